@@ -797,3 +797,55 @@ TEST(GdtSeeds, TheFuzzSeedsOfGdtMarkupsReadBackWhole) {
         EXPECT_EQ(bytes, input) << "the committed seed is not what the writer writes now";
     }
 }
+
+// The views fuzz target's seeds of a reference frame with a structured and
+// a free row: two bytes that pick the version, one the reader (0 the PRC
+// factory with user data read, 1 the native factory), then the frame. Read
+// as the target reads them, the frame keeps its rows; the committed files
+// are these bytes (PALVEX_WRITE_FUZZ_SEEDS writes them).
+TEST_F(GdtPrcTest, TheViewsFuzzSeedsOfAReferenceFrameWithRowsKeepTheRows) {
+    const RkgCountedPtr<RkReferenceFrame> frame = FrameWithRows();
+    struct Seed {
+        const char* file;
+        std::uint32_t version;
+        std::uint8_t reader;
+    };
+    const Seed seeds[] = {
+        {"prc_reference_frame_rows", 8227, 0},
+        {"native_reference_frame_rows", 5000, 1},
+    };
+    const char* target = std::getenv("PALVEX_WRITE_FUZZ_SEEDS");
+    const std::filesystem::path corpus =
+        std::filesystem::path(PALVEX_TEST_FIXTURES) / ".." / ".." / "fuzz" / "corpus" / "prc_views";
+    for (const Seed& seed : seeds) {
+        SCOPED_TRACE(seed.file);
+        palvex::test::PrcEntityWriter writer(seed.version);
+        const std::vector<std::uint8_t> stream =
+            writer.Write([&](RkSerialization& s) { seed.reader == 0 ? frame->WritePRC(s) : frame->Serialize(s); });
+        {
+            RkDeserializationContext context(seed.version);
+            context.CreateLinkedContext();
+            context.UserDataOpaque = 0;
+            RkDeserialization in(stream.data(), static_cast<std::uint32_t>(stream.size()), 1);
+            in.SetReadContext(&context);
+            RkgCountedPtr<RkAnnotationEntity> read;
+            ASSERT_EQ((seed.reader == 0 ? ReadPrcAnnotationEntity : ReadAnnotationEntity)(in, read), 1u);
+            EXPECT_EQ(in.GetStatus(), 0u);
+            ExpectSameRows(read.GetPointer(), *frame);
+        }
+        const std::uint32_t picked = seed.version - 3000;
+        std::vector<std::uint8_t> input = {static_cast<std::uint8_t>(picked >> 8), static_cast<std::uint8_t>(picked),
+                                           seed.reader};
+        input.insert(input.end(), stream.begin(), stream.end());
+        if (target != nullptr) {
+            std::ofstream(std::filesystem::path(target) / seed.file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
+            continue;
+        }
+        std::ifstream committed(corpus / seed.file, std::ios::binary);
+        ASSERT_TRUE(committed) << "write the seeds with PALVEX_WRITE_FUZZ_SEEDS=" << corpus;
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(committed),
+                                              std::istreambuf_iterator<char>()};
+        EXPECT_EQ(bytes, input) << "the committed seed is not what the writer writes now";
+    }
+}
