@@ -86,15 +86,24 @@ bool HasWholeBody(std::uint32_t type) {
     switch (type) {
     case kRkMarkupTextType:
     case kRkMarkupCoordinateType:
+    case kRkMarkupBalloonType:
+    case kRkMarkupDatumType:
+    case kRkMarkupLocatorType:
+    case kRkMarkupMeasurementPointType:
     case kRkMarkupRichTextType:
     case kRkMarkupNoaType:
     case kRkMarkupGraphicsType:
     case kRkMarkupGraphicsWithTextsType:
+    case kRkMarkupSpotWeldingType:
+    case kRkMarkupLineWeldingType:
+    case kRkMarkupRoughnessType:
+    case kRkMarkupFastenerType:
     case kRkMarkupRichTextGraphicsType:
     case kRkMarkupSymbolType:
     case kRkMarkupArrowType:
     case kRkMarkupTableType:
     case kRkMarkupGdtType:
+    case kRkMarkupDimensionType:
         return true;
     default:
         return false;

@@ -7,10 +7,14 @@
 // and the stream version (high four bits); the rest is read.
 // Every read answers 1 with the input fine, or 0 with a status set.
 #include <cstdint>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
+#include "support/SerializedBits.h"
 #include "geometry/features/RkFeature.h"
 #include "legacy/RkFeatureFunctionsHandler.h"
 #include "rkgeom/core/RkgCountedPtr.h"
@@ -25,6 +29,24 @@
 namespace {
 
 constexpr std::uint32_t kVersions[] = {3279, 5000, 5272, 6000, 6299};
+
+// Dimension parts read whole write at the same version to a section that
+// reads again with the same counts.
+void CheckDimensionPartsRewrite(const DimensionPartTables& parts, std::uint32_t version) {
+    RkSerializationWriteContext writeContext(version);
+    const std::vector<std::uint8_t> bytes =
+        palvex::test::SerializedBits(writeContext, [&](RkSerialization& s) { parts.Write(s); });
+    RkDeserializationContext again(version);
+    RkDeserialization reread(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+    reread.SetReadContext(&again);
+    DimensionPartTables& back = again.DimensionParts();
+    PALVEX_FUZZ_CHECK(back.Read(reread) == 1);
+    PALVEX_FUZZ_CHECK(back.ValueFormatTable.Count() == parts.ValueFormatTable.Count() &&
+                      back.ToleranceFormatTable.Count() == parts.ToleranceFormatTable.Count() &&
+                      back.LineSymbolTable.Count() == parts.LineSymbolTable.Count() &&
+                      back.DimLineTable.Count() == parts.DimLineTable.Count() &&
+                      back.ExtentionLineTable.Count() == parts.ExtentionLineTable.Count());
+}
 
 }  // namespace
 
@@ -43,9 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 2:
         palvex::fuzz::CheckAnswer(stream, context.MarkupGlobals().ReadLegacy(stream));
         break;
-    case 3:
-        palvex::fuzz::CheckAnswer(stream, context.DimensionParts().Read(stream));
+    case 3: {
+        const std::uint32_t answer = context.DimensionParts().Read(stream);
+        palvex::fuzz::CheckAnswer(stream, answer);
+        if (answer == 1) {
+            CheckDimensionPartsRewrite(context.DimensionParts(), context.GetVersion());
+        }
         break;
+    }
     case 4:
         palvex::fuzz::CheckAnswer(stream, context.MarkupGlobals().ReadFontFamilies(stream));
         break;

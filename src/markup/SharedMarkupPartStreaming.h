@@ -1,11 +1,8 @@
 #pragma once
 // The own-format records of the parts that markups of a file structure
 // share: value and tolerance formats, dimension lines, extension lines, line
-// symbols, leader symbols, leader stubs and text properties. Leader symbols,
-// leader stubs and text properties travel as their own-format records. The
-// dimension parts' records come with their own layouts: until then a write
-// puts nothing on the stream and a read makes a default part and reads
-// nothing, so that the tables around them keep their counts and order.
+// symbols, leader symbols, leader stubs and text properties, each through its
+// Serialize and its creating reader.
 
 #include <cstdint>
 
@@ -20,30 +17,14 @@ class RkSerialization;
 
 namespace palvex::detail {
 
-// 1.
+// A part's record, and its creating reader (1, or 0 with the input's status
+// set). Every part a table holds has its own pair below.
 template <class Part>
-std::uint32_t WriteSharedMarkupPart(RkSerialization& /*stream*/, const Part& /*part*/) {
-    return 1;
-}
-
-// The part made into `out`; 1.
+std::uint32_t WriteSharedMarkupPart(RkSerialization& stream, const Part& part);
 template <class Part>
-std::uint32_t ReadSharedMarkupPart(RkDeserialization& /*stream*/, RkgCountedPtr<Part>& out) {
-    out = new Part;
-    return 1;
-}
+std::uint32_t ReadSharedMarkupPart(RkDeserialization& stream, RkgCountedPtr<Part>& out);
 
-// A tolerance format is read as the kind its type id names; without the
-// type id on the stream yet, the simple kind.
-template <>
-inline std::uint32_t ReadSharedMarkupPart<RkToleranceFormat>(RkDeserialization& /*stream*/,
-                                                             RkgCountedPtr<RkToleranceFormat>& out) {
-    out = new RkSimpleToleranceFormat;
-    return 1;
-}
-
-// The parts with records of their own: their Serialize, and their creating
-// readers (1, or 0 with the input's status set).
+// Their Serialize and their creating readers.
 template <>
 PALVEX_API std::uint32_t WriteSharedMarkupPart<RkLeaderSymbol>(RkSerialization& stream, const RkLeaderSymbol& part);
 template <>
@@ -61,5 +42,25 @@ PALVEX_API std::uint32_t ReadSharedMarkupPart<RkMarkupLeaderStub>(RkDeserializat
 template <>
 PALVEX_API std::uint32_t ReadSharedMarkupPart<RkMarkupTextProperties>(RkDeserialization& stream,
                                                                       RkgCountedPtr<RkMarkupTextProperties>& out);
+template <>
+PALVEX_API std::uint32_t WriteSharedMarkupPart<RkDimValueFormat>(RkSerialization& stream, const RkDimValueFormat& part);
+template <>
+PALVEX_API std::uint32_t ReadSharedMarkupPart<RkDimValueFormat>(RkDeserialization& stream, RkgCountedPtr<RkDimValueFormat>& out);
+template <>
+PALVEX_API std::uint32_t WriteSharedMarkupPart<RkToleranceFormat>(RkSerialization& stream, const RkToleranceFormat& part);
+template <>
+PALVEX_API std::uint32_t ReadSharedMarkupPart<RkToleranceFormat>(RkDeserialization& stream, RkgCountedPtr<RkToleranceFormat>& out);
+template <>
+PALVEX_API std::uint32_t WriteSharedMarkupPart<RkDimLineSymbol>(RkSerialization& stream, const RkDimLineSymbol& part);
+template <>
+PALVEX_API std::uint32_t ReadSharedMarkupPart<RkDimLineSymbol>(RkDeserialization& stream, RkgCountedPtr<RkDimLineSymbol>& out);
+template <>
+PALVEX_API std::uint32_t WriteSharedMarkupPart<RkDimLine>(RkSerialization& stream, const RkDimLine& part);
+template <>
+PALVEX_API std::uint32_t ReadSharedMarkupPart<RkDimLine>(RkDeserialization& stream, RkgCountedPtr<RkDimLine>& out);
+template <>
+PALVEX_API std::uint32_t WriteSharedMarkupPart<RkDimExtentionLine>(RkSerialization& stream, const RkDimExtentionLine& part);
+template <>
+PALVEX_API std::uint32_t ReadSharedMarkupPart<RkDimExtentionLine>(RkDeserialization& stream, RkgCountedPtr<RkDimExtentionLine>& out);
 
 }  // namespace palvex::detail

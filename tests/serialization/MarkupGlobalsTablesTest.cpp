@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "fontmgr/RkFontMgr.h"
 #include "rkgeom/core/RkgCountedPtr.h"
+#include "serialization/core/DimensionPartReaders.h"
 #include "serialization/core/DimensionPartTables.h"
 #include "serialization/core/MarkupGlobalsTables.h"
 #include "serialization/core/RkMarkupReaders.h"
@@ -404,12 +406,27 @@ TEST(MarkupGlobalsTables, DimensionPartsTravelInTheirOrder) {
         EXPECT_EQ(parts.Write(stream), 1u);
         stream.WriteUnsignedInteger(0xBEEF);
     });
+    // Each table is its count and records, in the order value formats,
+    // tolerance formats, line symbols, dimension lines, extension lines.
     PlainReader raw(bits, 8227);
+    const std::function<std::uint32_t(RkDeserialization&)> records[] = {
+        [](RkDeserialization& s) { RkgCountedPtr<RkDimValueFormat> p; return ReadDimValueFormat(s, p); },
+        [](RkDeserialization& s) { RkgCountedPtr<RkToleranceFormat> p; return ReadToleranceFormat(s, p); },
+        [](RkDeserialization& s) { RkgCountedPtr<RkDimLineSymbol> p; return ReadDimLineSymbol(s, p); },
+        [](RkDeserialization& s) { RkgCountedPtr<RkDimLine> p; return ReadDimLine(s, p); },
+        [](RkDeserialization& s) { RkgCountedPtr<RkDimExtentionLine> p; return ReadDimExtentionLine(s, p); },
+    };
     for (std::uint32_t expected = 1; expected <= 5; ++expected) {
         std::uint32_t count = 0;
         raw.stream.ReadUnsignedInteger(count);
         EXPECT_EQ(count, expected);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            EXPECT_EQ(records[expected - 1](raw.stream), 1u) << expected;
+        }
     }
+    std::uint32_t sentinel = 0;
+    EXPECT_EQ(raw.stream.ReadUnsignedInteger(sentinel), 1u);
+    EXPECT_EQ(sentinel, 0xBEEFu);
     PlainReader reader(bits, 8227);
     DimensionPartTables read;
     ASSERT_EQ(read.Read(reader.stream), 1u);

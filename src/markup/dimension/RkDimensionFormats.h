@@ -11,6 +11,10 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
+
 // Several fields hold character codes that the value text layout maps to
 // characters: 1 "/", 2 ":", 3 "(", 4 ")", 5 '"', 6 ",", 7 "<", 8 ">", 9 "X",
 // 10 "*", 11 ".", 12 ";", 13 "+", 14 "[", 15 "]", 16 "-", 17 "_", 18 space;
@@ -40,6 +44,16 @@ public:
                    std::int32_t newFractionStyle, std::int32_t newOption28, double newOption29,
                    std::int32_t newZeroValueDecimals, double newOption31, std::int32_t newLevelCount,
                    double newOption33);
+
+    // Own format, no type id: SerializeFormatData; 1.
+    virtual std::uint32_t Serialize(RkSerialization& stream) const;
+    // Every field in declaration order, the same at every version; 1.
+    std::uint32_t SerializeFormatData(RkSerialization& stream) const;
+    // The same fields into a format fresh from the default constructor. 1,
+    // or 0 with the input's status set and the fields read so far kept.
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Registers the format in the write context's value-format table.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context) const;
 
     RkString name;
     // 1 length, 2 angle; a negative kind switches the format off.
@@ -87,6 +101,17 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
+    // Own format. The abstract format has no record of its own: it travels
+    // as a simple format with its name and kind and default settings, so
+    // that a table holding one stays readable. 1.
+    virtual std::uint32_t Serialize(RkSerialization& stream) const;
+    // From 5357 the name and the kind; below it nothing. 1.
+    std::uint32_t SerializeFormatData(RkSerialization& stream) const;
+    // No record reads as the abstract format: status 1, 0.
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Nothing to register.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context) const;
+
     RkString name;
     // Negative: not displayed.
     std::int32_t kind = 0;
@@ -101,6 +126,17 @@ public:
     // 1000638, then the tolerance format's ids.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+
+    // Own format: from 5357 type id 1000638; then at every version the name,
+    // the kind and SerializeFormatData. 1.
+    std::uint32_t Serialize(RkSerialization& stream) const override;
+    // The settings after the name and kind, in declaration order; 1.
+    std::uint32_t SerializeFormatData(RkSerialization& stream) const;
+    // Name, kind and settings (the type id was read by the creating reader).
+    // 1, or 0 with the input's status set.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // Registers the format in the write context's tolerance-format table.
+    void PrepareSerialize(RkSerializationWriteContext& context) const override;
 
     // The name (shared) and kind, then every field in declaration order.
     void SetValues(const RkString& newName, std::int32_t newKind, std::int32_t newOpeningCharacter,
@@ -142,6 +178,21 @@ public:
     // 1000639, then the tolerance format's ids.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+
+    // Own format from 5357: type id 1000639, name, kind, then
+    // SerializeFormatData. Below 5357, where no combined record exists, the
+    // first component's record (else the second's; with neither an empty
+    // simple format, so that a table keeps its count and order). 1.
+    std::uint32_t Serialize(RkSerialization& stream) const override;
+    // Each component behind its presence flag (its record with type id),
+    // then the ten numbers; 1.
+    std::uint32_t SerializeFormatData(RkSerialization& stream) const;
+    // Name, kind, the components through ReadToleranceFormat and the
+    // numbers. 1, or 0 with the input's status set.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // Registers the format, then its first and second components, in the
+    // tolerance-format table: the combined format gets the lower index.
+    void PrepareSerialize(RkSerializationWriteContext& context) const override;
 
     RkgCountedPtr<RkToleranceFormat> firstComponent;
     RkgCountedPtr<RkToleranceFormat> secondComponent;

@@ -17,7 +17,10 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 
+class RkDeserialization;
 class RkRgbColor;
+class RkSerialization;
+class RkSerializationWriteContext;
 
 class PALVEX_API RkDimFunnel : public RkMemoryManageableObject {
 public:
@@ -77,6 +80,15 @@ public:
     // 1000634, then 1000040.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+
+    // Own format: line value, factor, line style, both settings (shown,
+    // second length, first length), then the funnel behind its flag; 1.
+    std::uint32_t Serialize(RkSerialization& stream) const;
+    // The same fields; a funnel of the line's own. 1, or 0 with the input's
+    // status set (2 when the funnel cannot be made).
+    std::uint32_t Deserialize(RkDeserialization& stream);
+    // Registers the line style, then the line in the extension-line table.
+    void PrepareSerialize(RkSerializationWriteContext& context) const;
     // A new copy (count 0); null when the allocation fails.
     virtual RkDimExtentionLine* Clone() const;
 
@@ -113,6 +125,14 @@ public:
     // 1000635, then 1000040.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+
+    // Own format: colour index, kind, factor, and from 5319 size and angle; 1.
+    std::uint32_t Serialize(RkSerialization& stream) const;
+    // The same; below 5319 size and angle keep their defaults. 1, or 0 with
+    // the input's status set.
+    std::uint32_t Deserialize(RkDeserialization& stream);
+    // Registers the symbol in the line-symbol table.
+    void PrepareSerialize(RkSerializationWriteContext& context) const;
 
     // All five fields equal.
     bool operator==(const RkDimLineSymbol& other) const noexcept;
@@ -163,6 +183,16 @@ public:
     // 1000636, then 1000040.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+
+    // Own format: the line fields, both records behind their flags, then the
+    // three symbols by table reference. The extra reference does not travel. 1.
+    std::uint32_t Serialize(RkSerialization& stream) const;
+    // The same; below 6055 the direction value reads 0.0. 1, or 0 with the
+    // input's status set.
+    std::uint32_t Deserialize(RkDeserialization& stream);
+    // Prepares the symbols, registers the line style, then the line in the
+    // dimension-line table.
+    void PrepareSerialize(RkSerializationWriteContext& context) const;
     // A new copy (count 0); null when the allocation fails.
     virtual RkDimLine* Clone() const;
 
@@ -211,6 +241,18 @@ public:
     // 1000632, then 1000040.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+
+    // Own format: kind, precision, the texts (font names from 5319 for the
+    // value text, from 4349 for the others), the counts and strings, both
+    // formats by table reference, the tolerance precision from 5292 and the
+    // flags from 5354; 1.
+    std::uint32_t Serialize(RkSerialization& stream) const;
+    // The same fields under the same gates. 1, or 0 with the input's status
+    // set.
+    std::uint32_t Deserialize(RkDeserialization& stream);
+    // Registers the additional texts' font names, then prepares the formats.
+    // The value itself is no shared part.
+    void PrepareSerialize(RkSerializationWriteContext& context) const;
     // A new copy (count 0); null when the allocation fails.
     virtual RkDimValue* Clone() const;
 

@@ -23,10 +23,14 @@ public:
     // 1000613, then the markup's ids.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
-    // Own format: the type id, then SerializeBalloonData. The family's own fields have
-    // no layout yet: the body writes the markup base and marks the output
-    // failed, and the reader fails with status 1, so that nothing is read
-    // as what it is not.
+    // Own format: the type id, then SerializeBalloonData: the markup base
+    // body, kind, the two texts (their font names from 4349 and 5270), from
+    // 4191 the text properties by table index and the diameter, from 4324
+    // the additional texts. The body answers 0 with the output failed when
+    // the base body fails. Deserialize reads the body after the factory read
+    // the type id: 1, or 0 with the input status set and what was read kept.
+    // The prepare registers the font names and the text properties.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     std::uint32_t SerializeBalloonData(RkSerialization& stream);
@@ -55,10 +59,15 @@ public:
     // 1000614, then the markup's ids.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
-    // Own format: the type id, then SerializeDatumData. The family's own fields have
-    // no layout yet: the body writes the markup base and marks the output
-    // failed, and the reader fails with status 1, so that nothing is read
-    // as what it is not.
+    // Own format: the type id, then SerializeDatumData: the markup base
+    // body, the two texts, the three flags, from 4071 the text properties by
+    // table index, from 4343 target code, precision and target size, from
+    // 6300 the frame diameter. The body answers 0, the output status left,
+    // when the base body fails. Reading a stream of 4071 to 6278 gives an
+    // identifier's leaders end symbols of kind 25, and below 6300 drops
+    // their key-10202 marks: 1, or 0 with the input status set (2 when a
+    // new symbol cannot be made). The prepare registers the properties.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     std::uint32_t SerializeDatumData(RkSerialization& stream);

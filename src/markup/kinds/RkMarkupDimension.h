@@ -37,13 +37,18 @@ public:
     // 1000617, then the markup's ids.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
-    // Own format: the type id, then SerializeDimensionData. The family's own fields have
-    // no layout yet: the body writes the markup base and marks the output
-    // failed, and the reader fails with status 1, so that nothing is read
-    // as what it is not.
+    // Own format from 4071: type id 1000617, then SerializeDimensionData.
+    // Below 4071, which has no dimension record, type id 0 (no markup), so
+    // that a list counting the markup stays readable.
     void Serialize(RkSerialization& stream) override;
+    // The body: 1, or 0 with the input's status set and what was read kept.
     std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The markup base, the text properties and both lines by table
+    // reference, the fields, then both values inline. 1, or 0 (the output
+    // failed) when the markup base fails.
     std::uint32_t SerializeDimensionData(RkSerialization& stream);
+    // The markup base, then the text properties, both lines and both values.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
     std::uint32_t Write(void* argument) override;
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;

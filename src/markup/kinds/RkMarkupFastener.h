@@ -23,13 +23,17 @@ public:
     // 1000623, then the markup's ids.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
-    // Own format: the type id, then SerializeFastenerData. The family's own fields have
-    // no layout yet: the body writes the markup base and marks the output
-    // failed, and the reader fails with status 1, so that nothing is read
-    // as what it is not.
+    // Own format: the type id, then SerializeFastenerData: the markup base,
+    // the eight values, the three names, the integer value, the norm name,
+    // text list B then text list A (fonts from 4349), the three points and
+    // the text properties. The work value is not written. The body answers
+    // 0, leaving the output status, when the base fails.
     void Serialize(RkSerialization& stream) override;
+    // 1, or 0 with the input's status set.
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     std::uint32_t SerializeFastenerData(RkSerialization& stream);
+    // Registers the text properties and the lists' font names.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
     std::uint32_t Write(void* argument) override;
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;

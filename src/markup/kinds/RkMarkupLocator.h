@@ -25,10 +25,14 @@ public:
     // 1000619, then the markup's ids.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
-    // Own format: the type id, then SerializeLocatorData. The family's own fields have
-    // no layout yet: the body writes the markup base and marks the output
-    // failed, and the reader fails with status 1, so that nothing is read
-    // as what it is not.
+    // Own format: the type id, then SerializeLocatorData: the markup base
+    // body, the codes and values, the option letters, the texts (font names
+    // from 4349), the four points, the text properties by table index, and
+    // from 4343 the second unsigned value and the precision. The body
+    // answers 0, the output status left, when the base body fails.
+    // Deserialize: 1, or 0 with the input status set and what was read kept.
+    // The prepare registers the text properties and the font names.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     std::uint32_t SerializeLocatorData(RkSerialization& stream);
@@ -74,10 +78,12 @@ public:
     // 1000620, then the markup's ids.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
-    // Own format: the type id, then SerializeMeasurementPointData. The family's own fields have
-    // no layout yet: the body writes the markup base and marks the output
-    // failed, and the reader fails with status 1, so that nothing is read
-    // as what it is not.
+    // Own format: the type id, then SerializeMeasurementPointData: the
+    // markup base body, the unsigned value, the number, the texts (font
+    // names from 4349), the four points and the text properties by table
+    // index; read back as the locator's are. The prepare registers the text
+    // properties and the font names.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     std::uint32_t SerializeMeasurementPointData(RkSerialization& stream);

@@ -26,6 +26,15 @@ public:
     RkRoughnessValues& operator=(const RkRoughnessValues&) = delete;
     ~RkRoughnessValues() override;
 
+    // Own format, no type id: the unit code as an Integer (0xFFFFFFFF as
+    // -1), the precision, values 1 to 9. 1.
+    virtual std::uint32_t Serialize(RkSerialization& stream) const;
+    std::uint32_t SerializeValues(RkSerialization& stream) const;
+    // The same fields. 1, or 0 with the input's status set.
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Nothing of a value set is shared.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context) const;
+
     void SetUnitAndPrecision(std::uint32_t unit, double newPrecision) noexcept;
     void GetUnitAndPrecision(std::uint32_t& unit, double& outPrecision) const noexcept;
 
@@ -46,13 +55,20 @@ public:
     // 1000616, then the markup's ids.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
-    // Own format: the type id, then SerializeRoughnessData. The family's own fields have
-    // no layout yet: the body writes the markup base and marks the output
-    // failed, and the reader fails with status 1, so that nothing is read
-    // as what it is not.
+    // Own format: the type id, then SerializeRoughnessData: the markup
+    // base, codes 2-4, text fields 1-6 (with their fonts from 5094); from
+    // 4071 the text properties; from 4324 code 1, extra text A and the point
+    // (from 4343 the point first, then the first flag and the value set);
+    // from 5094 text fields 7, 8 and extra text B (fonts from 5319); from
+    // 6014 the second flag. The work value is not written. The body answers
+    // 0, leaving the output status, when the base fails.
     void Serialize(RkSerialization& stream) override;
+    // 1, or 0 with the input's status set.
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     std::uint32_t SerializeRoughnessData(RkSerialization& stream);
+    // Registers the text properties and every text's font name; the value
+    // set is not shared.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
     std::uint32_t Write(void* argument) override;
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;
@@ -87,3 +103,7 @@ public:
 private:
     RkStringWithFont* Field(std::uint32_t index) noexcept;
 };
+
+// A new value set, handed to the caller through `out` before it reads
+// itself. Its Deserialize's answer; 0 with status 2 when it cannot be made.
+PALVEX_API std::uint32_t ReadRoughnessValues(RkDeserialization& stream, RkgCountedPtr<RkRoughnessValues>& out);

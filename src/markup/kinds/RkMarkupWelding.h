@@ -44,13 +44,19 @@ public:
     // 1000622, then the markup's ids.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
-    // Own format: the type id, then SerializeLineWeldingData. The family's own fields have
-    // no layout yet: the body writes the markup base and marks the output
-    // failed, and the reader fails with status 1, so that nothing is read
-    // as what it is not.
+    // Own format: the type id, then SerializeLineWeldingData: the markup
+    // base, the unsigned value, the option word (below 5048 bits 8-10 alone,
+    // as three bools), both sides, the common text, the tail and further
+    // texts, the text properties; from 5054 the finishes and the sides'
+    // further texts; from 5325 the four line styles behind their flags.
+    // The body answers 0, leaving the output status, when the base fails.
     void Serialize(RkSerialization& stream) override;
+    // 1, or 0 with the input's status set.
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     std::uint32_t SerializeLineWeldingData(RkSerialization& stream);
+    // Registers the text properties, every font name and the present line
+    // styles, whatever the version.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
     std::uint32_t Write(void* argument) override;
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;
@@ -92,13 +98,16 @@ public:
     // 1000621, then the markup's ids.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
-    // Own format: the type id, then SerializeSpotWeldingData. The family's own fields have
-    // no layout yet: the body writes the markup base and marks the output
-    // failed, and the reader fails with status 1, so that nothing is read
-    // as what it is not.
+    // Own format: the type id, then SerializeSpotWeldingData: the markup
+    // base, the numbers, the flag, the value, the three texts as strings,
+    // the text list, the three points and the text properties. The body
+    // answers 0, leaving the output status, when the base fails.
     void Serialize(RkSerialization& stream) override;
+    // 1, or 0 with the input's status set.
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     std::uint32_t SerializeSpotWeldingData(RkSerialization& stream);
+    // Registers the text properties and the texts' font names.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
     std::uint32_t Write(void* argument) override;
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;
