@@ -102,6 +102,7 @@ bool HasWholeBody(std::uint32_t type) {
     case kRkMarkupSymbolType:
     case kRkMarkupArrowType:
     case kRkMarkupTableType:
+    case kRkMarkupGdtType:
     case kRkMarkupDimensionType:
         return true;
     default:

@@ -11,7 +11,9 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkDeserialization;
 class RkSerialization;
+class RkSerializationWriteContext;
 
 // The three answer the root's identity (1000040): the kind questions tell
 // them apart.
@@ -23,9 +25,16 @@ public:
     RkRow& operator=(const RkRow&) = delete;
     ~RkRow() override;
 
-    // The own-format record. The rows' records are not written yet, so the
-    // write marks the output failed (with a trace).
-    virtual void Serialize(RkSerialization& stream) const;
+    // The own-format record: the header (SerializeRowData), then what a
+    // subclass adds. 1.
+    virtual std::uint32_t Serialize(RkSerialization& stream) const;
+    // What follows the header, which ReadRow consumed: nothing here; 1, or 0
+    // with the input's status set.
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Rows share nothing through the markup tables.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context);
+    // The header: Bool IsDrwRow, Bool IsDftRow, UnsignedInteger kind; 1.
+    std::uint32_t SerializeRowData(RkSerialization& stream) const;
     virtual bool IsDrwRow() const;
     virtual bool IsDftRow() const;
     // A new copy of the row's own class (count 0); null when the allocation
@@ -54,6 +63,13 @@ public:
     RkDrwRow(const RkDrwRow& other);
     ~RkDrwRow() override;
 
+    // The header, then SerializeRowData.
+    std::uint32_t Serialize(RkSerialization& stream) const override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // Value text, prefix, modifier, the two flags, then the compartments in
+    // order up to and including the first absent one (its false flag ends
+    // the row). 1.
+    std::uint32_t SerializeRowData(RkSerialization& stream) const;
     bool IsDrwRow() const override;
     RkDrwRow* Clone() const override;
 
@@ -83,6 +99,11 @@ public:
     RkDftRow(const RkDftRow& other) = default;
     ~RkDftRow() override;
 
+    // The header, then SerializeRowData.
+    std::uint32_t Serialize(RkSerialization& stream) const override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // UnsignedInteger cell count, then each cell as a string. 1.
+    std::uint32_t SerializeRowData(RkSerialization& stream) const;
     bool IsDftRow() const override;
     RkDftRow* Clone() const override;
     // The first cell string (the cells' storage), null without cells.

@@ -13,6 +13,10 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
+
 class PALVEX_API RkTolerance : public RkMemoryManageableObject {
 public:
     RkTolerance() noexcept = default;
@@ -27,6 +31,15 @@ public:
     // A new tolerance of the same class (count 0); null when the allocation
     // fails.
     virtual RkTolerance* Clone() const;
+
+    // Own format: the type id, then the class's body. A plain tolerance has
+    // no body, and its reader (after ReadTolerance took the id) reads
+    // nothing. 1.
+    virtual std::uint32_t Serialize(RkSerialization& stream);
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    virtual void PrepareSerialize(RkSerializationWriteContext& context);
+    // The tolerance part of every body: nothing; 1.
+    std::uint32_t SerializeToleranceData(RkSerialization& stream);
 };
 
 class PALVEX_API RkFeatureFrameControl : public RkTolerance {
@@ -43,6 +56,16 @@ public:
     // A new frame whose rows are clones of these, in order. Null when an
     // allocation fails.
     RkTolerance* Clone() const override;
+
+    // Type id 1000631, then SerializeFrameData.
+    std::uint32_t Serialize(RkSerialization& stream) override;
+    // A checked row count, then each row by ReadRow, appended.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // Each row's prepare, in order.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // The tolerance part, UnsignedInteger row count, each row's record. A
+    // null row fails the output (status 1). 1.
+    std::uint32_t SerializeFrameData(RkSerialization& stream);
 
     RkgArray<RkgCountedPtr<RkRow>> rows;
 };
@@ -62,12 +85,14 @@ public:
     // 1000615, then the markup's ids.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
-    // Own format: the type id, then SerializeGdtData. The family's own fields have
-    // no layout yet: the body writes the markup base and marks the output
-    // failed, and the reader fails with status 1, so that nothing is read
-    // as what it is not.
+    // Own format: the type id, then SerializeGdtData: the markup base, the
+    // additional texts in the order 2, 3, 0, 1, the tolerances (each behind
+    // a presence flag below 4028), from 4071 the text properties by table
+    // index, from 4191 the frame height and width. The body answers 0 when
+    // the base fails. The prepare registers the text properties.
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
     std::uint32_t SerializeGdtData(RkSerialization& stream);
     std::uint32_t Write(void* argument) override;
     RkMarkup* Clone() const override;

@@ -1,5 +1,6 @@
 #pragma once
-// The factory that creates a GD&T row while a reference frame is read.
+// The creating readers of GD&T rows: the row header picks the class, which
+// then reads its own part.
 
 #include <cstdint>
 
@@ -9,6 +10,11 @@
 class RkDeserialization;
 class RkRow;
 
-// The rows' records are not read yet: any row fails with status 1 and a
-// trace, so a reference frame without rows is the only one that travels.
+// The header (Bool drawing row, Bool free row, UnsignedInteger kind), then a
+// new row of that class and kind stored in `out` before it reads itself: the
+// drawing row when its flag is set, else the free row when its flag is set,
+// else a plain row (a plain row's own record has both flags false). 1, or 0
+// with the input's status set (2 when the row cannot be made).
+PALVEX_API std::uint32_t ReadRow(RkDeserialization& stream, RkgCountedPtr<RkRow>& out);
+// The name the reference frames' readers call.
 PALVEX_API std::uint32_t ReadGdtRow(RkDeserialization& stream, RkgCountedPtr<RkRow>& out);
