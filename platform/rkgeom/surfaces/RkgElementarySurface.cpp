@@ -1,6 +1,7 @@
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <typeinfo>
 
@@ -61,14 +62,16 @@ std::int32_t RkgPlane::Evaluate(const Point2& uv, std::uint32_t order, const dou
     const RkgParam2d& param = GetParametrization();
     const Interval& uRange = param.GetUParametrization().GetInterval();
     const Interval& vRange = param.GetVParametrization().GetInterval();
-    // Both parameters against both ends in one packed compare, one branch
-    // (false for NaN, as the scalar tests).
+    // Both parameters against both ends in one packed compare and one mask
+    // read (false for NaN, as the scalar tests): the decided call is short
+    // enough that each instruction of its guard shows in its rate.
     using palvex::detail::Lanes;
-    const Lanes at = {uv.x, uv.y};
-    const auto inside = (at >= Lanes{uRange.min, vRange.min}) & (at <= Lanes{uRange.max, vRange.max});
+    Lanes at;
+    std::memcpy(&at, &uv, sizeof at);
+    const bool inside =
+        palvex::detail::BothInside(at, Lanes{uRange.min, vRange.min}, Lanes{uRange.max, vRange.max});
     if (ClosedForm().Ready() && order <= 2 && grid != nullptr &&
-        (extend != 0 ? (uv.x - uv.x) + (uv.y - uv.y) == 0.0 : (inside[0] & inside[1]) != 0))
-        [[likely]] {
+        (extend != 0 ? (uv.x - uv.x) + (uv.y - uv.y) == 0.0 : inside)) [[likely]] {
         palvex::detail::PlaneGrid(palvex::detail::ClosedFormFrame{uv, Point2(1.0, 1.0)}, WorldFrame(), order, grid);
         return RkgStatusSuccess;
     }
