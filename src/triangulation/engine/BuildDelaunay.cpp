@@ -164,14 +164,15 @@ using ScratchArray = std::unique_ptr<Item[], ScratchFree<Item>>;
 // Working arrays the construction fills before reading, so left unset:
 // clearing them would write as much again at the largest sizes. A mapped one
 // starts on a huge-page boundary and asks for huge pages: a fault a huge page.
+// alone maps a mid-sized array on its own too, for a build that keeps none.
 template <class Item>
-ScratchArray<Item> Scratch(std::size_t n) {
+ScratchArray<Item> Scratch(std::size_t n, bool alone = false) {
     static_assert(std::is_trivially_default_constructible_v<Item> && std::is_trivially_destructible_v<Item>);
     const std::size_t bytes = n * sizeof(Item);
     if (bytes < kKeptScratchMinimum) {
         return ScratchArray<Item>(new Item[n]);
     }
-    if (bytes < kMappedScratchBytes) {
+    if (bytes < kMappedScratchBytes && !alone) {
         std::size_t mapped = 0;
         void* p = MapKeptScratch(bytes, mapped);
         return ScratchArray<Item>(static_cast<Item*>(p), ScratchFree<Item>{p, mapped, true});
@@ -364,11 +365,20 @@ std::vector<std::uint32_t> CutOrder(const SortEntry* s, std::int32_t n) {
     return out;
 }
 
+// A vertex's parameters as the merges read them, laid out in cut order: the
+// vertex it stands for sits at the same index of a side array of slots, so
+// that a copy is two doubles and the build's peak holds 4 bytes less per
+// vertex than a copy carrying its pointer.
+struct CutCopy {
+    double u;
+    double v;
+};
+
 // The construction runs over the engine's vertices (an array of pointers) or
 // over compact copies laid out in cut order (an array of records).
 inline MeshVertex* At(MeshVertex** a, std::int32_t k) { return a[k]; }
-inline SortEntry* At(SortEntry* a, std::int32_t k) { return a + k; }
-inline const double* P(const SortEntry* v) { return &v->u; }
+inline CutCopy* At(CutCopy* a, std::int32_t k) { return a + k; }
+inline const double* P(const CutCopy* v) { return &v->u; }
 
 template <class V>
 inline void PutOrigin(const TriangleHandle& h, const V* v) noexcept {
@@ -659,15 +669,17 @@ std::int32_t RemoveGhosts(const TriangleHandle& startghost) {
     return count;
 }
 
-// Points every corner at the vertex of the copy it holds, keeping the
-// corner's tag: the construction ran on a pool without live triangles, so
-// every vertex corner holds a copy.
-void RestoreCorners() {
+// Points every corner at the vertex of the copy it holds (the slot at the
+// copy's index), keeping the corner's tag: the construction ran on a pool
+// without live triangles, so every vertex corner holds a copy.
+void RestoreCorners(const CutCopy* copies, const MeshSlot* vertexSlots) {
+    const std::uintptr_t vertexBase = delaunayEngine.vertexBase;
     BeginPoolWalk(delaunayEngine.trianglePool);
     for (MeshTriangle* t = NextAnyTriangle(); t != nullptr; t = NextAnyTriangle()) {
         for (MeshSlot& corner : t->corner) {
-            if (const auto* copy = CornerAs<const SortEntry>(corner)) {
-                corner = TaggedCorner(copy->vertex, CornerTag(corner));
+            if (const auto* copy = CornerAs<const CutCopy>(corner)) {
+                const MeshSlot slot = vertexSlots[copy - copies];
+                corner = TaggedCorner(RecordAt<MeshVertex>(slot, vertexBase), CornerTag(corner));
             }
         }
     }
@@ -711,7 +723,8 @@ std::int32_t DivideAndConquerDelaunay() {
     palvex::detail::SetVertexIndexAside();
     // A build whose working arrays are mapped on their own reads none of the
     // kept ones: they go back now rather than add to its peak.
-    if (static_cast<std::size_t>(std::max(e.vertexCount, 0)) * sizeof(SortEntry) >= kMappedScratchBytes) {
+    const bool large = static_cast<std::size_t>(std::max(e.vertexCount, 0)) * sizeof(SortEntry) >= kMappedScratchBytes;
+    if (large) {
         ReleaseKeptDelaunayScratch();
     }
     ScratchArray<SortEntry> entries;
@@ -753,14 +766,16 @@ std::int32_t DivideAndConquerDelaunay() {
         return 0;
     }
     std::vector<std::uint32_t> order;
-    ScratchArray<SortEntry> cut;
+    ScratchArray<CutCopy> cut;
+    ScratchArray<MeshSlot> cutVertices;
     try {
         order = CutOrder(s, n);
         // Corners name the copies by 32-bit offsets from copyBase, which
         // must tell them from the vertices of triangles made before.
         if (!e.uPeriodic && !e.vPeriodic && e.trianglePool.liveItems == 0 &&
-            (static_cast<std::size_t>(n) + 1) * sizeof(SortEntry) < kPoolRangeBytes) {
-            cut = Scratch<SortEntry>(static_cast<std::size_t>(n));
+            (static_cast<std::size_t>(n) + 1) * sizeof(CutCopy) < kPoolRangeBytes) {
+            cut = Scratch<CutCopy>(static_cast<std::size_t>(n));
+            cutVertices = Scratch<MeshSlot>(static_cast<std::size_t>(n), large);
         } else {
             sorted.resize(static_cast<std::size_t>(n));
         }
@@ -774,22 +789,25 @@ std::int32_t DivideAndConquerDelaunay() {
         // order, where the records themselves lie in the order they were
         // made; the corners get the vertices back once the hull is closed,
         // on every exit.
+        const std::uintptr_t vertexBase = e.vertexBase;
         for (std::int32_t k = 0; k < n; ++k) {
-            cut[k] = s[order[k]];
+            const SortEntry& entry = s[order[k]];
+            cut[k] = {entry.u, entry.v};
+            cutVertices[k] = SlotOf(entry.vertex, vertexBase);
         }
         // The sorted entries and the order are spent: their memory goes back
         // before the triangles are made, which lowers the build's peak.
         entries.reset();
         std::vector<std::uint32_t>().swap(order);
         // One entry's width before the first copy: no copy lies at offset 0.
-        e.copyBase = reinterpret_cast<std::uintptr_t>(cut.get()) - sizeof(SortEntry);
+        e.copyBase = reinterpret_cast<std::uintptr_t>(cut.get()) - sizeof(CutCopy);
         try {
             RecurseWithin(cut.get(), n, 0, farleft, farright, cut.get() + n);
         } catch (...) {
-            RestoreCorners();
+            RestoreCorners(cut.get(), cutVertices.get());
             throw;
         }
-        RestoreCorners();
+        RestoreCorners(cut.get(), cutVertices.get());
         return RemoveGhosts(farleft);
     }
     for (std::int32_t k = 0; k < n; ++k) {
