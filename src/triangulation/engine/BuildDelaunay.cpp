@@ -330,8 +330,10 @@ void ArrangeByRanks(RankPair* byAxis, RankPair* byOther, RankPair* spare, std::i
     ArrangeByRanks(spare + divider, byAxis + divider, byOther + divider, n - divider, 1 - axis, out + divider);
 }
 
-// The u-ranks of s[0, n) (sorted on u, keys distinct) in cut order.
-std::vector<std::uint32_t> CutOrder(const SortEntry* s, std::int32_t n) {
+// The u-ranks of s[0, n) (sorted on u, keys distinct) in cut order, in a
+// working array (mapped alone when alone is set): a heap block of that size
+// would stay resident after it is freed, under the triangles made next.
+ScratchArray<std::uint32_t> CutOrder(const SortEntry* s, std::int32_t n, bool alone) {
     struct VKey {
         double v;
         std::uint32_t rank;
@@ -360,8 +362,8 @@ std::vector<std::uint32_t> CutOrder(const SortEntry* s, std::int32_t n) {
     for (std::uint32_t k = 0; k < count; ++k) {
         byU[k].u = k;
     }
-    std::vector<std::uint32_t> out(count);
-    ArrangeByRanks(byU, byVRank, byVRank + count, n, 0, out.data());
+    ScratchArray<std::uint32_t> out = Scratch<std::uint32_t>(count, alone);
+    ArrangeByRanks(byU, byVRank, byVRank + count, n, 0, out.get());
     return out;
 }
 
@@ -765,11 +767,11 @@ std::int32_t DivideAndConquerDelaunay() {
     if (n < 2) {
         return 0;
     }
-    std::vector<std::uint32_t> order;
+    ScratchArray<std::uint32_t> order;
     ScratchArray<CutCopy> cut;
     ScratchArray<MeshSlot> cutVertices;
     try {
-        order = CutOrder(s, n);
+        order = CutOrder(s, n, large);
         // Corners name the copies by 32-bit offsets from copyBase, which
         // must tell them from the vertices of triangles made before.
         if (!e.uPeriodic && !e.vPeriodic && e.trianglePool.liveItems == 0 &&
@@ -798,7 +800,7 @@ std::int32_t DivideAndConquerDelaunay() {
         // The sorted entries and the order are spent: their memory goes back
         // before the triangles are made, which lowers the build's peak.
         entries.reset();
-        std::vector<std::uint32_t>().swap(order);
+        order.reset();
         // One entry's width before the first copy: no copy lies at offset 0.
         e.copyBase = reinterpret_cast<std::uintptr_t>(cut.get()) - sizeof(CutCopy);
         try {
