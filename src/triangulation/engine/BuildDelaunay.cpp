@@ -376,11 +376,27 @@ struct CutCopy {
     double v;
 };
 
+// The same when every parameter of the build is a float widened (the
+// callers' points are floats; with unit scales the parameters stay so): two
+// floats, read back widened, so the predicates see the very same doubles.
+struct NarrowCutCopy {
+    float u;
+    float v;
+};
+
+// Both parameters widened, alive to the end of the call that reads them.
+struct WidenedPair {
+    double uv[2];
+    operator const double*() const noexcept { return uv; }
+};
+
 // The construction runs over the engine's vertices (an array of pointers) or
 // over compact copies laid out in cut order (an array of records).
 inline MeshVertex* At(MeshVertex** a, std::int32_t k) { return a[k]; }
 inline CutCopy* At(CutCopy* a, std::int32_t k) { return a + k; }
 inline const double* P(const CutCopy* v) { return &v->u; }
+inline NarrowCutCopy* At(NarrowCutCopy* a, std::int32_t k) { return a + k; }
+inline WidenedPair P(const NarrowCutCopy* v) { return {{v->u, v->v}}; }
 
 template <class V>
 inline void PutOrigin(const TriangleHandle& h, const V* v) noexcept {
@@ -674,12 +690,13 @@ std::int32_t RemoveGhosts(const TriangleHandle& startghost) {
 // Points every corner at the vertex of the copy it holds (the slot at the
 // copy's index), keeping the corner's tag: the construction ran on a pool
 // without live triangles, so every vertex corner holds a copy.
-void RestoreCorners(const CutCopy* copies, const MeshSlot* vertexSlots) {
+template <class Copy>
+void RestoreCorners(const Copy* copies, const MeshSlot* vertexSlots) {
     const std::uintptr_t vertexBase = delaunayEngine.vertexBase;
     BeginPoolWalk(delaunayEngine.trianglePool);
     for (MeshTriangle* t = NextAnyTriangle(); t != nullptr; t = NextAnyTriangle()) {
         for (MeshSlot& corner : t->corner) {
-            if (const auto* copy = CornerAs<const CutCopy>(corner)) {
+            if (const auto* copy = CornerAs<const Copy>(corner)) {
                 const MeshSlot slot = vertexSlots[copy - copies];
                 corner = TaggedCorner(RecordAt<MeshVertex>(slot, vertexBase), CornerTag(corner));
             }
@@ -714,6 +731,51 @@ std::int32_t RemovePeriodicGhosts() {
         FreeTriangle(t);
     }
     return 1;
+}
+
+}  // namespace
+
+namespace {
+
+// The construction over copies of the sorted entries s (in entries) laid out
+// in the cut order: the merges read compact copies of the vertices, where
+// the records themselves lie in the order they were made; the corners get
+// the vertices back once the hull is closed, on every exit. Spends entries
+// and order before the triangles are made, which lowers the build's peak.
+template <class Copy>
+std::int32_t BuildOverCopies(ScratchArray<SortEntry>& entries, ScratchArray<std::uint32_t>& order, std::int32_t n,
+                             bool large) {
+    DelaunayEngineState& e = delaunayEngine;
+    ScratchArray<Copy> cut;
+    ScratchArray<MeshSlot> cutVertices;
+    try {
+        cut = Scratch<Copy>(static_cast<std::size_t>(n), large);
+        cutVertices = Scratch<MeshSlot>(static_cast<std::size_t>(n), large);
+    } catch (const std::bad_alloc&) {
+        throw RkDelaunayException();
+    }
+    const SortEntry* s = entries.get();
+    const std::uintptr_t vertexBase = e.vertexBase;
+    for (std::int32_t k = 0; k < n; ++k) {
+        const SortEntry& entry = s[order[k]];
+        using Coordinate = decltype(Copy::u);
+        cut[k] = {static_cast<Coordinate>(entry.u), static_cast<Coordinate>(entry.v)};
+        cutVertices[k] = SlotOf(entry.vertex, vertexBase);
+    }
+    entries.reset();
+    order.reset();
+    // One entry's width before the first copy: no copy lies at offset 0.
+    e.copyBase = reinterpret_cast<std::uintptr_t>(cut.get()) - sizeof(Copy);
+    TriangleHandle farleft;
+    TriangleHandle farright;
+    try {
+        RecurseWithin(cut.get(), n, 0, farleft, farright, cut.get() + n);
+    } catch (...) {
+        RestoreCorners(cut.get(), cutVertices.get());
+        throw;
+    }
+    RestoreCorners(cut.get(), cutVertices.get());
+    return RemoveGhosts(farleft);
 }
 
 }  // namespace
@@ -768,50 +830,29 @@ std::int32_t DivideAndConquerDelaunay() {
         return 0;
     }
     ScratchArray<std::uint32_t> order;
-    ScratchArray<CutCopy> cut;
-    ScratchArray<MeshSlot> cutVertices;
+    // Corners name the copies by 32-bit offsets from copyBase, which must
+    // tell them from the vertices of triangles made before.
+    const bool copies = !e.uPeriodic && !e.vPeriodic && e.trianglePool.liveItems == 0 &&
+                        (static_cast<std::size_t>(n) + 1) * sizeof(CutCopy) < kPoolRangeBytes;
     try {
         order = CutOrder(s, n, large);
-        // Corners name the copies by 32-bit offsets from copyBase, which
-        // must tell them from the vertices of triangles made before.
-        if (!e.uPeriodic && !e.vPeriodic && e.trianglePool.liveItems == 0 &&
-            (static_cast<std::size_t>(n) + 1) * sizeof(CutCopy) < kPoolRangeBytes) {
-            cut = Scratch<CutCopy>(static_cast<std::size_t>(n));
-            cutVertices = Scratch<MeshSlot>(static_cast<std::size_t>(n), large);
-        } else {
+        if (!copies) {
             sorted.resize(static_cast<std::size_t>(n));
         }
     } catch (const std::bad_alloc&) {
         throw RkDelaunayException();
     }
+    if (copies) {
+        bool narrow = true;
+        for (std::int32_t k = 0; k < n && narrow; ++k) {
+            narrow = static_cast<double>(static_cast<float>(s[k].u)) == s[k].u &&
+                     static_cast<double>(static_cast<float>(s[k].v)) == s[k].v;
+        }
+        return narrow ? BuildOverCopies<NarrowCutCopy>(entries, order, n, large)
+                      : BuildOverCopies<CutCopy>(entries, order, n, large);
+    }
     TriangleHandle farleft;
     TriangleHandle farright;
-    if (cut != nullptr) {
-        // The merges read compact copies of the vertices laid out in cut
-        // order, where the records themselves lie in the order they were
-        // made; the corners get the vertices back once the hull is closed,
-        // on every exit.
-        const std::uintptr_t vertexBase = e.vertexBase;
-        for (std::int32_t k = 0; k < n; ++k) {
-            const SortEntry& entry = s[order[k]];
-            cut[k] = {entry.u, entry.v};
-            cutVertices[k] = SlotOf(entry.vertex, vertexBase);
-        }
-        // The sorted entries and the order are spent: their memory goes back
-        // before the triangles are made, which lowers the build's peak.
-        entries.reset();
-        order.reset();
-        // One entry's width before the first copy: no copy lies at offset 0.
-        e.copyBase = reinterpret_cast<std::uintptr_t>(cut.get()) - sizeof(CutCopy);
-        try {
-            RecurseWithin(cut.get(), n, 0, farleft, farright, cut.get() + n);
-        } catch (...) {
-            RestoreCorners(cut.get(), cutVertices.get());
-            throw;
-        }
-        RestoreCorners(cut.get(), cutVertices.get());
-        return RemoveGhosts(farleft);
-    }
     for (std::int32_t k = 0; k < n; ++k) {
         sorted[k] = s[order[k]].vertex;
     }
