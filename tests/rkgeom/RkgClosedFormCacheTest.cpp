@@ -5,9 +5,11 @@
 // a copy that reaches the source.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "RkgGeometryTestSupport.h"
@@ -160,4 +162,70 @@ TEST(RkgClosedFormDecision, APlaneCopyChangedAfterItsSourceDecidedAnswersAsTheGe
             }
         }
     }
+}
+
+// Callers evaluate at once a plane none has decided yet: the one that takes
+// the decision lays out the domain it tests before any caller reads it, and
+// the others answer meanwhile through their guards. The planes are copies of
+// a decided plane narrowed afterwards, so that a caller reading the wider
+// domain the copy brought along would answer points outside the narrowed
+// one unclamped.
+TEST(RkgClosedFormDecision, CallersDecidingAtOnceAnswerAsOneCallerDoes) {
+    const RkgCountedPtr<RkgSurface> source = TiltedPlane();
+    Point3 warm[9];
+    ASSERT_EQ(source->Evaluate(Point2(0.5, 0.5), 2, nullptr, 0, warm), RkgStatusSuccess);
+    const Box2 narrowed(Point2(-1.0, -2.0), Point2(3.0, 4.0));
+    const auto make = [&] {
+        RkgCountedPtr<RkgSurface> plane;
+        EXPECT_EQ(source->Copy(plane), RkgStatusSuccess);
+        EXPECT_EQ(plane->SetDomain(narrowed), RkgStatusSuccess);
+        return plane;
+    };
+    const Point2 uvs[] = {{0.0, 0.0},  {2.5, -1.5}, {-1.0, 4.0},  {3.0, -2.0},
+                          {8.0, 1.0},  {-5.0, -7.0}, {1.0, 30.0}, {0.25, 3.75}};
+    // One caller's answers, the general path's for each.
+    std::vector<Point3> expected;
+    const RkgCountedPtr<RkgSurface> reference = make();
+    const auto& general = static_cast<const RkgParamSurface&>(*reference);
+    for (const Point2& uv : uvs) {
+        for (std::uint32_t order = 0; order <= 2; ++order) {
+            Point3 grid[9];
+            ASSERT_EQ(general.RkgParamSurface::Evaluate(uv, order, nullptr, 0, grid), RkgStatusSuccess);
+            expected.insert(expected.end(), grid, grid + (order + 1) * (order + 1));
+        }
+    }
+    constexpr int kCallers = 4;
+    std::atomic<int> wrong{0};
+    for (int round = 0; round < 200; ++round) {
+        const RkgCountedPtr<RkgSurface> plane = make();
+        std::atomic<int> waiting{0};
+        std::vector<std::thread> callers;
+        for (int c = 0; c < kCallers; ++c) {
+            callers.emplace_back([&] {
+                waiting.fetch_add(1);
+                while (waiting.load() < kCallers) {
+                }
+                std::size_t at = 0;
+                for (const Point2& uv : uvs) {
+                    for (std::uint32_t order = 0; order <= 2; ++order) {
+                        Point3 grid[9];
+                        const std::uint32_t n = (order + 1) * (order + 1);
+                        if (plane->Evaluate(uv, order, nullptr, 0, grid) != RkgStatusSuccess) {
+                            wrong.fetch_add(1);
+                        }
+                        for (std::uint32_t k = 0; k < n; ++k) {
+                            if (!Near(grid[k], expected[at + k], 1e-12)) {
+                                wrong.fetch_add(1);
+                            }
+                        }
+                        at += n;
+                    }
+                }
+            });
+        }
+        for (std::thread& caller : callers) {
+            caller.join();
+        }
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }

@@ -4,6 +4,7 @@
 // that alters any triangle or the order they come in fails here.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -53,6 +54,26 @@ struct Case {
     std::uint64_t hash;
     std::int64_t triangles;
 };
+
+// The unconstrained build with both parameters multiplied by scale.
+MeshHash HashOfScaled(const Input& in, double scale) {
+    DelaunayEngineState& e = delaunayEngine;
+    e.uScale = e.vScale = scale;
+    e.uPeriodic = e.vPeriodic = 0;
+    e.recentTriangle = nullptr;
+    MeshHash hash;
+    {
+        StartDelaunayEngine(false);
+        DelaunayEngineGuard stop;
+        for (const DelaunayInputPoint& p : in.points) {
+            AddVertexUV(p);
+        }
+        EXPECT_EQ(BuildDelaunay(), 0);
+        HashLiveTriangles(hash);
+    }
+    e.uScale = e.vScale = 1.0;
+    return hash;
+}
 
 }  // namespace
 
@@ -125,4 +146,34 @@ TEST(DelaunayOutputHash, KeptWorkingArraysServeTheNextBuildUnchanged) {
     ASSERT_EQ(StartSession(0, nullptr), 0u);
     ASSERT_EQ(EndSession(), 0u);
     EXPECT_EQ(palvex::detail::KeptDelaunayScratchBytes(), 0u);
+}
+
+// Parameters scaled by 2^140 are exact doubles (every comparison and
+// predicate sign is that of the unscaled build) but past the floats' range:
+// the construction then reads its cut-order copies as doubles rather than as
+// floats, and must make the triangles of the unscaled build (whose float
+// copies the pinned hashes above hold to) in the same order.
+TEST(DelaunayOutputHash, ParametersThatAreNotFloatsGiveTheSameTriangles) {
+    const double scale = std::ldexp(1.0, 140);
+    const struct {
+        const char* name;
+        Input in;
+    } cases[] = {
+        {"uniform 20000", delaunayinputs::Uniform(20000, 5)},
+        {"grid 120", delaunayinputs::Grid(120)},
+        {"circle points 300 + 3000", delaunayinputs::CircleWithInterior(300, 3000)},
+    };
+    for (const auto& c : cases) {
+        std::size_t notFloats = 0;
+        for (const DelaunayInputPoint& p : c.in.points) {
+            const double u = static_cast<double>(p.u) * scale;
+            notFloats += static_cast<double>(static_cast<float>(u)) != u ? 1 : 0;
+        }
+        ASSERT_GT(notFloats, 0u) << c.name << ": the scaled case must leave the float copies";
+        const MeshHash floats = HashOfScaled(c.in, 1.0);
+        const MeshHash doubles = HashOfScaled(c.in, scale);
+        EXPECT_GT(floats.triangles, static_cast<std::int64_t>(c.in.points.size())) << c.name;
+        EXPECT_EQ(doubles.triangles, floats.triangles) << c.name;
+        EXPECT_EQ(doubles.value, floats.value) << c.name;
+    }
 }

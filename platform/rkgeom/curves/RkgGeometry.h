@@ -79,10 +79,23 @@ public:
     }
     void Forget() noexcept { state.store(kUndecided, std::memory_order_relaxed); }
 
+    // For a kind whose decided form reads words of its own that the decision
+    // sets: one caller alone takes the decision (true when it found the
+    // state undecided; the others answer through their guards meanwhile),
+    // sets the words, then publishes; a caller that sees it published reads
+    // them. Plain loads and stores on x86.
+    bool TakeDecision() const noexcept {
+        std::uint8_t undecided = kUndecided;
+        return state.compare_exchange_strong(undecided, kDeciding, std::memory_order_relaxed);
+    }
+    void Publish(bool ready) const noexcept { state.store(ready ? kReady : kGeneral, std::memory_order_release); }
+    bool Published() const noexcept { return state.load(std::memory_order_acquire) == kReady; }
+
 private:
     static constexpr std::uint8_t kUndecided = 0;
     static constexpr std::uint8_t kGeneral = 1;
     static constexpr std::uint8_t kReady = 2;
+    static constexpr std::uint8_t kDeciding = 3;
     mutable std::atomic<std::uint8_t> state{kUndecided};
 };
 

@@ -12,6 +12,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/core/RkgSinCos.h"
@@ -43,6 +46,16 @@ struct Packed {
     Lanes xy;
     double z;
 };
+
+// Whether lo <= at <= hi in both lanes (false for a NaN): one mask read for
+// both lanes where the target has it, so that the test adds one branch.
+[[gnu::always_inline]] inline bool BothInside(Lanes at, Lanes lo, Lanes hi) {
+#if defined(__SSE2__)
+    return _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(lo, at), _mm_cmple_pd(at, hi))) == 3;
+#else
+    return at[0] >= lo[0] && at[0] <= hi[0] && at[1] >= lo[1] && at[1] <= hi[1];
+#endif
+}
 
 static_assert(sizeof(Point3) == 3 * sizeof(double), "Point3 holds x, y, z contiguously");
 

@@ -1,6 +1,7 @@
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <typeinfo>
 
@@ -58,17 +59,20 @@ std::int32_t RkgPlane::Evaluate(const Point2& uv, std::uint32_t order, const dou
     // The decided plane: the closed form on (u, v) itself, neither clamped
     // nor mapped, the coefficients of 1 folded away; the only tests are the
     // call's own ((u, v) inside the finite domain, or numbers when extended).
-    const RkgParam2d& param = GetParametrization();
-    const Interval& uRange = param.GetUParametrization().GetInterval();
-    const Interval& vRange = param.GetVParametrization().GetInterval();
-    // Both parameters against both ends in one packed compare, one branch
-    // (false for NaN, as the scalar tests).
+    // Both parameters against the domain's corners as the decision laid them
+    // out, in one packed compare and one mask read (false for NaN, as the
+    // scalar tests): the decided call is short enough that each instruction
+    // of its guard shows in its rate. The corners are read only once the
+    // decision is seen published.
     using palvex::detail::Lanes;
-    const Lanes at = {uv.x, uv.y};
-    const auto inside = (at >= Lanes{uRange.min, vRange.min}) & (at <= Lanes{uRange.max, vRange.max});
-    if (ClosedForm().Ready() && order <= 2 && grid != nullptr &&
-        (extend != 0 ? (uv.x - uv.x) + (uv.y - uv.y) == 0.0 : (inside[0] & inside[1]) != 0))
-        [[likely]] {
+    const auto lanes = [](const double* pair) {
+        Lanes out;
+        std::memcpy(&out, pair, sizeof out);
+        return out;
+    };
+    if (ClosedForm().Published() && order <= 2 && grid != nullptr &&
+        (extend != 0 ? (uv.x - uv.x) + (uv.y - uv.y) == 0.0
+                     : palvex::detail::BothInside(lanes(&uv.x), lanes(decidedMin), lanes(decidedMax)))) [[likely]] {
         palvex::detail::PlaneGrid(palvex::detail::ClosedFormFrame{uv, Point2(1.0, 1.0)}, WorldFrame(), order, grid);
         return RkgStatusSuccess;
     }
@@ -83,12 +87,18 @@ std::int32_t RkgPlane::EvaluateGuarded(const Point2& uv, std::uint32_t order, co
     const palvex::detail::PlacedFrame& frame = WorldFrame();
     // A subclass may evaluate otherwise: only this class answers in closed form.
     const bool exact = &typeid(*this) == &typeid(RkgPlane);
-    if (!ClosedForm().Decided()) {
+    // One caller takes the decision and lays out the domain's corners before
+    // publishing it; callers meanwhile answer below.
+    if (ClosedForm().TakeDecision()) {
+        decidedMin[0] = uParam.GetInterval().min;
+        decidedMin[1] = vParam.GetInterval().min;
+        decidedMax[0] = uParam.GetInterval().max;
+        decidedMax[1] = vParam.GetInterval().max;
         const Box2 domain = param.GetDomain();
-        ClosedForm().Decide(exact && frame.affine && !param.IsUVSwapped() && !uParam.HasParameterMapping() &&
-                            !vParam.HasParameterMapping() && std::isfinite(domain.min.x) &&
-                            std::isfinite(domain.max.x) && std::isfinite(domain.min.y) &&
-                            std::isfinite(domain.max.y));
+        ClosedForm().Publish(exact && frame.affine && !param.IsUVSwapped() && !uParam.HasParameterMapping() &&
+                             !vParam.HasParameterMapping() && std::isfinite(domain.min.x) &&
+                             std::isfinite(domain.max.x) && std::isfinite(domain.min.y) &&
+                             std::isfinite(domain.max.y));
     }
     // The identity maps with (u, v) inside the domain (or extended), as the
     // decided path answers: (u, v) itself, neither clamped nor mapped.

@@ -54,6 +54,12 @@ private:
                                                                               const double* tolerance,
                                                                               std::uint8_t extend,
                                                                               Point3* grid) const;
+
+    // The domain's lower and upper corners, (u, v) each, as the decided
+    // call tests them: set by the caller that takes the decision, read once
+    // it is published.
+    alignas(16) mutable double decidedMin[2] = {0.0, 0.0};
+    alignas(16) mutable double decidedMax[2] = {0.0, 0.0};
 };
 
 class PALVEX_API RkgSphere : public RkgElementarySurface {

@@ -1,9 +1,6 @@
 #include "rkgeom/surfaces/RkgSurfaceEvaluator.h"
 
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <typeinfo>
 
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
@@ -14,17 +11,6 @@
 namespace {
 
 std::uint8_t Byte(std::uint32_t flags, int k) { return static_cast<std::uint8_t>(flags >> (8 * k)); }
-
-// Whether lo <= at <= hi in both lanes (false for a NaN).
-[[gnu::always_inline]] inline bool BothInside(palvex::detail::Lanes at, palvex::detail::Lanes lo,
-                                              palvex::detail::Lanes hi) {
-#if defined(__SSE2__)
-    // One mask read for both lanes.
-    return _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(lo, at), _mm_cmple_pd(at, hi))) == 3;
-#else
-    return at[0] >= lo[0] && at[0] <= hi[0] && at[1] >= lo[1] && at[1] <= hi[1];
-#endif
-}
 
 // The implicit pair of a (u, v) inside the domain, mapped as the surface
 // maps it (a value inside needs no clamping). False for a parameter outside
@@ -40,7 +26,7 @@ std::uint8_t Byte(std::uint32_t flags, int k) { return static_cast<std::uint8_t>
     std::memcpy(&at, &uv, sizeof at);
     std::memcpy(&lo, &domain.min, sizeof lo);
     std::memcpy(&hi, &domain.max, sizeof hi);
-    if (!BothInside(at, lo, hi)) {
+    if (!palvex::detail::BothInside(at, lo, hi)) {
         return false;
     }
     Lanes a;

@@ -164,14 +164,15 @@ using ScratchArray = std::unique_ptr<Item[], ScratchFree<Item>>;
 // Working arrays the construction fills before reading, so left unset:
 // clearing them would write as much again at the largest sizes. A mapped one
 // starts on a huge-page boundary and asks for huge pages: a fault a huge page.
+// alone maps a mid-sized array on its own too, for a build that keeps none.
 template <class Item>
-ScratchArray<Item> Scratch(std::size_t n) {
+ScratchArray<Item> Scratch(std::size_t n, bool alone = false) {
     static_assert(std::is_trivially_default_constructible_v<Item> && std::is_trivially_destructible_v<Item>);
     const std::size_t bytes = n * sizeof(Item);
     if (bytes < kKeptScratchMinimum) {
         return ScratchArray<Item>(new Item[n]);
     }
-    if (bytes < kMappedScratchBytes) {
+    if (bytes < kMappedScratchBytes && !alone) {
         std::size_t mapped = 0;
         void* p = MapKeptScratch(bytes, mapped);
         return ScratchArray<Item>(static_cast<Item*>(p), ScratchFree<Item>{p, mapped, true});
@@ -329,8 +330,10 @@ void ArrangeByRanks(RankPair* byAxis, RankPair* byOther, RankPair* spare, std::i
     ArrangeByRanks(spare + divider, byAxis + divider, byOther + divider, n - divider, 1 - axis, out + divider);
 }
 
-// The u-ranks of s[0, n) (sorted on u, keys distinct) in cut order.
-std::vector<std::uint32_t> CutOrder(const SortEntry* s, std::int32_t n) {
+// The u-ranks of s[0, n) (sorted on u, keys distinct) in cut order, in a
+// working array (mapped alone when alone is set): a heap block of that size
+// would stay resident after it is freed, under the triangles made next.
+ScratchArray<std::uint32_t> CutOrder(const SortEntry* s, std::int32_t n, bool alone) {
     struct VKey {
         double v;
         std::uint32_t rank;
@@ -359,16 +362,41 @@ std::vector<std::uint32_t> CutOrder(const SortEntry* s, std::int32_t n) {
     for (std::uint32_t k = 0; k < count; ++k) {
         byU[k].u = k;
     }
-    std::vector<std::uint32_t> out(count);
-    ArrangeByRanks(byU, byVRank, byVRank + count, n, 0, out.data());
+    ScratchArray<std::uint32_t> out = Scratch<std::uint32_t>(count, alone);
+    ArrangeByRanks(byU, byVRank, byVRank + count, n, 0, out.get());
     return out;
 }
+
+// A vertex's parameters as the merges read them, laid out in cut order: the
+// vertex it stands for sits at the same index of a side array of slots, so
+// that a copy is two doubles and the build's peak holds 4 bytes less per
+// vertex than a copy carrying its pointer.
+struct CutCopy {
+    double u;
+    double v;
+};
+
+// The same when every parameter of the build is a float widened (the
+// callers' points are floats; with unit scales the parameters stay so): two
+// floats, read back widened, so the predicates see the very same doubles.
+struct NarrowCutCopy {
+    float u;
+    float v;
+};
+
+// Both parameters widened, alive to the end of the call that reads them.
+struct WidenedPair {
+    double uv[2];
+    operator const double*() const noexcept { return uv; }
+};
 
 // The construction runs over the engine's vertices (an array of pointers) or
 // over compact copies laid out in cut order (an array of records).
 inline MeshVertex* At(MeshVertex** a, std::int32_t k) { return a[k]; }
-inline SortEntry* At(SortEntry* a, std::int32_t k) { return a + k; }
-inline const double* P(const SortEntry* v) { return &v->u; }
+inline CutCopy* At(CutCopy* a, std::int32_t k) { return a + k; }
+inline const double* P(const CutCopy* v) { return &v->u; }
+inline NarrowCutCopy* At(NarrowCutCopy* a, std::int32_t k) { return a + k; }
+inline WidenedPair P(const NarrowCutCopy* v) { return {{v->u, v->v}}; }
 
 template <class V>
 inline void PutOrigin(const TriangleHandle& h, const V* v) noexcept {
@@ -659,15 +687,18 @@ std::int32_t RemoveGhosts(const TriangleHandle& startghost) {
     return count;
 }
 
-// Points every corner at the vertex of the copy it holds, keeping the
-// corner's tag: the construction ran on a pool without live triangles, so
-// every vertex corner holds a copy.
-void RestoreCorners() {
+// Points every corner at the vertex of the copy it holds (the slot at the
+// copy's index), keeping the corner's tag: the construction ran on a pool
+// without live triangles, so every vertex corner holds a copy.
+template <class Copy>
+void RestoreCorners(const Copy* copies, const MeshSlot* vertexSlots) {
+    const std::uintptr_t vertexBase = delaunayEngine.vertexBase;
     BeginPoolWalk(delaunayEngine.trianglePool);
     for (MeshTriangle* t = NextAnyTriangle(); t != nullptr; t = NextAnyTriangle()) {
         for (MeshSlot& corner : t->corner) {
-            if (const auto* copy = CornerAs<const SortEntry>(corner)) {
-                corner = TaggedCorner(copy->vertex, CornerTag(corner));
+            if (const auto* copy = CornerAs<const Copy>(corner)) {
+                const MeshSlot slot = vertexSlots[copy - copies];
+                corner = TaggedCorner(RecordAt<MeshVertex>(slot, vertexBase), CornerTag(corner));
             }
         }
     }
@@ -704,6 +735,51 @@ std::int32_t RemovePeriodicGhosts() {
 
 }  // namespace
 
+namespace {
+
+// The construction over copies of the sorted entries s (in entries) laid out
+// in the cut order: the merges read compact copies of the vertices, where
+// the records themselves lie in the order they were made; the corners get
+// the vertices back once the hull is closed, on every exit. Spends entries
+// and order before the triangles are made, which lowers the build's peak.
+template <class Copy>
+std::int32_t BuildOverCopies(ScratchArray<SortEntry>& entries, ScratchArray<std::uint32_t>& order, std::int32_t n,
+                             bool large) {
+    DelaunayEngineState& e = delaunayEngine;
+    ScratchArray<Copy> cut;
+    ScratchArray<MeshSlot> cutVertices;
+    try {
+        cut = Scratch<Copy>(static_cast<std::size_t>(n), large);
+        cutVertices = Scratch<MeshSlot>(static_cast<std::size_t>(n), large);
+    } catch (const std::bad_alloc&) {
+        throw RkDelaunayException();
+    }
+    const SortEntry* s = entries.get();
+    const std::uintptr_t vertexBase = e.vertexBase;
+    for (std::int32_t k = 0; k < n; ++k) {
+        const SortEntry& entry = s[order[k]];
+        using Coordinate = decltype(Copy::u);
+        cut[k] = {static_cast<Coordinate>(entry.u), static_cast<Coordinate>(entry.v)};
+        cutVertices[k] = SlotOf(entry.vertex, vertexBase);
+    }
+    entries.reset();
+    order.reset();
+    // One entry's width before the first copy: no copy lies at offset 0.
+    e.copyBase = reinterpret_cast<std::uintptr_t>(cut.get()) - sizeof(Copy);
+    TriangleHandle farleft;
+    TriangleHandle farright;
+    try {
+        RecurseWithin(cut.get(), n, 0, farleft, farright, cut.get() + n);
+    } catch (...) {
+        RestoreCorners(cut.get(), cutVertices.get());
+        throw;
+    }
+    RestoreCorners(cut.get(), cutVertices.get());
+    return RemoveGhosts(farleft);
+}
+
+}  // namespace
+
 std::int32_t DivideAndConquerDelaunay() {
     DelaunayEngineState& e = delaunayEngine;
     // The triangles about to be made are most of the build's memory; the
@@ -711,7 +787,8 @@ std::int32_t DivideAndConquerDelaunay() {
     palvex::detail::SetVertexIndexAside();
     // A build whose working arrays are mapped on their own reads none of the
     // kept ones: they go back now rather than add to its peak.
-    if (static_cast<std::size_t>(std::max(e.vertexCount, 0)) * sizeof(SortEntry) >= kMappedScratchBytes) {
+    const bool large = static_cast<std::size_t>(std::max(e.vertexCount, 0)) * sizeof(SortEntry) >= kMappedScratchBytes;
+    if (large) {
         ReleaseKeptDelaunayScratch();
     }
     ScratchArray<SortEntry> entries;
@@ -752,46 +829,30 @@ std::int32_t DivideAndConquerDelaunay() {
     if (n < 2) {
         return 0;
     }
-    std::vector<std::uint32_t> order;
-    ScratchArray<SortEntry> cut;
+    ScratchArray<std::uint32_t> order;
+    // Corners name the copies by 32-bit offsets from copyBase, which must
+    // tell them from the vertices of triangles made before.
+    const bool copies = !e.uPeriodic && !e.vPeriodic && e.trianglePool.liveItems == 0 &&
+                        (static_cast<std::size_t>(n) + 1) * sizeof(CutCopy) < kPoolRangeBytes;
     try {
-        order = CutOrder(s, n);
-        // Corners name the copies by 32-bit offsets from copyBase, which
-        // must tell them from the vertices of triangles made before.
-        if (!e.uPeriodic && !e.vPeriodic && e.trianglePool.liveItems == 0 &&
-            (static_cast<std::size_t>(n) + 1) * sizeof(SortEntry) < kPoolRangeBytes) {
-            cut = Scratch<SortEntry>(static_cast<std::size_t>(n));
-        } else {
+        order = CutOrder(s, n, large);
+        if (!copies) {
             sorted.resize(static_cast<std::size_t>(n));
         }
     } catch (const std::bad_alloc&) {
         throw RkDelaunayException();
     }
+    if (copies) {
+        bool narrow = true;
+        for (std::int32_t k = 0; k < n && narrow; ++k) {
+            narrow = static_cast<double>(static_cast<float>(s[k].u)) == s[k].u &&
+                     static_cast<double>(static_cast<float>(s[k].v)) == s[k].v;
+        }
+        return narrow ? BuildOverCopies<NarrowCutCopy>(entries, order, n, large)
+                      : BuildOverCopies<CutCopy>(entries, order, n, large);
+    }
     TriangleHandle farleft;
     TriangleHandle farright;
-    if (cut != nullptr) {
-        // The merges read compact copies of the vertices laid out in cut
-        // order, where the records themselves lie in the order they were
-        // made; the corners get the vertices back once the hull is closed,
-        // on every exit.
-        for (std::int32_t k = 0; k < n; ++k) {
-            cut[k] = s[order[k]];
-        }
-        // The sorted entries and the order are spent: their memory goes back
-        // before the triangles are made, which lowers the build's peak.
-        entries.reset();
-        std::vector<std::uint32_t>().swap(order);
-        // One entry's width before the first copy: no copy lies at offset 0.
-        e.copyBase = reinterpret_cast<std::uintptr_t>(cut.get()) - sizeof(SortEntry);
-        try {
-            RecurseWithin(cut.get(), n, 0, farleft, farright, cut.get() + n);
-        } catch (...) {
-            RestoreCorners();
-            throw;
-        }
-        RestoreCorners();
-        return RemoveGhosts(farleft);
-    }
     for (std::int32_t k = 0; k < n; ++k) {
         sorted[k] = s[order[k]].vertex;
     }
