@@ -136,7 +136,7 @@ std::uint32_t RkContextSerializationHelper::RegisterItem(std::uint32_t table, Rk
         return 0;
     }
     // One search for both outcomes: indices start at 1, so a new entry reads 0.
-    std::uintptr_t& index = currentRecord->ItemMap[reinterpret_cast<std::uintptr_t>(item)];
+    std::uintptr_t& index = currentRecord->ItemMap[item];
     if (index != 0) {
         isNew = 0;
         return static_cast<std::uint32_t>(index);
@@ -151,7 +151,7 @@ std::uint32_t RkContextSerializationHelper::FindItemIndex(const RkPRCAllBase* it
     if (currentRecord == nullptr) {
         return 0;
     }
-    return static_cast<std::uint32_t>(currentRecord->ItemMap.GetValue(reinterpret_cast<std::uintptr_t>(item)));
+    return static_cast<std::uint32_t>(currentRecord->ItemMap.GetValue(item));
 }
 
 std::uint32_t RkContextSerializationHelper::RegisterBody(RkSerializationWriteContext& context, RkBody* body,

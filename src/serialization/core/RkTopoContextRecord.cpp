@@ -31,7 +31,7 @@ RkTopoContextRecord::~RkTopoContextRecord() {
     for (std::uint32_t i = 0; i < bodies.size; ++i) {
         ReleaseBody(bodies.data[i]);
     }
-    ItemMap.RemoveAll();
+    ItemMap.Clear();
 }
 
 void RkTopoContextRecord::AddBody(RkBody* body, bool newContext, double unitFactor, double itemScale) {
@@ -130,7 +130,7 @@ void RkTopoContextRecord::GetBodiesInOrder(RkgArray<RkBody*>& out) const {
 }
 
 void RkTopoContextRecord::ClearItems() {
-    ItemMap.RemoveAll();
+    ItemMap.Clear();
     for (auto& table : ItemTables) {
         table.Clear();
     }

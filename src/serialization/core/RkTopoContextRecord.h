@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/RkGraphics.h"
+#include "base/util/PointerMap.h"
 #include "base/util/RkMapPtrToPtr.h"
 #include "base/RkPRCAllBase.h"
 #include "rkgeom/core/RkgArray.h"
@@ -79,7 +80,8 @@ public:
 
     std::uint8_t Direction;
     RkgCountedPtr<RkTopoContext> Context;
-    RkMapPtrToPtr ItemMap;
+    // Write side: each item's index, from 1.
+    palvex::detail::PointerMap ItemMap;
     std::uint32_t Counters[3] = {0, 0, 0};
     RkgArray<RkgCountedPtr<RkPRCAllBase>> ItemTables[3];
     RkgArray<std::uint8_t> FaceGraphicsFlags;

@@ -196,9 +196,9 @@ std::uint32_t RkTopoContextRecord::Write(RkSerialization& stream) {
         SwapInEntity(*Context);
         // The walks of the context mark it modified; the write is one of them.
         SetEntityModified(*Context, true);
-        // Sized past the default table: a body of many faces would otherwise
-        // chain hundreds of items per bucket and every reference would walk them.
-        SizeMapForCount(ItemMap, FaceCountHint(*Context) * 50, false, true);
+        // About a face, its loop, four coedges, two edges and a vertex per
+        // face: a large body fills the table without regrowing it.
+        ItemMap.Reserve(static_cast<std::size_t>(FaceCountHint(*Context)) * 9);
         Context->WritePRC(stream);
     }
     RkgArray<RkBody*> bodies;
@@ -240,7 +240,7 @@ std::uint32_t RkTopoContextRecord::Write(RkSerialization& stream) {
             WriteBodyWithFallback(stream, bodies.data[i], BodyTypes.data[i], BodyTolerances.data[i]);
         }
     }
-    ItemMap.RemoveAll();
+    ItemMap.Clear();
     return stream.GetStatus() == 0 ? 1 : 0;
 }
 
