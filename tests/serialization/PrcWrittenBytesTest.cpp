@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@
 #include "support/PrcRoundTrip.h"
 #include "support/SessionTest.h"
 #include "support/TopologyBuilders.h"
+#include "topology/RkCoEdge.h"
+#include "topology/RkEdge.h"
+#include "topology/RkFace.h"
+#include "topology/RkLoop.h"
 
 namespace {
 
@@ -54,9 +59,8 @@ std::vector<std::uint8_t> SavedBytes(RkModelFile& model, const std::string& name
     return bytes;
 }
 
-// An n x n grid B-rep as the one part of one occurrence.
-RkgCountedPtr<RkModelFile> GridModel(std::uint32_t n, bool patches) {
-    const palvex::test::SolidFixture grid = palvex::test::SquareGrid(n, patches);
+// A grid B-rep as the one part of one occurrence.
+RkgCountedPtr<RkModelFile> GridModelOf(const palvex::test::SolidFixture& grid) {
     RkgCountedPtr<RkModelFile> model(new RkModelFile());
     model->SetNameOrDefault(RkString(u"Grid"));
     RkgCountedPtr<RkProductOccurence> occurrence = palvex::test::NamedOccurrence(u"grid");
@@ -64,6 +68,11 @@ RkgCountedPtr<RkModelFile> GridModel(std::uint32_t n, bool patches) {
         palvex::test::SolidPart(grid, palvex::test::SessionStyle(0.5f, 0.5f, 0.5f, false)).GetPointer());
     model->AddProductOccurence(occurrence.GetPointer(), true);
     return model;
+}
+
+// An n x n grid B-rep as the one part of one occurrence.
+RkgCountedPtr<RkModelFile> GridModel(std::uint32_t n, bool patches) {
+    return GridModelOf(palvex::test::SquareGrid(n, patches));
 }
 
 RkgCountedPtr<RkModelFile> ReadFixture(const char* name) {
@@ -141,6 +150,85 @@ TEST_F(PrcWrittenBytesTest, SavedFilesKeepTheirPinnedBytes) {
             // Nothing of the first save leaks into the second.
             const SaveAndResave second = Digests(*model, std::string(c.name) + ".second");
             EXPECT_EQ(second.saved, c.digest);
+        }
+        model->ClearProductOccurences();
+    }
+}
+
+// Every face, loop, coedge, edge and vertex of the grid, each once.
+std::vector<const RkgObjectWithAdditionalData*> GridItems(const palvex::test::SolidFixture& grid) {
+    std::vector<const RkgObjectWithAdditionalData*> items;
+    std::set<const void*> met;
+    const auto add = [&](const RkgObjectWithAdditionalData* item) {
+        if (item != nullptr && met.insert(item).second) {
+            items.push_back(item);
+        }
+    };
+    for (const auto& face : grid.faces) {
+        add(face.GetPointer());
+        for (std::uint32_t l = 0; l < face->Loops().size; ++l) {
+            const RkLoop* loop = face->Loops().data[l].GetPointer();
+            add(loop);
+            for (std::uint32_t c = 0; c < loop->CoEdges().size; ++c) {
+                const RkCoEdge* coedge = loop->CoEdges().data[c].GetPointer();
+                add(coedge);
+                const RkEdge* edge = coedge->Edge().GetPointer();
+                add(edge);
+                if (edge != nullptr) {
+                    add(edge->StartVertex().GetPointer());
+                    add(edge->EndVertex().GetPointer());
+                }
+            }
+        }
+    }
+    return items;
+}
+
+// The writer keeps each item's index on the item while it writes: items
+// that come with a mark of someone else's (small values, which name real
+// places in the writer's tables) are numbered through its map instead, keep
+// that mark, and the file's bytes do not move; the marks the writer gave
+// are gone after the save, so a second save numbers afresh.
+TEST_F(PrcWrittenBytesTest, ItemsWithForeignWriteMarksSaveToTheSameBytes) {
+    const PinnedWriteClock pinned;
+    struct Case {
+        const char* name;
+        bool patches;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {"plane_grid_6", false, "4a0a07293d419ae596ab2eca54eb564e"},
+        {"bspline_grid_5", true, "2dcb7d20f6e0abf36368d67c0c5482a8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const palvex::test::SolidFixture grid = palvex::test::SquareGrid(c.patches ? 5 : 6, c.patches);
+        RkgCountedPtr<RkModelFile> model = GridModelOf(grid);
+        const std::vector<const RkgObjectWithAdditionalData*> items = GridItems(grid);
+        ASSERT_GT(items.size(), 100u);
+        const SaveAndResave clean = Digests(*model, c.name);
+        EXPECT_EQ(clean.saved, c.digest);
+        // Nothing of the clean save stays on its items.
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i]->GetWriteMark(), 0u) << i;
+        }
+        // Every other item foreign-marked 1 to 7; the rest clean.
+        for (std::size_t i = 0; i < items.size(); i += 2) {
+            items[i]->SetWriteMark(static_cast<std::uint32_t>(i % 7 + 1));
+        }
+        const SaveAndResave marked = Digests(*model, c.name);
+        EXPECT_EQ(marked.saved, c.digest);
+        EXPECT_EQ(marked.resaved, c.digest);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i]->GetWriteMark(), i % 2 == 0 ? i % 7 + 1 : 0u) << i;
+        }
+        // All of them marked alike.
+        for (const RkgObjectWithAdditionalData* item : items) {
+            item->SetWriteMark(1);
+        }
+        EXPECT_EQ(Digests(*model, c.name).saved, c.digest);
+        for (const RkgObjectWithAdditionalData* item : items) {
+            item->SetWriteMark(0);
         }
         model->ClearProductOccurences();
     }

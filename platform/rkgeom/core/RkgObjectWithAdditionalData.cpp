@@ -16,6 +16,9 @@ RkgObjectWithAdditionalData& RkgObjectWithAdditionalData::operator=(const RkgObj
     return *this;
 }
 
+static_assert(sizeof(RkgObjectWithAdditionalData) == 3 * sizeof(void*) || sizeof(void*) != 8,
+              "the write mark lives in the padding after the reference count");
+
 RkgObjectWithAdditionalData::~RkgObjectWithAdditionalData() {
     SetAdditionalDataList(nullptr);
 }

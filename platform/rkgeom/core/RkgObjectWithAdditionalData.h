@@ -40,6 +40,15 @@ public:
     // A new list with a clone of each entry; null when there is no list.
     RkgAdditionalDataList* CloneAdditionalDataList() const;
 
+    // A word a writer may keep on the object while it writes (the index it
+    // gave it), so that meeting the object again costs no lookup; 0 when
+    // none. The writer checks it against its own tables and clears it after.
+    // Copies start without one.
+    std::uint32_t GetWriteMark() const noexcept { return writeMark; }
+    void SetWriteMark(std::uint32_t mark) const noexcept { writeMark = mark; }
+
 private:
+    // Fills the padding after the reference count: no object grows.
+    mutable std::uint32_t writeMark = 0;
     RkgAdditionalDataList* additionalDataList;
 };

@@ -191,7 +191,7 @@ void RkgSerialization::Fail(std::uint32_t code) {
     }
 }
 
-palvex::detail::BitWriter* RkgSerialization::Bits() {
+palvex::detail::BitWriter* RkgSerialization::OpenBits() {
     if (output == nullptr || output->GetStatus() != 0) {
         return nullptr;
     }

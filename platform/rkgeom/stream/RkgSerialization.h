@@ -118,7 +118,15 @@ public:
 private:
     friend class RkgUserDataScope;
 
-    palvex::detail::BitWriter* Bits();
+    // The open section's writer, at once in the common case (no user-data
+    // block, a section open, the output fine); else through OpenBits.
+    palvex::detail::BitWriter* Bits() {
+        if (output != nullptr && userData.empty() && output->IsSectionOpen() && output->GetStatus() == 0) {
+            return output->SectionBits();
+        }
+        return OpenBits();
+    }
+    palvex::detail::BitWriter* OpenBits();
     // Puts one value with `Put`, repeats it on the mirror with `repeat`; 1
     // while the output is fine.
     template <auto Put, class T>

@@ -129,29 +129,64 @@ std::uint32_t RkContextSerializationHelper::AddTopoItemCategory2(RkPRCAllBase* i
     return AddToTable(2, item, position);
 }
 
+namespace {
+
+// The item's write mark when it names the item's entry in one of the
+// record's tables, else 0.
+std::uint32_t MarkedIndex(const RkTopoContextRecord& record, const RkPRCAllBase* item) {
+    const std::uint32_t mark = item->GetWriteMark();
+    if (mark == 0) {
+        return 0;
+    }
+    for (const auto& items : record.ItemTables) {
+        if (mark <= items.size && items.data[mark - 1].GetPointer() == item) {
+            return mark;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Items keep their index as their write mark, found again without a lookup;
+// the record's map holds the items whose mark was taken (by another record)
+// or whose index is not their place in the table, and is asked first.
 std::uint32_t RkContextSerializationHelper::RegisterItem(std::uint32_t table, RkPRCAllBase* item,
                                                          std::uint8_t& isNew) {
     isNew = 1;
     if (currentRecord == nullptr || item == nullptr || table > 2) {
         return 0;
     }
-    // One search for both outcomes: indices start at 1, so a new entry reads 0.
-    std::uintptr_t& index = currentRecord->ItemMap[reinterpret_cast<std::uintptr_t>(item)];
-    if (index != 0) {
+    RkTopoContextRecord& record = *currentRecord;
+    std::uintptr_t known = 0;
+    if (record.ItemMap.Size() != 0 && record.ItemMap.Lookup(item, known)) {
         isNew = 0;
-        return static_cast<std::uint32_t>(index);
+        return static_cast<std::uint32_t>(known);
     }
-    const std::uint32_t next = ++currentRecord->Counters[table];
-    index = next;
-    AppendItem(currentRecord->ItemTables[table], item);
+    if (const std::uint32_t marked = MarkedIndex(record, item); marked != 0) {
+        isNew = 0;
+        return marked;
+    }
+    const std::uint32_t next = ++record.Counters[table];
+    auto& items = record.ItemTables[table];
+    AppendItem(items, item);
+    if (item->GetWriteMark() == 0 && items.size == next) {
+        item->SetWriteMark(next);
+    } else {
+        record.ItemMap[item] = next;
+    }
     return next;
 }
 
 std::uint32_t RkContextSerializationHelper::FindItemIndex(const RkPRCAllBase* item) const {
-    if (currentRecord == nullptr) {
+    if (currentRecord == nullptr || item == nullptr) {
         return 0;
     }
-    return static_cast<std::uint32_t>(currentRecord->ItemMap.GetValue(reinterpret_cast<std::uintptr_t>(item)));
+    std::uintptr_t known = 0;
+    if (currentRecord->ItemMap.Size() != 0 && currentRecord->ItemMap.Lookup(item, known)) {
+        return static_cast<std::uint32_t>(known);
+    }
+    return MarkedIndex(*currentRecord, item);
 }
 
 std::uint32_t RkContextSerializationHelper::RegisterBody(RkSerializationWriteContext& context, RkBody* body,

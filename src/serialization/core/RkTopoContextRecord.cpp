@@ -31,7 +31,7 @@ RkTopoContextRecord::~RkTopoContextRecord() {
     for (std::uint32_t i = 0; i < bodies.size; ++i) {
         ReleaseBody(bodies.data[i]);
     }
-    ItemMap.RemoveAll();
+    ForgetItemIndices();
 }
 
 void RkTopoContextRecord::AddBody(RkBody* body, bool newContext, double unitFactor, double itemScale) {
@@ -129,9 +129,29 @@ void RkTopoContextRecord::GetBodiesInOrder(RkgArray<RkBody*>& out) const {
     }
 }
 
+void RkTopoContextRecord::ForgetItemIndices() {
+    // An entry since the last call whose mark names its place and that the
+    // map does not hold got that mark from this record; nobody else clears
+    // or sets it meanwhile. Reading gives no marks.
+    for (std::uint32_t t = 0; t < 3 && Direction == kWrite; ++t) {
+        const auto& items = ItemTables[t];
+        for (std::uint32_t i = MarksForgotten[t]; i < items.size; ++i) {
+            const RkPRCAllBase* const item = items.data[i].GetPointer();
+            std::uintptr_t ignored = 0;
+            if (item != nullptr && item->GetWriteMark() == i + 1 &&
+                (ItemMap.Size() == 0 || !ItemMap.Lookup(item, ignored))) {
+                item->SetWriteMark(0);
+            }
+        }
+        MarksForgotten[t] = items.size;
+    }
+    ItemMap.Clear();
+}
+
 void RkTopoContextRecord::ClearItems() {
-    ItemMap.RemoveAll();
+    ForgetItemIndices();
     for (auto& table : ItemTables) {
         table.Clear();
     }
+    MarksForgotten[0] = MarksForgotten[1] = MarksForgotten[2] = 0;
 }

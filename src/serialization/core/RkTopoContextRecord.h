@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/RkGraphics.h"
+#include "base/util/PointerMap.h"
 #include "base/util/RkMapPtrToPtr.h"
 #include "base/RkPRCAllBase.h"
 #include "rkgeom/core/RkgArray.h"
@@ -77,10 +78,18 @@ public:
     // The kept graphics become the face graphics that ApplyGraphics gives.
     void LoadGraphicsInMemory(const RkGraphicsInMemory& kept);
 
+    // Write side: clears the write marks this record gave its items and the
+    // map of the others.
+    void ForgetItemIndices();
+
     std::uint8_t Direction;
     RkgCountedPtr<RkTopoContext> Context;
-    RkMapPtrToPtr ItemMap;
+    // Write side: the index (from 1) of each item whose write mark another
+    // record holds.
+    palvex::detail::PointerMap ItemMap;
     std::uint32_t Counters[3] = {0, 0, 0};
+    // Per table, the entries whose marks ForgetItemIndices has handled.
+    std::uint32_t MarksForgotten[3] = {0, 0, 0};
     RkgArray<RkgCountedPtr<RkPRCAllBase>> ItemTables[3];
     RkgArray<std::uint8_t> FaceGraphicsFlags;
     RkgArray<RkGraphics> FaceGraphics;

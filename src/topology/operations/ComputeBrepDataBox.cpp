@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/util/PointerMap.h"
 #include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
@@ -46,8 +47,8 @@ void AddPoint(Box3& box, const Point3& point) { Box3AddPoint(box, point, true); 
 // The edge pass: vertices, then the curve box of each edge; edges without a
 // usable curve box get the coedge that will sample them.
 void AddEdges(const RkgArray<RkFace*>& faces, Box3& box, RkMapPtrToPtr& chosen) {
-    RkMapPtrToPtr doneVertices(10);
-    RkMapPtrToPtr edgeState(10);
+    palvex::detail::PointerMap doneVertices;
+    palvex::detail::PointerMap edgeState;
     for (std::uint32_t f = 0; f < faces.size; ++f) {
         const RkFace* const face = faces.data[f];
         if (face == nullptr || face->Surface().IsNull()) {
@@ -60,17 +61,17 @@ void AddEdges(const RkgArray<RkFace*>& faces, Box3& box, RkMapPtrToPtr& chosen) 
                 RkCoEdge& coedge = NonNull(loop.CoEdges().data[c].GetPointer());
                 const RkEdge& edge = NonNull(coedge.Edge().GetPointer());
                 std::uintptr_t state = kEdgeNotSeen;
-                edgeState.Lookup(Key(&edge), state);
+                edgeState.Lookup(&edge, state);
                 if (state == kCurveBoxTaken) {
                     continue;
                 }
                 if (state == kEdgeNotSeen) {
                     for (const RkgCountedPtr<RkVertex>& vertex : {edge.StartVertex(), edge.EndVertex()}) {
                         std::uintptr_t ignored = 0;
-                        if (!vertex.IsNull() && !doneVertices.Lookup(Key(vertex.GetPointer()), ignored)) {
+                        if (!vertex.IsNull() && !doneVertices.Lookup(vertex.GetPointer(), ignored)) {
                             Point3 point;
                             AddPoint(box, vertex->Point(point));
-                            doneVertices[Key(vertex.GetPointer())] = 1;
+                            doneVertices[vertex.GetPointer()] = 1;
                         }
                     }
                     const RkgCurve* const curve = edge.Curve().GetPointer();
@@ -80,14 +81,14 @@ void AddEdges(const RkgArray<RkFace*>& faces, Box3& box, RkMapPtrToPtr& chosen) 
                         if (curve->ComputeBoundingBox(edge.GetInterval(range), curveBox) == 0 &&
                             !IsBoxTooLarge(curveBox)) {
                             Box3Union(box, curveBox);
-                            edgeState[Key(&edge)] = kCurveBoxTaken;
+                            edgeState[&edge] = kCurveBoxTaken;
                             continue;
                         }
                     }
                 } else if (HasPriorityOver(state, surfaceType)) {
                     continue;
                 }
-                edgeState[Key(&edge)] = surfaceType;
+                edgeState[&edge] = surfaceType;
                 chosen[Key(&edge)] = Key(&coedge);
             }
         }

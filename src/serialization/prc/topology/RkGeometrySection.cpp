@@ -157,48 +157,12 @@ std::uint32_t ReadBody(RkDeserialization& stream, RkgCountedPtr<RkBody>& out, st
     return 1;
 }
 
-namespace {
-
-// The faces of the context's B-rep data shell by shell (a face two shells
-// hold counts twice), without collecting them: the item map's size only
-// needs their order of magnitude, and a collection of 10^5 faces costs more
-// than the lookups it saves. At most 2^32 / 50.
-std::uint32_t FaceCountHint(const RkTopoContext& context) {
-    std::uint64_t count = 0;
-    const RkgArray<RkBody*>& bodies = context.Bodies();
-    for (std::uint32_t b = 0; b < bodies.size; ++b) {
-        const RkBody* const body = bodies.data[b];
-        if (body == nullptr || !body->IsOfType(kRkBrepDataType)) {
-            continue;
-        }
-        const auto& connexes = static_cast<const RkBrepData*>(body)->Connexes();
-        for (std::uint32_t c = 0; c < connexes.size; ++c) {
-            if (!connexes.data[c]) {
-                continue;
-            }
-            const auto& shells = connexes.data[c]->Shells();
-            for (std::uint32_t s = 0; s < shells.size; ++s) {
-                if (shells.data[s]) {
-                    count += shells.data[s]->Faces().size;
-                }
-            }
-        }
-    }
-    constexpr std::uint64_t kLargest = 0xFFFFFFFFu / 50;
-    return static_cast<std::uint32_t>(count < kLargest ? count : kLargest);
-}
-
-}  // namespace
-
 std::uint32_t RkTopoContextRecord::Write(RkSerialization& stream) {
     RkInMemoryStateGuard guard(Context.GetPointer());
     if (Context) {
         SwapInEntity(*Context);
         // The walks of the context mark it modified; the write is one of them.
         SetEntityModified(*Context, true);
-        // Sized past the default table: a body of many faces would otherwise
-        // chain hundreds of items per bucket and every reference would walk them.
-        SizeMapForCount(ItemMap, FaceCountHint(*Context) * 50, false, true);
         Context->WritePRC(stream);
     }
     RkgArray<RkBody*> bodies;
@@ -240,7 +204,7 @@ std::uint32_t RkTopoContextRecord::Write(RkSerialization& stream) {
             WriteBodyWithFallback(stream, bodies.data[i], BodyTypes.data[i], BodyTolerances.data[i]);
         }
     }
-    ItemMap.RemoveAll();
+    ForgetItemIndices();
     return stream.GetStatus() == 0 ? 1 : 0;
 }
 
