@@ -27,6 +27,7 @@
 #include "session/RkStepSession.h"
 #include "markup/MarkupTessSupport.h"
 #include "support/MarkupBufferEntries.h"
+#include "support/MarkupSvg.h"
 #include "support/SessionTest.h"
 #include "tessellation/stored/RkStoredW2DTessData.h"
 #include "tessellation/RkGraphicParameters.h"
@@ -193,6 +194,7 @@ TEST_F(BlockTessellationTest, StyledWalkTakesEachItemsRecord) {
     styles.data[5].mask = 0xF18F;
     RkMarkupTessData out;
     Walk(w, out, styles);
+    palvex::test::WriteMarkupSvgOfTest(out);
     const auto entries = DecodeBuffer(out);
     EXPECT_EQ(FirstXs(out), (std::vector<double>{1, 2, 4}));
     const auto lines = Polylines(entries, EntryKind::PolyLine);
@@ -402,6 +404,7 @@ TEST_F(DrawBlockTest, PlacementParameterMatrixAndCoordinateSystem) {
         }
         RkMarkupTessData out;
         DrawDrawingBlock(block, out, parameters, row.placed ? placement : RkgCountedPtr<RkKRiPlacement>());
+        palvex::test::WriteMarkupSvgOfTest(out, std::to_string(&row - rows));
         const std::vector<Point3> line = OnlyPolyline(out);
         ASSERT_FALSE(line.empty());
         EXPECT_NEAR(line.back().x, row.end.x, 1e-9);

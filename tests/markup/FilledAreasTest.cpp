@@ -15,6 +15,7 @@
 #include "markup/representation/graphics/FilledAreas.h"
 #include "session/RkStepSession.h"
 #include "support/MarkupBufferEntries.h"
+#include "support/MarkupSvg.h"
 #include "support/SessionTest.h"
 #include "tessellation/stored/RkStoredW2DTessData.h"
 #include "visual/RkRgbColors.h"
@@ -242,6 +243,7 @@ TEST_F(FilledAreasTest, HatchingWritesOnePatternEntrySolidOnePolygonPerLoop) {
         std::uint32_t words = 0;
         ASSERT_TRUE(DrawFilledArea(state, true, *fixture.tessellation, *fixture.area, counter, nullptr, words, out));
         EXPECT_EQ(words, 20u);  // (2 box + 8 region points) x 2
+        palvex::test::WriteMarkupSvgOfTest(out, row.name);
         const auto entries = DecodeBuffer(out);
         EXPECT_EQ(CountKind(entries, EntryKind::Pattern), row.patterns);
         EXPECT_EQ(CountKind(entries, EntryKind::Polygon), row.polygons);
