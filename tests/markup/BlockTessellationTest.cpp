@@ -517,3 +517,40 @@ TEST_F(DrawBlockTest, TheBuiltLayoutWalksInCollectionOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A uniform block's pattern encloses the whole drawing in one stipple block;
+// a general transformation places the block by its matrix.
+TEST_F(DrawBlockTest, UniformStippleAndGeneralTransformation) {
+    RkStepSession& session = palvex::detail::RequireSession();
+    RkCategory1LineStyle dashDot;
+    dashDot.SetLinePatternIndex(3);
+    const std::uint16_t style = session.LineStyles().FindOrAdd(dashDot, nullptr);
+    RkgCountedPtr<RkDrawingBlock> block = LineBlock(Point3(0, 0, 0), Point3(1, 0, 0));
+    auto* record = new RkSpecificBaseData();
+    record->SetLineStyleIndex(style);
+    record->SetBehaviour(RkGraphics::kShowBit);
+    block->SetSpecificBaseData(record);
+    RkMatrix lift;
+    lift[13] = 4.0;
+    auto* system = new RkCoordinateSystem(new RkGeneralTransformation3d(lift));
+    block->SetCoordinateSystem(system);
+
+    RkMarkupTessParam parameters;
+    RkMarkupTessData out;
+    DrawDrawingBlock(block, out, parameters, RkgCountedPtr<RkKRiPlacement>());
+    const auto entries = DecodeBuffer(out);
+    EXPECT_EQ(KindsOf(entries), (std::vector<EntryKind>{EntryKind::Color, EntryKind::StippleBegin, EntryKind::PolyLine,
+                                                        EntryKind::StippleEnd}));
+    ASSERT_EQ(entries.size(), 4u);
+    const RkgArray<float>& dashes =
+        session.LineStyles().Styles().data[entries[1].value].GetLinePattern().Lengths();
+    EXPECT_EQ(std::vector<float>(dashes.data, dashes.data + dashes.size),
+              (std::vector<float>{3.0f, 1.5f, 0.5f, 1.5f}));
+    EXPECT_EQ(entries[2].placed.back().y, 4.0);
+    block->SetCoordinateSystem(nullptr);
+    delete system;
+}
+
+}  // namespace
