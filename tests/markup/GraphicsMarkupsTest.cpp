@@ -1,5 +1,7 @@
-// Graphics markups: the graphics text drawing its stored wire geometry (or
-// falling back to a note), the wire walk's checked reads.
+// Graphics markups: the graphics representation (its block buffer, anchor
+// and leaders), graphics with positioned texts, and the graphics text
+// drawing its stored wire geometry (or falling back to a note), with the
+// wire walk's checked reads.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,10 @@
 #include "markup/kinds/RkMarkupGraphics.h"
 #include "markup/kinds/RkMarkupRichText.h"
 #include "markup/representation/RkKGraphicState.h"
+#include "markup/representation/graphics/RkKRiGraphics.h"
 #include "markup/representation/graphics/RkKRiGraphicsText.h"
+#include "markup/representation/graphics/RkKRiGraphicsWithTexts.h"
+#include "markup/kinds/RkMarkupText.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/curves/RkgPolyline.h"
 #include "support/MarkupBufferEntries.h"
@@ -316,6 +321,244 @@ TEST_F(GraphicsMarkupsTest, DamagedWireRecordsStopWhereTheyOverrun) {
         EXPECT_EQ(buffer.Codes().size, 0u);
         EXPECT_EQ(state.MatrixDepth(), 1u);
     }
+}
+
+// The polylines from the anchor (3, 4) to the far end (-20, -20).
+std::size_t LeaderLines(const std::vector<BufferEntry>& entries) {
+    std::size_t n = 0;
+    for (const BufferEntry* line : OfKind(entries, EntryKind::PolyLine)) {
+        const std::vector<Point3>& p = line->placed;
+        n += p.size() == 2 && std::abs(p[0].x - 3) < 1e-9 && std::abs(p[0].y - 4) < 1e-9 &&
+                     std::abs(p[1].x + 20) < 1e-9 && std::abs(p[1].y + 20) < 1e-9
+                 ? 1
+                 : 0;
+    }
+    return n;
+}
+
+RkgCountedPtr<RkMarkup> GraphicsMarkup(RkDrawingBlock* block, bool withLeader) {
+    RkgCountedPtr<RkMarkupGraphics> markup(new RkMarkupGraphics());
+    (void)markup->SetPosition(Position2d(3, 4));
+    markup->SetGraphics(block);
+    if (withLeader) {
+        (void)markup->AddLeader(palvex::test::Leader({{-20, -20}, {3, 4}}).GetPointer());
+    }
+    return RkgCountedPtr<RkMarkup>(markup.GetPointer());
+}
+
+RkgCountedPtr<RkMarkupTessLeaderEntry> LeaderEntry(std::uint8_t apply, std::uint8_t skip, double dx) {
+    RkgCountedPtr<RkMarkupTessLeaderEntry> entry(new RkMarkupTessLeaderEntry());
+    entry->ApplyMatrix = apply;
+    entry->Skip = skip;
+    entry->Matrix.SetTranslation(dx, 0.0, 0.0);
+    return entry;
+}
+
+TEST_F(GraphicsMarkupsTest, GraphicsKindsCopiesAndBlockBuffer) {
+    RkKRiGraphics graphics;
+    RkKRiGraphicsWithTexts withTexts;
+    for (const RkKRi* kri : {static_cast<const RkKRi*>(&graphics), static_cast<const RkKRi*>(&withTexts)}) {
+        EXPECT_EQ(kri->GetType(), 13u);
+        for (std::uint32_t kind : {13u, 1u, 1000040u}) {
+            EXPECT_TRUE(kri->IsOfType(kind)) << kind;
+        }
+        for (std::uint32_t kind : {7u, 15u, 0u}) {
+            EXPECT_FALSE(kri->IsOfType(kind)) << kind;
+        }
+    }
+
+    RkgCountedPtr<RkDrawingBlock> block = PolylineBlock();
+    RkgCountedPtr<RkMarkup> markup = GraphicsMarkup(block.GetPointer(), false);
+    EXPECT_EQ(graphics.BuildFromMarkup(RkgCountedPtr<RkMarkup>(), param), -1);
+    ASSERT_EQ(graphics.BuildFromMarkup(markup, param), 0);
+    EXPECT_THROW(graphics.TessellateGraphics(RkgCountedPtr<RkMarkup>(), param), RkStrongAssertFailed);
+    // Another kind leaves the buffer; every run appends to it.
+    RkgCountedPtr<RkMarkupText> text(new RkMarkupText());
+    graphics.TessellateGraphics(RkgCountedPtr<RkMarkup>(text.GetPointer()), param);
+    EXPECT_EQ(graphics.GetMarkupTessData().Codes().size, 0u);
+    graphics.TessellateGraphics(markup, param);
+    std::vector<BufferEntry> drawn = DecodeBuffer(graphics.GetMarkupTessData());
+    std::vector<const BufferEntry*> lines = OfKind(drawn, EntryKind::PolyLine);
+    ASSERT_EQ(lines.size(), 1u);
+    // Under the placement of the identity plane: the block as it is.
+    ExpectPoints(*lines[0], {{0, 0, 0}, {4, 0, 0}});
+    const std::uint32_t once = graphics.GetMarkupTessData().Codes().size;
+    graphics.TessellateGraphics(markup, param);
+    EXPECT_EQ(graphics.GetMarkupTessData().Codes().size, 2 * once);
+
+    // Copies start with an empty buffer; assignment keeps the target's.
+    graphics.SetPositionPoint(Point3(1, 2, 3), 0);
+    const RkKRiGraphics copy(graphics);
+    EXPECT_EQ(copy.GetMarkupTessData().Codes().size, 0u);
+    EXPECT_EQ(copy.GetPositionPointRaw().z, 3.0);
+    const std::unique_ptr<RkKRi> clone(graphics.Clone());
+    EXPECT_EQ(static_cast<const RkKRiGraphics&>(*clone).GetMarkupTessData().Codes().size, 0u);
+    RkKRiGraphics target;
+    target.TessellateGraphics(markup, param);
+    target = copy;
+    EXPECT_EQ(target.GetMarkupTessData().Codes().size, once);
+    EXPECT_EQ(target.GetPositionPointRaw().y, 2.0);
+
+    // The graphics with texts draw their own kind's block only.
+    ASSERT_EQ(withTexts.BuildFromMarkup(RkgCountedPtr<RkMarkup>(), param), -1);
+    EXPECT_THROW(withTexts.BuildFromMarkup(markup, param), RkStrongAssertFailed);
+    EXPECT_THROW(withTexts.TessellateGraphics(RkgCountedPtr<RkMarkup>(), param), RkStrongAssertFailed);
+    withTexts.TessellateGraphics(markup, param);
+    EXPECT_EQ(withTexts.GetMarkupTessData().Codes().size, 0u);
+    RkgCountedPtr<RkMarkupGraphicsWithTexts> own(new RkMarkupGraphicsWithTexts());
+    own->SetGraphics(block.GetPointer());
+    withTexts.TessellateGraphics(RkgCountedPtr<RkMarkup>(own.GetPointer()), param);
+    EXPECT_EQ(withTexts.GetMarkupTessData().Codes().size, once);
+}
+
+TEST_F(GraphicsMarkupsTest, GraphicsAnchorThroughTheFirstUsableEntry) {
+    const struct {
+        const char* what;
+        std::vector<RkgCountedPtr<RkMarkupTessLeaderEntry>> entries;
+        std::uint8_t ignore;
+        double graphicsX;
+        double withTextsX;
+    } rows[] = {
+        {"no entries", {}, 0, 3, 0},
+        {"all null", {nullptr, nullptr}, 0, 3, 0},
+        {"all skipped", {LeaderEntry(1, 1, 10), LeaderEntry(1, 1, 20)}, 0, 3, 0},
+        {"the first usable applies", {nullptr, LeaderEntry(1, 1, 10), LeaderEntry(1, 0, 20)}, 0, 23, 20},
+        {"the first usable does not apply", {LeaderEntry(0, 0, 10), LeaderEntry(1, 0, 20)}, 0, 3, 0},
+        // The graphics with texts do not consult the ignore flag (kept).
+        {"entry matrices ignored", {LeaderEntry(1, 0, 10)}, 1, 3, 10},
+    };
+    RkgCountedPtr<RkMarkupGraphicsWithTexts> withTextsMarkup(new RkMarkupGraphicsWithTexts());
+    (void)withTextsMarkup->SetPosition(Position2d(3, 4));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        RkMarkupTessParam p;
+        for (const auto& entry : row.entries) {
+            p.LeaderEntries.Append(entry);
+        }
+        p.IgnoreEntryMatrix = row.ignore;
+        RkKGraphicState state;
+        RkKRiGraphics graphics;
+        graphics.SetPositionPoint(Point3(3, 4, 0), 1);
+        Point3 anchor(-1, -1, -1);
+        EXPECT_TRUE(graphics.GetAnchor3d(anchor, p, state));
+        EXPECT_EQ(anchor.x, row.graphicsX);
+        EXPECT_EQ(anchor.y, 4.0);
+        // The graphics with texts are anchored at their placement's origin,
+        // the plane's (the position's point is not the anchor).
+        RkKRiGraphicsWithTexts withTexts;
+        EXPECT_FALSE(withTexts.GetAnchor3d(anchor, p, state));
+        ASSERT_EQ(withTexts.BuildFromMarkup(RkgCountedPtr<RkMarkup>(withTextsMarkup.GetPointer()), p), 0);
+        ASSERT_TRUE(withTexts.GetAnchor3d(anchor, p, state));
+        EXPECT_EQ(anchor.x, row.withTextsX);
+        EXPECT_EQ(anchor.y, 0.0);
+    }
+}
+
+TEST_F(GraphicsMarkupsTest, GraphicsLeadersFromTheAnchor) {
+    for (const bool withLeader : {false, true}) {
+        SCOPED_TRACE(withLeader ? "a leader" : "no leader");
+        RkKRiGraphics graphics;
+        ASSERT_EQ(graphics.BuildFromMarkup(GraphicsMarkup(nullptr, withLeader), param), 0);
+        EXPECT_EQ(graphics.GetPositionPointRaw().x, 3.0);
+        EXPECT_EQ(graphics.GetPositionPointRaw().y, 4.0);
+        RkMarkupTessData buffer;
+        RkKGraphicState state;
+        graphics.GenerateGraphics(buffer, param, state);
+        const std::vector<BufferEntry> entries = DecodeBuffer(buffer);
+        const std::vector<const BufferEntry*> lines = OfKind(entries, EntryKind::PolyLine);
+        // The leader runs from the anchor to its far end (its terminator
+        // drawn by the leader drawing as well).
+        EXPECT_EQ(LeaderLines(entries), withLeader ? 1u : 0u);
+        // Nothing of the block goes into the result buffer.
+        EXPECT_EQ(graphics.GetMarkupTessData().Codes().size, 0u);
+    }
+}
+
+RkgCountedPtr<RkMarkupGraphicsWithTexts> TextsMarkup(std::initializer_list<Point2> positions) {
+    RkgCountedPtr<RkMarkupGraphicsWithTexts> markup(new RkMarkupGraphicsWithTexts());
+    (void)markup->SetPosition(Position2d(3, 4));
+    (void)markup->AddLeader(palvex::test::Leader({{-20, -20}, {3, 4}}).GetPointer());
+    std::size_t i = 0;
+    for (const Point2& p : positions) {
+        const RkStringWithFont text(RkString(i == 0 ? u"{\\rtf1 ab}" : u"{\\rtf1 cd}"));
+        (void)markup->AddText(&text, &p);
+        ++i;
+    }
+    markup->frameAttachCode = 11;
+    return markup;
+}
+
+TEST_F(GraphicsMarkupsTest, GraphicsWithTextsDrawTextsAtTheirPositions) {
+    const struct {
+        float angle;
+        double dx;
+        double dy;
+    } rows[] = {{0.0f, 5, 0}, {90.0f, 0, 5}, {180.0f, -5, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.angle);
+        RkgCountedPtr<RkMarkupGraphicsWithTexts> markup = TextsMarkup({{0, 0}, {5, 0}});
+        RkKRiGraphicsWithTexts withTexts;
+        ASSERT_EQ(withTexts.BuildFromMarkup(RkgCountedPtr<RkMarkup>(markup.GetPointer()), param), 0);
+        EXPECT_EQ(withTexts.GetAnchorCode(), 11);
+        ASSERT_EQ(withTexts.GetTexts().size, 2u);
+        ASSERT_EQ(withTexts.GetTextPositions().size, 2u);
+        withTexts.GetMainPlacement()->Angle = row.angle;
+        RkMarkupTessData buffer;
+        RkKGraphicState state;
+        withTexts.GenerateGraphics(buffer, param, state);
+        EXPECT_EQ(state.MatrixDepth(), 1u);
+        EXPECT_EQ(Texts(buffer), (std::vector<std::string>{"ab", "cd"}));
+        const std::vector<BufferEntry> entries = DecodeBuffer(buffer);
+        const std::vector<const BufferEntry*> texts = OfKind(entries, EntryKind::Text);
+        ASSERT_EQ(texts.size(), 2u);
+        const Point3 first = texts[0]->matrix.GetTranslation();
+        const Point3 second = texts[1]->matrix.GetTranslation();
+        EXPECT_NEAR(second.x - first.x, row.dx, 1e-9);
+        EXPECT_NEAR(second.y - first.y, row.dy, 1e-9);
+        EXPECT_EQ(LeaderLines(entries), 1u);
+    }
+}
+
+TEST_F(GraphicsMarkupsTest, GraphicsWithTextsDrawNothingWhenTheyCannot) {
+    RkgCountedPtr<RkMarkupGraphicsWithTexts> markup = TextsMarkup({{0, 0}, {5, 0}});
+    RkgArray<RkStringWithFont> three = markup->Texts();
+    three.Append(RkStringWithFont(RkString(u"ef")));
+    const struct {
+        const char* what;
+        bool threeTexts;
+        bool unplaced;
+    } rows[] = {{"three texts, two positions", true, false}, {"no placement", false, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        RkKRiGraphicsWithTexts withTexts;
+        ASSERT_EQ(withTexts.BuildFromMarkup(RkgCountedPtr<RkMarkup>(markup.GetPointer()), param), 0);
+        if (row.threeTexts) {
+            withTexts.SetTexts(three);
+        }
+        if (row.unplaced) {
+            withTexts.SetMainPlacement(RkgCountedPtr<RkKRiPlacement>());
+        }
+        RkMarkupTessData buffer;
+        RkKGraphicState state;
+        withTexts.GenerateGraphics(buffer, param, state);
+        // Neither texts nor leaders.
+        EXPECT_EQ(buffer.Codes().size, 0u);
+        EXPECT_EQ(state.MatrixDepth(), 1u);
+    }
+    // A copy has the texts and positions and an empty graphics buffer.
+    RkKRiGraphicsWithTexts source;
+    ASSERT_EQ(source.BuildFromMarkup(RkgCountedPtr<RkMarkup>(markup.GetPointer()), param), 0);
+    RkgCountedPtr<RkDrawingBlock> block = PolylineBlock();
+    markup->SetGraphics(block.GetPointer());
+    source.TessellateGraphics(RkgCountedPtr<RkMarkup>(markup.GetPointer()), param);
+    ASSERT_GT(source.GetMarkupTessData().Codes().size, 0u);
+    const RkKRiGraphicsWithTexts copy(source);
+    EXPECT_EQ(copy.GetMarkupTessData().Codes().size, 0u);
+    ASSERT_EQ(copy.GetTexts().size, 2u);
+    EXPECT_EQ(palvex::test::Utf8(copy.GetTexts()[1]), "{\\rtf1 cd}");
+    ASSERT_EQ(copy.GetTextPositions().size, 2u);
+    EXPECT_EQ(copy.GetTextPositions()[1].x, 5.0);
+    EXPECT_EQ(copy.GetAnchorCode(), 11);
 }
 
 }  // namespace

@@ -18,6 +18,10 @@
 #include "markup/representation/notes/RkKRiNoa.h"
 #include "markup/richtext/RkLinesRichText.h"
 #include "markup/richtext/RtfReader.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/curves/RkgPolyline.h"
+#include "visual/drawing/RkDrawingBlock.h"
+#include "visual/drawing/RkDrwCurve.h"
 #include "support/MarkupBufferEntries.h"
 #include "support/MarkupFixtures.h"
 
@@ -35,6 +39,21 @@ std::size_t Count(const std::vector<BufferEntry>& entries, EntryKind kind) {
         n += entry.kind == kind ? 1 : 0;
     }
     return n;
+}
+
+// A block holding the polyline (0, 0)-(4, 0).
+RkgCountedPtr<RkDrawingBlock> PolylineBlock() {
+    RkgArray<Point3> points;
+    points.Append(Point3(0, 0, 0));
+    points.Append(Point3(4, 0, 0));
+    RkgCountedPtr<RkgCurve> curve;
+    EXPECT_EQ(MakePolyline(points, 2, curve), 0);
+    RkDrwCurve* entity = nullptr;
+    EXPECT_EQ(RkDrwCurve::Create(curve.GetPointer(), entity), 0u);
+    RkDrawingBlock* block = nullptr;
+    EXPECT_EQ(RkDrawingBlock::Create(block), 0u);
+    block->AddEntity(RkgCountedPtr<RkDrwEntity>(entity));
+    return RkgCountedPtr<RkDrawingBlock>(block);
 }
 
 class RichTextNoteTest : public palvex::test::RichTextTest {
@@ -205,6 +224,48 @@ TEST_F(RichTextNoteTest, DrawsOnlyWhenPlaced) {
         // Unplaced, not even the minimum size is taken.
         EXPECT_EQ(noa.GetMinWidth() == 60.0f, row.drawn);
     }
+}
+
+TEST_F(RichTextNoteTest, TheBlockIntoItsOwnBuffer) {
+    RkgCountedPtr<RkDrawingBlock> block = PolylineBlock();
+    RkgCountedPtr<RkMarkupRichText> rich(new RkMarkupRichText());
+    rich->alternativeTexts.Append(RkString(u"abcdefgh"));
+    (void)rich->SetPosition(Position2d(3, 4));
+    const struct {
+        const char* what;
+        RkgCountedPtr<RkMarkup> markup;
+        std::size_t lines;
+    } rows[] = {
+        {"placed", RkgCountedPtr<RkMarkup>(Noa(0, true).GetPointer()), 1},
+        // Without a plane the block is drawn all the same, unplaced.
+        {"no plane", RkgCountedPtr<RkMarkup>(Noa(0, false).GetPointer()), 1},
+        {"no block", RkgCountedPtr<RkMarkup>(Noa(0, true).GetPointer()), 0},
+        {"another kind", RkgCountedPtr<RkMarkup>(rich.GetPointer()), 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.lines != 0) {
+            static_cast<RkMarkupNoa&>(*row.markup).graphics = block.GetPointer();
+        }
+        RkKRiNoa noa;
+        noa.SetSourceMarkup(row.markup);
+        (void)noa.BuildFromMarkup(row.markup, param);
+        noa.DrawGraphicsBlock(row.markup, param);
+        const std::vector<BufferEntry> entries = DecodeBuffer(noa.GetMarkupTessData());
+        std::size_t lines = 0;
+        for (const BufferEntry& entry : entries) {
+            if (entry.kind == EntryKind::PolyLine) {
+                ++lines;
+                ASSERT_EQ(entry.placed.size(), 2u);
+                EXPECT_DOUBLE_EQ(entry.placed[1].x - entry.placed[0].x, 4.0);
+            }
+        }
+        EXPECT_EQ(lines, row.lines);
+        // The text and leaders are the result buffer's, never the block's.
+        EXPECT_EQ(Count(entries, EntryKind::Text), 0u);
+    }
+    RkKRiNoa noa;
+    EXPECT_THROW(noa.DrawGraphicsBlock(RkgCountedPtr<RkMarkup>(), param), RkStrongAssertFailed);
 }
 
 }  // namespace

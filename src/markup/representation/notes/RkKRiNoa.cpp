@@ -3,7 +3,11 @@
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupTessParam.h"
 #include "markup/kinds/RkMarkupRichText.h"
+#include "markup/representation/graphics/DrawingBlockDrawing.h"
+#include "markup/representation/graphics/RkKRiGraphics.h"
 #include "markup/richtext/RtfReader.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "visual/drawing/RkDrawingBlock.h"
 
 namespace {
 
@@ -56,4 +60,17 @@ void RkKRiNoa::GenerateGraphics(RkMarkupTessData& buffer, RkMarkupTessParam& par
 
 std::int32_t RkKRiNoa::BuildFromMarkup(const RkgCountedPtr<RkMarkup>& markup, RkMarkupTessParam& parameters) {
     return RkKRiNote::BuildFromMarkup(markup, parameters) != 0 ? -1 : 0;
+}
+
+void RkKRiNoa::DrawGraphicsBlock(RkgCountedPtr<RkMarkup> markup, RkMarkupTessParam& parameters) {
+    if (markup.IsNull()) {
+        RaiseStrongAssert();
+    }
+    if (markup->IsOfType(kNoaMarkupType)) {
+        const RkMarkupNoa& noa = static_cast<const RkMarkupNoa&>(*markup);
+        const RkgCountedPtr<RkDrawingBlock> block = AsDrawingBlock(noa.graphics.GetPointer());
+        if (!block.IsNull()) {
+            DrawDrawingBlock(block, blockBuffer, parameters, GetMainPlacement());
+        }
+    }
 }

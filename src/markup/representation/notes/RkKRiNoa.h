@@ -30,6 +30,10 @@ public:
     void GenerateGraphics(RkMarkupTessData& buffer, RkMarkupTessParam& parameters, RkKGraphicState& state) override;
     // The note's reading: -1 for any status other than 0.
     std::int32_t BuildFromMarkup(const RkgCountedPtr<RkMarkup>& markup, RkMarkupTessParam& parameters) override;
+    // The drawing block of a rich-text note markup appended to the block
+    // buffer under the main placement (unplaced without one); other kinds
+    // draw nothing. A null markup raises RkStrongAssertFailed.
+    virtual void DrawGraphicsBlock(RkgCountedPtr<RkMarkup> markup, RkMarkupTessParam& parameters);
 
     const RkMarkupTessData& GetMarkupTessData() const noexcept { return blockBuffer; }
     RkMarkupTessData& GetMarkupTessData() noexcept { return blockBuffer; }
