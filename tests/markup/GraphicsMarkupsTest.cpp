@@ -561,4 +561,38 @@ TEST_F(GraphicsMarkupsTest, GraphicsWithTextsDrawNothingWhenTheyCannot) {
     EXPECT_EQ(copy.GetAnchorCode(), 11);
 }
 
+TEST_F(GraphicsMarkupsTest, GraphicsLeaderNormalFromThePlacement) {
+    // The placement's Z is the leader normal: the terminator is an arrow in
+    // the plane. Unplaced the normal is (0, 0, 0) and the leader ends in
+    // end symbols instead.
+    for (const bool placed : {true, false}) {
+        SCOPED_TRACE(placed ? "placed" : "unplaced");
+        RkgCountedPtr<RkMarkupGraphics> markup(new RkMarkupGraphics());
+        RkgCountedPtr<RkMarkupLeader> leader(new RkMarkupLeader());
+        if (placed) {
+            (void)markup->SetPosition(Position2d(3, 4));
+            leader = palvex::test::Leader({{-20, -20}, {3, 4}});
+        } else {
+            (void)markup->SetPosition(palvex::test::Position3d(3, 4, 0));
+            (void)leader->AddPosition(palvex::test::Position3d(-20, -20, 0));
+            (void)leader->AddPosition(palvex::test::Position3d(3, 4, 0));
+        }
+        (void)markup->AddLeader(leader.GetPointer());
+        RkKRiGraphics graphics;
+        ASSERT_EQ(graphics.BuildFromMarkup(RkgCountedPtr<RkMarkup>(markup.GetPointer()), param), 0);
+        ASSERT_EQ(graphics.HasContent(), placed);
+        RkMarkupTessData buffer;
+        RkKGraphicState state;
+        graphics.GenerateGraphics(buffer, param, state);
+        const std::vector<BufferEntry> entries = DecodeBuffer(buffer);
+        EXPECT_GE(LeaderLines(entries), 1u);
+        std::size_t arrows = 0;
+        for (const BufferEntry* line : OfKind(entries, EntryKind::PolyLine)) {
+            arrows += line->placed.size() == 3 ? 1 : 0;
+        }
+        EXPECT_EQ(arrows, placed ? 1u : 0u);
+        EXPECT_EQ(OfKind(entries, EntryKind::Symbol).empty(), placed);
+    }
+}
+
 }  // namespace
