@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,27 @@ TEST_F(RichTextNoteTest, TheBlockIntoItsOwnBuffer) {
     }
     RkKRiNoa noa;
     EXPECT_THROW(noa.DrawGraphicsBlock(RkgCountedPtr<RkMarkup>(), param), RkStrongAssertFailed);
+}
+
+TEST_F(RichTextNoteTest, TextsReadInNoteModeWithoutAFrame) {
+    // In note mode an RTF text without characters still makes one line;
+    // a plain note without a frame reads it outside note mode: no text.
+    const char* empty = "{\\rtf1 }";
+    for (const bool noaRepresentation : {true, false}) {
+        SCOPED_TRACE(noaRepresentation ? "rich-text note" : "note");
+        RkgCountedPtr<RkMarkupNoa> markup = Noa(1);
+        markup->SetRtfText(empty, static_cast<std::int32_t>(std::strlen(empty)));
+        ASSERT_EQ(markup->frameType, 0u);
+        std::unique_ptr<RkKRiNote> note(noaRepresentation ? new RkKRiNoa() : new RkKRiNote());
+        note->SetSourceMarkup(RkgCountedPtr<RkMarkup>(markup.GetPointer()));
+        ASSERT_EQ(note->BuildFromMarkup(RkgCountedPtr<RkMarkup>(markup.GetPointer()), param), 0);
+        note->ApplyPositionPoint();
+        RkMarkupTessData buffer;
+        RkKGraphicState state;
+        note->GenerateGraphics(buffer, param, state);
+        EXPECT_EQ(RtfNoteMode, 0u);
+        EXPECT_EQ(note->GetRichText() != nullptr, noaRepresentation);
+    }
 }
 
 }  // namespace
