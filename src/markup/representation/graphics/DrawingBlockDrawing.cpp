@@ -209,7 +209,7 @@ bool WalkArray(RkKGraphicState& state, BlockWalk& walk, const RkAnyTessIndexArra
             continue;
         }
         const std::uint64_t words = 2ull * n;
-        if (runningOffset + words > available || coordinates == nullptr) {
+        if (runningOffset + words > available) {
             whole = false;
             break;
         }
