@@ -12,6 +12,7 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "markup/RkMarkupTessParam.h"
 #include "markup/representation/graphics/BlockStyles.h"
+#include "visual/drawing/MarkupBlockLineStyles.h"
 #include "session/RkStepSession.h"
 #include "support/SessionTest.h"
 #include "visual/RkCascadedAttributes.h"

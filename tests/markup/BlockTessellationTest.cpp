@@ -24,7 +24,9 @@
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/curves/RkgLine.h"
+#include "base/RkGraphics.h"
 #include "session/RkStepSession.h"
+#include "visual/RkRgbColors.h"
 #include "markup/MarkupTessSupport.h"
 #include "support/MarkupBufferEntries.h"
 #include "support/MarkupSvg.h"
@@ -448,6 +450,70 @@ TEST_F(DrawBlockTest, ColourAndTheTessellationsLifetime) {
     RkMarkupTessData none;
     DrawDrawingBlock(RkgCountedPtr<RkDrawingBlock>(), none, parameters, RkgCountedPtr<RkKRiPlacement>());
     EXPECT_EQ(none.Codes().size, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The walk over what the drawing tessellator builds: nested blocks (one of
+// them placed by its own coordinate system and referenced twice) and
+// entities, with per-item styles counted in the same order.
+TEST_F(DrawBlockTest, TheBuiltLayoutWalksInCollectionOrder) {
+    RkStepSession& session = palvex::detail::RequireSession();
+    const std::uint32_t red = session.Colors().StoreColor(1.0f, 0.0f, 0.0f);
+    const std::uint32_t blue = session.Colors().StoreColor(0.0f, 0.0f, 1.0f);
+    auto styleOf = [&](std::uint32_t color) {
+        RkCategory1LineStyle style;
+        style.SetLineColorIndex(color);
+        return session.LineStyles().FindOrAdd(style, nullptr);
+    };
+    auto graphics = [](std::uint16_t style) {
+        auto* record = new RkSpecificBaseData();
+        record->SetLineStyleIndex(style);
+        record->SetBehaviour(RkGraphics::kShowBit);
+        return record;
+    };
+    RkgCountedPtr<RkDrawingBlock> nested = LineBlock(Point3(0, 0, 0), Point3(0, 1, 0));
+    nested->GetEntity(0)->SetSpecificBaseData(graphics(styleOf(blue)));
+    RkgAxis2Placement axes;
+    ASSERT_EQ(axes.Initialize(Point3(10, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+    auto* system = new RkCoordinateSystem(new RkCartesianTransformation3d(axes, false, 1.0));
+    nested->SetCoordinateSystem(system);
+    RkgCountedPtr<RkDrawingBlock> top = LineBlock(Point3(0, 0, 0), Point3(1, 0, 0));
+    top->GetEntity(0)->SetSpecificBaseData(graphics(styleOf(red)));
+    top->AddBlock(nested);
+    top->AddBlock(nested);
+
+    for (const bool styled : {false, true}) {
+        SCOPED_TRACE(styled);
+        if (!styled) {
+            // Same colour everywhere: the block is uniform.
+            top->GetEntity(0)->GetSpecificBaseData()->SetLineStyleIndex(styleOf(blue));
+        } else {
+            top->GetEntity(0)->GetSpecificBaseData()->SetLineStyleIndex(styleOf(red));
+        }
+        RkMarkupTessParam parameters;
+        RkMarkupTessData out;
+        DrawDrawingBlock(top, out, parameters, RkgCountedPtr<RkKRiPlacement>());
+        const auto entries = DecodeBuffer(out);
+        std::vector<double> xs;
+        std::vector<int> blues;
+        int currentBlue = -1;
+        for (const BufferEntry& e : entries) {
+            if (e.kind == EntryKind::Color) {
+                currentBlue = e.rgb[2];
+            } else if (e.kind == EntryKind::PolyLine) {
+                xs.push_back(e.placed.back().x);
+                blues.push_back(currentBlue);
+            }
+        }
+        // The nested block twice under its matrix, then the top's own line.
+        EXPECT_EQ(xs, (std::vector<double>{10, 10, 1}));
+        EXPECT_EQ(blues, styled ? (std::vector<int>{255, 255, 0}) : (std::vector<int>{255, 255, 255}));
+    }
+    nested->SetCoordinateSystem(nullptr);
+    delete system;
 }
 
 }  // namespace

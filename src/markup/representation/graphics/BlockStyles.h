@@ -4,17 +4,16 @@
 // agrees the block is drawn in one colour and stipple, otherwise each item
 // gets a style record of its own, counted in the order of the block's stored
 // 2D tessellation (the block, its nested blocks depth first, its entities).
+// The collection over the block tree is on the drawings' floor
+// (visual/drawing/MarkupBlockLineStyles.h); its definitions too.
 
 #include <cstdint>
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "visual/styles/RkCategory1LineStyle.h"
 
-class RkCascadedAttributes;
 class RkDrawingBlock;
-class RkGraphics;
 class RkMarkupTessParam;
 class RkRgbColor;
 
@@ -58,12 +57,6 @@ private:
     std::uint8_t color[3] = {0, 0, 0};
 };
 
-// What the collection keeps of one item.
-struct PALVEX_API ItemLineStyle {
-    RkCategory1LineStyle LineStyle;
-    std::uint8_t Shown = 1;
-};
-
 // Whether the items with graphics differ from the first of them.
 struct PALVEX_API BlockStyleMarks {
     bool ColorVaries = false;
@@ -76,30 +69,9 @@ struct PALVEX_API BlockStyleMarks {
 PALVEX_API void ComputeGraphicsBlockStyle(const RkgCountedPtr<RkDrawingBlock>& block, GraphicsBlockStyle& style,
                                           const RkMarkupTessParam& parameters);
 
-// The block (unless skipOwn), its nested blocks depth first, then its
-// entities, each cascaded from `parent`; a filled area marks the colour as
-// varying. Nesting deeper than the block walks allow raises
-// RkStrongAssertFailed (a block tree read from a file may hold a cycle).
-PALVEX_API void CollectBlockStyles(const RkDrawingBlock& block, bool skipOwn, const RkCascadedAttributes& parent,
-                                   RkgArray<ItemLineStyle>* items, bool& first, ItemLineStyle& reference,
-                                   BlockStyleMarks& marks);
-PALVEX_API void CollectEntityStyle(const RkGraphics* graphics, const RkCascadedAttributes& parent,
-                                   RkgArray<ItemLineStyle>* items, bool& first, ItemLineStyle& reference,
-                                   BlockStyleMarks& marks);
-// `cascaded` = parent with the record applied (null: the parent's). True.
-PALVEX_API bool CascadeGraphics(const RkGraphics* graphics, const RkCascadedAttributes& parent,
-                                RkCascadedAttributes& cascaded);
-// Appends the item when `items` is given; an item with graphics becomes the
-// reference when it is the first, else sets the marks where it differs.
-PALVEX_API void RecordItemStyle(bool& first, bool hasGraphics, RkgArray<ItemLineStyle>* items,
-                                const RkCascadedAttributes& cascaded, ItemLineStyle& reference,
-                                BlockStyleMarks& marks);
-
-// The 16-bit stipple of a line style: a fixed mask for the standard patterns
-// (index below 10), else one built from the dash lengths on 16 units. A
-// pattern whose total is not positive, or not finite, is drawn solid (0xFFFF).
-PALVEX_API std::uint16_t LinePatternToStipple(const RkCategory1LineStyle& style);
-// The same from dash lengths directly (the index-10 rule).
+// The stipple of dash lengths laid out on 16 units (a line style's rule for
+// pattern indices of 10 and more). A total that is not positive, or not
+// finite, is drawn solid (0xFFFF).
 PALVEX_API std::uint16_t DashLengthsToStipple(const RkgArray<float>& lengths);
 
 // The shared dash array a stipple mask stands for.

@@ -1,4 +1,5 @@
-#include "markup/representation/graphics/BlockStyles.h"
+// The line styles of drawing blocks for the markup representation engine.
+#include "visual/drawing/MarkupBlockLineStyles.h"
 
 #include <cmath>
 

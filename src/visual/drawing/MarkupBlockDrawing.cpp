@@ -1,3 +1,4 @@
+// Drawing blocks walked into markup tessellation.
 #include "markup/representation/graphics/DrawingBlockDrawing.h"
 
 #include <cmath>
@@ -326,11 +327,20 @@ void DrawDrawingBlock(const RkgCountedPtr<RkDrawingBlock>& blockPointer, RkMarku
 
     // Only a tessellation made here is dropped again: one attached before may
     // be all that is left of a block whose geometry was released.
-    bool built = false;
+    // Released on every way out, a raise from the walk included.
+    struct BuiltTessellation {
+        RkDrawingBlock& block;
+        bool built = false;
+        ~BuiltTessellation() {
+            if (built) {
+                block.SetStoredTessellation(nullptr);
+            }
+        }
+    } made{block};
     if (block.GetStoredTessellation().IsNull()) {
         RkGraphicParameters defaults;
+        made.built = true;
         block.GetTessellation(defaults);
-        built = true;
     }
     RkKGraphicState state;
     const RkgCountedPtr<RkAnyTessData> tessellation = block.GetStoredTessellation();
@@ -406,8 +416,5 @@ void DrawDrawingBlock(const RkgCountedPtr<RkDrawingBlock>& blockPointer, RkMarku
         if (placementPushed) {
             state.PopMatrix();
         }
-    }
-    if (built) {
-        block.SetStoredTessellation(nullptr);
     }
 }

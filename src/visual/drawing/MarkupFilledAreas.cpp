@@ -1,3 +1,4 @@
+// Filled areas of drawing blocks drawn into markup tessellation.
 #include "markup/representation/graphics/FilledAreas.h"
 
 #include <algorithm>
