@@ -4,19 +4,13 @@
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupTessParam.h"
 #include "markup/kinds/RkMarkupGraphics.h"
-#include "markup/representation/graphics/DrawingBlockDrawing.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "visual/drawing/RkDrawingBlock.h"
 
 namespace {
 
 constexpr std::uint32_t kGraphicsMarkupType = 1000624;
 
 }  // namespace
-
-RkgCountedPtr<RkDrawingBlock> AsDrawingBlock(RkStep* graphics) {
-    return RkgCountedPtr<RkDrawingBlock>(dynamic_cast<RkDrawingBlock*>(graphics));
-}
 
 void DrawGraphicsLeaders(RkKRiLink& representation, RkMarkupTessData& buffer, RkMarkupTessParam& parameters,
                          RkKGraphicState& state, const Point3& anchor) {
@@ -78,6 +72,6 @@ void RkKRiGraphics::TessellateGraphics(RkgCountedPtr<RkMarkup> markup, RkMarkupT
     }
     if (markup->IsOfType(kGraphicsMarkupType)) {
         const RkMarkupGraphics& graphics = static_cast<const RkMarkupGraphics&>(*markup);
-        DrawDrawingBlock(AsDrawingBlock(graphics.GetGraphics()), graphicsBuffer, parameters, GetMainPlacement());
+        DrawGraphicsEntityBlock(graphics.GetGraphics(), graphicsBuffer, parameters, GetMainPlacement());
     }
 }

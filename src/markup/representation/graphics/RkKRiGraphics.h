@@ -11,7 +11,7 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
 
-class RkDrawingBlock;
+class RkKRiPlacement;
 class RkStep;
 
 class PALVEX_API RkKRiGraphics : public RkKRiLink {
@@ -52,5 +52,7 @@ private:
 PALVEX_API void DrawGraphicsLeaders(RkKRiLink& representation, RkMarkupTessData& buffer,
                                     RkMarkupTessParam& parameters, RkKGraphicState& state, const Point3& anchor);
 
-// The drawing block a markup's graphics entity is, or null.
-PALVEX_API RkgCountedPtr<RkDrawingBlock> AsDrawingBlock(RkStep* graphics);
+// DrawDrawingBlock of a markup's graphics entity when it is a drawing block;
+// nothing for another entity or none. Defined on the drawings' floor.
+PALVEX_API void DrawGraphicsEntityBlock(RkStep* graphics, RkMarkupTessData& out, const RkMarkupTessParam& parameters,
+                                        const RkgCountedPtr<RkKRiPlacement>& placement);

@@ -5,13 +5,11 @@
 #include "markup/RkMarkupTessParam.h"
 #include "markup/kinds/RkMarkupGraphics.h"
 #include "markup/representation/RkKGraphicState.h"
-#include "markup/representation/graphics/DrawingBlockDrawing.h"
 #include "markup/representation/graphics/RkKRiGraphics.h"
 #include "markup/richtext/DrawRichText.h"
 #include "markup/richtext/RichTextFromRtf.h"
 #include "markup/richtext/RkLinesRichText.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "visual/drawing/RkDrawingBlock.h"
 
 namespace {
 
@@ -91,7 +89,7 @@ void RkKRiGraphicsWithTexts::TessellateGraphics(RkgCountedPtr<RkMarkup> markup, 
     }
     if (markup->IsOfType(kGraphicsWithTextsType)) {
         const RkMarkupGraphicsWithTexts& graphics = static_cast<const RkMarkupGraphicsWithTexts&>(*markup);
-        DrawDrawingBlock(AsDrawingBlock(graphics.GetGraphics()), graphicsTess, parameters, GetMainPlacement());
+        DrawGraphicsEntityBlock(graphics.GetGraphics(), graphicsTess, parameters, GetMainPlacement());
     }
 }
 

@@ -3,11 +3,9 @@
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupTessParam.h"
 #include "markup/kinds/RkMarkupRichText.h"
-#include "markup/representation/graphics/DrawingBlockDrawing.h"
 #include "markup/representation/graphics/RkKRiGraphics.h"
 #include "markup/richtext/RtfReader.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "visual/drawing/RkDrawingBlock.h"
 
 namespace {
 
@@ -68,9 +66,6 @@ void RkKRiNoa::DrawGraphicsBlock(RkgCountedPtr<RkMarkup> markup, RkMarkupTessPar
     }
     if (markup->IsOfType(kNoaMarkupType)) {
         const RkMarkupNoa& noa = static_cast<const RkMarkupNoa&>(*markup);
-        const RkgCountedPtr<RkDrawingBlock> block = AsDrawingBlock(noa.graphics.GetPointer());
-        if (!block.IsNull()) {
-            DrawDrawingBlock(block, blockBuffer, parameters, GetMainPlacement());
-        }
+        DrawGraphicsEntityBlock(noa.graphics.GetPointer(), blockBuffer, parameters, GetMainPlacement());
     }
 }
