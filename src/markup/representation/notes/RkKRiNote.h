@@ -82,6 +82,7 @@ public:
 
     const Point3& GetLayoutPoint() const noexcept { return layoutPoint; }
     const Point3& GetReferencePointRaw() const noexcept { return referencePoint; }
+    void SetReferencePointRaw(const Point3& point) noexcept { referencePoint = point; }
     std::int32_t GetAnchorCode() const noexcept { return anchorCode; }
     void SetAnchorCode(std::int32_t code) noexcept { anchorCode = code; }
     std::uint8_t GetLeadersPresent() const noexcept { return leadersPresent; }

@@ -1,0 +1,130 @@
+// Seeds: fuzz/corpus/markup_wire_text
+// A stored 2D wire tessellation as a native file may hold it (any
+// coordinates, any record offsets, entry words of plain, point and hidden
+// runs, matrix entries, special and detached entries, any word) drawn as the
+// text geometry of a rich-text graphics markup: every record by the wire walk
+// and the main one through the graphics text's drawing under its placement.
+// No walk raises, reads past the coordinates, or leaves the matrix stack
+// unbalanced; the buffers validate unchanged.
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "FuzzSession.h"
+#include "FuzzSupport.h"
+#include "markup/RkMarkupTessData.h"
+#include "markup/RkMarkupTessParam.h"
+#include "markup/kinds/RkMarkupGraphics.h"
+#include "markup/representation/RkKGraphicState.h"
+#include "markup/representation/graphics/RkKRiGraphicsText.h"
+#include "support/MarkupFixtures.h"
+#include "tessellation/stored/RkStoredW2DTessData.h"
+#include "visual/drawing/RkDrawingBlock.h"
+
+namespace {
+
+using Bytes = palvex::fuzz::InputBytes;
+
+std::uint32_t EntryWord(Bytes& in) {
+    const std::uint8_t selector = in.Byte();
+    const std::uint32_t small = in.Byte();
+    switch (selector % 8) {
+    case 0:
+        return small % 8;
+    case 1:
+        return 0x00100000 | small % 8;
+    case 2:
+        return 0x40000000 | small % 8;
+    case 3:
+        return 0x08000020;
+    case 4:
+        return 0x04000000 | small;
+    case 5:
+        return 0x10200000 | small;
+    case 6:
+        return small | (small << 12);
+    default:
+        return in.Long();
+    }
+}
+
+void FillArray(Bytes& in, RkAnyTessIndexArray& array, std::uint32_t floats) {
+    const std::uint32_t offset = in.Byte();
+    array.SetCoordinateOffset(offset < 0xF0 && floats != 0 ? offset % floats : offset * 4);
+    const std::uint32_t entries = in.Byte() % 24;
+    for (std::uint32_t i = 0; i < entries && in.More(); ++i) {
+        array.AppendEntry(EntryWord(in));
+    }
+}
+
+std::vector<std::uint32_t> Snapshot(const RkMarkupTessData& buffer) {
+    return std::vector<std::uint32_t>(buffer.Codes().data, buffer.Codes().data + buffer.Codes().size);
+}
+
+bool ValidatesUnchanged(RkMarkupTessData& buffer) {
+    const std::vector<std::uint32_t> codes = Snapshot(buffer);
+    const bool valid = buffer.Validate();
+    return valid && Snapshot(buffer) == codes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const palvex::fuzz::SessionScope session;
+    Bytes in(data, size);
+    const std::uint8_t flags = in.Byte();
+    RkgCountedPtr<RkStoredW2DTessData> tessellation(new RkStoredW2DTessData());
+    const std::uint32_t pairs = in.Byte();
+    for (std::uint32_t i = 0; i < 2 * pairs; ++i) {
+        const std::uint8_t b = in.Byte();
+        tessellation->coordinates.Append(b == 0xFF ? std::numeric_limits<float>::quiet_NaN()
+                                                   : static_cast<float>(b) / 4.0f - 32.0f);
+    }
+    const std::uint32_t floats = tessellation->coordinates.size;
+    const std::uint32_t arrays = in.Byte() % 4;
+    for (std::uint32_t a = 0; a < arrays; ++a) {
+        std::uint32_t number = 0;
+        tessellation->AddIndexArray(number);
+    }
+    FillArray(in, tessellation->mainIndexArray, floats);
+    for (std::uint32_t a = 0; a < arrays; ++a) {
+        FillArray(in, *tessellation->GetIndexArray(a), floats);
+    }
+
+    try {
+        for (std::uint32_t a = 0; a <= arrays; ++a) {
+            const RkAnyTessIndexArray& record =
+                a == arrays ? tessellation->mainIndexArray : *tessellation->GetIndexArray(a);
+            RkKGraphicState state;
+            RkMarkupTessData out;
+            (void)DrawWireRecord(*tessellation, record, out, state);
+            PALVEX_FUZZ_CHECK(state.MatrixDepth() == 1);
+            PALVEX_FUZZ_CHECK(ValidatesUnchanged(out));
+        }
+
+        RkDrawingBlock* raw = nullptr;
+        PALVEX_FUZZ_CHECK(RkDrawingBlock::Create(raw) == 0);
+        RkgCountedPtr<RkDrawingBlock> item(raw);
+        item->SetStoredTessellation(tessellation.GetPointer());
+        RkgCountedPtr<RkMarkupRichTextGraphics> markup(new RkMarkupRichTextGraphics());
+        markup->SetGraphics(item.GetPointer());
+        (void)markup->SetPosition(palvex::test::Position2d(static_cast<double>(in.Byte()), 1.0));
+        const RkgCountedPtr<RkMarkup> source(markup.GetPointer());
+        RkKRiGraphicsText text;
+        text.SetSourceMarkup(source);
+        RkMarkupTessParam parameters;
+        parameters.UseOffset = flags & 1;
+        parameters.OffsetVector = Point3(1.0, 2.0, 3.0);
+        if (text.BuildFromMarkup(source, parameters) == 0 && !text.GetMainPlacement().IsNull()) {
+            text.GetMainPlacement()->Angle = static_cast<float>(flags);
+            RkKGraphicState state;
+            RkMarkupTessData out;
+            text.GenerateGraphics(out, parameters, state);
+            PALVEX_FUZZ_CHECK(state.MatrixDepth() == 1);
+            PALVEX_FUZZ_CHECK(ValidatesUnchanged(out));
+        }
+    } catch (...) {
+        PALVEX_FUZZ_CHECK(!"a wire walk raised");
+    }
+    return 0;
+}
