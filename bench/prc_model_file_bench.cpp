@@ -78,6 +78,12 @@ void SaveGrid(benchmark::State& state, bool patches, std::uint32_t poles = 4) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
     GridModel grid(n, patches, poles);
     const TempPath file(state.range(0), patches ? (poles == 4 ? "bsfaces" : "dense") : "grid");
+    // The first save computes the B-rep's box and keeps it: untimed, so that
+    // a row of one iteration (10^5 faces) times what a row of hundreds does.
+    if (const std::uint32_t status = palvex::test::SavePrc(*grid.model, file.path.c_str()); status != 0) {
+        state.SkipWithError(("save failed, status " + std::to_string(status)).c_str());
+        return;
+    }
     for (auto _ : state) {
         if (const std::uint32_t status = palvex::test::SavePrc(*grid.model, file.path.c_str()); status != 0) {
             state.SkipWithError(("save failed, status " + std::to_string(status)).c_str());
