@@ -2,8 +2,10 @@
 // text properties of its own and a leader, saved to a PRC file and read back
 // with the interpretation option (the write and the read should grow
 // linearly: a 10x ratio far above 10 points at the linear lookups of the
-// shared-part tables), and the own-format body of one text markup written
-// and read again and again. No peer library reads these blocks.
+// shared-part tables); the same for n dimension markups, each with a value
+// format, a tolerance format, lines and line symbols of its own, which fill
+// the dimension-part tables; and the own-format body of one text markup
+// written and read again and again. No peer library reads these blocks.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,7 +18,9 @@
 
 #include <unistd.h>
 
+#include "base/RkTypeIds.h"
 #include "markup/RkMarkupLeader.h"
+#include "markup/kinds/RkMarkupDimension.h"
 #include "markup/kinds/RkMarkupText.h"
 #include "model/RkAnnotationEntity.h"
 #include "serialization/core/RkMarkupReaders.h"
@@ -39,16 +43,53 @@ RkMarkupText* TextMarkup(std::uint32_t i) {
     return text;
 }
 
+std::u16string Numbered(const char16_t* prefix, std::uint32_t i) {
+    std::u16string out(prefix);
+    for (const char digit : std::to_string(i)) {
+        out.push_back(static_cast<char16_t>(digit));
+    }
+    return out;
+}
+
+// A dimension markup whose formats, lines and symbols are its own and unlike
+// every other's (formats by name, parts by their fields).
+RkMarkupDimension* DimensionMarkup(std::uint32_t i) {
+    const double d = static_cast<double>(i);
+    auto* dimension = new RkMarkupDimension();
+    dimension->measuredValue = 10.0 + d;
+    dimension->textProperties = new RkMarkupTextProperties();
+    dimension->textProperties->SetCharacterMetrics(1.0 + d * 1e-3, 0.0, 1.0, 100);
+    dimension->extentionLine = new RkDimExtentionLine();
+    dimension->extentionLine->SetExtentionLine1(true, 2.0 + d * 1e-3, 2.0);
+    dimension->dimensionLine = new RkDimLine();
+    dimension->dimensionLine->firstSymbol = new RkDimLineSymbol(2, -1, 1.0f, 2.0f + static_cast<float>(d), 30.0f);
+    dimension->dimensionLine->secondSymbol = new RkDimLineSymbol(3, -1, 1.0f, 2.0f + static_cast<float>(d), 30.0f);
+    dimension->dimensionLine->lineAngle = d;
+    dimension->value = new RkDimValue();
+    dimension->value->valueFormat = new RkDimValueFormat();
+    SetNamedDimValueFormat(*dimension->value->valueFormat, RkString(u"NUM.DIMM"));
+    dimension->value->valueFormat->name = RkString(Numbered(u"F", i).c_str());
+    auto* tolerance = new RkSimpleToleranceFormat();
+    SetNamedToleranceFormat(*tolerance, RkString(u"TOL_NUM2"));
+    tolerance->name = RkString(Numbered(u"T", i).c_str());
+    dimension->value->toleranceFormat = tolerance;
+    return dimension;
+}
+
+RkMarkup* TextMarkupOf(std::uint32_t i) { return TextMarkup(i); }
+RkMarkup* DimensionMarkupOf(std::uint32_t i) { return DimensionMarkup(i); }
+
 class MarkupModel {
 public:
-    explicit MarkupModel(std::uint32_t n) {
+    explicit MarkupModel(std::uint32_t n, RkMarkup* (*make)(std::uint32_t) = TextMarkupOf) {
         StartSession(0, nullptr);
         model = new RkModelFile();
         RkgCountedPtr<RkProductOccurence> root = palvex::test::NamedOccurrence(u"notes");
         RkgCountedPtr<RkPartDefinition> part(new RkPartDefinition());
         for (std::uint32_t i = 0; i < n; ++i) {
             RkgCountedPtr<RkAnnotationItem> item(new RkAnnotationItem());
-            item->GetMarkup() = RkgCountedPtr<RkMarkup>(TextMarkup(i));
+            item->GetMarkup() = RkgCountedPtr<RkMarkup>(make(i));
+            type = item->GetMarkup()->GetType();
             part->AddAnnotationEntity(RkgCountedPtr<RkAnnotationEntity>(item.GetPointer()));
         }
         root->SetPartDefinition(part.GetPointer());
@@ -62,6 +103,8 @@ public:
         EndSession();
     }
     RkgCountedPtr<RkModelFile> model;
+    // The class of its markups.
+    std::uint32_t type = 0;
 };
 
 // The whole file's bits per markup: markups dominate it at these sizes.
@@ -70,9 +113,9 @@ void Report(benchmark::State& state, const TempPath& file, std::uint32_t n) {
     state.counters["bits_per_markup"] = static_cast<double>(file.Size()) * 8.0 / static_cast<double>(n);
 }
 
-void BM_PrcMarkupsWrite(benchmark::State& state) {
+void PrcWrite(benchmark::State& state, RkMarkup* (*make)(std::uint32_t)) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
-    const MarkupModel built(n);
+    const MarkupModel built(n, make);
     const TempPath file(state.range(0), "markups");
     for (auto _ : state) {
         if (const std::uint32_t status = palvex::test::SavePrc(*built.model, file.path.c_str()); status != 0) {
@@ -83,9 +126,26 @@ void BM_PrcMarkupsWrite(benchmark::State& state) {
     Report(state, file, n);
 }
 
-void BM_PrcMarkupsRead(benchmark::State& state) {
+// The markups of the root part's annotation items that are of the class.
+std::uint32_t MarkupsOfClass(RkModelFile& model, std::uint32_t type) {
+    if (model.ProductOccurences().size == 0 || model.ProductOccurences().data[0]->GetPartDefinition() == nullptr) {
+        return 0;
+    }
+    const RkAnnotationEntityList& items = model.ProductOccurences().data[0]->GetPartDefinition()->AnnotationEntities();
+    std::uint32_t count = 0;
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        RkAnnotationEntity* entity = items.data[i].GetPointer();
+        if (entity != nullptr && entity->IsOfType(kRkAnnotationItemType)) {
+            const RkMarkup* markup = static_cast<RkAnnotationItem*>(entity)->GetMarkup().GetPointer();
+            count += markup != nullptr && markup->GetType() == type ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+void PrcRead(benchmark::State& state, RkMarkup* (*make)(std::uint32_t)) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
-    const MarkupModel built(n);
+    const MarkupModel built(n, make);
     const TempPath file(state.range(0), "markups");
     if (palvex::test::SavePrc(*built.model, file.path.c_str()) != 0) {
         state.SkipWithError("save failed");
@@ -99,6 +159,10 @@ void BM_PrcMarkupsRead(benchmark::State& state) {
             return;
         }
         state.PauseTiming();
+        if (MarkupsOfClass(*back, built.type) != n) {
+            state.SkipWithError("markups did not come back as their class");
+            return;
+        }
         back->ClearProductOccurences();
         back = nullptr;
         state.ResumeTiming();
@@ -106,8 +170,15 @@ void BM_PrcMarkupsRead(benchmark::State& state) {
     Report(state, file, n);
 }
 
+void BM_PrcMarkupsWrite(benchmark::State& state) { PrcWrite(state, TextMarkupOf); }
+void BM_PrcMarkupsRead(benchmark::State& state) { PrcRead(state, TextMarkupOf); }
+void BM_PrcDimensionsWrite(benchmark::State& state) { PrcWrite(state, DimensionMarkupOf); }
+void BM_PrcDimensionsRead(benchmark::State& state) { PrcRead(state, DimensionMarkupOf); }
+
 BENCHMARK(BM_PrcMarkupsWrite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrcMarkupsRead)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrcDimensionsWrite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrcDimensionsRead)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The own-format record of one text markup with its leader (no tables: its
 // parts inline), written and read back; per markup.

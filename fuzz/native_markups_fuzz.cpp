@@ -133,6 +133,11 @@ void CheckMarkupRewrite(RkMarkup& markup, std::uint32_t version, std::uint32_t s
     reread.SetReadContext(&again);
     RkgCountedPtr<RkMarkup> back;
     PALVEX_FUZZ_CHECK(CreateMarkupFromTypeId(reread, back) == 1);
+    // Below its first record (4071) a dimension travels as no markup.
+    if (markup.GetType() == kRkMarkupDimensionType && version < 4071) {
+        PALVEX_FUZZ_CHECK(back.GetPointer() == nullptr);
+        return;
+    }
     PALVEX_FUZZ_CHECK(back.GetPointer() != nullptr && back->GetType() == markup.GetType());
 }
 

@@ -402,6 +402,10 @@ TEST_F(PrcDimensionMarkups, ComeBackAsDimensionsSharingTheirPartsWithTheInterpre
     RkgCountedPtr<RkSimpleToleranceFormat> tolerance(new RkSimpleToleranceFormat);
     ASSERT_EQ(SetNamedToleranceFormat(*tolerance, RkString(u"TOL_NUM2")), 0u);
     pair.first->value->toleranceFormat = tolerance.GetPointer();
+    // Line styles go to the file's own table and come back as the session's.
+    const std::uint16_t style = palvex::test::SessionStyle(1.0f, 0.5f, 0.0f, false);
+    pair.extension->lineStyle = style;
+    pair.line->lineStyle = style;
     Annotate(*part, pair.first.GetPointer());
     Annotate(*part, pair.second.GetPointer());
     const std::string path = tree.Path("dimensions.prc");
@@ -430,6 +434,8 @@ TEST_F(PrcDimensionMarkups, ComeBackAsDimensionsSharingTheirPartsWithTheInterpre
     EXPECT_EQ(a.dimensionLine.GetPointer(), b.dimensionLine.GetPointer());
     EXPECT_EQ(a.textProperties.GetPointer(), b.textProperties.GetPointer());
     EXPECT_TRUE(*a.extentionLine == *pair.extension);
+    EXPECT_EQ(a.extentionLine->lineStyle, style);
+    EXPECT_EQ(a.dimensionLine->lineStyle, style);
     ASSERT_TRUE(a.dimensionLine->firstSymbol);
     EXPECT_TRUE(*a.dimensionLine->firstSymbol == *pair.line->firstSymbol);
     ASSERT_TRUE(a.value && b.value);

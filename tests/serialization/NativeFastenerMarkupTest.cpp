@@ -168,6 +168,23 @@ TEST(Fastener, ListBsCountAndElementsPrecedeListA) {
     }
 }
 
+TEST(Fastener, ListElementsReadWithoutFontsStartEmptyWhatTheyAreReadInto) {
+    // Each element is made new with an empty text and font: read at 4348
+    // into a fastener whose lists hold fonts, the elements have none.
+    RkgCountedPtr<RkMarkupFastener> fastener(new RkMarkupFastener);
+    fastener->textListB = TextsWithFont({TextWithFont(u"b1", u"Arial")});
+    fastener->textListA = TextsWithFont({TextWithFont(u"a1", u"Arial"), TextWithFont(u"a2", u"Arial")});
+    RecordWriter writer(4348);
+    RecordReader reader(writer.Bits([&](RkSerialization& s) { fastener->SerializeFastenerData(s); }), 4348);
+    RkgCountedPtr<RkMarkupFastener> back(new RkMarkupFastener);
+    back->textListB = TextsWithFont({TextWithFont(u"old", u"Old"), TextWithFont(u"old", u"Old")});
+    back->textListA = TextsWithFont({TextWithFont(u"old", u"Old")});
+    ASSERT_EQ(back->Deserialize(reader.stream), 1u);
+    EXPECT_TRUE(reader.AtSentinel());
+    EXPECT_EQ(TextsAndFonts(back->textListB), (Pairs{{u"b1", u""}}));
+    EXPECT_EQ(TextsAndFonts(back->textListA), (Pairs{{u"a1", u""}, {u"a2", u""}}));
+}
+
 TEST(Fastener, TwoFastenersSharingPropertiesWriteOneIndexAndShareOneObject) {
     RkgCountedPtr<RkMarkupFastener> first(new RkMarkupFastener);
     RkgCountedPtr<RkMarkupFastener> second(new RkMarkupFastener);

@@ -207,6 +207,37 @@ TEST(SpotWelding, RegisteredPartsTravelByIndexAndAreSharedAfterReading) {
     EXPECT_EQ(TextsAndFonts(As<RkMarkupSpotWelding>(b)->texts), (Pairs{{u"c", u"Arial"}}));
 }
 
+TEST(SpotWelding, TextsReadWithoutFontsKeepTheFontsOfTheEntriesTheyAreReadInto) {
+    // Written at 4348 the texts carry no font: an entry already there keeps
+    // its font name, an entry the read adds has none, and entries past the
+    // count go.
+    RkgCountedPtr<RkMarkupSpotWelding> spot(new RkMarkupSpotWelding);
+    spot->texts = TextsWithFont({TextWithFont(u"new a", u"Dropped"), TextWithFont(u"new b", u"Dropped")});
+    RecordWriter writer(4348);
+    const auto bits = writer.Bits([&](RkSerialization& s) { spot->SerializeSpotWeldingData(s); });
+    struct Case {
+        const char* name;
+        RkgArray<RkStringWithFont> before;
+        Pairs after;
+    };
+    const Case cases[] = {
+        {"none before", {}, {{u"new a", u""}, {u"new b", u""}}},
+        {"one before", TextsWithFont({TextWithFont(u"old", u"Kept")}), {{u"new a", u"Kept"}, {u"new b", u""}}},
+        {"three before",
+         TextsWithFont({TextWithFont(u"x", u"K1"), TextWithFont(u"y", u"K2"), TextWithFont(u"z", u"K3")}),
+         {{u"new a", u"K1"}, {u"new b", u"K2"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordReader reader(bits, 4348);
+        RkgCountedPtr<RkMarkupSpotWelding> back(new RkMarkupSpotWelding);
+        back->texts = c.before;
+        ASSERT_EQ(back->Deserialize(reader.stream), 1u);
+        EXPECT_TRUE(reader.AtSentinel());
+        EXPECT_EQ(TextsAndFonts(back->texts), c.after);
+    }
+}
+
 TEST(SpotWelding, InlinePropertiesEqualToATableEntryBecomeThatEntry) {
     RkgCountedPtr<RkMarkupSpotWelding> spot(new RkMarkupSpotWelding);
     spot->textProperties = palvex::test::TextProperties(0.75, 4);

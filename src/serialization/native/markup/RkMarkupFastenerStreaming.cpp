@@ -7,7 +7,7 @@
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/native/markup/MarkupTextFieldStreaming.h"
+#include "serialization/native/markup/MarkupBodyTextForms.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ std::uint32_t RkMarkupFastener::SerializeFastenerData(RkSerialization& stream) {
     for (const Point3& point : points) {
         point.Serialize(stream);
     }
-    palvex::detail::WriteTextPropertiesReference(stream, textProperties);
+    palvex::detail::WriteSharedTextProperties(stream, textProperties);
     return 1;
 }
 

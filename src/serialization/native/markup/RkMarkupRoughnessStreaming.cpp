@@ -8,7 +8,7 @@
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/native/markup/MarkupTextFieldStreaming.h"
+#include "serialization/native/markup/MarkupBodyTextForms.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ std::uint32_t RkMarkupRoughness::SerializeRoughnessData(RkSerialization& stream)
     if (version < kTextPropertiesVersion) {
         return 1;
     }
-    palvex::detail::WriteTextPropertiesReference(stream, textProperties);
+    palvex::detail::WriteSharedTextProperties(stream, textProperties);
     if (version < kPointVersion) {
         return 1;
     }

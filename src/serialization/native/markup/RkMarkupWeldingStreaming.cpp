@@ -11,7 +11,7 @@
 #include "serialization/core/RkGraphicsIndex.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/native/markup/MarkupTextFieldStreaming.h"
+#include "serialization/native/markup/MarkupBodyTextForms.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ std::uint32_t RkMarkupSpotWelding::SerializeSpotWeldingData(RkSerialization& str
     firstPoint.Serialize(stream);
     secondPoint.Serialize(stream);
     thirdPoint.Serialize(stream);
-    palvex::detail::WriteTextPropertiesReference(stream, textProperties);
+    palvex::detail::WriteSharedTextProperties(stream, textProperties);
     return 1;
 }
 
@@ -146,7 +146,7 @@ std::uint32_t RkMarkupLineWelding::SerializeLineWeldingData(RkSerialization& str
     stream.WriteString(commonText);
     palvex::detail::WriteTextWithFontList(stream, tailTexts, kTextFontVersion);
     palvex::detail::WriteTextWithFontList(stream, furtherTexts, kTextFontVersion);
-    palvex::detail::WriteTextPropertiesReference(stream, textProperties);
+    palvex::detail::WriteSharedTextProperties(stream, textProperties);
     if (version < kFinishVersion) {
         return 1;
     }

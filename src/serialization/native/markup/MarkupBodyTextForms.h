@@ -38,7 +38,7 @@ void PrepareTextWithFontList(RkSerializationWriteContext& context, const RkgArra
 
 // Boolean present; then the index of those very properties in the write
 // context's text-properties table, and after -1 their record.
-void WriteTextPropertiesReference(RkSerialization& stream, const RkgCountedPtr<RkMarkupTextProperties>& properties);
+void WriteSharedTextProperties(RkSerialization& stream, const RkgCountedPtr<RkMarkupTextProperties>& properties);
 // The same: an index names the read table's entry (none there fails); -1
 // reads the record, then takes an equal entry of the read table in its
 // place. A false flag leaves `properties`. False with the input's status

@@ -1,6 +1,6 @@
 // Text forms shared by the welding, roughness and fastener bodies.
 
-#include "serialization/native/markup/MarkupTextFieldStreaming.h"
+#include "serialization/native/markup/MarkupBodyTextForms.h"
 
 #include "serialization/core/MarkupGlobalsTables.h"
 #include "serialization/core/RkDeserialization.h"
@@ -92,7 +92,7 @@ void PrepareTextWithFontList(RkSerializationWriteContext& context, const RkgArra
     }
 }
 
-void WriteTextPropertiesReference(RkSerialization& stream, const RkgCountedPtr<RkMarkupTextProperties>& properties) {
+void WriteSharedTextProperties(RkSerialization& stream, const RkgCountedPtr<RkMarkupTextProperties>& properties) {
     const RkMarkupTextProperties* const held = properties.GetPointer();
     stream.WriteBoolean(held != nullptr ? 1 : 0);
     if (held != nullptr) {
