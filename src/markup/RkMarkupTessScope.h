@@ -13,6 +13,11 @@
 
 class RkKRi;
 class RkMarkup;
+class RkMarkupTextProperties;
+class RkSpecificBaseData;
+class RkString;
+class RkStringWithFont;
+struct RtfRunProperties;
 
 using RkMarkupTessDataList = RkgArray<RkgCountedPtr<RkMarkupTessData>>;
 
@@ -38,4 +43,37 @@ public:
                                            RkgCountedPtr<RkMarkupTessData>& buffer, bool dryRun);
     std::int32_t ComputeMarkupTessellation(const RkgCountedPtr<RkKRi>& representation, RkMarkupTessParam& parameters,
                                            RkgCountedPtr<RkMarkupTessData>& buffer, bool skipReferencePoint);
+
+    // Style of a markup, read by the factory before a representation is laid
+    // out. Colours are packed 0x00BBGGRR, -1 for none.
+
+    // Name empty, layer 0xFFFF and hidden 0 first; with data its layer, its
+    // name and hidden 1 when its shown bit is clear. The colour is written
+    // only when the line style has a defined colour.
+    static void ReadMarkupGraphics(const RkSpecificBaseData* data, std::int32_t& color, std::uint8_t& hidden,
+                                   RkString& name, std::uint16_t& layer);
+    // 0 with the colour of the data's line style; 1 (colour untouched) for
+    // null data, no line style, or a style without colour.
+    static std::int32_t GetGraphicsColor(const RkSpecificBaseData* data, std::int32_t& color);
+    // The colour of the first leader's graphics, or of the markup's own when
+    // it has no leader or the leader has no data; -1 and found 0 when none.
+    // A null markup or a null first leader raises RkStrongAssertFailed.
+    static std::int32_t GetLeaderColor(const RkgCountedPtr<RkMarkup>& markup, std::uint8_t& found);
+    // Text height, spacing, width ratio, slant, colour and font-style bits of
+    // the text properties into the parameter (fields 21 to 26).
+    static void ApplyTextProperties(const RkMarkupTextProperties& properties, const RkSpecificBaseData* data,
+                                    RkMarkupTessParam& parameters);
+
+    // One plain text and one set of attributes from RTF code: the runs
+    // concatenated, characters of runs in the current symbol font marked as
+    // "<!c!>". 0 when the code was read, -1 otherwise (the record untouched).
+    static std::int32_t FlattenRichText(const RkStringWithFont& source, RkString& text, RtfRunProperties& record);
+    // The reading behind FlattenRichText: the last non-symbol run's font, the
+    // last non-zero size / 1000, the last run's style bytes, the last run
+    // colour. -1 for a null text (nothing written) or rejected code.
+    static std::int32_t ReadRichTextRuns(const RkStringWithFont& source, RkString& text, RkString& fontName,
+                                         float& size, std::uint8_t styles[3], std::int32_t& color,
+                                         std::uint8_t& colorFound);
+    // Every character but CR and LF written as "<!c!>".
+    static void MarkSymbolCharacters(const RkString& runText, RkString& out);
 };
