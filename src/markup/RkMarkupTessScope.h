@@ -15,6 +15,7 @@ class RkKRi;
 class RkMarkup;
 class RkMarkupTextProperties;
 class RkSpecificBaseData;
+class RkStandard;
 class RkString;
 class RkStringWithFont;
 struct RtfRunProperties;
@@ -32,17 +33,36 @@ public:
     std::int32_t ComputeMarkupTessellation(RkgCountedPtr<RkKRiView> view, const RkMarkupTessDataList& markupBuffers,
                                            RkMarkupTessParam& parameters, RkgCountedPtr<RkMarkupTessData>& buffer);
 
-    // The markup forms (with and without the representation handed out) and
-    // the form that draws an existing representation. Until the
-    // representation factory lands no markup has a representation: each
-    // answers -1 and leaves the buffer and the representation as they were.
+    // The markup forms (with and without the representation handed out).
+    // A null markup answers 200 with the buffer untouched. Until the
+    // representation factory lands no other markup has a representation:
+    // each answers -1 and leaves the buffer and the representation as they
+    // were.
     std::int32_t ComputeMarkupTessellation(RkMarkup* markup, RkMarkupTessParam& parameters,
                                            RkgCountedPtr<RkMarkupTessData>& buffer,
                                            RkgCountedPtr<RkKRi>& representation, bool dryRun);
     std::int32_t ComputeMarkupTessellation(RkMarkup* markup, RkMarkupTessParam& parameters,
                                            RkgCountedPtr<RkMarkupTessData>& buffer, bool dryRun);
-    std::int32_t ComputeMarkupTessellation(const RkgCountedPtr<RkKRi>& representation, RkMarkupTessParam& parameters,
+    // Draws an existing representation into the buffer (made when null, else
+    // emptied) and stamps its label, flag bits and, unless skipped, its
+    // reference point. 200 for a null representation, else 0.
+    std::int32_t ComputeMarkupTessellation(RkgCountedPtr<RkKRi> representation, RkMarkupTessParam& parameters,
                                            RkgCountedPtr<RkMarkupTessData>& buffer, bool skipReferencePoint);
+
+    // The standard as the parameter's frame standard, and the children of its
+    // entry "FramesDefinition" as the frame definitions (the first 255). -1
+    // for a null standard, else 0.
+    static std::int32_t SetFrameStandard(RkStandard* standard, RkMarkupTessParam& parameters);
+    // Leader i gets buffer i; an angle dimension gives buffers 0 and 1 to
+    // leaders 1 and 2 and needs exactly 3 leaders, 2 buffers, both not null
+    // and leaders without buffers (-1 otherwise, nothing more handed over).
+    static std::int32_t HandOverLeaderBuffers(RkMarkup& markup, const RkMarkupTessDataList& buffers);
+    // Bit 4 of the buffer's flag byte: its embedded drawings are merged, so
+    // the buffer is kept as it is by later requests.
+    static void SetEmbeddedFlag(RkMarkupTessData& buffer, bool value);
+    // Label, flag bits 1, 2, 8 and 16 of a drawn representation.
+    static void StampFlags(RkMarkupTessData& buffer, const RkKRi& representation,
+                           const RkMarkupTessParam& parameters);
 
     // Style of a markup, read by the factory before a representation is laid
     // out. Colours are packed 0x00BBGGRR, -1 for none.
