@@ -4,11 +4,14 @@
 #include "geometry/RkMatrix.h"
 #include "base/standards/RkStandard.h"
 #include "markup/RkMarkup.h"
+#include "base/RkTypeIds.h"
 #include "markup/RkMarkupLeader.h"
+#include "markup/RkMarkupPosition.h"
 #include "markup/kinds/RkMarkupDimension.h"
 #include "markup/representation/RkKGraphicState.h"
 #include "markup/representation/RkKRiLink.h"
 #include "markup/representation/RkKRiMarkup.h"
+#include "markup/representation/notes/RkKRiNote.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
 namespace {
@@ -60,13 +63,48 @@ std::int32_t RkMarkupTessScope::ComputeMarkupTessellation(RkgCountedPtr<RkKRiVie
     return 0;
 }
 
-std::int32_t RkMarkupTessScope::ComputeMarkupTessellation(RkMarkup* markup, RkMarkupTessParam& /*parameters*/,
-                                                          RkgCountedPtr<RkMarkupTessData>& /*buffer*/,
-                                                          RkgCountedPtr<RkKRi>& /*representation*/, bool /*dryRun*/) {
+std::int32_t RkMarkupTessScope::ComputeMarkupTessellation(RkMarkup* markup, RkMarkupTessParam& parameters,
+                                                          RkgCountedPtr<RkMarkupTessData>& buffer,
+                                                          RkgCountedPtr<RkKRi>& /*representation*/, bool dryRun) {
     if (markup == nullptr) {
         return kNothingToTessellate;
     }
+    if (dryRun) {
+        // Caller input: a dry run has no buffer to leave as it was.
+        if (!buffer) {
+            return kNoRepresentation;
+        }
+        RkgCountedPtr<RkKRi> built;
+        if (BuildTextRepresentation(RkgCountedPtr<RkMarkup>(markup), parameters, built) != 0) {
+            return kNoRepresentation;
+        }
+        // Nothing drawn: the buffer holds what it held before.
+        return built ? 0 : kNothingToTessellate;
+    }
     return kNoRepresentation;
+}
+
+std::int32_t RkMarkupTessScope::BuildTextRepresentation(const RkgCountedPtr<RkMarkup>& markup,
+                                                        RkMarkupTessParam& parameters,
+                                                        RkgCountedPtr<RkKRi>& representation) {
+    if (!markup || !markup->IsTextMarkup()) {
+        return 0;
+    }
+    if (markup->IsOfType(kRkMarkupRichTextGraphicsType)) {
+        return kNoRepresentation;
+    }
+    RkgCountedPtr<RkKRiNote> note(new RkKRiNote());
+    if (note->BuildFromMarkup(markup, parameters) != 0) {
+        return kNoRepresentation;
+    }
+    note->SetSourceMarkup(markup);
+    RkMarkupPosition* position = markup->GetPosition();
+    const double* uv = position != nullptr ? position->GetPlaneCoordinates() : nullptr;
+    if (uv != nullptr) {
+        note->SetAnchor2d(Point2(uv[0], uv[1]));
+    }
+    representation = RkgCountedPtr<RkKRi>(note.GetPointer());
+    return 0;
 }
 
 std::int32_t RkMarkupTessScope::ComputeMarkupTessellation(RkMarkup* markup, RkMarkupTessParam& parameters,

@@ -34,10 +34,12 @@ public:
                                            RkMarkupTessParam& parameters, RkgCountedPtr<RkMarkupTessData>& buffer);
 
     // The markup forms (with and without the representation handed out).
-    // A null markup answers 200 with the buffer untouched. Until the
-    // representation factory lands no other markup has a representation:
-    // each answers -1 and leaves the buffer and the representation as they
-    // were.
+    // A null markup answers 200 with the buffer untouched. A dry run builds
+    // a text markup's representation and discards it, the buffer and the out
+    // representation untouched: 0, -1 when the build fails or the buffer is
+    // null, 200 for a markup of no text kind. Until the representation
+    // factory lands a normal run answers -1 and leaves the buffer and the
+    // representation as they were.
     std::int32_t ComputeMarkupTessellation(RkMarkup* markup, RkMarkupTessParam& parameters,
                                            RkgCountedPtr<RkMarkupTessData>& buffer,
                                            RkgCountedPtr<RkKRi>& representation, bool dryRun);
@@ -60,6 +62,12 @@ public:
     // Bit 4 of the buffer's flag byte: its embedded drawings are merged, so
     // the buffer is kept as it is by later requests.
     static void SetEmbeddedFlag(RkMarkupTessData& buffer, bool value);
+    // The dry run's builder: a note for a text markup, read from the markup,
+    // its source and 2D anchor set; no parameter field written. A markup of
+    // no text kind leaves the pointer null and answers 0. Rich-text graphics
+    // answer -1 until their representation lands.
+    static std::int32_t BuildTextRepresentation(const RkgCountedPtr<RkMarkup>& markup, RkMarkupTessParam& parameters,
+                                                RkgCountedPtr<RkKRi>& representation);
     // Label, flag bits 1, 2, 8 and 16 of a drawn representation.
     static void StampFlags(RkMarkupTessData& buffer, const RkKRi& representation,
                            const RkMarkupTessParam& parameters);

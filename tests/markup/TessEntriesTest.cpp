@@ -18,6 +18,7 @@
 #include "markup/representation/RkKGraphicState.h"
 #include "markup/representation/RkKRiLink.h"
 #include "support/MarkupBufferEntries.h"
+#include "support/MarkupFixtures.h"
 #include "support/SessionTest.h"
 
 namespace {
@@ -248,6 +249,70 @@ TEST_F(TessEntriesTest, EmbeddedFlagIsBitFour) {
     EXPECT_EQ(buffer.GetBehaviour(), 0x25);
     RkMarkupTessScope::SetEmbeddedFlag(buffer, false);
     EXPECT_EQ(buffer.GetBehaviour(), 0x21);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TessEntriesTest, DryRunLeavesTheBuffer) {
+    RkMarkupTessScope scope;
+    RkMarkupTessParam parameters;
+    RkgCountedPtr<RkMarkupText> text(new RkMarkupText);
+    text->lines.Append(RkString(u"ABCD"));
+    (void)text->SetPosition(palvex::test::Position2d(10, 20));
+    RkgCountedPtr<RkMarkup> plain(new RkMarkup);
+
+    // markup, buffer given -> answer.
+    const struct {
+        const char* what;
+        RkMarkup* markup;
+        bool buffer;
+        std::int32_t status;
+    } rows[] = {{"text", text.GetPointer(), true, 0},
+                {"no text kind", plain.GetPointer(), true, 200},
+                {"null buffer", text.GetPointer(), false, -1}};
+    for (const auto& row : rows) {
+        BufferPtr buffer = row.buffer ? Drawn() : BufferPtr();
+        std::vector<std::uint32_t> codes;
+        std::vector<float> floats;
+        if (buffer) {
+            codes.assign(buffer->Codes().data, buffer->Codes().data + buffer->Codes().size);
+            floats.assign(buffer->Floats().data, buffer->Floats().data + buffer->Floats().size);
+        }
+        RkgCountedPtr<RkKRi> out(new RkKRiLink);
+        const RkKRi* before = out.GetPointer();
+        EXPECT_EQ(scope.ComputeMarkupTessellation(row.markup, parameters, buffer, out, true), row.status) << row.what;
+        EXPECT_EQ(out.GetPointer(), before) << row.what;
+        EXPECT_EQ(bool(buffer), row.buffer) << row.what;
+        if (buffer) {
+            EXPECT_EQ(std::vector<std::uint32_t>(buffer->Codes().data, buffer->Codes().data + buffer->Codes().size),
+                      codes)
+                << row.what;
+            EXPECT_EQ(std::vector<float>(buffer->Floats().data, buffer->Floats().data + buffer->Floats().size),
+                      floats)
+                << row.what;
+        }
+    }
+}
+
+TEST_F(TessEntriesTest, TextRepresentationBuiltForTexts) {
+    RkMarkupTessParam parameters;
+    RkgCountedPtr<RkMarkupText> text(new RkMarkupText);
+    text->lines.Append(RkString(u"ABCD"));
+    (void)text->SetPosition(palvex::test::Position2d(10, 20));
+    RkgCountedPtr<RkKRi> built;
+    ASSERT_EQ(RkMarkupTessScope::BuildTextRepresentation(RkgCountedPtr<RkMarkup>(text.GetPointer()), parameters,
+                                                         built),
+              0);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->GetType(), 7u);
+    EXPECT_EQ(static_cast<RkKRiMarkup&>(*built).GetSourceMarkup().GetPointer(), text.GetPointer());
+    EXPECT_EQ(parameters.Options, 0) << "no parameter field written";
+
+    RkgCountedPtr<RkKRi> none;
+    EXPECT_EQ(RkMarkupTessScope::BuildTextRepresentation(RkgCountedPtr<RkMarkup>(new RkMarkup), parameters, none), 0);
+    EXPECT_FALSE(none);
 }
 
 }  // namespace
