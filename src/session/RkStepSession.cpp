@@ -88,7 +88,10 @@ void StartFonts(const RkFontMgrInitializationData* fontData) {
     if (fontData != nullptr) {
         FontLibCreateFontMgr(*fontData);
     } else {
-        const RkFontMgrInitializationData defaults;
+        // Symbols are backed by Symbola, which has the standard characters
+        // of every symbol code; without it the default font stands in.
+        RkFontMgrInitializationData defaults;
+        defaults.symbolFontName = u"Symbola";
         FontLibCreateFontMgr(defaults);
     }
     SetSymbolFontName(new RkString(kDefaultSymbolFontName));

@@ -19,6 +19,8 @@ namespace palvex::test {
 inline const char* const kSansFile = PALVEX_FONT_DEJAVUSANS;
 inline const char* const kSansBoldFile = PALVEX_FONT_DEJAVUSANS_BOLD;
 inline const char* const kSansMonoFile = PALVEX_FONT_DEJAVUSANSMONO;
+// Debian's fonts-symbola 2.60-1.1, the face behind the symbol font.
+inline const char* const kSymbolaFile = PALVEX_FONT_SYMBOLA;
 
 // ASCII paths and names as UTF-16.
 inline std::u16string U16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
@@ -59,6 +61,31 @@ inline std::string SfntVersionString(const std::vector<char>& font) {
     }
     return {};
 }
+
+// Empty when the pinned Symbola is usable; else why not. A missing file is a
+// reason to skip (fonts-symbola not installed), another version a failure.
+inline std::string SymbolaPinProblem(bool& absent) {
+    absent = !std::filesystem::exists(kSymbolaFile);
+    if (absent) {
+        return std::string(kSymbolaFile) + " is absent: install fonts-symbola (scripts/install-deps)";
+    }
+    if (SfntVersionString(FileBytes(kSymbolaFile)) != "Version 9.17") {
+        return std::string(kSymbolaFile) + " is not the pinned Symbola 9.17 of fonts-symbola 2.60-1.1 (SHA-256 " +
+               "af8bd8cc9c808272034651cb5ebf6c38370ae536fe631eb89462f127f11e793f)";
+    }
+    return {};
+}
+
+// In a test body: skips without the file, fails on another version.
+#define PALVEX_REQUIRE_PINNED_SYMBOLA()                                   \
+    do {                                                                  \
+        bool symbolaAbsent = false;                                       \
+        const std::string symbolaProblem = palvex::test::SymbolaPinProblem(symbolaAbsent); \
+        if (symbolaAbsent) {                                              \
+            GTEST_SKIP() << symbolaProblem;                               \
+        }                                                                 \
+        ASSERT_TRUE(symbolaProblem.empty()) << symbolaProblem;            \
+    } while (false)
 
 class PinnedFontTest : public ::testing::Test {
 protected:

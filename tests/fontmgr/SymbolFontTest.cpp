@@ -128,3 +128,42 @@ TEST_F(SymbolFont, TypesOfNames) {
     FontLibDeleteFontMgr();
     EXPECT_EQ(FontLibGetTypeFontFromName(u"QRV SYMBOLS"), FontTypeNone);
 }
+
+namespace {
+
+// The codes whose character is private use: no Debian font has them.
+bool IsPrivateUseCode(std::uint32_t code) { return code == 31 || (code >= 43 && code <= 48) || code >= 52; }
+
+}  // namespace
+
+TEST_F(SymbolFont, SymbolaBacksEveryStandardCode) {
+    PALVEX_REQUIRE_PINNED_SYMBOLA();
+    RkFontMgrInitializationData data;
+    data.fontNames = {palvex::test::U16(kSansFile), palvex::test::U16(palvex::test::kSymbolaFile)};
+    data.symbolFontName = u"Symbola";
+    FontLibCreateFontMgr(data);
+    RkFontKey key;
+    ASSERT_TRUE(FontLibFindFontKey(u"QRV SYMBOLS", 10, 1, key, PRCCharSetDefault));
+    EXPECT_EQ(key.GetFontAscent(true), 1896.0f / 2048);
+    std::uint32_t withGlyph = 0;
+    for (const rkfontmgr::detail::SymbolFontRow& row : rkfontmgr::detail::SymbolFontTable()) {
+        const char16_t text[] = {row.own, 0};
+        bool missing = false;
+        const float advance = FontLibCreateTextByVector(key, text, &missing);
+        EXPECT_EQ(missing, IsPrivateUseCode(row.code)) << "code " << row.code;
+        if (missing) {
+            // The .notdef advance of Symbola.
+            EXPECT_EQ(advance, 1284.0f / 2048) << "code " << row.code;
+        } else {
+            ++withGlyph;
+            EXPECT_GT(advance, 0.0f) << "code " << row.code;
+        }
+    }
+    EXPECT_EQ(withGlyph, 45u);
+    // The diameter measures in Symbola, not in DejaVu Sans (0.60205078125 em).
+    EXPECT_NE(FontLibCreateTextByVector(key, u"\x6E", nullptr), 0.60205078125f);
+    // Ordinary texts still come from the default face.
+    RkFontKey sans;
+    ASSERT_TRUE(FontLibFindFontKey(u"", 10, 1, sans, PRCCharSetDefault));
+    EXPECT_EQ(FontLibCreateTextByVector(sans, u"\x2300", nullptr), 0.60205078125f);
+}

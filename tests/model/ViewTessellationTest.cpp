@@ -83,12 +83,18 @@ TEST(ViewTessellations, KeepEveryBufferWhoseFlagBitZeroIsClearInMarkupOrder) {
     EXPECT_EQ(kept.data[0].GetPointer(), earlier.GetPointer());
 }
 
-TEST(ViewTessellations, MarkupWithoutTessellationOrNullMarkupRaises) {
+TEST(ViewTessellations, MarkupWithoutTessellationIsPassedOverNullMarkupRaises) {
     RkMarkupList missing;
-    missing.Append(MarkupWithFlags(0));
+    const MarkupPtr first = MarkupWithFlags(0);
+    missing.Append(first);
     missing.Append(MarkupPtr(new RkMarkup));
+    const MarkupPtr last = MarkupWithFlags(0);
+    missing.Append(last);
     RkMarkupTessDataList kept;
-    EXPECT_THROW(palvex::detail::CollectViewTessellations(missing, kept), RkStrongAssertFailed);
+    palvex::detail::CollectViewTessellations(missing, kept);
+    ASSERT_EQ(kept.size, 2u);
+    EXPECT_EQ(kept.data[0].GetPointer(), first->GetTessellation().GetPointer());
+    EXPECT_EQ(kept.data[1].GetPointer(), last->GetTessellation().GetPointer());
 
     RkMarkupList withNull;
     withNull.Append(MarkupPtr());
@@ -132,12 +138,14 @@ TEST(RkViewTessellate, EmptyOrPlanedViewsTessellateToo) {
     EXPECT_NE(planed.view->GetTessellation().GetPointer(), nullptr);
 }
 
-TEST(RkViewTessellate, MarkupWithoutTessellationRaisesBeforeAnyBufferIsMade) {
+TEST(RkViewTessellate, MarkupWithoutTessellationIsPassedOver) {
     ViewFixture fixture;
     fixture.Show({MarkupWithFlags(0), MarkupPtr(new RkMarkup)});
     RkMarkupTessParam parameters;
-    EXPECT_THROW(fixture.view->Tessellate(parameters), RkStrongAssertFailed);
-    EXPECT_EQ(fixture.view->GetTessellation().GetPointer(), nullptr);
+    EXPECT_EQ(fixture.view->Tessellate(parameters), 0u);
+    ASSERT_NE(fixture.view->GetTessellation().GetPointer(), nullptr);
+    // No markup buffer has a box: no frame.
+    EXPECT_EQ(fixture.view->GetTessellation()->Codes().size, 0u);
 }
 
 TEST(RkViewPlane, SetPlaneFromPlacementStoresAPlaneOnThatPlacement) {

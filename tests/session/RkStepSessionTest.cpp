@@ -194,11 +194,13 @@ TEST(RkStepSession, CallsTheFontManagerOnlyWhenAskedForFonts) {
         std::vector<std::u16string> symbolNames;
         std::vector<std::u16string> createdFonts;
         std::u16string createdDefault;
+        // The family behind the symbol font: the host's, or Symbola.
+        std::u16string createdSymbolFamily;
     };
     const Case cases[] = {
-        {"with data", 1, &data, 1, {u"QRV SYMBOLS"}, {u"Sans"}, u"Serif"},
-        {"without data", 1, nullptr, 1, {u"QRV SYMBOLS"}, {}, u""},
-        {"without fonts", 0, nullptr, 0, {}, {}, u""},
+        {"with data", 1, &data, 1, {u"QRV SYMBOLS"}, {u"Sans"}, u"Serif", u""},
+        {"without data", 1, nullptr, 1, {u"QRV SYMBOLS"}, {}, u"", u"Symbola"},
+        {"without fonts", 0, nullptr, 0, {}, {}, u"", u""},
     };
     for (const Case& c : cases) {
         RecordedFontLibCalls() = {};
@@ -213,6 +215,7 @@ TEST(RkStepSession, CallsTheFontManagerOnlyWhenAskedForFonts) {
             ASSERT_EQ(calls.createdWith.size(), 1u);
             EXPECT_EQ(calls.createdWith[0].fontNames, c.createdFonts) << c.what;
             EXPECT_EQ(calls.createdWith[0].defaultFontName, c.createdDefault) << c.what;
+            EXPECT_EQ(calls.createdWith[0].symbolFontName, c.createdSymbolFamily) << c.what;
         }
     }
 }

@@ -9,10 +9,9 @@ namespace palvex::detail {
 void CollectViewTessellations(const RkMarkupList& markups, RkMarkupTessDataList& kept) {
     for (std::uint32_t i = 0; i < markups.size; ++i) {
         const RkgCountedPtr<RkMarkupTessData>& tessellation = NonNull(markups.data[i].GetPointer()).GetTessellation();
-        if (!tessellation) {
-            RaiseStrongAssert();
-        }
-        if (!tessellation->IsKeptOutOfViews()) {
+        // A markup not tessellated yet (or whose request failed) has nothing
+        // to frame; the view still frames the others.
+        if (tessellation && !tessellation->IsKeptOutOfViews()) {
             kept.Append(tessellation);
         }
     }
