@@ -24,6 +24,7 @@ RkUniqueIdTypeTable& RkUniqueIdTypeTable::operator=(const RkUniqueIdTypeTable& o
     type = other.type;
     byEntity = other.byEntity;
     writtenFlags = other.writtenFlags;
+    entityPlace = other.entityPlace;
     assigned = other.assigned;
     byIdentifier.reset();
     byIdentifierMap.reset();

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkgArray.h"
@@ -62,10 +64,14 @@ private:
     std::uint32_t type;
     std::unique_ptr<RkgArray<RkUniqueIdEntry>> byIdentifier;
     std::unique_ptr<RkMapPtrToPtr> byIdentifierMap;
+    // Registered entities in registration order, their written marks beside
+    // them, and each one's place: a registration costs the same however many
+    // came before.
     RkgArray<RkUniqueIdEntry> byEntity;
     RkgArray<std::uint8_t> writtenFlags;
-    // Every identifier given out, sorted: no two entities share one.
-    RkgArray<std::uint32_t> assigned;
+    std::unordered_map<const RkPRCAllBase*, std::uint32_t> entityPlace;
+    // Every identifier given out: no two entities share one.
+    std::unordered_set<std::uint32_t> assigned;
 };
 
 class PALVEX_API RkUniqueIdTables {

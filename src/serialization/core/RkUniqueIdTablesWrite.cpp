@@ -17,42 +17,16 @@ constexpr std::uint32_t kDigestBudget = 100;
 // Written without tracking: their items are tracked instead.
 bool IsUntrackedType(std::uint32_t prcType) { return prcType == 232 || prcType == 237 || prcType == 239; }
 
-// Appending keeps the array's growth steps; an insertion at the end would
-// reserve one more slot each time.
-template <class T>
-void InsertSorted(RkgArray<T>& list, std::uint32_t at, const T& value) {
-    if (at == list.size) {
-        list.Append(value);
-    } else {
-        list.InsertAt(at, value);
-    }
-}
-
-bool ByAddress(const RkUniqueIdEntry& entry, const RkPRCAllBase* entity) {
-    return std::less<const RkPRCAllBase*>()(entry.Entity, entity);
-}
-
 }  // namespace
 
 std::int32_t RkUniqueIdTypeTable::FindEntity(const RkPRCAllBase* entity) const {
-    const RkUniqueIdEntry* begin = byEntity.data;
-    const RkUniqueIdEntry* end = begin + byEntity.size;
-    const RkUniqueIdEntry* found = std::lower_bound(begin, end, entity, ByAddress);
-    return found != end && found->Entity == entity ? static_cast<std::int32_t>(found - begin) : -1;
+    const auto found = entityPlace.find(entity);
+    return found != entityPlace.end() ? static_cast<std::int32_t>(found->second) : -1;
 }
 
-bool RkUniqueIdTypeTable::IsAssigned(std::uint32_t identifier) const {
-    return std::binary_search(assigned.data, assigned.data + assigned.size, identifier);
-}
+bool RkUniqueIdTypeTable::IsAssigned(std::uint32_t identifier) const { return assigned.count(identifier) != 0; }
 
-void RkUniqueIdTypeTable::RecordAssigned(std::uint32_t identifier) {
-    // Counter values arrive in increasing order: scan from the end.
-    std::uint32_t at = assigned.size;
-    while (at > 0 && assigned.data[at - 1] > identifier) {
-        --at;
-    }
-    InsertSorted(assigned, at, identifier);
-}
+void RkUniqueIdTypeTable::RecordAssigned(std::uint32_t identifier) { assigned.insert(identifier); }
 
 std::uint32_t RkUniqueIdTypeTable::GetOrAssignUniqueId(RkPRCAllBase* entity, bool keepExisting,
                                                       RkFileStructure& counter) {
@@ -73,13 +47,9 @@ std::uint32_t RkUniqueIdTypeTable::GetOrAssignUniqueId(RkPRCAllBase* entity, boo
         }
         RecordAssigned(identifier);
     }
-    // Entities mostly arrive in allocation order: scan from the end.
-    std::uint32_t at = byEntity.size;
-    while (at > 0 && std::less<const RkPRCAllBase*>()(entity, byEntity.data[at - 1].Entity)) {
-        --at;
-    }
-    InsertSorted(byEntity, at, RkUniqueIdEntry{entity, identifier});
-    InsertSorted(writtenFlags, at, std::uint8_t{0});
+    entityPlace.emplace(entity, byEntity.size);
+    byEntity.Append(RkUniqueIdEntry{entity, identifier});
+    writtenFlags.Append(std::uint8_t{0});
     return identifier;
 }
 
@@ -112,8 +82,13 @@ void RkUniqueIdTypeTable::WriteDigest(RkSerialization& stream, std::uint32_t& bu
     stream.WriteUnsignedInteger(type);
     if (byEntity.size != 0 && (!byIdentifier || byIdentifier->size != byEntity.size)) {
         byIdentifier = std::make_unique<RkgArray<RkUniqueIdEntry>>(byEntity);
-        std::stable_sort(byIdentifier->data, byIdentifier->data + byIdentifier->size,
-                         [](const RkUniqueIdEntry& a, const RkUniqueIdEntry& b) { return a.Identifier < b.Identifier; });
+        // Entities that cannot be referenced share one identifier: they go by
+        // address among themselves.
+        std::sort(byIdentifier->data, byIdentifier->data + byIdentifier->size,
+                  [](const RkUniqueIdEntry& a, const RkUniqueIdEntry& b) {
+                      return a.Identifier != b.Identifier ? a.Identifier < b.Identifier
+                                                          : std::less<const RkPRCAllBase*>()(a.Entity, b.Entity);
+                  });
     }
     for (std::uint32_t i = 0; byIdentifier && i < byIdentifier->size && budget != 0; ++i, --budget) {
         const RkUniqueIdEntry& entry = byIdentifier->data[i];

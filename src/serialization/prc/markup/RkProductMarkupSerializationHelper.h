@@ -113,8 +113,10 @@ public:
     }
     const RkAnnotationEntityList& AnnotationEntities() override { return GetAnnotationEntities(); }
     void ReserveAnnotationEntities(std::uint32_t /*count*/) override {}
+    // The owner's own addition is a unique append already: one search of its
+    // entities, not two.
     void AddAnnotationEntity(RkgCountedPtr<RkAnnotationEntity> entity) override {
-        if (owner != nullptr && owner->AnnotationEntities().Find(entity) < 0) {
+        if (owner != nullptr) {
             owner->AddAnnotationEntity(entity);
         }
     }
