@@ -26,96 +26,26 @@
 #include "serialization/native/markup/DatumLeaderUpdate.h"
 #include "support/CountingAllocator.h"
 #include "support/MarkupFixtures.h"
+#include "support/MarkupRecordRoundTrip.h"
 #include "support/SerializedBits.h"
 #include "support/SessionTest.h"
 
 namespace {
 
-constexpr std::uint32_t kSentinel = 0xBEEF;
-
-// Writes through one context, so that a prepare pass and the write share
-// its markup tables; every write ends with the sentinel.
-struct Writer {
-    explicit Writer(std::uint32_t version) : context(version) { context.FileInfo().SecondVersion = version; }
-    std::vector<std::uint8_t> Bits(const std::function<void(RkSerialization&)>& write) {
-        return palvex::test::SerializedBits(context, [&](RkSerialization& s) {
-            write(s);
-            s.WriteUnsignedInteger(kSentinel);
-        });
-    }
-    RkSerializationWriteContext context;
-};
-
-struct Reader : PlainReader {
-    Reader(std::vector<std::uint8_t> bits, std::uint32_t version) : PlainReader(std::move(bits), version) {
-        context.FileInfo().SecondVersion = version;
-    }
-    bool AtSentinel() {
-        std::uint32_t value = 0;
-        return stream.ReadUnsignedInteger(value) != 0 && value == kSentinel;
-    }
-};
-
-std::u16string Text(const RkString& text) { return text.GetText() != nullptr ? text.GetText() : u""; }
-
-RkStringWithFont WithFont(const char16_t* text, const char16_t* font) {
-    RkStringWithFont out{RkString(text)};
-    if (font != nullptr) {
-        out.SetFont(RkString(font));
-    }
-    return out;
-}
-
-RkgCountedPtr<RkMarkupTextProperties> Properties(double slant, std::uint8_t weight) {
-    RkgCountedPtr<RkMarkupTextProperties> p(new RkMarkupTextProperties);
-    p->SlantAngle = slant;
-    p->SlantFlag = 1;
-    p->Weight = weight;
-    return p;
-}
-
-// The whole record (type id and body) read back through the factory, the
-// stream checked to end right after it. `beforeWrite` runs on the write
-// context (a prepare pass), `beforeRead` on the read one (the globals'
-// tables).
-RkgCountedPtr<RkMarkup> RoundTrip(RkMarkup& markup, std::uint32_t version,
-                                  const std::function<void(RkSerializationWriteContext&)>& beforeWrite = {},
-                                  const std::function<void(RkDeserializationContext&)>& beforeRead = {}) {
-    Writer writer(version);
-    if (beforeWrite) {
-        beforeWrite(writer.context);
-    }
-    std::uint32_t writeStatus = 0;
-    const auto bits = writer.Bits([&](RkSerialization& s) {
-        markup.Serialize(s);
-        writeStatus = s.GetStatus();
-    });
-    EXPECT_EQ(writeStatus, 0u) << version;
-    Reader reader(bits, version);
-    if (beforeRead) {
-        beforeRead(reader.context);
-    }
-    RkgCountedPtr<RkMarkup> back;
-    EXPECT_EQ(CreateMarkupFromTypeId(reader.stream, back), 1u) << version;
-    EXPECT_EQ(reader.stream.GetStatus(), 0u) << version;
-    EXPECT_TRUE(reader.AtSentinel()) << version;
-    if (back.GetPointer() != nullptr) {
-        EXPECT_EQ(back->GetType(), markup.GetType()) << version;
-    }
-    return back;
-}
-
-template <class Markup>
-Markup* As(const RkgCountedPtr<RkMarkup>& markup) {
-    return dynamic_cast<Markup*>(markup.GetPointer());
-}
+using Writer = palvex::test::RecordWriter;
+using Reader = palvex::test::RecordReader;
+using palvex::test::As;
+using palvex::test::NativeRoundTrip;
+using palvex::test::TextProperties;
+using palvex::test::TextWithFont;
+using palvex::test::Utf16;
 
 RkgCountedPtr<RkMarkupBalloon> FullBalloon() {
     RkgCountedPtr<RkMarkupBalloon> balloon(new RkMarkupBalloon(3));
-    balloon->firstText = WithFont(u"12", u"Arial");
-    balloon->secondText = WithFont(u"B", u"Courier");
+    balloon->firstText = TextWithFont(u"12", u"Arial");
+    balloon->secondText = TextWithFont(u"B", u"Courier");
     balloon->diameter = 8.5;
-    balloon->textProperties = Properties(0.25, 4);
+    balloon->textProperties = TextProperties(0.25, 4);
     balloon->additionalTexts.Append(RkString(u"extra"));
     balloon->additionalTexts.Append(RkString(u""));
     return balloon;
@@ -129,7 +59,7 @@ RkgCountedPtr<RkMarkupDatum> FullDatum(bool target) {
         datum->SetTarget(1);
     }
     datum->individually = 1;
-    datum->textProperties = Properties(0.5, 2);
+    datum->textProperties = TextProperties(0.5, 2);
     datum->targetCode = 3;
     datum->precision = 0.01;
     datum->targetSize = 6.0;
@@ -153,14 +83,14 @@ TEST(BalloonBody, EachVersionCarriesItsFields) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.version);
         const auto balloon = FullBalloon();
-        const auto read = RoundTrip(*balloon, row.version);
+        const auto read = NativeRoundTrip(*balloon, row.version);
         const auto* back = As<RkMarkupBalloon>(read);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->kind, 3u);
-        EXPECT_EQ(Text(back->firstText), u"12");
-        EXPECT_EQ(Text(back->firstText.GetFont()), row.firstFont ? u"Arial" : u"");
-        EXPECT_EQ(Text(back->secondText), u"B");
-        EXPECT_EQ(Text(back->secondText.GetFont()), row.secondFont ? u"Courier" : u"");
+        EXPECT_EQ(Utf16(back->firstText), u"12");
+        EXPECT_EQ(Utf16(back->firstText.GetFont()), row.firstFont ? u"Arial" : u"");
+        EXPECT_EQ(Utf16(back->secondText), u"B");
+        EXPECT_EQ(Utf16(back->secondText.GetFont()), row.secondFont ? u"Courier" : u"");
         EXPECT_EQ(back->diameter, row.properties ? 8.5 : 0.0);
         if (row.properties) {
             ASSERT_NE(back->textProperties.GetPointer(), nullptr);
@@ -171,15 +101,15 @@ TEST(BalloonBody, EachVersionCarriesItsFields) {
         }
         ASSERT_EQ(back->additionalTexts.size, row.texts ? 2u : 0u);
         if (row.texts) {
-            EXPECT_EQ(Text(back->additionalTexts.data[0]), u"extra");
-            EXPECT_EQ(Text(back->additionalTexts.data[1]), u"");
+            EXPECT_EQ(Utf16(back->additionalTexts.data[0]), u"extra");
+            EXPECT_EQ(Utf16(back->additionalTexts.data[1]), u"");
         }
     }
 }
 
 TEST(BalloonBody, TheFieldsFollowTheBaseInTheirOrder) {
     const auto balloon = FullBalloon();
-    balloon->secondText = WithFont(u"B", nullptr);
+    balloon->secondText = TextWithFont(u"B", nullptr);
     Writer writer(8227);
     balloon->PrepareSerialize(writer.context);
     // Both registered, whatever the fields' versions.
@@ -207,9 +137,9 @@ TEST(BalloonBody, TheFieldsFollowTheBaseInTheirOrder) {
 
 TEST(BalloonBody, SharedPropertiesAndFontNamesComeBackAsTheReadTablesEntries) {
     const auto balloon = FullBalloon();
-    const auto tableProperties = Properties(0.25, 4);
+    const auto tableProperties = TextProperties(0.25, 4);
     // Registered: by index, the read table's entries themselves.
-    const auto indexed = RoundTrip(
+    const auto indexed = NativeRoundTrip(
         *balloon, 8227, [&](RkSerializationWriteContext& context) { balloon->PrepareSerialize(context); },
         [&](RkDeserializationContext& context) {
             context.MarkupGlobals().AddFontName(RkString(u"Arial"));
@@ -218,13 +148,13 @@ TEST(BalloonBody, SharedPropertiesAndFontNamesComeBackAsTheReadTablesEntries) {
         });
     ASSERT_NE(As<RkMarkupBalloon>(indexed), nullptr);
     EXPECT_EQ(As<RkMarkupBalloon>(indexed)->textProperties.GetPointer(), tableProperties.GetPointer());
-    EXPECT_EQ(Text(As<RkMarkupBalloon>(indexed)->secondText.GetFont()), u"Courier");
+    EXPECT_EQ(Utf16(As<RkMarkupBalloon>(indexed)->secondText.GetFont()), u"Courier");
 
     // Inline: an equal entry of the read table takes their place, none
     // leaves the record's own.
     for (const bool withEqual : {true, false}) {
         SCOPED_TRACE(withEqual);
-        const auto inlined = RoundTrip(*balloon, 8227, {}, [&](RkDeserializationContext& context) {
+        const auto inlined = NativeRoundTrip(*balloon, 8227, {}, [&](RkDeserializationContext& context) {
             if (withEqual) {
                 context.MarkupGlobals().TextPropertiesTable.FindOrAdd(tableProperties);
             }
@@ -233,7 +163,7 @@ TEST(BalloonBody, SharedPropertiesAndFontNamesComeBackAsTheReadTablesEntries) {
         ASSERT_NE(back, nullptr);
         ASSERT_NE(back->textProperties.GetPointer(), nullptr);
         EXPECT_EQ(back->textProperties.GetPointer() == tableProperties.GetPointer(), withEqual);
-        EXPECT_EQ(Text(back->firstText.GetFont()), u"Arial");
+        EXPECT_EQ(Utf16(back->firstText.GetFont()), u"Arial");
     }
 }
 
@@ -245,7 +175,7 @@ TEST(BalloonBody, AnIndexNamingNoTableEntryFailsWithStatusOne) {
         balloon->PrepareSerialize(writer.context);
         // A second entry registered: the balloon's index 0 is written, and
         // the read table holds one entry fewer.
-        const auto other = Properties(1.0, 1);
+        const auto other = TextProperties(1.0, 1);
         writer.context.MarkupGlobals().TextPropertiesTable.FindOrAdd(other);
         const auto bits = writer.Bits([&](RkSerialization& s) { balloon->Serialize(s); });
         Reader reader(bits, version);
@@ -254,7 +184,7 @@ TEST(BalloonBody, AnIndexNamingNoTableEntryFailsWithStatusOne) {
         EXPECT_EQ(reader.stream.GetStatus(), 1u);
         // What was read before stays on the markup.
         ASSERT_NE(As<RkMarkupBalloon>(back), nullptr);
-        EXPECT_EQ(Text(As<RkMarkupBalloon>(back)->firstText), u"12");
+        EXPECT_EQ(Utf16(As<RkMarkupBalloon>(back)->firstText), u"12");
     }
 }
 
@@ -274,11 +204,11 @@ TEST(DatumBody, EachVersionCarriesItsFields) {
         for (const bool target : {false, true}) {
             SCOPED_TRACE(testing::Message() << row.version << (target ? " target" : " identifier"));
             const auto datum = FullDatum(target);
-            const auto read = RoundTrip(*datum, row.version);
+            const auto read = NativeRoundTrip(*datum, row.version);
             const auto* back = As<RkMarkupDatum>(read);
             ASSERT_NE(back, nullptr);
-            EXPECT_EQ(Text(back->firstText), u"A");
-            EXPECT_EQ(Text(back->secondText), u"A1");
+            EXPECT_EQ(Utf16(back->firstText), u"A");
+            EXPECT_EQ(Utf16(back->secondText), u"A1");
             EXPECT_EQ(back->target, target ? 1 : 0);
             EXPECT_EQ(back->targetFlag, target ? 1 : 0);
             EXPECT_EQ(back->individually, 1);
@@ -316,7 +246,7 @@ TEST(DatumBody, TargetCodePrecisionAndSizeTravelInThatOrder) {
 }
 
 TEST(DatumBody, TwoDatumsSharingRegisteredPropertiesReadBackSharingOneObject) {
-    const auto shared = Properties(0.5, 2);
+    const auto shared = TextProperties(0.5, 2);
     const auto first = FullDatum(false);
     const auto second = FullDatum(true);
     first->textProperties = shared;
@@ -330,7 +260,7 @@ TEST(DatumBody, TwoDatumsSharingRegisteredPropertiesReadBackSharingOneObject) {
         second->Serialize(s);
     });
     Reader reader(bits, 8227);
-    const auto table = Properties(0.5, 2);
+    const auto table = TextProperties(0.5, 2);
     reader.context.MarkupGlobals().TextPropertiesTable.FindOrAdd(table);
     RkgCountedPtr<RkMarkup> a;
     RkgCountedPtr<RkMarkup> b;
@@ -384,7 +314,7 @@ TEST(DatumLeaders, OldIdentifiersGetDatumTriangleSymbolsAndOthersAreLeftAlone) {
     for (const LeaderCase& c : cases) {
         SCOPED_TRACE(c.name);
         const auto datum = DatumWithLeader(c.target, c.kind, c.size, c.angle);
-        const auto read = RoundTrip(*datum, c.version);
+        const auto read = NativeRoundTrip(*datum, c.version);
         const auto* back = As<RkMarkupDatum>(read);
         ASSERT_NE(back, nullptr);
         ASSERT_EQ(back->Leaders().size, 1u);
@@ -554,7 +484,7 @@ TEST(BalloonDatumDamage, AHugeAdditionalTextCountFailsBeforeAnythingIsAllocated)
     EXPECT_EQ(back->Deserialize(reader.stream), 0u);
     EXPECT_EQ(reader.stream.GetStatus(), 1u);
     EXPECT_LE(watch.Largest(), 65536u);
-    EXPECT_EQ(Text(back->firstText), u"1");
+    EXPECT_EQ(Utf16(back->firstText), u"1");
 }
 
 // The PRC semantic block.
@@ -562,7 +492,7 @@ TEST(BalloonDatumDamage, AHugeAdditionalTextCountFailsBeforeAnythingIsAllocated)
 class BalloonDatumBlocks : public palvex::test::SessionTest {};
 
 TEST_F(BalloonDatumBlocks, BalloonsAndDatumsComeBackFromTheirEntitiesWithTheirFieldsAndSharedParts) {
-    const auto shared = Properties(0.75, 3);
+    const auto shared = TextProperties(0.75, 3);
     const auto balloon = FullBalloon();
     balloon->textProperties = shared;
     balloon->flagWord = 0x0401;
@@ -579,15 +509,15 @@ TEST_F(BalloonDatumBlocks, BalloonsAndDatumsComeBackFromTheirEntitiesWithTheirFi
     ASSERT_TRUE(readBalloon != nullptr && readIdentifier != nullptr && readTarget != nullptr);
     EXPECT_EQ(readBalloon->kind, 3u);
     EXPECT_EQ(readBalloon->flagWord, 0x0401);
-    EXPECT_EQ(Text(readBalloon->firstText.GetFont()), u"Arial");
-    EXPECT_EQ(Text(readBalloon->secondText.GetFont()), u"Courier");
+    EXPECT_EQ(Utf16(readBalloon->firstText.GetFont()), u"Arial");
+    EXPECT_EQ(Utf16(readBalloon->secondText.GetFont()), u"Courier");
     EXPECT_EQ(readBalloon->diameter, 8.5);
     ASSERT_EQ(readBalloon->additionalTexts.size, 2u);
     ASSERT_NE(readBalloon->textProperties.GetPointer(), nullptr);
     EXPECT_EQ(readBalloon->textProperties->SlantAngle, 0.75);
     // One object for the two markups that shared it.
     EXPECT_EQ(readIdentifier->textProperties.GetPointer(), readBalloon->textProperties.GetPointer());
-    EXPECT_EQ(Text(readIdentifier->firstText), u"A");
+    EXPECT_EQ(Utf16(readIdentifier->firstText), u"A");
     EXPECT_EQ(readIdentifier->target, 0);
     EXPECT_EQ(readIdentifier->targetCode, 3);
     EXPECT_EQ(readIdentifier->precision, 0.01);

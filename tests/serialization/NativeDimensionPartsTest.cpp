@@ -20,37 +20,19 @@
 #include "serialization/core/RkGraphicsIndex.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "support/CountingAllocator.h"
+#include "support/MarkupRecordRoundTrip.h"
 #include "support/SerializedBits.h"
 
 namespace {
 
-constexpr std::uint32_t kSentinel = 0xBEEF;
-
-// Writes through one context, so that a prepare pass and the write share its
-// tables; every write ends with the sentinel.
-struct Writer {
-    explicit Writer(std::uint32_t version) : context(version) { context.FileInfo().SecondVersion = version; }
-    std::vector<std::uint8_t> Bits(const std::function<void(RkSerialization&)>& write) {
-        return palvex::test::SerializedBits(context, [&](RkSerialization& s) {
-            write(s);
-            s.WriteUnsignedInteger(kSentinel);
-        });
-    }
-    RkSerializationWriteContext context;
-};
+using Writer = palvex::test::RecordWriter;
 
 std::vector<std::uint8_t> Bits(std::uint32_t version, const std::function<void(RkSerialization&)>& write) {
     return Writer(version).Bits(write);
 }
 
-struct Reader : PlainReader {
-    Reader(std::vector<std::uint8_t> bits, std::uint32_t version) : PlainReader(std::move(bits), version) {
-        context.FileInfo().SecondVersion = version;
-    }
-    bool AtSentinel() {
-        std::uint32_t value = 0;
-        return stream.ReadUnsignedInteger(value) != 0 && value == kSentinel;
-    }
+struct Reader : palvex::test::RecordReader {
+    using RecordReader::RecordReader;
     DimensionPartTables& Parts() { return context.DimensionParts(); }
 };
 

@@ -21,87 +21,20 @@
 #include "serialization/core/RkMarkupReaders.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "support/CountingAllocator.h"
+#include "support/MarkupRecordRoundTrip.h"
 #include "support/SerializedBits.h"
 #include "support/SessionTest.h"
 
 namespace {
 
-constexpr std::uint32_t kSentinel = 0xBEEF;
-
-struct Writer {
-    explicit Writer(std::uint32_t version) : context(version) { context.FileInfo().SecondVersion = version; }
-    std::vector<std::uint8_t> Bits(const std::function<void(RkSerialization&)>& write) {
-        return palvex::test::SerializedBits(context, [&](RkSerialization& s) {
-            write(s);
-            s.WriteUnsignedInteger(kSentinel);
-        });
-    }
-    RkSerializationWriteContext context;
-};
-
-struct Reader : PlainReader {
-    Reader(std::vector<std::uint8_t> bits, std::uint32_t version) : PlainReader(std::move(bits), version) {
-        context.FileInfo().SecondVersion = version;
-    }
-    bool AtSentinel() {
-        std::uint32_t value = 0;
-        return stream.ReadUnsignedInteger(value) != 0 && value == kSentinel;
-    }
-};
-
-std::u16string Text(const RkString& text) { return text.GetText() != nullptr ? text.GetText() : u""; }
-
-RkStringWithFont WithFont(const char16_t* text, const char16_t* font) {
-    RkStringWithFont out{RkString(text)};
-    if (font != nullptr) {
-        out.SetFont(RkString(font));
-    }
-    return out;
-}
-
-bool SamePoint(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
-RkgCountedPtr<RkMarkupTextProperties> Properties(double slant, std::uint8_t weight) {
-    RkgCountedPtr<RkMarkupTextProperties> p(new RkMarkupTextProperties);
-    p->SlantAngle = slant;
-    p->SlantFlag = 1;
-    p->Weight = weight;
-    return p;
-}
-
-// The whole record read back through the factory, the stream checked to end
-// right after it.
-RkgCountedPtr<RkMarkup> RoundTrip(RkMarkup& markup, std::uint32_t version,
-                                  const std::function<void(RkSerializationWriteContext&)>& beforeWrite = {},
-                                  const std::function<void(RkDeserializationContext&)>& beforeRead = {}) {
-    Writer writer(version);
-    if (beforeWrite) {
-        beforeWrite(writer.context);
-    }
-    std::uint32_t writeStatus = 0;
-    const auto bits = writer.Bits([&](RkSerialization& s) {
-        markup.Serialize(s);
-        writeStatus = s.GetStatus();
-    });
-    EXPECT_EQ(writeStatus, 0u) << version;
-    Reader reader(bits, version);
-    if (beforeRead) {
-        beforeRead(reader.context);
-    }
-    RkgCountedPtr<RkMarkup> back;
-    EXPECT_EQ(CreateMarkupFromTypeId(reader.stream, back), 1u) << version;
-    EXPECT_EQ(reader.stream.GetStatus(), 0u) << version;
-    EXPECT_TRUE(reader.AtSentinel()) << version;
-    if (back.GetPointer() != nullptr) {
-        EXPECT_EQ(back->GetType(), markup.GetType()) << version;
-    }
-    return back;
-}
-
-template <class Markup>
-Markup* As(const RkgCountedPtr<RkMarkup>& markup) {
-    return dynamic_cast<Markup*>(markup.GetPointer());
-}
+using Writer = palvex::test::RecordWriter;
+using Reader = palvex::test::RecordReader;
+using palvex::test::As;
+using palvex::test::NativeRoundTrip;
+using palvex::test::SamePoint;
+using palvex::test::TextProperties;
+using palvex::test::TextWithFont;
+using palvex::test::Utf16;
 
 RkgCountedPtr<RkMarkupLocator> FullLocator() {
     RkgCountedPtr<RkMarkupLocator> locator(new RkMarkupLocator);
@@ -112,17 +45,17 @@ RkgCountedPtr<RkMarkupLocator> FullLocator() {
     locator->unsignedValue = 17;
     locator->signedValue = -5;
     locator->optionLetters = 0x15;
-    locator->firstText = WithFont(u"P1", u"Arial");
-    locator->secondText = WithFont(u"", nullptr);
-    locator->furtherTexts.Append(WithFont(u"F1", u"Courier"));
-    locator->furtherTexts.Append(WithFont(u"F2", nullptr));
+    locator->firstText = TextWithFont(u"P1", u"Arial");
+    locator->secondText = TextWithFont(u"", nullptr);
+    locator->furtherTexts.Append(TextWithFont(u"F1", u"Courier"));
+    locator->furtherTexts.Append(TextWithFont(u"F2", nullptr));
     locator->position = Point3(1, 2, 3);
     locator->secondPoint = Point3(4, 5, 6);
     locator->thirdPoint = Point3(-1, -2, -3);
     locator->fourthPoint = Point3(0.5, 0.25, 0.125);
     locator->secondUnsignedValue = 42;
     locator->coordinatePrecision = 0.001;
-    locator->textProperties = Properties(0.25, 4);
+    locator->textProperties = TextProperties(0.25, 4);
     return locator;
 }
 
@@ -130,12 +63,12 @@ RkgCountedPtr<RkMarkupMeasurementPoint> FullPoint() {
     RkgCountedPtr<RkMarkupMeasurementPoint> point(new RkMarkupMeasurementPoint);
     point->unsignedValue = 9;
     point->number = RkString(u"0042");
-    point->texts.Append(WithFont(u"T", u"Arial"));
+    point->texts.Append(TextWithFont(u"T", u"Arial"));
     point->firstPoint = Point3(1, 1, 1);
     point->secondPoint = Point3(2, 2, 2);
     point->thirdPoint = Point3(3, 3, 3);
     point->fourthPoint = Point3(4, 4, 4);
-    point->textProperties = Properties(0.5, 2);
+    point->textProperties = TextProperties(0.5, 2);
     return point;
 }
 
@@ -151,7 +84,7 @@ TEST(LocatorBody, EachVersionCarriesItsFields) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.version);
         const auto locator = FullLocator();
-        const auto read = RoundTrip(*locator, row.version);
+        const auto read = NativeRoundTrip(*locator, row.version);
         const auto* back = As<RkMarkupLocator>(read);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->locatorKind, 2u);
@@ -161,13 +94,13 @@ TEST(LocatorBody, EachVersionCarriesItsFields) {
         EXPECT_EQ(back->unsignedValue, 17u);
         EXPECT_EQ(back->signedValue, -5);
         EXPECT_EQ(back->optionLetters, 0x15);
-        EXPECT_EQ(Text(back->firstText), u"P1");
-        EXPECT_EQ(Text(back->firstText.GetFont()), row.fonts ? u"Arial" : u"");
-        EXPECT_EQ(Text(back->secondText), u"");
+        EXPECT_EQ(Utf16(back->firstText), u"P1");
+        EXPECT_EQ(Utf16(back->firstText.GetFont()), row.fonts ? u"Arial" : u"");
+        EXPECT_EQ(Utf16(back->secondText), u"");
         ASSERT_EQ(back->furtherTexts.size, 2u);
-        EXPECT_EQ(Text(back->furtherTexts.data[0]), u"F1");
-        EXPECT_EQ(Text(back->furtherTexts.data[0].GetFont()), row.fonts ? u"Courier" : u"");
-        EXPECT_EQ(Text(back->furtherTexts.data[1]), u"F2");
+        EXPECT_EQ(Utf16(back->furtherTexts.data[0]), u"F1");
+        EXPECT_EQ(Utf16(back->furtherTexts.data[0].GetFont()), row.fonts ? u"Courier" : u"");
+        EXPECT_EQ(Utf16(back->furtherTexts.data[1]), u"F2");
         EXPECT_TRUE(SamePoint(back->position, Point3(1, 2, 3)));
         EXPECT_TRUE(SamePoint(back->secondPoint, Point3(4, 5, 6)));
         EXPECT_TRUE(SamePoint(back->thirdPoint, Point3(-1, -2, -3)));
@@ -181,7 +114,7 @@ TEST(LocatorBody, EachVersionCarriesItsFields) {
     const auto none = FullLocator();
     none->secondUnsignedValue = RkMarkupLocator::kNone;
     none->locatorKind = RkMarkupLocator::kNone;
-    const auto read = RoundTrip(*none, 8227);
+    const auto read = NativeRoundTrip(*none, 8227);
     ASSERT_NE(As<RkMarkupLocator>(read), nullptr);
     EXPECT_EQ(As<RkMarkupLocator>(read)->secondUnsignedValue, RkMarkupLocator::kNone);
     EXPECT_EQ(As<RkMarkupLocator>(read)->locatorKind, RkMarkupLocator::kNone);
@@ -189,8 +122,8 @@ TEST(LocatorBody, EachVersionCarriesItsFields) {
 
 TEST(LocatorBody, TheFieldsFollowTheBaseInTheirOrder) {
     RkgCountedPtr<RkMarkupLocator> locator(new RkMarkupLocator);
-    locator->firstText = WithFont(u"P", u"Arial");
-    locator->secondText = WithFont(u"Q", u"Mono");
+    locator->firstText = TextWithFont(u"P", u"Arial");
+    locator->secondText = TextWithFont(u"Q", u"Mono");
     locator->signedValue = -1;
     locator->optionLetters = 3;
     locator->position = Point3(1, 2, 3);
@@ -243,7 +176,7 @@ TEST(LocatorBody, ThePrepareRegistersPropertiesAndEveryFontName) {
 }
 
 TEST(LocatorBody, TwoMarkupsSharingRegisteredPropertiesReadBackSharingOneObject) {
-    const auto shared = Properties(0.25, 4);
+    const auto shared = TextProperties(0.25, 4);
     const auto locator = FullLocator();
     const auto point = FullPoint();
     locator->textProperties = shared;
@@ -257,7 +190,7 @@ TEST(LocatorBody, TwoMarkupsSharingRegisteredPropertiesReadBackSharingOneObject)
         point->Serialize(s);
     });
     Reader reader(bits, 8227);
-    const auto table = Properties(0.25, 4);
+    const auto table = TextProperties(0.25, 4);
     reader.context.MarkupGlobals().TextPropertiesTable.FindOrAdd(table);
     reader.context.MarkupGlobals().AddFontName(RkString(u"Arial"));
     reader.context.MarkupGlobals().AddFontName(RkString(u"Courier"));
@@ -269,10 +202,10 @@ TEST(LocatorBody, TwoMarkupsSharingRegisteredPropertiesReadBackSharingOneObject)
     ASSERT_TRUE(As<RkMarkupLocator>(a) != nullptr && As<RkMarkupMeasurementPoint>(b) != nullptr);
     EXPECT_EQ(As<RkMarkupLocator>(a)->textProperties.GetPointer(), table.GetPointer());
     EXPECT_EQ(As<RkMarkupMeasurementPoint>(b)->textProperties.GetPointer(), table.GetPointer());
-    EXPECT_EQ(Text(As<RkMarkupLocator>(a)->furtherTexts.data[0].GetFont()), u"Courier");
+    EXPECT_EQ(Utf16(As<RkMarkupLocator>(a)->furtherTexts.data[0].GetFont()), u"Courier");
 
     // Inline, an equal entry of the read table takes their place.
-    const auto inlined = RoundTrip(*point, 8227, {}, [&](RkDeserializationContext& context) {
+    const auto inlined = NativeRoundTrip(*point, 8227, {}, [&](RkDeserializationContext& context) {
         context.MarkupGlobals().TextPropertiesTable.FindOrAdd(table);
     });
     ASSERT_NE(As<RkMarkupMeasurementPoint>(inlined), nullptr);
@@ -306,7 +239,7 @@ TEST(LocatorBody, AStreamEndingInsideThePointsFailsWithAStatusAndKeepsWhatWasRea
     // The input marks where it ran out; the reader keeps that first status.
     EXPECT_EQ(reader.stream.GetStatus(), kRkgInputEnd);
     EXPECT_EQ(back->locatorKind, 7u);
-    EXPECT_EQ(Text(back->secondText), u"y");
+    EXPECT_EQ(Utf16(back->secondText), u"y");
     EXPECT_TRUE(SamePoint(back->secondPoint, Point3(8, 8, 8)));
     EXPECT_EQ(back->textProperties.GetPointer(), nullptr);
 }
@@ -317,14 +250,14 @@ TEST(MeasurementPointBody, EachVersionCarriesItsFields) {
     for (const std::uint32_t version : {4100u, 4348u, 4349u, 6300u, 8227u}) {
         SCOPED_TRACE(version);
         const auto point = FullPoint();
-        const auto read = RoundTrip(*point, version);
+        const auto read = NativeRoundTrip(*point, version);
         const auto* back = As<RkMarkupMeasurementPoint>(read);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->unsignedValue, 9u);
-        EXPECT_EQ(Text(back->number), u"0042");
+        EXPECT_EQ(Utf16(back->number), u"0042");
         ASSERT_EQ(back->texts.size, 1u);
-        EXPECT_EQ(Text(back->texts.data[0]), u"T");
-        EXPECT_EQ(Text(back->texts.data[0].GetFont()), version >= 4349 ? u"Arial" : u"");
+        EXPECT_EQ(Utf16(back->texts.data[0]), u"T");
+        EXPECT_EQ(Utf16(back->texts.data[0].GetFont()), version >= 4349 ? u"Arial" : u"");
         EXPECT_TRUE(SamePoint(back->firstPoint, Point3(1, 1, 1)));
         EXPECT_TRUE(SamePoint(back->fourthPoint, Point3(4, 4, 4)));
         ASSERT_NE(back->textProperties.GetPointer(), nullptr);
@@ -348,7 +281,7 @@ TEST(MeasurementPointBody, NoTextsAndNoPropertiesWriteACountAndAFlag) {
         }
         s.WriteBoolean(0);
     }));
-    const auto read = RoundTrip(*point, 8227);
+    const auto read = NativeRoundTrip(*point, 8227);
     ASSERT_NE(As<RkMarkupMeasurementPoint>(read), nullptr);
     EXPECT_EQ(As<RkMarkupMeasurementPoint>(read)->texts.size, 0u);
     EXPECT_EQ(As<RkMarkupMeasurementPoint>(read)->textProperties.GetPointer(), nullptr);
@@ -372,7 +305,7 @@ TEST(MeasurementPointBody, ANumberCutShortFailsWithStatusOne) {
 
 TEST(MeasurementPointBody, APropertiesIndexOtherThanMinusOneOutsideTheTableFailsWithStatusOne) {
     RkgCountedPtr<RkMarkupMeasurementPoint> point(new RkMarkupMeasurementPoint);
-    const auto table = Properties(0.5, 2);
+    const auto table = TextProperties(0.5, 2);
     // A read table of one entry: index 0 names it, any other but -1 nothing.
     struct Case {
         std::int32_t index;
@@ -502,7 +435,7 @@ TEST(LocatorDamage, HugeTextCountsFailBeforeAnythingIsAllocated) {
 class LocatorBlocks : public palvex::test::SessionTest {};
 
 TEST_F(LocatorBlocks, LocatorsAndMeasurementPointsComeBackFromTheirEntitiesWithTheirFieldsAndSharedParts) {
-    const auto shared = Properties(0.75, 3);
+    const auto shared = TextProperties(0.75, 3);
     const auto locator = FullLocator();
     locator->textProperties = shared;
     const auto point = FullPoint();
@@ -515,19 +448,19 @@ TEST_F(LocatorBlocks, LocatorsAndMeasurementPointsComeBackFromTheirEntitiesWithT
     ASSERT_TRUE(readLocator != nullptr && readPoint != nullptr);
     EXPECT_EQ(readLocator->locatorSubKind, RkMarkupLocator::kNone);
     EXPECT_EQ(readLocator->optionLetters, 0x15);
-    EXPECT_EQ(Text(readLocator->firstText.GetFont()), u"Arial");
+    EXPECT_EQ(Utf16(readLocator->firstText.GetFont()), u"Arial");
     ASSERT_EQ(readLocator->furtherTexts.size, 2u);
-    EXPECT_EQ(Text(readLocator->furtherTexts.data[0].GetFont()), u"Courier");
+    EXPECT_EQ(Utf16(readLocator->furtherTexts.data[0].GetFont()), u"Courier");
     EXPECT_TRUE(SamePoint(readLocator->fourthPoint, Point3(0.5, 0.25, 0.125)));
     EXPECT_EQ(readLocator->secondUnsignedValue, 42u);
     EXPECT_EQ(readLocator->coordinatePrecision, 0.001);
     ASSERT_NE(readLocator->textProperties.GetPointer(), nullptr);
     EXPECT_EQ(readLocator->textProperties->SlantAngle, 0.75);
     EXPECT_EQ(readPoint->textProperties.GetPointer(), readLocator->textProperties.GetPointer());
-    EXPECT_EQ(Text(readPoint->number), u"0042");
+    EXPECT_EQ(Utf16(readPoint->number), u"0042");
     EXPECT_EQ(readPoint->frameAttachCode, 4u);
     ASSERT_EQ(readPoint->texts.size, 1u);
-    EXPECT_EQ(Text(readPoint->texts.data[0].GetFont()), u"Arial");
+    EXPECT_EQ(Utf16(readPoint->texts.data[0].GetFont()), u"Arial");
 }
 
 }  // namespace

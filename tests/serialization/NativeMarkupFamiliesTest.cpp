@@ -28,34 +28,16 @@
 #include "serialization/core/RkMarkupReaders.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "support/CountingAllocator.h"
+#include "support/MarkupRecordRoundTrip.h"
 #include "support/SerializedBits.h"
 
 namespace {
 
-constexpr std::uint32_t kSentinel = 0xBEEF;
-
-// Writes through one context, so that a prepare pass and the write share
-// its markup tables; every write ends with the sentinel.
-struct Writer {
-    explicit Writer(std::uint32_t version) : context(version) { context.FileInfo().SecondVersion = version; }
-    std::vector<std::uint8_t> Bits(const std::function<void(RkSerialization&)>& write) {
-        return palvex::test::SerializedBits(context, [&](RkSerialization& s) {
-            write(s);
-            s.WriteUnsignedInteger(kSentinel);
-        });
-    }
-    RkSerializationWriteContext context;
-};
-
-struct Reader : PlainReader {
-    Reader(std::vector<std::uint8_t> bits, std::uint32_t version) : PlainReader(std::move(bits), version) {
-        context.FileInfo().SecondVersion = version;
-    }
-    bool AtSentinel() {
-        std::uint32_t value = 0;
-        return stream.ReadUnsignedInteger(value) != 0 && value == kSentinel;
-    }
-};
+using Writer = palvex::test::RecordWriter;
+using Reader = palvex::test::RecordReader;
+using palvex::test::As;
+using palvex::test::NativeRoundTrip;
+using palvex::test::SamePoint;
 
 std::u16string Text(const RkString& text) { return text.GetText() != nullptr ? text.GetText() : u""; }
 
@@ -81,44 +63,6 @@ RkStringWithFont WithFont(const char16_t* text, const char16_t* font) {
         out.SetFont(RkString(font));
     }
     return out;
-}
-
-bool SamePoint(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
-// What a markup's whole record (type id and body) reads back as through the
-// factory, with the stream checked to end right after it. `beforeWrite`
-// runs on the write context (a prepare pass), `beforeRead` on the read one
-// (tables of the globals).
-RkgCountedPtr<RkMarkup> RoundTrip(RkMarkup& markup, std::uint32_t version,
-                                  const std::function<void(RkSerializationWriteContext&)>& beforeWrite = {},
-                                  const std::function<void(RkDeserializationContext&)>& beforeRead = {}) {
-    Writer writer(version);
-    if (beforeWrite) {
-        beforeWrite(writer.context);
-    }
-    std::uint32_t writeStatus = 0;
-    const auto bits = writer.Bits([&](RkSerialization& s) {
-        markup.Serialize(s);
-        writeStatus = s.GetStatus();
-    });
-    EXPECT_EQ(writeStatus, 0u) << version;
-    Reader reader(bits, version);
-    if (beforeRead) {
-        beforeRead(reader.context);
-    }
-    RkgCountedPtr<RkMarkup> back;
-    EXPECT_EQ(CreateMarkupFromTypeId(reader.stream, back), 1u) << version;
-    EXPECT_EQ(reader.stream.GetStatus(), 0u) << version;
-    EXPECT_TRUE(reader.AtSentinel()) << version;
-    if (back.GetPointer() != nullptr) {
-        EXPECT_EQ(back->GetType(), markup.GetType()) << version;
-    }
-    return back;
-}
-
-template <class Markup>
-Markup* As(const RkgCountedPtr<RkMarkup>& markup) {
-    return dynamic_cast<Markup*>(markup.GetPointer());
 }
 
 // Text markups.
@@ -155,7 +99,7 @@ TEST_P(TextNoteVersions, EachVersionCarriesItsFields) {
     const std::uint32_t v = GetParam();
     RkgCountedPtr<RkMarkupText> note(new RkMarkupText);
     FillNote(*note);
-    const auto read = RoundTrip(*note, v);
+    const auto read = NativeRoundTrip(*note, v);
     const auto* back = As<RkMarkupText>(read);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->frameType, v >= 3279 ? 4u : 0u);
@@ -221,7 +165,7 @@ TEST(TextNote, TheFrameTypeTravelsTwiceFrom5094AndTheSecondWins) {
 TEST(TextNote, BelowThePlacementRecordsABareNoteReadsTheDefaultPlacementAndProperties) {
     RkgCountedPtr<RkMarkupText> note(new RkMarkupText);
     note->lines = Strings({u"x"});
-    const auto read = RoundTrip(*note, 3100);
+    const auto read = NativeRoundTrip(*note, 3100);
     const auto* back = As<RkMarkupText>(read);
     ASSERT_NE(back, nullptr);
     ASSERT_NE(back->textPosition.Get(), nullptr);
@@ -241,7 +185,7 @@ TEST(TextNote, BelowThePlacementRecordsABareNoteReadsTheDefaultPlacementAndPrope
 
     // Equal properties of the read table take their place.
     const RkgCountedPtr<RkMarkupTextProperties> shared(new RkMarkupTextProperties);
-    const auto again = RoundTrip(*note, 3100, {}, [&](RkDeserializationContext& context) {
+    const auto again = NativeRoundTrip(*note, 3100, {}, [&](RkDeserializationContext& context) {
         context.MarkupGlobals().TextPropertiesTable.FindOrAdd(shared);
     });
     ASSERT_NE(As<RkMarkupText>(again), nullptr);
@@ -328,7 +272,7 @@ TEST(TextNote, APositionOfTheBaseKindTravelsAsNone) {
     RkgCountedPtr<RkMarkupText> note(new RkMarkupText);
     note->textPosition = new RkMarkupTextPosition;
     note->alternativeTexts = Strings({u"after"});
-    const auto read = RoundTrip(*note, 8227);
+    const auto read = NativeRoundTrip(*note, 8227);
     ASSERT_NE(As<RkMarkupText>(read), nullptr);
     EXPECT_EQ(As<RkMarkupText>(read)->textPosition.Get(), nullptr);
     EXPECT_EQ(Texts(As<RkMarkupText>(read)->alternativeTexts), std::vector<std::u16string>{u"after"});
@@ -348,7 +292,7 @@ TEST(Coordinate, ZTravelsOnlyWithItsFlag) {
         s.WriteDouble(-2.0);
         s.WriteBool(0);
     }));
-    const auto read = RoundTrip(*coordinate, 8227);
+    const auto read = NativeRoundTrip(*coordinate, 8227);
     const auto* back = As<RkMarkupCoordinate>(read);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(Texts(back->lines), std::vector<std::u16string>{u"P1"});
@@ -358,7 +302,7 @@ TEST(Coordinate, ZTravelsOnlyWithItsFlag) {
     EXPECT_EQ(back->z, 0.0);
 
     coordinate->SetCoordinates(1.5, -2.0, 7.0);
-    const auto with = RoundTrip(*coordinate, 8227);
+    const auto with = NativeRoundTrip(*coordinate, 8227);
     ASSERT_NE(As<RkMarkupCoordinate>(with), nullptr);
     EXPECT_EQ(As<RkMarkupCoordinate>(with)->hasZ, 1);
     EXPECT_EQ(As<RkMarkupCoordinate>(with)->z, 7.0);
@@ -381,7 +325,7 @@ TEST_P(RichTextVersions, EachVersionCarriesItsFields) {
     const std::uint32_t v = GetParam();
     RkgCountedPtr<RkMarkupRichText> note(new RkMarkupRichText);
     FillRichText(*note);
-    const auto read = RoundTrip(*note, v);
+    const auto read = NativeRoundTrip(*note, v);
     const auto* back = As<RkMarkupRichText>(read);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->frameType, 2u);
@@ -419,7 +363,7 @@ TEST(RichText, TheRtfBytesTravelWithTheirZeroByte) {
 
     // Without RTF data: length 0 and nothing else; it reads back without.
     RkgCountedPtr<RkMarkupRichText> empty(new RkMarkupRichText);
-    const auto read = RoundTrip(*empty, 8227);
+    const auto read = NativeRoundTrip(*empty, 8227);
     ASSERT_NE(As<RkMarkupRichText>(read), nullptr);
     EXPECT_EQ(As<RkMarkupRichText>(read)->rtfData, nullptr);
     EXPECT_EQ(As<RkMarkupRichText>(read)->rtfLength, 0);
@@ -475,7 +419,7 @@ TEST(RichTextNote, ExtraTextsKeepTheirFontNamesFrom6262) {
         note->ownFlagWord = 0x8001;
         note->firstExtraText = WithFont(u"first", u"Arial");
         note->secondExtraText = WithFont(u"second", nullptr);
-        const auto read = RoundTrip(*note, v);
+        const auto read = NativeRoundTrip(*note, v);
         const auto* back = As<RkMarkupNoa>(read);
         ASSERT_NE(back, nullptr) << v;
         EXPECT_EQ(back->rtfLength, 11) << v;
@@ -513,7 +457,7 @@ TEST(RichTextNote, ARegisteredFontNameTravelsAsItsIndex) {
 TEST(RichTextNote, TheGraphicsEntityTravelsWithItsRecord) {
     RkgCountedPtr<RkMarkupNoa> note(new RkMarkupNoa);
     note->graphics = new RkPoint(Point3(4, 5, 6));
-    const auto read = RoundTrip(*note, 8227);
+    const auto read = NativeRoundTrip(*note, 8227);
     const auto* back = As<RkMarkupNoa>(read);
     ASSERT_NE(back, nullptr);
     const auto* point = dynamic_cast<const RkPoint*>(back->graphics.GetPointer());
@@ -577,7 +521,7 @@ std::pair<std::uint32_t, std::uint32_t> ReadBackPair(std::uint32_t type, std::ui
                                                      std::uint32_t version) {
     RkgCountedPtr<RkMarkupGraphics> graphics(new RkMarkupGraphics);
     graphics->SetMarkupType(type, subType);
-    const auto read = RoundTrip(*graphics, version);
+    const auto read = NativeRoundTrip(*graphics, version);
     std::uint32_t t = 0xFFFF;
     std::uint32_t s = 0xFFFF;
     if (As<RkMarkupGraphics>(read) != nullptr) {
@@ -673,7 +617,7 @@ TEST(Graphics, TheGraphicsEntityTravelsBehindItsFlag) {
     graphics->SetMarkupType(2, 11);
     graphics->SetGraphics(new RkPoint(Point3(1, 2, 3)));
     for (const std::uint32_t v : {6200u, 8227u}) {
-        const auto read = RoundTrip(*graphics, v);
+        const auto read = NativeRoundTrip(*graphics, v);
         const auto* back = As<RkMarkupGraphics>(read);
         ASSERT_NE(back, nullptr) << v;
         const auto* point = dynamic_cast<const RkPoint*>(back->GetGraphics());
@@ -697,7 +641,7 @@ TEST(GraphicsWithTexts, TextsKeepTheirPointsAndFromTheFontVersionTheirFonts) {
         const Point2 at2(-3.0, 0.5);
         markup->AddText(&first, &at1);
         markup->AddText(&second, &at2);
-        const auto read = RoundTrip(*markup, v);
+        const auto read = NativeRoundTrip(*markup, v);
         const auto* back = As<RkMarkupGraphicsWithTexts>(read);
         ASSERT_NE(back, nullptr) << v;
         ASSERT_EQ(back->Texts().size, 2u) << v;
@@ -749,7 +693,7 @@ TEST(RichTextGraphics, TheRichTextBodyThenTheGraphicsEntity) {
         s.WriteBoolean(1);
         markup->GetGraphics()->Serialize(s);
     }));
-    const auto read = RoundTrip(*markup, 8227);
+    const auto read = NativeRoundTrip(*markup, 8227);
     const auto* back = As<RkMarkupRichTextGraphics>(read);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(std::string(back->rtfData), "{\\rtf1 ab}");
@@ -764,7 +708,7 @@ TEST(Symbol, ItsBodyIsTheMarkupBaseBody) {
     const auto written = writer.Bits([&](RkSerialization& s) { symbol->SerializeSymbolData(s); });
     Writer base(8227);
     EXPECT_EQ(written, base.Bits([&](RkSerialization& s) { symbol->SerializeMarkupData(s); }));
-    const auto read = RoundTrip(*symbol, 8227);
+    const auto read = NativeRoundTrip(*symbol, 8227);
     ASSERT_NE(As<RkMarkupSymbol>(read), nullptr);
 }
 
@@ -775,7 +719,7 @@ TEST(Arrow, BelowTheSecondSymbolVersionOnlyTheFirstSymbolTravels) {
         arrow->SetSecondSymbol(new RkLeaderSymbol(5, 1.0, 15.0));
         arrow->SetFirstFlag(1);
         arrow->SetSecondFlag(1);
-        const auto read = RoundTrip(*arrow, v);
+        const auto read = NativeRoundTrip(*arrow, v);
         const auto* back = As<RkMarkupArrow>(read);
         ASSERT_NE(back, nullptr) << v;
         ASSERT_NE(back->GetFirstSymbol().GetPointer(), nullptr) << v;
@@ -890,7 +834,7 @@ TEST(Table, TheTextKeepsItsRtfFontName) {
     RkgCountedPtr<RkMarkupTable> table(new RkMarkupTable);
     table->text = WithFont(u"{\\rtf1 table}", u"QRV_RTF_CODE");
     for (const std::uint32_t v : {4000u, 8227u}) {
-        const auto read = RoundTrip(*table, v);
+        const auto read = NativeRoundTrip(*table, v);
         const auto* back = As<RkMarkupTable>(read);
         ASSERT_NE(back, nullptr) << v;
         EXPECT_EQ(Text(back->text), u"{\\rtf1 table}") << v;

@@ -30,6 +30,7 @@
 #include "serialization/native/markup/RkMarkupGdtStreaming.h"
 #include "serialization/native/markup/RkRowStreaming.h"
 #include "support/CountingAllocator.h"
+#include "support/MarkupRecordRoundTrip.h"
 #include "support/PrcEntityStreams.h"
 #include "support/PrcRoundTrip.h"
 #include "support/SerializedBits.h"
@@ -38,28 +39,10 @@
 
 namespace {
 
-constexpr std::uint32_t kSentinel = 0xBEEF;
+constexpr std::uint32_t kSentinel = palvex::test::kRecordSentinel;
 
-struct Writer {
-    explicit Writer(std::uint32_t version) : context(version) { context.FileInfo().SecondVersion = version; }
-    std::vector<std::uint8_t> Bits(const std::function<void(RkSerialization&)>& write) {
-        return palvex::test::SerializedBits(context, [&](RkSerialization& s) {
-            write(s);
-            s.WriteUnsignedInteger(kSentinel);
-        });
-    }
-    RkSerializationWriteContext context;
-};
-
-struct Reader : PlainReader {
-    Reader(std::vector<std::uint8_t> bits, std::uint32_t version) : PlainReader(std::move(bits), version) {
-        context.FileInfo().SecondVersion = version;
-    }
-    bool AtSentinel() {
-        std::uint32_t value = 0;
-        return stream.ReadUnsignedInteger(value) != 0 && value == kSentinel;
-    }
-};
+using Writer = palvex::test::RecordWriter;
+using Reader = palvex::test::RecordReader;
 
 std::u16string Number(std::uint32_t value) {
     const std::string digits = std::to_string(value);

@@ -8,6 +8,7 @@
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkMarkupReaders.h"
 #include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/native/markup/MarkupTablesOfStream.h"
 #include "serialization/native/markup/SharedMarkupPartReference.h"
 
@@ -40,7 +41,8 @@ void WriteTextsWithFont(RkSerialization& stream, const RkgArray<RkStringWithFont
     }
 }
 
-bool ReadTextsWithFont(RkDeserialization& stream, RkgArray<RkStringWithFont>& texts, std::uint32_t fontVersion) {
+bool ReadTextsWithFont(RkDeserialization& stream, RkgArray<RkStringWithFont>& texts, std::uint32_t fontVersion,
+                       bool keepEntries) {
     std::uint32_t count = 0;
     // A text takes at least its presence bit.
     if (!ReadCount(stream, 1, count)) {
@@ -51,7 +53,7 @@ bool ReadTextsWithFont(RkDeserialization& stream, RkgArray<RkStringWithFont>& te
     RkgArray<RkStringWithFont> read;
     bool complete = true;
     for (std::uint32_t i = 0; i < count; ++i) {
-        RkStringWithFont text = i < texts.size ? texts.data[i] : RkStringWithFont();
+        RkStringWithFont text = keepEntries && i < texts.size ? texts.data[i] : RkStringWithFont();
         if (ReadTextWithFont(stream, text, fontVersion) == 0) {
             ListElementFailed(stream);
             complete = false;
@@ -74,6 +76,12 @@ bool ReadTextsWithFont(RkDeserialization& stream, RkgArray<RkStringWithFont>& te
         PALVEX_TRACE_READ();
     }
     return complete;
+}
+
+void PrepareTextsWithFont(RkSerializationWriteContext& context, const RkgArray<RkStringWithFont>& texts) {
+    for (std::uint32_t i = 0; i < texts.size; ++i) {
+        texts.data[i].PrepareSerialize(context);
+    }
 }
 
 void WriteTextPropertiesReference(RkSerialization& stream, const RkMarkupTextProperties* properties) {

@@ -12,6 +12,7 @@
 class RkDeserialization;
 class RkMarkupTextProperties;
 class RkSerialization;
+class RkSerializationWriteContext;
 class RkStringWithFont;
 
 namespace palvex::detail {
@@ -25,12 +26,15 @@ PALVEX_API std::uint32_t ReadTextWithFont(RkDeserialization& stream, RkStringWit
 
 // UnsignedInteger count, then each text as above. The reader checks the
 // count against the bits left before anything is reserved; `texts` takes
-// what was read, also on a failure part way (entries it held before start
-// from their old values). False with the input status set.
+// what was read, also on a failure part way. Entry i starts from the list's
+// entry i when `keepEntries` (so that a text read alone keeps that entry's
+// font name), else from an empty text. False with the input status set.
 PALVEX_API void WriteTextsWithFont(RkSerialization& stream, const RkgArray<RkStringWithFont>& texts,
                                    std::uint32_t fontVersion);
 PALVEX_API bool ReadTextsWithFont(RkDeserialization& stream, RkgArray<RkStringWithFont>& texts,
-                                  std::uint32_t fontVersion);
+                                  std::uint32_t fontVersion, bool keepEntries);
+// Every text registers its font name.
+PALVEX_API void PrepareTextsWithFont(RkSerializationWriteContext& context, const RkgArray<RkStringWithFont>& texts);
 
 // Boolean present; then the index of these very properties in the text
 // properties table of the stream's markup tables, and after -1 their record.

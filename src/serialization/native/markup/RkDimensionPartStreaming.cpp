@@ -18,6 +18,7 @@
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/native/markup/DimensionPartReferences.h"
+#include "serialization/native/markup/MarkupTextFieldsStreaming.h"
 
 namespace {
 
@@ -45,27 +46,6 @@ std::uint32_t CreateAndRead(RkDeserialization& stream, RkgCountedPtr<Part>& out)
         return PALVEX_TRACE_READ();
     }
     return out->Deserialize(stream);
-}
-
-// A text with its font name from `fontVersion`, below it the text alone.
-void WriteTextWithFont(RkSerialization& stream, const RkStringWithFont& text, std::uint32_t fontVersion) {
-    if (stream.GetVersion() >= fontVersion) {
-        text.Serialize(stream);
-    } else {
-        stream.WriteString(static_cast<const RkString&>(text));
-    }
-}
-
-std::uint32_t ReadTextWithFont(RkDeserialization& stream, RkStringWithFont& text, std::uint32_t fontVersion) {
-    if (stream.GetVersion() >= fontVersion) {
-        return text.Deserialize(stream) != 0 ? 1 : PALVEX_READ_DAMAGED(stream);
-    }
-    RkString read;
-    if (stream.ReadString(read) == 0) {
-        return PALVEX_READ_DAMAGED(stream);
-    }
-    static_cast<RkString&>(text) = read;
-    return 1;
 }
 
 std::uint32_t ReadU16(RkDeserialization& stream, std::uint16_t& out) {
@@ -295,14 +275,14 @@ std::uint32_t RkDimValue::Serialize(RkSerialization& stream) const {
     stream.WriteInteger(valueKind);
     stream.WriteBool(precisionGiven);
     stream.WriteDouble(precision);
-    WriteTextWithFont(stream, valueText, kValueTextFontVersion);
+    palvex::detail::WriteTextWithFont(stream, valueText, kValueTextFontVersion);
     stream.WriteUnsignedInteger(valueCount);
     stream.WriteDouble(firstValueParameter);
     stream.WriteDouble(secondValueParameter);
     stream.WriteString(firstValueString);
     stream.WriteString(secondValueString);
     for (const RkStringWithFont& text : additionalTexts) {
-        WriteTextWithFont(stream, text, kAdditionalTextFontVersion);
+        palvex::detail::WriteTextWithFont(stream, text, kAdditionalTextFontVersion);
     }
     palvex::detail::WriteDimensionPartReference(stream, palvex::detail::WrittenValueFormats(stream),
                                                 valueFormat.GetPointer());
@@ -326,7 +306,7 @@ std::uint32_t RkDimValue::Deserialize(RkDeserialization& stream) {
         stream.ReadDouble(precision) == 0) {
         return PALVEX_READ_DAMAGED(stream);
     }
-    if (ReadTextWithFont(stream, valueText, kValueTextFontVersion) == 0) {
+    if (palvex::detail::ReadTextWithFont(stream, valueText, kValueTextFontVersion) == 0) {
         return 0;
     }
     if (ReadU16(stream, valueCount) == 0 || stream.ReadDouble(firstValueParameter) == 0 ||
@@ -335,7 +315,7 @@ std::uint32_t RkDimValue::Deserialize(RkDeserialization& stream) {
         return PALVEX_READ_DAMAGED(stream);
     }
     for (RkStringWithFont& text : additionalTexts) {
-        if (ReadTextWithFont(stream, text, kAdditionalTextFontVersion) == 0) {
+        if (palvex::detail::ReadTextWithFont(stream, text, kAdditionalTextFontVersion) == 0) {
             return 0;
         }
     }

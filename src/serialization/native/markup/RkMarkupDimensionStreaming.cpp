@@ -16,6 +16,7 @@
 #include "serialization/native/markup/DimensionPartReferences.h"
 #include "serialization/native/markup/MarkupBodyStreaming.h"
 #include "serialization/native/markup/MarkupTablesOfStream.h"
+#include "serialization/native/markup/MarkupTextFieldsStreaming.h"
 #include "serialization/native/markup/SharedMarkupPartReference.h"
 
 namespace {
@@ -27,10 +28,6 @@ constexpr std::uint32_t kDimensionVersion = 4071;
 constexpr std::uint32_t kSecondSymbolVersion = 4324;
 constexpr std::uint32_t kOffsetPointVersion = 5349;
 constexpr std::uint32_t kPlainFlagBitsVersion = 6185;
-
-const MarkupGlobalsTables::TextPropertiesList* TextPropertiesOf(const MarkupGlobalsTables* tables) {
-    return tables != nullptr ? &tables->TextPropertiesTable : nullptr;
-}
 
 // Flag bits 5 to 6 as streams before 6185 code them.
 std::uint32_t CodedFlagBits(std::uint32_t bits) { return bits == 1 ? 3 : bits == 2 ? 4 : 0; }
@@ -92,12 +89,7 @@ std::uint32_t RkMarkupDimension::SerializeDimensionData(RkSerialization& stream)
         return palvex::detail::FailMarkupBodyWrite(stream);
     }
     const std::uint32_t version = stream.GetVersion();
-    const RkMarkupTextProperties* const properties = textProperties.GetPointer();
-    stream.WriteBoolean(properties != nullptr ? 1 : 0);
-    if (properties != nullptr) {
-        palvex::detail::WriteSharedPartReference(stream, TextPropertiesOf(palvex::detail::MarkupTablesOf(stream)),
-                                                 *properties);
-    }
+    palvex::detail::WriteTextPropertiesReference(stream, textProperties.GetPointer());
     palvex::detail::WriteDimensionPartReference(stream, palvex::detail::WrittenExtentionLines(stream),
                                                 extentionLine.GetPointer());
     palvex::detail::WriteDimensionPartReference(stream, palvex::detail::WrittenDimLines(stream),
@@ -135,13 +127,7 @@ std::uint32_t RkMarkupDimension::Deserialize(RkDeserialization& stream) {
         return PALVEX_READ_DAMAGED(stream);
     }
     const std::uint32_t version = stream.GetVersion();
-    std::uint32_t hasProperties = 0;
-    if (stream.ReadBoolean(hasProperties) == 0) {
-        return PALVEX_READ_DAMAGED(stream);
-    }
-    if (hasProperties != 0 &&
-        palvex::detail::ReadSharedPartReference(stream, TextPropertiesOf(palvex::detail::MarkupTablesOf(stream)),
-                                                textProperties, &ReadMarkupTextProperties) == 0) {
+    if (palvex::detail::ReadTextPropertiesReference(stream, textProperties) == 0) {
         return 0;
     }
     if (palvex::detail::ReadDimensionPartReference(stream, palvex::detail::ReadExtentionLines(stream), extentionLine,

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 
+#include "base/RkStringWithFont.h"
 #include "base/RkTypeIds.h"
 #include "markup/kinds/RkMarkupFastener.h"
+#include "markup/RkMarkupTextProperties.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/native/markup/MarkupBodyTextForms.h"
+#include "serialization/native/markup/MarkupTextFieldsStreaming.h"
 
 namespace {
 
@@ -34,12 +36,12 @@ std::uint32_t RkMarkupFastener::SerializeFastenerData(RkSerialization& stream) {
     stream.WriteString(thirdName);
     stream.WriteInteger(integerValue);
     stream.WriteString(normName);
-    palvex::detail::WriteTextWithFontList(stream, textListB, kTextFontVersion);
-    palvex::detail::WriteTextWithFontList(stream, textListA, kTextFontVersion);
+    palvex::detail::WriteTextsWithFont(stream, textListB, kTextFontVersion);
+    palvex::detail::WriteTextsWithFont(stream, textListA, kTextFontVersion);
     for (const Point3& point : points) {
         point.Serialize(stream);
     }
-    palvex::detail::WriteSharedTextProperties(stream, textProperties);
+    palvex::detail::WriteTextPropertiesReference(stream, textProperties.GetPointer());
     return 1;
 }
 
@@ -59,8 +61,8 @@ std::uint32_t RkMarkupFastener::Deserialize(RkDeserialization& stream) {
         stream.ReadString(normName) == 0) {
         return PALVEX_READ_DAMAGED(stream);
     }
-    if (!palvex::detail::ReadTextWithFontList(stream, textListB, kTextFontVersion, false) ||
-        !palvex::detail::ReadTextWithFontList(stream, textListA, kTextFontVersion, false)) {
+    if (!palvex::detail::ReadTextsWithFont(stream, textListB, kTextFontVersion, false) ||
+        !palvex::detail::ReadTextsWithFont(stream, textListA, kTextFontVersion, false)) {
         return PALVEX_TRACE_READ();
     }
     for (Point3& point : points) {
@@ -68,7 +70,7 @@ std::uint32_t RkMarkupFastener::Deserialize(RkDeserialization& stream) {
             return PALVEX_READ_DAMAGED(stream);
         }
     }
-    return palvex::detail::ReadSharedTextProperties(stream, textProperties) ? 1 : PALVEX_TRACE_READ();
+    return palvex::detail::ReadTextPropertiesReference(stream, textProperties) ? 1 : PALVEX_TRACE_READ();
 }
 
 void RkMarkupFastener::PrepareSerialize(RkSerializationWriteContext& context) {
@@ -76,6 +78,6 @@ void RkMarkupFastener::PrepareSerialize(RkSerializationWriteContext& context) {
     if (textProperties.GetPointer() != nullptr) {
         textProperties->PrepareSerialize(context);
     }
-    palvex::detail::PrepareTextWithFontList(context, textListB);
-    palvex::detail::PrepareTextWithFontList(context, textListA);
+    palvex::detail::PrepareTextsWithFont(context, textListB);
+    palvex::detail::PrepareTextsWithFont(context, textListA);
 }

@@ -14,6 +14,7 @@
 #include "serialization/core/RkSerialization.h"
 #include "serialization/native/markup/MarkupBodyStreaming.h"
 #include "serialization/native/markup/MarkupTablesOfStream.h"
+#include "serialization/native/markup/MarkupTextFieldsStreaming.h"
 #include "serialization/native/markup/RkRowStreaming.h"
 #include "serialization/native/markup/SharedMarkupPartReference.h"
 
@@ -43,10 +44,6 @@ void FailNullEntry(RkSerialization& stream, const char* what) {
         output->SetStatus(kRkgOutputCorrupted);
     }
     TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__), what);
-}
-
-const MarkupGlobalsTables::TextPropertiesList* TextPropertiesOf(const MarkupGlobalsTables* tables) {
-    return tables != nullptr ? &tables->TextPropertiesTable : nullptr;
 }
 
 }  // namespace
@@ -159,12 +156,7 @@ std::uint32_t RkMarkupGdt::SerializeGdtData(RkSerialization& stream) {
     if (version < kTextPropertiesVersion) {
         return 1;
     }
-    const RkMarkupTextProperties* const properties = textProperties.GetPointer();
-    stream.WriteBoolean(properties != nullptr ? 1 : 0);
-    if (properties != nullptr) {
-        palvex::detail::WriteSharedPartReference(stream, TextPropertiesOf(palvex::detail::MarkupTablesOf(stream)),
-                                                 *properties);
-    }
+    palvex::detail::WriteTextPropertiesReference(stream, textProperties.GetPointer());
     if (version < kFrameSizeVersion) {
         return 1;
     }
@@ -213,13 +205,7 @@ std::uint32_t RkMarkupGdt::Deserialize(RkDeserialization& stream) {
     if (version < kTextPropertiesVersion) {
         return 1;
     }
-    std::uint32_t hasProperties = 0;
-    if (stream.ReadBoolean(hasProperties) == 0) {
-        return PALVEX_READ_DAMAGED(stream);
-    }
-    if (hasProperties != 0 &&
-        palvex::detail::ReadSharedPartReference(stream, TextPropertiesOf(palvex::detail::MarkupTablesOf(stream)),
-                                                textProperties, &ReadMarkupTextProperties) == 0) {
+    if (palvex::detail::ReadTextPropertiesReference(stream, textProperties) == 0) {
         return 0;
     }
     if (version < kFrameSizeVersion) {

@@ -82,7 +82,7 @@ std::uint32_t RkMarkupLocator::Deserialize(RkDeserialization& stream) {
         palvex::detail::ReadTextWithFont(stream, secondText, kFontNamesVersion) == 0) {
         return 0;
     }
-    if (!palvex::detail::ReadTextsWithFont(stream, furtherTexts, kFontNamesVersion)) {
+    if (!palvex::detail::ReadTextsWithFont(stream, furtherTexts, kFontNamesVersion, true)) {
         return 0;
     }
     if (ReadPoints(stream, position, secondPoint, thirdPoint, fourthPoint) == 0 ||
@@ -142,7 +142,7 @@ std::uint32_t RkMarkupMeasurementPoint::Deserialize(RkDeserialization& stream) {
     if (stream.ReadUnsignedInteger(unsignedValue) == 0 || stream.ReadString(number) == 0) {
         return PALVEX_READ_DAMAGED(stream);
     }
-    if (!palvex::detail::ReadTextsWithFont(stream, texts, kFontNamesVersion)) {
+    if (!palvex::detail::ReadTextsWithFont(stream, texts, kFontNamesVersion, true)) {
         return 0;
     }
     if (ReadPoints(stream, firstPoint, secondPoint, thirdPoint, fourthPoint) == 0) {

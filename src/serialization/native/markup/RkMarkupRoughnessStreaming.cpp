@@ -2,13 +2,15 @@
 
 #include <cstdint>
 
+#include "base/RkStringWithFont.h"
 #include "base/RkTypeIds.h"
 #include "markup/kinds/RkMarkupRoughness.h"
+#include "markup/RkMarkupTextProperties.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/native/markup/MarkupBodyTextForms.h"
+#include "serialization/native/markup/MarkupTextFieldsStreaming.h"
 
 namespace {
 
@@ -85,12 +87,12 @@ std::uint32_t RkMarkupRoughness::SerializeRoughnessData(RkSerialization& stream)
     stream.WriteUnsignedInteger(code3);
     stream.WriteUnsignedInteger(code4);
     for (const RkStringWithFont& field : textFields1To6) {
-        palvex::detail::WriteTextWithFontFrom(stream, field, kFirstFieldsFontVersion);
+        palvex::detail::WriteTextWithFont(stream, field, kFirstFieldsFontVersion);
     }
     if (version < kTextPropertiesVersion) {
         return 1;
     }
-    palvex::detail::WriteSharedTextProperties(stream, textProperties);
+    palvex::detail::WriteTextPropertiesReference(stream, textProperties.GetPointer());
     if (version < kPointVersion) {
         return 1;
     }
@@ -102,7 +104,7 @@ std::uint32_t RkMarkupRoughness::SerializeRoughnessData(RkSerialization& stream)
     }
     point.Serialize(stream);
     stream.WriteUnsignedInteger(code1);
-    palvex::detail::WriteTextWithFontFrom(stream, extraTextA, kExtraTextFontVersion);
+    palvex::detail::WriteTextWithFont(stream, extraTextA, kExtraTextFontVersion);
     stream.WriteBool(firstFlag);
     const RkRoughnessValues* const set = values.GetPointer();
     stream.WriteBoolean(set != nullptr ? 1 : 0);
@@ -113,9 +115,9 @@ std::uint32_t RkMarkupRoughness::SerializeRoughnessData(RkSerialization& stream)
         return 1;
     }
     for (const RkStringWithFont& field : textFields7To8) {
-        palvex::detail::WriteTextWithFontFrom(stream, field, kLastTextsFontVersion);
+        palvex::detail::WriteTextWithFont(stream, field, kLastTextsFontVersion);
     }
-    palvex::detail::WriteTextWithFontFrom(stream, extraTextB, kLastTextsFontVersion);
+    palvex::detail::WriteTextWithFont(stream, extraTextB, kLastTextsFontVersion);
     if (version >= kSecondFlagVersion) {
         stream.WriteBool(secondFlag);
     }
@@ -132,14 +134,14 @@ std::uint32_t RkMarkupRoughness::Deserialize(RkDeserialization& stream) {
         return PALVEX_READ_DAMAGED(stream);
     }
     for (RkStringWithFont& field : textFields1To6) {
-        if (!palvex::detail::ReadTextWithFontFrom(stream, field, kFirstFieldsFontVersion)) {
+        if (!palvex::detail::ReadTextWithFont(stream, field, kFirstFieldsFontVersion)) {
             return PALVEX_TRACE_READ();
         }
     }
     if (version < kTextPropertiesVersion) {
         return 1;
     }
-    if (!palvex::detail::ReadSharedTextProperties(stream, textProperties)) {
+    if (!palvex::detail::ReadTextPropertiesReference(stream, textProperties)) {
         return PALVEX_TRACE_READ();
     }
     if (version < kPointVersion) {
@@ -156,7 +158,7 @@ std::uint32_t RkMarkupRoughness::Deserialize(RkDeserialization& stream) {
     if (point.Deserialize(stream) == 0 || stream.ReadUnsignedInteger(code1) == 0) {
         return PALVEX_READ_DAMAGED(stream);
     }
-    if (!palvex::detail::ReadTextWithFontFrom(stream, extraTextA, kExtraTextFontVersion)) {
+    if (!palvex::detail::ReadTextWithFont(stream, extraTextA, kExtraTextFontVersion)) {
         return PALVEX_TRACE_READ();
     }
     std::uint32_t hasValues = 0;
@@ -178,11 +180,11 @@ std::uint32_t RkMarkupRoughness::Deserialize(RkDeserialization& stream) {
         return 1;
     }
     for (RkStringWithFont& field : textFields7To8) {
-        if (!palvex::detail::ReadTextWithFontFrom(stream, field, kLastTextsFontVersion)) {
+        if (!palvex::detail::ReadTextWithFont(stream, field, kLastTextsFontVersion)) {
             return PALVEX_TRACE_READ();
         }
     }
-    if (!palvex::detail::ReadTextWithFontFrom(stream, extraTextB, kLastTextsFontVersion)) {
+    if (!palvex::detail::ReadTextWithFont(stream, extraTextB, kLastTextsFontVersion)) {
         return PALVEX_TRACE_READ();
     }
     if (version < kSecondFlagVersion) {

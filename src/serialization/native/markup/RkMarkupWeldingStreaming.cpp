@@ -4,14 +4,16 @@
 #include <cstdint>
 #include <new>
 
+#include "base/RkStringWithFont.h"
 #include "base/RkTypeIds.h"
 #include "markup/kinds/RkMarkupWelding.h"
+#include "markup/RkMarkupTextProperties.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkGraphicsIndex.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/native/markup/MarkupBodyTextForms.h"
+#include "serialization/native/markup/MarkupTextFieldsStreaming.h"
 
 namespace {
 
@@ -44,9 +46,9 @@ bool ReadPoint(RkDeserialization& stream, Point3& out) {
 void WriteSideValues(RkSerialization& stream, const RkWeldSide& side) {
     stream.WriteUnsignedInteger(side.weldKind);
     stream.WriteUnsignedInteger(side.contour);
-    palvex::detail::WriteTextWithFontFrom(stream, side.firstValueText, kTextFontVersion);
-    palvex::detail::WriteTextWithFontFrom(stream, side.secondValueText, kTextFontVersion);
-    palvex::detail::WriteTextWithFontFrom(stream, side.thirdValueText, kTextFontVersion);
+    palvex::detail::WriteTextWithFont(stream, side.firstValueText, kTextFontVersion);
+    palvex::detail::WriteTextWithFont(stream, side.secondValueText, kTextFontVersion);
+    palvex::detail::WriteTextWithFont(stream, side.thirdValueText, kTextFontVersion);
 }
 
 bool ReadSideValues(RkDeserialization& stream, RkWeldSide& side) {
@@ -54,9 +56,9 @@ bool ReadSideValues(RkDeserialization& stream, RkWeldSide& side) {
         PALVEX_READ_DAMAGED(stream);
         return false;
     }
-    return palvex::detail::ReadTextWithFontFrom(stream, side.firstValueText, kTextFontVersion) &&
-           palvex::detail::ReadTextWithFontFrom(stream, side.secondValueText, kTextFontVersion) &&
-           palvex::detail::ReadTextWithFontFrom(stream, side.thirdValueText, kTextFontVersion);
+    return palvex::detail::ReadTextWithFont(stream, side.firstValueText, kTextFontVersion) &&
+           palvex::detail::ReadTextWithFont(stream, side.secondValueText, kTextFontVersion) &&
+           palvex::detail::ReadTextWithFont(stream, side.thirdValueText, kTextFontVersion);
 }
 
 void PrepareSideTexts(RkSerializationWriteContext& context, const RkWeldSide& side) {
@@ -86,11 +88,11 @@ std::uint32_t RkMarkupSpotWelding::SerializeSpotWeldingData(RkSerialization& str
     stream.WriteString(firstText);
     stream.WriteString(secondText);
     stream.WriteString(thirdText);
-    palvex::detail::WriteTextWithFontList(stream, texts, kTextFontVersion);
+    palvex::detail::WriteTextsWithFont(stream, texts, kTextFontVersion);
     firstPoint.Serialize(stream);
     secondPoint.Serialize(stream);
     thirdPoint.Serialize(stream);
-    palvex::detail::WriteSharedTextProperties(stream, textProperties);
+    palvex::detail::WriteTextPropertiesReference(stream, textProperties.GetPointer());
     return 1;
 }
 
@@ -105,9 +107,9 @@ std::uint32_t RkMarkupSpotWelding::Deserialize(RkDeserialization& stream) {
     }
     // A cut text is damage like any other field: the status says so.
     if (!ReadString(stream, firstText) || !ReadString(stream, secondText) || !ReadString(stream, thirdText) ||
-        !palvex::detail::ReadTextWithFontList(stream, texts, kTextFontVersion, true) ||
+        !palvex::detail::ReadTextsWithFont(stream, texts, kTextFontVersion, true) ||
         !ReadPoint(stream, firstPoint) || !ReadPoint(stream, secondPoint) || !ReadPoint(stream, thirdPoint) ||
-        !palvex::detail::ReadSharedTextProperties(stream, textProperties)) {
+        !palvex::detail::ReadTextPropertiesReference(stream, textProperties)) {
         return PALVEX_TRACE_READ();
     }
     return 1;
@@ -118,7 +120,7 @@ void RkMarkupSpotWelding::PrepareSerialize(RkSerializationWriteContext& context)
     if (textProperties.GetPointer() != nullptr) {
         textProperties->PrepareSerialize(context);
     }
-    palvex::detail::PrepareTextWithFontList(context, texts);
+    palvex::detail::PrepareTextsWithFont(context, texts);
 }
 
 // Line welding.
@@ -144,9 +146,9 @@ std::uint32_t RkMarkupLineWelding::SerializeLineWeldingData(RkSerialization& str
     WriteSideValues(stream, sides[0]);
     WriteSideValues(stream, sides[1]);
     stream.WriteString(commonText);
-    palvex::detail::WriteTextWithFontList(stream, tailTexts, kTextFontVersion);
-    palvex::detail::WriteTextWithFontList(stream, furtherTexts, kTextFontVersion);
-    palvex::detail::WriteSharedTextProperties(stream, textProperties);
+    palvex::detail::WriteTextsWithFont(stream, tailTexts, kTextFontVersion);
+    palvex::detail::WriteTextsWithFont(stream, furtherTexts, kTextFontVersion);
+    palvex::detail::WriteTextPropertiesReference(stream, textProperties.GetPointer());
     if (version < kFinishVersion) {
         return 1;
     }
@@ -195,9 +197,9 @@ std::uint32_t RkMarkupLineWelding::Deserialize(RkDeserialization& stream) {
     }
     // A cut common text is damage like any other field: the status says so.
     if (!ReadSideValues(stream, sides[0]) || !ReadSideValues(stream, sides[1]) || !ReadString(stream, commonText) ||
-        !palvex::detail::ReadTextWithFontList(stream, tailTexts, kTextFontVersion, true) ||
-        !palvex::detail::ReadTextWithFontList(stream, furtherTexts, kTextFontVersion, true) ||
-        !palvex::detail::ReadSharedTextProperties(stream, textProperties)) {
+        !palvex::detail::ReadTextsWithFont(stream, tailTexts, kTextFontVersion, true) ||
+        !palvex::detail::ReadTextsWithFont(stream, furtherTexts, kTextFontVersion, true) ||
+        !palvex::detail::ReadTextPropertiesReference(stream, textProperties)) {
         return PALVEX_TRACE_READ();
     }
     if (version < kFinishVersion) {
@@ -247,8 +249,8 @@ void RkMarkupLineWelding::PrepareSerialize(RkSerializationWriteContext& context)
     }
     PrepareSideTexts(context, sides[0]);
     PrepareSideTexts(context, sides[1]);
-    palvex::detail::PrepareTextWithFontList(context, tailTexts);
-    palvex::detail::PrepareTextWithFontList(context, furtherTexts);
+    palvex::detail::PrepareTextsWithFont(context, tailTexts);
+    palvex::detail::PrepareTextsWithFont(context, furtherTexts);
     for (const RkWeldSide& side : sides) {
         for (const RkStringWithFont& text : side.furtherTexts) {
             text.PrepareSerialize(context);
