@@ -4,11 +4,8 @@
 
 #include "serialization/native/product/RkNativeObjectFile.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -18,6 +15,7 @@
 #include "rkgeom/stream/RkgOutputSink.h"
 #include "rkgeom/stream/RkgSerialization.h"
 #include "rkgeom/stream/RkgStreamVersion.h"
+#include "serialization/core/ExclusiveSiblingFile.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 
@@ -31,10 +29,6 @@ constexpr std::int32_t kSystemError = -2002;
 constexpr std::uint32_t kReadableFrom = 7094;
 constexpr std::uint32_t kCurrentFormVersion = 6300;
 constexpr std::uint32_t kBufferCapacity = 1000000;
-constexpr int kCreateAttempts = 16;
-
-std::atomic<std::uint32_t> temporaryCounter{0};
-
 std::int32_t ResultOfStatus(std::uint32_t status) {
     switch (status) {
     case kRkgOutputFine:
@@ -69,25 +63,7 @@ void GiveVersionDefaults(RkSerializationWriteContext& context) {
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::string& path) : target(path) {
-        for (int attempt = 0; attempt < kCreateAttempts && file == nullptr; ++attempt) {
-            const std::string candidate = path + ".part-" + std::to_string(::getpid()) + "-" +
-                                          std::to_string(temporaryCounter.fetch_add(1));
-            const int descriptor =
-                ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (descriptor < 0) {
-                if (errno == EEXIST) {
-                    continue;
-                }
-                return;
-            }
-            file = ::fdopen(descriptor, "wb");
-            if (file == nullptr) {
-                ::close(descriptor);
-                ::unlink(candidate.c_str());
-                return;
-            }
-            name = candidate;
-        }
+        file = palvex::detail::OpenExclusiveSibling(path, 0600, name);
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;

@@ -5,11 +5,9 @@
 
 #include "serialization/prc/product/RkPrcSubFiles.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 
 #include <memory>
@@ -20,6 +18,7 @@
 #include "serialization/core/RkWriterData.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
+#include "serialization/core/ExclusiveSiblingFile.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/prc/graphics/RkPictureStreaming.h"
@@ -380,8 +379,6 @@ bool NamesOtherThanPlainFile(const std::string& path) {
     return !S_ISREG(status.st_mode);
 }
 
-std::atomic<std::uint32_t> temporaryCounter{0};
-
 }  // namespace
 
 palvex::detail::SubFileOutput::SubFileOutput(const std::string& mainFile, const std::string& stored) {
@@ -396,25 +393,7 @@ palvex::detail::SubFileOutput::SubFileOutput(const std::string& mainFile, const 
     if (SamePlainFile(final, mainFile) || NamesOtherThanPlainFile(final)) {
         return;
     }
-    for (int attempt = 0; attempt < 16 && file == nullptr; ++attempt) {
-        const std::string candidate = final + ".part-" + std::to_string(::getpid()) + "-" +
-                                      std::to_string(temporaryCounter.fetch_add(1));
-        const int descriptor =
-            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (descriptor < 0) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            return;
-        }
-        file = ::fdopen(descriptor, "wb");
-        if (file == nullptr) {
-            ::close(descriptor);
-            ::unlink(candidate.c_str());
-            return;
-        }
-        temporary = candidate;
-    }
+    file = palvex::detail::OpenExclusiveSibling(final, 0666, temporary);
     if (file != nullptr) {
         path = final;
     }
