@@ -175,6 +175,21 @@ bool RkKLinkRiGi::ComputeBoxStub(RkKGraphicState&, const RkMarkupTessParam& para
     return true;
 }
 
+namespace {
+
+// The left and right anchor codes a nearer-side code (13 middle, 23 bottom)
+// chooses between; false for any other code.
+bool SideCodesOf(std::int32_t code, std::int32_t& leftCode, std::int32_t& rightCode) {
+    if (code != 13 && code != 23) {
+        return false;
+    }
+    leftCode = code - 3;
+    rightCode = code - 1;
+    return true;
+}
+
+}  // namespace
+
 bool RkKLinkRiGi::ComputeFrameSideStub(std::int32_t i, std::int32_t& code, RkKGraphicState& state,
                                        const RkMarkupTessParam& parameters, const Point3& reference,
                                        Point3& out) const {
@@ -183,13 +198,7 @@ bool RkKLinkRiGi::ComputeFrameSideStub(std::int32_t i, std::int32_t& code, RkKGr
     }
     std::int32_t leftCode = 0;
     std::int32_t rightCode = 0;
-    if (code == 13) {
-        leftCode = 10;
-        rightCode = 12;
-    } else if (code == 23) {
-        leftCode = 20;
-        rightCode = 22;
-    } else {
+    if (!SideCodesOf(code, leftCode, rightCode)) {
         return false;
     }
     Point3 left;
@@ -217,13 +226,7 @@ bool RkKLinkRiGi::ComputeBoxSideStub(std::int32_t i, std::int32_t box, std::int3
     }
     std::int32_t leftCode = 0;
     std::int32_t rightCode = 0;
-    if (code == 13) {
-        leftCode = 10;
-        rightCode = 12;
-    } else if (code == 23) {
-        leftCode = 20;
-        rightCode = 22;
-    } else {
+    if (!SideCodesOf(code, leftCode, rightCode)) {
         return false;
     }
     Point3 end;
