@@ -14,6 +14,7 @@
 
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
+#include "MarkupWalkFuzz.h"
 #include "markup/RkMarkupTessData.h"
 #include "markup/RkMarkupTessParam.h"
 #include "markup/representation/RkKGraphicState.h"
@@ -62,26 +63,6 @@ std::uint32_t EntryWord(Bytes& in) {
     }
 }
 
-void FillArray(Bytes& in, RkAnyTessIndexArray& array, std::uint32_t floats) {
-    const std::uint32_t offset = in.Byte();
-    // Mostly inside the coordinates, now and then past them.
-    array.SetCoordinateOffset(offset < 0xF0 && floats != 0 ? offset % floats : offset * 4);
-    const std::uint32_t entries = in.Byte() % 24;
-    for (std::uint32_t i = 0; i < entries && in.More(); ++i) {
-        array.AppendEntry(EntryWord(in));
-    }
-}
-
-std::vector<std::uint32_t> Snapshot(const RkMarkupTessData& buffer) {
-    return std::vector<std::uint32_t>(buffer.Codes().data, buffer.Codes().data + buffer.Codes().size);
-}
-
-bool ValidatesUnchanged(RkMarkupTessData& buffer) {
-    const std::vector<std::uint32_t> codes = Snapshot(buffer);
-    const bool valid = buffer.Validate();
-    return valid && Snapshot(buffer) == codes;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -107,9 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint32_t number = 0;
         tessellation->AddIndexArray(number);
     }
-    FillArray(in, tessellation->mainIndexArray, floats);
+    palvex::fuzz::FillIndexArray(in, tessellation->mainIndexArray, floats, EntryWord);
     for (std::uint32_t a = 0; a < arrays; ++a) {
-        FillArray(in, *tessellation->GetIndexArray(a), floats);
+        palvex::fuzz::FillIndexArray(in, *tessellation->GetIndexArray(a), floats, EntryWord);
     }
     RkgArray<GraphicsEntityStyle> styles;
     const std::uint32_t records = in.Byte() % 32;
@@ -139,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         RkMarkupTessData viaBlock;
         DrawDrawingBlock(block, viaBlock, parameters, RkgCountedPtr<RkKRiPlacement>());
         PALVEX_FUZZ_CHECK(block->GetStoredTessellation().GetPointer() == tessellation.GetPointer());
-        PALVEX_FUZZ_CHECK(ValidatesUnchanged(viaBlock));
+        PALVEX_FUZZ_CHECK(palvex::fuzz::ValidatesUnchanged(viaBlock));
 
         const RkgArray<GraphicsEntityStyle> none;
         const RkgArray<GraphicsEntityStyle>* const walks[] = {&none, &styles};
@@ -148,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             RkMarkupTessData out;
             DrawW2DTessellation(state, *walkStyles, *tessellation, out);
             PALVEX_FUZZ_CHECK(state.MatrixDepth() == 1);
-            PALVEX_FUZZ_CHECK(ValidatesUnchanged(out));
+            PALVEX_FUZZ_CHECK(palvex::fuzz::ValidatesUnchanged(out));
         }
     } catch (...) {
         PALVEX_FUZZ_CHECK(!"a block walk raised");

@@ -12,6 +12,7 @@
 
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
+#include "MarkupWalkFuzz.h"
 #include "markup/RkMarkupTessData.h"
 #include "markup/RkMarkupTessParam.h"
 #include "markup/kinds/RkMarkupGraphics.h"
@@ -48,25 +49,6 @@ std::uint32_t EntryWord(Bytes& in) {
     }
 }
 
-void FillArray(Bytes& in, RkAnyTessIndexArray& array, std::uint32_t floats) {
-    const std::uint32_t offset = in.Byte();
-    array.SetCoordinateOffset(offset < 0xF0 && floats != 0 ? offset % floats : offset * 4);
-    const std::uint32_t entries = in.Byte() % 24;
-    for (std::uint32_t i = 0; i < entries && in.More(); ++i) {
-        array.AppendEntry(EntryWord(in));
-    }
-}
-
-std::vector<std::uint32_t> Snapshot(const RkMarkupTessData& buffer) {
-    return std::vector<std::uint32_t>(buffer.Codes().data, buffer.Codes().data + buffer.Codes().size);
-}
-
-bool ValidatesUnchanged(RkMarkupTessData& buffer) {
-    const std::vector<std::uint32_t> codes = Snapshot(buffer);
-    const bool valid = buffer.Validate();
-    return valid && Snapshot(buffer) == codes;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -86,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint32_t number = 0;
         tessellation->AddIndexArray(number);
     }
-    FillArray(in, tessellation->mainIndexArray, floats);
+    palvex::fuzz::FillIndexArray(in, tessellation->mainIndexArray, floats, EntryWord);
     for (std::uint32_t a = 0; a < arrays; ++a) {
-        FillArray(in, *tessellation->GetIndexArray(a), floats);
+        palvex::fuzz::FillIndexArray(in, *tessellation->GetIndexArray(a), floats, EntryWord);
     }
 
     try {
@@ -99,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             RkMarkupTessData out;
             (void)DrawWireRecord(*tessellation, record, out, state);
             PALVEX_FUZZ_CHECK(state.MatrixDepth() == 1);
-            PALVEX_FUZZ_CHECK(ValidatesUnchanged(out));
+            PALVEX_FUZZ_CHECK(palvex::fuzz::ValidatesUnchanged(out));
         }
 
         RkDrawingBlock* raw = nullptr;
@@ -121,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             RkMarkupTessData out;
             text.GenerateGraphics(out, parameters, state);
             PALVEX_FUZZ_CHECK(state.MatrixDepth() == 1);
-            PALVEX_FUZZ_CHECK(ValidatesUnchanged(out));
+            PALVEX_FUZZ_CHECK(palvex::fuzz::ValidatesUnchanged(out));
         }
     } catch (...) {
         PALVEX_FUZZ_CHECK(!"a wire walk raised");
