@@ -25,59 +25,15 @@
 #include "model/RkAnnotationEntity.h"
 #include "serialization/core/RkMarkupReaders.h"
 #include "support/MarkupFixtures.h"
+#include "support/NumberedMarkups.h"
 #include "support/PrcRoundTrip.h"
 #include "support/SerializedBits.h"
 #include "TempPrcPath.h"
 
 namespace {
 
-RkMarkupText* TextMarkup(std::uint32_t i) {
-    auto* text = new RkMarkupText();
-    text->lines.Append(RkString(u"note"));
-    text->textProperties = new RkMarkupTextProperties();
-    text->textProperties->SetCharacterMetrics(1.0 + i * 1e-3, 0.0, 1.0, 100);
-    text->textPosition = new RkMarkupTextPosition3d();
-    text->AddLeader(palvex::test::Leader({{0.0, 0.0}, {1.0, static_cast<double>(i)}}, 1,
-                                         new RkLeaderSymbol(2, 1.0 + i * 1e-3, 30.0))
-                        .GetPointer());
-    return text;
-}
-
-std::u16string Numbered(const char16_t* prefix, std::uint32_t i) {
-    std::u16string out(prefix);
-    for (const char digit : std::to_string(i)) {
-        out.push_back(static_cast<char16_t>(digit));
-    }
-    return out;
-}
-
-// A dimension markup whose formats, lines and symbols are its own and unlike
-// every other's (formats by name, parts by their fields).
-RkMarkupDimension* DimensionMarkup(std::uint32_t i) {
-    const double d = static_cast<double>(i);
-    auto* dimension = new RkMarkupDimension();
-    dimension->measuredValue = 10.0 + d;
-    dimension->textProperties = new RkMarkupTextProperties();
-    dimension->textProperties->SetCharacterMetrics(1.0 + d * 1e-3, 0.0, 1.0, 100);
-    dimension->extentionLine = new RkDimExtentionLine();
-    dimension->extentionLine->SetExtentionLine1(true, 2.0 + d * 1e-3, 2.0);
-    dimension->dimensionLine = new RkDimLine();
-    dimension->dimensionLine->firstSymbol = new RkDimLineSymbol(2, -1, 1.0f, 2.0f + static_cast<float>(d), 30.0f);
-    dimension->dimensionLine->secondSymbol = new RkDimLineSymbol(3, -1, 1.0f, 2.0f + static_cast<float>(d), 30.0f);
-    dimension->dimensionLine->lineAngle = d;
-    dimension->value = new RkDimValue();
-    dimension->value->valueFormat = new RkDimValueFormat();
-    SetNamedDimValueFormat(*dimension->value->valueFormat, RkString(u"NUM.DIMM"));
-    dimension->value->valueFormat->name = RkString(Numbered(u"F", i).c_str());
-    auto* tolerance = new RkSimpleToleranceFormat();
-    SetNamedToleranceFormat(*tolerance, RkString(u"TOL_NUM2"));
-    tolerance->name = RkString(Numbered(u"T", i).c_str());
-    dimension->value->toleranceFormat = tolerance;
-    return dimension;
-}
-
-RkMarkup* TextMarkupOf(std::uint32_t i) { return TextMarkup(i); }
-RkMarkup* DimensionMarkupOf(std::uint32_t i) { return DimensionMarkup(i); }
+RkMarkup* TextMarkupOf(std::uint32_t i) { return palvex::test::NumberedTextMarkup(i); }
+RkMarkup* DimensionMarkupOf(std::uint32_t i) { return palvex::test::NumberedDimensionMarkup(i); }
 
 class MarkupModel {
 public:
@@ -186,7 +142,7 @@ void BM_NativeMarkupBody(benchmark::State& state) {
     StartSession(0, nullptr);
     {
         const auto n = static_cast<std::uint32_t>(state.range(0));
-        RkgCountedPtr<RkMarkup> markup(TextMarkup(7));
+        RkgCountedPtr<RkMarkup> markup(palvex::test::NumberedTextMarkup(7));
         RkSerializationWriteContext context(RkSerializationWriteContext::kDefaultVersion);
         std::vector<std::uint8_t> one;
         double seconds = 0.0;

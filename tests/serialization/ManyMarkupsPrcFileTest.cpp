@@ -21,6 +21,7 @@
 #include "serialization/core/RkMarkupReaders.h"
 #include "support/FileBytes.h"
 #include "support/MarkupFixtures.h"
+#include "support/NumberedMarkups.h"
 #include "serialization/core/WriteClock.h"
 #include "support/PrcRoundTrip.h"
 
@@ -28,52 +29,14 @@ namespace {
 
 constexpr std::uint32_t kMarkups = 3000;
 
-RkMarkup* TextMarkup(std::uint32_t i) {
-    auto* text = new RkMarkupText();
-    text->lines.Append(RkString(u"note"));
-    text->textProperties = new RkMarkupTextProperties();
-    text->textProperties->SetCharacterMetrics(1.0 + i * 1e-3, 0.0, 1.0, 100);
-    text->textPosition = new RkMarkupTextPosition3d();
-    text->AddLeader(palvex::test::Leader({{0.0, 0.0}, {1.0, static_cast<double>(i)}}, 1,
-                                         new RkLeaderSymbol(2, 1.0 + i * 1e-3, 30.0))
-                        .GetPointer());
-    return text;
-}
-
-std::u16string Numbered(const char16_t* prefix, std::uint32_t i) {
-    std::u16string out(prefix);
-    for (const char digit : std::to_string(i)) {
-        out.push_back(static_cast<char16_t>(digit));
-    }
-    return out;
-}
-
-RkMarkup* DimensionMarkup(std::uint32_t i) {
-    const double d = static_cast<double>(i);
-    auto* dimension = new RkMarkupDimension();
-    dimension->measuredValue = 10.0 + d;
-    dimension->textProperties = new RkMarkupTextProperties();
-    dimension->textProperties->SetCharacterMetrics(1.0 + d * 1e-3, 0.0, 1.0, 100);
-    dimension->extentionLine = new RkDimExtentionLine();
-    dimension->extentionLine->SetExtentionLine1(true, 2.0 + d * 1e-3, 2.0);
-    dimension->dimensionLine = new RkDimLine();
-    dimension->dimensionLine->firstSymbol = new RkDimLineSymbol(2, -1, 1.0f, 2.0f + static_cast<float>(d), 30.0f);
-    dimension->dimensionLine->secondSymbol = new RkDimLineSymbol(3, -1, 1.0f, 2.0f + static_cast<float>(d), 30.0f);
-    dimension->dimensionLine->lineAngle = d;
-    dimension->value = new RkDimValue();
-    dimension->value->valueFormat = new RkDimValueFormat();
-    SetNamedDimValueFormat(*dimension->value->valueFormat, RkString(u"NUM.DIMM"));
-    dimension->value->valueFormat->name = RkString(Numbered(u"F", i).c_str());
-    auto* tolerance = new RkSimpleToleranceFormat();
-    SetNamedToleranceFormat(*tolerance, RkString(u"TOL_NUM2"));
-    tolerance->name = RkString(Numbered(u"T", i).c_str());
-    dimension->value->toleranceFormat = tolerance;
-    return dimension;
-}
-
 // Even items are text markups, odd ones dimensions; each markup's numbers
 // carry its index, so the order read back can be told.
-RkMarkup* MarkupOf(std::uint32_t i) { return i % 2 == 0 ? TextMarkup(i) : DimensionMarkup(i); }
+RkMarkup* MarkupOf(std::uint32_t i) {
+    if (i % 2 == 0) {
+        return palvex::test::NumberedTextMarkup(i);
+    }
+    return palvex::test::NumberedDimensionMarkup(i);
+}
 
 std::string FilePath(const char* kind) {
     std::error_code error;
