@@ -132,6 +132,11 @@ public:
     // Every element released, capacity 0.
     void ClearDrawings() noexcept { drawings.Clear(); }
     void ClearAnnotationEntities() noexcept { annotationEntities.Clear(); }
+    // Appends without looking for it first, for a caller that knows the
+    // entity is not held.
+    void AppendAbsentAnnotationEntity(const RkgCountedPtr<RkAnnotationEntity>& entity) {
+        annotationEntities.Append(entity);
+    }
     void ClearViews() noexcept { views.Clear(); }
     RkProductTessellation* GetTessellation() const noexcept { return tessellation.Get(); }
     // Takes the tessellation (a shared one is copied); null destroys it.

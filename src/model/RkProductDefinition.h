@@ -154,6 +154,11 @@ public:
     const ItemList& RepresentationItems() const noexcept { return items; }
     const SonList& Sons() const noexcept { return sons; }
     const RkAnnotationEntityList& AnnotationEntities() const noexcept { return annotationEntities; }
+    // Appends without looking for it first, for a caller that knows the
+    // entity is not held.
+    void AppendAbsentAnnotationEntity(const RkgCountedPtr<RkAnnotationEntity>& entity) {
+        annotationEntities.Append(entity);
+    }
     const RkViewList& Views() const noexcept { return views; }
     const DrawingList& Drawings() const noexcept { return drawings; }
     RkProductInformation* GetProductInformation() const noexcept { return productInformation.Get(); }

@@ -230,6 +230,11 @@ public:
         return sceneDisplayParameters.Append(parameters);
     }
     const RkAnnotationEntityList& AnnotationEntities() const noexcept { return annotationEntities; }
+    // Appends without looking for it first, for a caller that knows the
+    // entity is not held.
+    void AppendAbsentAnnotationEntity(const RkgCountedPtr<RkAnnotationEntity>& entity) {
+        annotationEntities.Append(entity);
+    }
     const RkViewList& Views() const noexcept { return views; }
     RkProductStatus& Status() noexcept { return status; }
     const RkProductStatus& Status() const noexcept { return status; }

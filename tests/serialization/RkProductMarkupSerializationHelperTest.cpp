@@ -304,3 +304,41 @@ TEST(RkProductMarkupSerializationHelperTest, BlocksReadBackOrFailCleanly) {
         EXPECT_EQ(reader.context.CurrentMarkupHelper, nullptr);
     }
 }
+
+// The helper answers "held already" from a set of the owner's entities; the
+// list it adds to must end as the owner's own unique append would leave it,
+// also when the owner's list changes behind the helper's back.
+TEST(RkProductMarkupSerializationHelperTest, AddedEntitiesEndAsTheOwnersUniqueAppendLeavesThem) {
+    std::vector<RkgCountedPtr<RkAnnotationEntity>> entities;
+    for (int i = 0; i < 6; ++i) {
+        entities.emplace_back(new RkAnnotationItem());
+    }
+    RkgCountedPtr<RkPartDefinition> viaHelperPart(new RkPartDefinition());
+    RkgCountedPtr<RkPartDefinition> directPart(new RkPartDefinition());
+    RkPartDefinition& viaHelper = *viaHelperPart;
+    RkPartDefinition& direct = *directPart;
+    RkPartDefinitionMarkupSerializationHelper helper(&viaHelper);
+    // (entity index, through the owner directly rather than the helper)
+    const std::pair<int, bool> steps[] = {{0, false}, {1, false}, {0, false}, {2, true},  {2, false},
+                                          {3, false}, {1, false}, {4, true},  {5, false}, {4, false}};
+    for (const auto& [index, behindTheHelper] : steps) {
+        if (behindTheHelper) {
+            viaHelper.AddAnnotationEntity(entities[index]);
+        } else {
+            helper.AddAnnotationEntity(entities[index]);
+        }
+        direct.AddAnnotationEntity(entities[index]);
+    }
+    // An entity removed behind the helper's back is added again.
+    ASSERT_TRUE(viaHelper.RemoveAnnotationEntity(entities[5], false));
+    ASSERT_TRUE(direct.RemoveAnnotationEntity(entities[5], false));
+    helper.AddAnnotationEntity(entities[5]);
+    direct.AddAnnotationEntity(entities[5]);
+    const RkAnnotationEntityList& got = viaHelper.AnnotationEntities();
+    const RkAnnotationEntityList& want = direct.AnnotationEntities();
+    ASSERT_EQ(got.size, 6u);
+    ASSERT_EQ(got.size, want.size);
+    for (std::uint32_t i = 0; i < got.size; ++i) {
+        EXPECT_EQ(got.data[i].GetPointer(), want.data[i].GetPointer()) << i;
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "base/util/PointerSet.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "model/RkAnnotationEntity.h"
@@ -113,12 +114,34 @@ public:
     }
     const RkAnnotationEntityList& AnnotationEntities() override { return GetAnnotationEntities(); }
     void ReserveAnnotationEntities(std::uint32_t /*count*/) override {}
-    // The owner's own addition is a unique append already: one search of its
-    // entities, not two.
+    // A read adds its entities one by one: a set of the owner's entities
+    // answers whether one is held, so that n additions cost no n searches of
+    // the list. The set is rebuilt whenever the list has changed otherwise.
     void AddAnnotationEntity(RkgCountedPtr<RkAnnotationEntity> entity) override {
-        if (owner != nullptr) {
-            owner->AddAnnotationEntity(entity);
+        if (owner == nullptr) {
+            return;
         }
+        const RkAnnotationEntityList& list = owner->AnnotationEntities();
+        if (entity.GetPointer() == nullptr) {
+            owner->AddAnnotationEntity(entity);
+            heldCount = kUnknownCount;
+            return;
+        }
+        if (!HeldSetMatches(list)) {
+            held = PointerSet();
+            held.Reserve(list.size + 1);
+            for (std::uint32_t i = 0; i < list.size; ++i) {
+                held.Insert(list.data[i].GetPointer());
+            }
+        }
+        if (held.Insert(entity.GetPointer())) {
+            // Unknown until the append is done: one that raises leaves the
+            // set holding an entity the list lacks.
+            heldCount = kUnknownCount;
+            owner->AppendAbsentAnnotationEntity(entity);
+        }
+        heldCount = list.size;
+        heldLast = list.size != 0 ? list.data[list.size - 1].GetPointer() : nullptr;
     }
     const RkViewList& GetViews() const override {
         static const RkViewList none;
@@ -131,6 +154,18 @@ protected:
     explicit OwnerMarkupSerializationHelper(OwnerType* o) noexcept : owner(o) {}
 
     OwnerType* owner;
+
+private:
+    static constexpr std::uint32_t kUnknownCount = 0xFFFFFFFFu;
+
+    bool HeldSetMatches(const RkAnnotationEntityList& list) const noexcept {
+        return heldCount == list.size &&
+               (list.size == 0 ? heldLast == nullptr : list.data[list.size - 1].GetPointer() == heldLast);
+    }
+
+    PointerSet held;
+    std::uint32_t heldCount = kUnknownCount;
+    const RkAnnotationEntity* heldLast = nullptr;
 };
 
 }  // namespace palvex::detail
