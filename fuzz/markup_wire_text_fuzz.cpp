@@ -7,7 +7,6 @@
 // No walk raises, reads past the coordinates, or leaves the matrix stack
 // unbalanced; the buffers validate unchanged.
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "FuzzSession.h"
@@ -55,23 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const palvex::fuzz::SessionScope session;
     Bytes in(data, size);
     const std::uint8_t flags = in.Byte();
-    RkgCountedPtr<RkStoredW2DTessData> tessellation(new RkStoredW2DTessData());
-    const std::uint32_t pairs = in.Byte();
-    for (std::uint32_t i = 0; i < 2 * pairs; ++i) {
-        const std::uint8_t b = in.Byte();
-        tessellation->coordinates.Append(b == 0xFF ? std::numeric_limits<float>::quiet_NaN()
-                                                   : static_cast<float>(b) / 4.0f - 32.0f);
-    }
-    const std::uint32_t floats = tessellation->coordinates.size;
-    const std::uint32_t arrays = in.Byte() % 4;
-    for (std::uint32_t a = 0; a < arrays; ++a) {
-        std::uint32_t number = 0;
-        tessellation->AddIndexArray(number);
-    }
-    palvex::fuzz::FillIndexArray(in, tessellation->mainIndexArray, floats, EntryWord);
-    for (std::uint32_t a = 0; a < arrays; ++a) {
-        palvex::fuzz::FillIndexArray(in, *tessellation->GetIndexArray(a), floats, EntryWord);
-    }
+    const RkgCountedPtr<RkStoredW2DTessData> tessellation = palvex::fuzz::ReadW2DTessellation(in, 4, EntryWord);
+    const std::uint32_t arrays = tessellation->GetNumberOfIndexArrays();
 
     try {
         for (std::uint32_t a = 0; a <= arrays; ++a) {
