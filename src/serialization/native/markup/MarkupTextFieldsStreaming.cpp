@@ -106,4 +106,13 @@ std::uint32_t ReadTextPropertiesReference(RkDeserialization& stream,
                                    &ReadMarkupTextProperties);
 }
 
+std::uint32_t ReadU16(RkDeserialization& stream, std::uint16_t& out) {
+    std::uint32_t value = 0;
+    if (stream.ReadUnsignedInteger(value) == 0) {
+        return 0;
+    }
+    out = static_cast<std::uint16_t>(value);
+    return 1;
+}
+
 }  // namespace palvex::detail

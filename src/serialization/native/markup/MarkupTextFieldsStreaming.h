@@ -45,4 +45,8 @@ PALVEX_API void WriteTextPropertiesReference(RkSerialization& stream, const RkMa
 PALVEX_API std::uint32_t ReadTextPropertiesReference(RkDeserialization& stream,
                                                      RkgCountedPtr<RkMarkupTextProperties>& properties);
 
+// A 16-bit field stored as an UnsignedInteger: the low 16 bits, as written
+// from the field. 1, or 0 with the input status set.
+PALVEX_API std::uint32_t ReadU16(RkDeserialization& stream, std::uint16_t& out);
+
 }  // namespace palvex::detail

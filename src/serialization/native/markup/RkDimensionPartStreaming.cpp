@@ -20,6 +20,8 @@
 #include "serialization/native/markup/DimensionPartReferences.h"
 #include "serialization/native/markup/MarkupTextFieldsStreaming.h"
 
+using palvex::detail::ReadU16;
+
 namespace {
 
 // Line symbols gained size and angle; dimension lines the direction value,
@@ -46,15 +48,6 @@ std::uint32_t CreateAndRead(RkDeserialization& stream, RkgCountedPtr<Part>& out)
         return PALVEX_TRACE_READ();
     }
     return out->Deserialize(stream);
-}
-
-std::uint32_t ReadU16(RkDeserialization& stream, std::uint16_t& out) {
-    std::uint32_t value = 0;
-    if (stream.ReadUnsignedInteger(value) == 0) {
-        return 0;
-    }
-    out = static_cast<std::uint16_t>(value);
-    return 1;
 }
 
 std::uint32_t ReadFloat(RkDeserialization& stream, float& out) {

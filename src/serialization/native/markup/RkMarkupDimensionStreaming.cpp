@@ -19,6 +19,8 @@
 #include "serialization/native/markup/MarkupTextFieldsStreaming.h"
 #include "serialization/native/markup/SharedMarkupPartReference.h"
 
+using palvex::detail::ReadU16;
+
 namespace {
 
 // The dimension record starts at 4071; it gained the second symbol and the
@@ -37,15 +39,6 @@ void WriteEndSetting(RkSerialization& stream, const RkDimEndSetting& setting) {
     stream.WriteUnsignedInteger(setting.enabled);
     stream.WriteUnsignedInteger(setting.value);
     stream.WriteUnsignedInteger(setting.ends);
-}
-
-std::uint32_t ReadU16(RkDeserialization& stream, std::uint16_t& out) {
-    std::uint32_t value = 0;
-    if (stream.ReadUnsignedInteger(value) == 0) {
-        return 0;
-    }
-    out = static_cast<std::uint16_t>(value);
-    return 1;
 }
 
 std::uint32_t ReadEndSetting(RkDeserialization& stream, RkDimEndSetting& setting) {
