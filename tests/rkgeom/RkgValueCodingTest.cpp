@@ -359,3 +359,54 @@ TEST(RkgValueCoding, DamagedCodesFailAlikeAtTheEndOfTheBitsAndWithBitsBehindThem
         }
     }
 }
+
+TEST(RkgValueCoding, ArbitraryBitsDecodeAsDoublesAlikeWithAndWithoutBitsBehind) {
+    // A Double's code needs at most 85 bits. Behind a one-bit integer that
+    // fills the buffer, 88 bits alone are decoded field by field; with 64
+    // more bits behind them, through the buffered window. Random bits reach
+    // the damaged distances and closing runs that no writer produces; both
+    // decodes must agree on the verdict, the value and the bits consumed.
+    std::mt19937_64 random(8585);
+    int decoded = 0;
+    int damaged = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string bits;
+        for (int k = 0; k < 88; ++k) {
+            bits += (random() & 1) != 0 ? '1' : '0';
+        }
+        // Half the cases start with a frequent exponent's code and a
+        // mantissa, so that the mantissa decode is reached often.
+        if ((i & 1) != 0) {
+            bits.replace(0, 7, "1101101");
+        }
+        std::string behindBits;
+        for (int k = 0; k < 64; ++k) {
+            behindBits += (random() & 1) != 0 ? '1' : '0';
+        }
+        const std::vector<std::uint8_t> bytes = BitsOf("0" + bits);
+        const std::vector<std::uint8_t> padded = BitsOf("0" + bits + behindBits);
+        RkgDeserialization alone(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+        RkgDeserialization behind(padded.data(), static_cast<std::uint32_t>(padded.size()), 1);
+        std::uint32_t lead = 7;
+        ASSERT_EQ(alone.ReadUnsignedInteger(lead), 1u);
+        ASSERT_EQ(behind.ReadUnsignedInteger(lead), 1u);
+        double a = 7.0;
+        double b = 7.0;
+        const std::uint32_t gotAlone = alone.ReadDouble(a);
+        const std::uint32_t gotBehind = behind.ReadDouble(b);
+        ASSERT_EQ(gotAlone, gotBehind) << i << " " << bits;
+        ASSERT_EQ(alone.GetStatus(), behind.GetStatus()) << i;
+        if (gotAlone == 1) {
+            ++decoded;
+            ASSERT_EQ(Pattern(a), Pattern(b)) << i << " " << bits;
+            ASSERT_EQ(palvex::detail::BitsLeftInSection(*alone.GetInput()) + 64,
+                      palvex::detail::BitsLeftInSection(*behind.GetInput()))
+                << i << " " << bits;
+        } else {
+            ++damaged;
+        }
+    }
+    // Both verdicts occur, so neither branch of the comparison is idle.
+    EXPECT_GT(decoded, 1000);
+    EXPECT_GT(damaged, 100);
+}

@@ -362,12 +362,16 @@ bool TakeDouble(BitReader& r, double& out) {
     window = r.WindowAhead(used);
     for (int i = 5; i >= 0; --i) {
         const unsigned at = 8 * static_cast<unsigned>(i);
-        if (take(1) == 1) {
-            bits |= std::uint64_t{take(8)} << at;
-            continue;
-        }
-        const std::uint32_t d = take(3);
-        if (d == 0 || d == 6) {
+        // Literals and copies alternate at random in real data: both are
+        // decoded and one is selected, so that only the closing run and a
+        // damaged distance branch.
+        const bool literal = (window >> 63) != 0;
+        const auto d = static_cast<unsigned>(window >> 60) & 7u;
+        if (!literal && (d == 0 || d >= 6 || i + static_cast<int>(d) > 7)) {
+            if (d == 7 || (d != 0 && d != 6)) {
+                return false;
+            }
+            take(4);
             const std::uint64_t above = (bits >> (at + 8)) & 0xFFu;
             // Bytes B(i) down to B0, or to B1 when B0 follows as a literal.
             std::uint64_t span = (std::uint64_t{1} << (at + 8)) - 1;
@@ -380,10 +384,13 @@ bool TakeDouble(BitReader& r, double& out) {
             }
             break;
         }
-        if (d == 7 || i + static_cast<int>(d) > 7) {
-            return false;
-        }
-        bits |= ((bits >> (at + 8 * d)) & 0xFFu) << at;
+        const std::uint64_t literalByte = (window >> 55) & 0xFFu;
+        // Masked: a literal's bits read as a distance may point past B7.
+        const std::uint64_t copiedByte = (bits >> ((at + 8 * d) & 63u)) & 0xFFu;
+        const unsigned length = literal ? 9u : 4u;
+        bits |= (literal ? literalByte : copiedByte) << at;
+        window <<= length;
+        used += length;
     }
     out = std::bit_cast<double>(bits);
     r.Skip(used);
