@@ -42,6 +42,7 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/curves/RkgPolyline.h"
+#include "tessellation/RkGraphicParameters.h"
 #include "visual/drawing/RkDrawingBlock.h"
 #include "visual/drawing/RkDrwCurve.h"
 #include "session/RkStepSession.h"
@@ -679,6 +680,34 @@ TEST_F(MarkupFactoryTest, RichTextNoteWrapsItsBlockAndEmbeddedMarkups) {
     // The entry appends the own buffer: the note's text and the embedded one.
     EXPECT_EQ(CountKind(*buffer, EntryKind::Text), 2u);
     EXPECT_EQ(buffer->GetBehaviour() & 0x20, 0);
+}
+
+TEST_F(MarkupFactoryTest, ReleasedBlockStillDrawsOnLaterRequests) {
+    // Its tessellation attached, then its geometry released: the tessellation
+    // is all the block has left, and every request draws from it.
+    const RkgCountedPtr<RkDrawingBlock> block = BlockWith({});
+    RkGraphicParameters defaults;
+    ASSERT_EQ(block->GetTessellation(defaults), 0u);
+    (void)block->ReleaseGeometry();
+    const RkgCountedPtr<RkMarkupGraphics> graphics(new RkMarkupGraphics());
+    (void)graphics->SetPosition(palvex::test::Position2d(3, 4));
+    graphics->SetGraphics(block.GetPointer());
+    RkMarkupTessScope scope;
+    std::vector<std::uint32_t> codes;
+    for (int request = 0; request < 3; ++request) {
+        SCOPED_TRACE(request);
+        RkMarkupTessParam parameters;
+        RkgCountedPtr<RkMarkupTessData> buffer;
+        ASSERT_EQ(scope.ComputeMarkupTessellation(graphics.GetPointer(), parameters, buffer, false), 0);
+        EXPECT_EQ(CountKind(*buffer, EntryKind::PolyLine), 1u);
+        const std::vector<std::uint32_t> now(buffer->Codes().data, buffer->Codes().data + buffer->Codes().size);
+        if (request == 0) {
+            codes = now;
+        } else {
+            EXPECT_EQ(now, codes);
+        }
+        EXPECT_TRUE(block->GetStoredTessellation());
+    }
 }
 
 }  // namespace
