@@ -48,6 +48,7 @@
 #include "session/RkStepSession.h"
 #include "support/MarkupBufferEntries.h"
 #include "support/MarkupFixtures.h"
+#include "support/MarkupSvg.h"
 #include "support/SessionTest.h"
 #include "visual/styles/RkCategory1LineStyle.h"
 #include "visual/styles/RkCategory1LineStyles.h"
@@ -577,6 +578,7 @@ TEST_F(MarkupFactoryTest, EmbeddedMarkupsAreMergedOnceIntoTheMarkupsBuffer) {
     ASSERT_EQ(graphics->Tessellate(&parameters, 0), 0u);
     const RkgCountedPtr<RkMarkupTessData> first = graphics->GetTessellation();
     ASSERT_TRUE(first);
+    palvex::test::WriteMarkupSvgOfTest(*first);
     // The embedded note's text and frame are there; its own buffer is gone.
     EXPECT_EQ(CountKind(*first, EntryKind::Text), 1u);
     EXPECT_FALSE(inner->GetTessellation());
@@ -658,6 +660,7 @@ TEST_F(MarkupFactoryTest, RichTextNoteWrapsItsBlockAndEmbeddedMarkups) {
     ASSERT_EQ(scope.ComputeMarkupTessellation(noa.GetPointer(), parameters, buffer, out, false), 0);
     auto* representation = dynamic_cast<RkKRiNoa*>(out.GetPointer());
     ASSERT_NE(representation, nullptr);
+    palvex::test::WriteMarkupSvgOfTest(*buffer);
     // The representation's own buffer is one matrix block around the block's
     // polyline and the embedded note.
     const auto own = DecodeBuffer(representation->GetMarkupTessData());
