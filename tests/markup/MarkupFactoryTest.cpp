@@ -638,10 +638,25 @@ TEST_F(MarkupFactoryTest, BlockEmbeddingItsOwnMarkupDoesNotRecurse) {
         ASSERT_TRUE(buffer);
         EXPECT_EQ(CountKind(*buffer, EntryKind::PolyLine), row.polylines);
     }
+    // A rich-text note whose block embeds the note itself.
+    const RkgCountedPtr<RkMarkupNoa> noa(new RkMarkupNoa());
+    noa->alternativeTexts.Append(RkString(u"ABCD"));
+    (void)noa->SetPosition(palvex::test::Position2d(0, 0));
+    const RkgCountedPtr<RkDrawingBlock> noaBlock = BlockWith({noa.GetPointer()});
+    noa->graphics = noaBlock.GetPointer();
+    {
+        RkMarkupTessParam parameters;
+        RkgCountedPtr<RkMarkupTessData> buffer;
+        RkMarkupTessScope scope;
+        ASSERT_EQ(scope.ComputeMarkupTessellation(noa.GetPointer(), parameters, buffer, false), 0);
+        EXPECT_EQ(CountKind(*buffer, EntryKind::PolyLine), 1u);
+        EXPECT_EQ(CountKind(*buffer, EntryKind::Text), 1u);
+    }
     // The cycles are the test's own; break them so everything is freed.
     g->SetGraphics(nullptr);
     a->SetGraphics(nullptr);
     b->SetGraphics(nullptr);
+    noa->graphics = RkgCountedPtr<RkStep>();
 }
 
 TEST_F(MarkupFactoryTest, RichTextNoteWrapsItsBlockAndEmbeddedMarkups) {
