@@ -724,4 +724,38 @@ TEST_F(DimValueBlockTest, LayoutAgainReplacesTheRichTexts) {
     EXPECT_EQ(block->totalWidth, block->valueWidth);
 }
 
+TEST_F(DimValueBlockTest, MaxTextAngleReadsAllTenRichTexts) {
+    const auto angled = [this](float angle) {
+        RkgCountedPtr<RkLinesRichText> lines(new RkLinesRichText());
+        RkgCountedPtr<RkRichText> run(new RkRichText(RkString(u"x"), sans, false, 0.0f, 1.0f, kRichTextNoColor, 0,
+                                                     angle, 1.0f, 0.0f, 0));
+        lines->AddLine(RkgCountedPtr<RkBaseRichText>(run.GetPointer()));
+        RichTextLayoutState state;
+        (void)lines->Layout(param, state);
+        return lines;
+    };
+    RkKRiDimValue block;
+    RkgCountedPtr<RkLinesRichText>* const slots[] = {
+        &block.symbolRichText,         &block.valueRichText,          &block.prefixRichText,
+        &block.suffixRichText,         &block.aboveRichText,          &block.belowRichText,
+        &block.upperToleranceRichText, &block.lowerToleranceRichText, &block.openingRichText,
+        &block.closingRichText,
+    };
+    ASSERT_EQ(angled(30.0f)->TextAngle(), 30.0f);
+    for (std::size_t i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        for (RkgCountedPtr<RkLinesRichText>* slot : slots) {
+            *slot = angled(10.0f);
+        }
+        *slots[i] = angled(30.0f);
+        EXPECT_EQ(block.MaxTextAngle(), 30.0f);
+        *slots[i] = nullptr;
+        EXPECT_EQ(block.MaxTextAngle(), 10.0f);
+    }
+    for (RkgCountedPtr<RkLinesRichText>* slot : slots) {
+        *slot = angled(-20.0f);
+    }
+    EXPECT_EQ(block.MaxTextAngle(), 0.0f);
+}
+
 }  // namespace
