@@ -541,10 +541,13 @@ TEST_F(DimValueBlockTest, FrameModesCountTheirParts) {
         std::uint8_t mode;
         bool prefixAndSuffix;
         bool tolerance;
+        bool brackets;
     };
-    const Row rows[] = {{0, false, false}, {1, false, true}, {2, true, true}};
+    // A frame that takes the tolerance in takes its brackets too.
+    const Row rows[] = {{0, false, false, false}, {1, false, true, false}, {2, true, true, false},
+                        {0, false, false, true},  {1, false, true, true},  {2, true, true, true}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.mode);
+        SCOPED_TRACE(row.mode * 10 + (row.brackets ? 1 : 0));
         BlockTexts texts;
         texts.prefix = u"2x";
         texts.suffix = u"H";
@@ -552,6 +555,10 @@ TEST_F(DimValueBlockTest, FrameModesCountTheirParts) {
         texts.lower = u"-0.1";
         texts.scale = 0.5;
         texts.frameMode = row.mode;
+        if (row.brackets) {
+            texts.opening = u'(';
+            texts.closing = u')';
+        }
         std::unique_ptr<RkKRiDimValue> block(MakeBlock(texts));
         block->frameType = 1;
         (void)Layout(*block);
@@ -560,7 +567,9 @@ TEST_F(DimValueBlockTest, FrameModesCountTheirParts) {
         const Drawn drawn = Draw(*block);
         const float margin = ascent / 4.0f;
         const float start = row.prefixAndSuffix ? 0.0f : block->prefixWidth;
-        const float width = value + (row.tolerance ? tolerance : 0.0f) +
+        const float brackets = row.brackets ? block->openingWidth + block->closingWidth : 0.0f;
+        ASSERT_EQ(brackets > 0.0f, row.brackets);
+        const float width = value + (row.tolerance ? tolerance + brackets : 0.0f) +
                             (row.prefixAndSuffix ? block->prefixWidth + block->suffixWidth : 0.0f);
         EXPECT_FLOAT_EQ(drawn.frame.BoxX, start - margin);
         EXPECT_FLOAT_EQ(drawn.frame.BoxWidth, width + 2.0f * margin);
@@ -581,6 +590,9 @@ TEST_F(DimValueBlockTest, FrameModesCountTheirParts) {
         EXPECT_FLOAT_EQ(maxX, drawn.frame.BoxX + drawn.frame.BoxWidth);
         EXPECT_FLOAT_EQ(minY, drawn.frame.BoxY);
         EXPECT_FLOAT_EQ(maxY, drawn.frame.BoxY + drawn.frame.BoxHeight);
+        if (row.brackets && row.tolerance) {
+            EXPECT_GE(maxX, drawn.At(")").x + block->closingWidth);
+        }
         // Modes 1 and 2 widen the value by the tolerance until the next layout.
         EXPECT_EQ(block->valueWidth, value + (row.tolerance ? tolerance : 0.0f));
         (void)Layout(*block);
@@ -619,12 +631,15 @@ TEST_F(DimValueBlockTest, LinesRunAlongTheirParts) {
     // Arc-length types (3, 17) run the line along the suffix too.
     const Row rows[] = {{1, 0, false, 0.0f, 0}, {1, 2, true, 0.5f, 0}, {1, 3, false, 1.0f, 0},
                         {2, 1, false, 0.0f, 0}, {2, 2, true, 0.5f, 0},  {1, 0, false, 0.0f, 17}};
+    // Line mode 2 runs under the brackets of the tolerance too.
     for (const Row& row : rows) {
         SCOPED_TRACE(row.mode * 10 + row.position);
         BlockTexts texts;
         texts.prefix = u"2x";
         texts.suffix = u"H";
         texts.upper = u"+0.1";
+        texts.opening = u'[';
+        texts.closing = u']';
         texts.lineMode = row.mode;
         std::unique_ptr<RkKRiDimValue> block(MakeBlock(texts));
         block->dimensionType = row.type;
@@ -643,7 +658,8 @@ TEST_F(DimValueBlockTest, LinesRunAlongTheirParts) {
             start = block->prefixWidth;
             width += row.type == 17 ? block->suffixWidth : 0.0f;
         } else {
-            width += block->prefixWidth + block->toleranceWidth + block->suffixWidth;
+            width += block->prefixWidth + block->openingWidth + block->toleranceWidth + block->closingWidth +
+                     block->suffixWidth;
         }
         EXPECT_FLOAT_EQ(static_cast<float>(lines[0]->placed[0].x), start);
         EXPECT_FLOAT_EQ(static_cast<float>(lines[0]->placed[1].x), start + width);
