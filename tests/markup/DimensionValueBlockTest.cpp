@@ -17,6 +17,7 @@
 #include "markup/RkMarkupTessParam.h"
 #include "markup/SymbolFontName.h"
 #include "markup/representation/RkKGraphicState.h"
+#include "markup/representation/dimensions/DimensionValueText.h"
 #include "markup/representation/dimensions/RkKRiDimValue.h"
 #include "markup/representation/frames/RkKRiFrame.h"
 #include "support/MarkupBufferEntries.h"
@@ -172,6 +173,23 @@ TEST_F(DimValueBlockTest, SymbolCharactersBecomeTextsBeforeOrAfterTheValue) {
         EXPECT_EQ(drawn.TextsDrawn(), row.texts);
         EXPECT_EQ(drawn.width, 0.0f);
         EXPECT_EQ(drawn.depth, 1u);
+    }
+}
+
+TEST_F(DimValueBlockTest, AnRtfValueKeepsItsSymbolApart) {
+    for (const std::uint8_t after : {std::uint8_t{0}, std::uint8_t{1}}) {
+        SCOPED_TRACE(after);
+        std::unique_ptr<RkKRiDimValue> block(MakeBlock(BlockTexts()));
+        MakeRtfDocument(u"10.00", block->valueText, param);
+        ASSERT_TRUE(block->valueText.IsRtf());
+        (void)Layout(*block, 1, after);
+        ASSERT_FALSE(block->symbolRichText.IsNull());
+        EXPECT_GT(block->symbolWidth, 0.0f);
+        DrawCall call;
+        call.symbolAfter = after;
+        const Drawn drawn = Draw(*block, call);
+        EXPECT_EQ(drawn.TextsDrawn(), after != 0 ? (std::vector<std::string>{"10.00", "SR"})
+                                                 : (std::vector<std::string>{"SR", "10.00"}));
     }
 }
 
