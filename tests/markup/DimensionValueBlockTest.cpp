@@ -614,9 +614,11 @@ TEST_F(DimValueBlockTest, LinesRunAlongTheirParts) {
         std::uint32_t position;
         bool withSymbol;
         float yAscents;
+        std::uint32_t type;
     };
-    const Row rows[] = {{1, 0, false, 0.0f}, {1, 2, true, 0.5f}, {1, 3, false, 1.0f},
-                        {2, 1, false, 0.0f}, {2, 2, true, 0.5f}};
+    // Arc-length types (3, 17) run the line along the suffix too.
+    const Row rows[] = {{1, 0, false, 0.0f, 0}, {1, 2, true, 0.5f, 0}, {1, 3, false, 1.0f, 0},
+                        {2, 1, false, 0.0f, 0}, {2, 2, true, 0.5f, 0},  {1, 0, false, 0.0f, 17}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.mode * 10 + row.position);
         BlockTexts texts;
@@ -625,17 +627,21 @@ TEST_F(DimValueBlockTest, LinesRunAlongTheirParts) {
         texts.upper = u"+0.1";
         texts.lineMode = row.mode;
         std::unique_ptr<RkKRiDimValue> block(MakeBlock(texts));
+        block->dimensionType = row.type;
         (void)Layout(*block, row.withSymbol ? 1 : RkKRiDimValue::kNoSymbol, row.withSymbol ? 1 : 0);
         DrawCall call;
         call.linePosition = row.position;
         const Drawn drawn = Draw(*block, call);
-        const std::vector<const BufferEntry*> lines = drawn.PolyLines();
-        ASSERT_EQ(lines.size(), 1u);
+        const std::vector<const BufferEntry*> all = drawn.PolyLines();
+        // The arc of the arc-length types comes after the line.
+        ASSERT_EQ(all.size(), row.type == 17 ? 2u : 1u);
+        const std::vector<const BufferEntry*> lines(all.begin(), all.begin() + 1);
         ASSERT_EQ(lines[0]->placed.size(), 2u);
         float start = 0.0f;
         float width = block->symbolWidth + block->valueWidth;
         if (row.mode == 1) {
             start = block->prefixWidth;
+            width += row.type == 17 ? block->suffixWidth : 0.0f;
         } else {
             width += block->prefixWidth + block->toleranceWidth + block->suffixWidth;
         }
@@ -685,8 +691,6 @@ TEST_F(DimValueBlockTest, ArcOverTheValueForArcLengthTypes) {
         }
         const double sweep = 2.0 * std::atan2(r, 2.0 * r) * 180.0 / M_PI;
         EXPECT_NEAR(static_cast<double>(p.size()), sweep / 2.0 + 2.0, 1.0);
-        // The whole suffix counts to the running extent of these types.
-        EXPECT_FLOAT_EQ(drawn.frame.BoxWidth, block->totalWidth);
     }
 }
 

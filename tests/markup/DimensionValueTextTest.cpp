@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -273,6 +274,7 @@ TEST_F(DimensionValueFormatting, ValuesThroughTheirFormats) {
         {"slash fraction of 2.5 in sixteenths", fraction(1, 0, nullptr), 2.5, 0, 0, u"2 1/2", 0, 1.0},
         {"a fraction that rounds to the denominator", fraction(1, 0, nullptr), 15.99 / 16.0 + 3.0, 0, 0, u"4", 0,
          1.0},
+        {"15 and 15.99 sixteenths", fraction(1, 0, nullptr), 15.0 + 15.99 / 16.0, 0, 0, u"16", 0, 1.0},
         {"15.99 sixteenths alone", fraction(1, 0, nullptr), 15.99 / 16.0, 0, 0, u"1", 0, 1.0},
         {"a fraction without whole number", fraction(1, 0, nullptr), 0.75, 0, 0, u"3/4", 0, 1.0},
         {"the symbol follows the fraction", fraction(1, 0, u"\""), 2.5, 0, 0, u"2 1/2\"", 0, 1.0},
@@ -686,6 +688,78 @@ TEST_F(DimensionValueFormatting, StackedFractionTolerancesStayDocuments) {
     ASSERT_EQ(FormatDimensionTolerance(param, 0.0, part, upper, lower, opening, closing, u, l, ratio), 0);
     EXPECT_EQ(Narrow(StripRtfDocument(Wide(Utf8(lower)))),
               "\\u177?\\fractionnumerator2 1\\fractiondenominator 2\\fractionend");
+}
+
+TEST_F(DimensionValueFormatting, HostileFormatsGiveBoundedTextsAndNoFault) {
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    const double values[] = {0.0, -0.0, 12.5, -12.5, 1e300, -1e300, 5e-324, nan, inf, -inf};
+    struct Variant {
+        const char* name;
+        std::function<void(RkDimValueFormat&, RkDimValue&)> change;
+    };
+    const std::vector<Variant> variants = {
+        {"no fields", [](RkDimValueFormat& f, RkDimValue&) { f.levelCount = 0; }},
+        {"more fields than exist", [](RkDimValueFormat& f, RkDimValue&) { f.levelCount = 1000; }},
+        {"a last field of 0", [](RkDimValueFormat&, RkDimValue& p) { p.valueCount = 0; }},
+        {"a last field beyond the fields", [](RkDimValueFormat& f, RkDimValue& p) {
+             f.levelCount = 3;
+             f.levelFactors[1] = 12.0;
+             f.levelFactors[2] = 36.0;
+             p.valueCount = 9;
+         }},
+        {"factors 0, negative and NaN", [nan](RkDimValueFormat& f, RkDimValue&) {
+             f.levelCount = 3;
+             f.levelFactors[0] = 0.0;
+             f.levelFactors[1] = -12.0;
+             f.levelFactors[2] = nan;
+         }},
+        {"a scale of NaN", [nan](RkDimValueFormat& f, RkDimValue&) { f.valueFactor = nan; }},
+        {"a precision of NaN", [nan](RkDimValueFormat&, RkDimValue& p) { p.precision = nan; }},
+        {"a negative precision", [](RkDimValueFormat&, RkDimValue& p) { p.precision = -0.1; }},
+        {"a denominator of 0", [](RkDimValueFormat&, RkDimValue& p) {
+             p.precisionGiven = 0;
+             p.precision = 0.0;
+         }},
+        {"a huge denominator", [](RkDimValueFormat&, RkDimValue& p) {
+             p.precisionGiven = 0;
+             p.precision = 1e300;
+         }},
+        {"a negative denominator", [](RkDimValueFormat& f, RkDimValue& p) {
+             f.fractionStyle = 2;
+             p.precisionGiven = 0;
+             p.precision = -16.0;
+         }},
+        {"a NaN denominator", [nan](RkDimValueFormat&, RkDimValue& p) {
+             p.precisionGiven = 0;
+             p.precision = nan;
+         }},
+        {"unknown codes", [](RkDimValueFormat& f, RkDimValue&) {
+             f.unitCode = 99;
+             f.decimalSeparator = -5;
+             f.digitGrouping = 2;
+             f.groupSeparator = 1000;
+         }},
+        {"a model unit of NaN", [](RkDimValueFormat& f, RkDimValue&) { f.unitCode = -1; }},
+    };
+    for (const Variant& variant : variants) {
+        for (const double value : values) {
+            for (const std::uint8_t tolerance : {std::uint8_t{0}, std::uint8_t{1}}) {
+                SCOPED_TRACE(std::string(variant.name) + " of " + std::to_string(value));
+                param = RkMarkupTessParam();
+                param.ModelUnitFactor = nan;
+                RkgCountedPtr<RkDimValueFormat> format = DecimalFormat();
+                RkgCountedPtr<RkDimValue> part = Part(format);
+                variant.change(*format, *part);
+                RkStringWithFont out;
+                double factor = 0.0;
+                const std::int32_t result = FormatDimensionValue(value, part, 0, tolerance, out, factor, param);
+                EXPECT_TRUE(result == 0 || result == -1) << result;
+                // A number prints at most its 309 integer digits, ten decimals and marks.
+                EXPECT_LT(out.GetLength(), 700);
+            }
+        }
+    }
 }
 
 }  // namespace

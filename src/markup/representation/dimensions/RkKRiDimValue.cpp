@@ -334,8 +334,8 @@ void RkKRiDimValue::Draw(RkMarkupTessData& data, const RkMarkupTessParam& param,
         running += symbolWidth + valueWidth;
         x += valueWidth;
     }
-    const bool brackets = hasTolerance;
-    if (brackets && openingChar != 0 && !openingRichText.IsNull()) {
+    // Brackets stand only around a tolerance.
+    if (hasTolerance && openingChar != 0 && !openingRichText.IsNull()) {
         DrawAt(openingRichText.GetPointer(), x, 0.0, data, param, graphics);
         running += openingWidth;
         x += openingWidth;
@@ -385,7 +385,7 @@ void RkKRiDimValue::Draw(RkMarkupTessData& data, const RkMarkupTessParam& param,
         running += toleranceWidth;
         x += toleranceWidth;
     }
-    if (brackets && closingChar != 0 && !closingRichText.IsNull()) {
+    if (hasTolerance && closingChar != 0 && !closingRichText.IsNull()) {
         DrawAt(closingRichText.GetPointer(), x, 0.0, data, param, graphics);
         running += closingWidth;
         x += closingWidth;
