@@ -19,8 +19,10 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
 
-class DimensionLayoutData;
+struct DimensionLayoutData;
 class RkDimExtentionLine;
+class RkDimLine;
+class RkKRiFrame;
 class RkKGraphicState;
 class RkKRiDimValue;
 class RkMarkup;
@@ -192,7 +194,27 @@ public:
     std::uint16_t arrowDirectionMode = 1;
     std::uint32_t lineKind = 0;
 
+    // The arrow size: the parameter's arrow size times its text scale in
+    // force, in f32.
+    static float ArrowSize(const RkMarkupTessParam& parameters);
+
 private:
+    // Arc steps of the dimension arc and the leader arc, in degrees.
+    static constexpr double kArcStepDegrees = 5.0;
+
+    // The dimension line with its ends pulled back by the setbacks, split
+    // around the united value frame; the frame's extent goes to the markup.
+    void DrawStraightLine(RkMarkupTessData& buffer, const RkMarkupTessParam& parameters, RkKGraphicState& state,
+                          double s0, double s1, RkKRiFrame& firstFrame, const RkKRiFrame& secondFrame,
+                          const Point2& anchor, double rotationDegrees, double textDegrees, const RkDimLine* stored);
+    // The stored curve of a curvilinear dimension line, tessellated with the
+    // default request; nothing when it gives no polyline.
+    static void DrawCurveLine(RkMarkupTessData& buffer, const RkDimLine& stored);
+    // The dimension arc of an angle dimension and its extension arc.
+    void DrawAngleArcs(RkMarkupTessData& buffer, RkKGraphicState& state) const;
+    // The supporting lines of the two extension lines (through their first
+    // two points) are parallel within 1e-12.
+    bool ExtensionLinesParallel() const;
     RkgCountedPtr<RkKRiDimensionWire>& ExtensionLine(std::uint32_t which) {
         return which == 1 ? secondExtensionLine : firstExtensionLine;
     }
