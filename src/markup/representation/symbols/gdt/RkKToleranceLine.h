@@ -19,9 +19,10 @@ class RkKGraphicState;
 class RkMarkupTessData;
 class RkMarkupTessParam;
 
-// "No datum cell" and "no further group break". Indices are 32-bit so that
-// a frame of 255 rows or cells and more does not wrap onto this value.
-inline constexpr std::uint32_t kNoToleranceIndex = 255;
+// "No datum cell": what the byte value 255 meant, now out of the range of
+// every index, so a row of 255 cells or more keeps its datum cell apart
+// from "none" (indices are 32-bit).
+inline constexpr std::uint32_t kNoToleranceIndex = 0xFFFFFFFFu;
 
 // Option bit 0x10 set and 0x20 clear: texts stand on the frame's baseline.
 PALVEX_API bool IsBaselineAnchored(const RkMarkupTessParam& parameters) noexcept;
