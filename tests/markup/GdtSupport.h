@@ -14,6 +14,8 @@
 #include "markup/RkMarkupPosition.h"
 #include "markup/RkRow.h"
 #include "markup/kinds/RkMarkupGdt.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "markup/representation/RkKGraphicState.h"
 #include "markup/representation/symbols/gdt/RkKRiTolerance.h"
 #include "markup/representation/symbols/gdt/RkKToleranceLine.h"
@@ -64,6 +66,34 @@ protected:
         markup->frameAttachCode = anchorCode;
         (void)markup->SetPosition(new RkMarkupPosition3d(Point3(0.0, 0.0, 0.0)));
         return markup;
+    }
+
+    // The plane z = 0 with identity axes.
+    static RkgCountedPtr<RkgPlane> PlaneZ0() {
+        RkgAxis2Placement placement;
+        placement.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0);
+        return RkgCountedPtr<RkgPlane>(new RkgPlane(placement));
+    }
+
+    // The same markup at (x, y) of the plane z = 0.
+    static RkgCountedPtr<RkMarkupGdt> OnPlane(const RkgCountedPtr<RkMarkupGdt>& markup, double x = 0.0,
+                                              double y = 0.0) {
+        (void)markup->SetPosition(new RkMarkupPosition2d(Point2(x, y), PlaneZ0(), 0.0));
+        return markup;
+    }
+
+    // Read, anchored and drawn as the engine does.
+    RkgCountedPtr<RkKRiTolerance> Drawn(const RkgCountedPtr<RkMarkupGdt>& markup, RkMarkupTessData& buffer,
+                                        float angle = 0.0f) {
+        RkgCountedPtr<RkKRiTolerance> tolerance(new RkKRiTolerance());
+        EXPECT_EQ(tolerance->BuildFromMarkup(RkgCountedPtr<RkMarkup>(markup.GetPointer()), param), 0);
+        if (!tolerance->GetMainPlacement().IsNull()) {
+            tolerance->GetMainPlacement()->Angle = angle;
+        }
+        tolerance->ApplyPositionPoint();
+        RkKGraphicState state;
+        tolerance->GenerateGraphics(buffer, param, state);
+        return tolerance;
     }
 
     static RkgCountedPtr<RkTolerance> AsTolerance(const RkgCountedPtr<RkFeatureFrameControl>& frame) {
