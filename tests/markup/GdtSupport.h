@@ -117,6 +117,11 @@ protected:
     }
 
     static std::string Escape(std::uint32_t code) { return Utf8(SymbolEscape(code)); }
+    // One UTF-16 unit as UTF-8 (a symbol-font character as drawn).
+    static std::string Char(std::uint32_t unit) {
+        const RkWChar text[] = {static_cast<RkWChar>(unit), 0};
+        return Utf8(RkString(text));
+    }
 
     // Segments of the buffer's polylines, in the placed coordinates.
     struct Segment {

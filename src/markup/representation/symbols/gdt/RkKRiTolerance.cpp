@@ -11,6 +11,7 @@
 #include "markup/RkRow.h"
 #include "markup/kinds/RkMarkupGdt.h"
 #include "markup/representation/RkKGraphicState.h"
+#include "markup/representation/symbols/SymbolColor.h"
 #include "markup/richtext/RichTextBuilder.h"
 #include "markup/richtext/RkBaseRichText.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -569,7 +570,7 @@ void RkKRiTolerance::DrawFrameAndTexts(RkMarkupTessData& buffer, RkMarkupTessPar
         state.PopMatrix();
         ++k;
     }
-    ApplyColor(buffer, parameters, state, 0);
+    palvex::detail::ApplySymbolColor(*this, buffer, parameters, state, 0);
     if (IsBaselineAnchored(parameters)) {
         state.Translate(0.0, -descent, 0.0);
     }
