@@ -28,6 +28,7 @@
 #include "markup/kinds/RkMarkupSymbol.h"
 #include "markup/kinds/RkMarkupTable.h"
 #include "markup/kinds/RkMarkupText.h"
+#include "markup/kinds/RkMarkupWelding.h"
 #include "markup/representation/RkKRiLink.h"
 #include "markup/representation/RkKRiPlacement.h"
 #include "markup/representation/RkRepresentationCreation.h"
@@ -305,6 +306,11 @@ TEST_F(MarkupFactoryTest, PerMarkupFieldsDoNotLeakIntoTheNextMarkup) {
     EXPECT_EQ(parameters.SlantAngle, 12.0f);
     (void)Create(dimension.GetPointer(), parameters, out);
     EXPECT_NE(parameters.Options & RkMarkupTessParam::kOptionDimension, 0);
+    ASSERT_EQ(Create(plain.GetPointer(), parameters, out), 0);
+    EXPECT_EQ(parameters.Options & RkMarkupTessParam::kOptionDimension, 0);
+    const RkgCountedPtr<RkMarkupLineWelding> welding(new RkMarkupLineWelding());
+    (void)Create(welding.GetPointer(), parameters, out);
+    EXPECT_NE(parameters.Options & RkMarkupTessParam::kOptionDimension, 0) << "line weldings too";
 
     ASSERT_EQ(Create(plain.GetPointer(), parameters, out), 0);
     EXPECT_EQ(parameters.Options & (RkMarkupTessParam::kOptionFnxFont | RkMarkupTessParam::kOptionDimension), 0);
