@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RichTextSupport.h"
@@ -35,6 +36,12 @@ protected:
     // labels leave the slot without a datum).
     static RkgCountedPtr<RkRow> DrwRow(std::uint32_t characteristic, const char16_t* value, std::uint32_t zone = 0,
                                        std::uint32_t modifier = 0, std::vector<const char16_t*> datums = {}) {
+        return DrwRowFor(characteristic, value, zone, modifier, std::move(datums));
+    }
+
+  public:
+    static RkgCountedPtr<RkRow> DrwRowFor(std::uint32_t characteristic, const char16_t* value, std::uint32_t zone,
+                                          std::uint32_t modifier, std::vector<const char16_t*> datums) {
         RkgCountedPtr<RkDrwRow> row(new RkDrwRow());
         row->rowKind = characteristic;
         row->valueText = RkString(value);
@@ -47,6 +54,8 @@ protected:
         }
         return RkgCountedPtr<RkRow>(row.GetPointer());
     }
+
+  protected:
 
     static RkgCountedPtr<RkFeatureFrameControl> Frame(const std::vector<RkgCountedPtr<RkRow>>& rows) {
         RkgCountedPtr<RkFeatureFrameControl> frame(new RkFeatureFrameControl());
@@ -68,6 +77,7 @@ protected:
         return markup;
     }
 
+  public:
     // The plane z = 0 with identity axes.
     static RkgCountedPtr<RkgPlane> PlaneZ0() {
         RkgAxis2Placement placement;
@@ -75,6 +85,7 @@ protected:
         return RkgCountedPtr<RkgPlane>(new RkgPlane(placement));
     }
 
+  protected:
     // The same markup at (x, y) of the plane z = 0.
     static RkgCountedPtr<RkMarkupGdt> OnPlane(const RkgCountedPtr<RkMarkupGdt>& markup, double x = 0.0,
                                               double y = 0.0) {

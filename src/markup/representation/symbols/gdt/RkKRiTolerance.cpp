@@ -12,6 +12,7 @@
 #include "markup/kinds/RkMarkupGdt.h"
 #include "markup/representation/RkKGraphicState.h"
 #include "markup/representation/symbols/SymbolColor.h"
+#include "markup/richtext/DrawRichText.h"
 #include "markup/richtext/RichTextBuilder.h"
 #include "markup/richtext/RkBaseRichText.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -540,8 +541,7 @@ void RkKRiTolerance::DrawFrameAndTexts(RkMarkupTessData& buffer, RkMarkupTessPar
         ComputeTextOffset(i, h, x, y);
         state.PushMatrix();
         state.Translate(x, y, 0.0);
-        RichTextDrawState pen;
-        aroundRichTexts[i]->Draw(buffer, parameters, state, pen);
+        DrawRichText(*aroundRichTexts[i], buffer, parameters, state, false, false, 0);
         state.PopMatrix();
         ++drawn;
     }

@@ -10,12 +10,14 @@
 #include "base/RkStringWithFont.h"
 #include "markup/representation/RkKRiLink.h"
 #include "markup/representation/symbols/gdt/RkKToleranceLine.h"
+#include "markup/richtext/RkLinesRichText.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
 
 class RkBaseRichText;
+class RkLinesRichText;
 class RkFeatureFrameControl;
 class RkKGraphicState;
 class RkMarkup;
@@ -120,7 +122,7 @@ public:
     RkgArray<RkgCountedPtr<RkKToleranceLine>> rows;
     GroupBreakList groupBreaks;
     RkStringWithFont aroundTexts[kAroundCount];
-    RkgCountedPtr<RkBaseRichText> aroundRichTexts[kAroundCount];
+    RkgCountedPtr<RkLinesRichText> aroundRichTexts[kAroundCount];
     double frameWidth = 0.0;
     double frameHeight = 0.0;
     float descent = 0.0f;
