@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "GdtSupport.h"
+#include "fontmgr/RkFontMgr.h"
 #include "markup/RkMarkupLeader.h"
+#include "markup/RkMarkupTessScope.h"
 #include "markup/SymbolFontName.h"
 #include "markup/kinds/RkMarkupBalloon.h"
 #include "markup/representation/symbols/references/RkKRiReference.h"
 #include "markup/richtext/RkLinesRichText.h"
+#include "support/MarkupSvg.h"
 
 namespace {
 
@@ -645,6 +648,83 @@ TEST_F(ReferenceTest, ThreeDimensionalModeLeaderConeAndFrameDrawBlock) {
         reference->GenerateGraphics(again, param, state);
         EXPECT_EQ(palvex::test::CodesOf(again), palvex::test::CodesOf(buffer)) << c.name;
         EXPECT_EQ(palvex::test::FloatsOf(again), palvex::test::FloatsOf(buffer)) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class ReferenceShortFormTest : public ReferenceTest {
+protected:
+    void TearDown() override {
+        // The factory hands the parameter's default font name to the font
+        // manager, which keeps it past the session.
+        FontLibSetDefaultFontName(nullptr);
+        ReferenceTest::TearDown();
+    }
+
+    std::int32_t LayOut(RkMarkup& markup, RkgCountedPtr<RkMarkupTessData>& buffer) {
+        RkMarkupTessScope scope;
+        return scope.ComputeMarkupTessellation(&markup, param, buffer, false);
+    }
+};
+
+TEST_F(ReferenceShortFormTest, DatumsAndBalloonsThroughTheFactory) {
+    // A datum without dimension code, its forms, and every balloon shape:
+    // each laid out through the short form into outline lines and texts.
+    struct Row {
+        std::string name;
+        RkgCountedPtr<RkMarkup> markup;
+        std::size_t texts;
+    };
+    std::vector<Row> rows;
+    {
+        auto* feature = new RkMarkupDatum();
+        feature->firstText = RkString(u"A");
+        rows.push_back({"feature", RkgCountedPtr<RkMarkup>(feature), 1});
+        auto* individual = new RkMarkupDatum();
+        individual->firstText = RkString(u"B");
+        individual->individually = 1;
+        rows.push_back({"individually", RkgCountedPtr<RkMarkup>(individual), 2});
+        auto* target = new RkMarkupDatum();
+        target->firstText = RkString(u"A1");
+        target->secondText = RkString(u"B");
+        target->SetTarget(1);
+        rows.push_back({"target", RkgCountedPtr<RkMarkup>(target), 3});
+        auto* sized = new RkMarkupDatum();
+        sized->secondText = RkString(u"C2");
+        sized->SetTarget(1);
+        sized->targetSize = 2.25;
+        sized->precision = 0.01;
+        rows.push_back({"target-size", RkgCountedPtr<RkMarkup>(sized), 3});
+    }
+    for (std::uint32_t shape = 0; shape <= 9; ++shape) {
+        auto* balloon = new RkMarkupBalloon();
+        balloon->kind = shape;
+        balloon->firstText = RkStringWithFont(RkString(u"12"));
+        balloon->secondText = RkStringWithFont(RkString(u"3"));
+        const bool split = shape == 2 || shape == 3 || shape == 4 || shape == 9;
+        rows.push_back({"balloon-" + std::to_string(shape), RkgCountedPtr<RkMarkup>(balloon), split ? 2u : 1u});
+    }
+    for (Row& row : rows) {
+        (void)row.markup->SetPosition(new RkMarkupPosition2d(Point2(10.0, 20.0), PlaneZ0(), 0.0));
+        RkgCountedPtr<RkMarkupLeader> leader(new RkMarkupLeader());
+        (void)leader->AddPosition(new RkMarkupPosition2d(Point2(0.0, 0.0), PlaneZ0(), 0.0));
+        (void)row.markup->AddLeader(leader.GetPointer());
+        RkgCountedPtr<RkMarkupTessData> buffer;
+        ASSERT_EQ(LayOut(*row.markup, buffer), 0) << row.name;
+        ASSERT_TRUE(buffer) << row.name;
+        std::size_t texts = 0;
+        std::size_t lines = 0;
+        for (const BufferEntry& e : DecodeBuffer(*buffer)) {
+            texts += e.kind == EntryKind::Text ? 1 : 0;
+            lines += e.kind == EntryKind::PolyLine ? 1 : 0;
+        }
+        // The diameter-less target's value prints as one run "2.25 ".
+        EXPECT_EQ(texts, row.texts) << row.name;
+        EXPECT_GE(lines, 2u) << row.name;  // outline and leader
+        palvex::test::WriteMarkupSvgOfTest(*buffer, row.name);
     }
 }
 
