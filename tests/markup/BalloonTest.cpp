@@ -399,3 +399,38 @@ TEST_F(BalloonTest, SplitOutputKeepsEveryBlockBalanced) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BalloonTest, AnchorPointWithAndWithoutPlacement) {
+    // With a placement: the anchor placed by the plane's matrix.
+    auto placed = Markup(1, u"1");
+    auto balloon = Read(placed);
+    balloon->SetAnchor2d(Point2(10.0, 20.0));
+    Point3 out;
+    RkKGraphicState state;
+    EXPECT_TRUE(balloon->GetAnchor3d(out, param, state));
+    EXPECT_DOUBLE_EQ(out.x, 10.0);
+    EXPECT_DOUBLE_EQ(out.y, 20.0);
+    double x = 0.0;
+    double y = 0.0;
+    EXPECT_TRUE(balloon->GetAnchor2d(x, y));
+    EXPECT_EQ(x, 10.0);
+    // Without one: the symbol point through an applying leader entry.
+    auto loose = Read(Markup(1, u"1", u"", false));
+    RkgCountedPtr<RkMarkupTessLeaderEntry> entry(new RkMarkupTessLeaderEntry());
+    entry->Matrix.SetTranslation(0.0, 0.0, 7.0);
+    param.LeaderEntries.Append(entry);
+    const struct {
+        std::uint8_t apply;
+        double z;
+    } cases[] = {{1, 10.0}, {0, 3.0}};
+    for (const auto& c : cases) {
+        entry->ApplyMatrix = c.apply;
+        EXPECT_TRUE(loose->GetAnchor3d(out, param, state));
+        EXPECT_DOUBLE_EQ(out.z, c.z) << int(c.apply);
+        EXPECT_DOUBLE_EQ(out.x, 1.0);
+    }
+}
+
+}  // namespace

@@ -385,3 +385,42 @@ TEST_F(GdtDrawTest, OwnColourAndDrawingTwice) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GdtTest, AnchorThroughTheLeaderEntryAndLeaderFlags) {
+    auto markup = OnPlane(Markup({AsTolerance(Frame({DrwRow(10, u"0.05")}))}), 3.0, 4.0);
+    RkgCountedPtr<RkMarkupLeader> leader(new RkMarkupLeader());
+    (void)leader->AddPosition(new RkMarkupPosition2d(Point2(3.0, 4.0), PlaneZ0(), 0.0));
+    (void)leader->AddPosition(new RkMarkupPosition2d(Point2(0.0, 0.0), PlaneZ0(), 0.0));
+    (void)markup->AddLeader(leader.GetPointer());
+    RkKRiTolerance tolerance;
+    ASSERT_EQ(tolerance.BuildFromMarkup(RkgCountedPtr<RkMarkup>(markup.GetPointer()), param), 0);
+    RkgCountedPtr<RkMarkupTessLeaderEntry> entry(new RkMarkupTessLeaderEntry());
+    entry->Matrix.SetTranslation(10.0, 0.0, 0.0);
+    param.LeaderEntries.Append(entry);
+    const struct {
+        std::uint8_t apply;
+        std::uint8_t ignore;
+        double x;
+    } cases[] = {{1, 0, 13.0}, {0, 0, 3.0}, {1, 1, 3.0}};
+    for (const auto& c : cases) {
+        entry->ApplyMatrix = c.apply;
+        param.IgnoreEntryMatrix = c.ignore;
+        Point3 out;
+        RkKGraphicState state;
+        EXPECT_TRUE(tolerance.GetAnchor3d(out, param, state));
+        EXPECT_DOUBLE_EQ(out.x, c.x) << int(c.apply) << int(c.ignore);
+        EXPECT_DOUBLE_EQ(out.y, 4.0);
+    }
+    // Bit 2 of the flag word and of every leader, set and cleared.
+    ASSERT_EQ(tolerance.LinkPart().GetLeaderCount(), 1);
+    for (const std::uint8_t on : {std::uint8_t{1}, std::uint8_t{0}}) {
+        tolerance.SetFlagBit2(on);
+        EXPECT_EQ((tolerance.GetFlags() & RkKRi::kFlagBit2) != 0, on != 0);
+        EXPECT_EQ(tolerance.LinkPart().IsLeaderFlagBit2(0), on != 0);
+    }
+    EXPECT_NE(tolerance.GetFlags() & RkKRi::kFlagNote, 0u);
+}
+
+}  // namespace

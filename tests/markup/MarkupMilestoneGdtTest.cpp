@@ -200,6 +200,17 @@ TEST_F(MarkupMilestoneGdtFontsTest, RealFontsMeasureTheCells) {
     }
     EXPECT_EQ(checked, 2u);
     palvex::test::WriteMarkupSvgOfTest(buffer);
+
+    // The modifier of kind 7 is the private-use symbol 31: the symbol font's
+    // face has no glyph for it (it measures as the missing glyph there).
+    const RkString escape = RkKRiTolerance::ModifierSymbolText(7);
+    ASSERT_EQ(escape.GetLength(), 5);
+    EXPECT_EQ(escape.GetText()[2], static_cast<RkWChar>(GetSymbolFontCharacter(31)));
+    const RkWChar chars[] = {escape.GetText()[2], 0};
+    bool missing = false;
+    const float advance = FontLibCreateTextByVector(FontLibGetSymbolFontKey(), chars, &missing);
+    EXPECT_TRUE(missing);
+    EXPECT_GT(advance, 0.0f);
 }
 
 }  // namespace

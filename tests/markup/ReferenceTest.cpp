@@ -271,12 +271,28 @@ TEST_F(ReferenceTest, KindAnchorsAndCopies) {
     EXPECT_TRUE(reference.GetAnchor2d(x, y));
     EXPECT_EQ(x, 3.0);
     EXPECT_EQ(y, -2.0);
-    // Without placement and entries: the symbol point.
+    // Without placement and entries: the symbol point; an applying leader
+    // entry moves it.
     reference.SetLeaderAxis(Point3(0.0, 0.0, 0.0), Point3(1.0, 2.0, 3.0));
     Point3 out;
     RkKGraphicState state;
     EXPECT_TRUE(reference.GetAnchor3d(out, param, state));
     EXPECT_EQ(out.z, 3.0);
+    RkgCountedPtr<RkMarkupTessLeaderEntry> entry(new RkMarkupTessLeaderEntry());
+    entry->Matrix.SetTranslation(0.0, 0.0, 7.0);
+    entry->ApplyMatrix = 1;
+    param.LeaderEntries.Append(entry);
+    EXPECT_TRUE(reference.GetAnchor3d(out, param, state));
+    EXPECT_EQ(out.z, 10.0);
+    param.LeaderEntries.Clear();
+    // With a placement: the 2D anchor placed in the plane.
+    auto placedDatum = Datum(u"A");
+    AtPlane(*placedDatum, 0.0, 0.0);
+    auto placed = Read(RkgCountedPtr<RkMarkup>(placedDatum.GetPointer()), false);
+    placed->SetAnchor2d(Point2(5.0, 6.0));
+    EXPECT_TRUE(placed->GetAnchor3d(out, param, state));
+    EXPECT_EQ(out.x, 5.0);
+    EXPECT_EQ(out.y, 6.0);
     reference.SetFrameFlag(1);
     EXPECT_EQ(reference.GetFrameFlag(), 0u);
 
