@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,12 @@ TEST_F(BalloonTest, ReadingTextsShapeRadiusAndLeader) {
     const struct {
         double size;
         double radius;
-    } sizes[] = {{0.0, 0.0}, {1e-13, 0.0}, {10.0, 5.0}, {-10.0, -5.0}};
+    } sizes[] = {{0.0, 0.0},
+                 {1e-13, 0.0},
+                 {10.0, 5.0},
+                 {-10.0, -5.0},
+                 {-std::numeric_limits<double>::infinity(), 0.0},
+                 {std::numeric_limits<double>::quiet_NaN(), 0.0}};
     for (const auto& c : sizes) {
         auto markup = Markup(1, u"1");
         markup->diameter = c.size;

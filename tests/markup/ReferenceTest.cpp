@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -174,7 +175,13 @@ TEST_F(ReferenceTest, ReadingFormsRadiiAndRefusals) {
     const struct {
         double size;
         double radius;
-    } sizes[] = {{1e-13, 0.0}, {8.0, 4.0}, {-10.0, -5.0}, {0.0, 0.0}};
+    } sizes[] = {{1e-13, 0.0},
+                 {8.0, 4.0},
+                 {-10.0, -5.0},
+                 {0.0, 0.0},
+                 // Sizes no outline can be built from leave the radius to the texts.
+                 {std::numeric_limits<double>::infinity(), 0.0},
+                 {std::numeric_limits<double>::quiet_NaN(), 0.0}};
     for (const auto& c : sizes) {
         auto b = Balloon(1, u"1");
         b->diameter = c.size;

@@ -180,7 +180,7 @@ std::int32_t RkKRiBalloon::BuildFromMarkup(const RkgCountedPtr<RkMarkup>& markup
         split = 1;
     }
     shape = stored.kind;
-    if (std::fabs(stored.diameter) >= 1e-12) {
+    if (palvex::detail::UsableSize(stored.diameter)) {
         radius = stored.diameter / 2.0;
     }
     LinkPart().DefaultCentre = 1;

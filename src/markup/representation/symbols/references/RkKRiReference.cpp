@@ -52,6 +52,21 @@ const RkMatrix* EntryMatrix(const RkMarkupTessParam& parameters) {
     return nullptr;
 }
 
+}  // namespace
+
+namespace palvex::detail {
+
+// A stored symbol size that gives the radius: at least 1e-12 in magnitude
+// and finite (an infinite or undefined size from a file leaves the radius
+// to the texts, so no outline is built from undefined coordinates).
+bool UsableSize(double size) noexcept { return std::isfinite(size) && std::fabs(size) >= 1e-12; }
+
+}  // namespace palvex::detail
+
+namespace {
+
+using palvex::detail::UsableSize;
+
 // Offset of the leader end on the plain square by the attachment code.
 Point2 SquareAttachment(std::int32_t code, double s) {
     switch (code) {
@@ -263,7 +278,7 @@ std::int32_t RkKRiReference::BuildFromMarkup(const RkgCountedPtr<RkMarkup>& mark
         Option = kFormBalloon;
         balloonShape = static_cast<std::int32_t>(shape);
         balloon = 1;
-        if (std::fabs(stored.diameter) >= 1e-12) {
+        if (UsableSize(stored.diameter)) {
             radius = stored.diameter / 2.0;
         }
         LinkPart().DefaultCentre = 1;
@@ -282,7 +297,7 @@ std::int32_t RkKRiReference::BuildFromMarkup(const RkgCountedPtr<RkMarkup>& mark
             secondText = RkStringWithFont(datum.secondText);
             split = 1;
             diameterPrefix = datum.targetFlag;
-            if (std::fabs(datum.frameDiameter) >= 1e-12) {
+            if (UsableSize(datum.frameDiameter)) {
                 radius = datum.frameDiameter / 2.0;
             }
         } else {

@@ -121,6 +121,8 @@ namespace palvex::detail {
 // The plane coordinates of a position: its own when it is a plane position,
 // else its 3D point projected on the plane (the point's x and y without one).
 PALVEX_API Point2 PositionPlanePoint(RkMarkupPosition& position, const RkgPlane* plane);
+// A stored symbol size that gives the radius: finite, at least 1e-12 in magnitude.
+PALVEX_API bool UsableSize(double size) noexcept;
 // The target size printed with the decimals of the precision ("%.nf ").
 PALVEX_API RkString DatumTargetText(double value, double precision, const RkMarkupTessParam& parameters);
 }  // namespace palvex::detail
