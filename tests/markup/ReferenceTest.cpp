@@ -108,6 +108,8 @@ TEST_F(ReferenceTest, DatumTargetTextsFromTheTargetValue) {
         {2.25, 0.01, -1, "2.25 "}, {2.25, 0.1, -1, "2.2 "},  {2.25, 0.15, -1, "2.2 "}, {2.25, 1.0, -1, "2 "},
         {2.25, 10.0, -1, "2 "},    {2.25, 0.5, -1, "2 "},    {2.25, 0.25, -1, "2 "},   {0.0, 0.01, -1, "LBL"},
         {2.25, 0.01, 3, ""},       {0.0, 0.01, 3, "LBL"},
+        // Values no fixed-point text can hold print in the short form.
+        {1e300, 0.01, -1, "1e+300 "}, {std::numeric_limits<double>::infinity(), 0.01, -1, "inf "},
     };
     for (const auto& c : cases) {
         auto datum = Datum(u"LBL", 1);
@@ -327,6 +329,27 @@ TEST_F(ReferenceTest, KindAnchorsAndCopies) {
     EXPECT_EQ(palvex::test::CodesOf(copied), palvex::test::CodesOf(again));
     EXPECT_EQ(palvex::test::FloatsOf(copied), palvex::test::FloatsOf(again));
     EXPECT_EQ(Texts(copied), Texts(again));
+}
+
+TEST_F(ReferenceTest, CopyOfAFramedSymbolDrawsTheSameSymbol) {
+    // A split target on a leader: text building moves the centre onto the
+    // text point; the copy builds its texts again from the point as read.
+    auto target = Datum(u"A1", 1);
+    target->secondText = RkString(u"B");
+    AtPlane(*target, 10.0, 0.0);
+    (void)target->AddLeader(Leader({Point2(0.0, 0.0)}).GetPointer());
+    RkMarkupTessData buffer;
+    auto drawn = Drawn(RkgCountedPtr<RkMarkup>(target.GetPointer()), false, buffer);
+    EXPECT_NEAR(drawn->centre.x, 10.0, 1e-9);
+    RkgCountedPtr<RkKRi> clone(drawn->Clone());
+    auto& copy = static_cast<RkKRiReference&>(*clone);
+    copy.ApplyPositionPoint();
+    RkMarkupTessData copied;
+    RkKGraphicState state;
+    copy.GenerateGraphics(copied, param, state);
+    EXPECT_NEAR(copy.centre.x, 10.0, 1e-9);
+    EXPECT_EQ(palvex::test::FloatsOf(copied), palvex::test::FloatsOf(buffer));
+    EXPECT_EQ(Texts(copied), Texts(buffer));
 }
 
 TEST_F(ReferenceTest, RadiusFromTheTextWidths) {
