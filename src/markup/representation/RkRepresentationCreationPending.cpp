@@ -44,6 +44,8 @@ RkKRiLink* NewRkKRiCADDimensionLinearRadius() { return nullptr; }
 // --- RkKRiCADDimensionLinearDiameter -----------------------------------------
 RkKRiLink* NewRkKRiCADDimensionLinearDiameter() { return nullptr; }
 
+// --- RkKRiTolerance ----------------------------------------------------------
+
 // --- RkKRiRoughness ----------------------------------------------------------
 RkKRiLink* NewRkKRiRoughness() { return nullptr; }
 
