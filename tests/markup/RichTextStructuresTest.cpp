@@ -530,9 +530,11 @@ TEST_F(RichTextTest, RtfGdtFramesCollectBoxes) {
     const auto* frame = dynamic_cast<const RkGDTRichText*>(root->Line(0).GetPointer());
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->LineCount(), 1);
-    ASSERT_EQ(frame->Frame().rows[0].cells.size(), 2u);
-    EXPECT_EQ(Utf8(static_cast<const RkRichText&>(*frame->Frame().rows[0].cells[0].chain).GetText()), "a");
-    EXPECT_EQ(Utf8(static_cast<const RkRichText&>(*frame->Frame().rows[0].cells[1].chain).GetText()), "b");
+    // The line's first box is its symbol cell, the next one its first cell.
+    const RkKToleranceLine& row = *frame->Frame().rows[0];
+    ASSERT_EQ(row.cellRichTexts.size, 1u);
+    EXPECT_EQ(Utf8(static_cast<const RkRichText&>(*row.symbolText).GetText()), "a");
+    EXPECT_EQ(Utf8(static_cast<const RkRichText&>(*row.cellRichTexts[0]).GetText()), "b");
     // The text between the last separator and the line end is not placed;
     // what follows the frame is.
     ASSERT_TRUE(frame->GetNext());
@@ -553,10 +555,13 @@ std::string TextOf(const RkBaseRichText* element) {
 
 std::vector<std::vector<std::string>> FrameRows(const RkGDTRichText& frame) {
     std::vector<std::vector<std::string>> rows;
-    for (const auto& row : frame.Frame().rows) {
-        std::vector<std::string> cells;
-        for (const auto& cell : row.cells) {
-            cells.push_back(TextOf(cell.chain.GetPointer()));
+    // The symbol cell first, then the cells.
+    const RkgArray<RkgCountedPtr<RkKToleranceLine>>& lines = frame.Frame().rows;
+    for (std::uint32_t r = 0; r < lines.size; ++r) {
+        const RkKToleranceLine& row = *lines[static_cast<std::int32_t>(r)];
+        std::vector<std::string> cells{TextOf(row.symbolText.GetPointer())};
+        for (std::uint32_t c = 0; c < row.cellRichTexts.size; ++c) {
+            cells.push_back(TextOf(row.cellRichTexts[static_cast<std::int32_t>(c)].GetPointer()));
         }
         rows.push_back(cells);
     }

@@ -45,14 +45,6 @@ RkKRiLink* NewRkKRiCADDimensionLinearRadius() { return nullptr; }
 RkKRiLink* NewRkKRiCADDimensionLinearDiameter() { return nullptr; }
 
 // --- RkKRiTolerance ----------------------------------------------------------
-RkKRiLink* NewRkKRiTolerance() { return nullptr; }
-
-// --- RkKRiReference ----------------------------------------------------------
-RkKRiLink* NewRkKRiReference() { return nullptr; }
-std::int32_t BuildReferenceFromMarkup(RkKRiLink& /*reference*/, const RkgCountedPtr<RkMarkup>& /*markup*/,
-                                      RkMarkupTessParam& /*parameters*/, std::uint8_t /*balloon*/) {
-    return -1;
-}
 
 // --- RkKRiRoughness ----------------------------------------------------------
 RkKRiLink* NewRkKRiRoughness() { return nullptr; }

@@ -204,8 +204,10 @@ void RkGDTRichText::NewRow() { frame->AddGroupBreak(); }
 std::int32_t RkGDTRichText::LineCount() const { return frame->RowCount(); }
 
 float RkGDTRichText::Layout(const RkMarkupTessParam& param, RichTextLayoutState& state) {
-    frame->CreateTexts(param, frameFactor);
-    float height = frame->frameHeight;
+    // In rich-text mode the frame builds no text of its own, so nothing
+    // writes to the parameter.
+    frame->CreateTexts(const_cast<RkMarkupTessParam&>(param), frameFactor);
+    float height = static_cast<float>(frame->frameHeight);
     const float frameDescent = frame->descent;
     const float lineHeight = frame->GetRowHeight();
     const float ascent = lineHeight - frameDescent;
@@ -215,7 +217,7 @@ float RkGDTRichText::Layout(const RkMarkupTessParam& param, RichTextLayoutState&
     state.height = Larger(state.height, height);
     state.descent = Larger(state.descent, frameDescent);
     state.ascent = Larger(state.ascent, ascent);
-    return frame->frameWidth + RkBaseRichText::Layout(param, state);
+    return static_cast<float>(frame->frameWidth) + RkBaseRichText::Layout(param, state);
 }
 
 void RkGDTRichText::Draw(RkMarkupTessData& data, const RkMarkupTessParam& param, RkKGraphicState& graphics,
@@ -227,11 +229,11 @@ void RkGDTRichText::Draw(RkMarkupTessData& data, const RkMarkupTessParam& param,
     const bool colored = PushElementColor(data, graphics);
     graphics.PushMatrix();
     graphics.Translate(pen.penX, static_cast<double>(pen.penY - frame->descent), 0.0);
-    frame->DrawRowFrames(data, param, graphics);
+    frame->DrawRowFrames(data, param, graphics, nullptr);
     graphics.PopMatrix();
     if (colored) {
         PopElementColor(data, graphics);
     }
-    pen.penX += frame->frameWidth + 0.1f * frame->GetRowHeight();
+    pen.penX += static_cast<float>(frame->frameWidth) + 0.1f * frame->GetRowHeight();
     RkBaseRichText::Draw(data, param, graphics, pen);
 }
