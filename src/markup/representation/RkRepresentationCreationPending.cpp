@@ -54,22 +54,4 @@ std::int32_t BuildReferenceFromMarkup(RkKRiLink& /*reference*/, const RkgCounted
     return -1;
 }
 
-// --- RkKRiRoughness ----------------------------------------------------------
-RkKRiLink* NewRkKRiRoughness() { return nullptr; }
-
-// --- RkKRiLocator ------------------------------------------------------------
-RkKRiLink* NewRkKRiLocator() { return nullptr; }
-
-// --- RkKRiLineWelding --------------------------------------------------------
-RkKRiLink* NewRkKRiLineWelding() { return nullptr; }
-
-// --- RkKRiSpotWelding --------------------------------------------------------
-RkKRiLink* NewRkKRiSpotWelding() { return nullptr; }
-
-// --- RkKRiFastener -----------------------------------------------------------
-RkKRiLink* NewRkKRiFastener() { return nullptr; }
-
-// --- RkKRiMeasurementPoint ---------------------------------------------------
-RkKRiLink* NewRkKRiMeasurementPoint() { return nullptr; }
-
 }  // namespace palvex::detail

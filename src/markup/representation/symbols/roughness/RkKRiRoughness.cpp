@@ -9,6 +9,7 @@
 #include "markup/RkMarkupTessParam.h"
 #include "markup/kinds/RkMarkupRoughness.h"
 #include "markup/representation/MarkupViewPlane.h"
+#include "markup/representation/RkRepresentationCreation.h"
 #include "markup/representation/RkKRiPlacement.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgProjectPointTo2D.h"
@@ -350,3 +351,9 @@ std::int32_t RkKRiRoughness::BuildFromMarkup(const RkgCountedPtr<RkMarkup>& mark
     }
     return 0;
 }
+
+namespace palvex::detail {
+
+RkKRiLink* NewRkKRiRoughness() { return new RkKRiRoughness(); }
+
+}  // namespace palvex::detail

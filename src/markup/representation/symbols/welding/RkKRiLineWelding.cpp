@@ -14,6 +14,7 @@
 #include "markup/representation/DrawingPrimitives.h"
 #include "markup/representation/RkKGraphicState.h"
 #include "markup/representation/RkKRiPlacement.h"
+#include "markup/representation/RkRepresentationCreation.h"
 #include "markup/representation/SessionLineStyles.h"
 #include "markup/representation/symbols/SymbolDrawing.h"
 #include "markup/richtext/DrawRichText.h"
@@ -358,3 +359,9 @@ void RkKRiLineWelding::GenerateGraphics(RkMarkupTessData& buffer, RkMarkupTessPa
     }
     (void)state.PopMatrix();
 }
+
+namespace palvex::detail {
+
+RkKRiLink* NewRkKRiLineWelding() { return new RkKRiLineWelding(); }
+
+}  // namespace palvex::detail
