@@ -25,6 +25,7 @@
 #include "MarkupTessSupport.h"
 #include "support/MarkupBufferEntries.h"
 #include "support/MarkupFixtures.h"
+#include "support/MarkupSvg.h"
 
 namespace {
 
@@ -36,14 +37,16 @@ class SymbolMarkupEntryTest : public palvex::test::MarkupTessTest {
 protected:
     void SetUp() override {
         MarkupTessTest::SetUp();
-        palvex::test::FakeFontManager& fonts = palvex::test::InstallFakeFontManager();
-        fonts.defaultAdvance = 0.25f;
-        fonts.ascent = 0.8f;
-        fonts.descent = -0.2f;
+        fonts = &palvex::test::InstallFakeFontManager();
+        fonts->defaultAdvance = 0.25f;
+        fonts->ascent = 0.8f;
+        fonts->descent = -0.2f;
     }
 
     // The markup through the short form; its representation's class checked.
-    std::vector<BufferEntry> Tessellate(RkMarkup& markup, const std::type_info& expected) {
+    // With PALVEX_MARKUP_SVG_DIR set, the picture is written as well.
+    std::vector<BufferEntry> Tessellate(RkMarkup& markup, const std::type_info& expected,
+                                        const std::string& picture = std::string()) {
         RkMarkupTessScope scope;
         // The entry resets the text height per markup: h = 10 / scale.
         RkMarkupTessParam param;
@@ -55,8 +58,13 @@ protected:
             EXPECT_EQ(typeid(*representation), expected);
         }
         EXPECT_TRUE(buffer);
+        if (buffer && !picture.empty()) {
+            palvex::test::WriteMarkupSvgOfTest(*buffer, picture);
+        }
         return buffer ? DecodeBuffer(*buffer) : std::vector<BufferEntry>();
     }
+
+    palvex::test::FakeFontManager* fonts = nullptr;
 };
 
 bool HasPolyline(const std::vector<BufferEntry>& entries, const std::vector<Point2>& points) {
@@ -174,6 +182,89 @@ TEST_F(SymbolMarkupEntryTest, MeasurementPoint) {
     // s = 2 / scale.
     EXPECT_TRUE(HasPolyline(entries, {Point2(12, 20), Point2(10, 24), Point2(8, 20), Point2(10, 16), Point2(12, 20)}));
     EXPECT_TRUE(HasPolyline(entries, {Point2(10, 24), Point2(10, 26)}));
+}
+
+std::size_t Polylines(const std::vector<BufferEntry>& entries) {
+    std::size_t n = 0;
+    for (const BufferEntry& e : entries) {
+        n += e.kind == EntryKind::PolyLine || e.kind == EntryKind::Polygon ? 1 : 0;
+    }
+    return n;
+}
+
+// Every symbol variant through the entry: each draws, and with
+// PALVEX_MARKUP_SVG_DIR set it leaves a picture to look at.
+TEST_F(SymbolMarkupEntryTest, EveryVariantDraws) {
+    // About the advance of a sans font, so the pictures read as drawn.
+    fonts->defaultAdvance = 0.6f;
+    RkStringWithFont a{RkString("a5")};
+    RkStringWithFont b{RkString("3x50")};
+    for (const std::uint32_t symbol : {1u, 2u, 3u}) {
+        for (const std::uint32_t extension : {1u, 2u, 3u, 4u}) {
+            for (const std::uint8_t inverted : {0, 1}) {
+                RkgCountedPtr<RkMarkupRoughness> markup(new RkMarkupRoughness());
+                (void)markup->SetPosition(palvex::test::Position2d(0, 0));
+                const char* texts[] = {"Ra 1.6", "Rz 6.3", "N7", "0.8", "2.5", "G", "x", "y"};
+                for (std::uint32_t i = 0; i < 8; ++i) {
+                    markup->SetField(i + 1, RkStringWithFont(RkString(texts[i])));
+                }
+                markup->code2 = symbol;
+                markup->code4 = extension;
+                markup->code3 = 1 + symbol;
+                markup->secondFlag = inverted;
+                const std::string name = "roughness_s" + std::to_string(symbol) + "_e" + std::to_string(extension) +
+                                         (inverted != 0 ? "_inverted" : "");
+                EXPECT_GE(Polylines(Tessellate(*markup, typeid(RkKRiRoughness), name)), 2u) << name;
+            }
+        }
+    }
+    for (std::uint32_t kind = 1; kind <= 26; ++kind) {
+        if (kind == 23) {
+            continue;
+        }
+        RkgCountedPtr<RkMarkupLineWelding> markup(new RkMarkupLineWelding());
+        (void)markup->SetPosition(palvex::test::Position2d(0, 0));
+        markup->sides[0].weldKind = kind;
+        markup->sides[1].weldKind = kind == 12 || kind == 20 ? 1 : kind;
+        markup->sides[0].contour = 1 + kind % 5;
+        markup->sides[1].contour = 1 + (kind + 2) % 5;
+        markup->sides[0].firstValueText = a;
+        markup->sides[0].secondValueText = b;
+        markup->sides[1].firstValueText = a;
+        markup->sides[0].finish = kind % 14;
+        markup->optionWord = kind % 2 == 0 ? 0x1000 | 0x800 : 0x200 | 0x100;
+        const std::string name = "weld_" + std::to_string(kind);
+        EXPECT_GE(Polylines(Tessellate(*markup, typeid(RkKRiLineWelding), name)), 2u) << name;
+    }
+    const char16_t* fasteners[] = {u"other", u"capscr", u"thrho", u"genho", u"cbho", u"cbthrho", u"dowel", u"cbdowelho"};
+    for (const char16_t* name : fasteners) {
+        RkgCountedPtr<RkMarkupFastener> markup(new RkMarkupFastener());
+        (void)markup->SetPosition(palvex::test::Position2d(0, 0));
+        markup->typeName = RkString(name);
+        const std::string picture = "fastener_" + std::to_string(RkKRiFastener::KindFromName(RkString(name)));
+        EXPECT_GE(Polylines(Tessellate(*markup, typeid(RkKRiFastener), picture)), 1u) << picture;
+    }
+    for (std::uint32_t kind = 0; kind <= 4; ++kind) {
+        RkgCountedPtr<RkMarkupLocator> markup(new RkMarkupLocator());
+        (void)markup->SetPosition(palvex::test::Position2d(0, 0));
+        RkgCountedPtr<RkMarkupLeader> leader(new RkMarkupLeader());
+        (void)leader->AddPosition(palvex::test::Position2d(-20, -20));
+        (void)markup->AddLeader(leader.GetPointer());
+        markup->locatorKind = kind;
+        markup->axes = kind;
+        markup->optionLetters = 0x1F;
+        markup->firstText = RkStringWithFont(RkString("P1"));
+        markup->secondText = RkStringWithFont(RkString("B"));
+        const std::string name = "locator_" + std::to_string(kind);
+        EXPECT_GE(Polylines(Tessellate(*markup, typeid(RkKRiLocator), name)), 3u) << name;
+    }
+    for (std::uint32_t kind = 1; kind <= 5; ++kind) {
+        RkgCountedPtr<RkMarkupMeasurementPoint> markup(new RkMarkupMeasurementPoint());
+        (void)markup->SetPosition(palvex::test::Position2d(0, 0));
+        markup->number = RkString(std::to_string(kind).c_str());
+        const std::string name = "measurement_" + std::to_string(kind);
+        EXPECT_GE(Polylines(Tessellate(*markup, typeid(RkKRiMeasurementPoint), name)), 2u) << name;
+    }
 }
 
 }  // namespace
