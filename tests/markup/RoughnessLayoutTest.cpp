@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/RkStringWithFont.h"
 #include "markup/RkMarkupTessData.h"
 #include "markup/RkMarkupTessParam.h"
+#include "fontmgr/RkFontMgr.h"
 #include "markup/SymbolFontName.h"
+#include "session/RkStepSession.h"
 #include "markup/kinds/RkMarkupRoughness.h"
 #include "markup/representation/RkKGraphicState.h"
 #include "markup/representation/symbols/roughness/RkKRiRoughness.h"
@@ -553,6 +556,53 @@ TEST_F(RoughnessLayoutTest, NoPlacementDrawsNothing) {
     r.GenerateGraphics(buffer, param, state);
     EXPECT_EQ(buffer.Codes().size, 0u);
     EXPECT_EQ(r.GetTextsDue(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The session's own fonts: DejaVu Sans for texts, Symbola behind the symbol font.
+class RoughnessFontsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(PALVEX_FONT_SYMBOLA)) {
+            GTEST_SKIP() << PALVEX_FONT_SYMBOLA << " is absent: install fonts-symbola (scripts/install-deps)";
+        }
+        EndSession();
+        ASSERT_EQ(StartSession(1, nullptr), 0u);
+        started = true;
+    }
+    void TearDown() override {
+        if (started) {
+            EndSession();
+        }
+    }
+    bool started = false;
+};
+
+TEST_F(RoughnessFontsTest, PerpendicularityLaySymbolHasItsGlyph) {
+    RkgCountedPtr<RkMarkupRoughness> markup(new RkMarkupRoughness());
+    (void)markup->SetPosition(Position2d(0, 0));
+    markup->code3 = 7;
+    RkMarkupTessParam param;
+    param.DefaultFontName = RkString(u"DejaVu Sans");
+    RkKRiRoughness r;
+    ASSERT_EQ(r.BuildFromMarkup(RkgCountedPtr<RkMarkup>(markup.GetPointer()), param), 0);
+    r.SetAnchor2d(Point2(0, 0));
+    r.ApplyPositionPoint();
+    RkMarkupTessData buffer;
+    RkKGraphicState state;
+    r.GenerateGraphics(buffer, param, state);
+    const std::vector<BufferEntry> entries = DecodeBuffer(buffer);
+    const std::vector<const BufferEntry*> texts = Of(entries, EntryKind::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    ASSERT_TRUE(texts[0]->font.IsInternal());
+    const RkString drawn(texts[0]->text.c_str());
+    bool missing = true;
+    (void)FontLibCreateTextByVector(texts[0]->font, drawn.GetText(), &missing);
+    EXPECT_FALSE(missing);
+    EXPECT_GT(r.GetLayWidth(), 0.0f);
 }
 
 }  // namespace
