@@ -445,6 +445,8 @@ std::int32_t RkMarkupTessScope::CreateMarkupRepresentation(RkMarkup* markup, RkM
         made = adopt(NewRkKRiLocator());
         built = made != nullptr ? made->BuildFromMarkup(counted, parameters) : 0;
     } else if (markup->IsOfType(kRkMarkupLineWeldingType)) {
+        // A line welding is laid out with the dimensions' option as well.
+        parameters.Options = static_cast<std::uint8_t>(parameters.Options | RkMarkupTessParam::kOptionDimension);
         made = adopt(NewRkKRiLineWelding());
         built = made != nullptr ? made->BuildFromMarkup(counted, parameters) : 0;
     } else if (markup->IsOfType(kRkMarkupSpotWeldingType)) {

@@ -80,7 +80,12 @@ std::int32_t RkMarkupTessScope::ComputeMarkupTessellation(RkMarkup* markup, RkMa
             return kNoRepresentation;
         }
         RkgCountedPtr<RkKRi> built;
-        if (BuildTextRepresentation(RkgCountedPtr<RkMarkup>(markup), parameters, built) != 0) {
+        try {
+            if (BuildTextRepresentation(RkgCountedPtr<RkMarkup>(markup), parameters, built) != 0) {
+                return kNoRepresentation;
+            }
+        } catch (const RkStrongAssertFailed&) {
+            // A damaged markup; the buffer was never touched.
             return kNoRepresentation;
         }
         // Nothing drawn: the buffer holds what it held before.

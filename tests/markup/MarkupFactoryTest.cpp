@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <functional>
 #include <memory>
 #include <typeinfo>
@@ -26,6 +28,7 @@
 #include "markup/kinds/RkMarkupSymbol.h"
 #include "markup/kinds/RkMarkupTable.h"
 #include "markup/kinds/RkMarkupText.h"
+#include "markup/kinds/RkMarkupWelding.h"
 #include "markup/representation/RkKRiLink.h"
 #include "markup/representation/RkKRiPlacement.h"
 #include "markup/representation/RkRepresentationCreation.h"
@@ -38,6 +41,9 @@
 #include "markup/representation/notes/RkKRiTable.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
+#include "rkgeom/curves/RkgPolyline.h"
+#include "visual/drawing/RkDrawingBlock.h"
+#include "visual/drawing/RkDrwCurve.h"
 #include "session/RkStepSession.h"
 #include "support/MarkupBufferEntries.h"
 #include "support/MarkupFixtures.h"
@@ -300,6 +306,11 @@ TEST_F(MarkupFactoryTest, PerMarkupFieldsDoNotLeakIntoTheNextMarkup) {
     EXPECT_EQ(parameters.SlantAngle, 12.0f);
     (void)Create(dimension.GetPointer(), parameters, out);
     EXPECT_NE(parameters.Options & RkMarkupTessParam::kOptionDimension, 0);
+    ASSERT_EQ(Create(plain.GetPointer(), parameters, out), 0);
+    EXPECT_EQ(parameters.Options & RkMarkupTessParam::kOptionDimension, 0);
+    const RkgCountedPtr<RkMarkupLineWelding> welding(new RkMarkupLineWelding());
+    (void)Create(welding.GetPointer(), parameters, out);
+    EXPECT_NE(parameters.Options & RkMarkupTessParam::kOptionDimension, 0) << "line weldings too";
 
     ASSERT_EQ(Create(plain.GetPointer(), parameters, out), 0);
     EXPECT_EQ(parameters.Options & (RkMarkupTessParam::kOptionFnxFont | RkMarkupTessParam::kOptionDimension), 0);
@@ -525,6 +536,149 @@ TEST_F(MarkupFactoryTest, WrapInMatrixKeepsTheContentInsideAMatrixBlock) {
     ASSERT_EQ(entries[1].placed.size(), 2u);
     EXPECT_EQ(entries[1].placed[0].x, 11.0);
     EXPECT_EQ(entries[1].placed[1].y, 5.0);
+}
+
+// A block holding one polyline from (0, 0) to (4, 0), and the markups.
+RkgCountedPtr<RkDrawingBlock> BlockWith(std::initializer_list<RkMarkup*> markups) {
+    RkgArray<Point3> points;
+    points.Append(Point3(0, 0, 0));
+    points.Append(Point3(4, 0, 0));
+    RkgCountedPtr<RkgCurve> curve;
+    EXPECT_EQ(MakePolyline(points, 2, curve), 0);
+    RkDrwCurve* entity = nullptr;
+    EXPECT_EQ(RkDrwCurve::Create(curve.GetPointer(), entity), 0u);
+    RkDrawingBlock* raw = nullptr;
+    EXPECT_EQ(RkDrawingBlock::Create(raw), 0u);
+    RkgCountedPtr<RkDrawingBlock> block(raw);
+    block->AddEntity(RkgCountedPtr<RkDrwEntity>(entity));
+    for (RkMarkup* markup : markups) {
+        (void)block->AddMarkup(RkgCountedPtr<RkMarkup>(markup));
+    }
+    return block;
+}
+
+std::size_t CountKind(const RkMarkupTessData& buffer, EntryKind kind) {
+    std::size_t n = 0;
+    for (const auto& e : DecodeBuffer(buffer)) {
+        n += e.kind == kind ? 1 : 0;
+    }
+    return n;
+}
+
+TEST_F(MarkupFactoryTest, EmbeddedMarkupsAreMergedOnceIntoTheMarkupsBuffer) {
+    const RkgCountedPtr<RkMarkupText> inner = Text();
+    const RkgCountedPtr<RkDrawingBlock> block = BlockWith({inner.GetPointer()});
+    const RkgCountedPtr<RkMarkupGraphics> graphics(new RkMarkupGraphics());
+    (void)graphics->SetPosition(palvex::test::Position2d(3, 4));
+    graphics->SetGraphics(block.GetPointer());
+
+    RkMarkupTessParam parameters;
+    ASSERT_EQ(graphics->Tessellate(&parameters, 0), 0u);
+    const RkgCountedPtr<RkMarkupTessData> first = graphics->GetTessellation();
+    ASSERT_TRUE(first);
+    // The embedded note's text and frame are there; its own buffer is gone.
+    EXPECT_EQ(CountKind(*first, EntryKind::Text), 1u);
+    EXPECT_FALSE(inner->GetTessellation());
+    EXPECT_NE(first->GetBehaviour() & 0x04, 0) << "embedded drawings merged";
+    const std::uint32_t codes = first->Codes().size;
+    const std::uint32_t floats = first->Floats().size;
+
+    // Repeated requests give the same buffer, not one more copy each.
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(graphics->Tessellate(&parameters, 0), 0u);
+        EXPECT_EQ(graphics->GetTessellation(), first);
+        EXPECT_EQ(first->Codes().size, codes);
+        EXPECT_EQ(first->Floats().size, floats);
+        EXPECT_EQ(CountKind(*first, EntryKind::Text), 1u);
+    }
+
+    // Without the apply-matrix switch nothing is embedded.
+    const RkgCountedPtr<RkMarkupText> inner2 = Text();
+    const RkgCountedPtr<RkDrawingBlock> block2 = BlockWith({inner2.GetPointer()});
+    const RkgCountedPtr<RkMarkupGraphics> plain(new RkMarkupGraphics());
+    (void)plain->SetPosition(palvex::test::Position2d(3, 4));
+    plain->SetGraphics(block2.GetPointer());
+    RkMarkupTessParam off;
+    off.ApplyMatrix = 0;
+    ASSERT_EQ(plain->Tessellate(&off, 0), 0u);
+    EXPECT_EQ(CountKind(*plain->GetTessellation(), EntryKind::Text), 0u);
+    EXPECT_EQ(plain->GetTessellation()->GetBehaviour() & 0x04, 0);
+}
+
+TEST_F(MarkupFactoryTest, BlockEmbeddingItsOwnMarkupDoesNotRecurse) {
+    // Directly: the block of g embeds g.
+    const RkgCountedPtr<RkMarkupGraphics> g(new RkMarkupGraphics());
+    (void)g->SetPosition(palvex::test::Position2d(3, 4));
+    const RkgCountedPtr<RkDrawingBlock> own = BlockWith({g.GetPointer()});
+    g->SetGraphics(own.GetPointer());
+    // Through nested graphics: a's block embeds b, b's block embeds a.
+    const RkgCountedPtr<RkMarkupGraphics> a(new RkMarkupGraphics());
+    const RkgCountedPtr<RkMarkupGraphics> b(new RkMarkupGraphics());
+    (void)a->SetPosition(palvex::test::Position2d(0, 0));
+    (void)b->SetPosition(palvex::test::Position2d(0, 0));
+    const RkgCountedPtr<RkDrawingBlock> blockA = BlockWith({b.GetPointer()});
+    const RkgCountedPtr<RkDrawingBlock> blockB = BlockWith({a.GetPointer()});
+    a->SetGraphics(blockA.GetPointer());
+    b->SetGraphics(blockB.GetPointer());
+
+    const struct {
+        const char* what;
+        RkMarkupGraphics* markup;
+        std::size_t polylines;  // its block's, plus b's once for a
+    } rows[] = {{"direct", g.GetPointer(), 1}, {"nested", a.GetPointer(), 2}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        RkMarkupTessParam parameters;
+        RkgCountedPtr<RkMarkupTessData> buffer;
+        RkMarkupTessScope scope;
+        ASSERT_EQ(scope.ComputeMarkupTessellation(row.markup, parameters, buffer, false), 0);
+        ASSERT_TRUE(buffer);
+        EXPECT_EQ(CountKind(*buffer, EntryKind::PolyLine), row.polylines);
+    }
+    // The cycles are the test's own; break them so everything is freed.
+    g->SetGraphics(nullptr);
+    a->SetGraphics(nullptr);
+    b->SetGraphics(nullptr);
+}
+
+TEST_F(MarkupFactoryTest, RichTextNoteWrapsItsBlockAndEmbeddedMarkups) {
+    const RkgCountedPtr<RkMarkupText> inner = Text(u"X");
+    const RkgCountedPtr<RkDrawingBlock> block = BlockWith({inner.GetPointer()});
+    const RkgCountedPtr<RkMarkupNoa> noa(new RkMarkupNoa());
+    noa->alternativeTexts.Append(RkString(u"ABCD"));
+    (void)noa->SetPosition(palvex::test::Position2d(10, 20));
+    noa->frameAttachCode = 20;
+    noa->graphics = block.GetPointer();
+
+    RkMarkupTessParam parameters;
+    RkgCountedPtr<RkMarkupTessData> buffer;
+    RkgCountedPtr<RkKRi> out;
+    RkMarkupTessScope scope;
+    ASSERT_EQ(scope.ComputeMarkupTessellation(noa.GetPointer(), parameters, buffer, out, false), 0);
+    auto* representation = dynamic_cast<RkKRiNoa*>(out.GetPointer());
+    ASSERT_NE(representation, nullptr);
+    // The representation's own buffer is one matrix block around the block's
+    // polyline and the embedded note.
+    const auto own = DecodeBuffer(representation->GetMarkupTessData());
+    ASSERT_GE(own.size(), 3u);
+    EXPECT_EQ(own.front().kind, EntryKind::MatrixBegin);
+    EXPECT_EQ(own.back().kind, EntryKind::MatrixEnd);
+    EXPECT_EQ(CountKind(representation->GetMarkupTessData(), EntryKind::Text), 1u);
+    // The markup box covers the block's polyline (0, 0)-(4, 0) and the note.
+    EXPECT_LE(parameters.MarkupBox.min.x, 0.0);
+    EXPECT_GE(parameters.MarkupBox.max.x, 4.0);
+    // Anchor 20 (bottom left): the box's minimum goes to the note's
+    // position, so the block's first point lands at (10, 20) shifted by
+    // -min.
+    const auto polyline = std::find_if(own.begin(), own.end(),
+                                       [](const auto& e) { return e.kind == EntryKind::PolyLine; });
+    ASSERT_NE(polyline, own.end());
+    ASSERT_FALSE(polyline->placed.empty());
+    EXPECT_NEAR(polyline->placed.front().x, 10.0 - parameters.MarkupBox.min.x, 1e-5);
+    EXPECT_NEAR(polyline->placed.front().y, 20.0 - parameters.MarkupBox.min.y, 1e-5);
+    // The entry appends the own buffer: the note's text and the embedded one.
+    EXPECT_EQ(CountKind(*buffer, EntryKind::Text), 2u);
+    EXPECT_EQ(buffer->GetBehaviour() & 0x20, 0);
 }
 
 }  // namespace
