@@ -1,7 +1,8 @@
 // Seeds: fuzz/corpus/markup_layout
 // A markup of any kind that has a representation (notes, coordinates, rich
 // texts and rich-text notes, rich-text graphics, tables, graphics with and
-// without texts, leader arrows) made from bytes: texts and RTF code, its
+// without texts, leader arrows, roughness symbols, line and spot weldings,
+// fasteners, locators and measurement points) made from bytes: texts and RTF code, its
 // position, anchor code, frame type, flag words, angle, leaders with chains,
 // end symbols and stub selectors, some of them null or without positions as
 // a damaged read leaves them, and a rich-text note or graphics markup whose
@@ -18,6 +19,7 @@
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "MarkupWalkFuzz.h"
+#include "SymbolMarkupKinds.h"
 #include "base/RkGraphics.h"
 #include "base/RkString.h"
 #include "base/RkStringWithFont.h"
@@ -213,7 +215,9 @@ RkgCountedPtr<RkMarkup> MakeKind(Bytes& in, std::uint8_t kind, std::uint32_t dep
     case 8:
         return RkgCountedPtr<RkMarkup>(new RkMarkupArrow());
     default:
-        return RkgCountedPtr<RkMarkup>(new RkMarkupSymbol());
+        // Symbols, which have no representation, and the symbol markups.
+        return kind / 10 % 7 == 0 ? RkgCountedPtr<RkMarkup>(new RkMarkupSymbol())
+                                  : palvex::fuzz::MakeSymbolMarkup(in, static_cast<std::uint8_t>(kind / 10 % 7 - 1));
     }
 }
 
