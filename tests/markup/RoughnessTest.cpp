@@ -217,6 +217,7 @@ TEST_F(RoughnessTest, FieldsFromValues) {
         {"zero value", 0, 0.1, {0}, 0, 1.0, 1.0, 2, ""},
         {"tolerance plus", 0, 0.01, {0, 0, -0.02}, 1, 1.0, 1.0, 7, "+0.00"},
         {"tolerance minus", 0, 0.01, {0, 0, -0.02}, 1, 1.0, 1.0, 8, "-0.02"},
+        {"tolerance negative zero", 0, 0.01, {0, 0, -0.0}, 1, 1.0, 1.0, 8, "+0.00"},
         {"inch unit mode", 2, 0.1, {1.0}, 0, 1.0, 1.0, 2, "25.4"},
         {"inch unit mode value", 2, 0.1, {0, 0, 0, 0.001}, 0, 1.0, 1.0, 0, "1.0"},
         {"model mm, scale 2", 0xFFFFFFFF, 0.1, {1.5}, 0, 1.0, 2.0, 2, "3.0"},

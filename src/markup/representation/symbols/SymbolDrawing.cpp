@@ -1,7 +1,5 @@
 #include "markup/representation/symbols/SymbolDrawing.h"
 
-#include <cmath>
-
 #include "markup/RkMarkupTessData.h"
 #include "markup/RkMarkupTessParam.h"
 #include "markup/representation/RkKGraphicState.h"
@@ -9,6 +7,7 @@
 #include "markup/representation/RkKRiArrow.h"
 #include "markup/richtext/DrawRichText.h"
 #include "markup/richtext/RkLinesRichText.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace palvex::detail {
 
@@ -38,14 +37,6 @@ void DrawPlanePolyline(RkMarkupTessData& buffer, RkKGraphicState& state, const A
     buffer.EndPolyLine();
 }
 
-Point2 Vector2NormalizeIfNonZero(const Point2& v) noexcept {
-    const double length = std::sqrt(v.x * v.x + v.y * v.y);
-    if (length == 0.0) {
-        return v;
-    }
-    return Point2(v.x / length, v.y / length);
-}
-
 double ExtraFactor(const RkMarkupTessParam& parameters) noexcept {
     return parameters.UseTextScale != 0 ? parameters.TextScale : 1.0;
 }
@@ -56,7 +47,9 @@ void DrawArrowAtStart(RkMarkupTessData& buffer, const RkMarkupTessParam& paramet
         return;
     }
     const Point2 p0 = points[0];
-    const Point2 u = Vector2NormalizeIfNonZero(Point2(points[1].x - p0.x, points[1].y - p0.y));
+    Point2 u(points[1].x - p0.x, points[1].y - p0.y);
+    // A zero direction stays zero: the arrow collapses onto the point.
+    (void)Vector2NormalizeIfNonZero(u);
     RkMatrix a;
     (void)Matrix4Identity(a);
     a[0] = u.x;

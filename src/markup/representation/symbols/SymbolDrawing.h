@@ -29,9 +29,6 @@ PALVEX_API RkMarkupTessData& SymbolLeaderBuffer(RkKRi& representation, RkMarkupT
 // One polyline through the points at z = 0; fewer than two write nothing.
 PALVEX_API void DrawPlanePolyline(RkMarkupTessData& buffer, RkKGraphicState& state, const AlignedPoint2Array& points);
 
-// v / |v|, or v itself when its length is 0.
-PALVEX_API Point2 Vector2NormalizeIfNonZero(const Point2& v) noexcept;
-
 // The arrow at points[0], +x along the first segment (a zero matrix column
 // pair when the first two points coincide); nothing for fewer than two
 // points or no arrow. Its size: the float scale times the extra factor in

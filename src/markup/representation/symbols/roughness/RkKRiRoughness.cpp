@@ -283,7 +283,9 @@ std::int32_t RkKRiRoughness::BuildFromMarkup(const RkgCountedPtr<RkMarkup>& mark
         }
         if (markup.code1 != 0) {
             for (std::uint32_t k = 0; k < 2; ++k) {
-                const double value = v[1 + k] * lengthFactor;
+                // A negative zero prints as "+0", not "+-0".
+                const double product = v[1 + k] * lengthFactor;
+                const double value = product == 0.0 ? 0.0 : product;
                 const RkString printed = PrintValue(format, value, false);
                 RkString signedText;
                 if (value >= 0.0) {
