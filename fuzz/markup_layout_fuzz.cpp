@@ -1,8 +1,7 @@
 // Seeds: fuzz/corpus/markup_layout
 // A markup of any kind that has a representation (notes, coordinates, rich
 // texts and rich-text notes, rich-text graphics, tables, graphics with and
-// without texts, leader arrows, roughness symbols, line and spot weldings,
-// fasteners, locators and measurement points) made from bytes: texts and RTF code, its
+// without texts, leader arrows) made from bytes: texts and RTF code, its
 // position, anchor code, frame type, flag words, angle, leaders with chains,
 // end symbols and stub selectors, some of them null or without positions as
 // a damaged read leaves them, and a rich-text note or graphics markup whose
@@ -16,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "FeatureSymbolMarkups.h"
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "MarkupWalkFuzz.h"
-#include "SymbolMarkupKinds.h"
 #include "base/RkGraphics.h"
 #include "base/RkString.h"
 #include "base/RkStringWithFont.h"
@@ -215,14 +214,14 @@ RkgCountedPtr<RkMarkup> MakeKind(Bytes& in, std::uint8_t kind, std::uint32_t dep
     case 8:
         return RkgCountedPtr<RkMarkup>(new RkMarkupArrow());
     default:
-        // Symbols, which have no representation, and the symbol markups.
-        return kind / 10 % 7 == 0 ? RkgCountedPtr<RkMarkup>(new RkMarkupSymbol())
-                                  : palvex::fuzz::MakeSymbolMarkup(in, static_cast<std::uint8_t>(kind / 10 % 7 - 1));
+        return RkgCountedPtr<RkMarkup>(new RkMarkupSymbol());
     }
 }
 
 RkgCountedPtr<RkMarkup> MakeMarkup(Bytes& in, std::uint32_t depth) {
-    RkgCountedPtr<RkMarkup> markup = MakeKind(in, in.Byte(), depth);
+    // Roughness, welding, fastener, locator and measurement-point markups
+    // stand in for some of the plain symbols.
+    RkgCountedPtr<RkMarkup> markup = palvex::fuzz::WithFeatureSymbols(in, MakeKind(in, in.Byte(), depth));
     RkMarkupPosition* position = Position(in);
     if (position != nullptr) {
         (void)markup->SetPosition(position);

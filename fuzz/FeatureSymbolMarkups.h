@@ -9,6 +9,7 @@
 
 #include "FuzzSupport.h"
 #include "base/RkString.h"
+#include "base/RkTypeIds.h"
 #include "base/RkStringWithFont.h"
 #include "markup/RkMarkup.h"
 #include "markup/kinds/RkMarkupFastener.h"
@@ -59,7 +60,7 @@ inline double SymbolValue(InputBytes& in) {
 
 // Kind 0 roughness, 1 line welding, 2 spot welding, 3 fastener, 4 locator,
 // 5 measurement point.
-inline RkgCountedPtr<RkMarkup> MakeSymbolMarkup(InputBytes& in, std::uint8_t kind) {
+inline RkgCountedPtr<RkMarkup> MakeFeatureSymbolMarkup(InputBytes& in, std::uint8_t kind) {
     switch (kind % 6) {
     case 0: {
         RkgCountedPtr<RkMarkupRoughness> m(new RkMarkupRoughness());
@@ -139,6 +140,20 @@ inline RkgCountedPtr<RkMarkup> MakeSymbolMarkup(InputBytes& in, std::uint8_t kin
         return RkgCountedPtr<RkMarkup>(m.GetPointer());
     }
     }
+}
+
+// The generator's plain symbol (no representation) becomes one of the kinds
+// above when the next byte has its high bit set (its low bits choose the
+// kind); other markups are kept and read no byte.
+inline RkgCountedPtr<RkMarkup> WithFeatureSymbols(InputBytes& in, const RkgCountedPtr<RkMarkup>& markup) {
+    if (!markup || markup->GetType() != kRkMarkupSymbolType) {
+        return markup;
+    }
+    const std::uint8_t choice = in.Byte();
+    if ((choice & 0x80) == 0) {
+        return markup;
+    }
+    return MakeFeatureSymbolMarkup(in, static_cast<std::uint8_t>((choice & 0x7F) % 6));
 }
 
 }  // namespace palvex::fuzz
