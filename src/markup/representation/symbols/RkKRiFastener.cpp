@@ -124,10 +124,11 @@ void RkKRiFastener::GenerateGraphics(RkMarkupTessData& buffer, RkMarkupTessParam
     ApplyColor(buffer, parameters, state, 0);
     const float s = placed ? ComputeSymbolTextScale(parameters)
                            : parameters.ArrowSize * static_cast<float>(palvex::detail::ExtraFactor(parameters));
-    const double big = s;
-    const double small = 0.9 * big;
-    const double outer = 1.1 * big;
-    const double h = big / 2.0;
+    // S, a = 0.9 S, b = 1.1 S.
+    const double radius = s;
+    const double inner = 0.9 * radius;
+    const double outer = 1.1 * radius;
+    const double h = radius / 2.0;
     auto circle = [&](double radius) { DrawCircle30(buffer, state, radius, true); };
     auto polyline = [&](std::initializer_list<Point2> points) {
         buffer.BeginPolyLine();
@@ -139,41 +140,41 @@ void RkKRiFastener::GenerateGraphics(RkMarkupTessData& buffer, RkMarkupTessParam
     };
     switch (fastenerKind) {
     case 0:
-        circle(big);
+        circle(radius);
         polyline({Point2(0, -h), Point2(0, h)});
         break;
     case 1: {
         const double cos30 = std::sqrt(3.0) / 2.0;
         const double t = h * 0.5 / cos30;
         const double u = h / cos30;
-        circle(big);
+        circle(radius);
         polyline({Point2(-t, h), Point2(t, h), Point2(u, 0), Point2(t, -h), Point2(-t, -h), Point2(-u, 0),
                   Point2(-t, h)});
         break;
     }
     case 2:
-        DrawDashedCircle30(buffer, state, big);
-        circle(small);
+        DrawDashedCircle30(buffer, state, radius);
+        circle(inner);
         break;
     case 3:
-        circle(big);
+        circle(radius);
         break;
     case 4:
-        circle(big);
-        circle(small);
+        circle(radius);
+        circle(inner);
         break;
     case 5:
         circle(outer);
-        DrawDashedCircle30(buffer, state, big);
-        circle(small);
+        DrawDashedCircle30(buffer, state, radius);
+        circle(inner);
         break;
     case 7:
         circle(outer);
         [[fallthrough]];
     case 6:
-        circle(big);
-        DrawFilledSector(buffer, state, big, 0.0, 90.0);
-        DrawFilledSector(buffer, state, big, 180.0, 270.0);
+        circle(radius);
+        DrawFilledSector(buffer, state, radius, 0.0, 90.0);
+        DrawFilledSector(buffer, state, radius, 180.0, 270.0);
         break;
     default:
         break;
