@@ -524,6 +524,49 @@ TEST_F(RoughnessLayoutTest, SplitOutputPutsTheLeaderApart) {
     EXPECT_EQ(Of(together, EntryKind::PolyLine).size(), 2u + Of(apart, EntryKind::PolyLine).size());
 }
 
+TEST_F(RoughnessLayoutTest, LinkPointsAndTheirArrowGoWithTheLeader) {
+    for (const bool split : {false, true}) {
+        RkgCountedPtr<RkMarkupRoughness> markup = Markup();
+        RkgCountedPtr<RkMarkupLeader> leader = Leader({{0, 0}, {-10, 0}});
+        RkgCountedPtr<RkMarkupLeader> attached = Leader({{-10, 0}, {-10, -20}}, 0, new RkLeaderSymbol(15, 0.0, 30.0));
+        (void)leader->SetNextLeader(attached.GetPointer());
+        (void)markup->AddLeader(leader.GetPointer());
+        param.SeparateBuffers = split ? 1 : 0;
+        RkKRiRoughness r;
+        Read(r, markup, Point2(5, 0));
+        ASSERT_EQ(r.LinkPoints.Size(), 2u);
+        ASSERT_FALSE(r.LinkArrow.IsNull());
+        EXPECT_EQ(r.LinkArrow->kind, 1);
+        RkMarkupTessData buffer;
+        RkKGraphicState state;
+        r.GenerateGraphics(buffer, param, state);
+        const std::vector<BufferEntry> main = DecodeBuffer(buffer);
+        const std::vector<BufferEntry> leaders = split ? DecodeBuffer(*param.LeaderBuffers[0]) : main;
+        // The link points, far end first, and an arrow at (-10, -20).
+        std::size_t link = leaders.size();
+        for (std::size_t k = 0; k < leaders.size(); ++k) {
+            const BufferEntry& e = leaders[k];
+            if (e.kind == EntryKind::PolyLine && e.placed.size() == 2 && std::fabs(e.placed[0].y + 20) < 1e-9) {
+                link = k;
+            }
+        }
+        ASSERT_LT(link, leaders.size()) << split;
+        ExpectPoint(leaders[link].placed[1], -10, 0, "link end");
+        bool arrowAtFarEnd = false;
+        for (std::size_t k = link + 1; k < leaders.size(); ++k) {
+            for (const Point3& p : leaders[k].placed) {
+                arrowAtFarEnd = arrowAtFarEnd || (std::fabs(p.x + 10) < 1e-9 && std::fabs(p.y + 20) < 1e-9);
+            }
+        }
+        EXPECT_TRUE(arrowAtFarEnd) << split;
+        if (split) {
+            for (const BufferEntry* e : Of(main, EntryKind::PolyLine)) {
+                EXPECT_GT(e->placed[0].y, -20 + 1e-9);
+            }
+        }
+    }
+}
+
 TEST_F(RoughnessLayoutTest, CoincidentLeaderPointsDrawTheArrowCollapsed) {
     RkgCountedPtr<RkMarkupRoughness> markup = Markup();
     (void)markup->AddLeader(Leader({{3, 3}}).GetPointer());
