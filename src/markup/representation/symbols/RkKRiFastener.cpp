@@ -123,7 +123,7 @@ void RkKRiFastener::GenerateGraphics(RkMarkupTessData& buffer, RkMarkupTessParam
     }
     ApplyColor(buffer, parameters, state, 0);
     const float s = placed ? ComputeSymbolTextScale(parameters)
-                           : parameters.ArrowSize * static_cast<float>(palvex::detail::ExtraFactor(parameters));
+                           : palvex::detail::ScaledArrowSize(parameters);
     // S, a = 0.9 S, b = 1.1 S.
     const double radius = s;
     const double inner = 0.9 * radius;

@@ -96,7 +96,7 @@ void RkKRiMeasurementPoint::GenerateGraphics(RkMarkupTessData& buffer, RkMarkupT
     }
     ApplyColor(buffer, parameters, state, 0);
     const float s = placed ? ComputeSymbolTextScale(parameters)
-                           : parameters.ArrowSize * static_cast<float>(palvex::detail::ExtraFactor(parameters));
+                           : palvex::detail::ScaledArrowSize(parameters);
     const double d = s;
     const double q = d / 4.0;
     const double t = 2.0 * d;

@@ -41,6 +41,10 @@ double ExtraFactor(const RkMarkupTessParam& parameters) noexcept {
     return parameters.UseTextScale != 0 ? parameters.TextScale : 1.0;
 }
 
+float ScaledArrowSize(const RkMarkupTessParam& parameters) noexcept {
+    return parameters.ArrowSize * static_cast<float>(ExtraFactor(parameters));
+}
+
 void DrawArrowAtStart(RkMarkupTessData& buffer, const RkMarkupTessParam& parameters, RkKGraphicState& state,
                       const AlignedPoint2Array& points, const RkKRiArrow* arrow) {
     if (arrow == nullptr || points.Size() < 2) {
@@ -60,7 +64,7 @@ void DrawArrowAtStart(RkMarkupTessData& buffer, const RkMarkupTessParam& paramet
     a[13] = p0.y;
     state.PushMatrix();
     state.MultMatrix(a);
-    (void)arrow->Draw(buffer, state, static_cast<float>(parameters.ArrowSize * ExtraFactor(parameters)));
+    (void)arrow->Draw(buffer, state, ScaledArrowSize(parameters));
     (void)state.PopMatrix();
 }
 

@@ -31,13 +31,15 @@ PALVEX_API void DrawPlanePolyline(RkMarkupTessData& buffer, RkKGraphicState& sta
 
 // The arrow at points[0], +x along the first segment (a zero matrix column
 // pair when the first two points coincide); nothing for fewer than two
-// points or no arrow. Its size: the float scale times the extra factor in
-// force.
+// points or no arrow. Its size: ScaledArrowSize.
 PALVEX_API void DrawArrowAtStart(RkMarkupTessData& buffer, const RkMarkupTessParam& parameters,
                                  RkKGraphicState& state, const AlignedPoint2Array& points, const RkKRiArrow* arrow);
 
 // The extra factor in force: the parameter's when its switch is on, else 1.
 PALVEX_API double ExtraFactor(const RkMarkupTessParam& parameters) noexcept;
+// The float scale times the extra factor in force, in single precision: the
+// size of leader arrows and of symbols drawn facing the viewer.
+PALVEX_API float ScaledArrowSize(const RkMarkupTessParam& parameters) noexcept;
 
 // The rich text at the matrix (pushed and popped around it); mirrored draws
 // it with a copy of the parameter in mirror mode 7.

@@ -84,7 +84,7 @@ void RkKRiSpotWelding::GenerateGraphics(RkMarkupTessData& buffer, RkMarkupTessPa
     buffer.BeginFaceViewMode(static_cast<float>(modelPoint.x), static_cast<float>(modelPoint.y),
                              static_cast<float>(modelPoint.z));
     ApplyColor(buffer, parameters, state, 0);
-    DrawSymbol(buffer, state, static_cast<float>(parameters.ArrowSize * palvex::detail::ExtraFactor(parameters)));
+    DrawSymbol(buffer, state, palvex::detail::ScaledArrowSize(parameters));
     buffer.EndFaceViewMode();
 }
 
