@@ -29,7 +29,7 @@ public:
 
     // The circle (kind 2), the triangle, then the ticks of the tick level.
     void DrawSymbol(RkMarkupTessData& buffer, RkKGraphicState& state, float size) const;
-    // Part 0 the triangle, 1 the circle, 2 the diagonal, 3 the vertical, 4
+    // `part` 0 the triangle, 1 the circle, 2 the diagonal, 3 the vertical, 4
     // the horizontal ticks; about the state's origin.
     static void DrawSymbolPart(RkMarkupTessData& buffer, RkKGraphicState& state, std::uint32_t part, float size);
 
