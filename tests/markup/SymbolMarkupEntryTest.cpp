@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -46,10 +47,14 @@ protected:
     // The markup through the short form; its representation's class checked.
     // With PALVEX_MARKUP_SVG_DIR set, the picture is written as well.
     std::vector<BufferEntry> Tessellate(RkMarkup& markup, const std::type_info& expected,
-                                        const std::string& picture = std::string()) {
+                                        const std::string& picture = std::string(), const Point2* offset = nullptr) {
         RkMarkupTessScope scope;
         // The entry resets the text height per markup: h = 10 / scale.
         RkMarkupTessParam param;
+        if (offset != nullptr) {
+            param.UseOffset = 1;
+            param.Offset2d = *offset;
+        }
         RkgCountedPtr<RkMarkupTessData> buffer;
         RkgCountedPtr<RkKRi> representation;
         EXPECT_EQ(scope.ComputeMarkupTessellation(&markup, param, buffer, representation, false), 0);
@@ -190,6 +195,71 @@ std::size_t Polylines(const std::vector<BufferEntry>& entries) {
         n += e.kind == EntryKind::PolyLine || e.kind == EntryKind::Polygon ? 1 : 0;
     }
     return n;
+}
+
+// The parameter's 2D offset moves the symbols anchored in the plane; the
+// spot weld and the measurement point keep their anchor.
+TEST_F(SymbolMarkupEntryTest, PlaneOffsetMovesTheAnchoredSymbols) {
+    const Point2 offset(3, 4);
+    const struct {
+        const char* name;
+        std::function<RkgCountedPtr<RkMarkup>()> make;
+        const std::type_info& type;
+        bool moves;
+    } rows[] = {
+        {"roughness",
+         [] {
+             RkgCountedPtr<RkMarkupRoughness> m(new RkMarkupRoughness());
+             m->SetField(1, RkStringWithFont(RkString("N5")));
+             return RkgCountedPtr<RkMarkup>(m.GetPointer());
+         },
+         typeid(RkKRiRoughness), true},
+        {"line welding",
+         [] {
+             RkgCountedPtr<RkMarkupLineWelding> m(new RkMarkupLineWelding());
+             m->sides[0].weldKind = 4;
+             return RkgCountedPtr<RkMarkup>(m.GetPointer());
+         },
+         typeid(RkKRiLineWelding), true},
+        {"fastener", [] { return RkgCountedPtr<RkMarkup>(new RkMarkupFastener()); }, typeid(RkKRiFastener), true},
+        {"locator",
+         [] {
+             RkgCountedPtr<RkMarkupLocator> m(new RkMarkupLocator());
+             m->locatorKind = 2;
+             return RkgCountedPtr<RkMarkup>(m.GetPointer());
+         },
+         typeid(RkKRiLocator), true},
+        {"spot welding",
+         [] {
+             RkgCountedPtr<RkMarkupSpotWelding> m(new RkMarkupSpotWelding());
+             m->spotKind = 2;
+             return RkgCountedPtr<RkMarkup>(m.GetPointer());
+         },
+         typeid(RkKRiSpotWelding), false},
+        {"measurement point", [] { return RkgCountedPtr<RkMarkup>(new RkMarkupMeasurementPoint()); },
+         typeid(RkKRiMeasurementPoint), false},
+    };
+    for (const auto& row : rows) {
+        RkgCountedPtr<RkMarkup> plain = row.make();
+        (void)plain->SetPosition(palvex::test::Position2d(10, 20));
+        RkgCountedPtr<RkMarkup> moved = row.make();
+        (void)moved->SetPosition(palvex::test::Position2d(10, 20));
+        const std::vector<BufferEntry> a = Tessellate(*plain, row.type);
+        const std::vector<BufferEntry> b = Tessellate(*moved, row.type, std::string(), &offset);
+        ASSERT_EQ(a.size(), b.size()) << row.name;
+        std::size_t points = 0;
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            if (a[k].kind != EntryKind::PolyLine) {
+                continue;
+            }
+            ASSERT_EQ(a[k].placed.size(), b[k].placed.size()) << row.name;
+            for (std::size_t i = 0; i < a[k].placed.size(); ++i, ++points) {
+                EXPECT_NEAR(b[k].placed[i].x - a[k].placed[i].x, row.moves ? 3.0 : 0.0, 1e-5) << row.name;
+                EXPECT_NEAR(b[k].placed[i].y - a[k].placed[i].y, row.moves ? 4.0 : 0.0, 1e-5) << row.name;
+            }
+        }
+        EXPECT_GT(points, 0u) << row.name;
+    }
 }
 
 // Every symbol variant through the entry: each draws, and with
