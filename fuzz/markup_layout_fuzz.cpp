@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "FeatureSymbolMarkups.h"
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "MarkupSymbolKinds.h"
@@ -224,7 +225,9 @@ RkgCountedPtr<RkMarkup> MakeKind(Bytes& in, std::uint8_t kind, std::uint32_t dep
 }
 
 RkgCountedPtr<RkMarkup> MakeMarkup(Bytes& in, std::uint32_t depth) {
-    RkgCountedPtr<RkMarkup> markup = MakeKind(in, in.Byte(), depth);
+    // Roughness, welding, fastener, locator and measurement-point markups
+    // stand in for some of the plain symbols.
+    RkgCountedPtr<RkMarkup> markup = palvex::fuzz::WithFeatureSymbols(in, MakeKind(in, in.Byte(), depth));
     RkMarkupPosition* position = Position(in);
     if (position != nullptr) {
         (void)markup->SetPosition(position);

@@ -46,22 +46,4 @@ RkKRiLink* NewRkKRiCADDimensionLinearDiameter() { return nullptr; }
 
 // --- RkKRiTolerance ----------------------------------------------------------
 
-// --- RkKRiRoughness ----------------------------------------------------------
-RkKRiLink* NewRkKRiRoughness() { return nullptr; }
-
-// --- RkKRiLocator ------------------------------------------------------------
-RkKRiLink* NewRkKRiLocator() { return nullptr; }
-
-// --- RkKRiLineWelding --------------------------------------------------------
-RkKRiLink* NewRkKRiLineWelding() { return nullptr; }
-
-// --- RkKRiSpotWelding --------------------------------------------------------
-RkKRiLink* NewRkKRiSpotWelding() { return nullptr; }
-
-// --- RkKRiFastener -----------------------------------------------------------
-RkKRiLink* NewRkKRiFastener() { return nullptr; }
-
-// --- RkKRiMeasurementPoint ---------------------------------------------------
-RkKRiLink* NewRkKRiMeasurementPoint() { return nullptr; }
-
 }  // namespace palvex::detail
