@@ -27,7 +27,7 @@
 #include "legacy/RkOldCsgSolid.h"
 #include "legacy/RkOldFeatureBasedSolid.h"
 #include "legacy/RkOldSolidModel.h"
-#include "legacy/RkOldSurface.h"
+#include "legacy/brep/RkOldSurface.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "visual/RkFilter.h"
 #include "model/RkGeometricSet.h"

@@ -1,5 +1,4 @@
-// One-face B-rep models made from a surface, bounded or not by given curves,
-// and the surface that every face of a model shares.
+// One-face B-rep models made from a surface, bounded or not by given curves.
 
 #include <vector>
 
@@ -294,25 +293,4 @@ std::uint32_t RkBrepModel::CreateFromBoundaries(RkgSurface* surface, const RkgAr
         (void)face.ComputeLoopOrientations(NonNull(data->TopoContext().GetPointer()), changed, 0, nullptr);
     }
     return CreateFromBrepData(data.GetPointer(), kTrimmedSurfaceSource, out);
-}
-
-RkgSurface* RkBrepModel::FindCommonSurface(RkBrepModel* model) {
-    if (model == nullptr) {
-        return nullptr;
-    }
-    RkgArray<RkgSurface*> surfaces;
-    if (model->GetFaceSurfaces(surfaces) != 0 || surfaces.size == 0) {
-        return nullptr;
-    }
-    for (std::uint32_t i = 1; i < surfaces.size; ++i) {
-        if (surfaces.data[i] != surfaces.data[0]) {
-            return nullptr;
-        }
-    }
-    return surfaces.data[0];
-}
-
-RkgSurface* RkBrepModel::GetCommonSurface(RkBrepModel* model) {
-    const RkStepProtectedInMemory protection(model);
-    return FindCommonSurface(model);
 }

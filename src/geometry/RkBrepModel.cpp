@@ -7,10 +7,13 @@
 #include "geometry/RkNewPureFace.h"
 #include "base/hooks/RkWriterEntries.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgOffsetSurface.h"
 #include "tessellation/containers/RkAnyTessData.h"
 #include "topology/RkBrepData.h"
+#include "topology/swap/RkStepProtectedInMemory.h"
 
 namespace {
 
@@ -434,12 +437,60 @@ std::uint32_t RkBrepModel::Convert(const RkBrepConversionOptions& options,
 
 // ---- RkPlane
 
+RkPlane::RkPlane() noexcept { SetSourceType(kPlaneSource); }
+
 RkPlane::RkPlane(RkgSurface* plane) {
     SetSourceType(kPlaneSource);
-    RkBrepData* made = nullptr;
-    if (plane != nullptr && RkBrepData::CreateFromSurface(plane, nullptr, kOtherSurfaceBehaviour, made) == 0) {
-        SetBrepData(RkgCountedPtr<RkBrepData>(made));
+    if (plane == nullptr) {
+        return;
     }
+    RkBrepData* made = nullptr;
+    if (RkBrepData::CreateFromSurface(plane, nullptr, kOtherSurfaceBehaviour, made) != 0 || made == nullptr) {
+        RaiseStrongAssert();
+    }
+    SetBrepData(RkgCountedPtr<RkBrepData>(made));
+}
+
+RkPlane::RkPlane(const RkgCountedPtr<RkBrepData>& data) {
+    SetSourceType(kPlaneSource);
+    (void)SetBrepData(data);
+}
+
+RkgSurface* RkPlane::GetSingleSurface() {
+    RkgArray<RkgSurface*> surfaces;
+    if (GetFaceSurfaces(surfaces) != 0 || surfaces.size == 0) {
+        return nullptr;
+    }
+    for (std::uint32_t i = 1; i < surfaces.size; ++i) {
+        if (surfaces.data[i] != surfaces.data[0]) {
+            return nullptr;
+        }
+    }
+    return surfaces.data[0];
+}
+
+RkgSurface* RkPlane::GetSingleSurfaceProtected() {
+    const RkStepProtectedInMemory protection(this);
+    return GetSingleSurface();
+}
+
+namespace {
+
+RkgSurface* IfPlane(RkgSurface* surface) {
+    return surface != nullptr && surface->GetType() == RkgTypePlane ? surface : nullptr;
+}
+
+}  // namespace
+
+RkgSurface* RkPlane::GetPlaneSurface() { return IfPlane(GetSingleSurface()); }
+
+RkgSurface* RkPlane::GetPlaneSurfaceProtected() { return IfPlane(GetSingleSurfaceProtected()); }
+
+RkgAxis2Placement& RkPlane::GetPlacement(RkgAxis2Placement& out) {
+    const RkStepProtectedInMemory protection(this);
+    const RkgSurface* const plane = GetPlaneSurface();
+    out = plane != nullptr ? *static_cast<const RkgPlane*>(plane)->GetPlacement() : RkgAxis2Placement();
+    return out;
 }
 
 RkPlane::~RkPlane() = default;

@@ -16,6 +16,7 @@ class RkBrepData;
 class RkNewPureFace;
 class RkOldPlane;
 class RkgCurve;
+class RkgAxis2Placement;
 class RkgSurface;
 
 // The model shares its B-rep data with its copies and records itself as the
@@ -64,11 +65,6 @@ public:
     static std::uint32_t CreateFromBoundaries(RkgSurface* surface, const RkgArray<RkgCurve*>* curves3d,
                                               const RkgArray<RkgCurve*>* curvesUV, bool withDomain,
                                               std::uint8_t behaviour, RkBrepModel*& out);
-    // The one surface every face reference of the model stands on; null for
-    // none, for two, or for a null model.
-    static RkgSurface* FindCommonSurface(RkBrepModel* model);
-    // The same with the model's contexts kept in memory for the call.
-    static RkgSurface* GetCommonSurface(RkBrepModel* model);
     RkBrepModel& operator=(const RkBrepModel&) = delete;
     ~RkBrepModel() override;
     // Forwards to the BrepModel writer entry.
@@ -241,8 +237,13 @@ private:
 // A plane item: a model over one face on the plane, without loops.
 class PALVEX_API RkPlane : public RkBrepModel {
 public:
-    // Source type 1000055 over one-face data on the surface (none for null).
+    // No data; source type 1000055, as in every constructor.
+    RkPlane() noexcept;
+    // Over one-face data on the surface (behaviour 8); none for null. A
+    // surface the topology cannot be built on raises RkStrongAssertFailed.
     explicit RkPlane(RkgSurface* plane);
+    // Over the given data (SetBrepData).
+    explicit RkPlane(const RkgCountedPtr<RkBrepData>& data);
     RkPlane(const RkPlane& other) = default;
     ~RkPlane() override;
     // Forwards to the Plane writer entry.
@@ -262,9 +263,22 @@ public:
     void PrepareSerialize(RkSerializationWriteContext& context) override;
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
-    // Both a new plane through the copy constructor.
+    // Both a new plane through the copy constructor: a shallow copy keeps
+    // sharing the data, as every item's does, so it still holds its plane.
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
+
+    // The one surface every face reference stands on; null for no face, for
+    // two surfaces or when the references' surfaces cannot be listed. The
+    // protected form keeps the item in memory for the call.
+    RkgSurface* GetSingleSurface();
+    RkgSurface* GetSingleSurfaceProtected();
+    // That surface when it is an RKGEOM plane (kind 15011), else null.
+    RkgSurface* GetPlaneSurface();
+    RkgSurface* GetPlaneSurfaceProtected();
+    // The placement of the plane into out (origin and the three directions),
+    // the item kept in memory; the default frame without plane. out.
+    RkgAxis2Placement& GetPlacement(RkgAxis2Placement& out);
     // The plane takes over the legacy plane's data (shared), record (a
     // copy), tessellations, coordinate system and additional data (a copy);
     // kind 1000055. 0.

@@ -3,7 +3,7 @@
 #include "base/RkTypeIds.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkPolyBrepModel.h"
-#include "legacy/RkOldPureBrep.h"
+#include "legacy/brep/RkOldPureBrep.h"
 #include "topology/RkBrepData.h"
 
 namespace {

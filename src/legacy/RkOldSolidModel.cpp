@@ -9,8 +9,6 @@ constexpr std::uint32_t kNotSupported = 0xFFFFFFFF;
 constexpr std::uint32_t kBrepModelPRCType = 232;
 constexpr std::uint32_t kPolyBrepModelPRCType = 237;
 
-bool duplicateFacetsOnCopy = false;
-
 // The data's face count; without data, the stored tessellation's.
 std::uint32_t BrepFaceCount(const RkgCountedPtr<RkOldPureBrep>& item) {
     if (!item) {
@@ -44,17 +42,13 @@ RkgCountedPtr<RkOldPureBrep> CopiedBrepItem(const RkgCountedPtr<RkOldPureBrep>& 
 }
 
 RkgCountedPtr<RkOldPolyBrep> CopiedPolyItem(const RkgCountedPtr<RkOldPolyBrep>& source) {
-    if (source && duplicateFacetsOnCopy) {
+    if (source && GetDeepCopyPolyBrep() != 0) {
         return RkgCountedPtr<RkOldPolyBrep>(new RkOldPolyBrep(*source));
     }
     return source;
 }
 
 }  // namespace palvex::detail
-
-bool GetDuplicateFacetsOnCopy() noexcept { return duplicateFacetsOnCopy; }
-
-void SetDuplicateFacetsOnCopy(bool duplicate) noexcept { duplicateFacetsOnCopy = duplicate; }
 
 // Solid model.
 

@@ -7,15 +7,12 @@
 
 #include "geometry/RkRepresentationItem.h"
 #include "legacy/RkOldPolyBrep.h"
-#include "legacy/RkOldPureBrep.h"
+#include "legacy/brep/RkOldPureBrep.h"
+#include "legacy/csg/RkDeepCopyPolyBrep.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
-// Whether copies of the faceted wrappers copy their faceted item (true) or
-// share it (false, the start value). Process-wide, without lock.
-PALVEX_API bool GetDuplicateFacetsOnCopy() noexcept;
-PALVEX_API void SetDuplicateFacetsOnCopy(bool duplicate) noexcept;
 
 // The item slots are declared here for every legacy model, the surface
 // models included (whose kind test leaves this class's id out). The PRC
@@ -95,7 +92,7 @@ private:
 class PALVEX_API RkOldFacetedSolidBrep : public RkOldSolidModel {
 public:
     RkOldFacetedSolidBrep() noexcept = default;
-    // The item part; the faceted item copied while GetDuplicateFacetsOnCopy
+    // The item part; the faceted item copied while GetDeepCopyPolyBrep
     // holds, else shared.
     RkOldFacetedSolidBrep(const RkOldFacetedSolidBrep& other);
     ~RkOldFacetedSolidBrep() override;
@@ -191,7 +188,7 @@ private:
 namespace palvex::detail {
 
 // The copy rules of the legacy models: an exact item is always copied, a
-// faceted one only while GetDuplicateFacetsOnCopy holds (else shared).
+// faceted one only while GetDeepCopyPolyBrep holds (else shared).
 RkgCountedPtr<RkOldPureBrep> CopiedBrepItem(const RkgCountedPtr<RkOldPureBrep>& source);
 RkgCountedPtr<RkOldPolyBrep> CopiedPolyItem(const RkgCountedPtr<RkOldPolyBrep>& source);
 

@@ -263,11 +263,9 @@ TEST(RkBrepModelFromSurface, TheCommonSurfaceOfEveryFaceReference) {
         {"no face", Brep(context, std::initializer_list<ConnexPtr>{}), nullptr},
     };
     for (const Case& c : cases) {
-        RkBrepModel* made = nullptr;
-        ASSERT_EQ(RkBrepModel::CreateFromBrepData(c.data.GetPointer(), 0, made), 0u) << c.name;
-        const ModelPtr model = Adopt(made);
-        EXPECT_EQ(RkBrepModel::FindCommonSurface(model.GetPointer()), c.expected) << c.name;
-        EXPECT_EQ(RkBrepModel::GetCommonSurface(model.GetPointer()), c.expected) << c.name;
+        const RkgCountedPtr<RkPlane> model(new RkPlane(c.data));
+        EXPECT_EQ(model->GetSingleSurface(), c.expected) << c.name;
+        EXPECT_EQ(model->GetSingleSurfaceProtected(), c.expected) << c.name;
     }
-    EXPECT_EQ(RkBrepModel::GetCommonSurface(nullptr), nullptr);
+    EXPECT_EQ(RkPlane().GetSingleSurfaceProtected(), nullptr) << "no data";
 }

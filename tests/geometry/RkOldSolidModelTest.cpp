@@ -57,8 +57,8 @@ RkgCountedPtr<RkPolyBrepData> PolyData(std::initializer_list<float> coordinates,
 
 // Restores the process-wide copy flag whatever a test does.
 struct DuplicateFacets {
-    explicit DuplicateFacets(bool value) { SetDuplicateFacetsOnCopy(value); }
-    ~DuplicateFacets() { SetDuplicateFacetsOnCopy(false); }
+    explicit DuplicateFacets(bool value) { EXPECT_EQ(SetDeepCopyPolyBrep(value ? 1 : 0), value ? 1 : 0); }
+    ~DuplicateFacets() { SetDeepCopyPolyBrep(0); }
 };
 
 RkCoordinateSystem* Shifted(double x) {
@@ -104,7 +104,7 @@ TEST(RkOldSolidModel, IdentitiesOfTheLegacyItems) {
 }
 
 TEST(RkOldSolidModel, FacetedCopiesShareTheItemUnlessTheFlagIsSet) {
-    EXPECT_FALSE(GetDuplicateFacetsOnCopy()) << "false at start";
+    EXPECT_EQ(GetDeepCopyPolyBrep(), 0) << "clear at start";
     for (const bool duplicate : {false, true}) {
         const DuplicateFacets flag(duplicate);
         RkOldFacetedSolidBrep source;

@@ -13,7 +13,7 @@
 #include "geometry/RkCoordinateSystem.h"
 #include "serialization/native/legacy/RkLegacySolidStreaming.h"
 #include "legacy/RkOldCsgSolid.h"
-#include "legacy/RkOldSurface.h"
+#include "legacy/brep/RkOldSurface.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkSerialization.h"
 #include "support/PrcEntityStreams.h"
@@ -33,9 +33,9 @@ struct Kind {
 };
 
 Kind KindOf(const RkPureFace* face) {
-    Kind kind{};
-    kind.untrimmed = face->GetKind(&kind.planar);
-    return kind;
+    std::uint8_t planar = 7;
+    const bool untrimmed = face->IsUntrimmed(&planar);
+    return Kind{untrimmed, planar != 0};
 }
 
 RkgArray<std::uint8_t> Flags(std::initializer_list<std::uint8_t> values) {
@@ -86,7 +86,7 @@ TEST(RkOldSurfaceTest, IdentitiesFollowTheClassTree) {
 TEST(RkOldSurfaceTest, FaceKindsGiveTheFourPureFaceClasses) {
     RkgCountedPtr<RkOldUntrimmedSurface> surface(new RkOldUntrimmedSurface);
     ASSERT_EQ(surface->SetFaceKinds(Flags({1, 0, 1, 0}), Flags({1, 1, 0, 0})), 0u);
-    ASSERT_EQ(surface->PureFaceCount(), 4u);
+    ASSERT_EQ(surface->FaceList().size, 4u);
     const struct {
         const std::type_info& type;
         Kind kind;
@@ -98,7 +98,7 @@ TEST(RkOldSurfaceTest, FaceKindsGiveTheFourPureFaceClasses) {
     };
     for (std::uint32_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        const RkPureFace* face = surface->PureFaceAt(i);
+        const RkPureFace* face = surface->FaceList().data[i].GetPointer();
         ASSERT_NE(face, nullptr);
         EXPECT_EQ(typeid(*face), expected[i].type);
         EXPECT_EQ(KindOf(face).untrimmed, expected[i].kind.untrimmed);
@@ -106,14 +106,19 @@ TEST(RkOldSurfaceTest, FaceKindsGiveTheFourPureFaceClasses) {
         EXPECT_EQ(face->Owner(), surface.GetPointer());
         EXPECT_EQ(face->FaceIndex(), i);
     }
-    EXPECT_EQ(surface->PureFaceAt(4), nullptr);
+    EXPECT_FALSE(surface->GetFace(4));
+    EXPECT_FALSE(surface->GetFace(-1));
 
-    // Lists of different lengths change nothing.
+    // A planar list shorter than the untrimmed one changes nothing; a longer
+    // one is read as far as the untrimmed list goes.
     EXPECT_EQ(surface->SetFaceKinds(Flags({1}), Flags({})), 1u);
-    EXPECT_EQ(surface->PureFaceCount(), 4u);
+    EXPECT_EQ(surface->FaceCount(), 4u);
+    EXPECT_EQ(surface->SetFaceKinds(Flags({1}), Flags({1, 0})), 0u);
+    ASSERT_EQ(surface->FaceCount(), 1u);
+    EXPECT_EQ(typeid(*surface->GetFace(0)), typeid(RkPureUntrimmedPlanarFace));
 }
 
-TEST(RkOldSurfaceTest, FirstFaceTestAnswersFromTheFirstFace) {
+TEST(RkOldSurfaceTest, IsUntrimmedAnswersFromTheFirstFace) {
     const struct {
         const char* name;
         std::vector<Kind> faces;
@@ -137,37 +142,51 @@ TEST(RkOldSurfaceTest, FirstFaceTestAnswersFromTheFirstFace) {
         }
         ASSERT_EQ(surface.SetFaceKinds(untrimmed, planar), 0u);
         std::uint8_t flag = 7;
-        EXPECT_EQ(surface.FirstFaceTest(&flag), row.answer);
+        EXPECT_EQ(surface.IsUntrimmed(&flag), row.answer);
         EXPECT_EQ(flag, row.flag);
-        EXPECT_EQ(surface.FirstFaceTest(nullptr), row.answer);
+        EXPECT_EQ(surface.IsUntrimmed(nullptr), row.answer);
     }
 }
 
-TEST(RkOldSurfaceTest, RebuildFacesMakesPlainFacesFromTheData) {
+// The pure B-rep builds plain faces, as many as asked; a surface classifies
+// every face of its data whatever the count.
+TEST(RkOldSurfaceTest, RebuildFacesOfThePureBrepAndOfTheSurfaces) {
     SolidFixture cube = UnitCube();
     const struct {
         const char* name;
+        bool surface;
         bool withData;
-        std::int32_t count;
+        std::uint32_t count;
         std::uint32_t faces;
+        const std::type_info& type;
     } rows[] = {
-        {"data's count", true, -1, 6},
-        {"given count", true, 3, 3},
-        {"none", true, 0, 0},
-        {"without data", false, -1, 2},
+        {"pure B-rep, data's count", false, true, 0xFFFFFFFF, 6, typeid(RkPureFace)},
+        {"pure B-rep, given count", false, true, 3, 3, typeid(RkPureFace)},
+        {"pure B-rep, none", false, true, 0, 0, typeid(RkPureFace)},
+        {"pure B-rep without data keeps its list", false, false, 0xFFFFFFFF, 2, typeid(RkPureVoidFace)},
+        // The cube's faces are bounded planes.
+        {"surface, count ignored", true, true, 3, 6, typeid(RkPureTrimmedPlanarFace)},
+        {"surface without data keeps its list", true, false, 0xFFFFFFFF, 2, typeid(RkPureVoidFace)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         RkOldUntrimmedSurface surface;
-        ASSERT_EQ(surface.SetFaceKinds(Flags({1, 1}), Flags({1, 0})), 0u);
+        ASSERT_EQ(surface.SetFaceKinds(Flags({1, 1}), Flags({0, 0})), 0u);
         if (row.withData) {
             surface.SetBrepData(cube.data);
         }
-        EXPECT_EQ(surface.RebuildFaces(row.count), 0);
-        ASSERT_EQ(surface.PureFaceCount(), row.faces);
-        for (std::uint32_t i = 0; row.withData && i < row.faces; ++i) {
-            EXPECT_EQ(typeid(*surface.PureFaceAt(i)), typeid(RkPureFace));
-            EXPECT_EQ(surface.PureFaceAt(i)->FaceIndex(), i);
+        if (row.surface) {
+            surface.RebuildFaces(row.count);
+        } else {
+            surface.RkOldPureBrep::RebuildFaces(row.count);
+        }
+        ASSERT_EQ(surface.FaceCount(), row.faces);
+        for (std::uint32_t i = 0; i < row.faces; ++i) {
+            const RkgCountedPtr<RkPureFace> face = surface.GetFace(static_cast<std::int32_t>(i));
+            ASSERT_TRUE(face);
+            EXPECT_EQ(typeid(*face), row.type);
+            EXPECT_EQ(face->FaceIndex(), i);
+            EXPECT_EQ(face->Owner(), &surface);
         }
         surface.SetBrepData(nullptr);
     }
@@ -177,18 +196,18 @@ TEST(RkOldSurfaceTest, CopyKeepsFaceKindsAndScaleFollowsTheContext) {
     SolidFixture cube = UnitCube();
     cube.context->SetScale(2.5);
     RkOldTrimmedSurface surface(cube.data);
-    EXPECT_EQ(surface.Scale(), 2.5);
+    EXPECT_EQ(surface.CurrentScale(), 2.5);
     ASSERT_EQ(surface.SetFaceKinds(Flags({0, 1}), Flags({1, 0})), 0u);
     RkgCountedPtr<RkRepresentationItem> copy(surface.Clone());
     auto* copied = dynamic_cast<RkOldTrimmedSurface*>(copy.GetPointer());
     ASSERT_NE(copied, nullptr);
     ASSERT_NE(copied->GetBrepData(), nullptr);
     EXPECT_NE(copied->GetBrepData(), surface.GetBrepData());
-    ASSERT_EQ(copied->PureFaceCount(), 2u);
-    EXPECT_EQ(typeid(*copied->PureFaceAt(0)), typeid(RkPureTrimmedPlanarFace));
-    EXPECT_EQ(typeid(*copied->PureFaceAt(1)), typeid(RkPureVoidFace));
-    EXPECT_EQ(copied->PureFaceAt(0)->Owner(), copied);
-    EXPECT_EQ(RkOldPlane().Scale(), 1.0);
+    ASSERT_EQ(copied->FaceCount(), 2u);
+    EXPECT_EQ(typeid(*copied->GetFace(0)), typeid(RkPureTrimmedPlanarFace));
+    EXPECT_EQ(typeid(*copied->GetFace(1)), typeid(RkPureVoidFace));
+    EXPECT_EQ(copied->GetFace(0)->Owner(), copied);
+    EXPECT_EQ(RkOldPlane().CurrentScale(), 1.0);
 }
 
 TEST(RkOldSurfaceTest, CsgSolidGivesItsResultAsPureBrep) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "legacy/RkOldPureBrep.h"
+#include "legacy/brep/RkOldPureBrep.h"
 #include "support/TopologyBuilders.h"
 
 using namespace palvex::test;
@@ -17,6 +17,6 @@ TEST(ModelCallerNames, ALegacyPureBrepsScaleIsItsContexts) {
         cube.context->SetScale(scale);
         const RkgCountedPtr<RkOldPureBrep> item(new RkOldBrep(cube.data));
         EXPECT_EQ(item->GetScale(), scale);
-        EXPECT_EQ(item->GetScale(), item->Scale());
+        EXPECT_EQ(item->GetScale(), item->CurrentScale());
     }
 }

@@ -25,8 +25,8 @@
 #include "legacy/RkOldFeatureBasedSolid.h"
 #include "legacy/RkOldPolyBrep.h"
 #include "legacy/RkOldSolidModel.h"
-#include "legacy/RkOldSurface.h"
-#include "legacy/RkPureFace.h"
+#include "legacy/brep/RkOldSurface.h"
+#include "legacy/brep/RkPureFace.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgStreamVersion.h"
@@ -188,8 +188,8 @@ TEST_F(NativeLegacyRecords, PureBrepDataTravelsInlineOrByTableIndex) {
         EXPECT_NE(dynamic_cast<RkOldBrep*>(read.GetPointer()), nullptr);
         EXPECT_EQ(read->GetBrepData()->GetOwner(), read.GetPointer());
         EXPECT_EQ(read->GetBrepData()->FaceCount(), 6u);
-        EXPECT_EQ(read->PureFaceCount(), 6u);
-        EXPECT_EQ(read->Scale(), 2.5) << "the first body of its context gives it the scale";
+        EXPECT_EQ(read->FaceList().size, 6u);
+        EXPECT_EQ(read->CurrentScale(), 2.5) << "the first body of its context gives it the scale";
         const std::vector<RkRepresentationItem*> again =
             row.prepared ? std::vector<RkRepresentationItem*>{read.GetPointer()} : std::vector<RkRepresentationItem*>{};
         EXPECT_EQ(Written(row.version, again, [&](RkSerialization& out) { read->Serialize(out); }), bits);
@@ -222,7 +222,7 @@ TEST_F(NativeLegacyRecords, AScaleReadIntoASharedContextMovesTheDataToAContextOf
         ASSERT_NE(table, nullptr);
         RkTopoContext* const tableContext = table->GetTopoContext();
         ASSERT_NE(tableContext, nullptr);
-        EXPECT_EQ(read->Scale(), 2.5);
+        EXPECT_EQ(read->CurrentScale(), 2.5);
         RkTopoContext* const own = read->GetBrepData()->TopoContext().GetPointer();
         if (!second) {
             EXPECT_EQ(own, tableContext) << "the context of which it is the first body takes the scale";
@@ -269,7 +269,7 @@ TEST_F(NativeLegacyRecords, ALegacyBrepRebuildsItsFacesFromTheCountItCarries) {
             continue;
         }
         reader.ExpectSentinel();
-        EXPECT_EQ(read->PureFaceCount(), row.faces);
+        EXPECT_EQ(read->FaceList().size, row.faces);
     }
 }
 
@@ -286,8 +286,9 @@ TEST_F(NativeLegacyRecords, ASurfaceTakesTheFaceKindsItCarries) {
          Kinds{{true, true}, {false, true}, {true, false}, {false, false}},
          {&typeid(RkPureUntrimmedPlanarFace), &typeid(RkPureTrimmedPlanarFace), &typeid(RkPureVoidFace),
           &typeid(RkPureFace)}},
-        {"without kinds the data's faces, plain", 5272, std::nullopt, {&typeid(RkPureFace)}},
-        {"below 5272 no flag at all", 5271, std::nullopt, {&typeid(RkPureFace)}},
+        // The one face lies on a plane, without loops.
+        {"without kinds the data's faces, classified", 5272, std::nullopt, {&typeid(RkPureUntrimmedPlanarFace)}},
+        {"below 5272 no flag at all", 5271, std::nullopt, {&typeid(RkPureUntrimmedPlanarFace)}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -311,9 +312,9 @@ TEST_F(NativeLegacyRecords, ASurfaceTakesTheFaceKindsItCarries) {
         const RkgCountedPtr<RkOldUntrimmedSurface> read(new RkOldUntrimmedSurface());
         ASSERT_EQ(read->Deserialize(reader.stream()), 1u);
         reader.ExpectSentinel();
-        ASSERT_EQ(read->PureFaceCount(), row.classes.size());
-        for (std::uint32_t i = 0; i < read->PureFaceCount(); ++i) {
-            EXPECT_EQ(typeid(*read->PureFaceAt(i)), *row.classes[i]) << i;
+        ASSERT_EQ(read->FaceList().size, row.classes.size());
+        for (std::uint32_t i = 0; i < read->FaceList().size; ++i) {
+            EXPECT_EQ(typeid(*read->FaceList().data[i].GetPointer()), *row.classes[i]) << i;
         }
         if (!row.kinds) {
             // A surface whose data are in memory writes no kinds.
@@ -660,7 +661,7 @@ TEST_F(NativeLegacyRecords, DamagedPureBrepContentFailsWithAStatus) {
         EXPECT_EQ(read->GetBrepData() != nullptr, row.answer == 1);
         if (row.answer == 1) {
             reader.ExpectSentinel();
-            EXPECT_EQ(read->Scale(), row.scale);
+            EXPECT_EQ(read->CurrentScale(), row.scale);
         }
     }
 }

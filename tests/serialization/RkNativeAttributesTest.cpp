@@ -16,7 +16,7 @@
 #include "base/attributes/RkPointerAttribute.h"
 #include "base/RkStep.h"
 #include "geometry/RkBrepModel.h"
-#include "legacy/RkOldSurface.h"
+#include "legacy/brep/RkOldSurface.h"
 #include "geometry/RkCurve.h"
 #include "geometry/RkPoint.h"
 #include "model/RkProductOccurence.h"

@@ -20,7 +20,7 @@
 #include "geometry/features/RkCsgSelect.h"
 #include "geometry/features/RkFeature.h"
 #include "serialization/native/legacy/RkFeatureWriteState.h"
-#include "legacy/RkOldPureBrep.h"
+#include "legacy/brep/RkOldPureBrep.h"
 #include "serialization/core/RkPrcBaseContent.h"
 #include "serialization/prc/items/RkPrcItems.h"
 #include "support/PrcEntityStreams.h"

@@ -14,7 +14,7 @@
 #include "base/attributes/RkPointerAttribute.h"
 #include "base/RkStep.h"
 #include "base/RkTypeIds.h"
-#include "legacy/RkOldSurface.h"
+#include "legacy/brep/RkOldSurface.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkNativeObjectFactory.h"
 #include "serialization/core/RkSerialization.h"

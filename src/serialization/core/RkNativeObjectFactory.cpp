@@ -15,7 +15,7 @@
 #include "legacy/RkOldCsgSolid.h"
 #include "legacy/RkOldFeatureBasedSolid.h"
 #include "legacy/RkOldSolidModel.h"
-#include "legacy/RkOldSurface.h"
+#include "legacy/brep/RkOldSurface.h"
 #include "geometry/references/RkLinkedItem.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductDefinition.h"

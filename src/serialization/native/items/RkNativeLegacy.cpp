@@ -10,7 +10,7 @@
 #include "base/util/RkNumericHelpers.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
-#include "legacy/RkOldSurface.h"
+#include "legacy/brep/RkOldSurface.h"
 #include "serialization/core/NativeTopologyAccess.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
@@ -237,12 +237,14 @@ void ApplyReadScale(RkBrepData& data, double scale) {
 
 // Bool untrimmed and Bool planar per pure face.
 void WriteFaceKinds(RkSerialization& stream, const RkOldPureBrep& item) {
-    stream.WriteUnsignedInteger(item.PureFaceCount());
-    for (std::uint32_t i = 0; i < item.PureFaceCount(); ++i) {
-        bool planar = false;
-        const bool untrimmed = item.PureFaceAt(i)->GetKind(&planar);
+    const RkgArray<RkgCountedPtr<RkPureFace>>& faces = item.FaceList();
+    stream.WriteUnsignedInteger(faces.size);
+    for (std::uint32_t i = 0; i < faces.size; ++i) {
+        const RkPureFace* const face = faces.data[i].GetPointer();
+        std::uint8_t planar = 0;
+        const bool untrimmed = face != nullptr && face->IsUntrimmed(&planar);
         stream.WriteBool(untrimmed ? 1 : 0);
-        stream.WriteBool(planar ? 1 : 0);
+        stream.WriteBool(planar != 0 ? 1 : 0);
     }
 }
 
@@ -292,11 +294,11 @@ bool IsFaceCountPlausible(std::int32_t count, const RkBrepData& data) {
 
 void RkOldPureBrep::PrepareSerialize(RkSerializationWriteContext& context) {
     RkRepresentationItem::PrepareSerialize(context);
-    PrepareBrepData(context, GetBrepData(), Scale());
+    PrepareBrepData(context, GetBrepData(), CurrentScale());
 }
 
 std::uint32_t RkOldPureBrep::SerializeContent(RkSerialization& stream) {
-    WritePureBrepContent(stream, *this, GetBrepData(), Scale());
+    WritePureBrepContent(stream, *this, GetBrepData(), CurrentScale());
     return 1;
 }
 
@@ -340,7 +342,7 @@ std::uint32_t RkOldBrep::Deserialize(RkDeserialization& stream) {
             return Damaged(stream);
         }
     }
-    RebuildFaces(count);
+    RebuildFaces(static_cast<std::uint32_t>(count));
     return 1;
 }
 
@@ -368,7 +370,7 @@ std::uint32_t RkOldSurface::Deserialize(RkDeserialization& stream) {
         return Damaged(stream);
     }
     if (kinds == 0) {
-        RebuildFaces(-1);
+        RebuildFaces(0xFFFFFFFFu);
         return 1;
     }
     RkgArray<std::uint8_t> untrimmed;

@@ -12,7 +12,7 @@
 #include "legacy/RkOldFeatureBasedSolid.h"
 #include "legacy/RkOldPolyBrep.h"
 #include "legacy/RkOldSolidModel.h"
-#include "legacy/RkOldSurface.h"
+#include "legacy/brep/RkOldSurface.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/core/NativeTopologyAccess.h"
 #include "serialization/core/RkDeserialization.h"

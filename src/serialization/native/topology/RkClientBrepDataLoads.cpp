@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "legacy/RkOldPureBrep.h"
+#include "legacy/brep/RkOldPureBrep.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
@@ -174,7 +174,7 @@ std::int32_t RkClientBrepData::ReadTopology(RkDeserialization& stream) {
         return -1;
     }
     if (RkOldPureBrep* const owner = PureBrepOwner(*this)) {
-        owner->RebuildFaces(-1);
+        owner->RebuildFaces(0xFFFFFFFFu);
     }
     tables.SetCurrentTopoContext(nullptr);
     return 0;
@@ -310,7 +310,7 @@ bool RkClientBrepData::TessellateStoredFaces(std::uint32_t ratio, std::uint32_t 
     parameters.ModelBox = box;
 
     const RkOldPureBrep* const owner = PureBrepOwner(*this);
-    const double scale = owner != nullptr ? owner->Scale() : 1.0;
+    const double scale = owner != nullptr ? owner->CurrentScale() : 1.0;
     for (std::uint32_t i = 0; i < surfaces.size; ++i) {
         RkSolidFaceTessData* const face = storedTessellations.data[i].GetPointer();
         RkgSurface* const surface = surfaces.data[i].GetPointer();

@@ -12,7 +12,7 @@
 #include "legacy/RkOldFeatureBasedEntity.h"
 #include "legacy/RkOldFeatureBasedSolid.h"
 #include "legacy/RkOldPolyBrep.h"
-#include "legacy/RkOldPureBrep.h"
+#include "legacy/brep/RkOldPureBrep.h"
 #include "legacy/RkOldSolidModel.h"
 #include "model/RkGeometricSet.h"
 #include "serialization/core/RkDeserialization.h"

@@ -8,25 +8,35 @@
 #include "rkgeom/core/RkgDefs.h"
 
 class RkOldPureBrep;
+class RkSpecificBaseData;
 
 // The owner holds each face through a counted pointer; the face points back
-// without one and must not outlive it.
+// without one and must not outlive it. Every question about the face is
+// answered from the owner's B-rep data at the time of the call.
 class PALVEX_API RkPureFace : public RkMemoryManageableObject {
 public:
+    static constexpr std::uint32_t kNoFace = 0xFFFFFFFFu;
+
     RkPureFace() noexcept = default;
     RkPureFace(RkOldPureBrep* owner, std::uint32_t faceIndex) noexcept : owner(owner), faceIndex(faceIndex) {}
     ~RkPureFace() override;
 
-    // Whether no loop bounds the face; planar (when given) tells whether it
-    // lies on a plane. False and false here.
-    virtual bool GetKind(bool* planar) const;
+    // Slot 5: whether no loop bounds the face; planar (when given) tells
+    // whether it lies on a plane. False and 0 here.
+    virtual bool IsUntrimmed(std::uint8_t* planar) const;
 
     RkOldPureBrep* Owner() const noexcept { return owner; }
     std::uint32_t FaceIndex() const noexcept { return faceIndex; }
 
+    // The owner's scale, 1.0 without owner.
+    double CurrentScale() const;
+    // The record (graphics, name, identifiers) of the face in the owner's
+    // data; null without owner, data, such a face or record.
+    RkSpecificBaseData* GetSpecificBaseData() const;
+
 private:
     RkOldPureBrep* owner = nullptr;
-    std::uint32_t faceIndex = 0xFFFFFFFFu;
+    std::uint32_t faceIndex = kNoFace;
 };
 
 class PALVEX_API RkPureVoidFace : public RkPureFace {
@@ -34,7 +44,7 @@ public:
     using RkPureFace::RkPureFace;
     ~RkPureVoidFace() override;
     // Untrimmed, not planar.
-    bool GetKind(bool* planar) const override;
+    bool IsUntrimmed(std::uint8_t* planar) const override;
 };
 
 class PALVEX_API RkPureTrimmedPlanarFace : public RkPureFace {
@@ -42,7 +52,7 @@ public:
     using RkPureFace::RkPureFace;
     ~RkPureTrimmedPlanarFace() override;
     // Trimmed, planar.
-    bool GetKind(bool* planar) const override;
+    bool IsUntrimmed(std::uint8_t* planar) const override;
 };
 
 class PALVEX_API RkPureUntrimmedPlanarFace : public RkPureFace {
@@ -50,7 +60,7 @@ public:
     using RkPureFace::RkPureFace;
     ~RkPureUntrimmedPlanarFace() override;
     // Untrimmed, planar.
-    bool GetKind(bool* planar) const override;
+    bool IsUntrimmed(std::uint8_t* planar) const override;
 };
 
 namespace palvex::detail {

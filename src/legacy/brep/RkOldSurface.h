@@ -5,14 +5,19 @@
 
 #include <cstdint>
 
-#include "legacy/RkOldPureBrep.h"
+#include "legacy/brep/RkOldPureBrep.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkgSurface;
+
+// The face list tells each face's nature; copies keep the natures of the
+// source's faces (the native writers store them).
 class PALVEX_API RkOldSurface : public RkOldPureBrep {
 public:
     RkOldSurface() noexcept = default;
-    explicit RkOldSurface(const RkgCountedPtr<RkBrepData>& data) : RkOldPureBrep(data) {}
+    // Holds the data and classifies its faces.
+    explicit RkOldSurface(const RkgCountedPtr<RkBrepData>& data);
     RkOldSurface(const RkOldSurface& other) = default;
     ~RkOldSurface() override;
 
@@ -29,17 +34,19 @@ public:
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     std::uint32_t SerializeContent(RkSerialization& stream);
 
-    // Plain faces, as the pure B-rep builds them, until the faces of the
-    // data are classified.
-    std::int32_t RebuildFaces(std::int32_t count) override;
-    // One face per flag pair (both set an untrimmed planar face, planar
-    // only a trimmed planar face, untrimmed only a void face, neither a
-    // plain face). Lists of different lengths change nothing and answer 1;
-    // else 0.
+    // Slot 44, the count ignored: nothing without data; else one face per
+    // face of the data, classified by its surface: void when no usable
+    // surface, plain when not on a plane, untrimmed planar for a loop-less
+    // face on a planar plane, trimmed planar otherwise.
+    void RebuildFaces(std::uint32_t count) override;
+    // One face per untrimmed flag, of the class the pair gives (both set an
+    // untrimmed planar face, planar only a trimmed planar face, untrimmed
+    // only a void face, neither a plain face): 0. A planar list shorter than
+    // the untrimmed one changes nothing and answers 1.
     std::uint32_t SetFaceKinds(const RkgArray<std::uint8_t>& untrimmed, const RkgArray<std::uint8_t>& planar);
-    // True without pure face (flag 0); else the first face's untrimmed
-    // answer, its planar answer in the flag (when given).
-    bool FirstFaceTest(std::uint8_t* flag) const;
+    // True without pure face (planar 0); else the first face's answer, its
+    // planar flag through the pointer (when given).
+    bool IsUntrimmed(std::uint8_t* planar) const;
 };
 
 class PALVEX_API RkOldTrimmedSurface : public RkOldSurface {
@@ -52,6 +59,7 @@ public:
     // 1000058, then the surface chain.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // A deep copy; a new surface sharing the data (ShareBrepData).
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
     // 1000058 and the surface content.
@@ -62,19 +70,25 @@ class PALVEX_API RkOldUntrimmedSurface : public RkOldSurface {
 public:
     RkOldUntrimmedSurface() noexcept = default;
     explicit RkOldUntrimmedSurface(const RkgCountedPtr<RkBrepData>& data) : RkOldSurface(data) {}
+    // One untrimmed face on the surface in a new context (behaviour 0 for a
+    // B-spline surface, else 8), classified. A surface the topology cannot
+    // be built on raises RkStrongAssertFailed.
+    explicit RkOldUntrimmedSurface(const RkgCountedPtr<RkgSurface>& surface);
     RkOldUntrimmedSurface(const RkOldUntrimmedSurface& other) = default;
     ~RkOldUntrimmedSurface() override;
 
     // 1000057, then the surface chain.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // A deep copy; a new surface sharing the data (ShareBrepData).
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
     // 1000057 and the surface content.
     void Serialize(RkSerialization& stream) override;
 };
 
-// An empty legacy plane (no B-rep data); its identity is its base's.
+// An empty legacy plane (no B-rep data); its identity is its base's. Its
+// copies stay legacy planes, so that they are written as planes too.
 class PALVEX_API RkOldPlane : public RkOldUntrimmedSurface {
 public:
     RkOldPlane() noexcept = default;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "geometry/RkRepresentationItem.h"
-#include "legacy/RkPureFace.h"
+#include "legacy/brep/RkPureFace.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -18,11 +18,12 @@ class RkBrepData;
 class PALVEX_API RkOldPureBrep : public RkRepresentationItem {
 public:
     RkOldPureBrep() noexcept;
-    // Holds the data (may be null) and becomes its owner.
+    // Holds the data (may be null), becomes its owner and builds the faces.
     explicit RkOldPureBrep(const RkgCountedPtr<RkBrepData>& data);
     // The item part; the data is an independent copy of the source's
-    // topology owned by the copy, with faces of the source's kinds; the PRC
-    // tessellation is not carried over.
+    // topology owned by the copy, with faces of the source's kinds (so that
+    // the natures the legacy surfaces store survive); the PRC tessellation
+    // is not carried over.
     RkOldPureBrep(const RkOldPureBrep& other);
     RkOldPureBrep& operator=(const RkOldPureBrep&) = delete;
     ~RkOldPureBrep() override;
@@ -52,20 +53,39 @@ public:
     // 3279 by its table and body indices, inline when either is unknown.
     std::uint32_t SerializeContent(RkSerialization& stream);
 
-    // The scale of the data's context; 1.0 without data.
-    virtual double Scale() const;
-    double GetScale() const { return Scale(); }
-    // Nothing without data; else the face list becomes `count` plain faces
-    // numbered from 0 (-1: the data's own face count). 0.
-    virtual std::int32_t RebuildFaces(std::int32_t count);
+    // Slot 40: the face list, read and changed in place by its callers.
+    virtual RkgArray<RkgCountedPtr<RkPureFace>>* Faces();
+    // Slots 41 and 42: the face at the index, after building an empty list
+    // from the data; null outside the list.
+    virtual RkgCountedPtr<RkPureFace> GetFace(std::int32_t index);
+    virtual RkgCountedPtr<RkPureFace> GetFace(std::int32_t index) const;
+    // Slot 43: the list size; an empty list answers the stored
+    // tessellation's face count, else 0.
+    virtual std::uint32_t FaceCount() const;
+    // The list as it stands, without the rebuild on demand.
+    const RkgArray<RkgCountedPtr<RkPureFace>>& FaceList() const noexcept { return pureFaces; }
+    // Slot 44: nothing without data; else the list becomes `count` plain
+    // faces numbered from 0 (0xFFFFFFFF: the data's own face count).
+    virtual void RebuildFaces(std::uint32_t count);
+    // Slot 45: the scale of the data's context; 1.0 without data.
+    virtual double CurrentScale() const;
+    double GetScale() const { return CurrentScale(); }
+    // Slot 46: the data's scale setter and its status; 200 without data.
+    virtual std::uint32_t SetScale(const double* scale);
 
-    std::uint32_t PureFaceCount() const noexcept { return pureFaces.size; }
-    // Null outside the list.
-    RkPureFace* PureFaceAt(std::uint32_t index) const noexcept;
+    // The data's tolerance times the scale; 0.0 without data.
+    double GetTolerance() const;
+    // The data's tolerance becomes tolerance / scale: its status (0 or
+    // 0xFFFFFFFF); 200 without data.
+    std::uint32_t SetTolerance(double tolerance);
+    // The source's item settings, and its data shared (its owner stays the
+    // source), the faces rebuilt over it. 0.
+    std::uint32_t ShareBrepData(const RkOldPureBrep& source);
 
     RkBrepData* GetBrepData() const noexcept { return brepData.GetPointer(); }
     const RkgCountedPtr<RkBrepData>& BrepData() const noexcept { return brepData; }
-    // Replaces the data and becomes the new data's owner.
+    // Replaces the data and becomes the new data's owner; the face list
+    // stays as it is until it is rebuilt.
     void SetBrepData(const RkgCountedPtr<RkBrepData>& data);
 
 protected:
@@ -73,6 +93,8 @@ protected:
     void SetPureFaces(const RkgArray<std::uint8_t>& untrimmed, const RkgArray<std::uint8_t>& planar);
     // The data's face count; 0 without data.
     std::uint32_t DataFaceCount() const;
+    // The face list becomes one face of each nature of the source's list.
+    void TakeFaceNatures(const RkOldPureBrep& source);
 
 private:
     void LetGoOfBrepData() noexcept;
@@ -92,8 +114,9 @@ public:
     // 1000032, then the pure B-rep chain.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
-    // Both a deep copy through the copy constructor.
+    // A deep copy through the copy constructor.
     RkRepresentationItem* Clone() const override;
+    // A new item sharing the source's data (ShareBrepData).
     RkRepresentationItem* ShallowCopy() const override;
 
     // Own format: 1000032, the pure B-rep content and, from 5272 with data,
@@ -101,7 +124,4 @@ public:
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     std::uint32_t SerializeContent(RkSerialization& stream);
-
-    // The data's face count; without data, the stored tessellation's.
-    std::uint32_t FaceCount() const;
 };
