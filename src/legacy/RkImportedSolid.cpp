@@ -3,13 +3,8 @@
 #include "base/attributes/RkAdditionalDataKeys.h"
 #include "base/attributes/RkPointerAttribute.h"
 #include "base/RkTypeIds.h"
+#include "legacy/csg/RkCsgTypeIds.h"
 #include "base/hooks/RkWriterEntries.h"
-
-namespace {
-
-constexpr std::uint32_t kRkCsgPrimitiveType = 1000103;
-
-}  // namespace
 
 std::uint32_t RkImportedSolid::GetType() const { return kRkImportedSolidType; }
 
@@ -20,3 +15,5 @@ bool RkImportedSolid::IsOfType(std::uint32_t type) const {
 RkProductOccurence* RkImportedSolid::ImportedOccurrence() const noexcept { return importedOccurrence.GetPointer(); }
 
 std::uint32_t RkImportedSolid::Write(void* argument) { return CallWriterEntry(kRkImportedSolidWriter, this, argument); }
+
+RkCsgBooleanOperand* RkImportedSolid::Clone() const { return new RkImportedSolid(*this); }

@@ -26,6 +26,7 @@ public:
     // 1000124; also the primitive id 1000103 and the CSG chain.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    RkCsgBooleanOperand* Clone() const override;
 
     RkProductOccurence* ImportedOccurrence() const noexcept;
     void SetImportedOccurrence(RkProductOccurence* occurrence);

@@ -18,6 +18,8 @@
 #include "geometry/features/RkCsgSelect.h"
 #include "geometry/features/RkFeature.h"
 #include "legacy/RkImportedSolid.h"
+#include "legacy/csg/RkBooleanResult.h"
+#include "legacy/csg/RkCsgPrimitive.h"
 #include "model/RkGeometricSet.h"
 #include "model/RkModelFile.h"
 #include "model/RkPartDefinition.h"
@@ -79,7 +81,8 @@ protected:
         Add<RkCartesianTransformation3d>("RkCartesianTransformation3d", 14);
         Add<RkGeneralTransformation3d>("RkGeneralTransformation3d", 15);
         Add<RkCoordinateSystem>("RkCoordinateSystem", 16);
-        Add<RkCsgBooleanOperand>("RkCsgBooleanOperand", 18);
+        Add<RkCsgPrimitive>("RkCsgPrimitive", 18);
+        Add<RkBooleanResult>("RkBooleanResult", 17);
         Add<RkImportedSolid>("RkImportedSolid", 40);
         Add<RkFeature>("RkFeature", 50);
         Add<RkBrepModel>("RkBrepModel", 73);

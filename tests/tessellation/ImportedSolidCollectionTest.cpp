@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "legacy/RkBooleanResult.h"
+#include "legacy/csg/RkBooleanResult.h"
 #include "legacy/RkImportedSolid.h"
 #include "legacy/RkOldCsgSolid.h"
 #include "model/RkGeometricSet.h"
@@ -124,13 +124,13 @@ TEST(ImportedSolidCollection, BooleanResultsAnswerTheirOperandsAndOtherNodesNone
     RkgCountedPtr<RkCsgSelect> b(new RkCsgSelect());
     const RkBooleanResult node(a.GetPointer(), b.GetPointer(), 7);
     const RkBooleanResult copy(node);
-    EXPECT_EQ(copy.GetFirstOperand(), a.GetPointer());
-    EXPECT_EQ(copy.GetSecondOperand(), b.GetPointer());
+    EXPECT_EQ(copy.FirstOperand(), a.GetPointer());
+    EXPECT_EQ(copy.SecondOperand(), b.GetPointer());
     EXPECT_EQ(copy.Operation, 7u);
     EXPECT_EQ(a->GetReferenceCount(), 3u) << "copies share the operands";
     const RkCsgBooleanOperand& plain = *a;
-    EXPECT_EQ(plain.GetFirstOperand(), nullptr);
-    EXPECT_EQ(b->GetSecondOperand(), nullptr);
+    EXPECT_EQ(plain.FirstOperand(), nullptr);
+    EXPECT_EQ(b->SecondOperand(), nullptr);
     EXPECT_EQ(node.GetType(), 1000104u);
     for (std::uint32_t id : {1000104u, 1000102u, 1000204u, 1000101u, 1000041u, 1000040u}) {
         EXPECT_TRUE(node.IsOfType(id)) << id;

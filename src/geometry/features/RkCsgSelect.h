@@ -1,12 +1,20 @@
 #pragma once
-// The root chain of a legacy CSG tree: Boolean operand, CSG operand and the
-// selection that roots a tree. The tree's content and operations come with
-// the legacy solid model; these carry the identities and copies.
+// The trunk of a legacy CSG tree: the operand root shared with features, the
+// CSG operand with its placement, flags and identifiers, and the select node.
+// Items hold CSG operands as their source entity, so the trunk sits on the
+// items' floor; primitives and boolean results live with the legacy model.
+// Booleans are recorded, never evaluated.
 
 #include <cstdint>
 
 #include "base/RkStep.h"
+#include "geometry/RkTransformation3d.h"
+#include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgOwnedPtr.h"
+
+class RkDeserialization;
+class RkSerialization;
 
 class PALVEX_API RkBooleanOperand : public RkStep {
 public:
@@ -18,23 +26,60 @@ public:
     // 1000101.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+
+    // Slot 28: false; features answer true.
+    virtual bool IsFeature() const;
+    // Slot 29: 1 in every class.
+    virtual std::uint32_t IsOperand() const;
 };
 
 class PALVEX_API RkCsgBooleanOperand : public RkBooleanOperand {
 public:
+    // Flags 1, no placement, no identifiers.
     RkCsgBooleanOperand() noexcept = default;
-    RkCsgBooleanOperand(const RkCsgBooleanOperand& other) = default;
+    // The step part, the flags and identifiers; a placement is copied into a
+    // new transformation owned by the copy.
+    RkCsgBooleanOperand(const RkCsgBooleanOperand& other);
     ~RkCsgBooleanOperand() override;
     // Forwards to the CsgBooleanOperand writer entry.
     std::uint32_t Write(void* argument) override;
 
-    // The operands of a boolean result; null for every other node.
-    virtual RkCsgBooleanOperand* GetFirstOperand() const;
-    virtual RkCsgBooleanOperand* GetSecondOperand() const;
-
     // 1000204.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+
+    // Slots 22 to 25: bits 0 and 1 of Flags; the setters answer the new byte
+    // and leave the other bits as they are.
+    virtual bool IsFlag0Set() const;
+    virtual bool IsFlag1Set() const;
+    virtual std::uint8_t SetFlag0(bool value);
+    virtual std::uint8_t SetFlag1(bool value);
+    // Slots 26 and 27: a new node of the object's own class (count 0), made
+    // by its copy constructor. Operands with no instances of their own leave
+    // it open.
+    virtual RkCsgBooleanOperand* Clone() const = 0;
+
+    // Slot 30: moves the node's own geometry by t; nodes without geometry of
+    // their own do nothing.
+    virtual void ApplyTransformation(const RkCartesianTransformation3d& transformation);
+    // Slot 31: false; primitives answer true.
+    virtual bool IsPrimitive() const;
+    // Slot 32: the boolean operation code; -1 for every other node.
+    virtual std::uint32_t BooleanOperation() const;
+    // Slots 33 to 36: the operands of a boolean result (not counted); null
+    // for every other node.
+    virtual RkCsgBooleanOperand* FirstOperand() const;
+    virtual RkCsgBooleanOperand* SecondOperand() const;
+    // Slots 37 and 38.
+    virtual RkgArray<std::uint32_t>* GetIdentifiers();
+    // Slot 39: the axis vector of the nodes that have one; null here.
+    virtual const double* AxisDirection() const;
+
+    // Values the library stores, copies and writes unchanged.
+    std::uint8_t Flags = 1;
+    // Owned: count 0xFFFFFFFF, deleted with the operand.
+    RkgOwnedPtr<RkCartesianTransformation3d> Transformation;
+    RkgArray<std::uint32_t> Identifiers;
 };
 
 class PALVEX_API RkCsgSelect : public RkCsgBooleanOperand {
@@ -46,7 +91,8 @@ public:
     // 1000102.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
-    // The native form of a CSG tree comes with the legacy solid model:
-    // until then the write fails visibly (status 1 and a trace).
+    RkCsgBooleanOperand* Clone() const override;
+    // The native form comes with the legacy solid model's streams: until
+    // then the write fails visibly (status 1 and a trace).
     void Serialize(RkSerialization& stream) override;
 };

@@ -21,10 +21,10 @@ void WalkCsgNode(const RkCsgBooleanOperand* node, RkgArray<RkImportedSolid*>& so
         // The solids are the tree's: the list names them, it holds none.
         solids.AppendUnique(const_cast<RkImportedSolid*>(static_cast<const RkImportedSolid*>(node)));
     }
-    if (const RkCsgBooleanOperand* first = node->GetFirstOperand()) {
+    if (const RkCsgBooleanOperand* first = node->FirstOperand()) {
         WalkCsgNode(first, solids, depth + 1);
     }
-    if (const RkCsgBooleanOperand* second = node->GetSecondOperand()) {
+    if (const RkCsgBooleanOperand* second = node->SecondOperand()) {
         WalkCsgNode(second, solids, depth + 1);
     }
 }

@@ -1,7 +1,6 @@
 #pragma once
-// The boolean node of a legacy CSG tree: an operation over two operands.
-// The operation's meaning, copies by node and the native record come with
-// the legacy solid model; here the node holds what tree walks need.
+// The boolean node of a legacy CSG tree: an operation code over two shared
+// operands. The operation is recorded, never evaluated.
 
 #include <cstdint>
 
@@ -14,17 +13,24 @@ public:
     RkBooleanResult() noexcept = default;
     // Both shared (either may be null).
     RkBooleanResult(RkCsgBooleanOperand* first, RkCsgBooleanOperand* second, std::uint32_t operation = 0);
-    // Copies share the operands.
+    // The operand part; the copy shares the two operands.
     RkBooleanResult(const RkBooleanResult& other) = default;
     RkBooleanResult& operator=(const RkBooleanResult&) = delete;
+    // Releases Second, then First.
     ~RkBooleanResult() override;
+    // Forwards to the BooleanResult writer entry.
+    std::uint32_t Write(void* argument) override;
 
-    // 1000104, then the selection chain.
+    // 1000104, then the select chain.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    RkCsgBooleanOperand* Clone() const override;
 
-    RkCsgBooleanOperand* GetFirstOperand() const override { return First.GetPointer(); }
-    RkCsgBooleanOperand* GetSecondOperand() const override { return Second.GetPointer(); }
+    // True whatever the Flags byte holds.
+    bool IsFlag0Set() const override;
+    std::uint32_t BooleanOperation() const override;
+    RkCsgBooleanOperand* FirstOperand() const override;
+    RkCsgBooleanOperand* SecondOperand() const override;
 
     // Stored and returned unchanged.
     std::uint32_t Operation = 0;
