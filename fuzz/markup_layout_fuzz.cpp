@@ -1,7 +1,7 @@
 // Seeds: fuzz/corpus/markup_layout
 // A markup of any kind that has a representation (notes, coordinates, rich
 // texts and rich-text notes, rich-text graphics, tables, graphics with and
-// without texts, leader arrows, GD&T frames, datums, balloons) made from bytes: texts and RTF code, its
+// without texts, leader arrows) made from bytes: texts and RTF code, its
 // position, anchor code, frame type, flag words, angle, leaders with chains,
 // end symbols and stub selectors, some of them null or without positions as
 // a damaged read leaves them, and a rich-text note or graphics markup whose
@@ -141,10 +141,10 @@ RkgCountedPtr<RkMarkup> MakeMarkup(Bytes& in, std::uint32_t depth);
 
 // The kinds that have a representation; the generator grows with them.
 RkgCountedPtr<RkMarkup> MakeKind(Bytes& in, std::uint8_t kind, std::uint32_t depth) {
-    switch (kind % 13) {
+    switch (kind % 10) {
     case 0:
     case 1: {
-        RkgCountedPtr<RkMarkupText> text(kind % 13 == 0 ? new RkMarkupText()
+        RkgCountedPtr<RkMarkupText> text(kind % 10 == 0 ? new RkMarkupText()
                                                         : static_cast<RkMarkupText*>(new RkMarkupCoordinate()));
         const std::uint32_t lines = in.Byte() % 4;
         for (std::uint32_t i = 0; i < lines; ++i) {
@@ -158,9 +158,9 @@ RkgCountedPtr<RkMarkup> MakeKind(Bytes& in, std::uint8_t kind, std::uint32_t dep
     case 3:
     case 4: {
         RkMarkupRichText* made = nullptr;
-        if (kind % 13 == 2) {
+        if (kind % 10 == 2) {
             made = new RkMarkupRichText();
-        } else if (kind % 13 == 3) {
+        } else if (kind % 10 == 3) {
             made = new RkMarkupNoa();
         } else {
             made = new RkMarkupRichTextGraphics();
@@ -173,7 +173,7 @@ RkgCountedPtr<RkMarkup> MakeKind(Bytes& in, std::uint8_t kind, std::uint32_t dep
         rich->alternativeTexts.Append(RkString(Text(in).c_str()));
         rich->frameType = in.Byte() % 12;
         rich->wrappingWidth = Coordinate(in);
-        if (kind % 13 == 3 && depth < 2) {
+        if (kind % 10 == 3 && depth < 2) {
             auto& noa = static_cast<RkMarkupNoa&>(*rich);
             noa.ownFlagWord = in.Byte();
             std::vector<RkMarkup*> embedded;
@@ -196,7 +196,7 @@ RkgCountedPtr<RkMarkup> MakeKind(Bytes& in, std::uint8_t kind, std::uint32_t dep
     }
     case 6:
     case 7: {
-        RkgCountedPtr<RkMarkupGraphics> graphics(kind % 13 == 6 ? new RkMarkupGraphics()
+        RkgCountedPtr<RkMarkupGraphics> graphics(kind % 10 == 6 ? new RkMarkupGraphics()
                                                                 : static_cast<RkMarkupGraphics*>(
                                                                       new RkMarkupGraphicsWithTexts()));
         std::vector<RkMarkup*> embedded;
@@ -214,11 +214,6 @@ RkgCountedPtr<RkMarkup> MakeKind(Bytes& in, std::uint8_t kind, std::uint32_t dep
     }
     case 8:
         return RkgCountedPtr<RkMarkup>(new RkMarkupArrow());
-    case 10:
-    case 11:
-    case 12:
-        return palvex::fuzz::MakeSymbolMarkup(
-            in, kind % 13 - 10, [&in]() { return Text(in); }, [&in]() { return Rtf(in); });
     default:
         return RkgCountedPtr<RkMarkup>(new RkMarkupSymbol());
     }
@@ -284,6 +279,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes in(data, size);
     RkgCountedPtr<RkMarkup> markup = MakeMarkup(in, 0);
     const std::uint8_t mode = in.Byte();
+    // Modes from 0xF0 lay out a GD&T frame, a datum or a balloon instead,
+    // with a position and leaders made as above.
+    if (mode >= 0xF0) {
+        BreakCycles(*markup, 0);
+        markup = palvex::fuzz::MakeSymbolMarkup(
+            in, mode % 3, [&in]() { return Text(in); }, [&in]() { return Rtf(in); });
+        RkMarkupPosition* position = Position(in);
+        if (position != nullptr) {
+            (void)markup->SetPosition(position);
+        }
+        markup->frameAttachCode = in.Byte() % 2 == 0 ? 0xFFFFFFFFu : in.Byte() % 23;
+        markup->flagWord = in.Word();
+        AddLeaders(in, *markup);
+    }
 
     RkMarkupTessScope scope;
     try {

@@ -129,6 +129,46 @@ TEST_F(GdtDrawTest, GroupOfTwoRowsSharesOneSymbol) {
     }
 }
 
+TEST_F(GdtDrawTest, FramesWithoutRowsStartNoGroup) {
+    // An empty frame leaves equal breaks; each symbol still sits in its own
+    // group, centred over that group's rows.
+    const auto row = [](std::uint32_t c) { return DrwRow(c, u"0.05", 1, 1, {u"A", u"B"}); };
+    const auto empty = [] { return AsTolerance(Frame({})); };
+    const struct {
+        const char* name;
+        std::vector<RkgCountedPtr<RkTolerance>> tolerances;
+        std::vector<std::uint32_t> breaks;
+        std::vector<double> symbolYs;
+    } cases[] = {
+        {"leading empty frame", {empty(), AsTolerance(Frame({row(10), row(10)}))}, {0, 0, 2}, {5.0 + 1.25 - 2.5}},
+        {"empty frame between", {AsTolerance(Frame({row(10)})), empty(), AsTolerance(Frame({row(8)}))},
+         {0, 1, 1, 2},
+         {5.0 + 1.25, 1.25}},
+        {"two empty frames, three rows",
+         {AsTolerance(Frame({row(10)})), empty(), empty(), AsTolerance(Frame({row(8), row(8)}))},
+         {0, 1, 1, 1, 3},
+         {10.0 + 1.25, 5.0 + 1.25 - 2.5}},
+    };
+    for (const auto& c : cases) {
+        auto markup = OnPlane(Markup(c.tolerances));
+        RkMarkupTessData buffer;
+        auto tolerance = Drawn(markup, buffer);
+        EXPECT_EQ(Breaks(*tolerance), c.breaks) << c.name;
+        const std::string position = Char(GetSymbolFontCharacter(32));
+        const std::string perpendicular = Char(GetSymbolFontCharacter(7));
+        std::vector<double> ys;
+        for (const auto& t : PlacedTexts(buffer)) {
+            if (t.text == position || t.text == perpendicular) {
+                ys.push_back(t.y);
+            }
+        }
+        ASSERT_EQ(ys.size(), c.symbolYs.size()) << c.name;
+        for (std::size_t i = 0; i < ys.size(); ++i) {
+            EXPECT_NEAR(ys[i], c.symbolYs[i], 1e-9) << c.name << " " << i;
+        }
+    }
+}
+
 TEST_F(GdtDrawTest, UpsideDownAnglesAreTurnedUpright) {
     const auto draw = [&](float angle) {
         RkMarkupTessData buffer;

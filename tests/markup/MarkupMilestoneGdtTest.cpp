@@ -126,7 +126,7 @@ TEST_F(MarkupMilestoneGdtTest, ThreeRowsWithAroundTextsPicture) {
     palvex::test::WriteMarkupSvgOfTest(*buffer);
 }
 
-// The session's own manager: the text font DejaVu Sans, symbols in the
+// A manager over the pinned files only: the text font DejaVu Sans, the
 // internal symbol font backed by Symbola.
 class MarkupMilestoneGdtFontsTest : public ::testing::Test {
 protected:
@@ -136,11 +136,18 @@ protected:
                             "(scripts/install-deps)";
         }
         EndSession();
-        ASSERT_EQ(StartSession(1, nullptr), 0u);
+        ASSERT_EQ(StartSession(0, nullptr), 0u);
         started = true;
+        const std::string sans = PALVEX_FONT_DEJAVUSANS;
+        const std::string symbols = PALVEX_FONT_SYMBOLA;
+        RkFontMgrInitializationData data;
+        data.fontNames = {std::u16string(sans.begin(), sans.end()), std::u16string(symbols.begin(), symbols.end())};
+        data.symbolFontName = u"Symbola";
+        FontLibCreateFontMgr(data);
     }
     void TearDown() override {
         if (started) {
+            FontLibDeleteFontMgr();
             EndSession();
         }
     }
@@ -210,7 +217,8 @@ TEST_F(MarkupMilestoneGdtFontsTest, RealFontsMeasureTheCells) {
     bool missing = false;
     const float advance = FontLibCreateTextByVector(FontLibGetSymbolFontKey(), chars, &missing);
     EXPECT_TRUE(missing);
-    EXPECT_GT(advance, 0.0f);
+    // Symbola's missing-glyph advance.
+    EXPECT_EQ(advance, 1284.0f / 2048);
 }
 
 }  // namespace

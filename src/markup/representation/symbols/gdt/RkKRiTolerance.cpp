@@ -592,11 +592,14 @@ void RkKRiTolerance::DrawRowTexts(RkMarkupTessData& buffer, const RkMarkupTessPa
             drawSymbol = false;
             if (g < breaks && i == groupBreaks[static_cast<std::int32_t>(g)]) {
                 drawSymbol = true;
-                ++g;
+                // Equal breaks (a frame without rows) start no group of their
+                // own: the group runs to the next greater break.
+                while (g < breaks && groupBreaks[static_cast<std::int32_t>(g)] <= i) {
+                    ++g;
+                }
                 if (g < breaks) {
-                    const std::uint32_t span =
-                        groupBreaks[static_cast<std::int32_t>(g)] - groupBreaks[static_cast<std::int32_t>(g - 1)];
-                    offset = -static_cast<float>(span - 1) * rowHeight / 2.0f;
+                    const std::uint32_t rowsInGroup = groupBreaks[static_cast<std::int32_t>(g)] - i;
+                    offset = -static_cast<float>(rowsInGroup - 1) * rowHeight / 2.0f;
                 }
             }
         }
