@@ -521,6 +521,15 @@ TEST_F(ReferenceTest, DatumSquareSizeAndAnchorGrid) {
         const auto texts = PlacedTexts(buffer);
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_NEAR(texts[0].x, c.lowLeftX + (s - reference->firstWidth) / 2.0, 1e-5) << c.code;
+        // A size record attached to the representation receives the square's
+        // side in both of its sizes when it draws again.
+        RkgCountedPtr<RkKRiSizeRecord> record(new RkKRiSizeRecord());
+        reference->SharedReferenceA = record;
+        RkMarkupTessData again;
+        RkKGraphicState againState;
+        reference->GenerateGraphics(again, param, againState);
+        EXPECT_NEAR(record->First, s, 1e-5) << c.code;
+        EXPECT_NEAR(record->Second, s, 1e-5) << c.code;
     }
 }
 

@@ -19,6 +19,14 @@
 class RkMarkup;
 class RkMarkupPosition;
 
+// Two sizes a symbol's draw writes for whoever shares the record (both the
+// symbol's outer size); shared by copies of the representation.
+class PALVEX_API RkKRiSizeRecord : public RkMemoryManageableObject {
+public:
+    double First = 0.0;
+    double Second = 0.0;
+};
+
 class PALVEX_API RkKRiMarkup : public RkKRi {
 public:
     // The leader-end symbol drawn for a negative code other than -5.
@@ -115,11 +123,12 @@ public:
     const RkgCountedPtr<RkMarkup>& GetSourceMarkup() const noexcept { return sourceMarkup; }
 
     // Values the engine keeps for its subclasses: the second text, the option
-    // byte (the symbol form), the shared references (A: the size record), the
-    // 3D and 2D values (the base anchors) and the spacing unit.
+    // byte (the symbol form), the shared references (A: the size record, which
+    // a holder attaches to learn the symbol size a draw used), the 3D and 2D
+    // values (the base anchors) and the spacing unit.
     RkString SecondText;
     std::uint8_t Option = 0;
-    RkgCountedPtr<RkMemoryManageableObject> SharedReferenceA;
+    RkgCountedPtr<RkKRiSizeRecord> SharedReferenceA;
     RkgCountedPtr<RkMemoryManageableObject> SharedReferenceB;
     Point3 Value3d;
     Point2 Value2d;

@@ -550,6 +550,10 @@ void RkKRiReference::GenerateGraphics(RkMarkupTessData& buffer, RkMarkupTessPara
         m = 0.1f * h;
         s = firstWidth > h ? firstWidth + 2.0f * m : h + 2.0f * m;
     }
+    if (SharedReferenceA) {
+        SharedReferenceA->First = s;
+        SharedReferenceA->Second = s;
+    }
     RkMatrix matrix;
     if (placement != nullptr) {
         placement->GetMatrix(matrix, parameters);
