@@ -1,8 +1,17 @@
 #include "win/WideFormat.h"
 
+#include <charconv>
+#include <cctype>
+#include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <locale.h>
 #include <string>
+#include <system_error>
+#include <limits>
+#include <type_traits>
 
 #include "win/TextConversion.h"
 
@@ -129,12 +138,167 @@ void AppendUnsigned(std::u16string& out, const Conversion& c, va_list& args) {
     AppendNumber(out, NarrowConversion(c, "ll", static_cast<char>(c.letter)), value);
 }
 
-void AppendReal(std::u16string& out, const Conversion& c, va_list& args) {
-    if (c.size == Size::LongDouble) {
-        AppendNumber(out, NarrowConversion(c, "L", static_cast<char>(c.letter)), va_arg(args, long double));
+// Floating conversions: digits from std::to_chars, which gives printf's
+// digits in the C locale (exact binary value, ties to even) whatever the
+// host's LC_NUMERIC; sign, "#", "0", width and case are applied here.
+template <class T>
+std::string ToChars(T magnitude, std::chars_format form, int precision) {
+    char local[128];
+    auto result = std::to_chars(local, local + sizeof local, magnitude, form, precision);
+    if (result.ec == std::errc()) {
+        return std::string(local, result.ptr);
+    }
+    // Every integer digit of the type's largest value, the point and the decimals.
+    std::string text(static_cast<std::size_t>(std::numeric_limits<T>::max_exponent10) + 40 +
+                         static_cast<std::size_t>(precision),
+                     '\0');
+    result = std::to_chars(text.data(), text.data() + text.size(), magnitude, form, precision);
+    text.resize(result.ec == std::errc() ? static_cast<std::size_t>(result.ptr - text.data()) : 0);
+    return text;
+}
+
+template <class T>
+std::string FixedDigits(T magnitude, int precision) {
+    return ToChars(magnitude, std::chars_format::fixed, precision);
+}
+
+template <class T>
+std::string ScientificDigits(T magnitude, int precision) {
+    return ToChars(magnitude, std::chars_format::scientific, precision);
+}
+
+// The decimal exponent of the scientific form ("1.5e+03" gives 3).
+int ExponentOf(const std::string& scientific) {
+    const std::size_t e = scientific.find('e');
+    return e == std::string::npos ? 0 : std::atoi(scientific.c_str() + e + 1);
+}
+
+void DropTrailingZeros(std::string& text) {
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos) {
         return;
     }
-    AppendNumber(out, NarrowConversion(c, "", static_cast<char>(c.letter)), va_arg(args, double));
+    const std::size_t e = text.find('e');
+    const std::size_t end = e == std::string::npos ? text.size() : e;
+    std::size_t last = end;
+    while (last > point + 1 && text[last - 1] == '0') {
+        --last;
+    }
+    if (last == point + 1) {
+        last = point;
+    }
+    text.erase(last, end - last);
+}
+
+// "#" keeps the point of a form without decimals.
+void KeepPoint(std::string& text) {
+    if (text.find('.') != std::string::npos) {
+        return;
+    }
+    const std::size_t e = text.find('e');
+    text.insert(e == std::string::npos ? text.size() : e, 1, '.');
+}
+
+template <class T>
+std::string RealDigits(T magnitude, const Conversion& c, bool alternate) {
+    const RkWChar letter = c.letter;
+    const int precision = c.precision >= 0 ? c.precision : 6;
+    std::string text;
+    if (letter == u'f' || letter == u'F') {
+        text = FixedDigits(magnitude, precision);
+    } else if (letter == u'e' || letter == u'E') {
+        text = ScientificDigits(magnitude, precision);
+    } else {
+        // printf's %g: the style by the exponent of the %e form at P - 1 decimals.
+        const int p = precision == 0 ? 1 : precision;
+        const int x = ExponentOf(ScientificDigits(magnitude, p - 1));
+        text = p > x && x >= -4 ? FixedDigits(magnitude, p - 1 - x) : ScientificDigits(magnitude, p - 1);
+        if (!alternate) {
+            DropTrailingZeros(text);
+        }
+    }
+    if (alternate) {
+        KeepPoint(text);
+    }
+    return text;
+}
+
+// %a has no decimal form: printed by snprintf under the C locale of this
+// thread, so the point is never the host's.
+template <class T>
+std::string HexDigits(const Conversion& c, const char* lengthModifier, T value) {
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+    const locale_t previous = cLocale != static_cast<locale_t>(0) ? uselocale(cLocale) : static_cast<locale_t>(0);
+    const std::string conversion = NarrowConversion(c, lengthModifier, static_cast<char>(c.letter));
+    std::string text;
+    const int needed = std::snprintf(nullptr, 0, conversion.c_str(), value);
+    if (needed > 0) {
+        text.assign(static_cast<std::size_t>(needed) + 1, '\0');
+        std::snprintf(text.data(), text.size(), conversion.c_str(), value);
+        text.resize(static_cast<std::size_t>(needed));
+    }
+    if (previous != static_cast<locale_t>(0)) {
+        uselocale(previous);
+    }
+    return text;
+}
+
+template <class T>
+void AppendFloating(std::u16string& out, const Conversion& c, T value) {
+    if (c.letter == u'a' || c.letter == u'A') {
+        AppendAscii(out, HexDigits(c, std::is_same_v<T, long double> ? "L" : "", value));
+        return;
+    }
+    const bool left = c.flags.find('-') != std::string::npos;
+    const bool plus = c.flags.find('+') != std::string::npos;
+    const bool space = c.flags.find(' ') != std::string::npos;
+    const bool alternate = c.flags.find('#') != std::string::npos;
+    const bool upper = c.letter == u'F' || c.letter == u'E' || c.letter == u'G';
+    std::string sign;
+    if (std::signbit(value)) {
+        sign = "-";
+    } else if (plus) {
+        sign = "+";
+    } else if (space) {
+        sign = " ";
+    }
+    const bool finite = std::isfinite(value);
+    std::string digits;
+    if (std::isnan(value)) {
+        digits = "nan";
+    } else if (!finite) {
+        digits = "inf";
+    } else {
+        digits = RealDigits(std::fabs(value), c, alternate);
+    }
+    if (upper) {
+        for (char& ch : digits) {
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        }
+    }
+    const std::size_t width = c.width > 0 ? static_cast<std::size_t>(c.width) : 0;
+    const std::size_t length = sign.size() + digits.size();
+    const std::size_t pad = width > length ? width - length : 0;
+    const bool zeros = finite && !left && c.flags.find('0') != std::string::npos;
+    if (!left && !zeros) {
+        out.append(pad, u' ');
+    }
+    AppendAscii(out, sign);
+    if (zeros) {
+        out.append(pad, u'0');
+    }
+    AppendAscii(out, digits);
+    if (left) {
+        out.append(pad, u' ');
+    }
+}
+
+void AppendReal(std::u16string& out, const Conversion& c, va_list& args) {
+    if (c.size == Size::LongDouble) {
+        AppendFloating(out, c, va_arg(args, long double));
+        return;
+    }
+    AppendFloating(out, c, va_arg(args, double));
 }
 
 void AppendPadded(std::u16string& out, const Conversion& c, std::u16string_view text) {

@@ -11,6 +11,10 @@
 #include "markup/representation/RkKGraphicState.h"
 #include "markup/representation/RkKRiLink.h"
 #include "markup/representation/RkKRiMarkup.h"
+#include "markup/representation/graphics/RkKRiGraphics.h"
+#include "markup/representation/graphics/RkKRiGraphicsText.h"
+#include "markup/representation/graphics/RkKRiGraphicsWithTexts.h"
+#include "markup/representation/notes/RkKRiNoa.h"
 #include "markup/representation/notes/RkKRiNote.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 
@@ -33,6 +37,7 @@ constexpr std::uint8_t kFlagFramed = 0x02;
 constexpr std::uint8_t kFlagEmbedded = 0x04;
 constexpr std::uint8_t kFlagFrameDrawn = 0x08;
 constexpr std::uint8_t kFlagB = 0x10;
+constexpr std::uint8_t kFlagNotNoa = 0x20;
 constexpr std::uint32_t kAngleDimension = 4;
 constexpr std::int32_t kNoRepresentation = -1;
 constexpr std::int32_t kNothingToTessellate = 200;
@@ -65,7 +70,7 @@ std::int32_t RkMarkupTessScope::ComputeMarkupTessellation(RkgCountedPtr<RkKRiVie
 
 std::int32_t RkMarkupTessScope::ComputeMarkupTessellation(RkMarkup* markup, RkMarkupTessParam& parameters,
                                                           RkgCountedPtr<RkMarkupTessData>& buffer,
-                                                          RkgCountedPtr<RkKRi>& /*representation*/, bool dryRun) {
+                                                          RkgCountedPtr<RkKRi>& representation, bool dryRun) {
     if (markup == nullptr) {
         return kNothingToTessellate;
     }
@@ -75,13 +80,94 @@ std::int32_t RkMarkupTessScope::ComputeMarkupTessellation(RkMarkup* markup, RkMa
             return kNoRepresentation;
         }
         RkgCountedPtr<RkKRi> built;
-        if (BuildTextRepresentation(RkgCountedPtr<RkMarkup>(markup), parameters, built) != 0) {
+        try {
+            if (BuildTextRepresentation(RkgCountedPtr<RkMarkup>(markup), parameters, built) != 0) {
+                return kNoRepresentation;
+            }
+        } catch (const RkStrongAssertFailed&) {
+            // A damaged markup; the buffer was never touched.
             return kNoRepresentation;
         }
         // Nothing drawn: the buffer holds what it held before.
         return built ? 0 : kNothingToTessellate;
     }
-    return kNoRepresentation;
+    const RkgCountedPtr<RkMarkupTessData>& stored = markup->GetTessellation();
+    const bool retained = markup->IsOfType(kRkMarkupType) && stored && (stored->GetBehaviour() & kFlagEmbedded) != 0;
+    RkKGraphicState state;
+    PrepareState(state, parameters);
+    if (!retained) {
+        if (!buffer) {
+            buffer = new RkMarkupTessData();
+        } else {
+            buffer->Clear();
+        }
+    }
+    if (parameters.SeparateBuffers != 0) {
+        // Only this markup's leaders may be handed over.
+        parameters.LeaderBuffers.Clear();
+    }
+    try {
+        if (CreateMarkupRepresentation(markup, parameters, representation) != 0 || !representation) {
+            return kNoRepresentation;
+        }
+        RkKRi& built = *representation;
+        RkKRiLink* link = built.IsOfType(RkKRi::kKindLink) ? static_cast<RkKRiLink*>(&built) : nullptr;
+        if (link != nullptr) {
+            link->ApplyPositionPoint();
+        }
+        if (retained) {
+            // The stored buffer already holds the whole drawing; it is only
+            // restamped.
+            if (parameters.ApplyMatrix != 0 && buffer.GetPointer() != stored.GetPointer()) {
+                buffer = stored;
+            }
+            if (!buffer) {
+                buffer = new RkMarkupTessData();
+            }
+        }
+        StampFlags(*buffer, built, parameters);
+        if (!retained) {
+            if (link != nullptr) {
+                link->GenerateGraphics(*buffer, parameters, state);
+            }
+            if (parameters.SeparateBuffers != 0) {
+                HandOverLeaderBuffers(*markup, parameters.LeaderBuffers);
+            }
+            // The drawings of the markups embedded in the markup's block,
+            // which the factory made; a retained buffer holds them already.
+            if (parameters.ApplyMatrix != 0 || markup->IsOfType(kRkMarkupNoaType)) {
+                if (markup->IsOfType(kRkMarkupGraphicsWithTextsType)) {
+                    if (auto* graphics = dynamic_cast<RkKRiGraphicsWithTexts*>(&built)) {
+                        buffer->Concatenate(graphics->GetMarkupTessData());
+                    }
+                } else if (markup->IsOfType(kRkMarkupGraphicsType)) {
+                    if (auto* graphics = dynamic_cast<RkKRiGraphics*>(&built)) {
+                        buffer->Concatenate(graphics->GetMarkupTessData());
+                    }
+                } else if (markup->IsOfType(kRkMarkupNoaType)) {
+                    if (auto* noa = dynamic_cast<RkKRiNoa*>(&built)) {
+                        buffer->Concatenate(noa->GetMarkupTessData());
+                    }
+                }
+            }
+        }
+        Point3 reference(0.0, 0.0, 0.0);
+        if (built.ComputeReferencePoint(reference, parameters, state)) {
+            buffer->SetAnchor(reference);
+            buffer->SetAnchorFlag(true);
+        }
+        if (!markup->IsOfType(kRkMarkupNoaType)) {
+            buffer->SetBehaviour(static_cast<std::uint8_t>(buffer->GetBehaviour() | kFlagNotNoa));
+        }
+    } catch (const RkStrongAssertFailed&) {
+        // A read model may hold a null position or leader entry; this
+        // markup draws nothing and the others of a view go on.
+        if (buffer) {
+            buffer->Clear();
+        }
+        return kNoRepresentation;
+    }
+    return 0;
 }
 
 std::int32_t RkMarkupTessScope::BuildTextRepresentation(const RkgCountedPtr<RkMarkup>& markup,
@@ -90,10 +176,10 @@ std::int32_t RkMarkupTessScope::BuildTextRepresentation(const RkgCountedPtr<RkMa
     if (!markup || !markup->IsTextMarkup()) {
         return 0;
     }
-    if (markup->IsOfType(kRkMarkupRichTextGraphicsType)) {
-        return kNoRepresentation;
-    }
-    RkgCountedPtr<RkKRiNote> note(new RkKRiNote());
+    RkgCountedPtr<RkKRiLink> note(markup->IsOfType(kRkMarkupRichTextGraphicsType)
+                                      ? static_cast<RkKRiLink*>(new RkKRiGraphicsText())
+                                      : static_cast<RkKRiLink*>(new RkKRiNote()));
+    representation = RkgCountedPtr<RkKRi>(note.GetPointer());
     if (note->BuildFromMarkup(markup, parameters) != 0) {
         return kNoRepresentation;
     }
@@ -103,7 +189,6 @@ std::int32_t RkMarkupTessScope::BuildTextRepresentation(const RkgCountedPtr<RkMa
     if (uv != nullptr) {
         note->SetAnchor2d(Point2(uv[0], uv[1]));
     }
-    representation = RkgCountedPtr<RkKRi>(note.GetPointer());
     return 0;
 }
 

@@ -13,6 +13,8 @@
 
 class RkKRi;
 class RkMarkup;
+class RkMatrix;
+struct Point3;
 class RkMarkupTextProperties;
 class RkSpecificBaseData;
 class RkStandard;
@@ -37,9 +39,12 @@ public:
     // A null markup answers 200 with the buffer untouched. A dry run builds
     // a text markup's representation and discards it, the buffer and the out
     // representation untouched: 0, -1 when the build fails or the buffer is
-    // null, 200 for a markup of no text kind. Until the representation
-    // factory lands a normal run answers -1 and leaves the buffer and the
-    // representation as they were.
+    // null, 200 for a markup of no text kind. A normal run creates or empties
+    // the buffer (a buffer whose embedded drawings are merged, bit 4, is kept
+    // as it is), has the factory build the representation, draws it and
+    // stamps the buffer: 0, or -1 when no representation could be built. A
+    // damaged markup (an RkStrongAssertFailed while it is built or drawn)
+    // answers -1 with the buffer emptied.
     std::int32_t ComputeMarkupTessellation(RkMarkup* markup, RkMarkupTessParam& parameters,
                                            RkgCountedPtr<RkMarkupTessData>& buffer,
                                            RkgCountedPtr<RkKRi>& representation, bool dryRun);
@@ -62,10 +67,37 @@ public:
     // Bit 4 of the buffer's flag byte: its embedded drawings are merged, so
     // the buffer is kept as it is by later requests.
     static void SetEmbeddedFlag(RkMarkupTessData& buffer, bool value);
+    // The markup's representation: its class chosen from the markup's kind,
+    // built from the markup into the out pointer, the per-markup fields of
+    // the parameter written (those of the last markup reset first), and the
+    // markups embedded in a graphics block or a rich-text note tessellated
+    // into the representation's own buffer. 0, or -1 when no class fits (and
+    // the markup's buffer does not already hold its drawing), a dimension
+    // has no dimension line or the build fails (the representation is then
+    // left in the out pointer).
+    static std::int32_t CreateMarkupRepresentation(RkMarkup* markup, RkMarkupTessParam& parameters,
+                                                   RkgCountedPtr<RkKRi>& representation);
+    // The first value of the integer list (key 10201) that the first leader
+    // carries; -1 without leaders, data or values. A null first leader
+    // raises RkStrongAssertFailed.
+    static std::int32_t ReadDatumDimensionCode(const RkMarkup& markup);
+    // The matrix of the first usable leader entry when its apply flag is
+    // set: true with the matrix copied, else false with it untouched.
+    static bool GetFirstEntryMatrix(const RkMarkupTessParam& parameters, RkMatrix& matrix);
+    // The parameter's markup box from the block's box and the boxes of the
+    // embedded markups' buffers (the zero box when the block's box fails).
+    static void ComputeNoaBox(RkMarkup& markup, const RkMarkupTessDataList& buffers, RkMarkupTessParam& parameters);
+    // The point becomes the markup's 3D position (when it has one) plus the
+    // offset that puts the markup box's anchor point there, turned by the
+    // matrix's linear part.
+    static void ComputeNoaOffset(RkMarkup& markup, const RkMarkupTessParam& parameters, const RkMatrix& matrix,
+                                 Point3& point);
+    // The buffer's content inside a matrix block.
+    static void WrapInMatrix(RkMarkupTessData& buffer, const RkMatrix& matrix);
     // The dry run's builder: a note for a text markup, read from the markup,
     // its source and 2D anchor set; no parameter field written. A markup of
     // no text kind leaves the pointer null and answers 0. Rich-text graphics
-    // answer -1 until their representation lands.
+    // get their graphics-text representation.
     static std::int32_t BuildTextRepresentation(const RkgCountedPtr<RkMarkup>& markup, RkMarkupTessParam& parameters,
                                                 RkgCountedPtr<RkKRi>& representation);
     // Label, flag bits 1, 2, 8 and 16 of a drawn representation.

@@ -276,28 +276,44 @@ TEST_F(MarkupBase, TakeContentFromMovesEverythingButTheFrameSize) {
 }
 
 TEST_F(MarkupBase, TessellationRequestsWithoutARepresentationFailAndKeepWhatIsThere) {
-    const RkgCountedPtr<RkMarkupGraphics> graphics(new RkMarkupGraphics());
-    const RkgCountedPtr<RkPolyBrepModel> drawn(new RkPolyBrepModel());
-    drawn->SetStoredTessellation(new RkStoredTessData());
-    graphics->SetGraphics(drawn.GetPointer());
+    // A plain markup has no representation class: nothing is kept.
+    const Markup plain(new RkMarkup());
     RkMarkupTessRecord record;
-    EXPECT_EQ(graphics->ComputeTessellation(&record), 0xFFFFFFFFu);
-    EXPECT_FALSE(graphics->GetTessellation());
-    EXPECT_TRUE(drawn->GetStoredTessellation());
-
+    EXPECT_EQ(plain->ComputeTessellation(&record), 0xFFFFFFFFu);
+    EXPECT_FALSE(plain->GetTessellation());
     RkMarkupTessParam parameters;
-    EXPECT_EQ(graphics->Tessellate(&parameters, 0), 0xFFFFFFFFu);
-    EXPECT_FALSE(graphics->GetTessellation());
+    // The request on the markup's own buffer empties it before failing.
+    const RkgCountedPtr<RkMarkupTessData> old(new RkMarkupTessData());
+    old->BeginPolyLine();
+    old->AddPolyLinePoint(Point3(1, 2, 3));
+    old->EndPolyLine();
+    plain->SetTessellation(old.GetPointer());
+    EXPECT_EQ(plain->Tessellate(&parameters, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(plain->GetTessellation(), old);
+    EXPECT_EQ(old->Codes().size, 0u);
 
+    // A graphics markup is drawn; its source graphics go unless the record
+    // keeps them.
+    for (const std::uint8_t keep : {std::uint8_t{0}, std::uint8_t{1}}) {
+        SCOPED_TRACE(keep);
+        const RkgCountedPtr<RkMarkupGraphics> graphics(new RkMarkupGraphics());
+        const RkgCountedPtr<RkPolyBrepModel> drawn(new RkPolyBrepModel());
+        drawn->SetStoredTessellation(new RkStoredTessData());
+        graphics->SetGraphics(drawn.GetPointer());
+        record.KeepSource = keep;
+        EXPECT_EQ(graphics->ComputeTessellation(&record), 0u);
+        EXPECT_TRUE(graphics->GetTessellation());
+        EXPECT_EQ(static_cast<bool>(drawn->GetStoredTessellation()), keep != 0);
+    }
+
+    // A markup holding a buffer keeps it untouched.
+    const RkgCountedPtr<RkMarkupGraphics> graphics(new RkMarkupGraphics());
     const RkgCountedPtr<RkMarkupTessData> buffer(new RkMarkupTessData());
     graphics->SetTessellation(buffer.GetPointer());
+    record.KeepSource = 0;
     EXPECT_EQ(graphics->ComputeTessellation(&record), 0u);
     EXPECT_EQ(graphics->GetTessellation(), buffer);
     EXPECT_EQ(buffer->Codes().size, 0u);
-
-    // The slot the engine calls once a tessellation is built.
-    graphics->ClearGraphicsAttachment();
-    EXPECT_FALSE(drawn->GetStoredTessellation());
 }
 
 TEST_F(MarkupBase, CopyTessellationFromClonesOrClears) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "base/RkString.h"
@@ -14,7 +15,11 @@
 #include "markup/RkMarkupTessParam.h"
 #include "markup/RkMarkupTessScope.h"
 #include "markup/kinds/RkMarkupDimension.h"
+#include "markup/kinds/RkMarkupGraphics.h"
+#include "markup/kinds/RkMarkupRichText.h"
 #include "markup/kinds/RkMarkupText.h"
+#include "markup/representation/graphics/RkKRiGraphicsText.h"
+#include "base/RkGraphics.h"
 #include "markup/representation/RkKGraphicState.h"
 #include "markup/representation/RkKRiLink.h"
 #include "support/MarkupBufferEntries.h"
@@ -313,6 +318,219 @@ TEST_F(TessEntriesTest, TextRepresentationBuiltForTexts) {
     RkgCountedPtr<RkKRi> none;
     EXPECT_EQ(RkMarkupTessScope::BuildTextRepresentation(RkgCountedPtr<RkMarkup>(new RkMarkup), parameters, none), 0);
     EXPECT_FALSE(none);
+}
+
+TEST_F(TessEntriesTest, RichTextGraphicsGetAGraphicsTextForTheDryRun) {
+    RkMarkupTessParam parameters;
+    RkgCountedPtr<RkMarkupRichTextGraphics> graphics(new RkMarkupRichTextGraphics);
+    RkgCountedPtr<RkKRi> built;
+    ASSERT_EQ(RkMarkupTessScope::BuildTextRepresentation(RkgCountedPtr<RkMarkup>(graphics.GetPointer()), parameters,
+                                                         built),
+              0);
+    ASSERT_TRUE(built);
+    EXPECT_NE(dynamic_cast<RkKRiGraphicsText*>(built.GetPointer()), nullptr);
+    EXPECT_EQ(static_cast<RkKRiMarkup&>(*built).GetSourceMarkup().GetPointer(), graphics.GetPointer());
+}
+
+// A note "ABCD" at (10, 20), framed, with one leader from (0, 0).
+RkgCountedPtr<RkMarkupText> FramedNote(std::uint16_t flagWord = 0, std::uint16_t secondFlagWord = 0) {
+    RkgCountedPtr<RkMarkupText> text(new RkMarkupText);
+    text->lines.Append(RkString(u"ABCD"));
+    (void)text->SetPosition(palvex::test::Position2d(10, 20));
+    text->frameType = 1;
+    text->frameAttachCode = 11;
+    text->flagWord = flagWord;
+    text->secondFlagWord = secondFlagWord;
+    (void)text->AddLeader(palvex::test::Leader({{0, 0}}).GetPointer());
+    return text;
+}
+
+TEST_F(TessEntriesTest, MarkupFormFlagBits) {
+    constexpr std::uint8_t hidden = 1, framed = 2, embedded = 4, frameDrawn = 8, flagB = 16, notNoa = 32;
+    auto hiddenNote = [] {
+        RkgCountedPtr<RkMarkupText> note = FramedNote();
+        auto* data = new RkSpecificBaseData(0, RkString(u"n"), 3, RkGraphics::kNoIndex);
+        data->SetBehaviour(0);
+        note->SetSpecificBaseData(data);
+        return RkgCountedPtr<RkMarkup>(note.GetPointer());
+    };
+    auto noa = [] {
+        RkgCountedPtr<RkMarkupNoa> n(new RkMarkupNoa);
+        n->alternativeTexts.Append(RkString(u"ABCD"));
+        (void)n->SetPosition(palvex::test::Position2d(10, 20));
+        return RkgCountedPtr<RkMarkup>(n.GetPointer());
+    };
+    const struct {
+        const char* what;
+        RkgCountedPtr<RkMarkup> markup;
+        std::uint8_t expected;
+    } rows[] = {
+        {"shown framed note", RkgCountedPtr<RkMarkup>(FramedNote().GetPointer()), framed | frameDrawn | notNoa},
+        // Bit 0 of the flag word sets option 4, whose frame bit follows option 2 (flag-word bit value 2).
+        {"option 4 set, 2 clear", RkgCountedPtr<RkMarkup>(FramedNote(0x0001).GetPointer()), framed | notNoa},
+        {"option 4 and 2 set", RkgCountedPtr<RkMarkup>(FramedNote(0x0003).GetPointer()),
+         framed | frameDrawn | notNoa},
+        {"flag B", RkgCountedPtr<RkMarkup>(FramedNote(0, 0x0100).GetPointer()),
+         framed | frameDrawn | flagB | notNoa},
+        {"hidden graphics", hiddenNote(), hidden | framed | frameDrawn | notNoa},
+        {"rich-text note", noa(), frameDrawn},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        RkMarkupTessScope scope;
+        RkMarkupTessParam parameters;
+        BufferPtr buffer;
+        RkgCountedPtr<RkKRi> out;
+        ASSERT_EQ(scope.ComputeMarkupTessellation(row.markup.GetPointer(), parameters, buffer, out, false), 0);
+        ASSERT_TRUE(buffer);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(buffer->GetBehaviour() & ~embedded, row.expected);
+        EXPECT_EQ(buffer->GetBehaviour() & embedded, 0);
+        EXPECT_GT(buffer->Codes().size, 0u);
+    }
+}
+
+TEST_F(TessEntriesTest, NewRequestStartsFromAnEmptyBufferUnlessRetained) {
+    auto hasOld = [](const RkMarkupTessData& buffer) {
+        for (const auto& e : DecodeBuffer(buffer)) {
+            for (const Point3& p : e.raw) {
+                if (p.x == 5.0 && p.y == 5.0 && p.z == 5.0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    RkMarkupTessScope scope;
+    for (const bool retained : {false, true}) {
+        SCOPED_TRACE(retained);
+        RkgCountedPtr<RkMarkupText> note = FramedNote();
+        BufferPtr old = Drawn();
+        old->SetBehaviour(retained ? 0x04 : 0x00);
+        note->SetTessellation(old.GetPointer());
+        const std::uint32_t codes = old->Codes().size;
+        RkMarkupTessParam parameters;
+        ASSERT_EQ(note->Tessellate(&parameters, 0), 0u);
+        EXPECT_EQ(note->GetTessellation(), old) << "the buffer object survives";
+        EXPECT_EQ(hasOld(*old), retained);
+        if (retained) {
+            EXPECT_EQ(old->Codes().size, codes);
+            // Label and flag bits are written on it all the same.
+            EXPECT_EQ(old->GetBehaviour(), 0x04 | 0x02 | 0x08 | 0x20);
+        }
+    }
+}
+
+TEST_F(TessEntriesTest, RepresentationLeftForTheCallerAndRedrawnTheSame) {
+    RkMarkupTessScope scope;
+    RkgCountedPtr<RkMarkupText> note = FramedNote();
+    RkMarkupTessParam parameters;
+    BufferPtr first;
+    RkgCountedPtr<RkKRi> out(new RkKRiLink);
+    ASSERT_EQ(scope.ComputeMarkupTessellation(note.GetPointer(), parameters, first, out, false), 0);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->GetType(), 7u);
+    BufferPtr again;
+    ASSERT_EQ(scope.ComputeMarkupTessellation(out, parameters, again, false), 0);
+    EXPECT_EQ(again->Codes().size, first->Codes().size);
+    EXPECT_EQ(again->Floats().size, first->Floats().size);
+}
+
+TEST_F(TessEntriesTest, SeparateBuffersHandOverOnlyThisMarkupsLeaders) {
+    RkMarkupTessScope scope;
+    RkMarkupTessParam parameters;
+    parameters.SeparateBuffers = 1;
+    RkgCountedPtr<RkMarkupText> two = FramedNote();
+    (void)two->AddLeader(palvex::test::Leader({{30, 0}}).GetPointer());
+    BufferPtr buffer;
+    ASSERT_EQ(scope.ComputeMarkupTessellation(two.GetPointer(), parameters, buffer, false), 0);
+    ASSERT_EQ(parameters.LeaderBuffers.size, 2u);
+    const RkMarkupTessData* firstOfTwo = parameters.LeaderBuffers.data[0].GetPointer();
+    const RkMarkupTessData* secondOfTwo = parameters.LeaderBuffers.data[1].GetPointer();
+    EXPECT_EQ(two->Leaders().data[0]->GetTessellation().GetPointer(), firstOfTwo);
+    EXPECT_EQ(two->Leaders().data[1]->GetTessellation().GetPointer(), secondOfTwo);
+
+    RkgCountedPtr<RkMarkupText> one = FramedNote();
+    BufferPtr other;
+    ASSERT_EQ(scope.ComputeMarkupTessellation(one.GetPointer(), parameters, other, false), 0);
+    EXPECT_EQ(parameters.LeaderBuffers.size, 1u);
+    const RkMarkupTessData* handed = one->Leaders().data[0]->GetTessellation().GetPointer();
+    EXPECT_NE(handed, nullptr);
+    EXPECT_NE(handed, firstOfTwo);
+    EXPECT_NE(handed, secondOfTwo);
+
+    // An unplaced rich-text note draws nothing, its leaders included: its
+    // leader gets no buffer of the markups before.
+    RkgCountedPtr<RkMarkupNoa> unplaced(new RkMarkupNoa);
+    unplaced->alternativeTexts.Append(RkString(u"X"));
+    (void)unplaced->AddLeader(RkgCountedPtr<RkMarkupLeader>(new RkMarkupLeader).GetPointer());
+    ASSERT_EQ(scope.ComputeMarkupTessellation(two.GetPointer(), parameters, buffer, false), 0);
+    ASSERT_EQ(parameters.LeaderBuffers.size, 2u);
+    BufferPtr fourth;
+    (void)scope.ComputeMarkupTessellation(unplaced.GetPointer(), parameters, fourth, false);
+    EXPECT_FALSE(unplaced->Leaders().data[0]->GetTessellation());
+
+    // A markup that draws no leader hands over nothing of the one before.
+    RkgCountedPtr<RkMarkupText> bare(new RkMarkupText);
+    bare->lines.Append(RkString(u"X"));
+    (void)bare->SetPosition(palvex::test::Position2d(0, 0));
+    BufferPtr third;
+    ASSERT_EQ(scope.ComputeMarkupTessellation(bare.GetPointer(), parameters, third, false), 0);
+    for (std::uint32_t i = 0; i < parameters.LeaderBuffers.size; ++i) {
+        EXPECT_NE(parameters.LeaderBuffers.data[i].GetPointer(), handed);
+    }
+}
+
+TEST_F(TessEntriesTest, DamagedMarkupAnswersFailureWithAnEmptyBuffer) {
+    RkMarkupTessScope scope;
+    // Null first leaders, as a damaged read leaves them (AddLeader refuses
+    // one), on a note and on a graphics markup.
+    RkgCountedPtr<RkMarkupText> note = FramedNote();
+    RkgCountedPtr<RkMarkupGraphics> graphics(new RkMarkupGraphics);
+    (void)graphics->SetPosition(palvex::test::Position2d(0, 0));
+    for (RkMarkup* markup : {static_cast<RkMarkup*>(note.GetPointer()), static_cast<RkMarkup*>(graphics.GetPointer())}) {
+        const_cast<RkgArray<RkgCountedPtr<RkMarkupLeader>>&>(markup->Leaders())
+            .InsertAt(0, RkgCountedPtr<RkMarkupLeader>());
+        RkMarkupTessParam parameters;
+        BufferPtr buffer = Drawn();
+        std::int32_t status = 0;
+        EXPECT_NO_THROW(status = scope.ComputeMarkupTessellation(markup, parameters, buffer, false));
+        EXPECT_EQ(status, -1);
+        ASSERT_TRUE(buffer);
+        EXPECT_EQ(buffer->Codes().size, 0u);
+        EXPECT_EQ(buffer->Floats().size, 0u);
+    }
+
+    // A view over the damaged note and a good one frames the good one alone.
+    RkgCountedPtr<RkMarkupText> good = FramedNote();
+    RkMarkupTessParam parameters;
+    BufferPtr goodBuffer;
+    BufferPtr badBuffer;
+    ASSERT_EQ(scope.ComputeMarkupTessellation(good.GetPointer(), parameters, goodBuffer, false), 0);
+    ASSERT_EQ(scope.ComputeMarkupTessellation(note.GetPointer(), parameters, badBuffer, false), -1);
+    auto frameOf = [&](std::initializer_list<BufferPtr> buffers) {
+        RkMarkupTessDataList list;
+        for (const BufferPtr& b : buffers) {
+            list.Append(b);
+        }
+        BufferPtr frame;
+        EXPECT_EQ(scope.ComputeMarkupTessellation(RkgCountedPtr<RkKRiView>(new RkKRiView), list, parameters, frame), 0);
+        std::vector<Point3> points;
+        for (const auto& e : DecodeBuffer(*frame)) {
+            if (e.kind == EntryKind::PolyLine) {
+                points.insert(points.end(), e.placed.begin(), e.placed.end());
+            }
+        }
+        return points;
+    };
+    const std::vector<Point3> alone = frameOf({goodBuffer});
+    const std::vector<Point3> both = frameOf({badBuffer, goodBuffer});
+    ASSERT_EQ(alone.size(), 5u);
+    ASSERT_EQ(both.size(), alone.size());
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+        EXPECT_EQ(both[i].x, alone[i].x);
+        EXPECT_EQ(both[i].y, alone[i].y);
+    }
 }
 
 }  // namespace

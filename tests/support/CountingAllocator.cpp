@@ -11,10 +11,15 @@ bool gCounting = false;
 std::size_t gLargest = 0;
 bool gBalancing = false;
 long long gBalance = 0;
+bool gCountingBlocks = false;
+long long gBlocks = 0;
 // Nonzero: blocks of at least this many bytes fail (throwing allocations only).
 std::size_t gFailFrom = 0;
 
 void NoteBlock(std::size_t bytes) noexcept {
+    if (gCountingBlocks) {
+        ++gBlocks;
+    }
     if (gCounting && bytes > gLargest) {
         gLargest = bytes;
     }
@@ -66,6 +71,15 @@ BlockBalance::BlockBalance() {
 BlockBalance::~BlockBalance() { gBalancing = false; }
 
 long long BlockBalance::Net() const { return gBalance; }
+
+BlockCount::BlockCount() {
+    gBlocks = 0;
+    gCountingBlocks = true;
+}
+
+BlockCount::~BlockCount() { gCountingBlocks = false; }
+
+long long BlockCount::Blocks() const { return gBlocks; }
 
 FailingBlocksFrom::FailingBlocksFrom(std::size_t bytes) { gFailFrom = bytes; }
 

@@ -30,6 +30,18 @@ public:
     long long Net() const;
 };
 
+// While it lives, counts every block asked of the global operators and of
+// RKGEOM's aligned allocator (failed requests included).
+class BlockCount {
+public:
+    BlockCount();
+    ~BlockCount();
+    BlockCount(const BlockCount&) = delete;
+    BlockCount& operator=(const BlockCount&) = delete;
+
+    long long Blocks() const;
+};
+
 // While it lives, every throwing allocation of at least `bytes` (RKGEOM's
 // aligned blocks included) fails with std::bad_alloc, and every block of
 // RkgMemoryObject's class operators of that size answers null: how a test

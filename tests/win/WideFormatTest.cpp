@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 
 #include "win/TextConversion.h"
@@ -30,6 +34,70 @@ TEST(FormatWide, NeverCutsLongResults) {
     EXPECT_EQ(FormatWide(u"<%s>", text.c_str()), u"<" + text + u">");
     EXPECT_EQ(FormatWide(u"%5000d", 1).size(), 5000u);
     EXPECT_EQ(FormatWide(u"%.400f", 1.0).size(), 402u);
+}
+
+namespace {
+
+std::string Printed(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int needed = std::vsnprintf(nullptr, 0, format, args);
+    std::string text(static_cast<std::size_t>(needed > 0 ? needed : 0) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<std::size_t>(needed > 0 ? needed : 0));
+    va_end(again);
+    va_end(args);
+    return text;
+}
+
+std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+}  // namespace
+
+// Floating conversions give the C library's digits in the C locale: exact
+// binary values with ties to even, every flag, width and precision.
+TEST(FormatWide, RealConversionsMatchTheCLibraryInTheCLocale) {
+    ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    const char* const formats[] = {
+        "%f",      "%lf",   "%.10lf", "%.0f",    "%.2f",    "%+.3e",   "%e",     "%E",
+        "%g",      "%G",    "%.3g",   "%#.3g",   "%#.0f",   "%#.0e",   "%#g",    "%010.3f",
+        "%-10.2f|", "% f",  "%+f",    "%12.4e",  "%.15g",   "%F",      "%.20f",  "%-+8.1f|",
+        "%.0e",    "%+08.2e", "% 012.3g", "%.1f", "%.17g",  "%5.0g",   "%-#9.0f|", "%.400f",
+    };
+    const double values[] = {
+        0.0,        -0.0,      0.125,    0.375,   2.5,       -2.5,    3.5,      1e300,
+        -1e300,     1.7976931348623157e308, 5e-324, 2.2250738585072009e-308, 1e-7, 123456.789, 0.1,
+        9.9999999,  99.995,    1e-5,     1e-4,    0.0001234, 1e15,    1e16,     -0.0000005,
+        1234567.5,  HUGE_VAL,  -HUGE_VAL, std::nan(""), -std::nan(""),
+    };
+    for (const char* format : formats) {
+        const std::u16string wideFormat = Wide(format);
+        for (const double value : values) {
+            EXPECT_EQ(FormatWide(wideFormat.c_str(), value), Wide(Printed(format, value)))
+                << format << " of " << Printed("%a", value);
+        }
+    }
+    for (const long double value : {0.0L, -0.0L, 0.125L, 1e300L, 1e-4000L, 1.1e4000L, 2.5L}) {
+        for (const char* format : {"%Lf", "%.3Le", "%Lg", "%+.0Lf"}) {
+            EXPECT_EQ(FormatWide(Wide(format).c_str(), value), Wide(Printed(format, value))) << format;
+        }
+    }
+    struct Starred {
+        int width;
+        int precision;
+        double value;
+    };
+    const Starred starred[] = {{4, 2, 10.0}, {4, 2, 3.14159}, {-8, 3, 2.5}, {0, 0, 0.5}, {12, -1, -1.0}};
+    for (const Starred& row : starred) {
+        EXPECT_EQ(FormatWide(u"[%*.*f]", row.width, row.precision, row.value),
+                  Wide(Printed("[%*.*f]", row.width, row.precision, row.value)))
+            << row.width << " " << row.precision;
+    }
+    EXPECT_EQ(FormatWide(u"%.2f|%.0f|%.0f", 0.125, 2.5, 3.5), u"0.12|2|4");
+    EXPECT_EQ(FormatWide(u"%.2f %.6f", 0.125, 1e300).size(), 5u + Printed("%.6f", 1e300).size());
+    EXPECT_EQ(FormatWide(u"%a|%A|%.2a", 1.5, -0.0, 3.0), Wide(Printed("%a|%A|%.2a", 1.5, -0.0, 3.0)));
 }
 
 TEST(MultiByteToWideChar, ReadsUtf8AndReplacesBadBytes) {

@@ -334,8 +334,8 @@ void RkKRiDimValue::Draw(RkMarkupTessData& data, const RkMarkupTessParam& param,
         running += symbolWidth + valueWidth;
         x += valueWidth;
     }
-    const bool brackets = hasTolerance;
-    if (brackets && openingChar != 0 && !openingRichText.IsNull()) {
+    // Brackets stand only around a tolerance.
+    if (hasTolerance && openingChar != 0 && !openingRichText.IsNull()) {
         DrawAt(openingRichText.GetPointer(), x, 0.0, data, param, graphics);
         running += openingWidth;
         x += openingWidth;
@@ -345,8 +345,7 @@ void RkKRiDimValue::Draw(RkMarkupTessData& data, const RkMarkupTessParam& param,
         float lowerShift = 0.0f;
         const bool pair = !upperToleranceRichText.IsNull() && !lowerToleranceRichText.IsNull();
         if (pair) {
-            const RkgCountedPtr<RkLinesRichText>& fontSource =
-                lowerToleranceRichText.IsNull() ? upperToleranceRichText : lowerToleranceRichText;
+            const RichPtr& fontSource = lowerToleranceRichText;
             const RkWChar upperFirst = upperToleranceText.GetText()[0];
             const RkWChar lowerFirst = lowerToleranceText.GetText()[0];
             const auto isSign = [](RkWChar c) { return c == u'+' || c == u'-'; };
@@ -354,8 +353,9 @@ void RkKRiDimValue::Draw(RkMarkupTessData& data, const RkMarkupTessParam& param,
                 RkFontKey key;
                 fontSource->GetFontKey(key);
                 SignAlignmentOffsets(key, upperFirst, lowerFirst, upperShift, lowerShift);
-                upperShift *= static_cast<float>(toleranceTextScale);
-                lowerShift *= static_cast<float>(toleranceTextScale);
+                // The advances are in font units; each text's scale makes them plane lengths.
+                upperShift *= upperToleranceRichText->GetScale();
+                lowerShift *= lowerToleranceRichText->GetScale();
             }
         }
         float base = 0.0f;
@@ -385,7 +385,7 @@ void RkKRiDimValue::Draw(RkMarkupTessData& data, const RkMarkupTessParam& param,
         running += toleranceWidth;
         x += toleranceWidth;
     }
-    if (brackets && closingChar != 0 && !closingRichText.IsNull()) {
+    if (hasTolerance && closingChar != 0 && !closingRichText.IsNull()) {
         DrawAt(closingRichText.GetPointer(), x, 0.0, data, param, graphics);
         running += closingWidth;
         x += closingWidth;
