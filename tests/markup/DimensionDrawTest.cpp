@@ -971,9 +971,9 @@ TEST_F(DimensionDrawTest, SplitOutputGivesEachExtensionLineItsBuffer) {
 }
 
 TEST_F(DimensionDrawTest, ColoursOfTheLineWork) {
-    // The representation's colour (the parameter's here) for the extension
-    // lines, the dimension colour for the dimension line and the leader.
-    // (The value's texts take the colour their rich texts carry.)
+    // The representation's colour (the parameter's default here: no own
+    // colour) for the extension lines, the dimension colour for the
+    // dimension line and the leader.
     param.BaseTextColor[0] = 0;
     param.BaseTextColor[1] = 0;
     param.BaseTextColor[2] = 255;
@@ -981,7 +981,6 @@ TEST_F(DimensionDrawTest, ColoursOfTheLineWork) {
     d->AddLeaderPoint(Point2(5, 20), -1);
     d->AddLeaderPoint(Point2(5, 1), -1);
     d->SetDimensionColor(0x0000FFu);
-    d->SetOwnColor(0x00FF00u);
     const std::vector<BufferEntry> entries = Draw(*d);
     struct Seen {
         std::string what;
