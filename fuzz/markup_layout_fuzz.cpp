@@ -1,7 +1,9 @@
 // Seeds: fuzz/corpus/markup_layout
 // A markup of any kind that has a representation (notes, coordinates, rich
 // texts and rich-text notes, rich-text graphics, tables, graphics with and
-// without texts, leader arrows) made from bytes: texts and RTF code, its
+// without texts, leader arrows, dimensions of every type with their value
+// parts, formats, tolerances, dimension line, symbols, records, curve and
+// extension lines) made from bytes: texts and RTF code, its
 // position, anchor code, frame type, flag words, angle, leaders with chains,
 // end symbols and stub selectors, some of them null or without positions as
 // a damaged read leaves them, and a rich-text note or graphics markup whose
@@ -29,12 +31,17 @@
 #include "markup/RkMarkupTessData.h"
 #include "markup/RkMarkupTessParam.h"
 #include "markup/RkMarkupTessScope.h"
+#include "geometry/RkCurve.h"
+#include "markup/dimension/RkDimensionFormats.h"
+#include "markup/dimension/RkDimensionParts.h"
+#include "markup/kinds/RkMarkupDimension.h"
 #include "markup/kinds/RkMarkupGraphics.h"
 #include "markup/kinds/RkMarkupRichText.h"
 #include "markup/kinds/RkMarkupSymbol.h"
 #include "markup/kinds/RkMarkupTable.h"
 #include "markup/kinds/RkMarkupText.h"
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/curves/RkgPolyline.h"
 #include "support/FakeFontManager.h"
 #include "support/MarkupFixtures.h"
@@ -139,6 +146,145 @@ RkgCountedPtr<RkDrawingBlock> Block(Bytes& in, const std::vector<RkMarkup*>& mar
 
 RkgCountedPtr<RkMarkup> MakeMarkup(Bytes& in, std::uint32_t depth);
 
+RkStringWithFont DimensionText(Bytes& in) {
+    if (in.Byte() % 4 == 0) {
+        RkStringWithFont rtf(RkString(Rtf(in).c_str()));
+        rtf.SetFont(RkString(u"QRV_RTF_CODE"));
+        return rtf;
+    }
+    return RkStringWithFont(RkString(Text(in).c_str()));
+}
+
+RkDimLineSymbol* DimensionSymbol(Bytes& in) {
+    if (in.Byte() % 4 == 0) {
+        return nullptr;
+    }
+    return new RkDimLineSymbol(in.Byte() % 16, in.Byte() % 8 == 0 ? 3 : -1, 1.0f, static_cast<float>(Coordinate(in)),
+                               static_cast<float>(Coordinate(in) * 10.0));
+}
+
+// A value part: kind, precision (a decimal step or a denominator), texts,
+// deviations, a named or odd value format and a tolerance format.
+RkDimValue* DimensionValue(Bytes& in) {
+    static const char16_t* const kFormats[] = {u"DISTMM", u"NUM.DINC", u"FEET-INC", u"ANGLEDMS", u"NUM.ARAD",
+                                               u"INC.ADMS"};
+    auto* value = new RkDimValue();
+    value->valueKind = in.Byte() % 5;
+    value->precisionGiven = in.Byte() % 2;
+    const double steps[] = {0.01, 0.1, 0.5, 1.0, 16.0, 0.0, -2.0, 1e-9};
+    value->precision = steps[in.Byte() % 8];
+    value->valueText = DimensionText(in);
+    for (RkStringWithFont& text : value->additionalTexts) {
+        text = DimensionText(in);
+    }
+    value->firstValueParameter = Coordinate(in) * 0.1;
+    value->secondValueParameter = Coordinate(in) * 0.1;
+    value->firstValueString = RkString(Text(in).c_str());
+    value->valueFlags = in.Word();
+    const std::uint8_t format = in.Byte();
+    if (format % 8 != 0) {
+        RkgCountedPtr<RkDimValueFormat> made(new RkDimValueFormat());
+        (void)SetNamedDimValueFormat(*made, RkString(kFormats[format % 6]));
+        if (format % 8 == 7) {
+            made->levelCount = in.Byte() % 5;
+            made->fractionStyle = in.Byte() % 3;
+            made->valueFactor = Coordinate(in);
+        }
+        value->valueFormat = made;
+    }
+    if (in.Byte() % 3 == 0) {
+        auto* tolerance = new RkSimpleToleranceFormat();
+        tolerance->kind = in.Byte() % 9 - 1;
+        tolerance->zeroSumMode = in.Byte() % 2;
+        tolerance->openingCharacter = in.Byte() % 20;
+        tolerance->closingCharacter = in.Byte() % 20;
+        tolerance->option16 = in.Byte() % 4;
+        tolerance->sizeRatio = Coordinate(in) * 0.2;
+        value->toleranceFormat = RkgCountedPtr<RkToleranceFormat>(tolerance);
+    }
+    return value;
+}
+
+// A dimension of any type; its extension lines and vertex come from the
+// markup's leaders (made by the caller).
+RkMarkup* Dimension(Bytes& in) {
+    auto* markup = new RkMarkupDimension();
+    markup->dimensionKind = in.Byte() % 21;
+    // Mostly a plane text position and extension lines of plane points, so
+    // that most inputs get past the reading into the layouts.
+    (void)markup->SetPosition(palvex::test::Position2d(Coordinate(in), Coordinate(in)));
+    const std::uint32_t lines = 1 + in.Byte() % 3;
+    for (std::uint32_t i = 0; i < lines; ++i) {
+        RkgCountedPtr<RkMarkupLeader> leader(new RkMarkupLeader());
+        const std::uint32_t points = 1 + in.Byte() % 3;
+        for (std::uint32_t k = 0; k < points; ++k) {
+            (void)leader->AddPosition(palvex::test::Position2d(Coordinate(in), Coordinate(in)));
+        }
+        if (in.Byte() % 6 == 0) {
+            (void)leader->SetNextLeader(Leader(in).GetPointer());
+        }
+        (void)markup->AddLeader(leader.GetPointer());
+    }
+    markup->SetFlagBit1(in.Byte() % 2 == 0);
+    markup->measuredValue = Coordinate(in) * 3.0;
+    markup->valueSymbol = in.Byte() % 3 == 0 ? 1000u + in.Byte() % 50 : in.Byte() % 50;
+    markup->prefixText = RkString(Text(in).c_str());
+    markup->firstText = RkString(Text(in).c_str());
+    if (in.Byte() % 4 != 0) {
+        markup->value = DimensionValue(in);
+    }
+    if (in.Byte() % 3 == 0) {
+        markup->secondValue = DimensionValue(in);
+        markup->dualDisplay = in.Byte() % 6;
+    }
+    markup->SetPlacement(in.Byte() % 10, Coordinate(in), Coordinate(in));
+    markup->lineOption = in.Byte() % 4;
+    markup->SetEndSettingA(in.Byte() % 10, in.Byte() % 4, in.Byte() % 5);
+    markup->SetEndSettingB(in.Byte() % 2, in.Byte() % 4, in.Byte() % 4);
+    markup->endSettingAOverride = in.Byte() % 8 == 0 ? 6 : 0;
+    if (in.Byte() % 8 != 0) {
+        auto* line = new RkDimLine();
+        line->firstSymbol = DimensionSymbol(in);
+        line->secondSymbol = DimensionSymbol(in);
+        line->thirdSymbol = DimensionSymbol(in);
+        line->lineMode = in.Byte() % 5;
+        line->lineOption = in.Byte() % 6;
+        line->lineCountValue = in.Byte() % 3 == 0 ? 16u >> (in.Byte() % 5) : in.Byte() % 3;
+        line->lineAngle = Coordinate(in) * 10.0;
+        if (in.Byte() % 2 == 0) {
+            line->SetSecondDirection(in.Byte() % 10, Coordinate(in) * 10.0, Coordinate(in));
+        }
+        if (in.Byte() % 4 == 0) {
+            auto* jog = new RkDimLineForeshortening();
+            jog->firstFlag = in.Byte() % 2;
+            jog->secondFlag = in.Byte() % 2;
+            jog->value = Coordinate(in) * 10.0;
+            jog->floatValue = static_cast<float>(Coordinate(in));
+            (void)line->SetForeshortening(jog);
+        }
+        const std::uint8_t curve = in.Byte() % 6;
+        if (curve == 1) {
+            line->extraReference = new RkCurve(
+                new RkgLine(Point3(Coordinate(in), Coordinate(in), 0.0), Point3(Coordinate(in), Coordinate(in), 0.0),
+                            Interval(0.0, 1.0 + in.Byte() % 20)));
+        } else if (curve == 2) {
+            line->extraReference = new RkCurve(nullptr);
+        }
+        markup->dimensionLine = line;
+    }
+    if (in.Byte() % 4 != 0) {
+        auto* extension = new RkDimExtentionLine();
+        extension->SetExtentionLine1(in.Byte() % 2 == 0, Coordinate(in), Coordinate(in));
+        extension->SetExtentionLine2(in.Byte() % 2 == 0, Coordinate(in), Coordinate(in));
+        if (in.Byte() % 3 == 0) {
+            extension->funnel = new RkDimFunnel(in.Byte() % 3, in.Byte() % 2 == 0, Coordinate(in) * 10.0,
+                                                Coordinate(in), Coordinate(in));
+        }
+        markup->extentionLine = extension;
+    }
+    return markup;
+}
+
 // The kinds that have a representation; the generator grows with them.
 RkgCountedPtr<RkMarkup> MakeKind(Bytes& in, std::uint8_t kind, std::uint32_t depth) {
     switch (kind % 10) {
@@ -215,6 +361,10 @@ RkgCountedPtr<RkMarkup> MakeKind(Bytes& in, std::uint8_t kind, std::uint32_t dep
     case 8:
         return RkgCountedPtr<RkMarkup>(new RkMarkupArrow());
     default:
+        // Kind codes 9, 29, ... stay symbols as the first seeds have them.
+        if ((kind / 10) % 2 != 0) {
+            return RkgCountedPtr<RkMarkup>(Dimension(in));
+        }
         return RkgCountedPtr<RkMarkup>(new RkMarkupSymbol());
     }
 }

@@ -22,6 +22,9 @@
 #include "markup/RkMarkupTessParam.h"
 #include "markup/RkMarkupTessScope.h"
 #include "markup/SymbolFontName.h"
+#include "markup/dimension/RkDimensionFormats.h"
+#include "markup/dimension/RkDimensionParts.h"
+#include "markup/kinds/RkMarkupDimension.h"
 #include "markup/kinds/RkMarkupText.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "session/RkStepSession.h"
@@ -214,6 +217,164 @@ TEST_F(MarkupMilestoneTest, NoteThroughTheShortForm) {
     EXPECT_GE(all.max.x, 20.0);
     EXPECT_GE(all.max.y, 25.0);
     EXPECT_GE(all.max.z, 0.0);
+}
+
+// A dimension markup on the plane z = 0: extension lines from the
+// attachment points up to the line ends, end symbols of shape 2 (arrow kind
+// 1), the value in millimetres at precision 0.01, unframed, its anchor
+// computed.
+RkgCountedPtr<RkMarkupDimension> DimensionMarkup(std::uint32_t type, double value,
+                                                 std::initializer_list<std::initializer_list<Point2>> leaders,
+                                                 Point2 text = Point2(5.0, 3.0)) {
+    RkgCountedPtr<RkMarkupDimension> markup(new RkMarkupDimension());
+    markup->dimensionKind = type;
+    markup->measuredValue = value;
+    (void)markup->SetPosition(palvex::test::Position2d(text.x, text.y));
+    for (const auto& positions : leaders) {
+        RkgCountedPtr<RkMarkupLeader> leader(new RkMarkupLeader());
+        for (const Point2& p : positions) {
+            (void)leader->AddPosition(palvex::test::Position2d(p.x, p.y));
+        }
+        (void)markup->AddLeader(leader.GetPointer());
+    }
+    auto* line = new RkDimLine();
+    line->firstSymbol = new RkDimLineSymbol(2, -1, 1.0f, 0.0f, 30.0f);
+    line->secondSymbol = new RkDimLineSymbol(2, -1, 1.0f, 0.0f, 30.0f);
+    markup->dimensionLine = line;
+    markup->extentionLine = new RkDimExtentionLine();
+    auto* part = new RkDimValue();
+    part->valueKind = type == 4 ? 0 : 1;
+    part->valueText = RkStringWithFont(RkString(u""));
+    part->precision = 0.01;
+    RkgCountedPtr<RkDimValueFormat> format(new RkDimValueFormat());
+    if (type == 4) {
+        EXPECT_EQ(SetNamedDimValueFormat(*format, RkString(u"ANGLEDEC")), 0u);
+    } else {
+        // One field of millimetres that keeps its trailing zeros.
+        format->valueKind = 1;
+        format->unitCode = 1;
+        format->valueFactor = 1.0;
+        format->zeroLevelMode = 1;
+        format->leadingZeroMode = 2;
+        format->levelFactors[0] = 1.0;
+        format->trailingZeroMode = 2;
+        format->decimalSeparator = 11;
+        format->fractionStyle = 1;
+        format->levelCount = 1;
+    }
+    part->valueFormat = format;
+    part->valueKind = 0;
+    markup->value = part;
+    markup->SetFlagBit1(true);
+    return markup;
+}
+
+TEST_F(MarkupMilestoneTest, DimensionThroughTheShortForm) {
+    const RkgCountedPtr<RkMarkupDimension> dimension =
+        DimensionMarkup(1, 10.0, {{{0.0, 0.0}, {0.0, -5.0}}, {{10.0, 0.0}, {10.0, -5.0}}});
+    RkMarkupTessParam parameters;
+    // Texts 2.5 high (10 / 4): the value fits between the arrows.
+    parameters.TextSizeDivisor = 4.0;
+    RkgCountedPtr<RkMarkupTessData> buffer;
+    ASSERT_EQ(milestone::LayOut(*dimension, parameters, buffer), 0);
+    ASSERT_TRUE(buffer);
+    palvex::test::WriteMarkupSvgOfTest(*buffer);
+
+    std::vector<std::vector<Point3>> extension;
+    std::vector<std::vector<Point3>> pieces;
+    std::vector<std::vector<Point3>> arrows;
+    for (const auto& line : milestone::Polylines(milestone::Flattened(*buffer))) {
+        const bool closed = line.size() == 4 && milestone::Distance(line.front(), line.back()) < 1e-9;
+        if (closed) {
+            arrows.push_back(line);
+        } else if (line.size() == 2 && std::abs(line[0].x - line[1].x) < 1e-9) {
+            extension.push_back(line);
+        } else {
+            pieces.push_back(line);
+        }
+    }
+    // The extension lines from y = -5 to 0: the gap of 2 shortens them at the
+    // object, the overshoot of 2 runs them on past the line.
+    ASSERT_EQ(extension.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_NEAR(extension[i][0].x, 10.0 * static_cast<double>(i), 1e-9);
+        EXPECT_NEAR(std::min(extension[i][0].y, extension[i][1].y), -3.0, 1e-9);
+        EXPECT_NEAR(std::max(extension[i][0].y, extension[i][1].y), 2.0, 1e-9);
+    }
+    // Two closed arrow outlines with their tips on the line's ends.
+    ASSERT_EQ(arrows.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Point3 tip(10.0 * static_cast<double>(i), 0.0, 0.0);
+        bool tipFound = false;
+        for (const Point3& p : arrows[i]) {
+            tipFound = tipFound || milestone::Distance(p, tip) < 1e-9;
+        }
+        EXPECT_TRUE(tipFound) << i;
+    }
+    // The line on y = 0 between the arrows, split around the value's frame.
+    ASSERT_EQ(pieces.size(), 2u);
+    for (const auto& piece : pieces) {
+        ASSERT_EQ(piece.size(), 2u);
+        for (const Point3& p : piece) {
+            EXPECT_NEAR(p.y, 0.0, 1e-9);
+            EXPECT_GE(p.x, 0.0);
+            EXPECT_LE(p.x, 10.0);
+        }
+    }
+    const double gapStart = std::max(pieces[0][0].x, pieces[0][1].x);
+    const double gapEnd = std::min(pieces[1][0].x, pieces[1][1].x);
+    EXPECT_LT(gapStart, 5.0);
+    EXPECT_GT(gapEnd, 5.0);
+    EXPECT_NEAR((gapStart + gapEnd) / 2.0, 5.0, 1e-9);
+
+    // "10.00" once, its box centred over x = 5.
+    ASSERT_EQ(buffer->Texts().size, 1u);
+    EXPECT_EQ(palvex::test::Utf8(buffer->Texts()[0]), "10.00");
+    Box3 text;
+    ASSERT_EQ(buffer->ComputeTextBoundingBox(text), 0);
+    EXPECT_NEAR((text.min.x + text.max.x) / 2.0, 5.0, 1e-5);
+    // The markup keeps the united value frame's extent: as wide as the gap
+    // it cut from the line, around the text.
+    EXPECT_NEAR(dimension->frameWidth, gapEnd - gapStart, 1e-6);
+    EXPECT_GE(dimension->frameWidth, text.max.x - text.min.x - 1e-6);
+    EXPECT_GE(dimension->frameHeight, text.max.y - text.min.y - 1e-6);
+    EXPECT_GT(dimension->frameHeight, 0.0);
+}
+
+TEST_F(MarkupMilestoneTest, EveryDimensionVariantDrawsThroughTheShortForm) {
+    struct Row {
+        const char* name;
+        RkgCountedPtr<RkMarkupDimension> markup;
+        const char* value;
+    };
+    auto foreshortened = DimensionMarkup(0, 100.0, {{{0.0, 0.0}}, {{100.0, 0.0}}});
+    auto* jog = new RkDimLineForeshortening();
+    jog->value = 45.0;
+    jog->floatValue = 1.0f;
+    (void)foreshortened->dimensionLine->SetForeshortening(jog);
+    const Row rows[] = {
+        {"linear", DimensionMarkup(14, 10.0, {{{0.0, 0.0}, {0.0, -5.0}}, {{10.0, 0.0}, {10.0, -5.0}}}), "10.00"},
+        {"length", DimensionMarkup(2, 10.0, {{{0.0, 0.0}, {0.0, -5.0}}, {{10.0, 0.0}, {10.0, -5.0}}}), "10.00"},
+        {"curvilinear without curve", DimensionMarkup(3, 10.0, {{{0.0, 0.0}, {0.0, -5.0}}, {{10.0, 0.0}, {10.0, -5.0}}}),
+         "10.00"},
+        {"radius", DimensionMarkup(5, 5.0, {{{0.0, 0.0}}, {{5.0, 0.0}}}), "5.00"},
+        {"diameter", DimensionMarkup(9, 20.0, {{{-10.0, 0.0}, {-10.0, -5.0}}, {{10.0, 0.0}, {10.0, -5.0}}}), "20.00"},
+        {"angle", DimensionMarkup(4, 3.14159265358979323846 / 2.0, {{{0.0, 0.0}}, {{2.0, 0.0}, {20.0, 0.0}}, {{0.0, 2.0}, {0.0, 20.0}}}),
+         "90\u00B0"},
+        {"foreshortened", foreshortened, "100.00"},
+        {"ordinate", DimensionMarkup(16, 40.0, {{{40.0, 0.0}, {40.0, -5.0}}}, Point2(40.0, 15.0)), "40.00"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RkMarkupTessParam parameters;
+        parameters.TextSizeDivisor = 4.0;
+        RkgCountedPtr<RkMarkupTessData> buffer;
+        ASSERT_EQ(milestone::LayOut(*row.markup, parameters, buffer), 0);
+        palvex::test::WriteMarkupSvgOfTest(*buffer, row.name);
+        ASSERT_EQ(buffer->Texts().size, 1u);
+        EXPECT_EQ(palvex::test::Utf8(buffer->Texts()[0]), row.value);
+        EXPECT_FALSE(milestone::Polylines(milestone::Flattened(*buffer)).empty());
+    }
 }
 
 // The session's own font manager: symbols in the internal symbol font,
