@@ -220,6 +220,30 @@ TEST_F(DimensionLayouts, SymbolColoursReachTheirArrows) {
     }
 }
 
+TEST_F(DimensionLayouts, WithoutStoredExtensionLineSettingsTheArrowsStillTurn) {
+    struct Row {
+        std::uint16_t code;
+        std::uint8_t start;
+        std::uint8_t end;
+    };
+    const Row rows[] = {{2, 1, 1}, {3, 0, 1}, {4, 1, 0}, {1, 0, 0}};
+    for (const Row& row : rows) {
+        Markup m = Straight(0);
+        m.dimension->extentionLine = RkgCountedPtr<RkDimExtentionLine>();
+        m.line->lineOption = row.code;
+        RkKRiCADDimensionLinear dimension;
+        ASSERT_EQ(Lay(dimension, m), 0) << row.code;
+        EXPECT_EQ(dimension.startArrow.GetPointer()->reversed, row.start) << row.code;
+        EXPECT_EQ(dimension.endArrow.GetPointer()->reversed, row.end) << row.code;
+        EXPECT_EQ(dimension.arrowDirectionMode, row.code);
+        // The lines keep their points: no gap, no overshoot.
+        const std::vector<Point2> first = Points(dimension.firstExtensionLine.GetPointer()->points);
+        ASSERT_EQ(first.size(), 2u);
+        ExpectPoint(first[0], 0.0, -5.0, "object end");
+        ExpectPoint(first[1], 0.0, 0.0, "line end");
+    }
+}
+
 TEST_F(DimensionLayouts, AngleTypeNeverOrientsItsLists) {
     // Lists that the orientation would exchange: the first on the right.
     Markup oriented = Straight(0, 10.0, 0.0);
