@@ -1048,4 +1048,56 @@ TEST_F(DimensionDrawTest, CurvilinearLineFollowsTheStoredCurve) {
     }
 }
 
+TEST_F(DimensionDrawTest, SecondValueOnOneLineOrBelow) {
+    // The union of the two value frames is taken in the main value's frame:
+    // on one line the second frame stands shifted by the first width and the
+    // spacing unit, below the line it hangs under the first.
+    struct Row {
+        const char* name;
+        std::uint32_t mode;
+        bool oneLine;
+        bool separator;
+    };
+    const std::vector<Row> rows = {
+        {"mode 3: one line", 3, true, false},
+        {"mode 5: one line", 5, true, false},
+        {"mode 2: below, with a separator", 2, false, true},
+        {"mode 1: below", 1, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RkgCountedPtr<RkKRiCADDimension> d = Straight(-1, -1, Point2(5, 20));
+        const RkStringWithFont none;
+        d->SetValue(1.0, RkStringWithFont(RkString(u"22")), 255, 0, 2.0, 0, 0, 0, 0, none, none, none, none, none,
+                    none, 0);
+        d->secondValueMode = row.mode;
+        const std::vector<BufferEntry> entries = Draw(*d, std::to_string(&row - rows.data()));
+        const float w1 = d->mainValue->totalWidth;
+        const float w2 = d->secondValue->totalWidth;
+        ASSERT_GT(w1, 0.0f);
+        ASSERT_GT(w2, w1);
+        if (row.oneLine) {
+            EXPECT_FLOAT_EQ(d->firstValueTextWidth, w1);
+            EXPECT_FLOAT_EQ(d->valueTextWidth, w1 + w2);
+            const double shift = w1 + d->SpacingUnit;
+            EXPECT_NEAR(markup->frameWidth, shift + w2 / 2 + w1 / 2, 1e-5);
+            EXPECT_NEAR(markup->frameHeight, d->mainValue->blockHeight, 1e-5);
+        } else {
+            EXPECT_FLOAT_EQ(d->valueTextWidth, w2);
+            EXPECT_NEAR(markup->frameWidth, w2, 1e-5);
+            EXPECT_NEAR(markup->frameHeight, d->mainValue->blockHeight + d->secondValue->blockHeight, 1e-5);
+        }
+        // The separator: the main block's width on its base line at y = 20.
+        std::size_t separators = 0;
+        for (const BufferEntry* e : OfKind(entries, EntryKind::PolyLine)) {
+            if (e->raw.size() == 2 && std::fabs(e->raw[0].y - 20) < 1e-6) {
+                ++separators;
+                ExpectAt(e->raw[0], 5 - w1 / 2, 20);
+                ExpectAt(e->raw[1], 5 + w1 / 2, 20);
+            }
+        }
+        EXPECT_EQ(separators, row.separator ? 1u : 0u);
+    }
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "markup/RkMarkupTessParam.h"
 #include "markup/SymbolFontName.h"
 #include "markup/representation/RkKGraphicState.h"
+#include "markup/representation/dimensions/DimensionValueText.h"
 #include "markup/representation/dimensions/RkKRiDimValue.h"
 #include "markup/representation/frames/RkKRiFrame.h"
 #include "support/MarkupBufferEntries.h"
@@ -172,6 +173,23 @@ TEST_F(DimValueBlockTest, SymbolCharactersBecomeTextsBeforeOrAfterTheValue) {
         EXPECT_EQ(drawn.TextsDrawn(), row.texts);
         EXPECT_EQ(drawn.width, 0.0f);
         EXPECT_EQ(drawn.depth, 1u);
+    }
+}
+
+TEST_F(DimValueBlockTest, AnRtfValueKeepsItsSymbolApart) {
+    for (const std::uint8_t after : {std::uint8_t{0}, std::uint8_t{1}}) {
+        SCOPED_TRACE(after);
+        std::unique_ptr<RkKRiDimValue> block(MakeBlock(BlockTexts()));
+        MakeRtfDocument(u"10.00", block->valueText, param);
+        ASSERT_TRUE(block->valueText.IsRtf());
+        (void)Layout(*block, 1, after);
+        ASSERT_FALSE(block->symbolRichText.IsNull());
+        EXPECT_GT(block->symbolWidth, 0.0f);
+        DrawCall call;
+        call.symbolAfter = after;
+        const Drawn drawn = Draw(*block, call);
+        EXPECT_EQ(drawn.TextsDrawn(), after != 0 ? (std::vector<std::string>{"10.00", "SR"})
+                                                 : (std::vector<std::string>{"SR", "10.00"}));
     }
 }
 
@@ -541,10 +559,13 @@ TEST_F(DimValueBlockTest, FrameModesCountTheirParts) {
         std::uint8_t mode;
         bool prefixAndSuffix;
         bool tolerance;
+        bool brackets;
     };
-    const Row rows[] = {{0, false, false}, {1, false, true}, {2, true, true}};
+    // A frame that takes the tolerance in takes its brackets too.
+    const Row rows[] = {{0, false, false, false}, {1, false, true, false}, {2, true, true, false},
+                        {0, false, false, true},  {1, false, true, true},  {2, true, true, true}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.mode);
+        SCOPED_TRACE(row.mode * 10 + (row.brackets ? 1 : 0));
         BlockTexts texts;
         texts.prefix = u"2x";
         texts.suffix = u"H";
@@ -552,6 +573,10 @@ TEST_F(DimValueBlockTest, FrameModesCountTheirParts) {
         texts.lower = u"-0.1";
         texts.scale = 0.5;
         texts.frameMode = row.mode;
+        if (row.brackets) {
+            texts.opening = u'(';
+            texts.closing = u')';
+        }
         std::unique_ptr<RkKRiDimValue> block(MakeBlock(texts));
         block->frameType = 1;
         (void)Layout(*block);
@@ -560,7 +585,9 @@ TEST_F(DimValueBlockTest, FrameModesCountTheirParts) {
         const Drawn drawn = Draw(*block);
         const float margin = ascent / 4.0f;
         const float start = row.prefixAndSuffix ? 0.0f : block->prefixWidth;
-        const float width = value + (row.tolerance ? tolerance : 0.0f) +
+        const float brackets = row.brackets ? block->openingWidth + block->closingWidth : 0.0f;
+        ASSERT_EQ(brackets > 0.0f, row.brackets);
+        const float width = value + (row.tolerance ? tolerance + brackets : 0.0f) +
                             (row.prefixAndSuffix ? block->prefixWidth + block->suffixWidth : 0.0f);
         EXPECT_FLOAT_EQ(drawn.frame.BoxX, start - margin);
         EXPECT_FLOAT_EQ(drawn.frame.BoxWidth, width + 2.0f * margin);
@@ -581,6 +608,9 @@ TEST_F(DimValueBlockTest, FrameModesCountTheirParts) {
         EXPECT_FLOAT_EQ(maxX, drawn.frame.BoxX + drawn.frame.BoxWidth);
         EXPECT_FLOAT_EQ(minY, drawn.frame.BoxY);
         EXPECT_FLOAT_EQ(maxY, drawn.frame.BoxY + drawn.frame.BoxHeight);
+        if (row.brackets && row.tolerance) {
+            EXPECT_GE(maxX, drawn.At(")").x + block->closingWidth);
+        }
         // Modes 1 and 2 widen the value by the tolerance until the next layout.
         EXPECT_EQ(block->valueWidth, value + (row.tolerance ? tolerance : 0.0f));
         (void)Layout(*block);
@@ -619,12 +649,15 @@ TEST_F(DimValueBlockTest, LinesRunAlongTheirParts) {
     // Arc-length types (3, 17) run the line along the suffix too.
     const Row rows[] = {{1, 0, false, 0.0f, 0}, {1, 2, true, 0.5f, 0}, {1, 3, false, 1.0f, 0},
                         {2, 1, false, 0.0f, 0}, {2, 2, true, 0.5f, 0},  {1, 0, false, 0.0f, 17}};
+    // Line mode 2 runs under the brackets of the tolerance too.
     for (const Row& row : rows) {
         SCOPED_TRACE(row.mode * 10 + row.position);
         BlockTexts texts;
         texts.prefix = u"2x";
         texts.suffix = u"H";
         texts.upper = u"+0.1";
+        texts.opening = u'[';
+        texts.closing = u']';
         texts.lineMode = row.mode;
         std::unique_ptr<RkKRiDimValue> block(MakeBlock(texts));
         block->dimensionType = row.type;
@@ -643,7 +676,8 @@ TEST_F(DimValueBlockTest, LinesRunAlongTheirParts) {
             start = block->prefixWidth;
             width += row.type == 17 ? block->suffixWidth : 0.0f;
         } else {
-            width += block->prefixWidth + block->toleranceWidth + block->suffixWidth;
+            width += block->prefixWidth + block->openingWidth + block->toleranceWidth + block->closingWidth +
+                     block->suffixWidth;
         }
         EXPECT_FLOAT_EQ(static_cast<float>(lines[0]->placed[0].x), start);
         EXPECT_FLOAT_EQ(static_cast<float>(lines[0]->placed[1].x), start + width);
@@ -722,6 +756,40 @@ TEST_F(DimValueBlockTest, LayoutAgainReplacesTheRichTexts) {
     EXPECT_NE(first, nullptr);
     EXPECT_EQ(block->toleranceWidth, 0.0f);
     EXPECT_EQ(block->totalWidth, block->valueWidth);
+}
+
+TEST_F(DimValueBlockTest, MaxTextAngleReadsAllTenRichTexts) {
+    const auto angled = [this](float angle) {
+        RkgCountedPtr<RkLinesRichText> lines(new RkLinesRichText());
+        RkgCountedPtr<RkRichText> run(new RkRichText(RkString(u"x"), sans, false, 0.0f, 1.0f, kRichTextNoColor, 0,
+                                                     angle, 1.0f, 0.0f, 0));
+        lines->AddLine(RkgCountedPtr<RkBaseRichText>(run.GetPointer()));
+        RichTextLayoutState state;
+        (void)lines->Layout(param, state);
+        return lines;
+    };
+    RkKRiDimValue block;
+    RkgCountedPtr<RkLinesRichText>* const slots[] = {
+        &block.symbolRichText,         &block.valueRichText,          &block.prefixRichText,
+        &block.suffixRichText,         &block.aboveRichText,          &block.belowRichText,
+        &block.upperToleranceRichText, &block.lowerToleranceRichText, &block.openingRichText,
+        &block.closingRichText,
+    };
+    ASSERT_EQ(angled(30.0f)->TextAngle(), 30.0f);
+    for (std::size_t i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        for (RkgCountedPtr<RkLinesRichText>* slot : slots) {
+            *slot = angled(10.0f);
+        }
+        *slots[i] = angled(30.0f);
+        EXPECT_EQ(block.MaxTextAngle(), 30.0f);
+        *slots[i] = nullptr;
+        EXPECT_EQ(block.MaxTextAngle(), 10.0f);
+    }
+    for (RkgCountedPtr<RkLinesRichText>* slot : slots) {
+        *slot = angled(-20.0f);
+    }
+    EXPECT_EQ(block.MaxTextAngle(), 0.0f);
 }
 
 }  // namespace

@@ -42,11 +42,13 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/curves/RkgPolyline.h"
+#include "tessellation/RkGraphicParameters.h"
 #include "visual/drawing/RkDrawingBlock.h"
 #include "visual/drawing/RkDrwCurve.h"
 #include "session/RkStepSession.h"
 #include "support/MarkupBufferEntries.h"
 #include "support/MarkupFixtures.h"
+#include "support/MarkupSvg.h"
 #include "support/SessionTest.h"
 #include "visual/styles/RkCategory1LineStyle.h"
 #include "visual/styles/RkCategory1LineStyles.h"
@@ -576,6 +578,7 @@ TEST_F(MarkupFactoryTest, EmbeddedMarkupsAreMergedOnceIntoTheMarkupsBuffer) {
     ASSERT_EQ(graphics->Tessellate(&parameters, 0), 0u);
     const RkgCountedPtr<RkMarkupTessData> first = graphics->GetTessellation();
     ASSERT_TRUE(first);
+    palvex::test::WriteMarkupSvgOfTest(*first);
     // The embedded note's text and frame are there; its own buffer is gone.
     EXPECT_EQ(CountKind(*first, EntryKind::Text), 1u);
     EXPECT_FALSE(inner->GetTessellation());
@@ -635,10 +638,25 @@ TEST_F(MarkupFactoryTest, BlockEmbeddingItsOwnMarkupDoesNotRecurse) {
         ASSERT_TRUE(buffer);
         EXPECT_EQ(CountKind(*buffer, EntryKind::PolyLine), row.polylines);
     }
+    // A rich-text note whose block embeds the note itself.
+    const RkgCountedPtr<RkMarkupNoa> noa(new RkMarkupNoa());
+    noa->alternativeTexts.Append(RkString(u"ABCD"));
+    (void)noa->SetPosition(palvex::test::Position2d(0, 0));
+    const RkgCountedPtr<RkDrawingBlock> noaBlock = BlockWith({noa.GetPointer()});
+    noa->graphics = noaBlock.GetPointer();
+    {
+        RkMarkupTessParam parameters;
+        RkgCountedPtr<RkMarkupTessData> buffer;
+        RkMarkupTessScope scope;
+        ASSERT_EQ(scope.ComputeMarkupTessellation(noa.GetPointer(), parameters, buffer, false), 0);
+        EXPECT_EQ(CountKind(*buffer, EntryKind::PolyLine), 1u);
+        EXPECT_EQ(CountKind(*buffer, EntryKind::Text), 1u);
+    }
     // The cycles are the test's own; break them so everything is freed.
     g->SetGraphics(nullptr);
     a->SetGraphics(nullptr);
     b->SetGraphics(nullptr);
+    noa->graphics = RkgCountedPtr<RkStep>();
 }
 
 TEST_F(MarkupFactoryTest, RichTextNoteWrapsItsBlockAndEmbeddedMarkups) {
@@ -657,6 +675,7 @@ TEST_F(MarkupFactoryTest, RichTextNoteWrapsItsBlockAndEmbeddedMarkups) {
     ASSERT_EQ(scope.ComputeMarkupTessellation(noa.GetPointer(), parameters, buffer, out, false), 0);
     auto* representation = dynamic_cast<RkKRiNoa*>(out.GetPointer());
     ASSERT_NE(representation, nullptr);
+    palvex::test::WriteMarkupSvgOfTest(*buffer);
     // The representation's own buffer is one matrix block around the block's
     // polyline and the embedded note.
     const auto own = DecodeBuffer(representation->GetMarkupTessData());
@@ -679,6 +698,34 @@ TEST_F(MarkupFactoryTest, RichTextNoteWrapsItsBlockAndEmbeddedMarkups) {
     // The entry appends the own buffer: the note's text and the embedded one.
     EXPECT_EQ(CountKind(*buffer, EntryKind::Text), 2u);
     EXPECT_EQ(buffer->GetBehaviour() & 0x20, 0);
+}
+
+TEST_F(MarkupFactoryTest, ReleasedBlockStillDrawsOnLaterRequests) {
+    // Its tessellation attached, then its geometry released: the tessellation
+    // is all the block has left, and every request draws from it.
+    const RkgCountedPtr<RkDrawingBlock> block = BlockWith({});
+    RkGraphicParameters defaults;
+    ASSERT_EQ(block->GetTessellation(defaults), 0u);
+    (void)block->ReleaseGeometry();
+    const RkgCountedPtr<RkMarkupGraphics> graphics(new RkMarkupGraphics());
+    (void)graphics->SetPosition(palvex::test::Position2d(3, 4));
+    graphics->SetGraphics(block.GetPointer());
+    RkMarkupTessScope scope;
+    std::vector<std::uint32_t> codes;
+    for (int request = 0; request < 3; ++request) {
+        SCOPED_TRACE(request);
+        RkMarkupTessParam parameters;
+        RkgCountedPtr<RkMarkupTessData> buffer;
+        ASSERT_EQ(scope.ComputeMarkupTessellation(graphics.GetPointer(), parameters, buffer, false), 0);
+        EXPECT_EQ(CountKind(*buffer, EntryKind::PolyLine), 1u);
+        const std::vector<std::uint32_t> now(buffer->Codes().data, buffer->Codes().data + buffer->Codes().size);
+        if (request == 0) {
+            codes = now;
+        } else {
+            EXPECT_EQ(now, codes);
+        }
+        EXPECT_TRUE(block->GetStoredTessellation());
+    }
 }
 
 }  // namespace

@@ -7,8 +7,12 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
+#include "support/TempTree.h"
 #include "win/TextConversion.h"
 #include "win/WideFormat.h"
 
@@ -98,6 +102,52 @@ TEST(FormatWide, RealConversionsMatchTheCLibraryInTheCLocale) {
     EXPECT_EQ(FormatWide(u"%.2f|%.0f|%.0f", 0.125, 2.5, 3.5), u"0.12|2|4");
     EXPECT_EQ(FormatWide(u"%.2f %.6f", 0.125, 1e300).size(), 5u + Printed("%.6f", 1e300).size());
     EXPECT_EQ(FormatWide(u"%a|%A|%.2a", 1.5, -0.0, 3.0), Wide(Printed("%a|%A|%.2a", 1.5, -0.0, 3.0)));
+}
+
+namespace {
+
+// Makes LC_NUMERIC a locale whose decimal point is a comma: an installed one,
+// else one compiled into `folder` from the system's locale sources.
+bool UseDecimalCommaLocale(const palvex::test::TempTree& folder) {
+    const auto comma = [](const char* name) {
+        return std::setlocale(LC_NUMERIC, name) != nullptr && std::string(std::localeconv()->decimal_point) == ",";
+    };
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+        if (comma(name)) {
+            return true;
+        }
+    }
+    if (!folder.IsValid() || access("/usr/bin/localedef", X_OK) != 0 ||
+        access("/usr/share/i18n/locales/de_DE", R_OK) != 0) {
+        return false;
+    }
+    const std::string command =
+        "/usr/bin/localedef -i de_DE -f UTF-8 '" + folder.Path("de_DE.UTF-8") + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        return false;
+    }
+    setenv("LOCPATH", folder.Path().c_str(), 1);
+    const bool made = comma("de_DE.UTF-8");
+    unsetenv("LOCPATH");
+    return made;
+}
+
+}  // namespace
+
+// Under a host locale whose decimal point is a comma, the C library's own
+// printf follows it and the formatter does not.
+TEST(FormatWide, RealsIgnoreTheHostsDecimalComma) {
+    const std::u16string expected = FormatWide(u"%.2f|%e|%g|%a|%Lf", 1.5, 1.5, 1.5, 1.5, 1.5L);
+    ASSERT_EQ(expected, u"1.50|1.500000e+00|1.5|0x1.8p+0|1.500000");
+    struct Restore {
+        ~Restore() { std::setlocale(LC_NUMERIC, "C"); }
+    } restore;
+    const palvex::test::TempTree folder;
+    if (!UseDecimalCommaLocale(folder)) {
+        GTEST_SKIP() << "no locale with a decimal comma, and none could be compiled";
+    }
+    ASSERT_EQ(Printed("%.2f", 1.5), "1,50");
+    EXPECT_EQ(FormatWide(u"%.2f|%e|%g|%a|%Lf", 1.5, 1.5, 1.5, 1.5, 1.5L), expected);
 }
 
 TEST(MultiByteToWideChar, ReadsUtf8AndReplacesBadBytes) {

@@ -334,11 +334,23 @@ void RkKRiDimValue::Draw(RkMarkupTessData& data, const RkMarkupTessParam& param,
         running += symbolWidth + valueWidth;
         x += valueWidth;
     }
-    // Brackets stand only around a tolerance.
+    // Brackets stand only around a tolerance. Where the frame or the line
+    // takes the tolerance in, it takes its brackets too: the frame encloses
+    // what stands between value and suffix.
+    const bool frameTakesTolerance = frameCounts(frameMode == 1 || frameMode == 2);
+    const auto bracketCounts = [&](float w) {
+        if (frameTakesTolerance) {
+            frameSpan.Add(x, w);
+        }
+        if (lineMode == 2) {
+            lineSpan.Add(x, w);
+        }
+        running += w;
+        x += w;
+    };
     if (hasTolerance && openingChar != 0 && !openingRichText.IsNull()) {
         DrawAt(openingRichText.GetPointer(), x, 0.0, data, param, graphics);
-        running += openingWidth;
-        x += openingWidth;
+        bracketCounts(openingWidth);
     }
     if (hasTolerance) {
         float upperShift = 0.0f;
@@ -373,7 +385,7 @@ void RkKRiDimValue::Draw(RkMarkupTessData& data, const RkMarkupTessParam& param,
             DrawAt(lowerToleranceRichText.GetPointer(), x + lowerShift, base, data, param, graphics);
         }
         DrawAt(upperToleranceRichText.GetPointer(), x + upperShift, lowerHeight + base, data, param, graphics);
-        if (frameCounts(frameMode == 1 || frameMode == 2)) {
+        if (frameTakesTolerance) {
             frameSpan.Add(x, toleranceWidth);
         }
         if (framed && (frameMode == 1 || frameMode == 2)) {
@@ -387,8 +399,7 @@ void RkKRiDimValue::Draw(RkMarkupTessData& data, const RkMarkupTessParam& param,
     }
     if (hasTolerance && closingChar != 0 && !closingRichText.IsNull()) {
         DrawAt(closingRichText.GetPointer(), x, 0.0, data, param, graphics);
-        running += closingWidth;
-        x += closingWidth;
+        bracketCounts(closingWidth);
     }
     if (symbolBehind) {
         DrawAt(symbolRichText.GetPointer(), x, baseline - symbolDescent, data, param, graphics);
