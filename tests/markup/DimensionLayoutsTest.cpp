@@ -691,6 +691,29 @@ TEST_F(DimensionLayouts, CurvilinearValueSitsOnTheCurveShiftedByTheOffset) {
     ExpectPoint(dimension.linePoints[1], 1.0, 0.0, "one unit along the start tangent", 1e-9);
 }
 
+// A line of length 100 over (0, 1) that answers its range reversed.
+class ReversedRangeLine : public RkgLine {
+public:
+    ReversedRangeLine() : RkgLine(Point3(0.0, 0.0, 0.0), Point3(1.0, 0.0, 0.0), Interval(0.0, 100.0)) {
+        (void)SetParameterInterval(Interval(0.0, 1.0));
+    }
+    void GetInterval(Interval& out) const override { out = Interval(1.0, 0.0); }
+    // Its length over any range, so that only the reversed range stops the shift.
+    std::int32_t GetLength(const Interval& /*range*/, const double* /*tolerance*/, double& out) const override {
+        out = 100.0;
+        return 0;
+    }
+};
+
+TEST_F(DimensionLayouts, CurvilinearReversedRangeIgnoresTheOffset) {
+    Markup m = Straight(3, 0.0, 100.0);
+    m.line->extraReference = Holder(new ReversedRangeLine());
+    m.dimension->SetPlacement(0, 10.0, 0.0);
+    RkKRiCADDimensionLinearCurvilinear dimension;
+    ASSERT_EQ(Lay(dimension, m), 0);
+    ExpectPoint(dimension.anchor2d, 50.0, 0.0, "the middle of the range, unshifted", 1e-6);
+}
+
 TEST_F(DimensionLayouts, CurvilinearQuarterCircleLineFollowsTheEndTangents) {
     auto* circle = new RkgCircle(RkgAxis2Placement(), 10.0);
     // A quarter of the turn, in whatever unit the circle's parameter runs.
