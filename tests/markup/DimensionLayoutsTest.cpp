@@ -220,6 +220,30 @@ TEST_F(DimensionLayouts, SymbolColoursReachTheirArrows) {
     }
 }
 
+TEST_F(DimensionLayouts, WithoutStoredExtensionLineSettingsTheArrowsStillTurn) {
+    struct Row {
+        std::uint16_t code;
+        std::uint8_t start;
+        std::uint8_t end;
+    };
+    const Row rows[] = {{2, 1, 1}, {3, 0, 1}, {4, 1, 0}, {1, 0, 0}};
+    for (const Row& row : rows) {
+        Markup m = Straight(0);
+        m.dimension->extentionLine = RkgCountedPtr<RkDimExtentionLine>();
+        m.line->lineOption = row.code;
+        RkKRiCADDimensionLinear dimension;
+        ASSERT_EQ(Lay(dimension, m), 0) << row.code;
+        EXPECT_EQ(dimension.startArrow.GetPointer()->reversed, row.start) << row.code;
+        EXPECT_EQ(dimension.endArrow.GetPointer()->reversed, row.end) << row.code;
+        EXPECT_EQ(dimension.arrowDirectionMode, row.code);
+        // The lines keep their points: no gap, no overshoot.
+        const std::vector<Point2> first = Points(dimension.firstExtensionLine.GetPointer()->points);
+        ASSERT_EQ(first.size(), 2u);
+        ExpectPoint(first[0], 0.0, -5.0, "object end");
+        ExpectPoint(first[1], 0.0, 0.0, "line end");
+    }
+}
+
 TEST_F(DimensionLayouts, AngleTypeNeverOrientsItsLists) {
     // Lists that the orientation would exchange: the first on the right.
     Markup oriented = Straight(0, 10.0, 0.0);
@@ -665,6 +689,29 @@ TEST_F(DimensionLayouts, CurvilinearValueSitsOnTheCurveShiftedByTheOffset) {
     EXPECT_NEAR(angle, 0.0, 1e-9);
     ASSERT_EQ(dimension.linePoints.Size(), 4u);
     ExpectPoint(dimension.linePoints[1], 1.0, 0.0, "one unit along the start tangent", 1e-9);
+}
+
+// A line of length 100 over (0, 1) that answers its range reversed.
+class ReversedRangeLine : public RkgLine {
+public:
+    ReversedRangeLine() : RkgLine(Point3(0.0, 0.0, 0.0), Point3(1.0, 0.0, 0.0), Interval(0.0, 100.0)) {
+        (void)SetParameterInterval(Interval(0.0, 1.0));
+    }
+    void GetInterval(Interval& out) const override { out = Interval(1.0, 0.0); }
+    // Its length over any range, so that only the reversed range stops the shift.
+    std::int32_t GetLength(const Interval& /*range*/, const double* /*tolerance*/, double& out) const override {
+        out = 100.0;
+        return 0;
+    }
+};
+
+TEST_F(DimensionLayouts, CurvilinearReversedRangeIgnoresTheOffset) {
+    Markup m = Straight(3, 0.0, 100.0);
+    m.line->extraReference = Holder(new ReversedRangeLine());
+    m.dimension->SetPlacement(0, 10.0, 0.0);
+    RkKRiCADDimensionLinearCurvilinear dimension;
+    ASSERT_EQ(Lay(dimension, m), 0);
+    ExpectPoint(dimension.anchor2d, 50.0, 0.0, "the middle of the range, unshifted", 1e-6);
 }
 
 TEST_F(DimensionLayouts, CurvilinearQuarterCircleLineFollowsTheEndTangents) {
