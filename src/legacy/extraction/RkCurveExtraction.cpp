@@ -17,7 +17,6 @@
 #include "rkgeom/curves/RkgPolyline.h"
 #include "rkgeom/operations/RkgCurveRecognition.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
-#include "tessellation/geometry/SurfaceProjection.h"
 #include "topology/RkTopoContext.h"
 
 namespace {
@@ -26,6 +25,17 @@ using Output = RkgArray<RkgCountedPtr<RkRepresentationItem>>;
 
 constexpr std::uint32_t kMissingKind = 200;
 constexpr double kEvaluationTolerance = 5e-9;
+
+// The B-spline converted within the tolerance over its own interval (a
+// line or circle when it is one); no curve for other kinds or a tolerance
+// that is not positive.
+void ConvertWithTolerance(const RkgCurve& curve, double tolerance, RkgCountedPtr<RkgCurve>& result) {
+    result = nullptr;
+    if (!(tolerance > 0.0) || !curve.IsOfType(RkgTypeBSplineCurve)) {
+        return;
+    }
+    (void)curve.ConvertWithinTolerance(curve.GetInterval(), nullptr, &tolerance, result);
+}
 
 void Append(RkRepresentationItem* item, Output& output) { output.Append(RkgCountedPtr<RkRepresentationItem>(item)); }
 
@@ -180,7 +190,7 @@ std::uint32_t ExtractComposite(const RkgCurve& curve, const double& scale, RkCoo
         RkgCountedPtr<RkgCurve> result;
         bool converted = true;
         if (piece->IsOfType(RkgTypeBSplineCurve)) {
-            (void)ConvertWithTolerance(*piece, tolerance, nullptr, result);
+            ConvertWithTolerance(*piece, tolerance, result);
             converted = static_cast<bool>(result);
         }
         if (!result && (piece->Clone(result) != 0 || !result)) {
@@ -251,7 +261,7 @@ std::uint32_t RkCurve::Extract(RkExtractParameters parameters, double tolerance,
         (void)CreatePointItem(start, GetMsgText(u"STEP:848", u"Curve start point"), system, output);
         (void)CreatePointItem(end, GetMsgText(u"STEP:849", u"Curve end point"), system, output);
         RkgCountedPtr<RkgCurve> converted;
-        (void)ConvertWithTolerance(*geometry, tolerance, nullptr, converted);
+        ConvertWithTolerance(*geometry, tolerance, converted);
         if (!converted) {
             return 0;
         }
