@@ -197,6 +197,22 @@ TEST(CurveExtraction, ACurveThatNeedsConvertingGivesItsEndsAndTheConvertedCurveF
     EXPECT_EQ(converted->GetType(), static_cast<std::uint32_t>(RkgTypeBSplineCurve));
 }
 
+TEST(CurveExtraction, ABSplineThatIsACircleGivesItsEndsTheCircleAndItsCentreAndPlane) {
+    const double w = std::sqrt(0.5);
+    RkCurve item(BSpline({{6, 0, 0}, {6, 5, 0}, {1, 5, 0}}, {0, 0, 0, 1, 1, 1}, 2, {1, w, 1}));
+    Output output;
+    ASSERT_EQ(ExtractOf(item, output, 3, 1e-9), 0u);
+    ASSERT_EQ(Names(output), (std::vector<std::u16string>{u"Curve start point", u"Curve end point", u"",
+                                                          u"Circle center", u"Circle plane"}));
+    ExpectPoint(PointOf(*output.data[0]), Point3(6, 0, 0), "start");
+    ExpectPoint(PointOf(*output.data[1]), Point3(1, 5, 0), "end");
+    RkgCurve* circle = CurveOf(*output.data[2]);
+    ASSERT_NE(circle, nullptr);
+    ASSERT_EQ(circle->GetType(), static_cast<std::uint32_t>(RkgTypeCircle));
+    EXPECT_NEAR(static_cast<RkgCircle*>(circle)->GetRadius(), 5.0, 1e-9);
+    ExpectPoint(PointOf(*output.data[3]), Point3(1, 0, 0), "centre");
+}
+
 TEST(CurveExtraction, CompositePiecesAreNamedByTheirResultingKind) {
     RkgArray<RkgCountedPtr<RkgCurve>> pieces;
     RkgCountedPtr<RkgCurve> line;
@@ -205,13 +221,15 @@ TEST(CurveExtraction, CompositePiecesAreNamedByTheirResultingKind) {
     RkgCountedPtr<RkgCurve> arc;
     ASSERT_EQ(MakeCircle(At(Point3(1, 1, 0)), 1.0, arc), 0);
     pieces.Append(arc);
+    pieces.Append(RkgCountedPtr<RkgCurve>(BSpline({{2, 1, 0}, {2.5, 1, 0}, {3, 1, 0}}, {0, 0, 0, 1, 1, 1}, 2)));
     pieces.Append(RkgCountedPtr<RkgCurve>(FreeCubic()));
     pieces.Append(RkgCountedPtr<RkgCurve>(Polyline({{3, 0, 0}, {4, 0, 0}})));
     RkCurve composite(new RkgCompositeCurve(pieces, false, nullptr, 3));
     Output output;
     ASSERT_EQ(ExtractOf(composite, output), 0u);
     EXPECT_EQ(Names(output), (std::vector<std::u16string>{u"Sub-curve (line) 1", u"Sub-curve (arc) 2",
-                                                          u"Sub-curve (analytic) 3", u"Sub-curve (polyline) 4"}));
+                                                          u"Sub-curve (line) 3", u"Sub-curve (analytic) 4",
+                                                          u"Sub-curve (polyline) 5"}));
     for (std::uint32_t i = 0; i < output.size; ++i) {
         RkgCurve* piece = CurveOf(*output.data[i]);
         ASSERT_NE(piece, nullptr);
