@@ -213,6 +213,16 @@ TEST(CurveExtraction, ABSplineThatIsACircleGivesItsEndsTheCircleAndItsCentreAndP
     ExpectPoint(PointOf(*output.data[3]), Point3(1, 0, 0), "centre");
 }
 
+TEST(CurveExtraction, WithoutAUsableToleranceOnlyTheEndPointsCome) {
+    for (const double tolerance : {0.0, -1.0, std::nan("")}) {
+        RkCurve item(FreeCubic());
+        Output output;
+        EXPECT_EQ(ExtractOf(item, output, 1, tolerance), 0u) << tolerance;
+        EXPECT_EQ(Names(output), (std::vector<std::u16string>{u"Curve start point", u"Curve end point"}))
+            << tolerance;
+    }
+}
+
 TEST(CurveExtraction, CompositePiecesAreNamedByTheirResultingKind) {
     RkgArray<RkgCountedPtr<RkgCurve>> pieces;
     RkgCountedPtr<RkgCurve> line;
