@@ -241,8 +241,8 @@ BENCHMARK(BM_CgalSoupToSurfaceMesh)->Arg(0)->Arg(100)->ArgName("degenerate_every
 void BM_ExtractEntity(benchmark::State& state) {
     static const RkgCountedPtr<RkPolyBrepData> data = Grid(0);
     RkBrepExtractParameters parameters;
-    parameters.EntityIndex = 5000;
-    parameters.FacesAsPolyBrep = static_cast<std::uint8_t>(state.range(0));
+    parameters.FaceIndex = 5000;
+    parameters.WholeFaces = static_cast<std::uint8_t>(state.range(0));
     for (auto _ : state) {
         RkgArray<RkgCountedPtr<RkRepresentationItem>> items;
         benchmark::DoNotOptimize(data->ExtractEntity(parameters, nullptr, items));

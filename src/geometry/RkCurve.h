@@ -22,8 +22,7 @@ class RkTopoContext;
 // curve and an optional trimming interval. A body the item copied records
 // the item as its owner; one made by the constructor or by SetCurve records
 // none. Replacing the curve keeps the body (context, scale, owner) and
-// starts the new edge untrimmed. The extraction slot keeps the base answer
-// for now.
+// starts the new edge untrimmed.
 class PALVEX_API RkCurve : public RkRepresentationItem {
 public:
     RkCurve() noexcept = default;
@@ -85,6 +84,14 @@ public:
     RkBaseTessData* BaseTessData() const override;
     // Appends the wire body (not its curve) when there is one. 0.
     std::uint32_t CollectGeometries(RkgArray<RkgCountedObjectWithType*>& geometries) override;
+    // Output emptied. Mode 1 and 3: a curve that needs converting gives its
+    // end points and its converted curve first; then centre and plane of
+    // circles, ellipses and parabolas, focus, centre and plane of
+    // hyperbolas, a curve per piece of composites and per segment of
+    // polylines. Mode 2, no curve or no context: 0 with nothing. Defined
+    // with the legacy extraction.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     // The curve's box over the edge's interval, times the context's scale
     // (each axis ordered again under a negative one); the flag is not used.
@@ -182,6 +189,9 @@ public:
 
     // Emptied, then the points of the curve when it is a polyline.
     void GetPoints(RkgArray<Point3>& points) const;
+    // Mode 2: 0 with the output emptied; else the curve's extraction.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
     // As the curve's, but without stored tessellation the polyline's own
     // points become the PRC wire tessellation as floats, one run, exactly 3n
     // floats reserved; scale and interval are not applied (request unread).

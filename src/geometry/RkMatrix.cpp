@@ -380,12 +380,15 @@ RkMatrix& Matrix4Multiply(RkMatrix& matrix, const RkMatrix& other) noexcept {
     // One scratch block for the process: callers are single-threaded.
     RkMatrix& multiplyScratch = palvex::detail::MatrixMultiplyScratch();
     multiplyScratch = matrix;
+    // Squaring in place: the right operand is overwritten as the product is
+    // written, so it is read from the copy too.
+    const RkMatrix& right = &other == &matrix ? multiplyScratch : other;
     for (int index = 0; index < 16; ++index) {
         const int r = index % 4;
         const int c = index / 4;
         double sum = 0.0;
         for (int k = 0; k < 4; ++k) {
-            sum += multiplyScratch.At(r, k) * other.At(k, c);
+            sum += multiplyScratch.At(r, k) * right.At(k, c);
         }
         matrix[index] = sum;
     }

@@ -102,7 +102,7 @@ private:
 // Sets the identity; answers the matrix.
 PALVEX_API RkMatrix& Matrix4Identity(RkMatrix& matrix) noexcept;
 // matrix = matrix x other, through one process-wide scratch block: not
-// re-entrant, and other must not be matrix. Answers the matrix.
+// re-entrant; other may be matrix (the square). Answers the matrix.
 PALVEX_API RkMatrix& Matrix4Multiply(RkMatrix& matrix, const RkMatrix& other) noexcept;
 // out = the linear part of the matrix times in, plus the translation with the
 // flag; in and out may be the same point.

@@ -1,32 +1,41 @@
 #pragma once
-// What the extraction of one entity (or one edge of it) out of tessellated
-// data picks and in which form it hands the result out. Only the fields the
-// poly B-rep extraction reads; the rest of the B-rep extraction's record
-// joins with the legacy solid conversions.
+// What the extraction of faces (or of one edge of a face) picks and in which
+// form it hands the result out. Passed by reference: the caller keeps it.
 
 #include <cstdint>
 
 #include "geometry/RkExtractParameters.h"
+#include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 
 class PALVEX_API RkBrepExtractParameters : public RkExtractParameters {
 public:
-    // Nothing selected; faces and triangles as exact B-rep, fans and strips
-    // kept tessellated.
-    RkBrepExtractParameters() noexcept = default;
+    // Mode 1; nothing selected; split face items.
+    RkBrepExtractParameters() noexcept : RkExtractParameters(1, 1, 1, 1, 0) {}
     RkBrepExtractParameters(const RkBrepExtractParameters& other) = default;
     RkBrepExtractParameters& operator=(const RkBrepExtractParameters& other) = default;
     ~RkBrepExtractParameters() override;
 
-    // The running entity index; -1 selects nothing.
-    std::int32_t EntityIndex = -1;
-    // First sub-index of an edge (a poly face's loop); -1 none.
-    std::int32_t SubIndex = -1;
-    // Second sub-index of an edge; any other value than -1 asks for the edge.
+    // Face to extract (poly B-rep data: its running entity index); -1 none,
+    // then FaceList applies.
+    std::int32_t FaceIndex = -1;
+    // Loop of that face whose edges are wanted; -1 none.
+    std::int32_t LoopIndex = -1;
+    // Edge of that loop; any other value than -1 asks for the edge.
     std::int32_t EdgeIndex = -1;
-    // Poly faces and triangles: 0 exact B-rep, else a poly B-rep model.
-    std::uint8_t FacesAsPolyBrep = 0;
-    // Fans and strips: 0 one exact B-rep model per triangle, else a poly
-    // B-rep model.
-    std::uint8_t FansAndStripsAsPolyBrep = 1;
+    // Faces to extract when FaceIndex is -1; not owned.
+    const RkgArray<std::uint32_t>* FaceList = nullptr;
+    // Stored tessellation: one faceted item per listed face. Poly faces and
+    // triangles of poly B-rep data: nonzero hands a poly B-rep model instead
+    // of an exact face.
+    std::uint8_t WholeFaces = 0;
+    // Stored tessellation: the same choice as WholeFaces. Fans and strips of
+    // poly B-rep data: nonzero hands a poly B-rep model, 0 one exact model
+    // per triangle.
+    std::uint8_t SingleItemPerFace = 1;
+    // Stored tessellation, calculated form: which builder makes a face's
+    // faceted item.
+    std::uint8_t FaceItemForm = 1;
+    // Handed by address to the edge-curve operation of B-rep models.
+    double EdgeTolerance = 0.0;
 };

@@ -74,7 +74,7 @@ RkgCountedPtr<RkPolyBrepData> DataOf(const std::vector<Point3>& points, double t
 
 RkBrepExtractParameters Whole(std::int32_t entity) {
     RkBrepExtractParameters p;
-    p.EntityIndex = entity;
+    p.FaceIndex = entity;
     return p;
 }
 
@@ -143,8 +143,8 @@ TEST(PolyBrepExtraction, RequestsThatSelectNothingAnswerMinusOneWithAnEmptyOutpu
                         {"a negative triangle side", 0, -1, -5}};
     for (const Row& row : rows) {
         RkBrepExtractParameters p;
-        p.EntityIndex = row.entity;
-        p.SubIndex = row.sub;
+        p.FaceIndex = row.entity;
+        p.LoopIndex = row.sub;
         p.EdgeIndex = row.edge;
         Items items;
         items.Append(RkgCountedPtr<RkRepresentationItem>(new RkCurve));
@@ -155,11 +155,11 @@ TEST(PolyBrepExtraction, RequestsThatSelectNothingAnswerMinusOneWithAnEmptyOutpu
 
 TEST(PolyBrepExtraction, DefaultParametersPickNothingAndKeepFansTessellated) {
     const RkBrepExtractParameters p;
-    EXPECT_EQ(p.EntityIndex, -1);
-    EXPECT_EQ(p.SubIndex, -1);
+    EXPECT_EQ(p.FaceIndex, -1);
+    EXPECT_EQ(p.LoopIndex, -1);
     EXPECT_EQ(p.EdgeIndex, -1);
-    EXPECT_EQ(p.FacesAsPolyBrep, 0);
-    EXPECT_EQ(p.FansAndStripsAsPolyBrep, 1);
+    EXPECT_EQ(p.WholeFaces, 0);
+    EXPECT_EQ(p.SingleItemPerFace, 1);
 }
 
 TEST(PolyBrepExtraction, ATriangleBecomesOnePlanarFaceOrOneTriangleModel) {
@@ -179,7 +179,7 @@ TEST(PolyBrepExtraction, ATriangleBecomesOnePlanarFaceOrOneTriangleModel) {
     ExpectBox(*exact.data[0], 0, 0, 2, 2);
 
     RkBrepExtractParameters asPoly = Whole(0);
-    asPoly.FacesAsPolyBrep = 1;
+    asPoly.WholeFaces = 1;
     // Twice: the first model must not take the source's points with it.
     for (int pass = 0; pass < 2; ++pass) {
         Items poly;
@@ -213,7 +213,7 @@ TEST(PolyBrepExtraction, AFanBecomesOneModelPerTriangleInOrderOrOnePolyModel) {
     data->ComputeUsedEntitiesFlag();
 
     RkBrepExtractParameters exact = Whole(0);
-    exact.FansAndStripsAsPolyBrep = 0;
+    exact.SingleItemPerFace = 0;
     Items models;
     ASSERT_EQ(data->ExtractEntity(exact, nullptr, models), 0);
     ASSERT_EQ(models.size, 3u);
@@ -227,7 +227,7 @@ TEST(PolyBrepExtraction, AFanBecomesOneModelPerTriangleInOrderOrOnePolyModel) {
     ASSERT_TRUE(poly.data[0]->IsOfType(kRkPolyBrepModelType));
     EXPECT_EQ(RawOf(*poly.data[0]).GetNumberOfTriangles(), 3u);
 
-    exact.EntityIndex = 1;
+    exact.FaceIndex = 1;
     Items none;
     none.Append(RkgCountedPtr<RkRepresentationItem>(new RkCurve));
     EXPECT_EQ(data->ExtractEntity(exact, nullptr, none), 0) << "degenerate triangles are skipped, not failed";
@@ -250,7 +250,7 @@ TEST(PolyBrepExtraction, ATriangleSideBecomesOneSegmentCurve) {
                         {1, 0, p[1], p[2]}, {1, 2, p[3], p[1]}};
     for (const Row& row : rows) {
         RkBrepExtractParameters edge;
-        edge.EntityIndex = row.entity;
+        edge.FaceIndex = row.entity;
         edge.EdgeIndex = row.edge;
         Items items;
         ASSERT_EQ(data->ExtractEntity(edge, nullptr, items), 0) << row.entity << " side " << row.edge;
@@ -289,7 +289,7 @@ TEST(PolyBrepExtraction, FanAndStripEdgesFollowTheirBoundaries) {
     };
     for (const Row& row : rows) {
         RkBrepExtractParameters edge;
-        edge.EntityIndex = 0;
+        edge.FaceIndex = 0;
         edge.EdgeIndex = row.edge;
         Items items;
         ASSERT_EQ(row.data->ExtractEntity(edge, nullptr, items), 0) << row.what;
@@ -301,7 +301,7 @@ TEST(PolyBrepExtraction, FanAndStripEdgesFollowTheirBoundaries) {
         ExpectNear(CurvePoint(*curve, range.max), row.to, row.what);
     }
     RkBrepExtractParameters past;
-    past.EntityIndex = 0;
+    past.FaceIndex = 0;
     past.EdgeIndex = 4;
     Items none;
     EXPECT_NE(strip->ExtractEntity(past, nullptr, none), 0) << "a strip has four edges";
@@ -350,7 +350,7 @@ TEST(PolyBrepExtraction, EveryKindMakesAFacetedSurfaceModelOfItsOwnKindAlone) {
     const std::uint32_t triangles[8] = {2, 1, 2, 2, 2, 1, 2, 2};
     for (std::int32_t entity = 0; entity < 8; ++entity) {
         RkBrepExtractParameters p = Whole(entity);
-        p.FacesAsPolyBrep = 1;
+        p.WholeFaces = 1;
         Items items;
         ASSERT_EQ(data->ExtractEntity(p, nullptr, items), 0) << entity;
         ASSERT_EQ(items.size, 1u) << entity;
@@ -369,7 +369,7 @@ TEST(PolyBrepExtraction, EveryKindMakesAFacetedSurfaceModelOfItsOwnKindAlone) {
     // The one-normal triangle's own normal travels with it.
     Items items;
     RkBrepExtractParameters p = Whole(5);
-    p.FacesAsPolyBrep = 1;
+    p.WholeFaces = 1;
     ASSERT_EQ(data->ExtractEntity(p, nullptr, items), 0);
     const RkStoredSRawTessData& raw = RawOf(*items.data[0]);
     ASSERT_GE(raw.normals.size, 3u);

@@ -181,13 +181,13 @@ public:
     // Extraction (defined with the B-rep building of tessellation/geometry).
     // One entity as stand-alone items, appended to items (emptied first),
     // each given the coordinate system when one is passed: with EdgeIndex
-    // set, one curve item of that edge; with EdgeIndex and SubIndex -1, the
+    // set, one curve item of that edge; with EdgeIndex and LoopIndex -1, the
     // whole entity as exact planar B-rep (one model for a poly face or a
     // triangle, one per non-degenerate triangle of a fan or strip) or, as the
     // two flags ask, as one poly B-rep model with this data's tolerance. 0
     // when the producer succeeded (also with nothing made of a fan or strip
-    // of degenerate triangles); -1 with items empty for EntityIndex -1, an
-    // index that cannot be located, a SubIndex without EdgeIndex or a
+    // of degenerate triangles); -1 with items empty for FaceIndex -1, an
+    // index that cannot be located, a LoopIndex without EdgeIndex or a
     // failing producer. The entities and the pool's points are not changed.
     std::int32_t ExtractEntity(const RkBrepExtractParameters& parameters, RkCoordinateSystem* system,
                                RkgArray<RkgCountedPtr<RkRepresentationItem>>& items) const;

@@ -107,9 +107,9 @@ struct Request {
 template <class Entity>
 std::int32_t ProduceFace(const Entity& entity, const Request& r, Extracted& made) {
     if (r.mode == Mode::Edge) {
-        return EdgeOf(entity, r.points, r.parameters.SubIndex, r.parameters.EdgeIndex, made.curve);
+        return EdgeOf(entity, r.points, r.parameters.LoopIndex, r.parameters.EdgeIndex, made.curve);
     }
-    if (r.parameters.FacesAsPolyBrep != 0) {
+    if (r.parameters.WholeFaces != 0) {
         return AsPolyModel(entity, r.points, r.tolerance, made);
     }
     return SingleFace(entity, r.points, made);
@@ -118,9 +118,9 @@ std::int32_t ProduceFace(const Entity& entity, const Request& r, Extracted& made
 template <class Entity>
 std::int32_t ProduceRun(const Entity& entity, const Request& r, Extracted& made) {
     if (r.mode == Mode::Edge) {
-        return EdgeOf(entity, r.points, r.parameters.SubIndex, r.parameters.EdgeIndex, made.curve);
+        return EdgeOf(entity, r.points, r.parameters.LoopIndex, r.parameters.EdgeIndex, made.curve);
     }
-    if (r.parameters.FansAndStripsAsPolyBrep != 0) {
+    if (r.parameters.SingleItemPerFace != 0) {
         return AsPolyModel(entity, r.points, r.tolerance, made);
     }
     return PerTriangle(entity, r.points, made);
@@ -138,18 +138,18 @@ void Hand(RkRepresentationItem* item, RkCoordinateSystem* system, Items& items) 
 std::int32_t RkPolyBrepData::ExtractEntity(const RkBrepExtractParameters& parameters, RkCoordinateSystem* system,
                                            RkgArray<RkgCountedPtr<RkRepresentationItem>>& items) const {
     items = Items();
-    if (parameters.EntityIndex == -1) {
+    if (parameters.FaceIndex == -1) {
         return -1;
     }
     std::uint8_t kind = 0;
     std::uint32_t local = 0;
-    if (LocateEntity(parameters.EntityIndex, kind, local) != 0) {
+    if (LocateEntity(parameters.FaceIndex, kind, local) != 0) {
         return -1;
     }
     Mode mode = Mode::Whole;
     if (parameters.EdgeIndex != -1) {
         mode = Mode::Edge;
-    } else if (parameters.SubIndex != -1) {
+    } else if (parameters.LoopIndex != -1) {
         return -1;
     }
     const Request request{parameters, mode, pool, Tolerance};

@@ -1,0 +1,3 @@
+#include "legacy/extraction/RkFeatureExtractParameters.h"
+
+RkFeatureExtractParameters::~RkFeatureExtractParameters() = default;
