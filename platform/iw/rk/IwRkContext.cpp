@@ -1,4 +1,4 @@
-#include "iw/IwRkContext.h"
+#include "iw/rk/IwRkContext.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "iw/IwObject.h"
+#include "iw/core/IwObject.h"
 
 #include <cstdlib>
 

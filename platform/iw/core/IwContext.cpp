@@ -1,4 +1,4 @@
-#include "iw/IwContext.h"
+#include "iw/core/IwContext.h"
 
 #include <algorithm>
 
