@@ -2,12 +2,61 @@
 
 #include <cstdlib>
 
+#include "iw/core/IwContext.h"
+
+namespace {
+// The block handed out by the context allocation whose object is not built
+// yet; the first IwObject constructed inside it takes the context. Objects
+// built elsewhere meanwhile (constructor arguments) are not inside it.
+struct PendingBlock {
+    const char* begin = nullptr;
+    std::size_t bytes = 0;
+    IwContext* context = nullptr;
+};
+thread_local PendingBlock pending;
+}  // namespace
+
+IwRootObject::~IwRootObject() = default;
+
+std::uint32_t IwRootObject::GetTypeId() const { return 0; }
+
+bool IwRootObject::IsKindOf(std::uint32_t) const { return false; }
+
+void IwRootObject::Destroy(std::uint32_t flags) {
+    void* const block = dynamic_cast<void*>(this);
+    this->~IwRootObject();
+    if ((flags & 1U) != 0) std::free(block);
+}
+
+void* IwRootObject::operator new(std::size_t bytes) noexcept { return std::calloc(1, bytes); }
+
+void IwRootObject::operator delete(void* block) noexcept { std::free(block); }
+
+IwObject::IwObject() noexcept {
+    const char* const self = reinterpret_cast<const char*>(this);
+    if (pending.begin != nullptr && self >= pending.begin && self < pending.begin + pending.bytes) {
+        context = pending.context;
+        pending = PendingBlock{};
+    }
+}
+
 IwObject::~IwObject() = default;
 
 std::uint32_t IwObject::GetTypeId() const { return kTypeId; }
 
 bool IwObject::IsKindOf(std::uint32_t typeId) const { return typeId == kTypeId; }
 
-void* IwObject::operator new(std::size_t bytes) noexcept { return std::calloc(1, bytes); }
+void IwObject::NotifyChange(int event) const {
+    if (context != nullptr) context->ObjectChanged(this, event);
+}
 
-void IwObject::operator delete(void* block) noexcept { std::free(block); }
+void* IwObject::operator new(std::size_t bytes, IwContext* madeIn) noexcept {
+    void* const block = std::calloc(1, bytes);
+    if (block != nullptr) pending = PendingBlock{static_cast<const char*>(block), bytes, madeIn};
+    return block;
+}
+
+void IwObject::operator delete(void* block, IwContext*) noexcept {
+    pending = PendingBlock{};
+    std::free(block);
+}
