@@ -14,6 +14,16 @@ struct PendingBlock {
     IwContext* context = nullptr;
 };
 thread_local PendingBlock pending;
+
+// The pending context when the object lies in the pending block, which is
+// then no longer pending; null otherwise.
+IwContext* TakePendingContext(const void* object) noexcept {
+    const char* const self = static_cast<const char*>(object);
+    if (pending.begin == nullptr || self < pending.begin || self >= pending.begin + pending.bytes) return nullptr;
+    IwContext* const context = pending.context;
+    pending = PendingBlock{};
+    return context;
+}
 }  // namespace
 
 IwRootObject::~IwRootObject() = default;
@@ -32,13 +42,10 @@ void* IwRootObject::operator new(std::size_t bytes) noexcept { return std::callo
 
 void IwRootObject::operator delete(void* block) noexcept { std::free(block); }
 
-IwObject::IwObject() noexcept {
-    const char* const self = reinterpret_cast<const char*>(this);
-    if (pending.begin != nullptr && self >= pending.begin && self < pending.begin + pending.bytes) {
-        context = pending.context;
-        pending = PendingBlock{};
-    }
-}
+IwObject::IwObject() noexcept : context(TakePendingContext(this)) {}
+
+// The context given wins over the allocation's.
+IwObject::IwObject(IwContext* madeIn) noexcept : context(madeIn) { TakePendingContext(this); }
 
 IwObject::~IwObject() = default;
 

@@ -46,7 +46,7 @@ public:
 
     // Takes the context of the allocation that made this block, if any.
     IwObject() noexcept;
-    explicit IwObject(IwContext* madeIn) noexcept : context(madeIn) {}
+    explicit IwObject(IwContext* madeIn) noexcept;
     ~IwObject() override;
 
     std::uint32_t GetTypeId() const override;
