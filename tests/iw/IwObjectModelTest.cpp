@@ -10,6 +10,7 @@
 
 #include "iw/core/IwAObject.h"
 #include "iw/core/IwAttribute.h"
+#include "iw/core/IwAxis2Placement.h"
 #include "iw/core/IwContext.h"
 #include "iw/core/IwGeometry.h"
 #include "iw/core/IwSolution.h"
@@ -204,8 +205,9 @@ TEST(IwValues, UnitizeRefusesTinyAndLeavesNearUnitAlone) {
     for (const Row& r : rows) {
         IwVector3d v = r.in;
         EXPECT_EQ(v.Unitize(), r.status) << r.in.x;
+        const double gots[] = {v.x, v.y, v.z}, wants[] = {r.out.x, r.out.y, r.out.z};
         for (int i = 0; i < 3; ++i) {
-            const double got = (&v.x)[i], want = (&r.out.x)[i];
+            const double got = gots[i], want = wants[i];
             if (std::isnan(want))
                 EXPECT_TRUE(std::isnan(got));
             else
@@ -239,6 +241,38 @@ TEST(IwValues, EmptyExtentsAndSolutionArrays) {
     EXPECT_EQ(solutions.First().kind, 0U);
     EXPECT_EQ(solutions.First().parameterCount, 0U);
     EXPECT_EQ(solutions.First().distance, 0.0);
+}
+
+TEST(IwValues, PlacementTransformsAndInverts) {
+    IwAxis2Placement placement;
+    // Y not perpendicular to X: it is made so.
+    ASSERT_EQ(placement.Set({1, 2, 3}, {0, 2, 0}, {-1, 5, 0}), 1000U);
+    EXPECT_EQ(placement.GetXAxis(), (IwVector3d{0, 1, 0}));
+    EXPECT_EQ(placement.GetYAxis(), (IwVector3d{-1, 0, 0}));
+    EXPECT_EQ(placement.GetZAxis(), (IwVector3d{0, 0, 1}));
+    const IwVector3d p = placement.TransformPoint({1, 1, 1});
+    EXPECT_EQ(p, (IwVector3d{0, 3, 4}));
+    EXPECT_EQ(placement.TransformVector({1, 1, 1}), (IwVector3d{-1, 1, 1}));
+    const IwVector3d back = placement.Inverse().TransformPoint(p);
+    EXPECT_NEAR(back.x, 1, 1e-15);
+    EXPECT_NEAR(back.y, 1, 1e-15);
+    EXPECT_NEAR(back.z, 1, 1e-15);
+    struct Bad {
+        IwVector3d x, y;
+    };
+    for (const Bad& bad : {Bad{{0, 0, 0}, {0, 1, 0}}, Bad{{1, 0, 0}, {-3, 0, 0}}, Bad{{NAN, 0, 0}, {0, 1, 0}}}) {
+        EXPECT_EQ(placement.Set({1, 1, 1}, bad.x, bad.y), 1007U);
+        EXPECT_EQ(placement.GetOrigin(), (IwVector3d{0, 0, 0}));
+        EXPECT_EQ(placement.GetXAxis(), (IwVector3d{1, 0, 0}));
+    }
+    IwOrientedBox box;
+    EXPECT_TRUE(box.IsEmpty());
+    EXPECT_EQ(box.axes[2], (IwVector3d{0, 0, 1}));
+    box.Unite({1, -2, 3});
+    box.Unite({0, 4, 3});
+    EXPECT_EQ(box.extents[1].min, -2);
+    EXPECT_EQ(box.extents[1].max, 4);
+    EXPECT_EQ(box.extents[2].GetLength(), 0);
 }
 
 // The numbering is shared with RKGEOM: an id both use means the same kind,
