@@ -198,3 +198,24 @@ std::uint32_t IwBSplineCurve::EvaluateOwn(double u, std::uint32_t n, bool fromLe
     }
     return 1000;
 }
+
+IwCurve* IwBSplineCurve::MakeCopy(IwContext* into) const {
+    if (!hasControlData) return new (into) IwBSplineCurve(GetDimension());
+    return new (into) IwBSplineCurve(GetDimension(), data);
+}
+
+std::uint32_t IwBSplineCurve::TransformOwn(const IwAffine3d& map) {
+    if (!hasControlData) return 1001;
+    // A B-spline is affinely invariant: its poles carry the map.
+    for (std::uint32_t i = 0; i < data.poles.GetSize(); ++i) data.poles[i] = map.Point(data.poles[i]);
+    return 1000;
+}
+
+std::uint32_t IwBSplineCurve::GetOwnBreaks(IwTA<double>& breaks) const {
+    if (!hasControlData) return 1001;
+    breaks.RemoveAll();
+    const IwExtent1d own = GetOwnInterval();
+    for (std::uint32_t i = 0; i < data.knots.GetSize(); ++i)
+        if (data.knots[i] >= own.min && data.knots[i] <= own.max) breaks.Add(data.knots[i]);
+    return 1000;
+}

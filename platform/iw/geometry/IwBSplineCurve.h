@@ -54,6 +54,9 @@ protected:
     IwBSplineCurve(std::uint32_t dimension, const IwBSplineCurveDefinition& definition);
     std::uint32_t EvaluateOwn(double u, std::uint32_t n, bool fromLeft, IwVector3d* values) const override;
     IwExtent1d GetOwnInterval() const override;
+    IwCurve* MakeCopy(IwContext* into) const override;
+    std::uint32_t TransformOwn(const IwAffine3d& map) override;
+    std::uint32_t GetOwnBreaks(IwTA<double>& breaks) const override;
     void Store(const IwBSplineCurveDefinition& definition);
 
 private:

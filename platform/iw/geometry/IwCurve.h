@@ -7,10 +7,19 @@
 
 #include <cstdint>
 
+#include "iw/core/IwAxis2Placement.h"
 #include "iw/core/IwGeometry.h"
 #include "iw/core/IwTA.h"
 #include "iw/core/IwValues.h"
 #include "rkgeom/core/RkgDefs.h"
+
+// p -> rows · p + translation.
+struct PALVEX_API IwAffine3d {
+    IwVector3d rows[3];
+    IwVector3d translation;
+    IwVector3d Point(const IwVector3d& p) const noexcept { return Vector(p) + translation; }
+    IwVector3d Vector(const IwVector3d& v) const noexcept { return {rows[0].Dot(v), rows[1].Dot(v), rows[2].Dot(v)}; }
+};
 
 class PALVEX_API IwCurve : public IwGeometry {
 public:
@@ -52,6 +61,30 @@ public:
     virtual std::uint32_t GetDegree() const = 0;
     virtual bool IsRational() const;
 
+    // A copy in the context with the same points over the same parameters;
+    // 1006 without a block.
+    std::uint32_t Copy(IwContext* into, IwCurve*& copy) const;
+    // Scales the coordinates by the factors when given (none may be 0 or
+    // non-finite: 1007), then places the result by the placement; under
+    // notices 3 and 4.
+    std::uint32_t Transform(const IwAxis2Placement& placement, const IwVector3d* scale = nullptr);
+    // A 2D curve in the plane z = 0 of this one, and back.
+    std::uint32_t ConvertTo2d();
+    std::uint32_t ConvertTo3d();
+
+    // The ends of the pieces of the current interval, ascending, both ends
+    // included.
+    std::uint32_t GetBreakParameters(IwTA<double>& breaks) const;
+    // The sum of the distances between n + 1 points spread evenly over the
+    // interval; 1007 for n = 0 or an inverted interval.
+    std::uint32_t ChordLength(const IwExtent1d& over, std::uint32_t n, double& length) const;
+    // True when the curve over its interval stays within the tolerance of
+    // its start point.
+    bool IsDegenerate(double tolerance) const;
+    // True when the ends of the interval meet within the tolerance.
+    bool IsClosedOnInterval(const IwExtent1d& over, double tolerance) const;
+    bool IsClosedWithTolerance(double tolerance) const;
+
 protected:
     explicit IwCurve(std::uint32_t dimension) noexcept;
 
@@ -63,6 +96,12 @@ protected:
     // Sets the toolkit interval to the own one under an identity map; for
     // the constructors of derived classes once their data is in place.
     void ResetParametrisation();
+    // A copy of the curve data in its own parametrisation; null without a block.
+    virtual IwCurve* MakeCopy(IwContext* into) const = 0;
+    // Applies the map to the curve data; 1007 when the result is degenerate.
+    virtual std::uint32_t TransformOwn(const IwAffine3d& map) = 0;
+    // The own parameters where pieces meet, ends included.
+    virtual std::uint32_t GetOwnBreaks(IwTA<double>& breaks) const;
 
 private:
     double ToOwn(double t) const noexcept { return scale * t + offset; }
@@ -93,6 +132,8 @@ public:
 protected:
     std::uint32_t EvaluateOwn(double u, std::uint32_t n, bool fromLeft, IwVector3d* values) const override;
     IwExtent1d GetOwnInterval() const override;
+    IwCurve* MakeCopy(IwContext* into) const override;
+    std::uint32_t TransformOwn(const IwAffine3d& map) override;
 
 private:
     IwLine(std::uint32_t dimension, const IwVector3d& origin, const IwVector3d& direction,
