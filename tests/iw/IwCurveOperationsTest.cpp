@@ -10,6 +10,7 @@
 #include "iw/core/IwAxis2Placement.h"
 #include "iw/core/IwContext.h"
 #include "iw/geometry/IwBSplineCurve.h"
+#include "iw/geometry/IwCompositeCurve.h"
 #include "iw/geometry/IwCurve.h"
 #include "iw/rk/IwRkContext.h"
 
@@ -188,6 +189,71 @@ TEST(IwCurveOperations, ChordLengthClosednessAndDegeneracy) {
     EXPECT_TRUE(curve->IsDegenerate(1e-5));
     EXPECT_FALSE(curve->IsDegenerate(1e-7));
     curve->Destroy(1);
+}
+
+}  // namespace
+
+namespace {
+
+IwLine* Segment(IwContext* context, IwVector3d from, IwVector3d to, IwExtent1d over) {
+    IwLine* line = nullptr;
+    const double length = over.max - over.min;
+    const IwVector3d direction = (to - from) * (1.0 / length);
+    EXPECT_EQ(IwLine::CreateLine(context, 3, from - direction * over.min, direction, over, line), 1000U);
+    return line;
+}
+
+TEST(IwCompositeCurve, PiecesFollowOneAnotherInOrder) {
+    IwRkContext context(0, 0, 0, 0);
+    // Pieces over intervals of lengths 1, 2 and 0.5, not starting at 0.
+    IwTA<IwCurve*> pieces{Segment(&context, {0, 0, 0}, {1, 0, 0}, {5, 6}),
+                          Segment(&context, {1, 0, 0}, {1, 2, 0}, {-1, 1}),
+                          Segment(&context, {1, 2, 0}, {1, 2, 3}, {0, 0.5})};
+    IwCompositeCurve* composite = nullptr;
+    ASSERT_EQ(IwCompositeCurve::CreateComposite(&context, 3, pieces, composite), 1000U);
+    EXPECT_EQ(composite->GetNaturalInterval(), (IwExtent1d{0, 3.5}));
+    struct Row {
+        double t;
+        IwVector3d point;
+    };
+    for (const Row& row : {Row{0, {0, 0, 0}}, Row{0.5, {0.5, 0, 0}}, Row{1, {1, 0, 0}}, Row{2, {1, 1, 0}},
+                           Row{3.25, {1, 2, 1.5}}, Row{3.5, {1, 2, 3}}})
+        EXPECT_LT((PointAt(*composite, row.t) - row.point).Length(), 1e-14) << row.t;
+    // At a joint each side has its piece's derivative.
+    IwTA<IwVector3d> left, right;
+    ASSERT_EQ(composite->Evaluate(1.0, 1, true, left), 1000U);
+    ASSERT_EQ(composite->Evaluate(1.0, 1, false, right), 1000U);
+    EXPECT_LT((left[1] - IwVector3d{1, 0, 0}).Length(), 1e-14);
+    EXPECT_LT((right[1] - IwVector3d{0, 1, 0}).Length(), 1e-14);
+    IwTA<double> breaks;
+    ASSERT_EQ(composite->GetBreakParameters(breaks), 1000U);
+    EXPECT_EQ(breaks, (IwTA<double>{0, 1, 3, 3.5}));
+    EXPECT_EQ(composite->GetDegree(), 1U);
+
+    IwCurve* copy = nullptr;
+    ASSERT_EQ(composite->Copy(nullptr, copy), 1000U);
+    IwAxis2Placement shift;
+    ASSERT_EQ(shift.Set({0, 0, 10}, {1, 0, 0}, {0, 1, 0}), 1000U);
+    ASSERT_EQ(composite->Transform(shift), 1000U);
+    EXPECT_LT((PointAt(*composite, 2) - IwVector3d{1, 1, 10}).Length(), 1e-14);
+    EXPECT_LT((PointAt(*copy, 2) - IwVector3d{1, 1, 0}).Length(), 1e-14);
+    copy->Destroy(1);
+    composite->Destroy(1);  // and its pieces: LeakSanitizer sees them otherwise
+
+    IwLine* const point = Segment(&context, {0, 0, 0}, {1, 0, 0}, {0, 1});
+    ASSERT_EQ(point->TrimWithInterval({0.5, 0.5}), 1000U);
+    IwLine* const flat = nullptr;
+    struct Bad {
+        const char* name;
+        IwTA<IwCurve*> pieces;
+    };
+    const Bad bads[] = {{"none", {}}, {"null piece", {flat}}, {"point interval", {point}}};
+    for (const Bad& bad : bads) {
+        EXPECT_EQ(IwCompositeCurve::CreateComposite(&context, 3, bad.pieces, composite), 1007U) << bad.name;
+        EXPECT_EQ(composite, nullptr);
+    }
+    EXPECT_EQ(IwCompositeCurve::CreateComposite(&context, 2, IwTA<IwCurve*>{point}, composite), 1007U);
+    point->Destroy(1);
 }
 
 }  // namespace

@@ -102,6 +102,8 @@ protected:
     virtual std::uint32_t TransformOwn(const IwAffine3d& map) = 0;
     // The own parameters where pieces meet, ends included.
     virtual std::uint32_t GetOwnBreaks(IwTA<double>& breaks) const;
+    // The map applied to another curve's data, for curves made of others.
+    static std::uint32_t TransformPiece(IwCurve& piece, const IwAffine3d& map) { return piece.TransformOwn(map); }
 
 private:
     double ToOwn(double t) const noexcept { return scale * t + offset; }
