@@ -1,7 +1,7 @@
 # The installed package: the three libraries, their headers, a CMake package
 # (find_package(Palvex CONFIG) gives Palvex::palvex, Palvex::rkgeom and
 # Palvex::rkfontmgr) and a pkg-config file. OpenCASCADE stays private to
-# librkgeom: the bridge's headers are not installed and no other header
+# librkgeom and libpalvex: the bridges' headers are not installed and no other header
 # includes it.
 include(CMakePackageConfigHelpers)
 

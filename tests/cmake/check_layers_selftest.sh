@@ -21,6 +21,11 @@ put "$good/src/serialization/core/C.cpp" '#include "serialization/core/D.h"' '#i
 put "$good/src/serialization/prc/items/P.cpp" '#include "serialization/core/C.h"' '#include "serialization/native/items/N.h"'
 put "$good/src/serialization/native/items/N.cpp" '#include "serialization/prc/topology/T.h"'
 put "$good/src/plugins/readers/R.cpp" '#include "serialization/prc/items/P.h"'
+put "$good/platform/iw/core/O.h" '#include "iw/core/P.h"' '#include "rkgeom/core/RkgDefs.h"'
+put "$good/platform/iw/geometry/G.h" '#include "iw/core/O.h"' '#include "rkgeom/curves/C.h"'
+put "$good/platform/iw/rk/R.cpp" '#include "iw/geometry/G.h"' '#include "iw/solvers/S.h"'
+put "$good/platform/iw/occt/B.cpp" '#include "iw/occt/detail/IwOcctBridges.hxx"' '#include "iw/rk/R.h"'
+put "$good/platform/iw/occt/detail/IwOcctBridges.hxx" '#include "iw/geometry/G.h"'
 put "$good/src/session/Q.cpp" '#include "session/R.h"' '#include "visual/V.h"'
 if ! out=$(bash "$check" "$good"); then
   echo "a tree that keeps the rules failed:"; echo "$out"; fail=1
@@ -40,6 +45,12 @@ put "$bad/src/serialization/core/C.cpp" '#include "serialization/core/D.h"' '#in
 put "$bad/src/serialization/Loose.cpp" '// a file beside the rooms'
 put "$bad/src/newarea/A.cpp" '// an area without a floor'
 put "$bad/platform/win/W.cpp" '#include "visual/V.h"'
+put "$bad/platform/iw/Loose.cpp" '// a toolkit file outside the rooms'
+put "$bad/platform/iw/core/O.h" '#include "iw/geometry/G.h"'
+put "$bad/platform/iw/geometry/G.cpp" '#include "base/B.h"'
+put "$bad/platform/iw/rk/R.cpp" '#include "iw/occt/IwOcctQueries.h"'
+put "$bad/platform/iw/occt/sub/S.cpp" '#include "iw/occt/detail/IwOcctBridges.hxx"'
+put "$bad/tests/iw/T.cpp" '// first' '#include "iw/occt/detail/IwOcctBridges.hxx"'
 out=$(bash "$check" "$bad"); rc=$?
 [ $rc -eq 1 ] || { echo "a tree with breaks answered $rc"; fail=1; }
 for expected in \
@@ -54,7 +65,13 @@ for expected in \
   'src/serialization/core/C.cpp:3: includes "serialization/native/topology/N.h"' \
   'src/serialization/Loose.cpp' \
   'src/newarea' \
-  'platform/win/W.cpp:1: includes "visual/V.h"'; do
+  'platform/win/W.cpp:1: includes "visual/V.h"' \
+  'platform/iw/Loose.cpp' \
+  'platform/iw/core/O.h:1: includes "iw/geometry/G.h"' \
+  'platform/iw/geometry/G.cpp:1: includes "base/B.h"' \
+  'platform/iw/rk/R.cpp:1: includes "iw/occt/IwOcctQueries.h"' \
+  'platform/iw/occt/sub/S.cpp:1: includes "iw/occt/detail/IwOcctBridges.hxx"' \
+  'tests/iw/T.cpp:2: includes "iw/occt/detail/IwOcctBridges.hxx"'; do
   grep -qF "$expected" <<<"$out" || { echo "not named: $expected"; fail=1; }
 done
 exit $fail

@@ -11,7 +11,7 @@
 #include "base/runtime/RkProgressCounter.h"
 #include "base/RkSourceForRkg.h"
 #include "base/runtime/RkThreadFlagGuard.h"
-#include "iw/IwContext.h"
+#include "iw/core/IwContext.h"
 #include "base/standards/RkStandardAttrib.h"
 #include "model/options/RkAssemblySearchOptions.h"
 #include "model/options/RkReadParameters.h"

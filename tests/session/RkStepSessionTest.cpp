@@ -20,7 +20,7 @@
 #include "session/RkSessionGlobals.h"
 #include "session/RkStepSession.h"
 #include "geometry/RkCoordinateSystem.h"
-#include "iw/IwRkContext.h"
+#include "iw/rk/IwRkContext.h"
 #include "legacy/FeatureFunctionsHandlers.h"
 #include "markup/SymbolFontName.h"
 #include "plugins/readers/ReaderRegistry.h"

@@ -1,6 +1,6 @@
 #include "base/runtime/KitContext.h"
 
-#include "iw/IwRkContext.h"
+#include "iw/rk/IwRkContext.h"
 
 namespace {
 constinit IwRkContext* kitContext = nullptr;

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "iw/IwContext.h"
-#include "iw/IwMemPool.h"
+#include "iw/core/IwContext.h"
+#include "iw/core/IwMemPool.h"
 #include "rkgeom/core/RkgDefs.h"
 
 // Keeps the toolkit pool's behaviour; the library's allocations route

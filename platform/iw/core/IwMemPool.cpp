@@ -1,4 +1,4 @@
-#include "iw/IwMemPool.h"
+#include "iw/core/IwMemPool.h"
 
 IwMemPool::~IwMemPool() = default;
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "iw/IwObject.h"
+#include "iw/core/IwObject.h"
 #include "rkgeom/core/RkgDefs.h"
 
 class PALVEX_API IwMemPool : public IwObject {

@@ -1,4 +1,4 @@
-#include "iw/IwRkContext.h"
+#include "iw/rk/IwRkContext.h"
 
 #include <cstdlib>
 
@@ -8,12 +8,13 @@ IwRkContext::IwRkContext(std::uint32_t cache0, std::uint32_t cache1, std::uint32
                          std::uint32_t cache3) noexcept
     : IwContext(cache0, cache1, cache2, cache3) {
     // A failed allocation leaves the context without a pool.
-    SetMemoryPool(new IwRkMemPool(this));
+    SetMemoryPool(new (this) IwRkMemPool(this));
 }
 
 IwRkContext::~IwRkContext() {
-    delete GetMemoryPool();
+    IwMemPool* const pool = GetMemoryPool();
     SetMemoryPool(nullptr);
+    if (pool != nullptr) pool->Destroy(1);
 }
 
 void* IwRkContext::operator new(std::size_t bytes) noexcept { return std::calloc(1, bytes); }

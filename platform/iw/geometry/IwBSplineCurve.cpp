@@ -1,0 +1,221 @@
+#include "iw/geometry/IwBSplineCurve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+constexpr std::uint32_t kMaxDegree = 25;
+
+// The span index i, p <= i < poleCount, whose knot interval holds u; at a
+// knot, the span that ends there when fromLeft is set.
+std::uint32_t FindSpan(const IwTA<double>& U, std::uint32_t p, std::uint32_t poleCount, double u, bool fromLeft) {
+    // Below the first span its polynomial extends the curve, above the last
+    // one likewise.
+    std::uint32_t span = p;
+    bool found = false;
+    for (std::uint32_t i = p; i < poleCount; ++i) {
+        if (!(U[i + 1] > U[i])) continue;  // empty span
+        const bool inside = fromLeft ? U[i] < u : U[i] <= u;
+        if (inside || !found) span = i;
+        found = true;
+        if (!inside) break;
+    }
+    return span;
+}
+
+// Basis functions and their derivatives up to n at u over the span
+// (Piegl and Tiller, A2.3): ders[k][j] for the pole span - p + j.
+void BasisDerivatives(const IwTA<double>& U, std::uint32_t span, double u, std::uint32_t p, std::uint32_t n,
+                      std::vector<std::vector<double>>& ders) {
+    std::vector<std::vector<double>> ndu(p + 1, std::vector<double>(p + 1, 0.0));
+    std::vector<double> left(p + 1, 0.0), right(p + 1, 0.0);
+    ndu[0][0] = 1.0;
+    for (std::uint32_t j = 1; j <= p; ++j) {
+        left[j] = u - U[span + 1 - j];
+        right[j] = U[span + j] - u;
+        double saved = 0.0;
+        for (std::uint32_t r = 0; r < j; ++r) {
+            ndu[j][r] = right[r + 1] + left[j - r];
+            const double temp = ndu[r][j - 1] / ndu[j][r];
+            ndu[r][j] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        ndu[j][j] = saved;
+    }
+    ders.assign(n + 1, std::vector<double>(p + 1, 0.0));
+    for (std::uint32_t j = 0; j <= p; ++j) ders[0][j] = ndu[j][p];
+    std::vector<std::vector<double>> a(2, std::vector<double>(p + 1, 0.0));
+    const std::uint32_t top = std::min(n, p);
+    for (std::uint32_t r = 0; r <= p; ++r) {
+        std::uint32_t s1 = 0, s2 = 1;
+        a[0][0] = 1.0;
+        for (std::uint32_t k = 1; k <= top; ++k) {
+            double d = 0.0;
+            const int rk = static_cast<int>(r) - static_cast<int>(k);
+            const int pk = static_cast<int>(p) - static_cast<int>(k);
+            if (rk >= 0) {
+                a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
+                d = a[s2][0] * ndu[rk][pk];
+            }
+            const int j1 = rk >= -1 ? 1 : -rk;
+            const int j2 = static_cast<int>(r) - 1 <= pk ? static_cast<int>(k) - 1 : static_cast<int>(p - r);
+            for (int j = j1; j <= j2; ++j) {
+                a[s2][j] = (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
+                d += a[s2][j] * ndu[rk + j][pk];
+            }
+            if (static_cast<int>(r) <= pk) {
+                a[s2][k] = -a[s1][k - 1] / ndu[pk + 1][r];
+                d += a[s2][k] * ndu[r][pk];
+            }
+            ders[k][r] = d;
+            std::swap(s1, s2);
+        }
+    }
+    double factor = p;
+    for (std::uint32_t k = 1; k <= top; ++k) {
+        for (std::uint32_t j = 0; j <= p; ++j) ders[k][j] *= factor;
+        factor *= static_cast<double>(p - k);
+    }
+}
+
+bool Finite(const IwVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+}  // namespace
+
+std::uint32_t IwBSplineCurve::Validate(std::uint32_t dimension, const IwBSplineCurveDefinition& d) {
+    if (dimension != 2 && dimension != 3) return 1007;
+    if (d.degree == 0 || d.degree > kMaxDegree) return 1007;
+    const std::uint32_t poles = d.poles.GetSize();
+    if (poles < d.degree + 1) return 1007;
+    if (d.knots.GetSize() < 2 || d.knots.GetSize() != d.multiplicities.GetSize()) return 1007;
+    if (d.weights.GetSize() != 0 && d.weights.GetSize() != poles) return 1007;
+    std::uint64_t sum = 0;
+    for (std::uint32_t i = 0; i < d.knots.GetSize(); ++i) {
+        if (!std::isfinite(d.knots[i])) return 1007;
+        if (i > 0 && !(d.knots[i] > d.knots[i - 1])) return 1007;
+        if (d.multiplicities[i] == 0 || d.multiplicities[i] > d.degree + 1) return 1007;
+        sum += d.multiplicities[i];
+    }
+    if (sum != static_cast<std::uint64_t>(poles) + d.degree + 1) return 1007;
+    for (std::uint32_t i = 0; i < poles; ++i)
+        if (!Finite(d.poles[i])) return 1007;
+    for (std::uint32_t i = 0; i < d.weights.GetSize(); ++i)
+        if (!std::isfinite(d.weights[i]) || !(d.weights[i] > 0.0)) return 1007;
+    return 1000;
+}
+
+std::uint32_t IwBSplineCurve::CreateFromKnots(IwContext* context, std::uint32_t dimension,
+                                              const IwBSplineCurveDefinition& definition, IwBSplineCurve*& curve) {
+    curve = nullptr;
+    const std::uint32_t status = Validate(dimension, definition);
+    if (status != 1000) return status;
+    curve = new (context) IwBSplineCurve(dimension, definition);
+    return curve != nullptr ? 1000 : 1006;
+}
+
+IwBSplineCurve::IwBSplineCurve(std::uint32_t dimension) noexcept : IwCurve(dimension) {}
+
+IwBSplineCurve::IwBSplineCurve(std::uint32_t dimension, const IwBSplineCurveDefinition& definition)
+    : IwCurve(dimension) {
+    Store(definition);
+    ResetParametrisation();
+}
+
+void IwBSplineCurve::Store(const IwBSplineCurveDefinition& definition) {
+    data = definition;
+    if (GetDimension() == 2)
+        for (std::uint32_t i = 0; i < data.poles.GetSize(); ++i) data.poles[i].z = 0;
+    flatKnots.RemoveAll();
+    for (std::uint32_t i = 0; i < data.knots.GetSize(); ++i)
+        for (std::uint32_t m = 0; m < data.multiplicities[i]; ++m) flatKnots.Add(data.knots[i]);
+    hasControlData = true;
+}
+
+IwBSplineCurve::~IwBSplineCurve() = default;
+std::uint32_t IwBSplineCurve::GetTypeId() const { return kTypeId; }
+bool IwBSplineCurve::IsKindOf(std::uint32_t typeId) const { return typeId == kTypeId || IwCurve::IsKindOf(typeId); }
+std::uint32_t IwBSplineCurve::GetDegree() const { return data.degree; }
+bool IwBSplineCurve::IsRational() const { return data.weights.GetSize() != 0; }
+
+std::uint32_t IwBSplineCurve::GetDefinition(IwBSplineCurveDefinition& definition) const {
+    if (!hasControlData) return 1001;
+    definition = data;
+    return 1000;
+}
+
+std::uint32_t IwBSplineCurve::GetControlPoints(IwTA<IwVector3d>& poles) const {
+    if (!hasControlData) return 1001;
+    poles = data.poles;
+    return 1000;
+}
+
+std::uint32_t IwBSplineCurve::RebuildBSpline() { return hasControlData ? 1000 : 1001; }
+
+std::uint32_t IwBSplineCurve::SetDefinition(const IwBSplineCurveDefinition& definition) {
+    NotifyChange(3);
+    const std::uint32_t status = Validate(GetDimension(), definition);
+    if (status != 1000) return status;
+    Store(definition);
+    ResetParametrisation();
+    NotifyChange(4);
+    return 1000;
+}
+
+IwExtent1d IwBSplineCurve::GetOwnInterval() const {
+    if (!hasControlData) return IwExtent1d{};
+    return {flatKnots[data.degree], flatKnots[data.poles.GetSize()]};
+}
+
+std::uint32_t IwBSplineCurve::EvaluateOwn(double u, std::uint32_t n, bool fromLeft, IwVector3d* values) const {
+    if (!hasControlData) return 1001;
+    const std::uint32_t p = data.degree, count = data.poles.GetSize();
+    const std::uint32_t span = FindSpan(flatKnots, p, count, u, fromLeft);
+    std::vector<std::vector<double>> ders;
+    BasisDerivatives(flatKnots, span, u, p, n, ders);
+    const bool rational = IsRational();
+    std::vector<IwVector3d> a(n + 1, IwVector3d{0, 0, 0});
+    std::vector<double> w(n + 1, 0.0);
+    for (std::uint32_t k = 0; k <= n; ++k)
+        for (std::uint32_t j = 0; j <= p; ++j) {
+            const std::uint32_t pole = span - p + j;
+            const double weight = rational ? data.weights[pole] : 1.0;
+            a[k] = a[k] + data.poles[pole] * (ders[k][j] * weight);
+            w[k] += ders[k][j] * weight;
+        }
+    if (!rational) {
+        for (std::uint32_t k = 0; k <= n; ++k) values[k] = a[k];
+        return 1000;
+    }
+    // C(k) = (A(k) - sum_i binom(k, i) w(i) C(k - i)) / w(0)
+    for (std::uint32_t k = 0; k <= n; ++k) {
+        IwVector3d v = a[k];
+        double binom = 1.0;
+        for (std::uint32_t i = 1; i <= k; ++i) {
+            binom = binom * static_cast<double>(k - i + 1) / static_cast<double>(i);
+            v = v - values[k - i] * (binom * w[i]);
+        }
+        values[k] = v * (1.0 / w[0]);
+    }
+    return 1000;
+}
+
+IwCurve* IwBSplineCurve::MakeCopy(IwContext* into) const {
+    if (!hasControlData) return new (into) IwBSplineCurve(GetDimension());
+    return new (into) IwBSplineCurve(GetDimension(), data);
+}
+
+std::uint32_t IwBSplineCurve::TransformOwn(const IwAffine3d& map) {
+    if (!hasControlData) return 1001;
+    // A B-spline is affinely invariant: its poles carry the map.
+    for (std::uint32_t i = 0; i < data.poles.GetSize(); ++i) data.poles[i] = map.Point(data.poles[i]);
+    return 1000;
+}
+
+std::uint32_t IwBSplineCurve::GetOwnBreaks(IwTA<double>& breaks) const {
+    if (!hasControlData) return 1001;
+    breaks.RemoveAll();
+    const IwExtent1d own = GetOwnInterval();
+    for (std::uint32_t i = 0; i < data.knots.GetSize(); ++i)
+        if (data.knots[i] >= own.min && data.knots[i] <= own.max) breaks.Add(data.knots[i]);
+    return 1000;
+}

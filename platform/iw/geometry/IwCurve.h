@@ -1,0 +1,146 @@
+#pragma once
+// The toolkit's curves, 2D and 3D alike. A curve evaluates in its own
+// parameter; the toolkit parameter the callers see goes through a linear map
+// kept by the curve, so trimming, reparametrising and reversing change no
+// curve data. Every in-place change is bracketed by notices 3 and 4 (3 only
+// when it is refused).
+
+#include <cstdint>
+
+#include "iw/core/IwAxis2Placement.h"
+#include "iw/core/IwGeometry.h"
+#include "iw/core/IwTA.h"
+#include "iw/core/IwValues.h"
+#include "rkgeom/core/RkgDefs.h"
+
+// p -> rows · p + translation.
+struct PALVEX_API IwAffine3d {
+    IwVector3d rows[3];
+    IwVector3d translation;
+    IwVector3d Point(const IwVector3d& p) const noexcept { return Vector(p) + translation; }
+    IwVector3d Vector(const IwVector3d& v) const noexcept { return {rows[0].Dot(v), rows[1].Dot(v), rows[2].Dot(v)}; }
+};
+
+class PALVEX_API IwCurve : public IwGeometry {
+public:
+    static constexpr std::uint32_t kTypeId = IwTypeIds::Curve;
+    // The tolerance the short forms pass to the Extended ones.
+    static constexpr double kDefaultTolerance = 5e-9;
+
+    ~IwCurve() override;
+    std::uint32_t GetTypeId() const override;
+    bool IsKindOf(std::uint32_t typeId) const override;
+
+    // 2 or 3; a 2D curve's points have z = 0.
+    std::uint32_t GetDimension() const noexcept { return dimension; }
+
+    // The interval the curve is defined on, in toolkit parameters.
+    IwExtent1d GetNaturalInterval() const noexcept;
+    // The current interval, in toolkit parameters.
+    const IwExtent1d& GetInterval() const noexcept { return interval; }
+
+    std::uint32_t EvaluatePoint(double t, IwVector3d& point) const;
+    std::uint32_t EvaluatePointExtended(double t, double tolerance, std::uint32_t flag, IwVector3d& point) const;
+    // The point and derivatives 1..n at t, from the left of a break when
+    // fromLeft is set; derivatives are taken in toolkit parameters.
+    std::uint32_t Evaluate(double t, std::uint32_t n, bool fromLeft, IwTA<IwVector3d>& values) const;
+    std::uint32_t EvaluateExtended(double t, std::uint32_t n, bool fromLeft, double tolerance, std::uint32_t flag,
+                                   IwTA<IwVector3d>& values) const;
+    std::uint32_t GetEndPoints(IwVector3d& start, IwVector3d& end) const;
+
+    // The current interval becomes the given one, inside the natural one;
+    // 1007 for an inverted interval or one reaching outside.
+    std::uint32_t TrimWithInterval(const IwExtent1d& newInterval);
+    // Back to the natural interval.
+    std::uint32_t Trim();
+    // The same points over a new interval: a linear change of parameter.
+    std::uint32_t ReparametrizeWithInterval(const IwExtent1d& newInterval);
+    // The same interval traversed backwards.
+    std::uint32_t ReverseParameter();
+
+    virtual std::uint32_t GetDegree() const = 0;
+    virtual bool IsRational() const;
+
+    // A copy in the context with the same points over the same parameters;
+    // 1006 without a block.
+    std::uint32_t Copy(IwContext* into, IwCurve*& copy) const;
+    // Scales the coordinates by the factors when given (none may be 0 or
+    // non-finite: 1007), then places the result by the placement; under
+    // notices 3 and 4.
+    std::uint32_t Transform(const IwAxis2Placement& placement, const IwVector3d* scale = nullptr);
+    // A 2D curve in the plane z = 0 of this one, and back.
+    std::uint32_t ConvertTo2d();
+    std::uint32_t ConvertTo3d();
+
+    // The ends of the pieces of the current interval, ascending, both ends
+    // included.
+    std::uint32_t GetBreakParameters(IwTA<double>& breaks) const;
+    // The sum of the distances between n + 1 points spread evenly over the
+    // interval; 1007 for n = 0 or an inverted interval.
+    std::uint32_t ChordLength(const IwExtent1d& over, std::uint32_t n, double& length) const;
+    // True when the curve over its interval stays within the tolerance of
+    // its start point.
+    bool IsDegenerate(double tolerance) const;
+    // True when the ends of the interval meet within the tolerance.
+    bool IsClosedOnInterval(const IwExtent1d& over, double tolerance) const;
+    bool IsClosedWithTolerance(double tolerance) const;
+
+protected:
+    explicit IwCurve(std::uint32_t dimension) noexcept;
+
+    // The curve in its own parameter u: the point and derivatives 1..n.
+    // values has n + 1 entries.
+    virtual std::uint32_t EvaluateOwn(double u, std::uint32_t n, bool fromLeft, IwVector3d* values) const = 0;
+    // The interval of the own parameter the curve is defined on.
+    virtual IwExtent1d GetOwnInterval() const = 0;
+    // Sets the toolkit interval to the own one under an identity map; for
+    // the constructors of derived classes once their data is in place.
+    void ResetParametrisation();
+    // A copy of the curve data in its own parametrisation; null without a block.
+    virtual IwCurve* MakeCopy(IwContext* into) const = 0;
+    // Applies the map to the curve data; 1007 when the result is degenerate.
+    virtual std::uint32_t TransformOwn(const IwAffine3d& map) = 0;
+    // The own parameters where pieces meet, ends included.
+    virtual std::uint32_t GetOwnBreaks(IwTA<double>& breaks) const;
+    // The map applied to another curve's data, for curves made of others.
+    static std::uint32_t TransformPiece(IwCurve& piece, const IwAffine3d& map) { return piece.TransformOwn(map); }
+
+private:
+    double ToOwn(double t) const noexcept { return scale * t + offset; }
+    double ToKit(double u) const noexcept { return (u - offset) / scale; }
+
+    std::uint32_t dimension;
+    IwExtent1d interval;
+    // own = scale · toolkit + offset
+    double scale = 1.0;
+    double offset = 0.0;
+};
+
+// Origin + u · direction, over an interval of u.
+class PALVEX_API IwLine : public IwCurve {
+public:
+    static constexpr std::uint32_t kTypeId = IwTypeIds::Line;
+
+    // 1007 and no line for a zero or non-finite direction, an inverted or
+    // non-finite interval.
+    static std::uint32_t CreateLine(IwContext* context, std::uint32_t dimension, const IwVector3d& origin,
+                                    const IwVector3d& direction, const IwExtent1d& interval, IwLine*& line);
+    ~IwLine() override;
+    std::uint32_t GetTypeId() const override;
+    bool IsKindOf(std::uint32_t typeId) const override;
+    std::uint32_t GetDegree() const override;
+    bool IsAnalytic() const override;
+
+protected:
+    std::uint32_t EvaluateOwn(double u, std::uint32_t n, bool fromLeft, IwVector3d* values) const override;
+    IwExtent1d GetOwnInterval() const override;
+    IwCurve* MakeCopy(IwContext* into) const override;
+    std::uint32_t TransformOwn(const IwAffine3d& map) override;
+
+private:
+    IwLine(std::uint32_t dimension, const IwVector3d& origin, const IwVector3d& direction,
+           const IwExtent1d& own) noexcept;
+    IwVector3d origin;
+    IwVector3d direction;
+    IwExtent1d own;
+};
