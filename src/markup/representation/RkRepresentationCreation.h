@@ -2,9 +2,7 @@
 // The representation classes of dimensions and symbols as the factory sees
 // them: one creation function per class, and the builders whose arguments go
 // beyond the markup and the parameter. Each class defines its own functions
-// beside its code; a class not built yet answers null from its creation
-// function, and the factory then treats its markups as a kind without
-// representation.
+// beside its code, so the factory needs none of the class headers.
 
 #include <cstdint>
 
@@ -19,7 +17,7 @@ class RkMarkupTessParam;
 namespace palvex::detail {
 
 // A new representation (reference count 0) made with the class's default
-// constructor, or null while the class is not there.
+// constructor.
 RkKRiLink* NewRkKRiCADDimension();
 RkKRiLink* NewRkKRiCADDimensionAngle();
 RkKRiLink* NewRkKRiCADDimensionForeshortened();
