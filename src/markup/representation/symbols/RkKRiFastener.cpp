@@ -43,13 +43,7 @@ bool RkKRiFastener::IsOfType(std::uint32_t type) const {
 RkKRi* RkKRiFastener::Clone() const { return new RkKRiFastener(*this); }
 
 bool RkKRiFastener::GetAnchor3d(Point3& out, const RkMarkupTessParam& parameters, RkKGraphicState&) {
-    if (GetMainPlacement().IsNull()) {
-        return false;
-    }
-    RkMatrix matrix;
-    GetMainPlacement()->GetMatrix(matrix, parameters);
-    out = matrix * Point3(anchor.x, anchor.y, 0.0);
-    return true;
+    return palvex::detail::PlacedAnchor(*this, anchor, parameters, out);
 }
 
 bool RkKRiFastener::GetAnchor2d(double& x, double& y) const {

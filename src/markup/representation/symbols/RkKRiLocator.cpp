@@ -62,13 +62,7 @@ bool RkKRiLocator::IsOfType(std::uint32_t type) const {
 RkKRi* RkKRiLocator::Clone() const { return new RkKRiLocator(*this); }
 
 bool RkKRiLocator::GetAnchor3d(Point3& out, const RkMarkupTessParam& parameters, RkKGraphicState&) {
-    if (GetMainPlacement().IsNull()) {
-        return false;
-    }
-    RkMatrix matrix;
-    GetMainPlacement()->GetMatrix(matrix, parameters);
-    out = matrix * Point3(anchor.x, anchor.y, 0.0);
-    return true;
+    return palvex::detail::PlacedAnchor(*this, anchor, parameters, out);
 }
 
 bool RkKRiLocator::GetAnchor2d(double& x, double& y) const {

@@ -42,13 +42,9 @@ bool RkKRiMeasurementPoint::IsOfType(std::uint32_t type) const {
 RkKRi* RkKRiMeasurementPoint::Clone() const { return new RkKRiMeasurementPoint(*this); }
 
 bool RkKRiMeasurementPoint::GetAnchor3d(Point3& out, const RkMarkupTessParam& parameters, RkKGraphicState&) {
-    if (GetMainPlacement().IsNull()) {
+    if (!palvex::detail::PlacedAnchor(*this, anchor, parameters, out)) {
         out = modelPoint;
-        return true;
     }
-    RkMatrix matrix;
-    GetMainPlacement()->GetMatrix(matrix, parameters);
-    out = matrix * Point3(anchor.x, anchor.y, 0.0);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "markup/representation/RkKGraphicState.h"
 #include "markup/representation/RkKRi.h"
 #include "markup/representation/RkKRiArrow.h"
+#include "markup/representation/RkKRiMarkup.h"
 #include "markup/richtext/DrawRichText.h"
 #include "markup/richtext/RkLinesRichText.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
@@ -80,6 +81,18 @@ void DrawSymbolText(RkLinesRichText& text, const RkMatrix& at, RkMarkupTessData&
         DrawRichText(text, buffer, parameters, state, true, false, 0);
     }
     (void)state.PopMatrix();
+}
+
+bool PlacedAnchor(const RkKRiMarkup& representation, const Point2& anchor, const RkMarkupTessParam& parameters,
+                  Point3& out) {
+    const RkKRiPlacement* placement = representation.GetMainPlacement().GetPointer();
+    if (placement == nullptr) {
+        return false;
+    }
+    RkMatrix matrix;
+    placement->GetMatrix(matrix, parameters);
+    out = matrix * Point3(anchor.x, anchor.y, 0.0);
+    return true;
 }
 
 }  // namespace palvex::detail

@@ -14,6 +14,7 @@
 class RkKGraphicState;
 class RkKRi;
 class RkKRiArrow;
+class RkKRiMarkup;
 class RkLinesRichText;
 class RkMarkupTessData;
 class RkMarkupTessParam;
@@ -34,6 +35,11 @@ PALVEX_API void DrawPlanePolyline(RkMarkupTessData& buffer, RkKGraphicState& sta
 // points or no arrow. Its size: ScaledArrowSize.
 PALVEX_API void DrawArrowAtStart(RkMarkupTessData& buffer, const RkMarkupTessParam& parameters,
                                  RkKGraphicState& state, const AlignedPoint2Array& points, const RkKRiArrow* arrow);
+
+// The plane point (x, y, 0) taken into model space by the representation's
+// placement; false, `out` untouched, when it has none.
+PALVEX_API bool PlacedAnchor(const RkKRiMarkup& representation, const Point2& anchor,
+                             const RkMarkupTessParam& parameters, Point3& out);
 
 // The extra factor in force: the parameter's when its switch is on, else 1.
 PALVEX_API double ExtraFactor(const RkMarkupTessParam& parameters) noexcept;

@@ -11,6 +11,7 @@
 #include "markup/representation/MarkupViewPlane.h"
 #include "markup/representation/RkRepresentationCreation.h"
 #include "markup/representation/RkKRiPlacement.h"
+#include "markup/representation/symbols/SymbolDrawing.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgProjectPointTo2D.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
@@ -99,13 +100,7 @@ bool RkKRiRoughness::IsOfType(std::uint32_t type) const {
 RkKRi* RkKRiRoughness::Clone() const { return new RkKRiRoughness(*this); }
 
 bool RkKRiRoughness::GetAnchor3d(Point3& out, const RkMarkupTessParam& parameters, RkKGraphicState&) {
-    if (GetMainPlacement().IsNull()) {
-        return false;
-    }
-    RkMatrix matrix;
-    GetMainPlacement()->GetMatrix(matrix, parameters);
-    out = matrix * Point3(anchor.x, anchor.y, 0.0);
-    return true;
+    return palvex::detail::PlacedAnchor(*this, anchor, parameters, out);
 }
 
 bool RkKRiRoughness::GetAnchor2d(double& x, double& y) const {

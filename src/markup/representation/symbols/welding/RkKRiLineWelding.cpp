@@ -51,13 +51,7 @@ bool RkKRiLineWelding::IsOfType(std::uint32_t type) const {
 RkKRi* RkKRiLineWelding::Clone() const { return new RkKRiLineWelding(*this); }
 
 bool RkKRiLineWelding::GetAnchor3d(Point3& out, const RkMarkupTessParam& parameters, RkKGraphicState&) {
-    if (GetMainPlacement().IsNull()) {
-        return false;
-    }
-    RkMatrix matrix;
-    GetMainPlacement()->GetMatrix(matrix, parameters);
-    out = matrix * Point3(anchor.x, anchor.y, 0.0);
-    return true;
+    return palvex::detail::PlacedAnchor(*this, anchor, parameters, out);
 }
 
 bool RkKRiLineWelding::GetAnchor2d(double& x, double& y) const {

@@ -38,13 +38,9 @@ bool RkKRiSpotWelding::IsOfType(std::uint32_t type) const {
 RkKRi* RkKRiSpotWelding::Clone() const { return new RkKRiSpotWelding(*this); }
 
 bool RkKRiSpotWelding::GetAnchor3d(Point3& out, const RkMarkupTessParam& parameters, RkKGraphicState&) {
-    if (GetMainPlacement().IsNull()) {
+    if (!palvex::detail::PlacedAnchor(*this, anchor, parameters, out)) {
         out = modelPoint;
-        return true;
     }
-    RkMatrix matrix;
-    GetMainPlacement()->GetMatrix(matrix, parameters);
-    out = matrix * Point3(anchor.x, anchor.y, 0.0);
     return true;
 }
 
