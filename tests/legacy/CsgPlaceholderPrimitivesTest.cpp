@@ -108,13 +108,17 @@ TEST_F(BrepPrimitiveMoveTest, TheModelTakesACopyOfTheMoveInPlaceOfItsSystem) {
     RkCoordinateSystem* const system = primitive.BrepModel->GetCoordinateSystem();
     ASSERT_NE(system, nullptr);
     double origin[3] = {0, 0, 0};
-    ASSERT_TRUE(system->GetTransformation());
-    system->GetTransformation()->TransformPoint(origin, true);
+    // The system answers a copy of its transformation.
+    const RkgCountedPtr<RkTransformation3d> placed(system->GetTransformation());
+    ASSERT_TRUE(placed);
+    placed->TransformPoint(origin, true);
     EXPECT_DOUBLE_EQ(origin[0], 1.0);
     // A second move replaces the system; it is not composed with the first.
     primitive.ApplyTransformation(translation);
     double again[3] = {0, 0, 0};
-    primitive.BrepModel->GetCoordinateSystem()->GetTransformation()->TransformPoint(again, true);
+    const RkgCountedPtr<RkTransformation3d> replaced(primitive.BrepModel->GetCoordinateSystem()->GetTransformation());
+    ASSERT_TRUE(replaced);
+    replaced->TransformPoint(again, true);
     EXPECT_DOUBLE_EQ(again[0], 1.0);
     // The identity leaves the model without system.
     primitive.ApplyTransformation(RkCartesianTransformation3d());
