@@ -9,7 +9,7 @@
 std::uint32_t RkImportedSolid::GetType() const { return kRkImportedSolidType; }
 
 bool RkImportedSolid::IsOfType(std::uint32_t type) const {
-    return type == kRkImportedSolidType || type == kRkCsgPrimitiveType || RkCsgSelect::IsOfType(type);
+    return type == kRkImportedSolidType || RkCsgPrimitive::IsOfType(type);
 }
 
 RkProductOccurence* RkImportedSolid::ImportedOccurrence() const noexcept { return importedOccurrence.GetPointer(); }

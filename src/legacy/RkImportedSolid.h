@@ -1,12 +1,12 @@
 #pragma once
 // A legacy CSG primitive standing for the solid of another product of the
 // assembly: the occurrence whose part holds that solid. Old files recorded a
-// product relationship instead, kept under key 10151. Its extraction and
-// serialization come with the legacy solid model.
+// product relationship instead, kept under key 10151. The members that reach
+// the product structure are defined on the model floor.
 
 #include <cstdint>
 
-#include "geometry/features/RkCsgSelect.h"
+#include "legacy/csg/RkCsgPrimitive.h"
 // The key-10151 entry the solid keeps its product relationship in.
 #include "markup/RkOldMarkupLinkedItem.h"
 #include "rkgeom/core/RkgCountedPtr.h"
@@ -14,19 +14,31 @@
 
 class RkProductOccurence;
 
-class PALVEX_API RkImportedSolid : public RkCsgSelect {
+class PALVEX_API RkImportedSolid : public RkCsgPrimitive {
 public:
     RkImportedSolid() noexcept;
+    // The primitive part, the occurrence shared, and the key-10151 entry
+    // holding the source's object (null when the source has none).
     RkImportedSolid(const RkImportedSolid& other);
     RkImportedSolid& operator=(const RkImportedSolid&) = delete;
     ~RkImportedSolid() override;
     // Forwards to the ImportedSolid writer entry.
     std::uint32_t Write(void* argument) override;
 
-    // 1000124; also the primitive id 1000103 and the CSG chain.
+    // 1000124, then the primitive chain.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     RkCsgBooleanOperand* Clone() const override;
+
+    // Needs a stream bound to a model file: the primitive content, then
+    // whether the occurrence is among the write context's occurrences and
+    // its position there. Unbound, the output fails and nothing is written.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeData(RkSerialization& stream);
+    // From 6131 the position in the read context's occurrences; below, the
+    // old layout with a product relationship, which is kept under key 10151
+    // and recorded by the definition it names.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 
     RkProductOccurence* ImportedOccurrence() const noexcept;
     void SetImportedOccurrence(RkProductOccurence* occurrence);

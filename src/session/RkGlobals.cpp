@@ -25,6 +25,7 @@
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkMatrix.h"
 #include "geometry/RkRepresentationItem.h"
+#include "geometry/features/RkCsgSelect.h"
 #include "markup/RkMarkupLinkedItem.h"
 #include "model/annotations/MarkupViewPlaneAccess.h"
 #include "plugins/writers/WriterEntryTable.h"
@@ -141,6 +142,7 @@ void InstallBaseHooks() {
     palvex::detail::InstallMarkupViewAccess(palvex::detail::ViewPlaneAccess());
     palvex::detail::RegisterOwnableCloner(kRkRepresentationItemType, &palvex::detail::CloneRepresentationItem);
     palvex::detail::RegisterOwnableCloner(kRkAnimationLibraryType, &palvex::detail::CloneAnimationLibrary);
+    palvex::detail::RegisterOwnableCloner(kRkCsgBooleanOperandType, &palvex::detail::CloneCsgOperand);
     palvex::detail::InstallStepWriter(
         [](RkStep* object, void* argument) { return CallWriterEntry(kRkStepWriter, object, argument); });
     palvex::detail::InstallBrepFaceAccess(palvex::detail::BrepDataFaceAccess());

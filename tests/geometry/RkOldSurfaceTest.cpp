@@ -11,6 +11,7 @@
 #include "base/RkGraphics.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCoordinateSystem.h"
+#include "serialization/native/legacy/RkCsgStreaming.h"
 #include "serialization/native/legacy/RkLegacySolidStreaming.h"
 #include "legacy/RkOldCsgSolid.h"
 #include "legacy/brep/RkOldSurface.h"
@@ -218,18 +219,22 @@ TEST(RkOldSurfaceTest, CsgSolidGivesItsResultAsPureBrep) {
     EXPECT_EQ(GetPureBrep(without), nullptr);
 }
 
-TEST(RkOldSurfaceTest, SolidElementReaderTakesOnlyTheEmptyRecord) {
+TEST(RkOldSurfaceTest, SolidElementReaderFailsOnCutAndUnknownRecords) {
     const struct {
         const char* name;
         std::function<void(RkSerialization&)> write;
         std::uint32_t answer;
         std::uint32_t status;
         bool traced;
+        // The factory made an object before the read failed.
+        bool made;
     } rows[] = {
-        {"none", [](RkSerialization& s) { s.WriteTypeId(0); }, 1, 0, false},
-        {"sphere", [](RkSerialization& s) { s.WriteTypeId(1000106); }, 0, 1, true},
-        {"feature", [](RkSerialization& s) { s.WriteTypeId(1000251); }, 0, 1, true},
-        {"no type id", [](RkSerialization&) {}, 0, kAnyStatus, true},
+        {"none", [](RkSerialization& s) { s.WriteTypeId(0); }, 1, 0, false, false},
+        {"select cut after its type id", [](RkSerialization& s) { s.WriteTypeId(1000102); }, 0, kAnyStatus, true,
+         true},
+        {"operand without instances", [](RkSerialization& s) { s.WriteTypeId(1000101); }, 0, 1, true, false},
+        {"feature", [](RkSerialization& s) { s.WriteTypeId(1000251); }, 0, 1, true, false},
+        {"no type id", [](RkSerialization&) {}, 0, kAnyStatus, true, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -238,8 +243,9 @@ TEST(RkOldSurfaceTest, SolidElementReaderTakesOnlyTheEmptyRecord) {
         const std::uint64_t traces = palvex::detail::LastReadError().count;
         RkStep placeholder;
         RkStep* element = &placeholder;
-        EXPECT_EQ(CreateSolidElementFromTypeId(reader.stream, element), row.answer);
-        EXPECT_EQ(element, nullptr);
+        EXPECT_EQ(CreateCsgObjectFromTypeId(reader.stream, element), row.answer);
+        const RkgCountedPtr<RkStep> held(element);
+        EXPECT_EQ(element != nullptr, row.made);
         if (row.status == kAnyStatus) {
             EXPECT_NE(reader.Status(), 0u);
         } else {

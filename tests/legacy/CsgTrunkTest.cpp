@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "geometry/RkBrepModel.h"
 #include "geometry/RkPoint.h"
 #include "geometry/RkTransformation3d.h"
 #include "geometry/features/RkCsgSelect.h"
@@ -194,6 +195,21 @@ TEST(CsgTrunkTest, TheTrunkMovesNothing) {
     node.ApplyTransformation(*node.Transformation);
     const Point3 origin = Moved(*node.Transformation, Point3{0, 0, 0});
     EXPECT_DOUBLE_EQ(origin.x, 1.0);
+}
+
+TEST(CsgTrunkTest, AnItemRecordsASourceTreeHeldElsewhereAsACopyOfIt) {
+    const OperandPtr first(new RkCsgPrimitive);
+    const RkgCountedPtr<RkBooleanResult> root(new RkBooleanResult(first.GetPointer(), nullptr, 4));
+    const RkgCountedPtr<RkBrepModel> model(new RkBrepModel());
+    model->SetSourceEntity(root.GetPointer());
+    const RkCsgSelect* source = model->GetSourceEntity();
+    ASSERT_NE(source, nullptr);
+    EXPECT_NE(source, root.GetPointer());
+    EXPECT_EQ(source->GetType(), kRkBooleanResultType);
+    EXPECT_EQ(source->BooleanOperation(), 4u);
+    // The copy is the root's Clone: a boolean result shares its operands.
+    EXPECT_EQ(source->FirstOperand(), first.GetPointer());
+    EXPECT_EQ(root->GetReferenceCount(), 1u);
 }
 
 }  // namespace

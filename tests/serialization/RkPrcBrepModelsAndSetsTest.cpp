@@ -19,6 +19,8 @@
 #include "geometry/RkSetExtraData.h"
 #include "geometry/features/RkCsgSelect.h"
 #include "geometry/features/RkFeature.h"
+#include "legacy/csg/RkBooleanResult.h"
+#include "legacy/csg/RkCsgPrimitive.h"
 #include "serialization/native/legacy/RkFeatureWriteState.h"
 #include "legacy/brep/RkOldPureBrep.h"
 #include "serialization/core/RkPrcBaseContent.h"
@@ -173,22 +175,43 @@ TEST(PrcBrepModels, TheLegacySourceRecordReachesTheReadContextsSlot) {
     EXPECT_TRUE(ReadOne(dropping));
 }
 
-TEST(PrcBrepModels, SourceEntitiesAndFeaturesFailVisiblyUntilTheirFormsExist) {
+TEST(PrcBrepModels, ASourceTreeTravelsWhileFeaturesFailVisiblyUntilTheirFormsExist) {
     const RkgCountedPtr<RkBrepModel> withSource = ModelOfKind(1000105);
-    withSource->SetSourceEntity(new RkCsgSelect());
+    auto* placed = new RkCsgSelect();
+    placed->Identifiers.Append(17);
+    placed->Transformation = new RkCartesianTransformation3d();
+    withSource->SetSourceEntity(new RkBooleanResult(placed, new RkCsgPrimitive(), 2));
+    {
+        const auto bytes = Written({withSource.GetPointer()});
+        // The extension block is read in the linked mode.
+        Reader reader(bytes, kVersion, false);
+        const RkgCountedPtr<RkRepresentationItem> out = ReadOne(reader);
+        ASSERT_TRUE(out && out->GetType() == kRkBrepModelType);
+        const RkCsgSelect* source = static_cast<RkBrepModel&>(*out).GetSourceEntity();
+        ASSERT_NE(source, nullptr);
+        ASSERT_EQ(source->GetType(), kRkBooleanResultType);
+        EXPECT_EQ(source->BooleanOperation(), 2u);
+        ASSERT_NE(source->FirstOperand(), nullptr);
+        EXPECT_EQ(source->FirstOperand()->GetType(), 1000102u);
+        ASSERT_EQ(source->FirstOperand()->Identifiers.size, 1u);
+        EXPECT_EQ(source->FirstOperand()->Identifiers.data[0], 17u);
+        EXPECT_TRUE(source->FirstOperand()->Transformation);
+        ASSERT_NE(source->SecondOperand(), nullptr);
+        EXPECT_EQ(source->SecondOperand()->GetType(), 1000103u);
+    }
     const RkgCountedPtr<RkBrepModel> withFeature = ModelOfKind(1000200);
     withFeature->SourceFeatureElements().Append(RkgCountedPtr<RkFeature>(new RkFeature()));
-    for (RkBrepModel* model : {withSource.GetPointer(), withFeature.GetPointer()}) {
+    {
         Writer writer(kVersion);
-        ASSERT_EQ(model->PrepareWritePRC(writer.context), 1u);
+        ASSERT_EQ(withFeature->PrepareWritePRC(writer.context), 1u);
         std::uint32_t status = 0;
         writer.Write([&](RkSerialization& s) {
-            WritePrcRepresentationItem(s, model);
+            WritePrcRepresentationItem(s, withFeature.GetPointer());
             status = s.GetStatus();
         });
         EXPECT_EQ(status, 1u);
     }
-    // Read: a source entity of any type, and a null feature entry.
+    // Read: a source entity cut after its type id, and a null feature entry.
     struct Block {
         std::uint32_t hasSource;
         std::uint32_t sourceType;
@@ -216,7 +239,7 @@ TEST(PrcBrepModels, SourceEntitiesAndFeaturesFailVisiblyUntilTheirFormsExist) {
         RkgCountedPtr<RkRepresentationItem> out;
         EXPECT_EQ(ReadPrcRepresentationItem(reader.stream, out), 0u);
         EXPECT_FALSE(out);
-        EXPECT_EQ(reader.stream.GetStatus(), 1u);
+        EXPECT_NE(reader.stream.GetStatus(), 0u);
     }
 }
 

@@ -67,7 +67,7 @@ RkCsgBooleanOperand* RkCsgBooleanOperand::SecondOperand() const { return nullptr
 
 RkgArray<std::uint32_t>* RkCsgBooleanOperand::GetIdentifiers() { return &Identifiers; }
 
-const double* RkCsgBooleanOperand::AxisDirection() const { return nullptr; }
+const Point3* RkCsgBooleanOperand::AxisDirection() const { return nullptr; }
 
 std::uint32_t RkCsgBooleanOperand::Write(void* argument) { return CallWriterEntry(kRkCsgBooleanOperandWriter, this, argument); }
 
@@ -80,3 +80,7 @@ bool RkCsgSelect::IsOfType(std::uint32_t type) const {
 }
 
 RkCsgBooleanOperand* RkCsgSelect::Clone() const { return new RkCsgSelect(*this); }
+
+RkgCountedObjectWithType* palvex::detail::CloneCsgOperand(const RkgCountedObjectWithType& operand) {
+    return static_cast<const RkCsgBooleanOperand&>(operand).Clone();
+}

@@ -6,15 +6,18 @@
 // Booleans are recorded, never evaluated.
 
 #include <cstdint>
+#include <memory>
 
 #include "base/RkStep.h"
 #include "geometry/RkTransformation3d.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
+#include "rkgeom/core/RkgPoint.h"
 
 class RkDeserialization;
 class RkSerialization;
+class RkSerializationWriteContext;
 
 class PALVEX_API RkBooleanOperand : public RkStep {
 public:
@@ -26,6 +29,9 @@ public:
     // 1000101.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // The step part: the native content of an operand begins with it.
+    std::uint32_t SerializeData(RkSerialization& stream);
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 
     // Slot 28: false; features answer true.
     virtual bool IsFeature() const;
@@ -73,13 +79,27 @@ public:
     // Slots 37 and 38.
     virtual RkgArray<std::uint32_t>* GetIdentifiers();
     // Slot 39: the axis vector of the nodes that have one; null here.
-    virtual const double* AxisDirection() const;
+    virtual const Point3* AxisDirection() const;
+
+    // The native content after the step part: Flags, the identifiers and the
+    // placement, below 3101 an empty old second placement. 1.
+    std::uint32_t SerializeData(RkSerialization& stream);
+    // The same read; 1, or 0 with the input status set (what was read stays).
+    // An old second placement is kept for the factory, which applies it once
+    // the whole object is read (the fields it moves are read after it).
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The old second placement a read kept; the caller owns it.
+    std::unique_ptr<RkCartesianTransformation3d> TakeOldPlacement() noexcept { return std::move(oldPlacement); }
 
     // Values the library stores, copies and writes unchanged.
     std::uint8_t Flags = 1;
     // Owned: count 0xFFFFFFFF, deleted with the operand.
     RkgOwnedPtr<RkCartesianTransformation3d> Transformation;
     RkgArray<std::uint32_t> Identifiers;
+
+private:
+    // Belongs to the read that found it, never to copies.
+    std::unique_ptr<RkCartesianTransformation3d> oldPlacement;
 };
 
 class PALVEX_API RkCsgSelect : public RkCsgBooleanOperand {
@@ -92,7 +112,16 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     RkCsgBooleanOperand* Clone() const override;
-    // The native form comes with the legacy solid model's streams: until
-    // then the write fails visibly (status 1 and a trace).
+    // Type id, then the operand content.
     void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeData(RkSerialization& stream);
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 };
+
+namespace palvex::detail {
+
+// An operand's Clone for the owners of additional data (an item's source
+// entity held elsewhere is recorded as a copy of its tree).
+PALVEX_API RkgCountedObjectWithType* CloneCsgOperand(const RkgCountedObjectWithType& operand);
+
+}  // namespace palvex::detail

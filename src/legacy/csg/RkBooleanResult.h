@@ -32,6 +32,13 @@ public:
     RkCsgBooleanOperand* FirstOperand() const override;
     RkCsgBooleanOperand* SecondOperand() const override;
 
+    // The select content, Operation, then each operand's presence and record.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeData(RkSerialization& stream);
+    // Operands through the CSG factory; each must be a CSG operand.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+
     // Stored and returned unchanged.
     std::uint32_t Operation = 0;
     RkgCountedPtr<RkCsgBooleanOperand> First;

@@ -28,6 +28,12 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     RkCsgBooleanOperand* Clone() const override;
     bool IsPrimitive() const override;
+    // The select content, then whether an item follows and the item's record.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeData(RkSerialization& stream);
+    // The item must be a representation item.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
 
     // Owned: count 0xFFFFFFFF, deleted with the primitive. Assigning an item
     // that someone else holds stores a clone of it.

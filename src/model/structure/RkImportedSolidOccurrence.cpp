@@ -9,7 +9,10 @@
 RkImportedSolid::RkImportedSolid() noexcept = default;
 
 RkImportedSolid::RkImportedSolid(const RkImportedSolid& other)
-    : RkCsgSelect(other), importedOccurrence(other.importedOccurrence) {}
+    : RkCsgPrimitive(other), importedOccurrence(other.importedOccurrence) {
+    // Both share the old relationship; the copy has the entry either way.
+    SetOldMarkupLinkedItems(*this, OldMarkupLinkedItems(other).GetPointer());
+}
 
 RkImportedSolid::~RkImportedSolid() = default;
 

@@ -152,6 +152,10 @@ public:
     RkSerializationWriteContext* GetWriteContext() const noexcept { return writeContext; }
     // The context is not owned.
     void SetWriteContext(RkSerializationWriteContext* context) noexcept { writeContext = context; }
+    // The current write context's no-index flag (SkipPictureIndices); false
+    // without context. Writers of references to occurrences and pictures
+    // then leave the index out.
+    bool GetContextFlag() const noexcept { return writeContext != nullptr && writeContext->SkipPictureIndices != 0; }
     RkModelFileWriterDataPrc* GetWriterData() const noexcept { return writerData; }
     // Not owned.
     void SetWriterData(RkModelFileWriterDataPrc* data) noexcept { writerData = data; }

@@ -10,6 +10,7 @@
 #include "rkgeom/core/RkgDefs.h"
 
 class RkDeserializationContext;
+class RkOldFeatureBasedEntity;
 class RkSerializationWriteContext;
 class RkSet;
 
@@ -48,6 +49,9 @@ public:
     RkgArray<void*> Read;
     std::uint32_t Counter = 0;
     RkMapPtrToPtr Further;
+    // The feature-based entity being written or read; null for a set's
+    // table. Shared features are referred to by index only inside an entity.
+    RkOldFeatureBasedEntity* Entity = nullptr;
 };
 
 namespace palvex::detail {

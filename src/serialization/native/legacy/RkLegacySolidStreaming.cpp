@@ -1,11 +1,11 @@
 #include "serialization/native/legacy/RkLegacySolidStreaming.h"
 
-#include "geometry/features/RkCsgSelect.h"
 #include "geometry/features/RkFeature.h"
 #include "geometry/features/RkFeatureParameter.h"
 #include "serialization/core/RkDeserialization.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/core/RkSerialization.h"
+#include "serialization/native/legacy/RkCsgStreaming.h"
 
 namespace {
 
@@ -32,20 +32,13 @@ std::uint32_t ReadNoLegacyObject(RkDeserialization& stream) {
 
 void RkFeature::Serialize(RkSerialization& stream) { FailLegacyWrite(stream); }
 
-void RkCsgSelect::Serialize(RkSerialization& stream) { FailLegacyWrite(stream); }
-
 void RkFeatureParameter::Serialize(RkSerialization& stream) { FailLegacyWrite(stream); }
 
 void RkFeatureParameter::PrepareSerialize(RkSerializationWriteContext& /*context*/) {}
 
-std::uint32_t CreateSolidElementFromTypeId(RkDeserialization& stream, RkStep*& out) {
-    out = nullptr;
-    return ReadNoLegacyObject(stream);
-}
-
 std::uint32_t ReadLegacySolidObject(RkDeserialization& stream, RkgCountedPtr<RkStep>& out) {
     RkStep* element = nullptr;
-    const std::uint32_t result = CreateSolidElementFromTypeId(stream, element);
+    const std::uint32_t result = CreateCsgObjectFromTypeId(stream, element);
     out = element;
     return result;
 }

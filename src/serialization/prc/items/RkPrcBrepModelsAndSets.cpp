@@ -102,7 +102,12 @@ std::uint32_t ReadModelExtension(RkDeserialization& stream, RkBrepModel& model) 
         if (source && !source->IsOfType(kRkCsgSelectType)) {
             return PALVEX_READ_DAMAGED(stream);
         }
-        model.SetSourceEntity(static_cast<RkCsgSelect*>(source.GetPointer()));
+        // The record owns its entity: one read alone is handed over, not copied.
+        auto* const entity = static_cast<RkCsgSelect*>(source.GetPointer());
+        if (entity != nullptr && entity->GetReferenceCount() == 1) {
+            source.Detach();
+        }
+        model.SetSourceEntity(entity);
     }
     std::uint32_t count = 0;
     if (!palvex::detail::ReadCount(stream, kTypeIdBits, count)) {

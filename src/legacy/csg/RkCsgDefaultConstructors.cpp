@@ -1,0 +1,74 @@
+#include "legacy/csg/RkCsgDefaultConstructors.h"
+
+#include <iterator>
+
+#include "geometry/features/RkCsgSelect.h"
+#include "legacy/RkImportedSolid.h"
+#include "legacy/csg/RkBooleanResult.h"
+#include "legacy/csg/RkCsgPrimitive.h"
+#include "legacy/csg/RkCsgPlaceholderPrimitives.h"
+#include "legacy/csg/RkCsgPrimitives.h"
+#include "legacy/csg/RkCsgTypeIds.h"
+
+namespace palvex::detail {
+
+namespace {
+
+template <class T>
+RkStep* Make() {
+    return new T();
+}
+
+constexpr CsgFamily kObject = CsgFamily::Object;
+constexpr CsgFamily kElement = CsgFamily::Element;
+
+// The abstract operand classes (1000101, 1000204) and the solids, which the
+// object factory makes, have no row.
+const CsgConstructorRow kRows[] = {
+    // Trunk and basic primitives.
+    {kRkCsgSelectType, kObject, false, &Make<RkCsgSelect>},
+    {kRkCsgPrimitiveType, kObject, false, &Make<RkCsgPrimitive>},
+    {kRkBooleanResultType, kObject, false, &Make<RkBooleanResult>},
+    {kRkSphereType, kObject, false, &Make<RkSphere>},
+    {kRkHollowSphereType, kObject, false, &Make<RkHollowSphere>},
+    {kRkRightCircularConeType, kObject, false, &Make<RkRightCircularCone>},
+    {kRkRightCircularCylinderType, kObject, false, &Make<RkRightCircularCylinder>},
+    {kRkHollowCylinderType, kObject, false, &Make<RkHollowCylinder>},
+    {kRkBlockType, kObject, false, &Make<RkBlock>},
+    {kRkBrepPrimitiveType, kObject, false, &Make<RkBrepPrimitive>},
+    {kRkNotSupportedPrimitiveType, kObject, false, &Make<RkNotSupportedPrimitive>},
+    {kRkImportedSolidType, kObject, false, &Make<RkImportedSolid>},
+    {kRkPrimitiveWithFeatureTypeType, kObject, false, &Make<RkPrimitiveWithFeatureType>},
+
+    // k84b rows: sweeps, transformations, half-spaces, shape operations.
+
+    // k84b element rows: operation elements and section definitions.
+
+    // Feature nodes: named by index inside an entity; read in full once the
+    // feature model has its native forms.
+    {1000251, kObject, true, nullptr},
+    {1000270, kObject, true, nullptr},
+    {1000276, kObject, true, nullptr},
+    {1000277, kObject, true, nullptr},
+    {1000278, kObject, true, nullptr},
+    {1000279, kObject, true, nullptr},
+    {1000290, kObject, true, nullptr},
+    {1000291, kObject, true, nullptr},
+    {1000292, kObject, true, nullptr},
+    {1000293, kObject, true, nullptr},
+    {1000294, kObject, true, nullptr},
+    {1000295, kObject, true, nullptr},
+};
+
+}  // namespace
+
+const CsgConstructorRow* FindCsgConstructor(CsgFamily family, std::uint32_t type) noexcept {
+    for (const CsgConstructorRow& row : kRows) {
+        if (row.type == type && row.family == family) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace palvex::detail
