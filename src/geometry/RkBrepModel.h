@@ -192,9 +192,9 @@ public:
     bool HasOtherGeometryKinds() const;
 
     std::uint32_t GetSourceType() const noexcept { return sourceType; }
-    // The recorded legacy entity when it is a CSG selection, else null (a
+    // The recorded legacy entity when it is a CSG operand, else null (a
     // feature-based source is not one the model's PRC form carries).
-    RkCsgSelect* GetSourceEntity() const { return GetSourceCsgSelect(); }
+    RkCsgBooleanOperand* GetSourceEntity() const { return GetSourceCsgSelect(); }
     void SetSourceType(std::uint32_t type) noexcept { sourceType = type; }
     // The elements taken over from a legacy feature-based solid; empty
     // otherwise and in copies.

@@ -120,7 +120,7 @@ std::uint32_t RkRepresentationItem::MakePolyTessellation() {
     return storedTessellation.Get()->MakePolyFaces();
 }
 
-std::uint32_t RkRepresentationItem::SetSourceEntity(RkCsgSelect* entity) { return RecordSourceEntity(entity); }
+std::uint32_t RkRepresentationItem::SetSourceEntity(RkCsgBooleanOperand* entity) { return RecordSourceEntity(entity); }
 
 std::uint32_t RkRepresentationItem::RecordSourceEntity(RkgCountedObjectWithType* entity) {
     if (entity == nullptr) {
@@ -143,8 +143,8 @@ RkgCountedObjectWithType* RkRepresentationItem::SourceEntityOfKind(std::uint32_t
     return entry->GetValue();
 }
 
-RkCsgSelect* RkRepresentationItem::GetSourceCsgSelect() const {
-    return static_cast<RkCsgSelect*>(SourceEntityOfKind(kRkCsgSelectType));
+RkCsgBooleanOperand* RkRepresentationItem::GetSourceCsgSelect() const {
+    return static_cast<RkCsgBooleanOperand*>(SourceEntityOfKind(kRkCsgBooleanOperandType));
 }
 
 std::uint32_t RkRepresentationItem::CopyItemSettings(RkRepresentationItem& target,

@@ -15,7 +15,7 @@
 class RkBaseTessData;
 class RkBrepConversionOptions;
 class RkCoordinateSystem;
-class RkCsgSelect;
+class RkCsgBooleanOperand;
 class RkGraphicParameters;
 class RkGraphicsRequest;
 class RkOldFeatureBasedEntity;
@@ -109,10 +109,10 @@ public:
     std::uint32_t MakePolyTessellation();
 
     // The legacy entity the item was made from (a shared one is copied); null
-    // removes the record. Answers 0.
-    std::uint32_t SetSourceEntity(RkCsgSelect* entity);
+    // removes the record. Any CSG operand may be the root of a tree. Answers 0.
+    std::uint32_t SetSourceEntity(RkCsgBooleanOperand* entity);
     std::uint32_t SetSourceEntity(RkOldFeatureBasedEntity* entity);
-    RkCsgSelect* GetSourceCsgSelect() const;
+    RkCsgBooleanOperand* GetSourceCsgSelect() const;
     RkOldFeatureBasedEntity* GetSourceFeatureEntity() const;
     // Hands a recorded feature-based entity to the caller (count 0) and drops
     // the record. Any other recorded entity stays recorded: null.

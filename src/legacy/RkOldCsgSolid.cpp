@@ -19,7 +19,7 @@ RkRepresentationItem* SharingSolidCopy(const Solid& source, Item* result) {
 }  // namespace
 
 RkOldPureCsgSolid::RkOldPureCsgSolid(const RkOldPureCsgSolid& other)
-    : RkOldSolidModel(other), root(other.root ? new RkCsgSelect(*other.root) : nullptr) {}
+    : RkOldSolidModel(other), root(other.root ? other.root->Clone() : nullptr) {}
 
 RkOldPureCsgSolid::~RkOldPureCsgSolid() = default;
 

@@ -9,14 +9,14 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
-// The tree's content, its copies by node and the native records come with
-// the legacy solid model; here the root is held, copied as one node and can
-// be taken away by the creations of the current items.
+// The root of the tree is any CSG operand (a replica too); copies clone it,
+// so the tree below is copied as each node's Clone says. The creations of
+// the current items can take it away.
 class PALVEX_API RkOldPureCsgSolid : public RkOldSolidModel {
 public:
     RkOldPureCsgSolid() noexcept = default;
-    explicit RkOldPureCsgSolid(RkCsgSelect* root) : root(root) {}
-    // The item part and a copy of the root.
+    explicit RkOldPureCsgSolid(RkCsgBooleanOperand* root) : root(root) {}
+    // The item part and the root's Clone.
     RkOldPureCsgSolid(const RkOldPureCsgSolid& other);
     ~RkOldPureCsgSolid() override;
 
@@ -43,20 +43,20 @@ public:
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     std::uint32_t SerializeContent(RkSerialization& stream);
 
-    RkCsgSelect* GetRoot() const noexcept { return root.GetPointer(); }
+    RkCsgBooleanOperand* GetRoot() const noexcept { return root.GetPointer(); }
     // Records the root as the item's source entity (key 10301) and leaves
     // the solid without one. Nothing without a root. 0.
     std::uint32_t MoveRootTo(RkRepresentationItem& item);
 
 private:
-    RkgCountedPtr<RkCsgSelect> root;
+    RkgCountedPtr<RkCsgBooleanOperand> root;
 };
 
 class PALVEX_API RkOldCsgSolid : public RkOldPureCsgSolid {
 public:
     RkOldCsgSolid() noexcept = default;
     // Both shared (either may be null).
-    RkOldCsgSolid(RkCsgSelect* root, RkOldPureBrep* result) : RkOldPureCsgSolid(root), brepItem(result) {}
+    RkOldCsgSolid(RkCsgBooleanOperand* root, RkOldPureBrep* result) : RkOldPureCsgSolid(root), brepItem(result) {}
     // The pure solid's copy and a deep copy of the result.
     RkOldCsgSolid(const RkOldCsgSolid& other);
     ~RkOldCsgSolid() override;
@@ -86,7 +86,8 @@ class PALVEX_API RkOldFacetedCsgSolid : public RkOldPureCsgSolid {
 public:
     RkOldFacetedCsgSolid() noexcept = default;
     // Both shared (either may be null).
-    RkOldFacetedCsgSolid(RkCsgSelect* root, RkOldPolyBrep* result) : RkOldPureCsgSolid(root), polyItem(result) {}
+    RkOldFacetedCsgSolid(RkCsgBooleanOperand* root, RkOldPolyBrep* result)
+        : RkOldPureCsgSolid(root), polyItem(result) {}
     // The pure solid's copy; the faceted result as the faceted wrappers copy
     // theirs.
     RkOldFacetedCsgSolid(const RkOldFacetedCsgSolid& other);

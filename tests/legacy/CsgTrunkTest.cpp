@@ -202,7 +202,7 @@ TEST(CsgTrunkTest, AnItemRecordsASourceTreeHeldElsewhereAsACopyOfIt) {
     const RkgCountedPtr<RkBooleanResult> root(new RkBooleanResult(first.GetPointer(), nullptr, 4));
     const RkgCountedPtr<RkBrepModel> model(new RkBrepModel());
     model->SetSourceEntity(root.GetPointer());
-    const RkCsgSelect* source = model->GetSourceEntity();
+    const RkCsgBooleanOperand* source = model->GetSourceEntity();
     ASSERT_NE(source, nullptr);
     EXPECT_NE(source, root.GetPointer());
     EXPECT_EQ(source->GetType(), kRkBooleanResultType);

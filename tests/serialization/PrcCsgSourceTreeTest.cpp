@@ -12,6 +12,8 @@
 #include "legacy/csg/RkCsgTypeIds.h"
 #include "legacy/csg/RkShapeOperations.h"
 #include "legacy/csg/RkSweep.h"
+#include "legacy/csg/RkTransformationPrimitive.h"
+#include "legacy/RkOldCsgSolid.h"
 #include "serialization/prc/items/RkPrcItems.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
@@ -27,7 +29,7 @@ CurvePtr Curve(double y) { return CurvePtr(new RkCurve(palvex::test::Line3d(y).G
 
 // The model as the conversion of a CSG solid leaves it, written to PRC and
 // read back in the linked mode.
-RkgCountedPtr<RkRepresentationItem> RoundTrip(RkCsgSelect* root) {
+RkgCountedPtr<RkRepresentationItem> RoundTrip(RkCsgBooleanOperand* root) {
     RkgCountedPtr<RkBrepModel> model(new RkBrepModel());
     model->SetSourceType(kRkOldCsgSolidType);
     model->SetSourceEntity(root);
@@ -52,7 +54,7 @@ TEST_F(PrcCsgSourceTree, ASweepRootComesBackWithItsSpineAndProfile) {
     sweep->PullingDirection = Point3(0, 0, 4);
     const RkgCountedPtr<RkRepresentationItem> out = RoundTrip(sweep.GetPointer());
     ASSERT_TRUE(out && out->GetType() == kRkBrepModelType);
-    const RkCsgSelect* const source = static_cast<RkBrepModel&>(*out).GetSourceEntity();
+    const RkCsgBooleanOperand* const source = static_cast<RkBrepModel&>(*out).GetSourceEntity();
     ASSERT_NE(source, nullptr);
     ASSERT_EQ(source->GetType(), kRkSweepType);
     const auto& read = static_cast<const RkSweep&>(*source);
@@ -80,7 +82,7 @@ TEST_F(PrcCsgSourceTree, AnOperationRootComesBackWithItsElements) {
     fillet->Elements.Append(element);
     const RkgCountedPtr<RkRepresentationItem> out = RoundTrip(fillet.GetPointer());
     ASSERT_TRUE(out && out->GetType() == kRkBrepModelType);
-    const RkCsgSelect* const source = static_cast<RkBrepModel&>(*out).GetSourceEntity();
+    const RkCsgBooleanOperand* const source = static_cast<RkBrepModel&>(*out).GetSourceEntity();
     ASSERT_NE(source, nullptr);
     ASSERT_EQ(source->GetType(), kRkFilletType);
     const auto& read = static_cast<const RkFillet&>(*source);
@@ -90,4 +92,22 @@ TEST_F(PrcCsgSourceTree, AnOperationRootComesBackWithItsElements) {
     RkgCountedPtr<RkRepresentationItem> curve;
     read.Elements.data[0]->ContextElements.data[0]->GetItem(curve);
     EXPECT_TRUE(curve);
+}
+
+TEST_F(PrcCsgSourceTree, AReplicaRootComesBackWithItsSolidAndPlacement) {
+    const RkgCountedPtr<RkSolidReplica> replica(new RkSolidReplica);
+    replica->ReplicatedSolid = RkgCountedPtr<RkOldSolidModel>(new RkOldCsgSolid);
+    RkgAxis2Placement placement;
+    placement.SetFrame(Point3{0, 5, 0}, Point3{1, 0, 0}, Point3{0, 1, 0}, Point3{0, 0, 1});
+    replica->ReplicaTransformation = new RkCartesianTransformation3d(placement, false, 1.0);
+    const RkgCountedPtr<RkRepresentationItem> out = RoundTrip(replica.GetPointer());
+    ASSERT_TRUE(out && out->GetType() == kRkBrepModelType);
+    const RkCsgBooleanOperand* const source = static_cast<RkBrepModel&>(*out).GetSourceEntity();
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(source->GetType(), kRkSolidReplicaType);
+    const auto& read = static_cast<const RkSolidReplica&>(*source);
+    ASSERT_TRUE(read.ReplicatedSolid);
+    EXPECT_EQ(read.ReplicatedSolid->GetType(), kRkOldCsgSolidType) << "kept as written, not converted";
+    ASSERT_TRUE(read.ReplicaTransformation);
+    EXPECT_TRUE(read.ReplicaTransformation->IsEqual(*replica->ReplicaTransformation, 0.0));
 }

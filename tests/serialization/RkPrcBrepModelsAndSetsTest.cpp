@@ -187,7 +187,7 @@ TEST(PrcBrepModels, ASourceTreeTravelsWhileFeaturesFailVisiblyUntilTheirFormsExi
         Reader reader(bytes, kVersion, false);
         const RkgCountedPtr<RkRepresentationItem> out = ReadOne(reader);
         ASSERT_TRUE(out && out->GetType() == kRkBrepModelType);
-        const RkCsgSelect* source = static_cast<RkBrepModel&>(*out).GetSourceEntity();
+        const RkCsgBooleanOperand* source = static_cast<RkBrepModel&>(*out).GetSourceEntity();
         ASSERT_NE(source, nullptr);
         ASSERT_EQ(source->GetType(), kRkBooleanResultType);
         EXPECT_EQ(source->BooleanOperation(), 2u);

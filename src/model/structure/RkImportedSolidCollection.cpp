@@ -51,7 +51,7 @@ void VisitItem(const RkRepresentationItem* item, RkgArray<RkImportedSolid*>& sol
         return;
     }
     if (item->IsOfType(kRkOldPureCsgSolidType)) {
-        if (const RkCsgSelect* root = static_cast<const RkOldPureCsgSolid&>(*item).GetRoot()) {
+        if (const RkCsgBooleanOperand* root = static_cast<const RkOldPureCsgSolid&>(*item).GetRoot()) {
             WalkCsgNode(root, solids, depth + 1);
         }
     }

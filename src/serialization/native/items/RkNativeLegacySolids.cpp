@@ -231,7 +231,7 @@ std::uint32_t RkOldPureCsgSolid::Deserialize(RkDeserialization& stream) {
     RkgCountedPtr<RkStep> element;
     const std::uint32_t read = ReadLegacySolidObject(stream, element);
     if (element) {
-        auto* const tree = dynamic_cast<RkCsgSelect*>(element.GetPointer());
+        auto* const tree = dynamic_cast<RkCsgBooleanOperand*>(element.GetPointer());
         if (tree == nullptr) {
             return Damaged(stream);
         }

@@ -63,7 +63,7 @@ struct SetReadDepthScope {
 // sees it.
 void WriteModelExtension(RkSerialization& stream, RkBrepModel& model) {
     stream.WriteUnsignedInteger(model.GetSourceType());
-    RkCsgSelect* source = model.GetSourceEntity();
+    RkCsgBooleanOperand* source = model.GetSourceEntity();
     stream.WriteBoolean(source != nullptr ? 1 : 0);
     if (source != nullptr) {
         source->Serialize(stream);
@@ -99,11 +99,11 @@ std::uint32_t ReadModelExtension(RkDeserialization& stream, RkBrepModel& model) 
         if (ReadLegacySolidObject(stream, source) == 0) {
             return PALVEX_TRACE_READ();
         }
-        if (source && !source->IsOfType(kRkCsgSelectType)) {
+        if (source && !source->IsOfType(kRkCsgBooleanOperandType)) {
             return PALVEX_READ_DAMAGED(stream);
         }
         // The record owns its entity: one read alone is handed over, not copied.
-        auto* const entity = static_cast<RkCsgSelect*>(source.GetPointer());
+        auto* const entity = static_cast<RkCsgBooleanOperand*>(source.GetPointer());
         if (entity != nullptr && entity->GetReferenceCount() == 1) {
             source.Detach();
         }

@@ -89,7 +89,7 @@ std::uint32_t RkOldPureCsgSolid::PrepareWritePRC(RkSerializationWriteContext& co
     // reason above.
     PrepareHeldItems(context, *this);
     RkRepresentationItem::PrepareWritePRC(context);
-    if (RkCsgSelect* root = GetRoot(); root != nullptr) {
+    if (RkCsgBooleanOperand* root = GetRoot(); root != nullptr) {
         root->PrepareSerialize(context);
     }
     return 1;
