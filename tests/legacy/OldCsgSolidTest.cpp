@@ -9,7 +9,7 @@
 
 #include "legacy/RkOldCsgSolid.h"
 #include "legacy/RkOldPolyBrep.h"
-#include "legacy/RkOldPureBrep.h"
+#include "legacy/brep/RkOldPureBrep.h"
 #include "legacy/RkOldSolidModel.h"
 #include "legacy/csg/RkBooleanResult.h"
 #include "legacy/csg/RkCsgPrimitives.h"
@@ -103,20 +103,20 @@ TEST(OldCsgSolidTest, AShallowCopyHoldsTheVeryRootAndResult) {
 }
 
 TEST(OldCsgSolidTest, AFacetedCloneSharesOrCopiesItsFacetsByTheCopyMode) {
-    const bool before = GetDuplicateFacetsOnCopy();
+    const std::uint8_t before = GetDeepCopyPolyBrep();
     const RkgCountedPtr<RkOldPolyBrep> facets(new RkOldPolyBrep());
     const RkOldFacetedCsgSolid solid(BoxMinusCylinder(), facets.GetPointer());
-    SetDuplicateFacetsOnCopy(false);
+    SetDeepCopyPolyBrep(0);
     const ItemPtr shared(solid.Clone());
     EXPECT_EQ(static_cast<const RkOldFacetedCsgSolid&>(*shared).GetPolyItem(), facets.GetPointer());
-    SetDuplicateFacetsOnCopy(true);
+    SetDeepCopyPolyBrep(1);
     const ItemPtr copied(solid.Clone());
     const RkOldPolyBrep* own = static_cast<const RkOldFacetedCsgSolid&>(*copied).GetPolyItem();
     ASSERT_NE(own, nullptr);
     EXPECT_NE(own, facets.GetPointer());
     const ItemPtr none(RkOldFacetedCsgSolid().Clone());
     EXPECT_EQ(static_cast<const RkOldFacetedCsgSolid&>(*none).GetPolyItem(), nullptr);
-    SetDuplicateFacetsOnCopy(before);
+    SetDeepCopyPolyBrep(before);
 }
 
 TEST(OldCsgSolidTest, ASolidWithoutResultHasNoTessellationToGive) {

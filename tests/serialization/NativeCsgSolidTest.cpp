@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "legacy/RkOldCsgSolid.h"
-#include "legacy/RkOldPureBrep.h"
+#include "legacy/brep/RkOldPureBrep.h"
 #include "legacy/csg/RkBooleanResult.h"
 #include "legacy/csg/RkCsgPrimitives.h"
 #include "legacy/csg/RkCsgTypeIds.h"

@@ -9,6 +9,13 @@
 #include "legacy/csg/RkCsgPlaceholderPrimitives.h"
 #include "legacy/csg/RkCsgPrimitives.h"
 #include "legacy/csg/RkCsgTypeIds.h"
+#include "legacy/csg/RkElements.h"
+#include "legacy/csg/RkHalfSpaceSolid.h"
+#include "legacy/csg/RkShapeOperations.h"
+#include "legacy/csg/RkSweep.h"
+#include "legacy/csg/RkSweptAreaSolid.h"
+#include "legacy/csg/RkTorus.h"
+#include "legacy/csg/RkTransformationPrimitive.h"
 
 namespace palvex::detail {
 
@@ -41,8 +48,44 @@ const CsgConstructorRow kRows[] = {
     {kRkPrimitiveWithFeatureTypeType, kObject, false, &Make<RkPrimitiveWithFeatureType>},
 
     // k84b rows: sweeps, transformations, half-spaces, shape operations.
+    {kRkTorusType, kObject, false, &Make<RkTorus>},
+    {kRkPipeType, kObject, false, &Make<RkPipe>},
+    {kRkSweptAreaSolidType, kObject, false, &Make<RkSweptAreaSolid>},
+    {kRkSolidOfLinearExtrusionType, kObject, false, &Make<RkSolidOfLinearExtrusion>},
+    {kRkSolidOfRevolutionType, kObject, false, &Make<RkSolidOfRevolution>},
+    {kRkSweepType, kObject, false, &Make<RkSweep>},
+    {kRkOffsetPrimitiveType, kObject, false, &Make<RkOffsetPrimitive>},
+    {kRkTruncatedPrismType, kObject, false, &Make<RkTruncatedPrism>},
+    {kRkHalfSpaceSolidType, kObject, false, &Make<RkHalfSpaceSolid>},
+    {kRkSolidReplicaType, kObject, false, &Make<RkSolidReplica>},
+    {kRkTransformationPrimitiveType, kObject, false, &Make<RkTransformationPrimitive>},
+    {kRkMirrorTransformationPrimitiveType, kObject, false, &Make<RkMirrorTransformationPrimitive>},
+    {kRkDraftType, kObject, false, &Make<RkDraft>},
+    {kRkFromUntilType, kObject, false, &Make<RkFromUntil>},
+    {kRkFilletType, kObject, false, &Make<RkFillet>},
+    {kRkChamferType, kObject, false, &Make<RkChamfer>},
+    {kRkThicknessType, kObject, false, &Make<RkThickness>},
+    {kRkHollowType, kObject, false, &Make<RkHollow>},
+    {kRkProjectionPrimitiveType, kObject, false, &Make<RkProjectionPrimitive>},
+    {kRkClosePrimitiveType, kObject, false, &Make<RkClosePrimitive>},
+    {kRkVvolType, kObject, false, &Make<RkVvol>},
+    {kRkSgenType, kObject, false, &Make<RkSgen>},
+    {kRkHalfSpaceSolidAgreedType, kObject, false, &Make<RkHalfSpaceSolidAgreed>},
+    {kRkHalfSpaceSolidWithPointType, kObject, false, &Make<RkHalfSpaceSolidWithPoint>},
+    {kRkDirectTransformationPrimitiveType, kObject, false, &Make<RkDirectTransformationPrimitive>},
 
     // k84b element rows: operation elements and section definitions.
+    {kRkCtxElementEdgeType, kElement, false, &Make<RkCtxElementEdge>},
+    {kRkCtxElementFaceType, kElement, false, &Make<RkCtxElementFace>},
+    {kRkCtxElementVariableType, kElement, false, &Make<RkCtxElementVariable>},
+    {kRkSgenDefinitionType, kElement, false, &Make<RkSgenDefinition>},
+    {kRkDraftSurfaceType, kElement, false, &Make<RkDraftSurface>},
+    {kRkDraftElementType, kElement, false, &Make<RkDraftElement>},
+    {kRkElementType, kElement, false, &Make<RkElement>},
+    {kRkFilletElementType, kElement, false, &Make<RkFilletElement>},
+    {kRkChamferElementType, kElement, false, &Make<RkChamferElement>},
+    {kRkThicknessElementType, kElement, false, &Make<RkThicknessElement>},
+    {kRkHollowElementType, kElement, false, &Make<RkHollowElement>},
 
     // Feature nodes: named by index inside an entity; read in full once the
     // feature model has its native forms.

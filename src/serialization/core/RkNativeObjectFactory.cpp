@@ -186,6 +186,12 @@ std::uint32_t UpgradeLegacyItem(RkDeserialization& stream, RkgCountedPtr<RkgCoun
 }  // namespace
 
 std::uint32_t CreateObjectFromTypeId(RkDeserialization& stream, RkgCountedPtr<RkgCountedObjectWithType>& out) {
+    return palvex::detail::CreateObjectFromTypeIdAs(stream, out, true);
+}
+
+std::uint32_t palvex::detail::CreateObjectFromTypeIdAs(RkDeserialization& stream,
+                                                      RkgCountedPtr<RkgCountedObjectWithType>& out,
+                                                      bool upgradeLegacyItems) {
     out = nullptr;
     const NestingScope scope;
     if (scope.TooDeep()) {
@@ -230,7 +236,7 @@ std::uint32_t CreateObjectFromTypeId(RkDeserialization& stream, RkgCountedPtr<Rk
     if (object->Deserialize(stream) == 0) {
         return 0;
     }
-    return UpgradeLegacyItem(stream, out);
+    return upgradeLegacyItems ? UpgradeLegacyItem(stream, out) : 1;
 }
 
 namespace palvex::detail {

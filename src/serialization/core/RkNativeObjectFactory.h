@@ -21,6 +21,12 @@ PALVEX_API std::uint32_t CreateObjectFromTypeId(RkDeserialization& stream,
 
 namespace palvex::detail {
 
+// CreateObjectFromTypeId; without upgradeLegacyItems a legacy solid or
+// surface stays what was written (for members that must be legacy solids).
+PALVEX_API std::uint32_t CreateObjectFromTypeIdAs(RkDeserialization& stream,
+                                                  RkgCountedPtr<RkgCountedObjectWithType>& out,
+                                                  bool upgradeLegacyItems);
+
 // Whether the factory creates objects of this class type id: the writers of
 // records that the factory reads back write an object only then.
 PALVEX_API bool IsNativeFactoryType(std::uint32_t typeId) noexcept;

@@ -1,0 +1,137 @@
+#pragma once
+// The swept-area solids of a legacy CSG tree: contours swept as an area,
+// pushed along a direction (with or without two limiting planes) or turned
+// about an axis. The library stores, copies, moves and streams them; it never
+// computes the swept volume.
+
+#include <cstdint>
+
+#include "geometry/RkBrepModel.h"
+#include "geometry/RkCurve.h"
+#include "legacy/csg/RkCsgPrimitive.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
+
+class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
+
+class PALVEX_API RkSweptAreaSolid : public RkCsgPrimitive {
+public:
+    RkSweptAreaSolid() noexcept = default;
+    // The primitive part; the contours shared.
+    RkSweptAreaSolid(const RkSweptAreaSolid& other) = default;
+    ~RkSweptAreaSolid() override;
+
+    // 1000114, then the primitive chain.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    // Own format: the primitive preparation, then every present contour's.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    void Serialize(RkSerialization& stream) override;
+    // The primitive part, then the contours: a count, then per entry a
+    // presence flag and a curve. 1, or 0 with the input status set.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    RkCsgBooleanOperand* Clone() const override;
+    // Every contour gets a coordinate system holding a copy of t; nothing
+    // else moves. Null contours are skipped.
+    void ApplyTransformation(const RkCartesianTransformation3d& transformation) override;
+
+    std::uint32_t SerializeData(RkSerialization& stream);
+
+    // The contours of the swept area, in order; an entry may be null.
+    RkgArray<RkgCountedPtr<RkCurve>> Profiles;
+};
+
+class PALVEX_API RkSolidOfLinearExtrusion : public RkSweptAreaSolid {
+public:
+    RkSolidOfLinearExtrusion() noexcept = default;
+    RkSolidOfLinearExtrusion(const RkSolidOfLinearExtrusion& other) = default;
+    ~RkSolidOfLinearExtrusion() override;
+    // Forwards to the SolidOfLinearExtrusion writer entry.
+    std::uint32_t Write(void* argument) override;
+
+    // 1000115, 1000114, then the primitive chain.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    // The swept-area content, Depth, then Direction.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    RkCsgBooleanOperand* Clone() const override;
+    // The address of Direction.
+    const Point3* AxisDirection() const override;
+
+    std::uint32_t SerializeData(RkSerialization& stream);
+
+    // Not normalised: the extrusion length is Depth along it.
+    Point3 Direction;
+    double Depth = 0.0;
+};
+
+class PALVEX_API RkTruncatedPrism : public RkSolidOfLinearExtrusion {
+public:
+    RkTruncatedPrism() noexcept = default;
+    // The extrusion part, the planes shared, the transient value copied.
+    RkTruncatedPrism(const RkTruncatedPrism& other) = default;
+    ~RkTruncatedPrism() override;
+    // Forwards to the TruncatedPrism writer entry.
+    std::uint32_t Write(void* argument) override;
+
+    // 1000120, then the extrusion chain.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    // The extrusion preparation, then the present planes'.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    // The extrusion content, the two flag bytes, the auxiliary vector and
+    // the two planes, each after a presence flag. TransientValue is not
+    // streamed.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    RkCsgBooleanOperand* Clone() const override;
+    // As the swept area: the contours only.
+    void ApplyTransformation(const RkCartesianTransformation3d& transformation) override;
+
+    std::uint32_t SerializeData(RkSerialization& stream);
+
+    // Stored and streamed, not interpreted.
+    Point3 AuxiliaryVector;
+    // The planes limiting the start and the end of the extrusion; may be null.
+    RkgCountedPtr<RkPlane> FirstPlane;
+    RkgCountedPtr<RkPlane> SecondPlane;
+    // Copied with the object, never streamed.
+    std::uint64_t TransientValue = 0;
+    // Stored and streamed, not interpreted.
+    std::uint8_t PrismFlags[2] = {1, 1};
+};
+
+class PALVEX_API RkSolidOfRevolution : public RkSweptAreaSolid {
+public:
+    RkSolidOfRevolution() noexcept = default;
+    RkSolidOfRevolution(const RkSolidOfRevolution& other) = default;
+    ~RkSolidOfRevolution() override;
+    // Forwards to the SolidOfRevolution writer entry.
+    std::uint32_t Write(void* argument) override;
+
+    // 1000116, 1000114, then the primitive chain.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    // The swept-area content, Parameter2 before Parameter1, then the axis
+    // origin and direction.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    RkCsgBooleanOperand* Clone() const override;
+    // The address of the axis direction.
+    const Point3* AxisDirection() const override;
+
+    std::uint32_t SerializeData(RkSerialization& stream);
+
+    // A point of the revolution axis and its direction (the axis direction
+    // of the record; AxisDirection is the accessor that answers its address).
+    Point3 AxisOrigin;
+    Point3 RevolutionAxis;
+    // Stored and streamed, not interpreted.
+    double Parameter1 = 0.0;
+    double Parameter2 = 0.0;
+};
