@@ -100,14 +100,24 @@ void TestRelease(void** session) {
     *session = nullptr;
 }
 
+std::int32_t TestPresent() { return 0; }
+std::int32_t TestKind(void* /*query*/) { return -1; }
+std::uint32_t TestValue(void* /*feature*/) { return 0; }
+
+// A module already loaded that filled every slot.
 class TestHandler : public RkFeatureFunctionsHandler {
 public:
     TestHandler() {
-        Block = TestBlock;
-        Enumeration = TestEnumeration;
-        CreateSession = TestCreate;
-        ReleaseSession = TestRelease;
+        SetFunction(0, &TestPresent);
+        SetFunction(1, &TestPresent);
+        SetFunction(2, &TestKind);
+        SetFunction(3, &TestValue);
+        SetFunction(4, &TestBlock);
+        SetFunction(5, &TestEnumeration);
+        SetFunction(6, &TestCreate);
+        SetFunction(7, &TestRelease);
     }
+    std::uint32_t LoadFunctions() override { return 0; }
 };
 
 class FeatureModuleStateTest : public ::testing::Test {
@@ -399,7 +409,7 @@ TEST_F(FeatureModuleStateTest, DamagedChainsAndSessions) {
     // A handler without a release function keeps its session; nothing is
     // called for it.
     TestHandler noRelease;
-    noRelease.ReleaseSession = nullptr;
+    noRelease.SetFunction(7, nullptr);
     EXPECT_EQ(GetUsableHandler(&noRelease, nullptr), &noRelease);
     ModuleObject object{1};
     const auto feature = MakeFeature(&noRelease, &object);

@@ -13,7 +13,8 @@ class RkFeatureFunctionsHandler;
 
 class PALVEX_API RkFeature : public RkBooleanOperand {
 public:
-    RkFeature() noexcept = default;
+    // Bound to the current feature-function handler.
+    RkFeature() noexcept;
     RkFeature(const RkFeature& other) = default;
     ~RkFeature() override;
     // Forwards to the Feature writer entry.

@@ -40,7 +40,7 @@ RkFeatureFunctionsHandler* GetUsableHandler(RkFeatureFunctionsHandler* handler, 
     if (absent != nullptr) {
         *absent = handler == nullptr;
     }
-    if (handler == nullptr || handler->Load() != 0 || !handler->HasModuleFunctions()) {
+    if (handler == nullptr || handler->LoadFunctions() != 0 || !handler->IsLoaded()) {
         return nullptr;
     }
     return handler;
@@ -49,18 +49,18 @@ RkFeatureFunctionsHandler* GetUsableHandler(RkFeatureFunctionsHandler* handler, 
 FeatureModuleState::~FeatureModuleState() { ReleaseSession(); }
 
 std::uint32_t FeatureModuleState::ReleaseSession() noexcept {
-    if (handler != nullptr && session != nullptr && handler->ReleaseSession != nullptr) {
-        handler->ReleaseSession(&session);
+    if (handler != nullptr && session != nullptr && handler->ReleaseSession() != nullptr) {
+        handler->ReleaseSession()(&session);
     }
     session = nullptr;
     return 0;
 }
 
 void FeatureModuleState::OpenSession(RkFeatureFunctionsHandler* from) {
-    if (from == nullptr || session != nullptr || from->CreateSession == nullptr) {
+    if (from == nullptr || session != nullptr || from->CreateSession() == nullptr) {
         return;
     }
-    from->CreateSession(&session);
+    from->CreateSession()(&session);
     // The session goes back to the handler that made it.
     if (handler == nullptr) {
         handler = from;
@@ -68,11 +68,11 @@ void FeatureModuleState::OpenSession(RkFeatureFunctionsHandler* from) {
 }
 
 int FeatureModuleState::CallBlock(FeatureModuleBlock& record, std::uint32_t version) {
-    if (record.Handler == nullptr || record.Handler->Block == nullptr) {
+    if (record.Handler == nullptr || record.Handler->Block() == nullptr) {
         return 0;
     }
     OpenSession(record.Handler);
-    return record.Handler->Block(&record, &version, session);
+    return record.Handler->Block()(&record, &version, session);
 }
 
 std::uint32_t FeatureModuleState::WriteBlocks(RkSerialization& stream, FeatureModuleBlock& record,
@@ -93,7 +93,7 @@ std::uint32_t FeatureModuleState::WriteBlocks(RkSerialization& stream, FeatureMo
             stream.WriteInteger(static_cast<std::int32_t>(known));
             return 1;
         }
-        const bool made = record.Handler != nullptr && record.Handler->Block != nullptr &&
+        const bool made = record.Handler != nullptr && record.Handler->Block() != nullptr &&
                           CallBlock(record, version) == 0;
         if (!made) {
             stream.WriteInteger(0);
@@ -213,7 +213,7 @@ std::uint32_t FeatureModuleState::WriteFeatureData(RkSerialization& stream, RkFe
     record.Mode = 1;
     record.Handler = handler;
     record.Key = feature.GetModuleObject();
-    if (handler->Block == nullptr) {
+    if (handler->Block() == nullptr) {
         return 1;
     }
     bool firstWasNew = false;
@@ -227,7 +227,7 @@ std::uint32_t FeatureModuleState::WriteFeatureData(RkSerialization& stream, RkFe
     values.Handler = own;
     values.ModuleObject = feature.GetModuleObject();
     const std::uint32_t version = stream.GetVersion();
-    if (own->Enumeration != nullptr && own->Enumeration(&values, &version) == 0) {
+    if (own->Enumeration() != nullptr && own->Enumeration()(&values, &version) == 0) {
         stream.WriteUnsignedInteger(values.Entries.size);
         for (std::uint32_t i = 0; i < values.Entries.size; ++i) {
             stream.WriteInteger(static_cast<std::int32_t>(values.Entries.data[i].Value));
@@ -295,7 +295,7 @@ std::uint32_t FeatureModuleState::ReadFeatureData(RkDeserialization& stream, RkF
         return 1;
     }
     const std::uint32_t version = stream.GetVersion();
-    if (usable->Enumeration == nullptr || usable->Enumeration(&values, &version) != 0) {
+    if (usable->Enumeration() == nullptr || usable->Enumeration()(&values, &version) != 0) {
         stream.Fail(1);
         return 0;
     }
