@@ -11,6 +11,7 @@
 
 #include "FeatureProbe.h"
 #include "ReaderProbe.h"
+#include "geometry/RkPoint.h"
 #include "geometry/features/RkFeature.h"
 #include "legacy/FeatureFunctionsHandlers.h"
 #include "legacy/RkFeatureFunctionsHandler.h"
@@ -48,7 +49,7 @@ EntrySight entrySight;
 void SeeEntry(void* handler) {
     entrySight.handlerCurrent = CurrentFeatureFunctionsHandler() == handler;
     const RkgCountedPtr<RkFeature> feature(new RkFeature());
-    entrySight.featureHandler = feature->GetHandler();
+    entrySight.featureHandler = feature->FunctionsHandler;
 }
 
 class FeatureModulesTest : public ::testing::Test {
@@ -113,8 +114,8 @@ TEST_F(FeatureModulesTest, ALoadedProevekModuleBecomesCurrentWithItsMessageFile)
     EXPECT_EQ(entrySight.featureHandler, proevek);
     // A feature made after the load is bound to it as well.
     const RkgCountedPtr<RkFeature> after(new RkFeature());
-    EXPECT_EQ(after->GetHandler(), proevek);
-    EXPECT_EQ(GetUsableHandler(after->GetHandler(), nullptr), proevek);
+    EXPECT_EQ(after->FunctionsHandler, proevek);
+    EXPECT_EQ(GetUsableHandler(after->FunctionsHandler, nullptr), proevek);
 }
 
 TEST_F(FeatureModulesTest, ModulesThatCannotLoadLeaveTheGenericHandlerCurrent) {
@@ -136,7 +137,7 @@ TEST_F(FeatureModulesTest, ModulesThatCannotLoadLeaveTheGenericHandlerCurrent) {
         EXPECT_EQ(Load(row.name), GenericFeatureFunctionsHandler()) << row.why;
         EXPECT_EQ(CurrentFeatureFunctionsHandler(), GenericFeatureFunctionsHandler()) << row.why;
         const RkgCountedPtr<RkFeature> feature(new RkFeature());
-        EXPECT_EQ(feature->GetHandler(), GenericFeatureFunctionsHandler()) << row.why;
+        EXPECT_EQ(feature->FunctionsHandler, GenericFeatureFunctionsHandler()) << row.why;
     }
     // Ugvek's module exists (its reader loaded it) but gives no entry.
     EXPECT_FALSE(FeatureFunctionsHandlers()[2]->IsLoaded());
@@ -183,7 +184,7 @@ TEST_F(FeatureModulesTest, TheSessionEndReleasesTheModuleOnceAndKeepsTheHandlers
     void* const context = proevek->Module.ModuleContext;
     ASSERT_NE(context, nullptr);
     const RkgCountedPtr<RkFeature> kept(new RkFeature());
-    ASSERT_EQ(kept->GetHandler(), proevek);
+    ASSERT_EQ(kept->FunctionsHandler, proevek);
 
     EndSession();
     EXPECT_EQ(Count("release"), 1u);
@@ -191,16 +192,16 @@ TEST_F(FeatureModulesTest, TheSessionEndReleasesTheModuleOnceAndKeepsTheHandlers
     EXPECT_EQ(FeatureFunctionsHandlers().size, 0u);
     EXPECT_EQ(CurrentFeatureFunctionsHandler(), nullptr);
     // The feature kept past its session meets the defaults, not freed memory.
-    EXPECT_EQ(kept->GetHandler(), proevek);
-    EXPECT_FALSE(kept->GetHandler()->IsLoaded());
-    EXPECT_EQ(kept->GetHandler()->Module.ModuleContext, nullptr);
-    EXPECT_EQ(kept->GetHandler()->Module.ReleaseFunction, nullptr);
-    EXPECT_EQ(kept->GetHandler()->Block(), nullptr);
+    EXPECT_EQ(kept->FunctionsHandler, proevek);
+    EXPECT_FALSE(kept->FunctionsHandler->IsLoaded());
+    EXPECT_EQ(kept->FunctionsHandler->Module.ModuleContext, nullptr);
+    EXPECT_EQ(kept->FunctionsHandler->Module.ReleaseFunction, nullptr);
+    EXPECT_EQ(kept->FunctionsHandler->Block(), nullptr);
 
     ASSERT_EQ(StartSession(0, nullptr), 0u);
     EXPECT_EQ(Proevek(), proevek);
     EXPECT_EQ(proevek->Module.ModuleContext, nullptr);
-    EXPECT_FALSE(kept->GetHandler()->IsLoaded());
+    EXPECT_FALSE(kept->FunctionsHandler->IsLoaded());
     EXPECT_EQ(Count("release"), 1u);
 }
 
@@ -241,6 +242,89 @@ TEST(FeatureHandlerRecord, TheModuleFieldsSitWhereTheModuleWritesThem) {
     }
     EXPECT_EQ(handler.ValueFunction()(nullptr), 0xFFFFFFFFu);
     EXPECT_EQ(handler.KindFunction()(nullptr), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A feature bound to a loaded Proevek module, with geometry so that the
+// module's value is asked.
+class FeatureModuleCallsTest : public FeatureModulesTest {
+protected:
+    void SetUp() override {
+        FeatureModulesTest::SetUp();
+        ASSERT_EQ(Load("Proevek"), Proevek());
+        feature = RkgCountedPtr<RkFeature>(new RkFeature());
+        feature->AdoptGeometry(new RkPoint(Point3{0, 0, 0}));
+    }
+    RkgCountedPtr<RkFeature> feature;
+};
+
+TEST_F(FeatureModuleCallsTest, TheModulesKindDrivesTheKindTests) {
+    struct Row {
+        std::int32_t status;
+        std::int32_t kind;
+        bool kind2Or4;
+        bool faceResult;
+    };
+    // Kind -1 is left untouched by the module.
+    const Row rows[] = {{0, 2, true, false},  {0, 3, false, true},  {0, 4, true, true},
+                        {0, -1, false, false}, {7, 4, false, false}, {0, 1, false, false}};
+    for (const Row& row : rows) {
+        featureprobe_set_kind(row.status, row.kind);
+        EXPECT_EQ(feature->IsKind2Or4(), row.kind2Or4) << row.status << " " << row.kind;
+        EXPECT_EQ(feature->HasFaceResult(), row.faceResult) << row.status << " " << row.kind;
+    }
+    EXPECT_EQ(Count("kind"), 2 * std::size(rows));
+}
+
+TEST_F(FeatureModuleCallsTest, WithoutAnAnswerTheChildrenTellTheFaceResult) {
+    featureprobe_set_kind(7, 3);
+    RkgCountedPtr<RkFeature> child(new RkFeature());
+    RkgArray<RkgCountedPtr<RkFeature>> group;
+    group.Append(child);
+    feature->ParameterGroups.Append(group);
+    EXPECT_FALSE(feature->HasFaceResult());
+    // The child answers for itself through a module that does answer.
+    RkFeatureFunctionsHandler answering;
+    answering.SetFunction(2, +[](void* query) {
+        static_cast<RkFeatureKindQuery*>(query)->Kind = 3;
+        return 0;
+    });
+    child->FunctionsHandler = &answering;
+    EXPECT_TRUE(feature->HasFaceResult());
+    EXPECT_FALSE(feature->IsKind2Or4());
+}
+
+TEST_F(FeatureModuleCallsTest, TheModuleValueNeedsGeometryAndAHandler) {
+    featureprobe_set_value(42);
+    EXPECT_EQ(feature->GetModuleValue(), 42u);
+    EXPECT_EQ(readerprobe::Noted("value"), Address(feature.Get()));
+    feature->AdoptGeometry(nullptr);
+    EXPECT_EQ(feature->GetModuleValue(), 0xFFFFFFFFu);
+
+    // A copy keeps the handler; the base data copy drops it.
+    RkgCountedPtr<RkFeature> source(new RkFeature());
+    source->AdoptGeometry(new RkPoint(Point3{1, 0, 0}));
+    source->Names.Append(RkString("hole"));
+    source->Flags = 6;
+    const RkgCountedPtr<RkFeature> copy(new RkFeature(*source));
+    EXPECT_EQ(copy->FunctionsHandler, Proevek());
+    EXPECT_EQ(copy->GetModuleValue(), 42u);
+    copy->CopyBaseData(*source);
+    EXPECT_EQ(copy->FunctionsHandler, nullptr);
+    EXPECT_EQ(copy->GetModuleValue(), 0xFFFFFFFFu);
+    EXPECT_FALSE(copy->IsKind2Or4());
+    EXPECT_EQ(copy->Flags, 6u);
+    ASSERT_EQ(copy->Names.size, 1u);
+    EXPECT_EQ(Utf8(copy->Names[0]), "hole");
+    // Outside a session nothing is current: a feature made then has no
+    // handler and meets the defaults.
+    EndSession();
+    const RkgCountedPtr<RkFeature> outside(new RkFeature());
+    EXPECT_EQ(outside->FunctionsHandler, nullptr);
+    ASSERT_EQ(StartSession(0, nullptr), 0u);
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ std::int32_t LoadFile(RkInfoLoadFile* record, RkModelFile* modelFile) {
     if (verb == "FEATURE") {
         const RkgCountedPtr<RkFeature> feature(new RkFeature());
         readerprobe::Note("loadCurrentHandler", Address(palvex::detail::CurrentFeatureFunctionsHandler()));
-        readerprobe::Note("loadFeatureHandler", Address(feature->GetHandler()));
+        readerprobe::Note("loadFeatureHandler", Address(feature->FunctionsHandler));
         return 0;
     }
     if (verb == "NEST") {

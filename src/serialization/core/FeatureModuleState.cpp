@@ -203,7 +203,7 @@ std::uint32_t FeatureModuleState::ReadBlocks(RkDeserialization& stream, FeatureM
 
 std::uint32_t FeatureModuleState::WriteFeatureData(RkSerialization& stream, RkFeature& feature) {
     if (handler == nullptr) {
-        handler = GetUsableHandler(feature.GetHandler(), nullptr);
+        handler = GetUsableHandler(feature.FunctionsHandler, nullptr);
     }
     if (handler == nullptr) {
         return 1;
@@ -212,20 +212,20 @@ std::uint32_t FeatureModuleState::WriteFeatureData(RkSerialization& stream, RkFe
     FeatureModuleBlock record;
     record.Mode = 1;
     record.Handler = handler;
-    record.Key = feature.GetModuleObject();
+    record.Key = reinterpret_cast<void*>(static_cast<std::uintptr_t>(feature.ModuleData));
     if (handler->Block() == nullptr) {
         return 1;
     }
     bool firstWasNew = false;
     const std::uint32_t written = WriteBlocks(stream, record, firstWasNew);
-    RkFeatureFunctionsHandler* const own = feature.GetHandler();
+    RkFeatureFunctionsHandler* const own = feature.FunctionsHandler;
     if (written != 1 || !firstWasNew || !IsEnumeratedAtom(feature) || own == nullptr) {
         return written;
     }
     FeatureEnumRecord values;
     values.Mode = 1;
     values.Handler = own;
-    values.ModuleObject = feature.GetModuleObject();
+    values.ModuleObject = reinterpret_cast<void*>(static_cast<std::uintptr_t>(feature.ModuleData));
     const std::uint32_t version = stream.GetVersion();
     if (own->Enumeration() != nullptr && own->Enumeration()(&values, &version) == 0) {
         stream.WriteUnsignedInteger(values.Entries.size);
@@ -242,7 +242,7 @@ std::uint32_t FeatureModuleState::WriteParameterData(RkSerialization& stream, Rk
     if (feature.GetPointer() == nullptr) {
         return 1;
     }
-    RkFeatureFunctionsHandler* const usable = GetUsableHandler(feature->GetHandler(), nullptr);
+    RkFeatureFunctionsHandler* const usable = GetUsableHandler(feature->FunctionsHandler, nullptr);
     if (usable == nullptr) {
         return 1;
     }
@@ -257,7 +257,7 @@ std::uint32_t FeatureModuleState::WriteParameterData(RkSerialization& stream, Rk
 
 std::uint32_t FeatureModuleState::ReadFeatureData(RkDeserialization& stream, RkFeature& feature) {
     bool absent = false;
-    RkFeatureFunctionsHandler* const usable = GetUsableHandler(feature.GetHandler(), &absent);
+    RkFeatureFunctionsHandler* const usable = GetUsableHandler(feature.FunctionsHandler, &absent);
     if (absent) {
         return 1;
     }
@@ -266,13 +266,13 @@ std::uint32_t FeatureModuleState::ReadFeatureData(RkDeserialization& stream, RkF
     bool firstWasNew = false;
     void* first = nullptr;
     const std::uint32_t read = ReadBlocks(stream, record, firstWasNew, first);
-    feature.SetModuleObject(first);
+    feature.ModuleData = reinterpret_cast<std::uintptr_t>(first);
     if (read != 1 || !firstWasNew || !IsEnumeratedAtom(feature)) {
         return read;
     }
     FeatureEnumRecord values;
-    values.Handler = feature.GetHandler();
-    values.ModuleObject = feature.GetModuleObject();
+    values.Handler = feature.FunctionsHandler;
+    values.ModuleObject = reinterpret_cast<void*>(static_cast<std::uintptr_t>(feature.ModuleData));
     std::uint32_t count = 0;
     if (!palvex::detail::ReadCount(stream, kEnumEntryBits, count)) {
         stream.Fail(1);
@@ -308,7 +308,7 @@ std::uint32_t FeatureModuleState::ReadParameterData(RkDeserialization& stream, R
         return 1;
     }
     bool absent = false;
-    RkFeatureFunctionsHandler* const usable = GetUsableHandler(feature->GetHandler(), &absent);
+    RkFeatureFunctionsHandler* const usable = GetUsableHandler(feature->FunctionsHandler, &absent);
     if (absent) {
         return 1;
     }
