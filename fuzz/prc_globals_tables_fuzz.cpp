@@ -81,9 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A module that cannot be loaded: its blocks are read and skipped.
         RkFeatureFunctionsHandler handler;
         RkgCountedPtr<RkFeature> feature((pick & 0x0F) == 5 ? new RkFeature : new RkFeatureAtomEnum);
-        feature->SetHandler(&handler);
+        feature->FunctionsHandler = &handler;
         palvex::fuzz::CheckAnswer(stream, context.FeatureModules().ReadFeatureData(stream, *feature));
-        PALVEX_FUZZ_CHECK(feature->GetModuleObject() == nullptr);
+        PALVEX_FUZZ_CHECK(feature->ModuleData == 0);
         break;
     }
     case 7: {

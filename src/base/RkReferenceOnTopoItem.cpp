@@ -26,6 +26,15 @@ const RkgArray<std::uint32_t>* ConvertedFaces(const RkStep& face) {
 
 }  // namespace
 
+RkReferenceOnTopoItem::RkReferenceOnTopoItem(const RkReferenceOnTopoItem& other)
+    : RkStep(other),
+      brepData(other.brepData),
+      second(other.second),
+      third(other.third),
+      items(other.items),
+      itemKind(other.itemKind),
+      indices(other.indices) {}
+
 RkReferenceOnTopoItem::~RkReferenceOnTopoItem() {
     indices.Clear();
     items.Clear();

@@ -16,7 +16,9 @@
 class PALVEX_API RkReferenceOnTopoItem : public RkStep {
 public:
     RkReferenceOnTopoItem() noexcept = default;
-    RkReferenceOnTopoItem(const RkReferenceOnTopoItem&) = delete;
+    // The step part; the three pointers shared; the items, kind and indices
+    // copied; the trailing words zero.
+    RkReferenceOnTopoItem(const RkReferenceOnTopoItem& other);
     RkReferenceOnTopoItem& operator=(const RkReferenceOnTopoItem&) = delete;
     // The lists, then the third, second and B-rep data pointers.
     ~RkReferenceOnTopoItem() override;

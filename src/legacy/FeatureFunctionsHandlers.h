@@ -1,32 +1,41 @@
 #pragma once
-// The process-wide list of feature-function handlers, filled when the session
-// starts and emptied when it ends.
+// The registry of feature-function handlers: the three module handlers,
+// registered when the session starts, and the generic handler without module.
 //
-// Only the list itself is here so far: the generic handler and the three
-// module handlers join with the feature plug-in modules.
+// The handler objects are made once and live until the library unloads:
+// features kept past a session still point to them. The session end lets
+// each module go and resets its table, so such features meet the defaults.
 
 #include <cstdint>
 
 #include "base/RkString.h"
+#include "legacy/RkFeatureFunctionsHandler.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 
-// The registered handlers; the list owns them. A load-time global.
-PALVEX_API RkgArray<void*>& FeatureFunctionsHandlers();
+// The registered handlers, Proevek, Cv5vek and Ugvek in that order. A
+// load-time global.
+PALVEX_API RkgArray<RkFeatureFunctionsHandler*>& FeatureFunctionsHandlers();
 
-// Fills the list; answers 0. No handler exists yet.
+// Registers the three module handlers and makes the generic one current; no
+// module is loaded. 0.
 PALVEX_API std::int32_t LoadFeatureFunctionHandlers();
-// Deletes every handler and frees the list's storage; answers 0.
+// Releases each module's context once, resets the tables, empties the
+// registry and clears the generic and current handlers. 0.
 PALVEX_API std::int32_t UnloadFeatureFunctionHandlers();
 
-// The feature handler of the named reader, loaded, with its message module
-// set. No handler exists yet, so the answer is null: there is no generic
-// handler to fall back on either.
-PALVEX_API void* GetLoadedFeatureHandler(const RkString& name, const RkString& messageModule);
+// After a reader module has loaded: the first registered handler of that
+// exact name whose module functions load, made current with its message file
+// set; else the generic handler, made current.
+PALVEX_API RkFeatureFunctionsHandler* GetLoadedFeatureFunctionsHandler(const RkString& name,
+                                                                       const RkString& messageFile);
+
+// The first registered handler of that reader type, else the generic handler.
+PALVEX_API RkFeatureFunctionsHandler* GetFeatureFunctionsHandler(std::uint32_t readerType);
 
 namespace palvex::detail {
 
 // Row 2 of the load-time globals: the feature-handler list.
-PALVEX_API RkgArray<void*>& FeatureHandlerList();
+PALVEX_API RkgArray<RkFeatureFunctionsHandler*>& FeatureHandlerList();
 
 }  // namespace palvex::detail

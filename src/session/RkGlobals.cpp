@@ -75,7 +75,7 @@ private:
 constinit LoadTimeGlobal<RkBrepData::ConnexList> emptyConnexList;
 
 // row 2: feature-handler list
-constinit LoadTimeGlobal<RkgArray<void*>> featureHandlerList;
+constinit LoadTimeGlobal<RkgArray<RkFeatureFunctionsHandler*>> featureHandlerList;
 
 // row 3: reader-handler list
 constinit LoadTimeGlobal<RkgArray<RkReaderHandler*>> readerHandlerList;
@@ -206,7 +206,7 @@ const LibraryLifetime libraryLifetime __attribute__((init_priority(101)));
 
 namespace palvex::detail {
 
-RkgArray<void*>& FeatureHandlerList() { return featureHandlerList.Get(); }
+RkgArray<RkFeatureFunctionsHandler*>& FeatureHandlerList() { return featureHandlerList.Get(); }
 RkgArray<RkReaderHandler*>& ReaderHandlerList() { return readerHandlerList.Get(); }
 RkgArray<void*>& FirstCompressedGeometryList() { return firstCompressedGeometryList.Get(); }
 RkgArray<void*>& SecondCompressedGeometryList() { return secondCompressedGeometryList.Get(); }

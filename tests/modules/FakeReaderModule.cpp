@@ -10,7 +10,9 @@
 //                       processed on the record's log;
 //   "FAIL -1006"        answers -1006;
 //   "NEST <path> <t>"   reads <path> through the read entry, as the caller,
-//                       with type <t> (0: by detection).
+//                       with type <t> (0: by detection);
+//   "FEATURE"           makes a feature and notes the current feature
+//                       handler and the one the feature is bound to.
 // Per-name switches: Daevek's entry fills only LoadFile; r3dsvek's entry
 // fills every slot, then answers 7.
 
@@ -22,6 +24,8 @@
 
 #include "ReaderProbe.h"
 #include "base/RkString.h"
+#include "geometry/features/RkFeature.h"
+#include "legacy/RkFeatureFunctionsHandler.h"
 #include "model/RkFileStructure.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductOccurence.h"
@@ -138,6 +142,12 @@ std::int32_t LoadFile(RkInfoLoadFile* record, RkModelFile* modelFile) {
         std::int32_t code = 0;
         words >> code;
         return code;
+    }
+    if (verb == "FEATURE") {
+        const RkgCountedPtr<RkFeature> feature(new RkFeature());
+        readerprobe::Note("loadCurrentHandler", Address(palvex::detail::CurrentFeatureFunctionsHandler()));
+        readerprobe::Note("loadFeatureHandler", Address(feature->FunctionsHandler));
+        return 0;
     }
     if (verb == "NEST") {
         std::string path;

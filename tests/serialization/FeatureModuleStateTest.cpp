@@ -100,15 +100,29 @@ void TestRelease(void** session) {
     *session = nullptr;
 }
 
+std::int32_t TestPresent() { return 0; }
+std::int32_t TestKind(void* /*query*/) { return -1; }
+std::uint32_t TestValue(void* /*feature*/) { return 0; }
+
+// A module already loaded that filled every slot.
 class TestHandler : public RkFeatureFunctionsHandler {
 public:
     TestHandler() {
-        Block = TestBlock;
-        Enumeration = TestEnumeration;
-        CreateSession = TestCreate;
-        ReleaseSession = TestRelease;
+        SetFunction(0, &TestPresent);
+        SetFunction(1, &TestPresent);
+        SetFunction(2, &TestKind);
+        SetFunction(3, &TestValue);
+        SetFunction(4, &TestBlock);
+        SetFunction(5, &TestEnumeration);
+        SetFunction(6, &TestCreate);
+        SetFunction(7, &TestRelease);
     }
+    std::uint32_t LoadFunctions() override { return 0; }
 };
+
+void* ModuleObjectOf(const RkFeature& feature) {
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(feature.ModuleData));
+}
 
 class FeatureModuleStateTest : public ::testing::Test {
 protected:
@@ -118,8 +132,8 @@ protected:
     template <class Feature = RkFeature>
     RkgCountedPtr<Feature> MakeFeature(RkFeatureFunctionsHandler* h, void* object) {
         RkgCountedPtr<Feature> feature(new Feature);
-        feature->SetHandler(h);
-        feature->SetModuleObject(object);
+        feature->FunctionsHandler = h;
+        feature->ModuleData = reinterpret_cast<std::uintptr_t>(object);
         return feature;
     }
 
@@ -203,8 +217,8 @@ TEST_F(FeatureModuleStateTest, ASharedObjectIsWrittenOnceAndThenNamed) {
     ASSERT_EQ(state.ReadFeatureData(reader.stream, *readSecond), 1u);
     ExpectSentinel(reader);
     ASSERT_EQ(moduleLog.rebuilt.size(), 1u);
-    EXPECT_EQ(readFirst->GetModuleObject(), moduleLog.rebuilt[0].get());
-    EXPECT_EQ(readSecond->GetModuleObject(), moduleLog.rebuilt[0].get());
+    EXPECT_EQ(ModuleObjectOf(*readFirst), moduleLog.rebuilt[0].get());
+    EXPECT_EQ(ModuleObjectOf(*readSecond), moduleLog.rebuilt[0].get());
     EXPECT_EQ(moduleLog.rebuilt[0]->id, 7);
 }
 
@@ -228,7 +242,7 @@ TEST_F(FeatureModuleStateTest, AChainIsIndexedInOrderAndRebuilt) {
     ASSERT_EQ(state.ReadFeatureData(reader.stream, *read), 1u);
     ExpectSentinel(reader);
     ASSERT_EQ(moduleLog.rebuilt.size(), 3u);
-    const auto* head = static_cast<ModuleObject*>(read->GetModuleObject());
+    const auto* head = static_cast<ModuleObject*>(ModuleObjectOf(*read));
     ASSERT_EQ(head, moduleLog.rebuilt[0].get());
     ASSERT_NE(head->next, nullptr);
     ASSERT_NE(head->next->next, nullptr);
@@ -258,7 +272,7 @@ TEST_F(FeatureModuleStateTest, ABlockTheModuleCannotMakeEndsTheChain) {
     FeatureModuleState state;
     const auto read = MakeFeature(&handler, &object);
     EXPECT_EQ(state.ReadFeatureData(reader.stream, *read), 1u);
-    EXPECT_EQ(read->GetModuleObject(), nullptr);
+    EXPECT_EQ(ModuleObjectOf(*read), nullptr);
     ExpectSentinel(reader);
 }
 
@@ -399,7 +413,7 @@ TEST_F(FeatureModuleStateTest, DamagedChainsAndSessions) {
     // A handler without a release function keeps its session; nothing is
     // called for it.
     TestHandler noRelease;
-    noRelease.ReleaseSession = nullptr;
+    noRelease.SetFunction(7, nullptr);
     EXPECT_EQ(GetUsableHandler(&noRelease, nullptr), &noRelease);
     ModuleObject object{1};
     const auto feature = MakeFeature(&noRelease, &object);

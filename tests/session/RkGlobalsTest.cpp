@@ -54,8 +54,9 @@ TEST(LoadTimeGlobals, RowsHoldTheirDefaultsAfterLoad) {
     EXPECT_EQ(box.min.x, 1.0);
     EXPECT_EQ(box.max.x, -1.0);
     EXPECT_EQ(box.min.y + box.min.z + box.max.y + box.max.z, 0.0);
+    EXPECT_EQ(palvex::detail::FeatureHandlerList().size, 0u);
+    EXPECT_EQ(palvex::detail::FeatureHandlerList().data, nullptr);
     const RkgArray<void*>* lists[] = {
-        &palvex::detail::FeatureHandlerList(),
         &palvex::detail::FirstCompressedGeometryList(),
         &palvex::detail::SecondCompressedGeometryList(),
         &palvex::detail::PlotList(),

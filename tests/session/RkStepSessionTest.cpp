@@ -110,7 +110,7 @@ void ExpectFreshSession(RkStepSession& session) {
     ASSERT_NE(palvex::detail::KitContext(), nullptr);
     EXPECT_TRUE(RkLinePattern::StandardDashArraysExist());
     EXPECT_EQ(ReaderRegistry().size, 36u);
-    EXPECT_EQ(FeatureFunctionsHandlers().size, 0u);
+    EXPECT_EQ(FeatureFunctionsHandlers().size, 3u);
     EXPECT_EQ(RkgSessionLevel(), 1u);
 }
 

@@ -130,13 +130,13 @@ RkReaderHandler* GetLoadedReaderHandler(const RkString& name, const RkString& me
     handler->Data.SetMessageModule(messageModule);
     if (handler->Data.ReaderType == kPrcReaderType) {
         PrcLoadFunctions(handler);
-        GetLoadedFeatureHandler(name, messageModule);
+        GetLoadedFeatureFunctionsHandler(name, messageModule);
         return handler;
     }
     if (handler->LoadFunctions(module) != 0) {
         return NullReaderHandler;
     }
-    GetLoadedFeatureHandler(name, messageModule);
+    GetLoadedFeatureFunctionsHandler(name, messageModule);
     return handler;
 }
 

@@ -37,14 +37,6 @@ bool EntryName(const RkString& name, std::string& entry) {
 
 constinit RkReaderFunctions DefaultReaderFunctions = kDefaults;
 
-RkReaderData::RkReaderData(const RkString& name, const RkString& moduleFile, const RkString& messageModule,
-                           std::uint32_t readerType)
-    : Name(name), ModuleFile(moduleFile), MessageModule(messageModule), ReaderType(readerType) {}
-
-RkReaderData::~RkReaderData() = default;
-
-void RkReaderData::SetMessageModule(const RkString& path) { MessageModule = path; }
-
 RkReaderHandler::RkReaderHandler(const RkString& name, const RkString& moduleFile, const RkString& messageModule,
                                  std::uint32_t readerType)
     : Data(name, moduleFile, messageModule, readerType),

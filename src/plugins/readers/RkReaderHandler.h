@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/RkString.h"
+#include "base/runtime/RkReaderData.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "win/WinTypes.h"
 
@@ -12,29 +13,6 @@ class RkInfoFastCheck;
 class RkInfoLoadFile;
 class RkModelFile;
 struct RkOutputFunctions;
-
-// The registration record of one module.
-class PALVEX_API RkReaderData {
-public:
-    // The texts are shared.
-    RkReaderData(const RkString& name, const RkString& moduleFile, const RkString& messageModule,
-                 std::uint32_t readerType);
-    RkReaderData(const RkReaderData&) = delete;
-    RkReaderData& operator=(const RkReaderData&) = delete;
-    virtual ~RkReaderData();
-
-    // Shares `path`.
-    void SetMessageModule(const RkString& path);
-
-    // Compared exactly, case-sensitively.
-    RkString Name;
-    // The module root with ".dll" appended.
-    RkString ModuleFile;
-    RkString MessageModule;
-    std::uint8_t MessageModuleLoaded = 0;
-    // 0 for the null handler.
-    std::uint32_t ReaderType = 0;
-};
 
 // 0 when the file is of the reader's format; the check also sets the record's
 // Status.

@@ -40,7 +40,7 @@ RkFeatureFunctionsHandler* GetUsableHandler(RkFeatureFunctionsHandler* handler, 
     if (absent != nullptr) {
         *absent = handler == nullptr;
     }
-    if (handler == nullptr || handler->Load() != 0 || !handler->HasModuleFunctions()) {
+    if (handler == nullptr || handler->LoadFunctions() != 0 || !handler->IsLoaded()) {
         return nullptr;
     }
     return handler;
@@ -49,18 +49,18 @@ RkFeatureFunctionsHandler* GetUsableHandler(RkFeatureFunctionsHandler* handler, 
 FeatureModuleState::~FeatureModuleState() { ReleaseSession(); }
 
 std::uint32_t FeatureModuleState::ReleaseSession() noexcept {
-    if (handler != nullptr && session != nullptr && handler->ReleaseSession != nullptr) {
-        handler->ReleaseSession(&session);
+    if (handler != nullptr && session != nullptr && handler->ReleaseSession() != nullptr) {
+        handler->ReleaseSession()(&session);
     }
     session = nullptr;
     return 0;
 }
 
 void FeatureModuleState::OpenSession(RkFeatureFunctionsHandler* from) {
-    if (from == nullptr || session != nullptr || from->CreateSession == nullptr) {
+    if (from == nullptr || session != nullptr || from->CreateSession() == nullptr) {
         return;
     }
-    from->CreateSession(&session);
+    from->CreateSession()(&session);
     // The session goes back to the handler that made it.
     if (handler == nullptr) {
         handler = from;
@@ -68,11 +68,11 @@ void FeatureModuleState::OpenSession(RkFeatureFunctionsHandler* from) {
 }
 
 int FeatureModuleState::CallBlock(FeatureModuleBlock& record, std::uint32_t version) {
-    if (record.Handler == nullptr || record.Handler->Block == nullptr) {
+    if (record.Handler == nullptr || record.Handler->Block() == nullptr) {
         return 0;
     }
     OpenSession(record.Handler);
-    return record.Handler->Block(&record, &version, session);
+    return record.Handler->Block()(&record, &version, session);
 }
 
 std::uint32_t FeatureModuleState::WriteBlocks(RkSerialization& stream, FeatureModuleBlock& record,
@@ -93,7 +93,7 @@ std::uint32_t FeatureModuleState::WriteBlocks(RkSerialization& stream, FeatureMo
             stream.WriteInteger(static_cast<std::int32_t>(known));
             return 1;
         }
-        const bool made = record.Handler != nullptr && record.Handler->Block != nullptr &&
+        const bool made = record.Handler != nullptr && record.Handler->Block() != nullptr &&
                           CallBlock(record, version) == 0;
         if (!made) {
             stream.WriteInteger(0);
@@ -203,7 +203,7 @@ std::uint32_t FeatureModuleState::ReadBlocks(RkDeserialization& stream, FeatureM
 
 std::uint32_t FeatureModuleState::WriteFeatureData(RkSerialization& stream, RkFeature& feature) {
     if (handler == nullptr) {
-        handler = GetUsableHandler(feature.GetHandler(), nullptr);
+        handler = GetUsableHandler(feature.FunctionsHandler, nullptr);
     }
     if (handler == nullptr) {
         return 1;
@@ -212,22 +212,22 @@ std::uint32_t FeatureModuleState::WriteFeatureData(RkSerialization& stream, RkFe
     FeatureModuleBlock record;
     record.Mode = 1;
     record.Handler = handler;
-    record.Key = feature.GetModuleObject();
-    if (handler->Block == nullptr) {
+    record.Key = reinterpret_cast<void*>(static_cast<std::uintptr_t>(feature.ModuleData));
+    if (handler->Block() == nullptr) {
         return 1;
     }
     bool firstWasNew = false;
     const std::uint32_t written = WriteBlocks(stream, record, firstWasNew);
-    RkFeatureFunctionsHandler* const own = feature.GetHandler();
+    RkFeatureFunctionsHandler* const own = feature.FunctionsHandler;
     if (written != 1 || !firstWasNew || !IsEnumeratedAtom(feature) || own == nullptr) {
         return written;
     }
     FeatureEnumRecord values;
     values.Mode = 1;
     values.Handler = own;
-    values.ModuleObject = feature.GetModuleObject();
+    values.ModuleObject = reinterpret_cast<void*>(static_cast<std::uintptr_t>(feature.ModuleData));
     const std::uint32_t version = stream.GetVersion();
-    if (own->Enumeration != nullptr && own->Enumeration(&values, &version) == 0) {
+    if (own->Enumeration() != nullptr && own->Enumeration()(&values, &version) == 0) {
         stream.WriteUnsignedInteger(values.Entries.size);
         for (std::uint32_t i = 0; i < values.Entries.size; ++i) {
             stream.WriteInteger(static_cast<std::int32_t>(values.Entries.data[i].Value));
@@ -242,7 +242,7 @@ std::uint32_t FeatureModuleState::WriteParameterData(RkSerialization& stream, Rk
     if (feature.GetPointer() == nullptr) {
         return 1;
     }
-    RkFeatureFunctionsHandler* const usable = GetUsableHandler(feature->GetHandler(), nullptr);
+    RkFeatureFunctionsHandler* const usable = GetUsableHandler(feature->FunctionsHandler, nullptr);
     if (usable == nullptr) {
         return 1;
     }
@@ -257,7 +257,7 @@ std::uint32_t FeatureModuleState::WriteParameterData(RkSerialization& stream, Rk
 
 std::uint32_t FeatureModuleState::ReadFeatureData(RkDeserialization& stream, RkFeature& feature) {
     bool absent = false;
-    RkFeatureFunctionsHandler* const usable = GetUsableHandler(feature.GetHandler(), &absent);
+    RkFeatureFunctionsHandler* const usable = GetUsableHandler(feature.FunctionsHandler, &absent);
     if (absent) {
         return 1;
     }
@@ -266,13 +266,13 @@ std::uint32_t FeatureModuleState::ReadFeatureData(RkDeserialization& stream, RkF
     bool firstWasNew = false;
     void* first = nullptr;
     const std::uint32_t read = ReadBlocks(stream, record, firstWasNew, first);
-    feature.SetModuleObject(first);
+    feature.ModuleData = reinterpret_cast<std::uintptr_t>(first);
     if (read != 1 || !firstWasNew || !IsEnumeratedAtom(feature)) {
         return read;
     }
     FeatureEnumRecord values;
-    values.Handler = feature.GetHandler();
-    values.ModuleObject = feature.GetModuleObject();
+    values.Handler = feature.FunctionsHandler;
+    values.ModuleObject = reinterpret_cast<void*>(static_cast<std::uintptr_t>(feature.ModuleData));
     std::uint32_t count = 0;
     if (!palvex::detail::ReadCount(stream, kEnumEntryBits, count)) {
         stream.Fail(1);
@@ -295,7 +295,7 @@ std::uint32_t FeatureModuleState::ReadFeatureData(RkDeserialization& stream, RkF
         return 1;
     }
     const std::uint32_t version = stream.GetVersion();
-    if (usable->Enumeration == nullptr || usable->Enumeration(&values, &version) != 0) {
+    if (usable->Enumeration() == nullptr || usable->Enumeration()(&values, &version) != 0) {
         stream.Fail(1);
         return 0;
     }
@@ -308,7 +308,7 @@ std::uint32_t FeatureModuleState::ReadParameterData(RkDeserialization& stream, R
         return 1;
     }
     bool absent = false;
-    RkFeatureFunctionsHandler* const usable = GetUsableHandler(feature->GetHandler(), &absent);
+    RkFeatureFunctionsHandler* const usable = GetUsableHandler(feature->FunctionsHandler, &absent);
     if (absent) {
         return 1;
     }

@@ -1,0 +1,29 @@
+#include "legacy/features/RkFeatureReference.h"
+
+namespace {
+
+constexpr std::uint32_t kFeatureReferenceType = 1000289;
+
+}  // namespace
+
+RkFeatureReference::~RkFeatureReference() = default;
+
+std::uint32_t RkFeatureReference::GetType() const { return kFeatureReferenceType; }
+
+bool RkFeatureReference::IsOfType(std::uint32_t type) const {
+    return type == kFeatureReferenceType || RkFeature::IsOfType(type);
+}
+
+bool RkFeatureReference::HasFaceResult() { return false; }
+
+#define PALVEX_FEATURE_REFERENCE_KIND(Name, id)                                                     \
+    Name::~Name() = default;                                                                        \
+    std::uint32_t Name::GetType() const { return id; }                                              \
+    bool Name::IsOfType(std::uint32_t type) const { return type == id || RkFeatureReference::IsOfType(type); }
+
+PALVEX_FEATURE_REFERENCE_KIND(RkFeatureCurve, 1000290)
+PALVEX_FEATURE_REFERENCE_KIND(RkFeaturePoint, 1000291)
+PALVEX_FEATURE_REFERENCE_KIND(RkFeatureSurface, 1000292)
+PALVEX_FEATURE_REFERENCE_KIND(RkFeatureDirection, 1000293)
+PALVEX_FEATURE_REFERENCE_KIND(RkFeatureCsys, 1000294)
+PALVEX_FEATURE_REFERENCE_KIND(RkFeatureContour, 1000295)

@@ -1,0 +1,41 @@
+#pragma once
+// Feature nodes that stand for a geometric input of a feature (the axis of a
+// revolve, the contour of an extrusion). They add no field to the feature.
+
+#include <cstdint>
+
+#include "geometry/features/RkFeature.h"
+#include "rkgeom/core/RkgDefs.h"
+
+class PALVEX_API RkFeatureReference : public RkFeature {
+public:
+    RkFeatureReference() noexcept = default;
+    RkFeatureReference(const RkFeatureReference& other) = default;
+    ~RkFeatureReference() override;
+
+    // 1000289, then the feature's.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    // False.
+    bool HasFaceResult() override;
+};
+
+// One kind per class: its own id, 1000289 and the feature's.
+#define PALVEX_FEATURE_REFERENCE_KIND(Name)                    \
+    class PALVEX_API Name : public RkFeatureReference {        \
+    public:                                                    \
+        Name() noexcept = default;                             \
+        Name(const Name& other) = default;                     \
+        ~Name() override;                                      \
+        std::uint32_t GetType() const override;                \
+        bool IsOfType(std::uint32_t type) const override;      \
+    };
+
+PALVEX_FEATURE_REFERENCE_KIND(RkFeatureCurve)
+PALVEX_FEATURE_REFERENCE_KIND(RkFeaturePoint)
+PALVEX_FEATURE_REFERENCE_KIND(RkFeatureSurface)
+PALVEX_FEATURE_REFERENCE_KIND(RkFeatureDirection)
+PALVEX_FEATURE_REFERENCE_KIND(RkFeatureCsys)
+PALVEX_FEATURE_REFERENCE_KIND(RkFeatureContour)
+
+#undef PALVEX_FEATURE_REFERENCE_KIND
