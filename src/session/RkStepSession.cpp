@@ -102,6 +102,9 @@ void StartFonts(const RkFontMgrInitializationData* fontData) {
 void StopServices() {
     palvex::detail::SessionGlobals& globals = SessionState();
     SetSymbolFontName(nullptr);
+    // A markup request names the default font for the session's manager; a
+    // later session starts without it.
+    FontLibSetDefaultFontName(nullptr);
     FontLibDeleteFontMgr();
     DeleteGlobal(globals.readParameters);
     DeleteGlobal(globals.scratchPool);

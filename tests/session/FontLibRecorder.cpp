@@ -22,3 +22,7 @@ void FontLibDeleteFontMgr() { ++palvex::test::RecordedFontLibCalls().deletes; }
 void FontLibSetSymbolFontName(const char16_t* name) {
     palvex::test::RecordedFontLibCalls().symbolNames.emplace_back(name == nullptr ? u"<null>" : name);
 }
+
+void FontLibSetDefaultFontName(const char16_t* name) {
+    palvex::test::RecordedFontLibCalls().defaultNames.emplace_back(name == nullptr ? u"<null>" : name);
+}

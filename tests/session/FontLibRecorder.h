@@ -18,6 +18,7 @@ struct FontLibCalls {
     std::vector<RkFontMgrInitializationData> createdWith;
     // One entry per call; "<null>" for a null name.
     std::vector<std::u16string> symbolNames;
+    std::vector<std::u16string> defaultNames;
 };
 
 // Cleared by each test that reads it.

@@ -254,6 +254,18 @@ TEST(RkStepSession, KeepsTheSymbolFontForTheLengthOfTheSession) {
     SetSymbolFontName(nullptr);
 }
 
+TEST(RkStepSession, EndingForgetsTheDefaultFontNameARequestSet) {
+    // A markup request names the default font process-wide; the next session
+    // must not inherit it.
+    RecordedFontLibCalls() = {};
+    ASSERT_EQ(StartSession(1, nullptr), 0u);
+    FontLibSetDefaultFontName(u"Serif");
+    EndSession();
+    const std::vector<std::u16string> expected = {u"Serif", u"<null>"};
+    EXPECT_EQ(RecordedFontLibCalls().defaultNames, expected);
+    EXPECT_EQ(RecordedFontLibCalls().deletes, 1);
+}
+
 TEST(RkStepSession, StartsTheToolkitContextWithItsPool) {
     ASSERT_EQ(StartSession(0, nullptr), 0u);
     const IwRkContext* context = palvex::detail::KitContext();
