@@ -16,6 +16,7 @@
 #include "markup/richtext/DrawRichText.h"
 #include "markup/richtext/RichTextBuilder.h"
 #include "markup/richtext/RkLinesRichText.h"
+#include "markup/representation/symbols/references/SymbolMarkupStart.h"
 
 namespace {
 
@@ -184,46 +185,15 @@ std::int32_t RkKRiBalloon::BuildFromMarkup(const RkgCountedPtr<RkMarkup>& markup
         radius = stored.diameter / 2.0;
     }
     LinkPart().DefaultCentre = 1;
-    SetSourceMarkup(markupPointer);
-    if (BuildLeadersFromMarkup(markupPointer, parameters) != 0) {
-        return -1;
+    palvex::detail::SymbolMarkupStart start;
+    if (const std::int32_t started = palvex::detail::StartSymbolMarkup(*this, markupPointer, parameters, start);
+        started != 1) {
+        return started;
     }
-    RkMarkupPosition* position = markup.GetPosition();
-    if (position == nullptr) {
-        return -1;
-    }
-    const RkgPlane* plane = position->GetPlane();
-    const RkgArray<RkgCountedPtr<RkMarkupLeader>>& leaders = markup.Leaders();
-    Point3 p;
-    (void)position->GetPoint3d(p);
-    if (plane == nullptr) {
-        if (leaders.size == 0) {
-            SetLeaderAxis(p, p);
-            return 0;
-        }
-        const RkMarkupLeader* first = leaders.data[0].GetPointer();
-        if (first == nullptr || first->Positions().size == 0) {
-            return -1;
-        }
-        Point3 e;
-        RkMarkupPosition* end = first->Positions().data[first->Positions().size - 1].GetPointer();
-        if (end != nullptr) {
-            (void)end->GetPoint3d(e);
-        }
-        SetLeaderAxis(e, p);
-        return 0;
-    }
-    if (leaders.size == 0) {
-        SetLeaderAxis(p, p);
-        (void)ComputeMarkupPlacement(*this, markup, position, parameters, nullptr);
-        return 0;
-    }
-    const RkMarkupLeader* leader = leaders.data[0].GetPointer();
-    if (leader == nullptr || leader->Positions().size == 0) {
-        return -1;
-    }
-    RkMatrix m;
-    (void)ComputeMarkupPlacement(*this, markup, leader->Positions().data[0].GetPointer(), parameters, &m);
+    RkMarkupPosition* const position = start.position;
+    const RkgPlane* const plane = start.plane;
+    const RkMarkupLeader* const leader = start.leader;
+    const RkMatrix& m = start.matrix;
     const RkgCountedPtr<RkMarkupLeader>& chained = leader->GetNextLeader();
     if (!chained.IsNull()) {
         for (std::uint32_t k = chained->Positions().size; k-- > 0;) {
