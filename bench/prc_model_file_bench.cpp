@@ -2,9 +2,9 @@
 // occurrence, one shell) saved to a file and read back, which should grow
 // linearly with the face count, its faces all on one plane or each on a
 // bicubic B-spline patch of its own; zlib's own inflate of the same file's
-// streams beside the read; and the globals content read again and again into
-// one session, whose tables must merge each read into the entries already
-// held.
+// streams beside the read and its deflate beside the save; and the globals
+// content read again and again into one session, whose tables must merge each
+// read into the entries already held.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -170,30 +170,38 @@ std::vector<std::pair<std::size_t, std::size_t>> ZlibStreams(const std::vector<s
     return streams;
 }
 
+// The bytes of the n x n grid's saved file; empty (with the row skipped) when
+// the save or the read back fails.
+std::vector<std::uint8_t> SavedGridBytes(benchmark::State& state, bool patches, std::uint32_t poles) {
+    std::vector<std::uint8_t> bytes;
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    GridModel grid(n, patches, poles);
+    const TempPath file(state.range(0), patches ? (poles == 4 ? "bsfaces" : "dense") : "grid");
+    if (palvex::test::SavePrc(*grid.model, file.path.c_str()) != 0) {
+        state.SkipWithError("save failed");
+        return bytes;
+    }
+    std::FILE* in = std::fopen(file.path.c_str(), "rb");
+    if (in == nullptr) {
+        state.SkipWithError("saved file does not open");
+        return bytes;
+    }
+    bytes.resize(file.Size());
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
+    std::fclose(in);
+    if (got != bytes.size()) {
+        state.SkipWithError("saved file does not read");
+        bytes.clear();
+    }
+    return bytes;
+}
+
 // zlib's inflate of the same file's streams, into one reused buffer: the
 // rate the read is held to.
 void InflateBsfaces(benchmark::State& state, std::uint32_t poles) {
-    const auto n = static_cast<std::uint32_t>(state.range(0));
-    std::vector<std::uint8_t> bytes;
-    {
-        GridModel grid(n, true, poles);
-        const TempPath file(state.range(0), poles == 4 ? "bsfaces" : "dense");
-        if (palvex::test::SavePrc(*grid.model, file.path.c_str()) != 0) {
-            state.SkipWithError("save failed");
-            return;
-        }
-        std::FILE* in = std::fopen(file.path.c_str(), "rb");
-        if (in == nullptr) {
-            state.SkipWithError("saved file does not open");
-            return;
-        }
-        bytes.resize(file.Size());
-        const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
-        std::fclose(in);
-        if (got != bytes.size()) {
-            state.SkipWithError("saved file does not read");
-            return;
-        }
+    const std::vector<std::uint8_t> bytes = SavedGridBytes(state, true, poles);
+    if (bytes.empty()) {
+        return;
     }
     const auto streams = ZlibStreams(bytes);
     std::vector<std::uint8_t> out(1 << 16);
@@ -206,7 +214,7 @@ void InflateBsfaces(benchmark::State& state, std::uint32_t poles) {
                 state.SkipWithError("inflateInit failed");
                 return;
             }
-            z.next_in = bytes.data() + offset;
+            z.next_in = const_cast<Bytef*>(bytes.data() + offset);
             z.avail_in = static_cast<uInt>(length);
             int rc = Z_OK;
             while (rc == Z_OK) {
@@ -228,16 +236,94 @@ void InflateBsfaces(benchmark::State& state, std::uint32_t poles) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+// The inflated content of each stream of a saved file.
+std::vector<std::vector<std::uint8_t>> InflatedStreams(const std::vector<std::uint8_t>& bytes) {
+    std::vector<std::vector<std::uint8_t>> contents;
+    for (const auto& [offset, length] : ZlibStreams(bytes)) {
+        std::vector<std::uint8_t> content;
+        std::uint8_t chunk[1 << 14];
+        z_stream z{};
+        if (inflateInit(&z) != Z_OK) {
+            return {};
+        }
+        z.next_in = const_cast<Bytef*>(bytes.data() + offset);
+        z.avail_in = static_cast<uInt>(length);
+        int rc = Z_OK;
+        while (rc == Z_OK) {
+            z.next_out = chunk;
+            z.avail_out = sizeof chunk;
+            rc = inflate(&z, Z_NO_FLUSH);
+            content.insert(content.end(), chunk, chunk + (sizeof chunk - z.avail_out));
+        }
+        inflateEnd(&z);
+        if (rc != Z_STREAM_END) {
+            return {};
+        }
+        contents.push_back(std::move(content));
+    }
+    return contents;
+}
+
+// zlib's own deflate of the saved file's stream contents at the level the
+// writer uses, one reused stream reset per section as the writer does: the
+// part of a save that no change of ours can make cheaper while the files stay
+// byte for byte the same.
+void DeflateGrid(benchmark::State& state, bool patches) {
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    const std::vector<std::uint8_t> bytes = SavedGridBytes(state, patches, 4);
+    if (bytes.empty()) {
+        return;
+    }
+    const auto contents = InflatedStreams(bytes);
+    if (contents.empty()) {
+        state.SkipWithError("the saved file's streams do not inflate");
+        return;
+    }
+    z_stream z{};
+    if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) {
+        state.SkipWithError("deflateInit failed");
+        return;
+    }
+    std::vector<std::uint8_t> out(1 << 16);
+    std::uint64_t deflated = 0;
+    std::uint64_t inflated = 0;
+    for (auto _ : state) {
+        deflated = 0;
+        inflated = 0;
+        for (const auto& content : contents) {
+            deflateReset(&z);
+            z.next_in = const_cast<Bytef*>(content.data());
+            z.avail_in = static_cast<uInt>(content.size());
+            int rc = Z_OK;
+            while (rc == Z_OK) {
+                z.next_out = out.data();
+                z.avail_out = static_cast<uInt>(out.size());
+                rc = deflate(&z, Z_FINISH);
+                deflated += out.size() - z.avail_out;
+            }
+            inflated += content.size();
+        }
+        benchmark::DoNotOptimize(deflated);
+    }
+    deflateEnd(&z);
+    state.counters["inflated_bytes"] = static_cast<double>(inflated);
+    FaceCounters(state, static_cast<std::uint64_t>(n) * n, deflated);
+}
+
 void BM_InflateBsfaces(benchmark::State& state) { InflateBsfaces(state, 4); }
 void BM_InflateDenseBsfaces(benchmark::State& state) { InflateBsfaces(state, kDensePoles); }
+void BM_DeflateGrid(benchmark::State& state) { DeflateGrid(state, false); }
+void BM_DeflateBsfaces(benchmark::State& state) { DeflateGrid(state, true); }
 
 // n = 32, 100, 316: about 10^3, 10^4 and 10^5 faces.
 BENCHMARK(BM_SaveGrid)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadGrid)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeflateGrid)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 // 10^2 to 10^5 B-spline faces.
 BENCHMARK(BM_SaveBsfaces)->Arg(10)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBsfaces)->Arg(10)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateBsfaces)->Arg(10)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeflateBsfaces)->Arg(10)->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveDenseBsfaces)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDenseBsfaces)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateDenseBsfaces)->Arg(10)->Arg(32)->Unit(benchmark::kMillisecond);
