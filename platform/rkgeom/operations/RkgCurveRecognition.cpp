@@ -42,29 +42,28 @@ bool At(const RkgCurve& curve, double t, Point3& out) {
            std::isfinite(out.z);
 }
 
-// Eight samples per non-empty knot span inside the range, then its end.
-bool Samples(const RkgBSplineCurve& curve, const Interval& range, std::vector<Point3>& out) {
+// Eight samples per non-empty span between the breaks inside the range,
+// then its end.
+bool Samples(const palvex::detail::CurvePointAt& at, const Interval& range, const RkgArray<double>& knots,
+             std::vector<Point3>& out) {
     std::vector<double> breaks{range.min};
-    if (!curve.HasParameterMapping()) {
-        const RkgArray<double>& knots = curve.GetKnots();
-        for (std::uint32_t i = 0; i < knots.size; ++i) {
-            if (knots.data[i] > breaks.back() && knots.data[i] < range.max) {
-                breaks.push_back(knots.data[i]);
-            }
+    for (std::uint32_t i = 0; i < knots.size; ++i) {
+        if (knots.data[i] > breaks.back() && knots.data[i] < range.max) {
+            breaks.push_back(knots.data[i]);
         }
     }
     breaks.push_back(range.max);
     for (std::size_t span = 0; span + 1 < breaks.size(); ++span) {
         for (int k = 0; k < 8; ++k) {
             Point3 p;
-            if (!At(curve, breaks[span] + (breaks[span + 1] - breaks[span]) * k / 8.0, p)) {
+            if (!at(breaks[span] + (breaks[span + 1] - breaks[span]) * k / 8.0, p)) {
                 return false;
             }
             out.push_back(p);
         }
     }
     Point3 end;
-    if (!At(curve, range.max, end)) {
+    if (!at(range.max, end)) {
         return false;
     }
     out.push_back(end);
@@ -112,20 +111,20 @@ bool CircleThrough(const Point3& a, const Point3& b, const Point3& c, Point3& ce
     return std::isfinite(radius) && radius > 0.0;
 }
 
-bool AsCircle(const RkgCurve& curve, const Interval& range, const std::vector<Point3>& samples, double tolerance,
-              RkgCountedPtr<RkgCurve>& out) {
+bool AsCircle(const palvex::detail::CurvePointAt& at, const Interval& range, const std::vector<Point3>& samples,
+              double tolerance, RkgCountedPtr<RkgCurve>& out) {
     const Point3& start = samples.front();
     const bool closed = Norm(Minus(samples.back(), start)) <= tolerance;
     Point3 second;
     Point3 third;
     const double width = range.max - range.min;
     if (closed) {
-        if (!At(curve, range.min + width / 3.0, second) || !At(curve, range.min + 2.0 * width / 3.0, third)) {
+        if (!at(range.min + width / 3.0, second) || !at(range.min + 2.0 * width / 3.0, third)) {
             return false;
         }
     } else {
         third = samples.back();
-        if (!At(curve, range.min + width / 2.0, second)) {
+        if (!at(range.min + width / 2.0, second)) {
             return false;
         }
     }
@@ -183,19 +182,32 @@ bool AsCircle(const RkgCurve& curve, const Interval& range, const std::vector<Po
 
 }  // namespace
 
-std::int32_t RecogniseCanonicalCurve(const RkgCurve& curve, const Interval& range, double tolerance,
-                                     RkgCountedPtr<RkgCurve>& out) {
-    if (curve.GetType() != RkgTypeBSplineCurve || !(tolerance > 0.0) || !(range.max > range.min)) {
+std::int32_t palvex::detail::RecogniseCanonicalPoints(const CurvePointAt& at, const Interval& range,
+                                                      const RkgArray<double>& breaks, double tolerance,
+                                                      RkgCountedPtr<RkgCurve>& out) {
+    if (!(tolerance > 0.0) || !(range.max > range.min)) {
         return -1;
     }
     std::vector<Point3> samples;
-    if (!Samples(static_cast<const RkgBSplineCurve&>(curve), range, samples)) {
+    if (!Samples(at, range, breaks, samples)) {
         return -1;
     }
     RkgCountedPtr<RkgCurve> made;
-    if (AsLine(samples, tolerance, made) || AsCircle(curve, range, samples, tolerance, made)) {
+    if (AsLine(samples, tolerance, made) || AsCircle(at, range, samples, tolerance, made)) {
         out = made;
         return 0;
     }
     return -1;
+}
+
+std::int32_t RecogniseCanonicalCurve(const RkgCurve& curve, const Interval& range, double tolerance,
+                                     RkgCountedPtr<RkgCurve>& out) {
+    if (curve.GetType() != RkgTypeBSplineCurve) {
+        return -1;
+    }
+    const auto& bspline = static_cast<const RkgBSplineCurve&>(curve);
+    static const RkgArray<double> none;
+    return palvex::detail::RecogniseCanonicalPoints([&curve](double t, Point3& p) { return At(curve, t, p); },
+                                                    range, bspline.HasParameterMapping() ? none : bspline.GetKnots(),
+                                                    tolerance, out);
 }

@@ -3,9 +3,11 @@
 // found in B-splines.
 
 #include <cstdint>
+#include <functional>
 
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 
 class RkgCurve;
@@ -25,3 +27,17 @@ PALVEX_API bool NeedsNoConversion(const RkgCurve& curve);
 // is no B-spline.
 PALVEX_API std::int32_t RecogniseCanonicalCurve(const RkgCurve& curve, const Interval& range, double tolerance,
                                                 RkgCountedPtr<RkgCurve>& out);
+
+namespace palvex::detail {
+
+// A curve's point at a parameter; false where it has none.
+using CurvePointAt = std::function<bool(double, Point3&)>;
+
+// The same recognition over any curve given by its points: samples eight
+// per non-empty span between the breaks (ascending; those outside the range
+// are skipped) and the range's end.
+PALVEX_API std::int32_t RecogniseCanonicalPoints(const CurvePointAt& at, const Interval& range,
+                                                 const RkgArray<double>& breaks, double tolerance,
+                                                 RkgCountedPtr<RkgCurve>& out);
+
+}  // namespace palvex::detail
