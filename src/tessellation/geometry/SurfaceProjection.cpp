@@ -3,9 +3,7 @@
 #include <limits>
 
 #include "base/util/RkNumericHelpers.h"
-#include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgBox.h"
-#include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
@@ -93,30 +91,6 @@ std::int32_t ProjectPointOnSurfaceNear(const RkgSurface& surface, const Point3& 
 
 }  // namespace palvex::detail
 
-namespace {
-
-RkgAxis2Placement WorldPlacement() {
-    RkgAxis2Placement placement;
-    Frame3InitDefault(placement);
-    placement.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0);
-    return placement;
-}
-
-template <class Geometry>
-std::int32_t ScaleGeometry(Geometry* geometry, double factor) {
-    if (geometry == nullptr) {
-        return -1;
-    }
-    if (factor == 1.0) {
-        return 0;
-    }
-    const RkgAxis2Placement placement = WorldPlacement();
-    const Point3 scale(factor, factor, factor);
-    return geometry->Transform(placement, &scale);
-}
-
-}  // namespace
-
 std::int32_t ProjectPointOnSurface(const RkgSurface& surface, const Point3& point, double tolerance,
                                    const Point2* guess, RkgArray<Point2>& out, std::uint8_t option) {
     if (guess == nullptr) {
@@ -124,20 +98,3 @@ std::int32_t ProjectPointOnSurface(const RkgSurface& surface, const Point3& poin
     }
     return palvex::detail::ProjectPointOnSurfaceNear(surface, point, tolerance, *guess, out, option);
 }
-
-std::int32_t ConvertWithTolerance(const RkgCurve& curve, double tolerance, const Interval* interval,
-                                  RkgCountedPtr<RkgCurve>& result) {
-    result = nullptr;
-    if (!(tolerance > 0.0)) {
-        return 20;
-    }
-    if (!curve.IsOfType(RkgTypeBSplineCurve)) {
-        return 0;
-    }
-    const Interval range = interval != nullptr ? *interval : curve.GetInterval();
-    return curve.ConvertWithinTolerance(range, nullptr, &tolerance, result);
-}
-
-std::int32_t ScaleCurveGeometry(RkgCurve* curve, double factor) { return ScaleGeometry(curve, factor); }
-
-std::int32_t ScaleSurfaceGeometry(RkgSurface* surface, double factor) { return ScaleGeometry(surface, factor); }
