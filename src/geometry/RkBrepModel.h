@@ -13,6 +13,7 @@
 
 class RkBrepConversionOptions;
 class RkBrepData;
+class RkCurve;
 class RkNewPureFace;
 class RkOldPlane;
 class RkgCurve;
@@ -159,6 +160,18 @@ public:
     // The surface of each referenced face, in list order. A null reference
     // raises RkStrongAssertFailed. 0.
     virtual std::uint32_t GetFaceSurfaces(RkgArray<RkgSurface*>& surfaces);
+    // A one-face model of the referenced face at the index, carrying this
+    // model's coordinate system; handed out at count 0. 200 for -1 and the
+    // face count (no reference), 0xFFFFFFFF below -1, above the count, or
+    // when the model cannot be made.
+    virtual std::uint32_t CreateSubModel(std::int32_t index, RkBrepModel*& out) const;
+    // A named curve item for a coedge of a face (tolerance: the model's when
+    // null or 0, in data units). A coedge without 3D curve whose edge another
+    // face shares gets the merge of both faces' curves on their surfaces, in
+    // a copy of the data's context; else the face reference makes the item.
+    // 0xFFFFFFFF for an index out of range, 200 without face reference.
+    virtual std::uint32_t CreateCoEdgeCurve(std::int32_t face, std::int32_t loop, std::int32_t coedge,
+                                            const double* tolerance, RkCurve*& out) const;
 
     // The data's tolerance times the scale; 0.0 without data.
     double GetTolerance() const;

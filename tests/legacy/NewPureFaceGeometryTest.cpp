@@ -8,6 +8,7 @@
 #include <string>
 
 #include "geometry/RkBrepModel.h"
+#include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCurve.h"
 #include "geometry/RkNewPureFace.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
@@ -16,7 +17,9 @@
 #include "rkgeom/operations/RkgBSplineMakers.h"
 #include "support/FaceServiceBuilders.h"
 #include "support/RkStringText.h"
+#include "topology/RkCoEdge.h"
 #include "topology/RkFace.h"
+#include "topology/RkLoop.h"
 #include "topology/RkShell.h"
 #include "topology/operations/RkCurve3dOnSurface.h"
 
@@ -305,6 +308,102 @@ TEST(NewPureFaceGeometry, OneFaceModelsKeepOrientationRecordAndContext) {
     const ModelFace loopless = ModelOf(FaceOn(BicubicPatch(0, 0), {}));
     EXPECT_EQ(CreateFromPureBrep(*loopless.face, made), 200u);
     EXPECT_EQ(made, nullptr);
+}
+
+// Two faces on z = 0 sharing the edge x = 1, which has no 3D curve: the
+// right coedge of [0, 1]^2 and the left one of [1, 2] x [0, 1], the second's
+// UV curve running from `from` to `to`, with its two orientation bytes.
+struct SharedEdge {
+    SurfacePtr plane = Plane();
+    ContextPtr context{new RkTopoContext};
+    BrepPtr data;
+    RkgCountedPtr<RkBrepModel> model;
+};
+
+SharedEdge TwoFaces(const Point2& from, const Point2& to, std::uint8_t withLoop, std::uint8_t uvSense) {
+    SharedEdge s;
+    const EdgePtr edge(new RkEdge(nullptr, Interval()));
+    const CurvePtr uvA = UVBSpline(Point2(1, 0), Point2(1, 1));
+    const CurvePtr uvB = UVBSpline(from, to);
+    const CoEdgePtr a(new RkCoEdge(1, nullptr, uvA.GetPointer(), 1, edge));
+    const CoEdgePtr b(new RkCoEdge(withLoop, a.GetPointer(), uvB.GetPointer(), uvSense, edge));
+    const CurvePtr bottom = Segment(Point3(0, 0, 0), Point3(1, 0, 0), 3);
+    const LoopPtr loopA = LoopOf({{CurvePtr(), bottom}});
+    EXPECT_EQ(loopA->AddCoEdge(a), 0);
+    const LoopPtr loopB(new RkLoop(1));
+    EXPECT_EQ(loopB->AddCoEdge(b), 0);
+    s.data = Brep(s.context, {Face(s.plane.GetPointer(), {loopA}), Face(s.plane.GetPointer(), {loopB})}, 0);
+    RkBrepModel* model = nullptr;
+    EXPECT_EQ(RkBrepModel::CreateFromBrepData(s.data.GetPointer(), 1000028, model), 0u);
+    s.model = model;
+    return s;
+}
+
+TEST(NewPureFaceGeometry, ModelsMakeSubModelsAndCoedgeCurvesOfTheirFaces) {
+    SharedEdge s = TwoFaces(Point2(1, 1), Point2(1, 0), 0, 1);
+    const RkgCountedPtr<RkCoordinateSystem> system(new RkCoordinateSystem());
+    s.model->SetCoordinateSystem(system.GetPointer());
+    ASSERT_EQ(s.model->FaceCount(), 2u);
+    struct Row {
+        std::int32_t index;
+        std::uint32_t status;
+    };
+    for (const Row row : {Row{-2, kFailure}, Row{-1, 200u}, Row{2, 200u}, Row{3, kFailure}, Row{1, 0u}}) {
+        RkBrepModel* sub = nullptr;
+        EXPECT_EQ(s.model->CreateSubModel(row.index, sub), row.status) << row.index;
+        if (row.status != 0) {
+            EXPECT_EQ(sub, nullptr);
+            continue;
+        }
+        ASSERT_NE(sub, nullptr);
+        const RkgCountedPtr<RkBrepModel> held(sub);
+        EXPECT_EQ(sub->GetCoordinateSystem(), system.GetPointer());
+        EXPECT_EQ(sub->GetBrepData()->FaceCount(), 1u);
+        EXPECT_EQ(sub->GetBrepData()->GetFace(0), s.data->GetFace(1));
+    }
+
+    // A coedge with a 3D curve: the named item of the face reference.
+    RkCurve* item = nullptr;
+    ASSERT_EQ(s.model->CreateCoEdgeCurve(0, 0, 0, nullptr, item), 0u);
+    ASSERT_NE(item, nullptr);
+    RkgCountedPtr<RkCurve> held(item);
+    EXPECT_EQ(Utf8(item->GetNameCopy()), "Edges 3d 0 Loop 0");
+    EXPECT_EQ(s.model->CreateCoEdgeCurve(-1, 0, 0, nullptr, item), kFailure);
+    EXPECT_EQ(s.model->CreateCoEdgeCurve(0, 1, 0, nullptr, item), kFailure);
+    EXPECT_EQ(s.model->CreateCoEdgeCurve(0, 0, 2, nullptr, item), kFailure);
+    EXPECT_EQ(s.model->CreateCoEdgeCurve(0, 0, -1, nullptr, item), kFailure);
+
+    // The shared edge: the merge of both faces' curves, in a copy of the
+    // data's context, whether the partner runs the other way (its bytes
+    // differ) or the same way (alike).
+    const SharedEdge same = TwoFaces(Point2(1, 0), Point2(1, 1), 1, 1);
+    for (const SharedEdge* pair : {static_cast<const SharedEdge*>(&s), &same}) {
+        ASSERT_EQ(pair->model->CreateCoEdgeCurve(0, 0, 1, nullptr, item), 0u);
+        ASSERT_NE(item, nullptr);
+        held = item;
+        const RkCurveParameterization curve(*item);
+        ASSERT_NE(curve.curve, nullptr);
+        EXPECT_TRUE(Near(Start(*curve.curve), Point3(1, 0, 0), 1e-6));
+        EXPECT_TRUE(Near(End(*curve.curve), Point3(1, 1, 0), 1e-6));
+        ASSERT_NE(curve.context, nullptr);
+        EXPECT_NE(curve.context, pair->context.GetPointer());
+        // The merge keeps the coedge's curve on the surface, unnamed.
+        EXPECT_EQ(curve.curve->GetType(), static_cast<std::uint32_t>(RkgTypeCurveOnSurface));
+        EXPECT_FALSE(item->HasName());
+    }
+    // A partner that does not lie on the coedge, or one that runs the other
+    // way with alike bytes: the face reference's own item, approximated from
+    // the coedge's UV curve.
+    const SharedEdge apart = TwoFaces(Point2(1.5, 0), Point2(1.5, 1), 1, 1);
+    const SharedEdge reversed = TwoFaces(Point2(1, 1), Point2(1, 0), 1, 1);
+    for (const SharedEdge* pair : {&apart, &reversed}) {
+        ASSERT_EQ(pair->model->CreateCoEdgeCurve(0, 0, 1, nullptr, item), 0u);
+        ASSERT_NE(item, nullptr);
+        held = item;
+        ASSERT_NE(item->GetCurve(), nullptr);
+        EXPECT_EQ(item->GetCurve()->GetType(), static_cast<std::uint32_t>(RkgTypeBSplineCurve));
+        EXPECT_TRUE(Near(Start(*item->GetCurve()), Point3(1, 0, 0), 1e-6));
+    }
 }
 
 }  // namespace
