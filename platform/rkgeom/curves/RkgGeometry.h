@@ -700,6 +700,9 @@ public:
     const RkgTransformation* GetTransformationData() const noexcept {
         return hasTransformation ? &transformation : nullptr;
     }
+    // The surface's own transformation as a placement and a scale triple:
+    // the world frame and (1, 1, 1) without one.
+    void CopyTransformation(RkgAxis2Placement& placement, Point3& scale) const;
 
 protected:
     RkgParamSurface() noexcept;

@@ -73,6 +73,8 @@ public:
 
     std::uint32_t GetType() const override { return RkgTypeSphere; }
     double GetRadius() const noexcept { return radius; }
+    // Placement, radius and scale triple (the surface's own transformation).
+    std::int32_t GetDefinition(RkgAxis2Placement& placementOut, double& radiusOut, Point3& scaleOut) const;
     // In closed form in the caller's frame where the general path's answer
     // allows it (the same values and statuses), else through it.
     std::int32_t Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
@@ -102,6 +104,9 @@ public:
     std::uint32_t GetType() const override { return RkgTypeTorus; }
     double GetMajorRadius() const noexcept { return majorRadius; }
     double GetMinorRadius() const noexcept { return minorRadius; }
+    // Placement, both radii and scale triple.
+    std::int32_t GetDefinition(RkgAxis2Placement& placementOut, double& majorOut, double& minorOut,
+                               Point3& scaleOut) const;
     // Whether the point at the parameters faces the axis (cos v < 0).
     bool IsOnInnerPart(const Point2& uv) const;
     // In closed form in the caller's frame where the general path's answer

@@ -54,6 +54,8 @@ public:
 
     std::uint32_t GetType() const override { return RkgTypeCylinder; }
     double GetRadius() const noexcept { return radius; }
+    // Placement, radius and scale triple (the surface's own transformation).
+    std::int32_t GetDefinition(RkgAxis2Placement& placementOut, double& radiusOut, Point3& scaleOut) const;
     // In closed form in the caller's frame where the general path's answer
     // allows it (the same values and statuses), else through it.
     std::int32_t Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
@@ -85,6 +87,11 @@ public:
 
     // Radius and semi-angle (radians).
     std::int32_t GetDefinition(double& radiusOut, double& semiAngleOut) const;
+    // Placement, radius at its origin, semi-angle in degrees, whether the
+    // axis runs reversed (never: a negative angle narrows the cone along +Z)
+    // and scale triple.
+    std::int32_t GetDefinition(RkgAxis2Placement& placementOut, double& radiusOut, double& semiAngleDegreesOut,
+                               bool& reversedOut, Point3& scaleOut) const;
     // The caller's v of the apex (flag 1), or 9004 for a zero angle.
     std::int32_t GetApexParameter(double& v, std::uint8_t& flag) const;
 
