@@ -174,6 +174,21 @@ TEST_F(GetCompositeCurveEndTest, TakesTheEndsOfTheOuterSegmentsAsTheyRunInTheCom
     }
 }
 
+TEST_F(GetCompositeCurveEndTest, AContourPlacedAsAWholeGivesItsEndsWhereItIs) {
+    const RkgCountedPtr<RkRepresentationItem> item =
+        CompositeItem({new RkgLine(Point3(0, 0, 0), Point3(1, 0, 0), Interval(0, 2))}, {1});
+    RkgCurve* composite = static_cast<RkCurve&>(*item).GetCurve();
+    const RkgAxis2Placement turned = Frame(Point3(0, 0, 5), Point3(0, 1, 0), Point3(-1, 0, 0), Point3(0, 0, 1));
+    ASSERT_EQ(composite->SetPlacement(&turned), 0);
+    Point3 point;
+    Point3 tangent;
+    ASSERT_EQ(GetCompositeCurveEnd(item, false, point, &tangent), 0u);
+    const Point3 end = EndOf(*composite);
+    CSG_EXPECT_POINT(point, end.x, end.y, end.z, "the composite's own end");
+    CSG_EXPECT_POINT(point, 0, 2, 5, "turned and lifted");
+    CSG_EXPECT_POINT(tangent, 0, 1, 0, "the turned direction");
+}
+
 TEST_F(GetCompositeCurveEndTest, AnswersMissingGeometryForAnythingButACompositeAndRaisesForNull) {
     const struct {
         const char* name;

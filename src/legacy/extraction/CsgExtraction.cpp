@@ -5,6 +5,7 @@
 #include "base/RkString.h"
 #include "base/RkTypeIds.h"
 #include "base/output/RkMessageText.h"
+#include "win/WideFormat.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCurve.h"
 #include "geometry/RkTransformation3d.h"
@@ -155,17 +156,28 @@ RkCurve* AppendLocatedCurve(RkgCurve* curve, RkCoordinateSystem* location, RkExt
     return item;
 }
 
+void SetBoundedName(RkStep& item, std::u16string text) {
+    if (text.size() > kRkExtractedNameLimit) {
+        std::size_t cut = kRkExtractedNameLimit;
+        const char16_t last = text[cut - 1];
+        if (last >= 0xD800 && last <= 0xDBFF) {
+            --cut;
+        }
+        text.resize(cut);
+    }
+    item.SetName(RkString(text.c_str()));
+}
+
 void NameIfUnnamed(RkStep& item, const RkWChar* key, const RkWChar* defaultText) {
     if (!item.HasName()) {
-        item.SetName(RkString(GetMsgText(key, defaultText)));
+        const RkWChar* text = GetMsgText(key, defaultText);
+        SetBoundedName(item, text != nullptr ? std::u16string(text) : std::u16string());
     }
 }
 
 void NameIfUnnamed(RkStep& item, const RkWChar* key, const RkWChar* defaultFormat, std::int32_t number) {
     if (!item.HasName()) {
-        RkString name;
-        name.Format(GetMsgFormat(key, defaultFormat), number);
-        item.SetName(name);
+        SetBoundedName(item, FormatWide(GetMsgFormat(key, defaultFormat), number));
     }
 }
 
