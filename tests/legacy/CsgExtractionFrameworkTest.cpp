@@ -10,7 +10,9 @@
 #include "geometry/RkPoint.h"
 #include "legacy/RkOldCsgSolid.h"
 #include "legacy/csg/RkBooleanResult.h"
+#include "legacy/csg/RkCsgPlaceholderPrimitives.h"
 #include "legacy/csg/RkCsgPrimitives.h"
+#include "legacy/csg/RkTransformationPrimitive.h"
 #include "legacy/csg/RkTorus.h"
 #include "legacy/extraction/CsgExtraction.h"
 #include "legacy/extraction/RkCanonicFaceAxe.h"
@@ -52,6 +54,12 @@ TEST_F(CsgExtractionBase, NodesWithoutGeometryOfTheirOwnAnswerFailureAndLeaveThe
         {"boolean result", RkgCountedPtr<RkCsgBooleanOperand>(
                                new RkBooleanResult(first.GetPointer(), second.GetPointer(), 1))},
         {"select", RkgCountedPtr<RkCsgBooleanOperand>(new RkCsgSelect())},
+        // Moves and copies of other nodes show no geometry of their own.
+        {"direct transformation", RkgCountedPtr<RkCsgBooleanOperand>(new RkDirectTransformationPrimitive())},
+        {"mirror transformation", RkgCountedPtr<RkCsgBooleanOperand>(new RkMirrorTransformationPrimitive())},
+        {"replica", RkgCountedPtr<RkCsgBooleanOperand>(new RkSolidReplica())},
+        {"unsupported primitive", RkgCountedPtr<RkCsgBooleanOperand>(new RkNotSupportedPrimitive())},
+        {"feature-typed primitive", RkgCountedPtr<RkCsgBooleanOperand>(new RkPrimitiveWithFeatureType())},
     };
     for (const auto& row : rows) {
         const RkgCountedPtr<RkRepresentationItem> kept(new RkPoint(Point3(1, 2, 3)));
