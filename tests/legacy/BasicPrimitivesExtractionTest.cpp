@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <cmath>
 #include <type_traits>
 #include <string>
@@ -152,8 +153,17 @@ TEST_F(BasicPrimitivesExtraction, WhatTheGeometryLibraryRefusesIsLeftOut) {
          {}},
         {"cylinder without radius", RkgCountedPtr<RkCsgBooleanOperand>(MakeCylinder({0, 0, 0}, kZ, 3, 0)), 0,
          {SegmentOf({0, 0, 0}, {0, 0, 3})}},
+        // Nothing is placed at NaN or infinity.
         {"cylinder with a NaN origin",
-         RkgCountedPtr<RkCsgBooleanOperand>(MakeCylinder({std::nan(""), 0, 0}, kZ, 3, -1)), 0, {}},
+         RkgCountedPtr<RkCsgBooleanOperand>(MakeCylinder({std::nan(""), 0, 0}, kZ, 3, 1)), 0, {}},
+        {"cylinder with a NaN axis",
+         RkgCountedPtr<RkCsgBooleanOperand>(MakeCylinder({0, 0, 0}, {0, std::nan(""), 1}, 3, 1)), 0, {}},
+        {"cone of infinite height",
+         RkgCountedPtr<RkCsgBooleanOperand>(Cone({0, 0, 0}, kZ, std::numeric_limits<double>::infinity(), 1, 10)), 0,
+         {CircleAt({0, 0, 0}, kZ, 1)}},
+        {"sphere with a NaN centre", RkgCountedPtr<RkCsgBooleanOperand>(MakeSphere({0, 0, std::nan("")}, 1)), 0, {}},
+        {"hollow sphere with a NaN centre",
+         RkgCountedPtr<RkCsgBooleanOperand>(MakeSphere<RkHollowSphere>({std::nan(""), 0, 0}, 2, 1)), 0, {}},
         {"cone whose far end has no radius", RkgCountedPtr<RkCsgBooleanOperand>(Cone({0, 0, 0}, kZ, 1, 1, -60)), 0,
          {SegmentOf({0, 0, -1}, {0, 0, 0}), CircleAt({0, 0, 0}, kZ, 1)}},
         {"sphere of radius 0", RkgCountedPtr<RkCsgBooleanOperand>(MakeSphere({0, 0, 0}, 0)), 0, {}},

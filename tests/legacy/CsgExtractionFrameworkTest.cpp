@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -287,6 +288,14 @@ TEST_F(ExtractCsgSolidAxisTest, RefusesOtherRootsAndItems) {
         {"block root", RkgCountedPtr<RkRepresentationItem>(new BoxedSolid(new RkBlock(), true))},
         {"sphere root", RkgCountedPtr<RkRepresentationItem>(new BoxedSolid(new RkSphere(), true))},
         {"no root", RkgCountedPtr<RkRepresentationItem>(new BoxedSolid(nullptr, true))},
+        // A line made along an axis it cannot use would run along X.
+        {"cylinder without axis",
+         RkgCountedPtr<RkRepresentationItem>(new BoxedSolid(Cylinder(Point3(0, 0, 0), Point3(0, 0, 0), 1, 1), true))},
+        {"cylinder with a NaN axis", RkgCountedPtr<RkRepresentationItem>(new BoxedSolid(
+                                         Cylinder(Point3(0, 0, 0), Point3(std::nan(""), 0, 1), 1, 1), true))},
+        {"cylinder with an infinite origin",
+         RkgCountedPtr<RkRepresentationItem>(new BoxedSolid(
+             Cylinder(Point3(0, std::numeric_limits<double>::infinity(), 0), Point3(0, 0, 1), 1, 1), true))},
         {"not a CSG solid", RkgCountedPtr<RkRepresentationItem>(new RkPoint(Point3(0, 0, 0)))},
         {"no item", RkgCountedPtr<RkRepresentationItem>()},
     };

@@ -25,6 +25,8 @@ namespace {
 constexpr double kEvaluationTolerance = 5e-9;
 constexpr double kDefaultAxisLength = 10.0;
 
+bool Finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
 // The first point of the roots that have an axis.
 const Point3* AxisOrigin(const RkCsgBooleanOperand& root) {
     if (root.IsOfType(kRkRightCircularCylinderType) || root.IsOfType(kRkHollowCylinderType)) {
@@ -122,6 +124,12 @@ std::uint32_t ExtractCsgSolidAxis(const RkgCountedPtr<RkRepresentationItem>& ite
     const Point3* origin = AxisOrigin(*root);
     const Point3* direction = root->AxisDirection();
     if (origin == nullptr || direction == nullptr) {
+        return kRkExtractionFailed;
+    }
+    // A line keeps X for a direction it cannot make unit: an axis without
+    // length or with a NaN would come out along X.
+    Point3 unit = *direction;
+    if (!Finite(*origin) || !Finite(unit) || Vector3Normalize(unit) != 0) {
         return kRkExtractionFailed;
     }
     double length = kDefaultAxisLength;
