@@ -221,10 +221,12 @@ TEST_F(GetCompositeCurveEndTest, AnswersMissingGeometryForAnythingButACompositeA
 // A pure CSG solid whose box the test chooses (the landed one computes none).
 class BoxedSolid : public RkOldPureCsgSolid {
 public:
-    BoxedSolid(RkCsgBooleanOperand* root, bool hasBox) : RkOldPureCsgSolid(root), hasBox(hasBox) {}
+    // Without a box the answer is the status given, the box untouched.
+    BoxedSolid(RkCsgBooleanOperand* root, bool hasBox, std::uint32_t failure = 0xFFFFFFFFu)
+        : RkOldPureCsgSolid(root), hasBox(hasBox), failure(failure) {}
     std::uint32_t ComputeBoundingBox(double box[6], std::uint8_t /*flag*/) override {
         if (!hasBox) {
-            return 0xFFFFFFFFu;
+            return failure;
         }
         const double corners[6] = {-10, 0, 5, 20, 40, 5};  // diagonal 50
         std::copy(corners, corners + 6, box);
@@ -233,6 +235,7 @@ public:
 
 private:
     bool hasBox;
+    std::uint32_t failure;
 };
 
 TEST_F(ExtractCsgSolidAxisTest, GivesTheAxisOfAxialRootsOverATenthOfTheBoxDiagonal) {
@@ -253,18 +256,22 @@ TEST_F(ExtractCsgSolidAxisTest, GivesTheAxisOfAxialRootsOverATenthOfTheBoxDiagon
         bool hasBox;
         Point3 start;
         Point3 end;
+        std::uint32_t failure = 0xFFFFFFFFu;
     } rows[] = {
         {"cylinder with a box", Cylinder(Point3(1, 2, 3), Point3(0, 0, 1), 7, 1), true, Point3(1, 2, 3),
          Point3(1, 2, 8)},
         {"cylinder without a box", Cylinder(Point3(1, 2, 3), Point3(0, 0, 1), 7, 1), false, Point3(1, 2, 3),
          Point3(1, 2, 13)},
+        // Any failure keeps the default: the untouched box has no diagonal.
+        {"cylinder whose box is missing geometry", Cylinder(Point3(0, 0, 0), Point3(0, 1, 0), 7, 1), false,
+         Point3(0, 0, 0), Point3(0, 10, 0), 200},
         {"hollow cylinder", hollow, true, Point3(0, 0, 3), Point3(0, 0, -2)},
         {"cone", cone, true, Point3(0, 2, 0), Point3(0, 7, 0)},
         {"torus", torus, true, Point3(1, 1, 1), Point3(6, 1, 1)},
     };
     const RkgCountedPtr<RkCoordinateSystem> system(new RkCoordinateSystem(Translation(Point3(0, 0, 1))));
     for (const auto& row : rows) {
-        RkgCountedPtr<RkRepresentationItem> solid(new BoxedSolid(row.root, row.hasBox));
+        RkgCountedPtr<RkRepresentationItem> solid(new BoxedSolid(row.root, row.hasBox, row.failure));
         solid->SetCoordinateSystem(system.GetPointer());
         RkgCountedPtr<RkCurve> axis;
         ASSERT_EQ(ExtractCsgSolidAxis(solid, axis), 0u) << row.name;
