@@ -206,6 +206,7 @@ TEST_F(GetCompositeCurveEndTest, AnswersMissingGeometryForAnythingButACompositeA
         {"a line", RkgCountedPtr<RkRepresentationItem>(
                        new RkCurve(new RkgLine(Point3(0, 0, 0), Point3(1, 0, 0), Interval(0, 1))))},
         {"a curve item without curve", RkgCountedPtr<RkRepresentationItem>(new RkCurve())},
+        {"a composite without segments", CompositeItem({}, {})},
         {"a point item", RkgCountedPtr<RkRepresentationItem>(new RkPoint(Point3(1, 1, 1)))},
     };
     for (const auto& row : rows) {
