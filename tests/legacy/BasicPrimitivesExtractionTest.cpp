@@ -79,10 +79,10 @@ struct Row {
 std::vector<Row> SixPrimitives() {
     return {
         {"unit block", RkgCountedPtr<RkCsgBooleanOperand>(Block(RkgAxis2Placement(), 1, 1, 1)),
-         {ContourOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}), SegmentOf({0, 0, 0}, {0, 0, 1})}},
+         {ClosedContourOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}), SegmentOf({0, 0, 0}, {0, 0, 1})}},
         {"turned block",
          RkgCountedPtr<RkCsgBooleanOperand>(Block(Frame({1, 2, 3}, kY, Point3(-1, 0, 0), kZ), 2, 3, 4)),
-         {ContourOf({{1, 2, 3}, {1, 4, 3}, {-2, 4, 3}, {-2, 2, 3}, {1, 2, 3}}), SegmentOf({1, 2, 3}, {1, 2, 7})}},
+         {ClosedContourOf({{1, 2, 3}, {1, 4, 3}, {-2, 4, 3}, {-2, 2, 3}, {1, 2, 3}}), SegmentOf({1, 2, 3}, {1, 2, 7})}},
         {"cylinder, axis 2 long, height 3",
          RkgCountedPtr<RkCsgBooleanOperand>(MakeCylinder({1, 0, 0}, {0, 0, 2}, 3, 1.5)),
          {SegmentOf({1, 0, 0}, {1, 0, 6}), CircleAt({1, 0, 0}, kZ, 1.5)}},
@@ -148,7 +148,7 @@ TEST_F(BasicPrimitivesExtraction, WhatTheGeometryLibraryRefusesIsLeftOut) {
         {"block without width", RkgCountedPtr<RkCsgBooleanOperand>(Block(RkgAxis2Placement(), 0, 1, 1)),
          0xFFFFFFFFu, {}},
         {"block without height", RkgCountedPtr<RkCsgBooleanOperand>(Block(RkgAxis2Placement(), 1, 1, 0)),
-         0xFFFFFFFFu, {ContourOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}})}},
+         0xFFFFFFFFu, {ClosedContourOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}})}},
         {"cylinder without axis", RkgCountedPtr<RkCsgBooleanOperand>(MakeCylinder({0, 0, 0}, {0, 0, 0}, 3, 1)), 0,
          {}},
         {"cylinder without radius", RkgCountedPtr<RkCsgBooleanOperand>(MakeCylinder({0, 0, 0}, kZ, 3, 0)), 0,
