@@ -1,12 +1,11 @@
 #include "rkgeom/operations/RkgCurveRecognition.h"
 
-#include "rkgeom/core/RkgGeometryCodes.h"
-#include "rkgeom/curves/RkgGeometry.h"
-
 #include <cmath>
 #include <vector>
 
 #include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgGeometryCodes.h"
+#include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
 #include "rkgeom/curves/RkgConic.h"
 #include "rkgeom/curves/RkgLine.h"

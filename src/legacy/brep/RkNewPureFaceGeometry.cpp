@@ -376,7 +376,7 @@ std::uint32_t RkNewPureFace::CreateNamedEdgeCurve(double tolerance, std::int32_t
         return kMissing;
     }
     const RkgCurve& geometry = *parameterization.curve;
-    if (!NeedsNoConversion(geometry)) {
+    if (!geometry.NeedsNoConversion()) {
         const double scale = parameterization.Scale();
         const double limit = tolerance * 10.0 < 0.01 ? tolerance * 10.0 : 0.01;
         RkgCountedPtr<RkgCurve> result;
