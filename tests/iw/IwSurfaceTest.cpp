@@ -648,3 +648,53 @@ TEST(IwSurface, BreaksAppendAndPatchesHoldThePoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// The argument form of the construction: flag 1 takes points beside their
+// weights, flag 0 points multiplied by them; the form is read back.
+TEST(IwBSplineSurface, ArgumentFormOfTheConstruction) {
+    const IwBSplineSurfaceDefinition d = iwtest::Bicubic(true);
+    IwTA<IwVector3d> weighted;
+    for (std::uint32_t i = 0; i < d.poles.GetSize(); ++i) weighted.Add(d.poles[i] * d.weights[i]);
+    IwBSplineSurface* reference = Make(nullptr, d);
+    struct Row {
+        const char* name;
+        const IwTA<IwVector3d>* poles;
+        std::uint32_t form, flag;
+        bool withWeights;
+        std::uint32_t status;
+    };
+    const Row rows[] = {
+        {"points and weights", &d.poles, 9, 1, true, 1000},
+        {"weighted points", &weighted, 9, 0, true, 1000},
+        {"another form", &d.poles, 3, 1, true, 1000},
+        {"no weights", &d.poles, 9, 1, false, 1000},
+        {"form 10", &d.poles, 10, 1, true, 1007},
+        {"flag 2", &d.poles, 9, 2, true, 1007},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IwBSplineSurface* s = reinterpret_cast<IwBSplineSurface*>(reference);  // must be cleared
+        EXPECT_EQ(IwBSplineSurface::CreateFromKnots(nullptr, 3, 3, *row.poles, row.form, d.multiplicitiesU,
+                                                    d.multiplicitiesV, d.knotsU, d.knotsV, row.flag,
+                                                    row.withWeights ? &d.weights : nullptr, s),
+                  row.status);
+        if (row.status != 1000) {
+            EXPECT_EQ(s, nullptr);
+            continue;
+        }
+        ASSERT_NE(s, nullptr);
+        IwBSplineSurfaceDefinition back;
+        ASSERT_EQ(s->GetDefinition(back), 1000U);
+        EXPECT_EQ(back.form, row.form);
+        EXPECT_EQ(s->IsRational(), row.withWeights);
+        if (row.withWeights) {
+            EXPECT_LT(WorstDifference(*s, *reference), 1e-13);
+        }
+        s->Destroy(1);
+    }
+    reference->Destroy(1);
+}
+
+}  // namespace
