@@ -252,23 +252,36 @@ TEST(IwSurfaceGlobalCurveIntersect, CurvesMeetingAPatchAndACylinder) {
     patch->Destroy(1);
 }
 
-// z = 0 over [-2, 3] × [-1, 4] and x = 0 (u along Y, v along Z) over
-// [-5, 5]² meet in the segment of the Y axis from y = -1 to y = 4.
+// z = 0 over [-2, 3] × [-1, 4] and x = 0 (u along Y, v along Z from
+// z = -1) over [-5, 5]² meet in the segment of the Y axis from y = -1 to
+// y = 4, which runs at v = 1 on the wall.
 TEST(IwSurfaceIntersectSurface, PerpendicularPlanesMeetInALine) {
     IwRkContext context(0, 0, 0, 0);
     IwPlane* floor = PlaneOver(&context, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {{-2, 3}, {-1, 4}});
-    IwPlane* wall = PlaneOver(&context, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {{-5, 5}, {-5, 5}});
+    IwPlane* wall = PlaneOver(&context, {0, 0, -1}, {0, 1, 0}, {0, 0, 1}, {{-5, 5}, {-5, 5}});
     // The same wall as a bilinear B-spline patch, turned into x = 0.
     IwBSplineSurface* patchWall = Make(&context, iwtest::FlatPatch(-5, 5));
     IwAxis2Placement turn;
-    ASSERT_EQ(turn.Set({0, 0, 0}, {0, 1, 0}, {0, 0, 1}), 1000U);
+    ASSERT_EQ(turn.Set({0, 0, -1}, {0, 1, 0}, {0, 0, 1}), 1000U);
     ASSERT_EQ(patchWall->Transform(turn), 1000U);
+    // The same wall with scaled, and with scaled and exchanged, parameters.
+    IwPlane* scaledWall = PlaneOver(&context, {0, 0, -1}, {0, 1, 0}, {0, 0, 1}, {{-5, 5}, {-5, 5}});
+    ASSERT_EQ(scaledWall->SetParameterScale(2.0, 0.5), 1000U);
+    ASSERT_EQ(scaledWall->RestrictDomain({{-2.5, 2.5}, {-10, 10}}), 1000U);
+    IwPlane* swappedWall = PlaneOver(&context, {0, 0, -1}, {0, 1, 0}, {0, 0, 1}, {{-5, 5}, {-5, 5}});
+    ASSERT_EQ(swappedWall->SetParameterScale(2.0, 0.5), 1000U);
+    ASSERT_EQ(swappedWall->SwapUV(), 1000U);
+    ASSERT_EQ(swappedWall->ReverseParameter(0), 1000U);
+    ASSERT_EQ(swappedWall->RestrictDomain({{-10, 10}, {-2.5, 2.5}}), 1000U);
     struct Row {
         const char* name;
         const IwSurface* other;
         double accuracy;
     };
-    const Row rows[] = {{"two planes", wall, 1e-9}, {"a plane and a B-spline patch", patchWall, 1e-9}};
+    const Row rows[] = {{"two planes", wall, 1e-9},
+                        {"a plane and a B-spline patch", patchWall, 1e-9},
+                        {"a plane with scaled parameters", scaledWall, 1e-9},
+                        {"a plane with scaled, exchanged and reversed parameters", swappedWall, 1e-9}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         IwTA<IwCurve*> curves, onFloor, onWall;
@@ -318,6 +331,8 @@ TEST(IwSurfaceIntersectSurface, PerpendicularPlanesMeetInALine) {
     EXPECT_EQ(curves.GetSize(), 0U);
     EXPECT_EQ(types.GetSize(), 0U);
     ceiling->Destroy(1);
+    swappedWall->Destroy(1);
+    scaledWall->Destroy(1);
     patchWall->Destroy(1);
     wall->Destroy(1);
     floor->Destroy(1);

@@ -14,12 +14,14 @@
 #include <GeomInt_IntSS.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <IntCurveSurface_HInter.hxx>
 #include <IntCurveSurface_IntersectionPoint.hxx>
 #include <IntCurveSurface_IntersectionSegment.hxx>
 #include <Precision.hxx>
+#include <gp_Ax3.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
@@ -31,6 +33,7 @@
 #include <utility>
 
 #include "iw/geometry/IwBSplineCurve.h"
+#include "iw/geometry/IwPlane.h"
 #include "iw/occt/detail/IwOcctBridges.hxx"
 #include "iw/solvers/IwSurfaceNumerics.h"
 
@@ -148,9 +151,54 @@ std::uint32_t ToToolkit2d(IwContext* context, const Handle(Geom2d_Curve)& curve,
         std::max(first, b->FirstParameter()), std::min(last, b->LastParameter()), out);
 }
 
+// A plane whose parameters are scaled or exchanged has no native form: the
+// intersection runs on its unit twin over the same points, and the UV curves
+// come back through the linear map between the two parametrisations.
+struct PlaneTwin {
+    bool used = false;
+    double alongX = 1.0, alongY = 1.0;
+    bool swapped = false;
+
+    // Twin parameters (a, b) to toolkit (u, v): a = sx · first, b = sy ·
+    // second, (first, second) = (u, v), or (v, u) when swapped.
+    std::uint32_t ToToolkit(IwCurve& uvCurve) const {
+        if (!used) return 1000;
+        IwAxis2Placement turn;
+        IwVector3d scale{1.0 / alongX, 1.0 / alongY, 1.0};
+        if (swapped) {
+            // (a, b) -> (a / sx, -b / sy) -> turned a quarter: (b / sy, a / sx)
+            const std::uint32_t status = turn.Set({0, 0, 0}, {0, 1, 0}, {-1, 0, 0});
+            if (status != 1000) return status;
+            scale.y = -scale.y;
+        }
+        return uvCurve.Transform(turn, &scale);
+    }
+};
+
 // The Geom handle of the surface limited to the box (within what the
 // handle covers).
-std::uint32_t BoundedGeomSurface(const IwSurface& surface, const IwExtent2d& box, Handle(Geom_Surface)& out) {
+std::uint32_t BoundedGeomSurface(const IwSurface& surface, const IwExtent2d& box, Handle(Geom_Surface)& out,
+                                 PlaneTwin& twin) {
+    twin = PlaneTwin{};
+    if (surface.IsKindOf(IwTypeIds::Plane)) {
+        const IwPlane& plane = static_cast<const IwPlane&>(surface);
+        plane.GetParameterScale(twin.alongX, twin.alongY);
+        twin.swapped = plane.IsParametrisationSwapped();
+        if (twin.alongX != 1.0 || twin.alongY != 1.0 || twin.swapped) {
+            twin.used = true;
+            IwAxis2Placement placement;
+            const std::uint32_t status = plane.GetPlacement(placement);
+            if (status != 1000) return status;
+            const Handle(Geom_Plane) unit = new Geom_Plane(
+                gp_Ax3(IwToPnt(placement.GetOrigin()), gp_Dir(IwToVec(placement.GetZAxis())),
+                       gp_Dir(IwToVec(placement.GetXAxis()))));
+            const IwExtent1d& first = twin.swapped ? box.v : box.u;
+            const IwExtent1d& second = twin.swapped ? box.u : box.v;
+            out = new Geom_RectangularTrimmedSurface(unit, first.min * twin.alongX, first.max * twin.alongX,
+                                                     second.min * twin.alongY, second.max * twin.alongY);
+            return 1000;
+        }
+    }
     Handle(Geom_Surface) whole;
     const std::uint32_t status = IwMakeGeomSurface(surface, whole);
     if (status != 1000) return status;
@@ -239,8 +287,9 @@ std::uint32_t IwIntersectSurfaces(IwContext* context, const IwSurface& first, co
     };
     const std::uint32_t status = IwOcctBoundary([&]() -> std::uint32_t {
         Handle(Geom_Surface) a, b;
-        std::uint32_t result = BoundedGeomSurface(first, firstBox, a);
-        if (result == 1000) result = BoundedGeomSurface(second, secondBox, b);
+        PlaneTwin twinA, twinB;
+        std::uint32_t result = BoundedGeomSurface(first, firstBox, a, twinA);
+        if (result == 1000) result = BoundedGeomSurface(second, secondBox, b, twinB);
         if (result != 1000) return result;
         GeomInt_IntSS intersector(a, b, std::max(tolerance, Precision::Confusion()), true, true, true);
         if (!intersector.IsDone()) return 1001;
@@ -251,6 +300,8 @@ std::uint32_t IwIntersectSurfaces(IwContext* context, const IwSurface& first, co
             result = ToToolkit(context, intersector.Line(i), c.curve);
             if (result == 1000) result = ToToolkit2d(context, intersector.LineOnS1(i), on1.curve);
             if (result == 1000) result = ToToolkit2d(context, intersector.LineOnS2(i), on2.curve);
+            if (result == 1000) result = twinA.ToToolkit(*on1.curve);
+            if (result == 1000) result = twinB.ToToolkit(*on2.curve);
             if (result != 1000) return result;
             curves.push_back({c.Release(), on1.Release(), on2.Release()});
         }
