@@ -203,11 +203,25 @@ TEST(IwSurfaceGlobalCurveIntersect, CurvesMeetingAPatchAndACylinder) {
     IwRkContext context(0, 0, 0, 0);
     IwBSplineSurface* patch = Make(&context, iwtest::FlatPatch(-5, 5));
     IwBSplineSurface* cylinder = Make(&context, iwtest::Cylinder(2.0, 3.0));
+    IwPlane* plane = PlaneOver(&context, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {{-5, 5}, {-5, 5}});
+    IwPlane* scaled = PlaneOver(&context, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {{-5, 5}, {-5, 5}});
+    ASSERT_EQ(scaled->SetParameterScale(2, 1), 1000U);
+    // A polyline flat on z = 0 for t in [0, 1], then rising.
+    IwBSplineCurveDefinition bent;
+    bent.degree = 1;
+    bent.poles = {{-3, 0, 0}, {0, 0, 0}, {2, 0, 3}};
+    bent.knots = {0, 1, 2};
+    bent.multiplicities = {2, 1, 2};
+    IwBSplineCurve* polyline = nullptr;
+    ASSERT_EQ(IwBSplineCurve::CreateFromKnots(&context, 3, bent, polyline), 1000U);
     IwCurve* reversed = Segment(&context, {1, 2, -3}, {1, 2, 1});
     ASSERT_EQ(reversed->ReverseParameter(), 1000U);
     ASSERT_EQ(reversed->ReparametrizeWithInterval({10, 14}), 1000U);
+    // A point, or with an end an overlap from (t, u, v) to the end.
     struct Meeting {
         double t, u, v;
+        bool overlap = false;
+        double te = 0, ue = 0, ve = 0;
     };
     struct Row {
         const char* name;
@@ -221,6 +235,12 @@ TEST(IwSurfaceGlobalCurveIntersect, CurvesMeetingAPatchAndACylinder) {
         {"reversed and reparametrised", patch, reversed, {{11, 1, 2}}},
         {"segment beside the patch", patch, Segment(&context, {7, 0, -1}, {7, 0, 1}), {}},
         {"across the cylinder", cylinder, Segment(&context, {-4, 0, 1}, {4, 0, 1}), {{0.25, 0.5, 1}, {0.75, 0, 1}}},
+        {"through a scaled plane", scaled, Segment(&context, {1, 2, -1}, {1, 2, 1}), {{0.5, 0.5, 2}}},
+        {"lying in the patch", patch, Segment(&context, {-1, 0, 0}, {1, 1, 0}), {{0, -1, 0, true, 1, 1, 1}}},
+        {"lying in the plane", plane, Segment(&context, {-1, 0, 0}, {1, 1, 0}), {{0, -1, 0, true, 1, 1, 1}}},
+        {"lying in the plane, partly beyond its box", plane, Segment(&context, {-7, 1, 0}, {3, 1, 0}),
+         {{0.2, -5, 1, true, 1, 3, 1}}},
+        {"flat on the patch, then rising", patch, polyline, {{0, -3, 0, true, 1, 0, 0}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -231,8 +251,14 @@ TEST(IwSurfaceGlobalCurveIntersect, CurvesMeetingAPatchAndACylinder) {
         ASSERT_EQ(solutions.GetSize(), row.meetings.size());
         for (std::uint32_t i = 0; i < solutions.GetSize(); ++i) {
             SCOPED_TRACE(i);
-            EXPECT_EQ(solutions[i].kind, 1U);
+            const Meeting& m = row.meetings[i];
+            EXPECT_EQ(solutions[i].kind, m.overlap ? 2U : 1U);
             EXPECT_EQ(solutions[i].parameterCount, 3U);
+            if (m.overlap) {
+                EXPECT_NEAR(solutions[i].endParameters[0], m.te, 1e-9);
+                EXPECT_NEAR(solutions[i].endParameters[1], m.ue, 1e-9);
+                EXPECT_NEAR(solutions[i].endParameters[2], m.ve, 1e-9);
+            }
             EXPECT_NEAR(solutions[i].parameters[0], row.meetings[i].t, 1e-9);
             // On the cylinder's seam u may be either end.
             const double u = solutions[i].parameters[1];
@@ -248,6 +274,8 @@ TEST(IwSurfaceGlobalCurveIntersect, CurvesMeetingAPatchAndACylinder) {
     IwCurve* segment = Segment(&context, {0, 0, -1}, {0, 0, 1});
     EXPECT_EQ(patch->GlobalCurveIntersect(patch->GetUVDomain(), *segment, {1, 0}, 1e-9, solutions), 1007U);
     segment->Destroy(1);
+    scaled->Destroy(1);
+    plane->Destroy(1);
     cylinder->Destroy(1);
     patch->Destroy(1);
 }
