@@ -12,6 +12,7 @@
 #include "iw/geometry/IwBSplineCurve.h"
 #include "iw/geometry/IwBSplineSurface.h"
 #include "iw/geometry/IwCurve.h"
+#include "iw/geometry/IwOffsetSurface.h"
 #include "iw/geometry/IwPlane.h"
 #include "iw/rk/IwRkContext.h"
 #include "iw/solvers/IwSurfaceSolvers.h"
@@ -362,6 +363,66 @@ TEST(IwSurfaceIntersectSurface, PerpendicularPlanesMeetInALine) {
     swappedWall->Destroy(1);
     scaledWall->Destroy(1);
     patchWall->Destroy(1);
+    wall->Destroy(1);
+    floor->Destroy(1);
+}
+
+// Surfaces without a native form meet through our own evaluation: the
+// floor raised by 1 meets the wall x = 0 in a line at z = 1, the cylinder of
+// radius 2 offset by 1 meets the plane z = 1.5 in the circle of radius 3.
+TEST(IwSurfaceIntersectSurface, OffsetSurfacesMeetThroughTheirOwnEvaluation) {
+    IwRkContext context(0, 0, 0, 0);
+    IwPlane* floor = PlaneOver(&context, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {{-5, 5}, {-5, 5}});
+    IwPlane* wall = PlaneOver(&context, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {{-3, 3}, {-3, 3}});
+    IwPlane* cut = PlaneOver(&context, {0, 0, 1.5}, {1, 0, 0}, {0, 1, 0}, {{-5, 5}, {-5, 5}});
+    IwBSplineSurface* cylinder = Make(&context, iwtest::Cylinder(2.0, 3.0));
+    IwOffsetSurface *raised = nullptr, *fat = nullptr;
+    ASSERT_EQ(IwOffsetSurface::CreateOffsetSurface(&context, floor, 1.0, raised), 1000U);
+    ASSERT_EQ(IwOffsetSurface::CreateOffsetSurface(&context, cylinder, 1.0, fat), 1000U);
+    struct Row {
+        const char* name;
+        const IwSurface *first, *second;
+        // The distance of a point from the expected curve.
+        double (*off)(const IwVector3d&);
+    };
+    const Row rows[] = {
+        {"raised floor and wall", raised, wall,
+         [](const IwVector3d& p) { return std::hypot(p.x, p.z - 1.0) + std::max(0.0, std::fabs(p.y) - 3.0); }},
+        {"offset cylinder and plane", fat, cut,
+         [](const IwVector3d& p) { return std::hypot(std::hypot(p.x, p.y) - 3.0, p.z - 1.5); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IwTA<IwCurve*> curves, onFirst, onSecond;
+        IwTA<IwTsectCurveType> types;
+        IwTA<double> tolerances;
+        ASSERT_EQ(row.first->IntersectSurface(&context, row.first->GetUVDomain(), *row.second,
+                                              row.second->GetUVDomain(), 0, 1e-7, 1e-3, curves, onFirst, onSecond,
+                                              types, tolerances),
+                  1000U);
+        ASSERT_EQ(curves.GetSize(), 1U);
+        EXPECT_EQ(types[0], IW_TCT_TRANSVERSAL);
+        EXPECT_LE(tolerances[0], 1e-6);
+        const IwExtent1d range = curves[0]->GetInterval();
+        for (int i = 0; i <= 40; ++i) {
+            const double t = range.min + range.GetLength() * i / 40;
+            IwVector3d p{}, a{}, b{}, sa{}, sb{};
+            ASSERT_EQ(curves[0]->EvaluatePoint(t, p), 1000U);
+            EXPECT_LT(row.off(p), 1e-6) << t;
+            ASSERT_EQ(onFirst[0]->EvaluatePoint(t, a), 1000U);
+            ASSERT_EQ(onSecond[0]->EvaluatePoint(t, b), 1000U);
+            ASSERT_EQ(row.first->EvaluatePoint({a.x, a.y}, sa), 1000U);
+            ASSERT_EQ(row.second->EvaluatePoint({b.x, b.y}, sb), 1000U);
+            EXPECT_LT((sa - p).Length(), 1e-6);
+            EXPECT_LT((sb - p).Length(), 1e-6);
+        }
+        for (IwTA<IwCurve*>* list : {&curves, &onFirst, &onSecond})
+            for (std::uint32_t i = 0; i < list->GetSize(); ++i) (*list)[i]->Destroy(1);
+    }
+    fat->Destroy(1);
+    raised->Destroy(1);
+    cylinder->Destroy(1);
+    cut->Destroy(1);
     wall->Destroy(1);
     floor->Destroy(1);
 }
