@@ -461,3 +461,45 @@ TEST(IwSurfaceBoundingBox, HoldsTheSurfaceAndFitsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The offset of the sphere octant has no normal, hence no point, at the
+// pole: every query over a domain that holds the pole fails with a status,
+// leaves its outputs empty and throws nothing, whether our evaluation fails
+// first or inside OpenCASCADE's iterations.
+TEST(IwSurfaceQueries, AFailingEvaluationGivesAStatusAndNoAnswer) {
+    IwRkContext context(0, 0, 0, 0);
+    IwBSplineSurface* sphere = Make(&context, iwtest::SphereOctant(2.0));
+    IwOffsetSurface* offset = nullptr;
+    ASSERT_EQ(IwOffsetSurface::CreateOffsetSurface(&context, sphere, 1.0, offset), 1000U);
+    IwLine* axis = nullptr;
+    ASSERT_EQ(IwLine::CreateLine(&context, 3, {0, 0, 0}, {0, 0, 1}, {0, 5}, axis), 1000U);
+    IwPlane* cut = PlaneOver(&context, {0, 0, 2.9}, {1, 0, 0}, {0, 1, 0}, {{-5, 5}, {-5, 5}});
+    const IwExtent2d domain = offset->GetUVDomain();
+    IwSolutionArray solutions;
+    EXPECT_NE(offset->GlobalPointSolve(domain, 3, {0.1, 0.1, 5}, 1e-9, nullptr, 1, solutions), 1000U);
+    EXPECT_EQ(solutions.GetSize(), 0U);
+    EXPECT_NE(offset->GlobalCurveIntersect(domain, *axis, axis->GetInterval(), 1e-9, solutions), 1000U);
+    EXPECT_EQ(solutions.GetSize(), 0U);
+    IwExtent3d box;
+    EXPECT_NE(offset->ComputeBoundingBox(domain, &box, nullptr), 1000U);
+    EXPECT_TRUE(box.IsEmpty());
+    IwTA<IwCurve*> curves, a, b;
+    IwTA<IwTsectCurveType> types;
+    IwTA<double> tolerances;
+    EXPECT_NE(offset->IntersectSurface(&context, domain, *cut, cut->GetUVDomain(), 0, 1e-7, 1e-3, curves, a, b, types,
+                                       tolerances),
+              1000U);
+    EXPECT_EQ(curves.GetSize() + a.GetSize() + b.GetSize() + types.GetSize() + tolerances.GetSize(), 0U);
+    // Away from the pole the same surface answers.
+    ASSERT_EQ(offset->GlobalPointSolve({{0, 1}, {0, 0.5}}, 3, {6, 0, 0}, 1e-9, nullptr, 1, solutions), 1000U);
+    ASSERT_EQ(solutions.GetSize(), 1U);
+    EXPECT_NEAR(solutions[0].distance, 3.0, 1e-9);
+    cut->Destroy(1);
+    axis->Destroy(1);
+    offset->Destroy(1);
+    sphere->Destroy(1);
+}
+
+}  // namespace
