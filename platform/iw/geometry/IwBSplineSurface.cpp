@@ -344,6 +344,45 @@ std::uint32_t IwBSplineSurface::EvaluateOwn(double a, double b, std::uint32_t na
     return 1000;
 }
 
+std::uint32_t IwBSplineSurface::EvaluateOwnGrid(const std::vector<double>& as, const std::vector<double>& bs,
+                                                IwVector3d* points) const {
+    const std::uint32_t p = data.degreeU, q = data.degreeV;
+    const std::uint32_t nu = data.GetPoleCount(0), nv = data.GetPoleCount(1);
+    // One basis per row and per column: spans and the p + 1 (q + 1) values.
+    std::vector<std::uint32_t> spanA(as.size()), spanB(bs.size());
+    std::vector<double> basisA(as.size() * (p + 1)), basisB(bs.size() * (q + 1));
+    BasisTable table;
+    for (std::size_t i = 0; i < as.size(); ++i) {
+        spanA[i] = FindSpan(flatKnots[0], p, nu, as[i], false);
+        BasisDerivatives(flatKnots[0], spanA[i], as[i], p, 0, table);
+        for (std::uint32_t k = 0; k <= p; ++k) basisA[i * (p + 1) + k] = table[0][k];
+    }
+    for (std::size_t j = 0; j < bs.size(); ++j) {
+        spanB[j] = FindSpan(flatKnots[1], q, nv, bs[j], false);
+        BasisDerivatives(flatKnots[1], spanB[j], bs[j], q, 0, table);
+        for (std::uint32_t k = 0; k <= q; ++k) basisB[j * (q + 1) + k] = table[0][k];
+    }
+    const bool rational = data.weights.GetSize() != 0;
+    for (std::size_t i = 0; i < as.size(); ++i)
+        for (std::size_t j = 0; j < bs.size(); ++j) {
+            IwVector3d sum{0, 0, 0};
+            double weight = 0.0;
+            for (std::uint32_t k = 0; k <= p; ++k) {
+                const std::uint32_t row = (spanA[i] - p + k) * nv + spanB[j] - q;
+                const double nk = basisA[i * (p + 1) + k];
+                for (std::uint32_t l = 0; l <= q; ++l) {
+                    const double f = nk * basisB[j * (q + 1) + l];
+                    const double w = rational ? data.weights[row + l] : 1.0;
+                    sum = sum + data.poles[row + l] * (f * w);
+                    weight += f * w;
+                }
+            }
+            if (rational && !(weight > 0.0)) return 1001;
+            points[i * bs.size() + j] = rational ? sum * (1.0 / weight) : sum;
+        }
+    return 1000;
+}
+
 IwSurface* IwBSplineSurface::MakeCopy(IwContext* into) const { return new (into) IwBSplineSurface(data); }
 
 std::uint32_t IwBSplineSurface::TransformOwn(const IwAffine3d& map) {

@@ -186,15 +186,14 @@ std::uint32_t IwSurface::GlobalPointSolveExtended(const IwExtent2d& box, std::ui
     // for feet, a local maximum) among their neighbours.
     const std::vector<double> us = GridAlong(*this, 0, box.u), vs = GridAlong(*this, 1, box.v);
     const std::size_t nu = us.size(), nv = vs.size();
+    std::vector<IwVector3d> grid;
+    const std::uint32_t evaluated = EvaluatePointGrid(us, vs, grid);
+    if (evaluated != 1000) return evaluated;
     std::vector<double> f(nu * nv);
-    for (std::size_t i = 0; i < nu; ++i)
-        for (std::size_t j = 0; j < nv; ++j) {
-            IwVector3d p{};
-            const std::uint32_t status = EvaluatePoint({us[i], vs[j]}, p);
-            if (status != 1000) return status;
-            const IwVector3d r = p - point;
-            f[i * nv + j] = r.Dot(r);
-        }
+    for (std::size_t e = 0; e < grid.size(); ++e) {
+        const IwVector3d r = grid[e] - point;
+        f[e] = r.Dot(r);
+    }
     std::vector<std::pair<double, IwVector2d>> minima, maxima;
     for (std::size_t i = 0; i < nu; ++i)
         for (std::size_t j = 0; j < nv; ++j) {
