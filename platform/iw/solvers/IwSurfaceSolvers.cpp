@@ -321,9 +321,7 @@ std::uint32_t IwSurface::GlobalCurveIntersect(const IwExtent2d& box, const IwCur
     if (!UsableBox(box) || !UsableTolerance(tolerance) || !std::isfinite(interval.min) ||
         !std::isfinite(interval.max) || !(interval.min <= interval.max))
         return 1007;
-    std::vector<IwCurveSurfaceMeeting> meetings;
-    std::uint32_t status = IwIntersectCurveSurface(curve, interval, *this, box, tolerance, meetings);
-    if (status != 1000) return status;
+    std::uint32_t status = 1000;
 
     // The distance between the curve and the surface at a triple, by our
     // own evaluation.
@@ -369,6 +367,18 @@ std::uint32_t IwSurface::GlobalCurveIntersect(const IwExtent2d& box, const IwCur
         if (status != 1000) return status;
         if (nearest.GetSize() != 0) seed = {nearest[0].parameters[0], nearest[0].parameters[1]};
     }
+    // The curve evaluates at every sample and the surface over its box (the
+    // point solve above went over a grid of it) before the numerics run: an
+    // evaluation that fails inside them is caught, but leaves some of their
+    // memory behind.
+    for (double t : ts) {
+        IwVector3d c{};
+        status = curve.EvaluatePoint(t, c);
+        if (status != 1000) return status;
+    }
+    std::vector<IwCurveSurfaceMeeting> meetings;
+    status = IwIntersectCurveSurface(curve, interval, *this, box, tolerance, meetings);
+    if (status != 1000) return status;
     for (double t : ts) {
         // Start from the nearest meeting in t when it is nearer than the last sample.
         IwVector2d from = seed;
