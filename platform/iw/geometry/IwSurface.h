@@ -125,7 +125,8 @@ public:
     // Points related to a model point in a box of the domain: kind 0 the
     // points of the surface within the tolerance, 3 the nearest (every answer
     // within the tolerance of the nearest distance), 4 every local minimum of
-    // the distance, 5 every foot; mode 0 keeps the nearest answer, 1 all.
+    // the distance over the box (one on its edge counts), 5 every foot; mode
+    // 0 keeps the nearest answer, 1 all.
     // Records: kind 1, two parameters (u, v), the distance; kind 3 in order of
     // distance, the others in order of (u, v). Without the no-clamp flag the
     // answers lie in the box (a nearest point may sit on its boundary); with
