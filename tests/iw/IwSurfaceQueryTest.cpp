@@ -136,6 +136,41 @@ TEST(IwSurfaceGlobalPointSolve, KindsAndModesOnACylinder) {
     cylinder->Destroy(1);
 }
 
+// From a point on the cylinder's axis every point of a circle is at the
+// same distance: one range along u at the height of the point, from edge to
+// edge of the box, for every kind that looks for more than points on the
+// surface.
+TEST(IwSurfaceGlobalPointSolve, EqualDistancesAlongACircleAreOneRange) {
+    IwBSplineSurface* cylinder = Make(nullptr, iwtest::Cylinder(2.0, 3.0));
+    struct Row {
+        std::uint32_t kind;
+        IwExtent2d box;
+        double from, to;
+    };
+    const Row rows[] = {{3, {{0, 1}, {0, 3}}, 0, 1}, {4, {{0, 1}, {0, 3}}, 0, 1}, {5, {{0, 1}, {0, 3}}, 0, 1},
+                        {3, {{0.2, 0.7}, {0, 3}}, 0.2, 0.7}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        IwSolutionArray solutions;
+        ASSERT_EQ(cylinder->GlobalPointSolve(row.box, row.kind, {0, 0, 1.25}, 1e-9, nullptr, 1, solutions), 1000U);
+        ASSERT_EQ(solutions.GetSize(), 1U);
+        EXPECT_EQ(solutions[0].kind, 2U);
+        EXPECT_EQ(solutions[0].parameterCount, 2U);
+        EXPECT_NEAR(solutions[0].distance, 2.0, 1e-12);
+        EXPECT_NEAR(solutions[0].parameters[0], row.from, 1e-12);
+        EXPECT_NEAR(solutions[0].endParameters[0], row.to, 1e-12);
+        EXPECT_NEAR(solutions[0].parameters[1], 1.25, 1e-9);
+        EXPECT_NEAR(solutions[0].endParameters[1], 1.25, 1e-9);
+    }
+    // Off the axis the answers are points again: the near foot at both ends
+    // of the seam, the far one between.
+    IwSolutionArray solutions;
+    ASSERT_EQ(cylinder->GlobalPointSolve(cylinder->GetUVDomain(), 5, {0.1, 0, 1.25}, 1e-9, nullptr, 1, solutions),
+              1000U);
+    ExpectRecords(solutions, {{0.0, 1.25, 1.9}, {0.5, 1.25, 2.1}, {1.0, 1.25, 1.9}}, 1e-9);
+    cylinder->Destroy(1);
+}
+
 // A point at distance 0.5 along the normal of a bicubic: the local solver
 // comes back to the foot from a guess nearby.
 TEST(IwSurfaceLocalPointSolve, FindsTheFootNearTheGuess) {

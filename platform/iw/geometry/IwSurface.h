@@ -128,7 +128,9 @@ public:
     // the distance over the box (one on its edge counts), 5 every foot; mode
     // 0 keeps the nearest answer, 1 all.
     // Records: kind 1, two parameters (u, v), the distance; kind 3 in order of
-    // distance, the others in order of (u, v). Without the no-clamp flag the
+    // distance, the others in order of (u, v). Equal distances all along an
+    // iso-line (a point on an axis of revolution) come as one kind-2 record
+    // from one end of the range to the other. Without the no-clamp flag the
     // answers lie in the box (a nearest point may sit on its boundary); with
     // it the search may leave the box within the natural domain. extra is
     // not read here. 1001 for another kind or mode.

@@ -103,6 +103,64 @@ std::uint32_t IsFoot(const IwSurface& surface, const IwVector2d& uv, const IwVec
     return 1000;
 }
 
+// Three answers or more at one distance on one iso-line, with the surface
+// at that distance between them, are a range along it; the range reaches
+// the box edge when the edge point is at that distance too. range.kind is 0
+// when there is none.
+std::uint32_t FindEqualDistanceRange(const IwSurface& surface, const IwExtent2d& box, const IwVector3d& point,
+                                     double tolerance, std::vector<Answer> answers, IwSolution& range) {
+    range = IwSolution{};
+    if (answers.size() < 3) return 1000;
+    const double d0 = answers.front().distance;
+    const double allowed = std::max(tolerance, 1e-12 * (1.0 + d0));
+    for (const Answer& a : answers)
+        if (std::fabs(a.distance - d0) > allowed) return 1000;
+    // The direction that varies (0 u, 1 v); the other is fixed.
+    int along = -1;
+    for (int d = 0; d < 2 && along < 0; ++d) {
+        const double fixed = d == 0 ? answers.front().uv.y : answers.front().uv.x;
+        const double slack = 1e-7 * (1.0 + (d == 0 ? box.v.GetLength() : box.u.GetLength()));
+        bool same = true;
+        for (const Answer& a : answers) same = same && std::fabs((d == 0 ? a.uv.y : a.uv.x) - fixed) <= slack;
+        if (same) along = d;
+    }
+    if (along < 0) return 1000;
+    const auto at = [&](const Answer& a) { return along == 0 ? a.uv.x : a.uv.y; };
+    std::sort(answers.begin(), answers.end(), [&](const Answer& a, const Answer& b) { return at(a) < at(b); });
+    const double fixed = along == 0 ? answers.front().uv.y : answers.front().uv.x;
+    const auto uvOf = [&](double t) { return along == 0 ? IwVector2d{t, fixed} : IwVector2d{fixed, t}; };
+    const auto equalAt = [&](double t, bool& equal) {
+        IwVector3d p{};
+        const std::uint32_t status = surface.EvaluatePoint(uvOf(t), p);
+        equal = status == 1000 && std::fabs((p - point).Length() - d0) <= allowed;
+        return status;
+    };
+    for (std::size_t i = 0; i + 1 < answers.size(); ++i) {
+        bool equal = false;
+        const std::uint32_t status = equalAt(0.5 * (at(answers[i]) + at(answers[i + 1])), equal);
+        if (status != 1000) return status;
+        if (!equal) return 1000;
+    }
+    double lo = at(answers.front()), hi = at(answers.back());
+    const IwExtent1d& edges = along == 0 ? box.u : box.v;
+    for (double* end : {&lo, &hi}) {
+        const double edge = end == &lo ? edges.min : edges.max;
+        bool equal = false;
+        const std::uint32_t status = equalAt(edge, equal);
+        if (status != 1000) return status;
+        if (equal) *end = edge;
+    }
+    const IwVector2d first = uvOf(lo), last = uvOf(hi);
+    range.kind = IW_SK_RANGE;
+    range.parameterCount = 2;
+    range.distance = d0;
+    range.parameters[0] = first.x;
+    range.parameters[1] = first.y;
+    range.endParameters[0] = last.x;
+    range.endParameters[1] = last.y;
+    return 1000;
+}
+
 std::uint32_t LocalSolveInBox(const IwSurface& surface, const IwExtent2d& box, const IwVector3d& point,
                               const IwVector2d& start, bool seam, std::uint32_t& found, IwVector2d& uv,
                               IwVector3d& surfacePoint) {
@@ -239,6 +297,17 @@ std::uint32_t IwSurface::GlobalPointSolveExtended(const IwExtent2d& box, std::ui
         AddAnswer(answers, {uv, (p - point).Length()}, searched);
     }
 
+    // Equal distances all along an iso-line (a point on an axis of
+    // revolution) are one range.
+    if (solutionType != 0) {
+        IwSolution range{};
+        std::uint32_t status = FindEqualDistanceRange(*this, searched, point, tolerance, answers, range);
+        if (status != 1000) return status;
+        if (range.kind == IW_SK_RANGE) {
+            solutions.Add(range);
+            return 1000;
+        }
+    }
     if (solutionType == 0)
         answers.erase(std::remove_if(answers.begin(), answers.end(),
                                      [&](const Answer& a) { return a.distance > tolerance; }),
