@@ -49,6 +49,12 @@ PALVEX_API std::uint32_t ProbeGeomCurveEdits(const IwCurve& curve, bool reverse,
 // interval, by OpenCASCADE's Extrema_ExtPC on the 3D adaptor.
 PALVEX_API std::uint32_t ProbeCurveExtrema(const IwCurve& curve, const IwVector3d& point, IwTA<double>& parameters);
 
+// The 3D adaptor's intervals of continuity of the order asked for (0 C0,
+// 1 C1, 2 C2, 3 C3, above CN) over the range (the curve's interval when null),
+// ends included, and the continuity it answers, as the same order.
+PALVEX_API std::uint32_t ProbeCurveIntervals(const IwCurve& curve, const IwExtent1d* range, std::uint32_t order,
+                                             IwTA<double>& ends, std::uint32_t& continuity);
+
 enum class IwSurfaceBridgeKind : std::uint32_t { Adaptor, GeomSurface };
 
 // The point and partials up to `order` (at most 3) through the bridge, in

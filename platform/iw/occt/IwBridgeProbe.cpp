@@ -1,5 +1,6 @@
 #include "iw/geometry/IwBridgeProbe.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include <Extrema_ExtPC.hxx>
@@ -9,6 +10,7 @@
 #include <Geom2d_Curve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <gp_Trsf.hxx>
 #include <gp_Trsf2d.hxx>
 
@@ -164,6 +166,34 @@ std::uint32_t ProbeCurveExtrema(const IwCurve& curve, const IwVector3d& point, I
         Extrema_ExtPC extrema(IwToPnt(point), adaptor, adaptor.FirstParameter(), adaptor.LastParameter(), 1e-10);
         if (!extrema.IsDone()) return 1001;
         for (int i = 1; i <= extrema.NbExt(); ++i) parameters.Add(extrema.Point(i).Parameter());
+        return 1000;
+    });
+}
+
+std::uint32_t ProbeCurveIntervals(const IwCurve& curve, const IwExtent1d* range, std::uint32_t order,
+                                  IwTA<double>& ends, std::uint32_t& continuity) {
+    ends.RemoveAll();
+    continuity = 0;
+    static const GeomAbs_Shape shapes[] = {GeomAbs_C0, GeomAbs_C1, GeomAbs_C2, GeomAbs_C3, GeomAbs_CN};
+    const GeomAbs_Shape shape = shapes[std::min<std::uint32_t>(order, 4)];
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        const IwCurveAdaptor3d whole(curve);
+        // Through Trim, as OpenCASCADE's algorithms narrow an adaptor.
+        const Handle(Adaptor3d_Curve) adaptor =
+            range != nullptr ? whole.Trim(range->min, range->max, 1e-12) : whole.ShallowCopy();
+        const int count = adaptor->NbIntervals(shape);
+        TColStd_Array1OfReal out(1, count + 1);
+        adaptor->Intervals(out, shape);
+        for (int i = 1; i <= count + 1; ++i) ends.Add(out(i));
+        switch (adaptor->Continuity()) {
+            case GeomAbs_C0: continuity = 0; break;
+            case GeomAbs_G1:
+            case GeomAbs_C1: continuity = 1; break;
+            case GeomAbs_G2:
+            case GeomAbs_C2: continuity = 2; break;
+            case GeomAbs_C3: continuity = 3; break;
+            case GeomAbs_CN: continuity = 4; break;
+        }
         return 1000;
     });
 }
