@@ -259,6 +259,50 @@ TEST(IwOcctSurfaceBridges, GeomHandleEditsWorkOnToolkitCopies) {
     }
 }
 
+// Iso-curves of the Geom handles: the u-iso at u0 is S(u0, v) with the
+// partials along v, the v-iso likewise; reversed, t runs backwards over the
+// same range and odd derivatives change sign.
+TEST(IwOcctSurfaceBridges, IsoCurvesOfHandlesAreTheSurfacesIsoLines) {
+    struct Row {
+        const char* name;
+        std::function<IwSurface*()> make;
+        std::uint32_t direction;
+        double fixed;
+        bool reverse;
+    };
+    const Row rows[] = {
+        {"toolkit copy, u-iso", [] { return MakePatch(true, true); }, 0, 0.3, false},
+        {"toolkit copy, v-iso reversed", [] { return MakePatch(true, true); }, 1, 1.7, true},
+        {"toolkit copy, u-iso reversed", [] { return MakePatch(false, true); }, 0, 0.85, true},
+        {"native, u-iso reversed", [] { return MakePatch(true); }, 0, 0.3, true},
+        {"native, v-iso", [] { return MakePatch(true); }, 1, 1.7, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IwSurface* surface = row.make();
+        const IwExtent2d domain = surface->GetUVDomain();
+        const IwExtent1d running = row.direction == 0 ? domain.v : domain.u;
+        std::vector<double> ts;
+        for (int i = 0; i <= 20; ++i) ts.push_back(running.min + running.GetLength() * (i + 0.37) / 21.0);
+        std::vector<IwVector3d> got(4 * ts.size(), IwVector3d{0, 0, 0});
+        ASSERT_EQ(palvex::detail::ProbeGeomSurfaceIso(*surface, row.direction, row.fixed, row.reverse, ts.data(),
+                                                      ts.size(), 3, got.data()),
+                  1000U);
+        for (std::size_t i = 0; i < ts.size(); ++i) {
+            const double s = row.reverse ? running.min + running.max - ts[i] : ts[i];
+            const IwVector2d uv = row.direction == 0 ? IwVector2d{row.fixed, s} : IwVector2d{s, row.fixed};
+            IwTA<IwVector3d> g;
+            ASSERT_EQ(surface->EvaluateExtended(uv, 3, 3, false, false, 0, IwSurface::kDefaultTolerance, 0, g), 1000U);
+            for (std::uint32_t k = 0; k <= 3; ++k) {
+                const IwVector3d along = row.direction == 0 ? g[k] : g[k * 4];
+                const IwVector3d want = (row.reverse && k % 2 == 1) ? along * -1.0 : along;
+                EXPECT_LT(Relative(got[4 * i + k], want), 1e-11) << "t = " << ts[i] << ", order " << k;
+            }
+        }
+        surface->Destroy(1);
+    }
+}
+
 // OpenCASCADE's extrema over the adaptor answer in the toolkit's
 // parameters: a point off the surface along its normal comes back to the
 // parameters it was lifted from.

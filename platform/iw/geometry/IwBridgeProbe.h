@@ -73,6 +73,13 @@ PALVEX_API std::uint32_t ProbeGeomSurfaceEdits(const IwSurface& surface, bool re
                                                const IwProbeTransformation* transformation, const IwVector2d* uv,
                                                std::size_t count, IwVector2d* images, IwVector3d* points);
 
+// The iso-curve of the surface's Geom handle at u = fixed (direction 0) or
+// v = fixed (direction 1), reversed when asked: its point and derivatives
+// 1..order (at most 3) at each parameter into out[(order + 1) · i + k].
+PALVEX_API std::uint32_t ProbeGeomSurfaceIso(const IwSurface& surface, std::uint32_t direction, double fixed,
+                                             bool reverse, const double* parameters, std::size_t count,
+                                             std::uint32_t order, IwVector3d* out);
+
 // The parameters of the distance extrema of the point on the surface over
 // its domain, by OpenCASCADE's Extrema_ExtPS on the adaptor.
 PALVEX_API std::uint32_t ProbeSurfaceExtrema(const IwSurface& surface, const IwVector3d& point,

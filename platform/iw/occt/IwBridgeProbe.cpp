@@ -282,6 +282,20 @@ std::uint32_t ProbeGeomSurfaceEdits(const IwSurface& surface, bool reverseU, boo
     });
 }
 
+std::uint32_t ProbeGeomSurfaceIso(const IwSurface& surface, std::uint32_t direction, double fixed, bool reverse,
+                                  const double* parameters, std::size_t count, std::uint32_t order, IwVector3d* out) {
+    if ((count != 0 && (parameters == nullptr || out == nullptr)) || order > 3) return 1007;
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        Handle(Geom_Surface) handle;
+        const std::uint32_t status = IwMakeGeomSurface(surface, handle);
+        if (status != 1000) return status;
+        const Handle(Geom_Curve) iso = direction == 0 ? handle->UIso(fixed) : handle->VIso(fixed);
+        if (reverse) iso->Reverse();
+        EvaluateAll(*iso, parameters, count, order, out);
+        return 1000;
+    });
+}
+
 std::uint32_t ProbeSurfaceExtrema(const IwSurface& surface, const IwVector3d& point, IwTA<IwVector2d>& parameters) {
     parameters.RemoveAll();
     return IwOcctBoundary([&]() -> std::uint32_t {
