@@ -5,7 +5,9 @@
 // per iteration. The bridge row times IwCurveAdaptor3d::D1, as OpenCASCADE's
 // algorithms call it (through Adaptor3d_Curve), against GeomAdaptor_Curve::D1
 // on the same B-spline; its "direct" row is our own evaluation without the
-// adaptor, so bridge / direct is the adaptor's own cost. After the runs a
+// adaptor, so bridge / direct is the adaptor's own cost. The point-solve row
+// runs IwSurface::GlobalPointSolve of kind 3 on 10^4 points within 0.1 of the
+// surface beside GeomAPI_ProjectPointOnSurf initialised once on it. After the runs a
 // table gives each pair's rates and the ratio ours / peer (above 1: ours is
 // faster). The "allocations" counter reports operator new calls per
 // evaluation in the timed loops. Each case checks once that both sides
@@ -26,6 +28,7 @@
 #include "support/CountingNew.h"
 
 #include <Adaptor3d_Curve.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -37,6 +40,7 @@
 #include "iw/geometry/IwBSplineCurve.h"
 #include "iw/geometry/IwBSplineSurface.h"
 #include "iw/geometry/IwBridgeProbe.h"
+#include "iw/geometry/IwSurface.h"
 
 namespace {
 
@@ -302,6 +306,66 @@ void BridgeD1(benchmark::State& state, int side) {
         static_cast<double>(palvex::bench::AllocationCount() - before) / static_cast<double>(std::max<std::int64_t>(evaluations, 1));
 }
 
+// Points within 0.1 of the surface: S(u, v) + d · N(u, v), |d| ≤ 0.1.
+const std::vector<IwVector3d>& NearPoints() {
+    static const std::vector<IwVector3d> points = [] {
+        const SurfaceCase& c = Surface();
+        std::vector<IwVector3d> made;
+        std::mt19937_64 random(13);
+        std::uniform_real_distribution<double> d(-0.1, 0.1);
+        for (const IwVector2d& uv : c.uvs) {
+            IwVector3d p{}, n{};
+            if (c.ours->EvaluatePoint(uv, p) != 1000 || c.ours->EvaluateNormal(uv, false, false, n) != 1000) continue;
+            made.push_back(p + n * d(random));
+        }
+        return made;
+    }();
+    return points;
+}
+
+void PointSolve(benchmark::State& state, int side) {
+    const SurfaceCase& c = Surface();
+    const std::vector<IwVector3d>& points = NearPoints();
+    const IwExtent2d domain = c.ours->GetUVDomain();
+    GeomAPI_ProjectPointOnSurf projector;
+    projector.Init(c.theirs, domain.u.min, domain.u.max, domain.v.min, domain.v.max, 1e-9);
+    IwSolutionArray solutions;
+    {
+        // Once: both sides find the same nearest distance.
+        double worst = 0.0;
+        std::size_t unanswered = 0;
+        for (std::size_t i = 0; i < 200; ++i) {
+            c.ours->GlobalPointSolve(domain, 3, points[i], 1e-9, nullptr, 0, solutions);
+            projector.Perform(gp_Pnt(points[i].x, points[i].y, points[i].z));
+            if (solutions.GetSize() == 0 || projector.NbPoints() == 0) {
+                ++unanswered;
+                continue;
+            }
+            worst = std::max(worst, std::fabs(solutions[0].distance - projector.LowerDistance()));
+        }
+        if (worst > 1e-7 || unanswered != 0)
+            std::fprintf(stderr, "point solve: distances differ by %g, %zu points unanswered\n", worst, unanswered);
+    }
+    const long before = palvex::bench::AllocationCount();
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (const IwVector3d& p : points) {
+            if (side == kOurs) {
+                c.ours->GlobalPointSolve(domain, 3, p, 1e-9, nullptr, 0, solutions);
+                sum += solutions.GetSize() != 0 ? solutions[0].distance : 0.0;
+            } else {
+                projector.Perform(gp_Pnt(p.x, p.y, p.z));
+                sum += projector.NbPoints() != 0 ? projector.LowerDistance() : 0.0;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    const auto solves = state.iterations() * static_cast<std::int64_t>(points.size());
+    state.SetItemsProcessed(solves);
+    state.counters["allocations"] =
+        static_cast<double>(palvex::bench::AllocationCount() - before) / static_cast<double>(std::max<std::int64_t>(solves, 1));
+}
+
 void RegisterAll() {
     const char* orders[] = {"D0", "D1", "D2"};
     for (int order = 0; order < 3; ++order) {
@@ -316,6 +380,12 @@ void RegisterAll() {
     benchmark::RegisterBenchmark("Bridge/adaptor_D1/ours", [](benchmark::State& s) { BridgeD1(s, kOurs); });
     benchmark::RegisterBenchmark("Bridge/adaptor_D1/occt", [](benchmark::State& s) { BridgeD1(s, kOcct); });
     benchmark::RegisterBenchmark("Bridge/adaptor_D1/direct", [](benchmark::State& s) { BridgeD1(s, kDirect); });
+    benchmark::RegisterBenchmark("PointSolve/bspline_bicubic_20x20/kind3/ours",
+                                 [](benchmark::State& s) { PointSolve(s, kOurs); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PointSolve/bspline_bicubic_20x20/kind3/occt",
+                                 [](benchmark::State& s) { PointSolve(s, kOcct); })
+        ->Unit(benchmark::kMillisecond);
 }
 
 // Prints as the console does and keeps each run's rate (the median when
@@ -348,8 +418,6 @@ public:
                             peer->second, value / peer->second);
             }
         }
-        std::printf("\nThe surface point solve row (IwSurface::GlobalPointSolve kind 3 beside\n"
-                    "GeomAPI_ProjectPointOnSurf) is not here: the toolkit's surface point solve is not built yet.\n");
     }
 
 private:
