@@ -189,14 +189,18 @@ std::uint32_t NativeOf(const IwCurve& curve, Handle(Native)& out, Point (*toPoin
 
 }  // namespace
 
+// The handover functions answer statuses wherever they are called from.
 std::uint32_t IwNativeBSplineCurve(const IwCurve& curve, Handle(Geom_BSplineCurve)& native) {
-    return NativeOf<Geom_BSplineCurve, TColgp_Array1OfPnt, gp_Pnt>(curve, native, &IwToPnt);
+    native.Nullify();
+    return IwOcctBoundary(
+        [&]() { return NativeOf<Geom_BSplineCurve, TColgp_Array1OfPnt, gp_Pnt>(curve, native, &IwToPnt); });
 }
 
 std::uint32_t IwNativeBSplineCurve2d(const IwCurve& curve, Handle(Geom2d_BSplineCurve)& native) {
     native.Nullify();
     if (curve.GetDimension() != 2) return 1000;
-    return NativeOf<Geom2d_BSplineCurve, TColgp_Array1OfPnt2d, gp_Pnt2d>(curve, native, &IwToPnt2d);
+    return IwOcctBoundary(
+        [&]() { return NativeOf<Geom2d_BSplineCurve, TColgp_Array1OfPnt2d, gp_Pnt2d>(curve, native, &IwToPnt2d); });
 }
 
 // ---------------------------------------------------------------------------
@@ -841,8 +845,8 @@ void FillKnots(const IwTA<double>& knots, const IwTA<std::uint32_t>& mults, TCol
 
 }  // namespace
 
-std::uint32_t IwNativeBSplineSurface(const IwSurface& surface, Handle(Geom_BSplineSurface)& native) {
-    native.Nullify();
+namespace {
+std::uint32_t NativeBSplineSurfaceOf(const IwSurface& surface, Handle(Geom_BSplineSurface)& native) {
     if (surface.GetTypeId() != IwTypeIds::BSplineSurface) return 1000;
     IwBSplineSurfaceDefinition d;
     if (static_cast<const IwBSplineSurface&>(surface).GetDefinition(d) != 1000) return 1000;
@@ -877,8 +881,7 @@ std::uint32_t IwNativeBSplineSurface(const IwSurface& surface, Handle(Geom_BSpli
     return 1000;
 }
 
-std::uint32_t IwNativePlane(const IwSurface& surface, Handle(Geom_Plane)& native) {
-    native.Nullify();
+std::uint32_t NativePlaneOf(const IwSurface& surface, Handle(Geom_Plane)& native) {
     if (surface.GetTypeId() != IwTypeIds::Plane) return 1000;
     const auto& plane = static_cast<const IwPlane&>(surface);
     double alongX = 0, alongY = 0;
@@ -898,6 +901,17 @@ std::uint32_t IwNativePlane(const IwSurface& surface, Handle(Geom_Plane)& native
     const IwExtent2d near{{-1.0, 1.0}, {-1.0, 1.0}};
     if (SameSurface(surface, *candidate, near)) native = candidate;
     return 1000;
+}
+}  // namespace
+
+std::uint32_t IwNativeBSplineSurface(const IwSurface& surface, Handle(Geom_BSplineSurface)& native) {
+    native.Nullify();
+    return IwOcctBoundary([&]() { return NativeBSplineSurfaceOf(surface, native); });
+}
+
+std::uint32_t IwNativePlane(const IwSurface& surface, Handle(Geom_Plane)& native) {
+    native.Nullify();
+    return IwOcctBoundary([&]() { return NativePlaneOf(surface, native); });
 }
 
 namespace {
