@@ -8,8 +8,10 @@
 #include <Extrema_POnSurf.hxx>
 #include <Extrema_POnCurv.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <gp_Trsf.hxx>
 #include <gp_Trsf2d.hxx>
@@ -63,12 +65,19 @@ IwBridgeType TypeOf(GeomAbs_CurveType type) {
     return type == GeomAbs_BSplineCurve ? IwBridgeType::BSplineCurve : IwBridgeType::Other;
 }
 
-template <class Handle>
-IwBridgeType TypeOfHandle(const Handle& h) {
-    return h->DynamicType()->SubType("Geom_BSplineCurve") || h->DynamicType()->SubType("Geom2d_BSplineCurve") ||
-                   h->DynamicType()->SubType("Geom_TrimmedCurve") || h->DynamicType()->SubType("Geom2d_TrimmedCurve")
-               ? IwBridgeType::BSplineCurve
-               : IwBridgeType::Other;
+// A native handle is OpenCASCADE's B-spline, trimmed to the curve's
+// interval or not; anything else is one of our handles.
+IwBridgeType TypeOfHandle(const Handle(Geom_Curve)& h) {
+    Handle(Geom_Curve) basis = h;
+    if (const auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(h); !trimmed.IsNull()) basis = trimmed->BasisCurve();
+    return basis->IsKind(STANDARD_TYPE(Geom_BSplineCurve)) ? IwBridgeType::BSplineCurve : IwBridgeType::Other;
+}
+
+IwBridgeType TypeOfHandle(const Handle(Geom2d_Curve)& h) {
+    Handle(Geom2d_Curve) basis = h;
+    if (const auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(h); !trimmed.IsNull())
+        basis = trimmed->BasisCurve();
+    return basis->IsKind(STANDARD_TYPE(Geom2d_BSplineCurve)) ? IwBridgeType::BSplineCurve : IwBridgeType::Other;
 }
 
 }  // namespace
