@@ -14,6 +14,7 @@
 
 #include "iw/core/IwAxis2Placement.h"
 #include "iw/geometry/IwBSplineSurface.h"
+#include "iw/geometry/IwCurve.h"
 #include "iw/geometry/IwBridgeProbe.h"
 #include "iw/geometry/IwOffsetSurface.h"
 #include "iw/geometry/IwPlane.h"
@@ -343,6 +344,52 @@ TEST(IwOcctSurfaceBridges, ExtremaRunInTheToolkitParameters) {
         for (std::uint32_t i = 0; i < found.GetSize(); ++i)
             nearest = std::min(nearest, (found[i] - row.at).Length());
         EXPECT_LT(nearest, 1e-7);
+        surface->Destroy(1);
+    }
+}
+
+// The Geom handles serve an API that takes Geom objects: GeomAPI_IntCS on
+// a line through a surface answers the crossing in both toolkit
+// parameters, for our handles and for native ones.
+TEST(IwOcctSurfaceBridges, GeomHandlesServeTheIntersectionApi) {
+    struct Row {
+        const char* name;
+        std::function<IwSurface*()> make;
+        IwVector2d at;
+    };
+    const Row rows[] = {
+        {"scaled plane (toolkit copy)", [] {
+             IwPlane* p = MakePlane();
+             EXPECT_EQ(p->SetParameterScale(2, 0.5), 1000U);
+             EXPECT_EQ(p->TrimWithDomain({{-3, 4}, {-2, 5}}), 1000U);
+             return static_cast<IwSurface*>(p);
+         }, {1.5, -1.0}},
+        {"B-spline with a jump (toolkit copy)", [] { return MakePatch(true, true); }, {0.6, 1.8}},
+        {"native B-spline reversed", [] {
+             IwSurface* s = MakePatch(true);
+             EXPECT_EQ(s->ReverseParameter(1), 1000U);
+             return s;
+         }, {0.35, 2.1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IwSurface* surface = row.make();
+        IwVector3d foot{}, normal{};
+        ASSERT_EQ(surface->EvaluatePoint(row.at, foot), 1000U);
+        ASSERT_EQ(surface->EvaluateNormal(row.at, false, false, normal), 1000U);
+        // A line along the normal through the foot, trimmed and reversed in
+        // place: the crossing is at line parameter 1 - 0.3 + 0.25 = 0.95.
+        IwLine* line = nullptr;
+        ASSERT_EQ(IwLine::CreateLine(nullptr, 3, foot - normal * 0.3, normal, {-1, 2}, line), 1000U);
+        ASSERT_EQ(line->TrimWithInterval({0.25, 1.0}), 1000U);
+        ASSERT_EQ(line->ReverseParameter(), 1000U);
+        IwTA<IwVector3d> found;
+        ASSERT_EQ(palvex::detail::ProbeGeomCurveSurfaceIntersection(*line, *surface, found), 1000U);
+        ASSERT_EQ(found.GetSize(), 1U);
+        EXPECT_NEAR(found[0].x, 0.95, 1e-7);
+        EXPECT_NEAR(found[0].y, row.at.x, 1e-7);
+        EXPECT_NEAR(found[0].z, row.at.y, 1e-7);
+        line->Destroy(1);
         surface->Destroy(1);
     }
 }

@@ -85,4 +85,9 @@ PALVEX_API std::uint32_t ProbeGeomSurfaceIso(const IwSurface& surface, std::uint
 PALVEX_API std::uint32_t ProbeSurfaceExtrema(const IwSurface& surface, const IwVector3d& point,
                                              IwTA<IwVector2d>& parameters);
 
+// The points where the curve meets the surface, by OpenCASCADE's
+// GeomAPI_IntCS on their Geom handles: (t, u, v) per point.
+PALVEX_API std::uint32_t ProbeGeomCurveSurfaceIntersection(const IwCurve& curve, const IwSurface& surface,
+                                                           IwTA<IwVector3d>& parameters);
+
 }  // namespace palvex::detail

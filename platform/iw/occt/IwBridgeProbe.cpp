@@ -7,6 +7,7 @@
 #include <Extrema_ExtPS.hxx>
 #include <Extrema_POnSurf.hxx>
 #include <Extrema_POnCurv.hxx>
+#include <GeomAPI_IntCS.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_Curve.hxx>
@@ -315,6 +316,26 @@ std::uint32_t ProbeSurfaceExtrema(const IwSurface& surface, const IwVector3d& po
             double u = 0, v = 0;
             extrema.Point(i).Parameter(u, v);
             parameters.Add({u, v});
+        }
+        return 1000;
+    });
+}
+
+std::uint32_t ProbeGeomCurveSurfaceIntersection(const IwCurve& curve, const IwSurface& surface,
+                                               IwTA<IwVector3d>& parameters) {
+    parameters.RemoveAll();
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        Handle(Geom_Curve) c;
+        Handle(Geom_Surface) s;
+        std::uint32_t status = IwMakeGeomCurve(curve, c);
+        if (status == 1000) status = IwMakeGeomSurface(surface, s);
+        if (status != 1000) return status;
+        GeomAPI_IntCS intersection(c, s);
+        if (!intersection.IsDone()) return 1001;
+        for (int i = 1; i <= intersection.NbPoints(); ++i) {
+            double u = 0, v = 0, t = 0;
+            intersection.Parameters(i, u, v, t);
+            parameters.Add({t, u, v});
         }
         return 1000;
     });
