@@ -364,6 +364,41 @@ TEST(IwOcctBridges, FailuresInsideOpenCascadeComeBackAsStatuses) {
              return new UncheckedBSpline(d);
          },
          1007},
+        {"B-spline with decreasing knots",
+         [] {
+             IwBSplineCurveDefinition d = Cubic(false, false);
+             d.knots[2] = 0.5;
+             return new UncheckedBSpline(d);
+         },
+         1007},
+        {"B-spline with a multiplicity above degree + 1",
+         [] {
+             IwBSplineCurveDefinition d = Cubic(false, false);
+             d.multiplicities = {5, 1, 2, 1, 3};
+             return new UncheckedBSpline(d);
+         },
+         1007},
+        {"B-spline with a pole too many",
+         [] {
+             IwBSplineCurveDefinition d = Cubic(false, false);
+             d.poles.Add({1, 1, 1});
+             return new UncheckedBSpline(d);
+         },
+         1007},
+        {"B-spline with a weight too few",
+         [] {
+             IwBSplineCurveDefinition d = Cubic(true, false);
+             d.weights.RemoveAt(0);
+             return new UncheckedBSpline(d);
+         },
+         1007},
+        {"B-spline with an infinite knot",
+         [] {
+             IwBSplineCurveDefinition d = Cubic(false, false);
+             d.knots[4] = std::numeric_limits<double>::infinity();
+             return new UncheckedBSpline(d);
+         },
+         1007},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

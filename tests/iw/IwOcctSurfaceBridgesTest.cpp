@@ -456,6 +456,27 @@ TEST(IwOcctSurfaceBridges, FailuresInsideOpenCascadeComeBackAsStatuses) {
              return new UncheckedPatch(d);
          },
          1007},
+        {"v knots decreasing",
+         [] {
+             IwBSplineSurfaceDefinition d = Patch(false);
+             d.knotsV[1] = 3.0;
+             return new UncheckedPatch(d);
+         },
+         1007},
+        {"a row of poles missing",
+         [] {
+             IwBSplineSurfaceDefinition d = Patch(false);
+             for (int k = 0; k < 6; ++k) d.poles.RemoveAt(d.poles.GetSize() - 1);
+             return new UncheckedPatch(d);
+         },
+         1007},
+        {"a u multiplicity above degree + 1",
+         [] {
+             IwBSplineSurfaceDefinition d = Patch(false);
+             d.multiplicitiesU = {5, 1, 3};
+             return new UncheckedPatch(d);
+         },
+         1007},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

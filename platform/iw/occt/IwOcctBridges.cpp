@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 
 #include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
@@ -848,8 +849,14 @@ void FillKnots(const IwTA<double>& knots, const IwTA<std::uint32_t>& mults, TCol
 namespace {
 std::uint32_t NativeBSplineSurfaceOf(const IwSurface& surface, Handle(Geom_BSplineSurface)& native) {
     if (surface.GetTypeId() != IwTypeIds::BSplineSurface) return 1000;
+    // A plain B-spline surface is its data: data it cannot even read back
+    // are bad data.
     IwBSplineSurfaceDefinition d;
-    if (static_cast<const IwBSplineSurface&>(surface).GetDefinition(d) != 1000) return 1000;
+    try {
+        if (static_cast<const IwBSplineSurface&>(surface).GetDefinition(d) != 1000) return 1007;
+    } catch (const std::exception&) {
+        return 1007;
+    }
     if (IwBSplineSurface::Validate(d) != 1000) return 1007;
     if (!OcctTakesKnots(d.degreeU, d.multiplicitiesU) || !OcctTakesKnots(d.degreeV, d.multiplicitiesV)) return 1000;
     const int nu = static_cast<int>(d.GetPoleCount(0)), nv = static_cast<int>(d.GetPoleCount(1));
