@@ -84,6 +84,7 @@ bool Finite(const IwVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.
 
 std::uint32_t IwBSplineCurve::Validate(std::uint32_t dimension, const IwBSplineCurveDefinition& d) {
     if (dimension != 2 && dimension != 3) return 1007;
+    if (d.form > kMaxForm) return 1007;
     if (d.degree == 0 || d.degree > kMaxDegree) return 1007;
     const std::uint32_t poles = d.poles.GetSize();
     if (poles < d.degree + 1) return 1007;
@@ -113,6 +114,29 @@ std::uint32_t IwBSplineCurve::CreateFromKnots(IwContext* context, std::uint32_t 
     return curve != nullptr ? 1000 : 1006;
 }
 
+std::uint32_t IwBSplineCurve::CreateFromKnots(IwContext* context, std::uint32_t dimension, std::uint32_t degree,
+                                              const IwTA<IwVector3d>& poles, std::uint32_t form,
+                                              const IwTA<std::uint32_t>& multiplicities, const IwTA<double>& knots,
+                                              std::uint32_t flag, const IwTA<double>* weights,
+                                              IwBSplineCurve*& curve) {
+    curve = nullptr;
+    if (flag > 1) return 1007;
+    IwBSplineCurveDefinition d;
+    d.degree = degree;
+    d.poles = poles;
+    d.form = form;
+    d.multiplicities = multiplicities;
+    d.knots = knots;
+    if (weights != nullptr) d.weights = *weights;
+    if (flag == 0 && d.weights.GetSize() != 0) {
+        // The weights are checked before they divide anything.
+        const std::uint32_t status = Validate(dimension, d);
+        if (status != 1000) return status;
+        for (std::uint32_t i = 0; i < d.poles.GetSize(); ++i) d.poles[i] = d.poles[i] * (1.0 / d.weights[i]);
+    }
+    return CreateFromKnots(context, dimension, d, curve);
+}
+
 IwBSplineCurve::IwBSplineCurve(std::uint32_t dimension) noexcept : IwCurve(dimension) {}
 
 IwBSplineCurve::IwBSplineCurve(std::uint32_t dimension, const IwBSplineCurveDefinition& definition)
@@ -129,6 +153,12 @@ void IwBSplineCurve::Store(const IwBSplineCurveDefinition& definition) {
     for (std::uint32_t i = 0; i < data.knots.GetSize(); ++i)
         for (std::uint32_t m = 0; m < data.multiplicities[i]; ++m) flatKnots.Add(data.knots[i]);
     hasControlData = true;
+}
+
+void IwBSplineCurve::ReleaseControlData() noexcept {
+    hasControlData = false;
+    data = IwBSplineCurveDefinition{};
+    flatKnots.RemoveAll();
 }
 
 IwBSplineCurve::~IwBSplineCurve() = default;

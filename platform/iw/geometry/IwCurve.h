@@ -9,6 +9,7 @@
 
 #include "iw/core/IwAxis2Placement.h"
 #include "iw/core/IwGeometry.h"
+#include "iw/core/IwSolution.h"
 #include "iw/core/IwTA.h"
 #include "iw/core/IwValues.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -50,7 +51,7 @@ public:
 
     // The current interval becomes the given one, inside the natural one;
     // 1007 for an inverted interval or one reaching outside.
-    std::uint32_t TrimWithInterval(const IwExtent1d& newInterval);
+    virtual std::uint32_t TrimWithInterval(const IwExtent1d& newInterval);
     // Back to the natural interval.
     std::uint32_t Trim();
     // The same points over a new interval: a linear change of parameter.
@@ -75,6 +76,15 @@ public:
     // The ends of the pieces of the current interval, ascending, both ends
     // included.
     std::uint32_t GetBreakParameters(IwTA<double>& breaks) const;
+    // The break parameters appended to what the array holds; an interior
+    // break closer than the tolerance to the one kept before it, or to the
+    // end, is left out.
+    virtual std::uint32_t GetBreakParametersTol(double tolerance, IwTA<double>& breaks) const;
+    // One continuity per break of GetBreakParameters: across an interior
+    // break as the two sides meet; at the ends how a closed curve closes, G0
+    // for an open one. lowest is the least over the interior breaks,
+    // IW_CT_SMOOTH when there is none.
+    virtual std::uint32_t GetEndContinuity(IwContinuityType& lowest, IwTA<IwContinuityType>& perBreak) const;
     // The sum of the distances between n + 1 points spread evenly over the
     // interval; 1007 for n = 0 or an inverted interval.
     std::uint32_t ChordLength(const IwExtent1d& over, std::uint32_t n, double& length) const;
@@ -104,6 +114,10 @@ protected:
     virtual std::uint32_t GetOwnBreaks(IwTA<double>& breaks) const;
     // The map applied to another curve's data, for curves made of others.
     static std::uint32_t TransformPiece(IwCurve& piece, const IwAffine3d& map) { return piece.TransformOwn(map); }
+    // For curves that change their own data under a trim: the own parameter
+    // of a toolkit one, and the toolkit interval set under the current map.
+    double OwnParameter(double t) const noexcept { return ToOwn(t); }
+    void SetIntervalKeepingMap(const IwExtent1d& kit) noexcept { interval = kit; }
 
 private:
     double ToOwn(double t) const noexcept { return scale * t + offset; }
