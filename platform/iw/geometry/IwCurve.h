@@ -95,6 +95,62 @@ public:
     bool IsClosedOnInterval(const IwExtent1d& over, double tolerance) const;
     bool IsClosedWithTolerance(double tolerance) const;
 
+    // The solves. Intervals are toolkit parameters inside which answers are
+    // sought; tolerances are model distances. Bad kinds or modes give 1001,
+    // an unusable interval or tolerance 1007; OpenCASCADE does the numerics
+    // and never throws past them.
+
+    // Points of the curve related to a point: kind 0 the points on the
+    // curve within the tolerance, 3 the nearest ones (all within the
+    // tolerance of the least distance), 4 every local minimum of the
+    // distance, 5 every foot of a perpendicular. Mode 0 keeps the nearest,
+    // 1 all. Answers farther than a given maximum distance are dropped.
+    // Answers lie inside the interval, its ends included; with noClamp an
+    // end's answer moves on along the curve's extension to the foot there.
+    virtual std::uint32_t GlobalPointSolveExtended(const IwExtent1d& over, std::uint32_t kind,
+                                                   const IwVector3d& point, double tolerance,
+                                                   const double* maxDistance, std::uint32_t mode, bool noClamp,
+                                                   IwSolutionArray& solutions) const;
+    std::uint32_t GlobalPointSolve(const IwExtent1d& over, std::uint32_t kind, const IwVector3d& point,
+                                   double tolerance, const double* maxDistance, std::uint32_t mode,
+                                   IwSolutionArray& solutions) const;
+    // The nearest point: 1001 unless there is exactly one.
+    virtual std::uint32_t FindClosestPoint(const IwExtent1d& over, const IwVector3d& point, double tolerance,
+                                           std::uint32_t& found, double& parameter, double& distance) const;
+    // The foot of the perpendicular that the iteration from a start
+    // parameter reaches inside the interval; found 0 when it reaches none.
+    virtual std::uint32_t LocalPointSolveFromParameter(const IwExtent1d& over, const IwVector3d& point,
+                                                       double tolerance, double start, std::uint32_t& found,
+                                                       IwSolution& solution) const;
+
+    // The points where the curve crosses or touches the plane through a
+    // point with a normal, as kind-1 records; a piece lying in the plane
+    // within the tolerance is one kind-2 record over it when the mode has
+    // kPlaneInPlanePieces, else its two end points.
+    static constexpr std::uint32_t kPlaneInPlanePieces = 16;
+    virtual std::uint32_t IntersectPlane(const IwExtent1d& over, std::uint32_t mode, const IwVector3d& planePoint,
+                                         const IwVector3d& normal, double tolerance,
+                                         IwSolutionArray& solutions) const;
+
+    // Where two curves meet within the tolerance: kind-1 records with both
+    // parameters, an overlap as one kind-2 record with both ends on both
+    // curves. A 2D curve meets only a 2D curve.
+    virtual std::uint32_t GlobalCurveIntersect(const IwExtent1d& over, const IwCurve& other,
+                                               const IwExtent1d& otherOver, double tolerance,
+                                               IwSolutionArray& solutions) const;
+    // Distances between two curves: kind 3 the nearest pairs, 4 every local
+    // minimum of the distance; mode and maximum distance as above.
+    virtual std::uint32_t GlobalCurveSolve(const IwExtent1d& over, const IwCurve& other, const IwExtent1d& otherOver,
+                                           std::uint32_t kind, double tolerance, const double* maxDistance,
+                                           std::uint32_t mode, IwSolutionArray& solutions) const;
+
+    // The arc length over an interval within a relative tolerance.
+    virtual std::uint32_t ComputeLength(const IwExtent1d& over, double tolerance, double& length) const;
+    // The box of the curve over an interval: the extent, when given, is
+    // widened to hold it (hand it in empty for the curve's own); the
+    // oriented box, when given, becomes one along the curve's chord.
+    virtual std::uint32_t ComputeBoundingBox(const IwExtent1d& over, IwExtent3d* extent, IwOrientedBox* box) const;
+
 protected:
     explicit IwCurve(std::uint32_t dimension) noexcept;
 
