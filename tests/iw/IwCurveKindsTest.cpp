@@ -10,7 +10,9 @@
 #include "iw/core/IwAxis2Placement.h"
 #include "iw/core/IwContext.h"
 #include "iw/geometry/IwBSplineCurve.h"
+#include "iw/geometry/IwBSplineSurface.h"
 #include "iw/geometry/IwCompositeCurve.h"
+#include "iw/geometry/IwCrvOnSurf.h"
 #include "iw/geometry/IwCurve.h"
 #include "iw/geometry/IwHyperbola.h"
 #include "iw/geometry/IwOffsetCurve.h"
@@ -61,6 +63,44 @@ void Coordinates(const IwHyperbolaDefinition& h, const IwVector3d& p, double& x,
     const IwVector3d q = p - h.centre, n = h.major.Cross(h.minor);
     x = q.Cross(h.minor).Dot(n) / n.Dot(n);
     y = h.major.Cross(q).Dot(n) / n.Dot(n);
+}
+
+TEST(IwCurveKinds, KindTestsFollowTheClassChain) {
+    IwHyperbola* hyperbola = nullptr;
+    ASSERT_EQ(IwHyperbola::CreateHyperbola(nullptr, 3, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1}}, hyperbola), 1000U);
+    IwOffsetCurve* offset = nullptr;
+    ASSERT_EQ(IwOffsetCurve::CreateOffsetCurve(nullptr, Circle(nullptr, 1), 0.5, {0, 0, 1}, offset), 1000U);
+    IwBSplineSurfaceDefinition patch;
+    patch.degreeU = patch.degreeV = 1;
+    patch.knotsU = patch.knotsV = {0, 1};
+    patch.multiplicitiesU = patch.multiplicitiesV = {2, 2};
+    patch.poles = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}};
+    IwBSplineSurface* surface = nullptr;
+    ASSERT_EQ(IwBSplineSurface::CreateFromKnots(nullptr, patch, surface), 1000U);
+    IwCurve* uv = Circle(nullptr, 0.25, 2);
+    IwCrvOnSurf* onSurface = nullptr;
+    ASSERT_EQ(IwCrvOnSurf::CreateCrvOnSurf(nullptr, uv, surface, {{0, 1}, {0, 1}}, onSurface), 1000U);
+    struct Row {
+        const char* name;
+        const IwCurve* curve;
+        std::uint32_t id;
+        std::vector<std::uint32_t> accepted, refused;
+    };
+    const Row rows[] = {
+        {"IwHyperbola", hyperbola, 14050, {14050, 14033, 14001, 12061, 12060, 11001}, {14051, 14052, 14010, 15001}},
+        {"IwOffsetCurve", offset, 14051, {14051, 14001, 12061, 12060, 11001}, {14033, 14050, 15001}},
+        {"IwCrvOnSurf", onSurface, 15210, {15210, 14001, 12061, 12060, 11001}, {15001, 15002, 14033}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.curve->GetTypeId(), row.id) << row.name;
+        for (std::uint32_t id : row.accepted) EXPECT_TRUE(row.curve->IsKindOf(id)) << row.name << " " << id;
+        for (std::uint32_t id : row.refused) EXPECT_FALSE(row.curve->IsKindOf(id)) << row.name << " " << id;
+    }
+    onSurface->Destroy(1);
+    uv->Destroy(1);
+    surface->Destroy(1);
+    offset->Destroy(1);
+    hyperbola->Destroy(1);
 }
 
 TEST(IwHyperbola, BSplineDataIsTheHyperbolaExactly) {

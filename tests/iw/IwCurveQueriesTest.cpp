@@ -293,9 +293,9 @@ TEST(IwCurveIntersectPlane, CrossingsTouchesAndPiecesInThePlane) {
     EXPECT_LT((PointAt(*circle, crossings[1].parameters[0]) - IwVector3d{1, -root3, 0}).Length(), 1e-8);
     IwSolutionArray touch;
     ASSERT_EQ(circle->IntersectPlane({0, 1}, 16, {0, 2, 0}, {0, 1, 0}, 1e-7, touch), 1000U);
-    ASSERT_GE(touch.GetSize(), 1U);
-    for (std::uint32_t i = 0; i < touch.GetSize(); ++i)
-        EXPECT_LT((PointAt(*circle, touch[i].parameters[0]) - IwVector3d{0, 2, 0}).Length(), 1e-3) << i;
+    ASSERT_EQ(touch.GetSize(), 1U);
+    EXPECT_EQ(touch[0].kind, 1U);
+    EXPECT_NEAR(touch[0].parameters[0], 0.25, 1e-9);
     IwSolutionArray none;
     EXPECT_EQ(circle->IntersectPlane({0, 1}, 16, {0, 0, 0}, {0, 0, 0}, 1e-7, none), 1007U);
     for (const IwCurve* c : {through, lying, static_cast<IwCurve*>(stepped), circle}) const_cast<IwCurve*>(c)->Destroy(1);
