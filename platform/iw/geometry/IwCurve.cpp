@@ -74,10 +74,11 @@ std::uint32_t IwCurve::Evaluate(double t, std::uint32_t n, bool fromLeft, IwTA<I
 std::uint32_t IwCurve::EvaluateExtended(double t, std::uint32_t n, bool fromLeft, double, std::uint32_t,
                                         IwTA<IwVector3d>& values) const {
     values.RemoveAll();
-    if (!std::isfinite(t) || n > 32) return 1007;
-    std::vector<IwVector3d> own(n + 1, IwVector3d{0, 0, 0});
+    if (!std::isfinite(t) || n > kMaxDerivativeOrder) return 1007;
+    IwVector3d own[kMaxDerivativeOrder + 1];
+    for (std::uint32_t k = 0; k <= n; ++k) own[k] = IwVector3d{0, 0, 0};
     // A reversed map turns the left of a kit break into the right of the own one.
-    const std::uint32_t status = EvaluateOwn(ToOwn(t), n, scale < 0 ? !fromLeft : fromLeft, own.data());
+    const std::uint32_t status = EvaluateOwn(ToOwn(t), n, scale < 0 ? !fromLeft : fromLeft, own);
     if (status != 1000) return status;
     double factor = 1.0;
     for (std::uint32_t k = 0; k <= n; ++k) {

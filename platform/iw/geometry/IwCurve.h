@@ -27,6 +27,8 @@ public:
     static constexpr std::uint32_t kTypeId = IwTypeIds::Curve;
     // The tolerance the short forms pass to the Extended ones.
     static constexpr double kDefaultTolerance = 5e-9;
+    // The highest derivative an evaluation gives.
+    static constexpr std::uint32_t kMaxDerivativeOrder = 32;
 
     ~IwCurve() override;
     std::uint32_t GetTypeId() const override;

@@ -179,11 +179,13 @@ std::uint32_t IwCurve::GlobalPointSolveExtended(const IwExtent1d& over, std::uin
         IwCurveAdaptor3d curve(*this, over.min, over.max, tolerance);
         const gp_Pnt p = IwToPnt(point);
         // One distance all along (a point at the centre of an arc): a range.
+        // The samples stop at the first that shows otherwise.
         double nearest = 1e300, farthest = 0.0;
         for (double t : Samples(*this, over)) {
             const double d = p.Distance(curve.Value(t));
             nearest = std::min(nearest, d);
             farthest = std::max(farthest, d);
+            if (farthest - nearest > tolerance) break;
         }
         if (farthest - nearest <= tolerance && over.max > over.min) {
             palvex::detail::IwFillPointSolutions(kind, mode, tolerance, maxDistance, {}, &over, nearest, found);
