@@ -74,6 +74,21 @@ IwCurve* Spline(std::uint32_t degree, IwTA<double> knots, IwTA<std::uint32_t> mu
     return curve;
 }
 
+IwCurve* Corner() {
+    IwCompositeCurve* corner = nullptr;
+    EXPECT_EQ(IwCompositeCurve::CreateComposite(
+                  nullptr, 3, IwTA<IwCurve*>{Segment(3, {0, 0, 0}, {1, 0, 0}), Segment(3, {1, 0, 0}, {1, 1, 0})},
+                  corner),
+              1000U);
+    return corner;
+}
+
+IwCurve* Offset(IwCurve* basis, double distance) {
+    IwOffsetCurve* offset = nullptr;
+    EXPECT_EQ(IwOffsetCurve::CreateOffsetCurve(nullptr, basis, distance, {0, 0, 1}, offset), 1000U);
+    return offset;
+}
+
 struct Expected {
     double t;
     double distance;
@@ -411,6 +426,8 @@ TEST(IwCurveMeasures, LengthsAndBoxes) {
         {"full circle of radius 10", Circle(10.0), {0, 1}, 20 * kPi},
         {"half of it, 2D", Circle(10.0, 2), {0.25, 0.75}, 10 * kPi},
         {"segment", Segment(3, {1, 2, 3}, {4, 6, 3}), {0, 1}, 5.0},
+        {"two segments at a corner", Corner(), {0, 2}, 2.0},
+        {"offset of a circle, ours to evaluate", Offset(Circle(2.0), 0.5), {0, 1}, 5 * kPi},
     };
     for (const Length& row : lengths) {
         double length = 0;

@@ -344,7 +344,11 @@ std::uint32_t IwCurve::ComputeLength(const IwExtent1d& over, double tolerance, d
             if (breaks[i] > over.min && breaks[i] < over.max) ends.push_back(breaks[i]);
         ends.push_back(over.max);
         for (std::size_t i = 0; i + 1 < ends.size(); ++i)
-            if (ends[i + 1] > ends[i]) sum += GCPnts_AbscissaPoint::Length(curve, ends[i], ends[i + 1], tolerance);
+            if (ends[i + 1] > ends[i]) {
+                // A trimmed bridge sees only the piece's own intervals.
+                const Handle(Adaptor3d_Curve) piece = curve.Trim(ends[i], ends[i + 1], tolerance);
+                sum += GCPnts_AbscissaPoint::Length(*piece, ends[i], ends[i + 1], tolerance);
+            }
         return std::isfinite(sum) ? 1000 : 1001;
     });
     if (status == 1000) length = sum;
