@@ -165,6 +165,50 @@ TEST(IwOcctBridges, CurvesEvaluateThroughTheBridgesAsThemselves) {
     }
 }
 
+// Intervals of continuity as OpenCASCADE's algorithms split on them: a
+// native B-spline by its knots (the double knot 1.5 of the cubic is C1, the
+// simple ones C2), any other curve at every break above C0; a trimmed
+// adaptor keeps the breaks inside its range.
+TEST(IwOcctBridges, IntervalsFollowTheCurvesContinuity) {
+    struct Row {
+        const char* name;
+        std::function<IwCurve*()> make;
+        bool trimmed;
+        std::uint32_t order;
+        std::vector<double> ends;
+        std::uint32_t continuity;
+    };
+    const auto cubic = [] { return MakeBSpline(3, Cubic(false, false)); };
+    const auto broken = [] { return MakeBSpline(3, Broken(false)); };
+    const Row rows[] = {
+        {"native, C0", cubic, false, 0, {0.0, 3.25}, 1},
+        {"native, C1", cubic, false, 1, {0.0, 3.25}, 1},
+        {"native, C2", cubic, false, 2, {0.0, 1.5, 3.25}, 1},
+        {"native, C3", cubic, false, 3, {0.0, 0.7, 1.5, 2.0, 3.25}, 1},
+        {"native over [1, 3], C3", cubic, true, 3, {1.0, 1.5, 2.0, 3.0}, 1},
+        {"native over [1.6, 3], C2", cubic, true, 2, {1.6, 3.0}, 2},
+        {"jump, C0", broken, false, 0, {0.0, 3.25}, 0},
+        {"jump, C1", broken, false, 1, {0.0, 0.7, 1.5, 2.0, 3.25}, 0},
+        {"jump over [1, 3], C2", broken, true, 2, {1.0, 1.5, 2.0, 3.0}, 0},
+        {"line, C2", [] { return MakeLine(3); }, false, 2, {-4.0, 6.0}, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IwCurve* curve = row.make();
+        ASSERT_NE(curve, nullptr);
+        const IwExtent1d range{row.ends.front(), row.ends.back()};
+        IwTA<double> ends;
+        std::uint32_t continuity = 99;
+        ASSERT_EQ(palvex::detail::ProbeCurveIntervals(*curve, row.trimmed ? &range : nullptr, row.order, ends,
+                                                      continuity),
+                  1000U);
+        ASSERT_EQ(ends.GetSize(), row.ends.size());
+        for (std::uint32_t i = 0; i < ends.GetSize(); ++i) EXPECT_DOUBLE_EQ(ends[i], row.ends[i]);
+        EXPECT_EQ(continuity, row.continuity);
+        curve->Destroy(1);
+    }
+}
+
 // A 3D curve has no 2D bridge.
 TEST(IwOcctBridges, TwoDimensionalBridgesRefuseSpaceCurves) {
     IwCurve* curve = MakeLine(3);

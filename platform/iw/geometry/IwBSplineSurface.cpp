@@ -119,6 +119,7 @@ std::uint32_t IwBSplineSurface::Validate(const IwBSplineSurfaceDefinition& d) {
     const std::uint64_t poles = static_cast<std::uint64_t>(nu) * nv;
     if (d.poles.GetSize() != poles) return 1007;
     if (d.weights.GetSize() != 0 && d.weights.GetSize() != poles) return 1007;
+    if (d.form > kMaxForm) return 1007;
     for (std::uint32_t i = 0; i < d.poles.GetSize(); ++i)
         if (!Finite(d.poles[i])) return 1007;
     for (std::uint32_t i = 0; i < d.weights.GetSize(); ++i)
@@ -133,6 +134,34 @@ std::uint32_t IwBSplineSurface::CreateFromKnots(IwContext* context, const IwBSpl
     if (status != 1000) return status;
     surface = new (context) IwBSplineSurface(definition);
     return surface != nullptr ? 1000 : 1006;
+}
+
+std::uint32_t IwBSplineSurface::CreateFromKnots(IwContext* context, std::uint32_t degreeU, std::uint32_t degreeV,
+                                                const IwTA<IwVector3d>& poles, std::uint32_t form,
+                                                const IwTA<std::uint32_t>& multiplicitiesU,
+                                                const IwTA<std::uint32_t>& multiplicitiesV,
+                                                const IwTA<double>& knotsU, const IwTA<double>& knotsV,
+                                                std::uint32_t flag, const IwTA<double>* weights,
+                                                IwBSplineSurface*& surface) {
+    surface = nullptr;
+    if (form > kMaxForm || flag > 1) return 1007;
+    IwBSplineSurfaceDefinition d;
+    d.degreeU = degreeU;
+    d.degreeV = degreeV;
+    d.poles = poles;
+    d.form = form;
+    d.multiplicitiesU = multiplicitiesU;
+    d.multiplicitiesV = multiplicitiesV;
+    d.knotsU = knotsU;
+    d.knotsV = knotsV;
+    if (weights != nullptr) d.weights = *weights;
+    if (flag == 0 && d.weights.GetSize() == d.poles.GetSize())
+        for (std::uint32_t i = 0; i < d.poles.GetSize(); ++i) {
+            // A weight that is not positive is refused by the checks; no
+            // division by it here.
+            if (d.weights[i] > 0.0) d.poles[i] = d.poles[i] * (1.0 / d.weights[i]);
+        }
+    return CreateFromKnots(context, d, surface);
 }
 
 IwBSplineSurface::IwBSplineSurface(const IwBSplineSurfaceDefinition& definition) {
@@ -193,6 +222,7 @@ std::uint32_t IwBSplineSurface::GetDefinition(IwBSplineSurfaceDefinition& out) c
     const bool swap = IsSwapped();
     const std::uint32_t kitU = swap ? 1 : 0, kitV = 1 - kitU;
     out = IwBSplineSurfaceDefinition{};
+    out.form = own.form;
     out.degreeU = kitU == 0 ? own.degreeU : own.degreeV;
     out.degreeV = kitV == 0 ? own.degreeU : own.degreeV;
     out.knotsU = knots[kitU];

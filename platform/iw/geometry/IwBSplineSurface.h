@@ -18,6 +18,8 @@ struct PALVEX_API IwBSplineSurfaceDefinition {
     IwTA<IwVector3d> poles;
     // Empty for a non-rational surface; else one positive weight per pole.
     IwTA<double> weights;
+    // What the construction was told the surface is, read back as given.
+    std::uint32_t form = 9;
 
     // The pole count along the direction (0 u, 1 v) the knots imply.
     std::uint32_t GetPoleCount(std::uint32_t direction) const noexcept;
@@ -32,6 +34,19 @@ public:
     // weight counts that disagree with the knots, weights not positive, any
     // value not finite.
     static std::uint32_t CreateFromKnots(IwContext* context, const IwBSplineSurfaceDefinition& definition,
+                                         IwBSplineSurface*& surface);
+    // The toolkit's argument form of the same construction. form (0 to 9; 9
+    // a surface of no special shape) is recorded. With flag 1 the poles are
+    // points and the weights stand beside them; with flag 0 a rational
+    // surface's poles come multiplied by their weights and are divided here.
+    // No weights, or an empty array, make it non-rational. 1007 and no
+    // surface for another form or flag, and for the data above.
+    static constexpr std::uint32_t kMaxForm = 9;
+    static std::uint32_t CreateFromKnots(IwContext* context, std::uint32_t degreeU, std::uint32_t degreeV,
+                                         const IwTA<IwVector3d>& poles, std::uint32_t form,
+                                         const IwTA<std::uint32_t>& multiplicitiesU,
+                                         const IwTA<std::uint32_t>& multiplicitiesV, const IwTA<double>& knotsU,
+                                         const IwTA<double>& knotsV, std::uint32_t flag, const IwTA<double>* weights,
                                          IwBSplineSurface*& surface);
     static std::uint32_t Validate(const IwBSplineSurfaceDefinition& definition);
 

@@ -12,6 +12,7 @@
 #include "rkgeom/core/RkgDefs.h"
 
 class IwCurve;
+class IwSurface;
 
 namespace palvex::detail {
 
@@ -47,5 +48,41 @@ PALVEX_API std::uint32_t ProbeGeomCurveEdits(const IwCurve& curve, bool reverse,
 // The parameters of the distance extrema of the point on the curve over its
 // interval, by OpenCASCADE's Extrema_ExtPC on the 3D adaptor.
 PALVEX_API std::uint32_t ProbeCurveExtrema(const IwCurve& curve, const IwVector3d& point, IwTA<double>& parameters);
+
+// The 3D adaptor's intervals of continuity of the order asked for (0 C0,
+// 1 C1, 2 C2, 3 C3, above CN) over the range (the curve's interval when null),
+// ends included, and the continuity it answers, as the same order.
+PALVEX_API std::uint32_t ProbeCurveIntervals(const IwCurve& curve, const IwExtent1d* range, std::uint32_t order,
+                                             IwTA<double>& ends, std::uint32_t& continuity);
+
+enum class IwSurfaceBridgeKind : std::uint32_t { Adaptor, GeomSurface };
+
+// The point and partials up to `order` (at most 3) through the bridge, in
+// the order P, Su, Sv, Suu, Suv, Svv, Suuu, Suuv, Suvv, Svvv (the first 1,
+// 3, 6 or 10), at each parameter pair; through D0..D3, or through DN for
+// every partial when throughDN is set.
+PALVEX_API std::uint32_t ProbeSurfaceBridge(const IwSurface& surface, IwSurfaceBridgeKind bridge, const IwVector2d* uv,
+                                            std::size_t count, std::uint32_t order, bool throughDN, IwVector3d* out,
+                                            IwBridgeType& type);
+
+// The surface's Geom handle reversed along u and v when asked, then
+// transformed when a transformation is given, then copied: at the image of
+// each parameter pair (the reversed parameters), the copy's point and the
+// points of its u- and v-iso-curves there, into points[3 · i + 0..2].
+PALVEX_API std::uint32_t ProbeGeomSurfaceEdits(const IwSurface& surface, bool reverseU, bool reverseV,
+                                               const IwProbeTransformation* transformation, const IwVector2d* uv,
+                                               std::size_t count, IwVector2d* images, IwVector3d* points);
+
+// The iso-curve of the surface's Geom handle at u = fixed (direction 0) or
+// v = fixed (direction 1), reversed when asked: its point and derivatives
+// 1..order (at most 3) at each parameter into out[(order + 1) · i + k].
+PALVEX_API std::uint32_t ProbeGeomSurfaceIso(const IwSurface& surface, std::uint32_t direction, double fixed,
+                                             bool reverse, const double* parameters, std::size_t count,
+                                             std::uint32_t order, IwVector3d* out);
+
+// The parameters of the distance extrema of the point on the surface over
+// its domain, by OpenCASCADE's Extrema_ExtPS on the adaptor.
+PALVEX_API std::uint32_t ProbeSurfaceExtrema(const IwSurface& surface, const IwVector3d& point,
+                                             IwTA<IwVector2d>& parameters);
 
 }  // namespace palvex::detail

@@ -114,6 +114,59 @@ public:
                                                    std::uint32_t extra, const IwVector3d& derivative,
                                                    double tolerance, std::uint32_t flag, IwVector2d& tangent) const;
 
+    // Queries, in the solvers room.
+    //
+    // Points related to a model point in a box of the domain: kind 0 the
+    // points of the surface within the tolerance, 3 the nearest (every answer
+    // within the tolerance of the nearest distance), 4 every local minimum of
+    // the distance, 5 every foot; mode 0 keeps the nearest answer, 1 all.
+    // Records: kind 1, two parameters (u, v), the distance; kind 3 in order of
+    // distance, the others in order of (u, v). Without the no-clamp flag the
+    // answers lie in the box (a nearest point may sit on its boundary); with
+    // it the search may leave the box within the natural domain. extra is
+    // not read here. 1001 for another kind or mode.
+    std::uint32_t GlobalPointSolve(const IwExtent2d& domain, std::uint32_t solutionType, const IwVector3d& point,
+                                   double tolerance, const void* extra, std::uint32_t mode,
+                                   IwSolutionArray& solutions) const;
+    virtual std::uint32_t GlobalPointSolveExtended(const IwExtent2d& domain, std::uint32_t solutionType,
+                                                   const IwVector3d& point, double tolerance, const void* extra,
+                                                   std::uint32_t mode, bool noClamp,
+                                                   IwSolutionArray& solutions) const;
+    // The surface point nearest the model point found by iterating from the
+    // guess (the middle of the box without one). solutionType 0 counts an
+    // answer only within the tolerance; any other value takes the nearest.
+    // found is 1 with the record (1, 2, distance, u, v) when an answer
+    // counts; the status is 1000 also when none does. Without the outside
+    // flag the answer stays in the surface's domain; the seam flag lets the
+    // answer cross a periodic seam of the box.
+    std::uint32_t LocalPointSolve(const IwExtent2d& domain, std::uint32_t solutionType, const IwVector3d& point,
+                                  const IwVector2d* guess, std::uint32_t& found, IwSolution& solution) const;
+    virtual std::uint32_t LocalPointSolveExtended(const IwExtent2d& domain, std::uint32_t solutionType,
+                                                  const IwVector3d& point, const IwVector2d* guess,
+                                                  double tolerance, bool outside, std::uint32_t& found,
+                                                  IwSolution& solution, bool seam) const;
+    // The points where the curve over the interval meets the surface over
+    // the domain; records with the parameters (t, u, v), an overlap as one
+    // kind-2 record with its end parameters.
+    virtual std::uint32_t GlobalCurveIntersect(const IwExtent2d& domain, const IwCurve& curve,
+                                               const IwExtent1d& interval, double tolerance,
+                                               IwSolutionArray& solutions) const;
+    // The curves where this surface over its domain meets the other over its
+    // domain, made in the context: per curve its 3D curve, its UV curves on
+    // this surface and on the other, its type and its tolerance. option and
+    // angleTolerance are accepted for the callers that pass them. The output
+    // arrays are emptied first and the curves belong to the caller.
+    virtual std::uint32_t IntersectSurface(IwContext* context, const IwExtent2d& domain, const IwSurface& other,
+                                           const IwExtent2d& otherDomain, std::uint32_t option, double tolerance,
+                                           double angleTolerance, IwTA<IwCurve*>& curves,
+                                           IwTA<IwCurve*>& uvCurvesOnThis, IwTA<IwCurve*>& uvCurvesOnOther,
+                                           IwTA<IwTsectCurveType>& curveTypes,
+                                           IwTA<double>& curveTolerances) const;
+    // The box of the surface over a box of the domain: box is extended (not
+    // reset) when given, orientedBox replaced when given.
+    virtual std::uint32_t ComputeBoundingBox(const IwExtent2d& domain, IwExtent3d* box,
+                                             IwOrientedBox* orientedBox) const;
+
 protected:
     IwSurface() noexcept = default;
 

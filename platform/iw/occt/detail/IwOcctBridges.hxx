@@ -18,10 +18,14 @@
 
 #include <Adaptor2d_Curve2d.hxx>
 #include <Adaptor3d_Curve.hxx>
+#include <Adaptor3d_Surface.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_Curve.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_Surface.hxx>
 #include <Standard_ConstructionError.hxx>
 #include <Standard_Failure.hxx>
 #include <gp_Pnt.hxx>
@@ -31,6 +35,7 @@
 
 #include "iw/core/IwValues.h"
 #include "iw/geometry/IwCurve.h"
+#include "iw/geometry/IwSurface.h"
 
 // Runs an OpenCASCADE call that answers a toolkit status. Construction
 // errors give 1007, any other failure (a failing evaluation of ours among
@@ -254,3 +259,155 @@ private:
 // (trimmed to the interval when that is smaller) or an IwGeomCurve.
 std::uint32_t IwMakeGeomCurve(const IwCurve& curve, Handle(Geom_Curve)& out);
 std::uint32_t IwMakeGeom2dCurve(const IwCurve& curve, Handle(Geom2d_Curve)& out);
+
+// ---------------------------------------------------------------------------
+// Surfaces
+
+// The evaluation the surface bridges share, over a box of toolkit
+// parameters: the point and partials of the surface (layout of
+// IwSurface::EvaluateExtended), from the left at the box's upper ends,
+// thrown on failure or non-finite values.
+class IwSurfaceBridgeEvaluator {
+public:
+    IwSurfaceBridgeEvaluator(const IwSurface& surface, const IwExtent2d& box, double tolerance);
+
+    const IwSurface& Surface() const noexcept { return *surface; }
+    const IwExtent2d& Box() const noexcept { return box; }
+    double Tolerance() const noexcept { return tolerance; }
+    // Per direction (0 u, 1 v) the parameters strictly inside the box where
+    // pieces meet.
+    const std::vector<double>& Breaks(int direction) const noexcept { return breaks[direction]; }
+
+    // (orderU + 1) · (orderV + 1) vectors; the array lives until the next call.
+    const IwVector3d* Evaluate(double u, double v, std::uint32_t orderU, std::uint32_t orderV) const;
+    // The largest |Su| (direction 0) or |Sv| over samples of every patch.
+    double LargestSpeed(int direction) const;
+
+private:
+    const IwSurface* surface;
+    IwExtent2d box;
+    double tolerance;
+    std::vector<double> breaks[2];
+    mutable IwTA<IwVector3d> values;
+    mutable double speed[2] = {-1.0, -1.0};
+};
+
+// The native form of a plain IwBSplineSurface (its own kind, multiplicities
+// OpenCASCADE accepts) in toolkit parameters over the natural domain, and of
+// an IwPlane with unit parameter scale and no exchange of u and v: 1000 with
+// the handle, 1000 with a null handle for any other surface, 1007 when the
+// data fail the checks.
+std::uint32_t IwNativeBSplineSurface(const IwSurface& surface, Handle(Geom_BSplineSurface)& native);
+std::uint32_t IwNativePlane(const IwSurface& surface, Handle(Geom_Plane)& native);
+
+// Any toolkit surface over a box of its parameters (by default its current
+// domain) as OpenCASCADE's surface. A plain B-spline answers
+// GeomAbs_BSplineSurface, a unit plane GeomAbs_Plane, anything else
+// GeomAbs_OtherSurface. The surface must outlive the adaptor. Construction
+// throws Standard_ConstructionError for an inverted box or bad data.
+class IwSurfaceAdaptor : public Adaptor3d_Surface {
+public:
+    explicit IwSurfaceAdaptor(const IwSurface& surface, double tolerance = IwSurface::kDefaultTolerance);
+    IwSurfaceAdaptor(const IwSurface& surface, const IwExtent2d& box, double tolerance = IwSurface::kDefaultTolerance);
+
+    Handle(Adaptor3d_Surface) ShallowCopy() const override;
+    Standard_Real FirstUParameter() const override;
+    Standard_Real LastUParameter() const override;
+    Standard_Real FirstVParameter() const override;
+    Standard_Real LastVParameter() const override;
+    GeomAbs_Shape UContinuity() const override;
+    GeomAbs_Shape VContinuity() const override;
+    Standard_Integer NbUIntervals(const GeomAbs_Shape shape) const override;
+    Standard_Integer NbVIntervals(const GeomAbs_Shape shape) const override;
+    void UIntervals(TColStd_Array1OfReal& out, const GeomAbs_Shape shape) const override;
+    void VIntervals(TColStd_Array1OfReal& out, const GeomAbs_Shape shape) const override;
+    Handle(Adaptor3d_Surface) UTrim(const Standard_Real first, const Standard_Real last,
+                                    const Standard_Real tolerance) const override;
+    Handle(Adaptor3d_Surface) VTrim(const Standard_Real first, const Standard_Real last,
+                                    const Standard_Real tolerance) const override;
+    Standard_Boolean IsUClosed() const override;
+    Standard_Boolean IsVClosed() const override;
+    Standard_Boolean IsUPeriodic() const override;
+    Standard_Real UPeriod() const override;
+    Standard_Boolean IsVPeriodic() const override;
+    Standard_Real VPeriod() const override;
+    gp_Pnt Value(const Standard_Real u, const Standard_Real v) const override;
+    void D0(const Standard_Real u, const Standard_Real v, gp_Pnt& p) const override;
+    void D1(const Standard_Real u, const Standard_Real v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv) const override;
+    void D2(const Standard_Real u, const Standard_Real v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv, gp_Vec& duu,
+            gp_Vec& dvv, gp_Vec& duv) const override;
+    void D3(const Standard_Real u, const Standard_Real v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv, gp_Vec& duu,
+            gp_Vec& dvv, gp_Vec& duv, gp_Vec& duuu, gp_Vec& dvvv, gp_Vec& duuv, gp_Vec& duvv) const override;
+    gp_Vec DN(const Standard_Real u, const Standard_Real v, const Standard_Integer nu,
+              const Standard_Integer nv) const override;
+    Standard_Real UResolution(const Standard_Real r3d) const override;
+    Standard_Real VResolution(const Standard_Real r3d) const override;
+    GeomAbs_SurfaceType GetType() const override;
+    gp_Pln Plane() const override;
+    Standard_Integer UDegree() const override;
+    Standard_Integer VDegree() const override;
+    Standard_Integer NbUPoles() const override;
+    Standard_Integer NbVPoles() const override;
+    Standard_Integer NbUKnots() const override;
+    Standard_Integer NbVKnots() const override;
+    Standard_Boolean IsURational() const override;
+    Standard_Boolean IsVRational() const override;
+    Handle(Geom_BSplineSurface) BSpline() const override;
+
+private:
+    IwSurfaceAdaptor(const IwSurfaceBridgeEvaluator& evaluator, const Handle(Geom_BSplineSurface)& bspline,
+                     const Handle(Geom_Plane)& plane);
+    const Geom_BSplineSurface& NativeBSpline() const;
+    IwSurfaceBridgeEvaluator evaluator;
+    Handle(Geom_BSplineSurface) bspline;
+    Handle(Geom_Plane) plane;
+};
+
+// A Geom handle over a toolkit copy of a surface, over its current domain.
+class IwGeomSurface : public Geom_Surface {
+public:
+    // Throws Standard_ConstructionError when the copy cannot be made.
+    explicit IwGeomSurface(const IwSurface& surface);
+
+    const IwSurface& Surface() const noexcept { return *copy; }
+
+    void UReverse() override;
+    Standard_Real UReversedParameter(const Standard_Real u) const override;
+    void VReverse() override;
+    Standard_Real VReversedParameter(const Standard_Real v) const override;
+    void Bounds(Standard_Real& u1, Standard_Real& u2, Standard_Real& v1, Standard_Real& v2) const override;
+    Standard_Boolean IsUClosed() const override;
+    Standard_Boolean IsVClosed() const override;
+    Standard_Boolean IsUPeriodic() const override;
+    Standard_Real UPeriod() const override;
+    Standard_Boolean IsVPeriodic() const override;
+    Standard_Real VPeriod() const override;
+    // Iso-curves over this handle's surface as it is now.
+    Handle(Geom_Curve) UIso(const Standard_Real u) const override;
+    Handle(Geom_Curve) VIso(const Standard_Real v) const override;
+    GeomAbs_Shape Continuity() const override;
+    Standard_Boolean IsCNu(const Standard_Integer n) const override;
+    Standard_Boolean IsCNv(const Standard_Integer n) const override;
+    void D0(const Standard_Real u, const Standard_Real v, gp_Pnt& p) const override;
+    void D1(const Standard_Real u, const Standard_Real v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv) const override;
+    void D2(const Standard_Real u, const Standard_Real v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv, gp_Vec& duu,
+            gp_Vec& dvv, gp_Vec& duv) const override;
+    void D3(const Standard_Real u, const Standard_Real v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv, gp_Vec& duu,
+            gp_Vec& dvv, gp_Vec& duv, gp_Vec& duuu, gp_Vec& dvvv, gp_Vec& duuv, gp_Vec& duvv) const override;
+    gp_Vec DN(const Standard_Real u, const Standard_Real v, const Standard_Integer nu,
+              const Standard_Integer nv) const override;
+    void Transform(const gp_Trsf& transformation) override;
+    Handle(Geom_Geometry) Copy() const override;
+
+    // The values of IwSurface::EvaluateExtended at (u, v), thrown on failure.
+    const IwVector3d* Evaluate(double u, double v, std::uint32_t orderU, std::uint32_t orderV) const;
+
+private:
+    IwOwnedCopy<IwSurface> copy;
+    mutable IwTA<IwVector3d> values;
+};
+
+// The Geom handle of a surface over its current domain: the native B-spline
+// or plane (trimmed to the domain when that is smaller than the natural one)
+// or an IwGeomSurface.
+std::uint32_t IwMakeGeomSurface(const IwSurface& surface, Handle(Geom_Surface)& out);
