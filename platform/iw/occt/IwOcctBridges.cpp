@@ -901,7 +901,8 @@ std::uint32_t NativePlaneOf(const IwSurface& surface, Handle(Geom_Plane)& native
     const IwVector3d& y = placement.GetYAxis();
     if (!Finite(o) || !Finite(x) || !Finite(y)) return 1007;
     const IwVector3d z = x.Cross(y);
-    if (std::fabs(z.Length() - 1.0) > 1e-12 || std::fabs(x.Dot(y)) > 1e-12) return 1007;
+    // Axes that drifted from a unit frame keep the plane ours.
+    if (std::fabs(z.Length() - 1.0) > 1e-12 || std::fabs(x.Dot(y)) > 1e-12) return 1000;
     const Handle(Geom_Plane) candidate =
         new Geom_Plane(gp_Ax3(IwToPnt(o), gp_Dir(z.x, z.y, z.z), gp_Dir(x.x, x.y, x.z)));
     // Checked where the plane is, not over its unbounded natural box.
