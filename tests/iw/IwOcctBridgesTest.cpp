@@ -209,6 +209,53 @@ TEST(IwOcctBridges, IntervalsFollowTheCurvesContinuity) {
     }
 }
 
+// The adaptor's resolution comes from the largest speed of the curve: a
+// step of Resolution(r) moves at most about r, and the sampled speed is
+// within 5% of the true largest one, so steps are not needlessly small.
+TEST(IwOcctBridges, ResolutionFollowsTheLargestSpeed) {
+    struct Row {
+        const char* name;
+        std::function<IwCurve*()> make;
+    };
+    const Row rows[] = {
+        {"cubic", [] { return MakeBSpline(3, Cubic(false, false)); }},
+        {"rational cubic reparametrised", [] {
+             IwCurve* c = MakeBSpline(3, Cubic(true, false));
+             EXPECT_EQ(c->ReparametrizeWithInterval({0, 0.01}), 1000U);
+             return c;
+         }},
+        {"cubic with a jump", [] { return MakeBSpline(3, Broken(false)); }},
+        {"line", [] { return MakeLine(3); }},
+        {"slow ends, fast middle", [] {
+             // A cubic Bezier whose inner poles sit next to the outer ones.
+             IwBSplineCurveDefinition d;
+             d.degree = 3;
+             d.knots = {0.0, 1.0};
+             d.multiplicities = {4, 4};
+             d.poles = {{0, 0, 0}, {0.01, 0, 0}, {9.99, 0.5, 0}, {10, 0.5, 0}};
+             return MakeBSpline(3, d);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IwCurve* curve = row.make();
+        const IwExtent1d over = curve->GetInterval();
+        double fastest = 0.0;
+        for (int i = 0; i <= 4000; ++i) {
+            IwTA<IwVector3d> v;
+            const double t = over.min + over.GetLength() * i / 4000.0;
+            ASSERT_EQ(curve->EvaluateExtended(t, 1, t >= over.max, IwCurve::kDefaultTolerance, 0, v), 1000U);
+            fastest = std::max(fastest, v[1].Length());
+        }
+        const double r = 1e-3;
+        double step = 0.0;
+        ASSERT_EQ(palvex::detail::ProbeCurveResolution(*curve, r, step), 1000U);
+        EXPECT_GT(step * fastest, 0.95 * r);
+        EXPECT_LT(step * fastest, 1.05 * r);
+        curve->Destroy(1);
+    }
+}
+
 // A 3D curve has no 2D bridge.
 TEST(IwOcctBridges, TwoDimensionalBridgesRefuseSpaceCurves) {
     IwCurve* curve = MakeLine(3);

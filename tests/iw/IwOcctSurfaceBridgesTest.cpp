@@ -177,6 +177,64 @@ TEST(IwOcctSurfaceBridges, SurfacesEvaluateThroughTheBridgesAsThemselves) {
     }
 }
 
+// The surface adaptor's resolutions per direction come from the largest
+// |Su| and |Sv|: within 5% of the largest speeds found on a dense grid.
+TEST(IwOcctSurfaceBridges, ResolutionsFollowTheLargestSpeeds) {
+    struct Row {
+        const char* name;
+        std::function<IwSurface*()> make;
+    };
+    const Row rows[] = {
+        {"bicubic", [] { return MakePatch(false); }},
+        {"rational bicubic swapped", [] {
+             IwSurface* s = MakePatch(true);
+             EXPECT_EQ(s->SwapUV(), 1000U);
+             return s;
+         }},
+        {"scaled plane", [] {
+             IwPlane* p = MakePlane();
+             EXPECT_EQ(p->SetParameterScale(2, 0.5), 1000U);
+             EXPECT_EQ(p->TrimWithDomain({{-3, 4}, {-2, 5}}), 1000U);
+             return static_cast<IwSurface*>(p);
+         }},
+        {"slow edges, fast middle", [] {
+             // A bicubic Bezier patch whose inner poles sit next to the outer ones.
+             IwBSplineSurfaceDefinition d;
+             d.degreeU = d.degreeV = 3;
+             d.knotsU = d.knotsV = {0.0, 1.0};
+             d.multiplicitiesU = d.multiplicitiesV = {4, 4};
+             const double at[] = {0.0, 0.01, 9.99, 10.0};
+             for (double x : at)
+                 for (double y : at) d.poles.Add({x, 2 * y, 0.1 * x * y / 10});
+             IwBSplineSurface* s = nullptr;
+             EXPECT_EQ(IwBSplineSurface::CreateFromKnots(nullptr, d, s), 1000U);
+             return static_cast<IwSurface*>(s);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IwSurface* surface = row.make();
+        double fastest[2] = {0.0, 0.0};
+        for (const IwVector2d& uv : Grid(surface->GetUVDomain(), 120)) {
+            IwTA<IwVector3d> g;
+            const IwExtent2d d = surface->GetUVDomain();
+            ASSERT_EQ(surface->EvaluateExtended(uv, 1, 1, uv.x >= d.u.max, uv.y >= d.v.max, 0,
+                                                IwSurface::kDefaultTolerance, 0, g),
+                      1000U);
+            fastest[0] = std::max(fastest[0], g[2].Length());
+            fastest[1] = std::max(fastest[1], g[1].Length());
+        }
+        const double r = 1e-3;
+        double step[2] = {0.0, 0.0};
+        ASSERT_EQ(palvex::detail::ProbeSurfaceResolution(*surface, r, step[0], step[1]), 1000U);
+        for (int d = 0; d < 2; ++d) {
+            EXPECT_GT(step[d] * fastest[d], 0.95 * r) << "direction " << d;
+            EXPECT_LT(step[d] * fastest[d], 1.05 * r) << "direction " << d;
+        }
+        surface->Destroy(1);
+    }
+}
+
 // The offset surface's base stays the caller's; through the adaptor it is
 // the offset of the base.
 TEST(IwOcctSurfaceBridges, OffsetSurfaceStaysOurs) {

@@ -55,6 +55,11 @@ PALVEX_API std::uint32_t ProbeCurveExtrema(const IwCurve& curve, const IwVector3
 PALVEX_API std::uint32_t ProbeCurveIntervals(const IwCurve& curve, const IwExtent1d* range, std::uint32_t order,
                                              IwTA<double>& ends, std::uint32_t& continuity);
 
+// The parameter steps the adaptors answer for a 3D distance: the curve
+// adaptor's Resolution, the surface adaptor's UResolution and VResolution.
+PALVEX_API std::uint32_t ProbeCurveResolution(const IwCurve& curve, double r3d, double& step);
+PALVEX_API std::uint32_t ProbeSurfaceResolution(const IwSurface& surface, double r3d, double& stepU, double& stepV);
+
 enum class IwSurfaceBridgeKind : std::uint32_t { Adaptor, GeomSurface };
 
 // The point and partials up to `order` (at most 3) through the bridge, in

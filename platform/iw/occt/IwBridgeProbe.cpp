@@ -208,6 +208,25 @@ std::uint32_t ProbeCurveIntervals(const IwCurve& curve, const IwExtent1d* range,
     });
 }
 
+std::uint32_t ProbeCurveResolution(const IwCurve& curve, double r3d, double& step) {
+    step = 0.0;
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        const IwCurveAdaptor3d adaptor(curve);
+        step = adaptor.Resolution(r3d);
+        return 1000;
+    });
+}
+
+std::uint32_t ProbeSurfaceResolution(const IwSurface& surface, double r3d, double& stepU, double& stepV) {
+    stepU = stepV = 0.0;
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        const IwSurfaceAdaptor adaptor(surface);
+        stepU = adaptor.UResolution(r3d);
+        stepV = adaptor.VResolution(r3d);
+        return 1000;
+    });
+}
+
 namespace {
 
 // P, Su, Sv, Suu, Suv, Svv, Suuu, Suuv, Suvv, Svvv as (i along u, j along v).

@@ -756,22 +756,23 @@ const IwVector3d* CheckedSurfaceValues(const IwSurface& surface, const IwExtent2
     return values.GetData();
 }
 
-// Samples of a range: every piece between the breaks, at most `limit`.
+// Samples of a range: every piece between the breaks at its ends and evenly
+// inside (its middle among them), at most about `limit` in all.
 std::vector<double> Samples(const IwExtent1d& range, const std::vector<double>& breaks, std::size_t limit) {
     std::vector<double> ends{range.min};
     ends.insert(ends.end(), breaks.begin(), breaks.end());
     ends.push_back(range.max);
     const std::size_t pieces = ends.size() - 1;
-    const std::size_t perPiece = std::clamp<std::size_t>(limit / std::max<std::size_t>(pieces, 1), 1, 4);
+    const std::size_t perPiece = std::clamp<std::size_t>(limit / std::max<std::size_t>(pieces, 1), 2, 8);
     std::vector<double> all;
     for (std::size_t p = 0; p < pieces; ++p)
         for (std::size_t i = 0; i < perPiece; ++i)
-            all.push_back(ends[p] + (ends[p + 1] - ends[p]) * (static_cast<double>(i) + 0.5) / perPiece);
-    all.push_back(range.min);
+            all.push_back(ends[p] + (ends[p + 1] - ends[p]) * static_cast<double>(i) / perPiece);
     all.push_back(range.max);
     if (all.size() <= limit) return all;
     std::vector<double> fewer;
-    for (std::size_t i = 0; i < limit; ++i) fewer.push_back(all[i * all.size() / limit]);
+    for (std::size_t i = 0; i + 1 < limit; ++i) fewer.push_back(all[i * (all.size() - 1) / (limit - 1)]);
+    fewer.push_back(range.max);
     return fewer;
 }
 
@@ -802,7 +803,7 @@ const IwVector3d* IwSurfaceBridgeEvaluator::Evaluate(double u, double v, std::ui
 
 double IwSurfaceBridgeEvaluator::LargestSpeed(int direction) const {
     if (speed[direction] >= 0) return speed[direction];
-    const std::vector<double> us = Samples(box.u, breaks[0], 33), vs = Samples(box.v, breaks[1], 33);
+    const std::vector<double> us = Samples(box.u, breaks[0], 17), vs = Samples(box.v, breaks[1], 17);
     double largest[2] = {0.0, 0.0};
     for (double u : us)
         for (double v : vs) {
