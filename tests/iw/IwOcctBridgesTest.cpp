@@ -54,6 +54,31 @@ IwCurve* MakeBSpline(std::uint32_t dimension, const IwBSplineCurveDefinition& d)
     return curve;
 }
 
+// A full circle of radius 2 as nine rational poles: closed, so where it
+// starts does not tell its direction.
+IwBSplineCurveDefinition Circle() {
+    const double h = std::sqrt(0.5);
+    IwBSplineCurveDefinition d;
+    d.degree = 2;
+    d.poles = {{2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {-2, 2, 0}, {-2, 0, 0}, {-2, -2, 0}, {0, -2, 0}, {2, -2, 0}, {2, 0, 0}};
+    d.weights = {1, h, 1, h, 1, h, 1, h, 1};
+    d.knots = {0, 1, 2, 3, 4};
+    d.multiplicities = {3, 2, 2, 2, 3};
+    return d;
+}
+
+// Uniform knots without end multiplicity: the curve starts at no pole.
+IwBSplineCurveDefinition Unclamped() {
+    IwBSplineCurveDefinition d;
+    d.degree = 3;
+    for (int i = 0; i < 11; ++i) {
+        d.knots.Add(i * 0.5);
+        d.multiplicities.Add(1);
+    }
+    for (int i = 0; i < 7; ++i) d.poles.Add({i * 1.0, std::sin(i * 1.1), 0.3 * i * i});
+    return d;
+}
+
 IwCurve* MakeLine(std::uint32_t dimension) {
     IwLine* line = nullptr;
     EXPECT_EQ(IwLine::CreateLine(nullptr, dimension, {1, 2, dimension == 3 ? 3.0 : 0.0},
@@ -135,6 +160,14 @@ TEST(IwOcctBridges, CurvesEvaluateThroughTheBridgesAsThemselves) {
         {"2D rational reparametrised, native 2D handle", rational2, Edit::ReparametrizeReverse, K::Geom2dCurve,
          T::BSplineCurve, 1e-12},
         {"2D curve through the 3D adaptor", rational2, Edit::None, K::Adaptor3d, T::BSplineCurve, 1e-14},
+        {"closed circle reparametrised and reversed, native handle", [] { return MakeBSpline(3, Circle()); },
+         Edit::ReparametrizeReverse, K::GeomCurve, T::BSplineCurve, 1e-12},
+        {"closed circle trimmed and reversed, adaptor", [] { return MakeBSpline(3, Circle()); }, Edit::TrimReverse,
+         K::Adaptor3d, T::BSplineCurve, 1e-14},
+        {"unclamped B-spline reversed, native handle", [] { return MakeBSpline(3, Unclamped()); },
+         Edit::ReparametrizeReverse, K::GeomCurve, T::BSplineCurve, 1e-12},
+        {"unclamped B-spline, native handle", [] { return MakeBSpline(3, Unclamped()); }, Edit::None, K::GeomCurve,
+         T::BSplineCurve, 1e-12},
         {"B-spline with a jump, adaptor", broken3, Edit::TrimReverse, K::Adaptor3d, T::Other, 1e-14},
         {"B-spline with a jump, handle", broken3, Edit::ReparametrizeReverse, K::GeomCurve, T::Other, 1e-14},
         {"2D B-spline with a jump, 2D handle", broken2, Edit::TrimReverse, K::Geom2dCurve, T::Other, 1e-14},
