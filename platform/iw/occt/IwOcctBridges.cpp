@@ -175,8 +175,8 @@ int OrientationOfClamped(const IwCurve& curve, const IwBSplineCurveDefinition& d
 
 }  // namespace
 
-std::uint32_t IwNativeCurveForm::Make(const IwCurve& curve, std::shared_ptr<const IwNativeCurveForm>& form) {
-    form.reset();
+std::uint32_t IwNativeCurveForm::Make(const IwCurve& curve, Handle(IwNativeCurveForm)& form) {
+    form.Nullify();
     // Only the plain B-spline is its data: kinds derived from it (hyperbolas,
     // the adapters' curves) evaluate by a definition of their own.
     if (curve.GetTypeId() != IwTypeIds::BSplineCurve) return 1000;
@@ -203,7 +203,7 @@ std::uint32_t IwNativeCurveForm::Make(const IwCurve& curve, std::shared_ptr<cons
     // own = s · kit + o, with a at natural.min (s > 0) or at natural.max.
     const double magnitude = (b - a) / (natural.max - natural.min);
     const auto offsetOf = [&](double s) { return s > 0 ? a - s * natural.min : a - s * natural.max; };
-    auto made = std::make_shared<IwNativeCurveForm>();
+    const Handle(IwNativeCurveForm) made = new IwNativeCurveForm();
     made->curve = &curve;
     const int orientation = OrientationOfClamped(curve, d, natural);
     if (orientation != 0) {
@@ -259,9 +259,9 @@ const Handle(Geom2d_BSplineCurve)& IwNativeCurveForm::Curve2d() const {
 std::uint32_t IwNativeBSplineCurve(const IwCurve& curve, Handle(Geom_BSplineCurve)& native) {
     native.Nullify();
     return IwOcctBoundary([&]() -> std::uint32_t {
-        std::shared_ptr<const IwNativeCurveForm> form;
+        Handle(IwNativeCurveForm) form;
         const std::uint32_t status = IwNativeCurveForm::Make(curve, form);
-        if (status == 1000 && form) native = form->Curve3d();
+        if (status == 1000 && !form.IsNull()) native = form->Curve3d();
         return status;
     });
 }
@@ -270,9 +270,9 @@ std::uint32_t IwNativeBSplineCurve2d(const IwCurve& curve, Handle(Geom2d_BSpline
     native.Nullify();
     if (curve.GetDimension() != 2) return 1000;
     return IwOcctBoundary([&]() -> std::uint32_t {
-        std::shared_ptr<const IwNativeCurveForm> form;
+        Handle(IwNativeCurveForm) form;
         const std::uint32_t status = IwNativeCurveForm::Make(curve, form);
-        if (status == 1000 && form) native = form->Curve2d();
+        if (status == 1000 && !form.IsNull()) native = form->Curve2d();
         return status;
     });
 }
@@ -384,7 +384,7 @@ IwCurveAdaptor3d::IwCurveAdaptor3d(const IwCurve& curve, double first, double la
     if (IwNativeCurveForm::Make(curve, native) == 1007) throw Standard_ConstructionError("toolkit B-spline data refused");
 }
 
-IwCurveAdaptor3d::IwCurveAdaptor3d(const IwCurveBridgeEvaluator& e, const std::shared_ptr<const IwNativeCurveForm>& n)
+IwCurveAdaptor3d::IwCurveAdaptor3d(const IwCurveBridgeEvaluator& e, const Handle(IwNativeCurveForm)& n)
     : evaluator(e), native(n) {}
 
 Handle(Adaptor3d_Curve) IwCurveAdaptor3d::ShallowCopy() const { return new IwCurveAdaptor3d(evaluator, native); }
@@ -442,27 +442,27 @@ gp_Vec IwCurveAdaptor3d::DN(const Standard_Real t, const Standard_Integer n) con
 Standard_Real IwCurveAdaptor3d::Resolution(const Standard_Real r3d) const { return r3d / evaluator.LargestSpeed(); }
 
 GeomAbs_CurveType IwCurveAdaptor3d::GetType() const {
-    return native ? GeomAbs_BSplineCurve : GeomAbs_OtherCurve;
+    return native.IsNull() ? GeomAbs_OtherCurve : GeomAbs_BSplineCurve;
 }
 
 Standard_Integer IwCurveAdaptor3d::Degree() const {
-    return static_cast<Standard_Integer>(native ? native->Definition().degree : evaluator.Curve().GetDegree());
+    return static_cast<Standard_Integer>(!native.IsNull() ? native->Definition().degree : evaluator.Curve().GetDegree());
 }
 
 Standard_Boolean IwCurveAdaptor3d::IsRational() const { return evaluator.Curve().IsRational(); }
 
 Standard_Integer IwCurveAdaptor3d::NbPoles() const {
-    if (!native) throw Standard_NoSuchObject("no poles: not a native B-spline");
+    if (native.IsNull()) throw Standard_NoSuchObject("no poles: not a native B-spline");
     return static_cast<Standard_Integer>(native->Definition().poles.GetSize());
 }
 
 Standard_Integer IwCurveAdaptor3d::NbKnots() const {
-    if (!native) throw Standard_NoSuchObject("no knots: not a native B-spline");
+    if (native.IsNull()) throw Standard_NoSuchObject("no knots: not a native B-spline");
     return static_cast<Standard_Integer>(native->Definition().knots.GetSize());
 }
 
 Handle(Geom_BSplineCurve) IwCurveAdaptor3d::BSpline() const {
-    if (!native) throw Standard_NoSuchObject("not a native B-spline");
+    if (native.IsNull()) throw Standard_NoSuchObject("not a native B-spline");
     return native->Curve3d();
 }
 
@@ -484,7 +484,7 @@ IwCurveAdaptor2d::IwCurveAdaptor2d(const IwCurve& curve, double first, double la
     if (IwNativeCurveForm::Make(curve, native) == 1007) throw Standard_ConstructionError("toolkit B-spline data refused");
 }
 
-IwCurveAdaptor2d::IwCurveAdaptor2d(const IwCurveBridgeEvaluator& e, const std::shared_ptr<const IwNativeCurveForm>& n)
+IwCurveAdaptor2d::IwCurveAdaptor2d(const IwCurveBridgeEvaluator& e, const Handle(IwNativeCurveForm)& n)
     : evaluator(e), native(n) {}
 
 Handle(Adaptor2d_Curve2d) IwCurveAdaptor2d::ShallowCopy() const { return new IwCurveAdaptor2d(evaluator, native); }
@@ -542,22 +542,22 @@ gp_Vec2d IwCurveAdaptor2d::DN(const Standard_Real t, const Standard_Integer n) c
 Standard_Real IwCurveAdaptor2d::Resolution(const Standard_Real r3d) const { return r3d / evaluator.LargestSpeed(); }
 
 GeomAbs_CurveType IwCurveAdaptor2d::GetType() const {
-    return native ? GeomAbs_BSplineCurve : GeomAbs_OtherCurve;
+    return native.IsNull() ? GeomAbs_OtherCurve : GeomAbs_BSplineCurve;
 }
 
 Standard_Integer IwCurveAdaptor2d::Degree() const {
-    return static_cast<Standard_Integer>(native ? native->Definition().degree : evaluator.Curve().GetDegree());
+    return static_cast<Standard_Integer>(!native.IsNull() ? native->Definition().degree : evaluator.Curve().GetDegree());
 }
 
 Standard_Boolean IwCurveAdaptor2d::IsRational() const { return evaluator.Curve().IsRational(); }
 
 Standard_Integer IwCurveAdaptor2d::NbPoles() const {
-    if (!native) throw Standard_NoSuchObject("no poles: not a native B-spline");
+    if (native.IsNull()) throw Standard_NoSuchObject("no poles: not a native B-spline");
     return static_cast<Standard_Integer>(native->Definition().poles.GetSize());
 }
 
 Standard_Integer IwCurveAdaptor2d::NbKnots() const {
-    if (!native) throw Standard_NoSuchObject("no knots: not a native B-spline");
+    if (native.IsNull()) throw Standard_NoSuchObject("no knots: not a native B-spline");
     return static_cast<Standard_Integer>(native->Definition().knots.GetSize());
 }
 
@@ -567,7 +567,7 @@ Standard_Integer IwCurveAdaptor2d::NbSamples() const {
 }
 
 Handle(Geom2d_BSplineCurve) IwCurveAdaptor2d::BSpline() const {
-    if (!native) throw Standard_NoSuchObject("not a native B-spline");
+    if (native.IsNull()) throw Standard_NoSuchObject("not a native B-spline");
     return native->Curve2d();
 }
 

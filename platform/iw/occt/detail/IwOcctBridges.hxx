@@ -12,7 +12,6 @@
 // turns into a status.
 
 #include <cstdint>
-#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -29,6 +28,7 @@
 #include <Geom_Surface.hxx>
 #include <Standard_ConstructionError.hxx>
 #include <Standard_Failure.hxx>
+#include <Standard_Transient.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Pnt2d.hxx>
 #include <gp_Vec.hxx>
@@ -99,11 +99,14 @@ private:
 // kind, knots OpenCASCADE accepts): its data brought over to the toolkit
 // parameter, decided when the form is made, and the Geom curves built from
 // it when OpenCASCADE first asks for them. The curve must outlive the form.
-class IwNativeCurveForm {
+// Counted by OpenCASCADE's handles: std::shared_ptr here would bind
+// OpenCASCADE's own copies of its type information to this library and
+// keep the library loaded after dlclose.
+class IwNativeCurveForm : public Standard_Transient {
 public:
     // 1000 with a form, 1000 with none for any other curve, 1007 when the
     // data fail the B-spline checks.
-    static std::uint32_t Make(const IwCurve& curve, std::shared_ptr<const IwNativeCurveForm>& form);
+    static std::uint32_t Make(const IwCurve& curve, Handle(IwNativeCurveForm)& form);
 
     // The data over the toolkit parameter and the natural interval.
     const IwBSplineCurveDefinition& Definition() const noexcept { return kit; }
@@ -158,9 +161,9 @@ public:
     Handle(Geom_BSplineCurve) BSpline() const override;
 
 private:
-    IwCurveAdaptor3d(const IwCurveBridgeEvaluator& evaluator, const std::shared_ptr<const IwNativeCurveForm>& native);
+    IwCurveAdaptor3d(const IwCurveBridgeEvaluator& evaluator, const Handle(IwNativeCurveForm)& native);
     IwCurveBridgeEvaluator evaluator;
-    std::shared_ptr<const IwNativeCurveForm> native;
+    Handle(IwNativeCurveForm) native;
 };
 
 // A 2D toolkit curve as OpenCASCADE's 2D curve, likewise; a 3D curve is a
@@ -196,9 +199,9 @@ public:
     Handle(Geom2d_BSplineCurve) BSpline() const override;
 
 private:
-    IwCurveAdaptor2d(const IwCurveBridgeEvaluator& evaluator, const std::shared_ptr<const IwNativeCurveForm>& native);
+    IwCurveAdaptor2d(const IwCurveBridgeEvaluator& evaluator, const Handle(IwNativeCurveForm)& native);
     IwCurveBridgeEvaluator evaluator;
-    std::shared_ptr<const IwNativeCurveForm> native;
+    Handle(IwNativeCurveForm) native;
 };
 
 // Owns a toolkit copy for the Geom handles: Copy, Transform and Reverse work
