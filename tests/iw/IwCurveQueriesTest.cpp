@@ -256,6 +256,34 @@ TEST(IwCurvePointSolve, ClosestPointLocalIterationAndRefusals) {
     offset->Destroy(1);
 }
 
+// The state the adapters keep: a B-spline without control data. Every query
+// answers the evaluation's failure; nothing is thrown.
+class WithoutData : public IwBSplineCurve {
+public:
+    WithoutData() noexcept : IwBSplineCurve(3) {}
+};
+
+TEST(IwCurveQueries, ACurveWithoutDataAnswers1001) {
+    WithoutData empty;
+    IwCurve* other = Segment(3, {0, 0, 0}, {1, 0, 0});
+    IwSolutionArray solutions;
+    std::uint32_t found = 0;
+    double t = 0, d = 0;
+    IwSolution solution{};
+    IwExtent3d extent;
+    EXPECT_EQ(empty.GlobalPointSolve({0, 1}, 3, {0, 0, 0}, 1e-6, nullptr, 1, solutions), 1001U);
+    EXPECT_EQ(empty.FindClosestPoint({0, 1}, {0, 0, 0}, 1e-6, found, t, d), 1001U);
+    EXPECT_EQ(empty.LocalPointSolveFromParameter({0, 1}, {0, 0, 0}, 1e-6, 0.5, found, solution), 1001U);
+    EXPECT_EQ(empty.IntersectPlane({0, 1}, 16, {0, 0, 0}, {0, 0, 1}, 1e-6, solutions), 1001U);
+    EXPECT_EQ(empty.GlobalCurveIntersect({0, 1}, *other, {0, 1}, 1e-6, solutions), 1001U);
+    EXPECT_EQ(other->GlobalCurveSolve({0, 1}, empty, {0, 1}, 3, 1e-6, nullptr, 1, solutions), 1001U);
+    EXPECT_EQ(empty.ComputeLength({0, 1}, 1e-9, d), 1001U);
+    EXPECT_EQ(empty.ComputeBoundingBox({0, 1}, &extent, nullptr), 1001U);
+    EXPECT_EQ(solutions.GetSize(), 0U);
+    EXPECT_EQ(found, 0U);
+    other->Destroy(1);
+}
+
 TEST(IwCurveIntersectPlane, CrossingsTouchesAndPiecesInThePlane) {
     const double root3 = std::sqrt(3.0);
     IwCurve* through = Segment(3, {0, 0, -1}, {0, 0, 1});
@@ -337,6 +365,9 @@ TEST(IwCurveIntersect, PlanarAndSpaceMeetings) {
          {{1, 0.25, 0.0}}},
         {"overlapping space segments", Segment(3, {0, 0, 0}, {2, 2, 2}), Segment(3, {1, 1, 1}, {3, 3, 3}),
          {{2, 0.5, 0.0, 1.0, 0.5}}},
+        {"a line across a circle", Segment(3, {0, -3, 0}, {0, 3, 0}), Circle(2.0), {{1, 1.0 / 6, 0.75}, {1, 5.0 / 6, 0.25}}},
+        {"a line across a circle, 2D", Segment(2, {0, -3, 0}, {0, 3, 0}), Circle(2.0, 2),
+         {{1, 1.0 / 6, 0.75}, {1, 5.0 / 6, 0.25}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
