@@ -150,7 +150,8 @@ public:
     virtual std::uint32_t ComputeLength(const IwExtent1d& over, double tolerance, double& length) const;
     // The box of the curve over an interval: the extent, when given, is
     // widened to hold it (hand it in empty for the curve's own); the
-    // oriented box, when given, becomes one along the curve's chord.
+    // oriented box, when given, becomes one along the curve's chord (along
+    // the world axes for a closed curve or one that cannot be moved).
     virtual std::uint32_t ComputeBoundingBox(const IwExtent1d& over, IwExtent3d* extent, IwOrientedBox* box) const;
 
 protected:

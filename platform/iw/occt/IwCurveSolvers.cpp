@@ -391,6 +391,12 @@ std::uint32_t IwCurve::ComputeBoundingBox(const IwExtent1d& over, IwExtent3d* ex
     }
     IwExtent1d local[3];
     status = FrameExtents(*this, over, framed ? &frame : nullptr, local);
+    if (status != 1000 && framed) {
+        // A curve that cannot be moved (one on a surface it does not own)
+        // is boxed along the world axes.
+        framed = false;
+        status = FrameExtents(*this, over, nullptr, local);
+    }
     if (status != 1000) return status;
     IwOrientedBox result;
     if (framed) result.axes = {frame.GetXAxis(), frame.GetYAxis(), frame.GetZAxis()};
