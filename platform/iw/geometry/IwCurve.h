@@ -49,13 +49,18 @@ public:
     std::uint32_t Evaluate(double t, std::uint32_t n, bool fromLeft, IwTA<IwVector3d>& values) const;
     std::uint32_t EvaluateExtended(double t, std::uint32_t n, bool fromLeft, double tolerance, std::uint32_t flag,
                                    IwTA<IwVector3d>& values) const;
-    std::uint32_t GetEndPoints(IwVector3d& start, IwVector3d& end) const;
+    // The points at the ends of the current interval; the parameters there
+    // too when asked for.
+    std::uint32_t GetEndPoints(IwVector3d& start, IwVector3d& end, double* startParameter = nullptr,
+                               double* endParameter = nullptr) const;
 
     // The current interval becomes the given one, inside the natural one;
     // 1007 for an inverted interval or one reaching outside.
     virtual std::uint32_t TrimWithInterval(const IwExtent1d& newInterval);
     // Back to the natural interval.
     std::uint32_t Trim();
+    // To the given interval: TrimWithInterval.
+    std::uint32_t Trim(const IwExtent1d& newInterval) { return TrimWithInterval(newInterval); }
     // The same points over a new interval: a linear change of parameter.
     std::uint32_t ReparametrizeWithInterval(const IwExtent1d& newInterval);
     // The same interval traversed backwards.
