@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "iw/core/IwAxis2Placement.h"
 #include "iw/core/IwContext.h"
 #include "iw/geometry/IwBSplineCurve.h"
 #include "iw/geometry/IwCompositeCurve.h"
@@ -391,6 +392,27 @@ TEST(IwCurveIntersect, PlanarAndSpaceMeetings) {
         }
         row.first->Destroy(1);
         row.second->Destroy(1);
+    }
+    // Two rational circles of radius 2, centres 2 apart, meet at (1, ±√3):
+    // in the plane and in space alike.
+    for (const std::uint32_t dimension : {2U, 3U}) {
+        IwCurve* left = Circle(2.0, dimension);
+        IwCurve* right = Circle(2.0, dimension);
+        IwAxis2Placement shift;
+        ASSERT_EQ(shift.Set({2, 0, 0}, {1, 0, 0}, {0, 1, 0}), 1000U);
+        ASSERT_EQ(right->Transform(shift), 1000U);
+        IwSolutionArray solutions;
+        ASSERT_EQ(left->GlobalCurveIntersect({0, 1}, *right, {0, 1}, 1e-8, solutions), 1000U);
+        ASSERT_EQ(solutions.GetSize(), 2U) << dimension;
+        const double root3 = std::sqrt(3.0);
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            const IwVector3d p = PointAt(*left, solutions[i].parameters[0]);
+            const IwVector3d q = PointAt(*right, solutions[i].parameters[1]);
+            EXPECT_LT((p - q).Length(), 1e-8) << dimension;
+            EXPECT_LT((p - IwVector3d{1, i == 0 ? root3 : -root3, 0}).Length(), 1e-8) << dimension << " " << i;
+        }
+        left->Destroy(1);
+        right->Destroy(1);
     }
     IwCurve* flat = Segment(2, {0, 0, 0}, {1, 0, 0});
     IwCurve* space = Segment(3, {0, 0, 0}, {1, 0, 0});
