@@ -152,6 +152,10 @@ TEST(IwCurvePointSolve, KindsAndModesOnACircle) {
     EXPECT_EQ(range[0].parameters[0], 0.1);
     EXPECT_EQ(range[0].endParameters[0], 0.6);
     EXPECT_NEAR(range[0].distance, 2.0, 1e-12);
+    // With no tolerance at all the rounding of the points is no reason to differ.
+    ASSERT_EQ(circle->GlobalPointSolve({0.1, 0.6}, 3, {0, 0, 0}, 0.0, nullptr, 1, range), 1000U);
+    ASSERT_EQ(range.GetSize(), 1U);
+    EXPECT_EQ(range[0].kind, 2U);
     circle->Destroy(1);
 }
 

@@ -179,15 +179,17 @@ std::uint32_t IwCurve::GlobalPointSolveExtended(const IwExtent1d& over, std::uin
         IwCurveAdaptor3d curve(*this, over.min, over.max, tolerance);
         const gp_Pnt p = IwToPnt(point);
         // One distance all along (a point at the centre of an arc): a range.
-        // The samples stop at the first that shows otherwise.
+        // The samples stop at the first that shows otherwise; rounding alone
+        // does not tell a zero tolerance otherwise.
         double nearest = 1e300, farthest = 0.0;
+        auto spread = [&] { return std::max(tolerance, 1e-12 * (1.0 + farthest)); };
         for (double t : Samples(*this, over)) {
             const double d = p.Distance(curve.Value(t));
             nearest = std::min(nearest, d);
             farthest = std::max(farthest, d);
-            if (farthest - nearest > tolerance) break;
+            if (farthest - nearest > spread()) break;
         }
-        if (farthest - nearest <= tolerance && over.max > over.min) {
+        if (farthest - nearest <= spread() && over.max > over.min) {
             palvex::detail::IwFillPointSolutions(kind, mode, tolerance, maxDistance, {}, &over, nearest, found);
             return 1000;
         }
