@@ -5,7 +5,8 @@
 // per iteration. The bridge row times IwCurveAdaptor3d::D1, as OpenCASCADE's
 // algorithms call it (through Adaptor3d_Curve), against GeomAdaptor_Curve::D1
 // on the same B-spline; its "direct" row is our own evaluation without the
-// adaptor, so bridge / direct is the adaptor's own cost. The point-solve row
+// adaptor, so bridge / direct is the adaptor's own cost; a second bridge row
+// makes the adaptor for a single D1, as a solver making one per query does. The point-solve row
 // runs IwSurface::GlobalPointSolve of kind 3 on 10^4 points within 0.1 of the
 // surface beside GeomAPI_ProjectPointOnSurf initialised once on it. After the runs a
 // table gives each pair's rates and the ratio ours / peer (above 1: ours is
@@ -306,6 +307,34 @@ void BridgeD1(benchmark::State& state, int side) {
         static_cast<double>(palvex::bench::AllocationCount() - before) / static_cast<double>(std::max<std::int64_t>(evaluations, 1));
 }
 
+// An adaptor made for a single D1, as a solver making one per query pays
+// it: ours (the native handover included) against GeomAdaptor_Curve's.
+void BridgeConstruction(benchmark::State& state, int side) {
+    const CurveCase& c = Curve();
+    IwVector3d out[2];
+    std::size_t i = 0;
+    const long before = palvex::bench::AllocationCount();
+    for (auto _ : state) {
+        const double t = c.ts[i++ % c.ts.size()];
+        if (side == kOurs) {
+            palvex::detail::IwBridgeType type{};
+            palvex::detail::ProbeCurveBridge(*c.ours, palvex::detail::IwCurveBridgeKind::Adaptor3d, &t, 1, 1, out,
+                                             type);
+        } else {
+            const GeomAdaptor_Curve adaptor(c.theirs);
+            gp_Pnt p;
+            gp_Vec d1;
+            adaptor.D1(t, p, d1);
+            out[0] = {p.X(), p.Y(), p.Z()};
+            out[1] = {d1.X(), d1.Y(), d1.Z()};
+        }
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["allocations"] = static_cast<double>(palvex::bench::AllocationCount() - before) /
+                                    static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+}
+
 // Points within 0.1 of the surface: S(u, v) + d · N(u, v), |d| ≤ 0.1.
 const std::vector<IwVector3d>& NearPoints() {
     static const std::vector<IwVector3d> points = [] {
@@ -380,6 +409,10 @@ void RegisterAll() {
     benchmark::RegisterBenchmark("Bridge/adaptor_D1/ours", [](benchmark::State& s) { BridgeD1(s, kOurs); });
     benchmark::RegisterBenchmark("Bridge/adaptor_D1/occt", [](benchmark::State& s) { BridgeD1(s, kOcct); });
     benchmark::RegisterBenchmark("Bridge/adaptor_D1/direct", [](benchmark::State& s) { BridgeD1(s, kDirect); });
+    benchmark::RegisterBenchmark("Bridge/adaptor_made_for_one_D1/ours",
+                                 [](benchmark::State& s) { BridgeConstruction(s, kOurs); });
+    benchmark::RegisterBenchmark("Bridge/adaptor_made_for_one_D1/occt",
+                                 [](benchmark::State& s) { BridgeConstruction(s, kOcct); });
     benchmark::RegisterBenchmark("PointSolve/bspline_bicubic_20x20/kind3/ours",
                                  [](benchmark::State& s) { PointSolve(s, kOurs); })
         ->Unit(benchmark::kMillisecond);

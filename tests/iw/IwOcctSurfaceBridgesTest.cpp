@@ -14,6 +14,7 @@
 
 #include "iw/core/IwAxis2Placement.h"
 #include "iw/geometry/IwBSplineSurface.h"
+#include "iw/geometry/IwCurve.h"
 #include "iw/geometry/IwBridgeProbe.h"
 #include "iw/geometry/IwOffsetSurface.h"
 #include "iw/geometry/IwPlane.h"
@@ -172,6 +173,64 @@ TEST(IwOcctSurfaceBridges, SurfacesEvaluateThroughTheBridgesAsThemselves) {
                 for (std::size_t i = 0; i < want.size(); ++i) worst = std::max(worst, Relative(got[i], want[i]));
                 EXPECT_LE(worst, row.tolerance) << "order " << order << (throughDN ? " through DN" : "");
             }
+        surface->Destroy(1);
+    }
+}
+
+// The surface adaptor's resolutions per direction come from the largest
+// |Su| and |Sv|: within 5% of the largest speeds found on a dense grid.
+TEST(IwOcctSurfaceBridges, ResolutionsFollowTheLargestSpeeds) {
+    struct Row {
+        const char* name;
+        std::function<IwSurface*()> make;
+    };
+    const Row rows[] = {
+        {"bicubic", [] { return MakePatch(false); }},
+        {"rational bicubic swapped", [] {
+             IwSurface* s = MakePatch(true);
+             EXPECT_EQ(s->SwapUV(), 1000U);
+             return s;
+         }},
+        {"scaled plane", [] {
+             IwPlane* p = MakePlane();
+             EXPECT_EQ(p->SetParameterScale(2, 0.5), 1000U);
+             EXPECT_EQ(p->TrimWithDomain({{-3, 4}, {-2, 5}}), 1000U);
+             return static_cast<IwSurface*>(p);
+         }},
+        {"slow edges, fast middle", [] {
+             // A bicubic Bezier patch whose inner poles sit next to the outer ones.
+             IwBSplineSurfaceDefinition d;
+             d.degreeU = d.degreeV = 3;
+             d.knotsU = d.knotsV = {0.0, 1.0};
+             d.multiplicitiesU = d.multiplicitiesV = {4, 4};
+             const double at[] = {0.0, 0.01, 9.99, 10.0};
+             for (double x : at)
+                 for (double y : at) d.poles.Add({x, 2 * y, 0.1 * x * y / 10});
+             IwBSplineSurface* s = nullptr;
+             EXPECT_EQ(IwBSplineSurface::CreateFromKnots(nullptr, d, s), 1000U);
+             return static_cast<IwSurface*>(s);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IwSurface* surface = row.make();
+        double fastest[2] = {0.0, 0.0};
+        for (const IwVector2d& uv : Grid(surface->GetUVDomain(), 120)) {
+            IwTA<IwVector3d> g;
+            const IwExtent2d d = surface->GetUVDomain();
+            ASSERT_EQ(surface->EvaluateExtended(uv, 1, 1, uv.x >= d.u.max, uv.y >= d.v.max, 0,
+                                                IwSurface::kDefaultTolerance, 0, g),
+                      1000U);
+            fastest[0] = std::max(fastest[0], g[2].Length());
+            fastest[1] = std::max(fastest[1], g[1].Length());
+        }
+        const double r = 1e-3;
+        double step[2] = {0.0, 0.0};
+        ASSERT_EQ(palvex::detail::ProbeSurfaceResolution(*surface, r, step[0], step[1]), 1000U);
+        for (int d = 0; d < 2; ++d) {
+            EXPECT_GT(step[d] * fastest[d], 0.95 * r) << "direction " << d;
+            EXPECT_LT(step[d] * fastest[d], 1.05 * r) << "direction " << d;
+        }
         surface->Destroy(1);
     }
 }
@@ -347,6 +406,52 @@ TEST(IwOcctSurfaceBridges, ExtremaRunInTheToolkitParameters) {
     }
 }
 
+// The Geom handles serve an API that takes Geom objects: GeomAPI_IntCS on
+// a line through a surface answers the crossing in both toolkit
+// parameters, for our handles and for native ones.
+TEST(IwOcctSurfaceBridges, GeomHandlesServeTheIntersectionApi) {
+    struct Row {
+        const char* name;
+        std::function<IwSurface*()> make;
+        IwVector2d at;
+    };
+    const Row rows[] = {
+        {"scaled plane (toolkit copy)", [] {
+             IwPlane* p = MakePlane();
+             EXPECT_EQ(p->SetParameterScale(2, 0.5), 1000U);
+             EXPECT_EQ(p->TrimWithDomain({{-3, 4}, {-2, 5}}), 1000U);
+             return static_cast<IwSurface*>(p);
+         }, {1.5, -1.0}},
+        {"B-spline with a jump (toolkit copy)", [] { return MakePatch(true, true); }, {0.6, 1.8}},
+        {"native B-spline reversed", [] {
+             IwSurface* s = MakePatch(true);
+             EXPECT_EQ(s->ReverseParameter(1), 1000U);
+             return s;
+         }, {0.35, 2.1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IwSurface* surface = row.make();
+        IwVector3d foot{}, normal{};
+        ASSERT_EQ(surface->EvaluatePoint(row.at, foot), 1000U);
+        ASSERT_EQ(surface->EvaluateNormal(row.at, false, false, normal), 1000U);
+        // A line along the normal through the foot, trimmed and reversed in
+        // place: the crossing is at line parameter 1 - 0.3 + 0.25 = 0.95.
+        IwLine* line = nullptr;
+        ASSERT_EQ(IwLine::CreateLine(nullptr, 3, foot - normal * 0.3, normal, {-1, 2}, line), 1000U);
+        ASSERT_EQ(line->TrimWithInterval({0.25, 1.0}), 1000U);
+        ASSERT_EQ(line->ReverseParameter(), 1000U);
+        IwTA<IwVector3d> found;
+        ASSERT_EQ(palvex::detail::ProbeGeomCurveSurfaceIntersection(*line, *surface, found), 1000U);
+        ASSERT_EQ(found.GetSize(), 1U);
+        EXPECT_NEAR(found[0].x, 0.95, 1e-7);
+        EXPECT_NEAR(found[0].y, row.at.x, 1e-7);
+        EXPECT_NEAR(found[0].z, row.at.y, 1e-7);
+        line->Destroy(1);
+        surface->Destroy(1);
+    }
+}
+
 // A surface that fails from a = 0.5 on, with a status or with values that
 // are not numbers.
 class FailingSurface : public IwSurface {
@@ -406,6 +511,27 @@ TEST(IwOcctSurfaceBridges, FailuresInsideOpenCascadeComeBackAsStatuses) {
          [] {
              IwBSplineSurfaceDefinition d = Patch(true);
              d.weights[4] = 0.0;
+             return new UncheckedPatch(d);
+         },
+         1007},
+        {"v knots decreasing",
+         [] {
+             IwBSplineSurfaceDefinition d = Patch(false);
+             d.knotsV[1] = 3.0;
+             return new UncheckedPatch(d);
+         },
+         1007},
+        {"a row of poles missing",
+         [] {
+             IwBSplineSurfaceDefinition d = Patch(false);
+             for (int k = 0; k < 6; ++k) d.poles.RemoveAt(d.poles.GetSize() - 1);
+             return new UncheckedPatch(d);
+         },
+         1007},
+        {"a u multiplicity above degree + 1",
+         [] {
+             IwBSplineSurfaceDefinition d = Patch(false);
+             d.multiplicitiesU = {5, 1, 3};
              return new UncheckedPatch(d);
          },
          1007},

@@ -55,6 +55,11 @@ PALVEX_API std::uint32_t ProbeCurveExtrema(const IwCurve& curve, const IwVector3
 PALVEX_API std::uint32_t ProbeCurveIntervals(const IwCurve& curve, const IwExtent1d* range, std::uint32_t order,
                                              IwTA<double>& ends, std::uint32_t& continuity);
 
+// The parameter steps the adaptors answer for a 3D distance: the curve
+// adaptor's Resolution, the surface adaptor's UResolution and VResolution.
+PALVEX_API std::uint32_t ProbeCurveResolution(const IwCurve& curve, double r3d, double& step);
+PALVEX_API std::uint32_t ProbeSurfaceResolution(const IwSurface& surface, double r3d, double& stepU, double& stepV);
+
 enum class IwSurfaceBridgeKind : std::uint32_t { Adaptor, GeomSurface };
 
 // The point and partials up to `order` (at most 3) through the bridge, in
@@ -84,5 +89,10 @@ PALVEX_API std::uint32_t ProbeGeomSurfaceIso(const IwSurface& surface, std::uint
 // its domain, by OpenCASCADE's Extrema_ExtPS on the adaptor.
 PALVEX_API std::uint32_t ProbeSurfaceExtrema(const IwSurface& surface, const IwVector3d& point,
                                              IwTA<IwVector2d>& parameters);
+
+// The points where the curve meets the surface, by OpenCASCADE's
+// GeomAPI_IntCS on their Geom handles: (t, u, v) per point.
+PALVEX_API std::uint32_t ProbeGeomCurveSurfaceIntersection(const IwCurve& curve, const IwSurface& surface,
+                                                           IwTA<IwVector3d>& parameters);
 
 }  // namespace palvex::detail

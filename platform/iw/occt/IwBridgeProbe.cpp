@@ -7,6 +7,7 @@
 #include <Extrema_ExtPS.hxx>
 #include <Extrema_POnSurf.hxx>
 #include <Extrema_POnCurv.hxx>
+#include <GeomAPI_IntCS.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_Curve.hxx>
@@ -207,6 +208,25 @@ std::uint32_t ProbeCurveIntervals(const IwCurve& curve, const IwExtent1d* range,
     });
 }
 
+std::uint32_t ProbeCurveResolution(const IwCurve& curve, double r3d, double& step) {
+    step = 0.0;
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        const IwCurveAdaptor3d adaptor(curve);
+        step = adaptor.Resolution(r3d);
+        return 1000;
+    });
+}
+
+std::uint32_t ProbeSurfaceResolution(const IwSurface& surface, double r3d, double& stepU, double& stepV) {
+    stepU = stepV = 0.0;
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        const IwSurfaceAdaptor adaptor(surface);
+        stepU = adaptor.UResolution(r3d);
+        stepV = adaptor.VResolution(r3d);
+        return 1000;
+    });
+}
+
 namespace {
 
 // P, Su, Sv, Suu, Suv, Svv, Suuu, Suuv, Suvv, Svvv as (i along u, j along v).
@@ -315,6 +335,26 @@ std::uint32_t ProbeSurfaceExtrema(const IwSurface& surface, const IwVector3d& po
             double u = 0, v = 0;
             extrema.Point(i).Parameter(u, v);
             parameters.Add({u, v});
+        }
+        return 1000;
+    });
+}
+
+std::uint32_t ProbeGeomCurveSurfaceIntersection(const IwCurve& curve, const IwSurface& surface,
+                                               IwTA<IwVector3d>& parameters) {
+    parameters.RemoveAll();
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        Handle(Geom_Curve) c;
+        Handle(Geom_Surface) s;
+        std::uint32_t status = IwMakeGeomCurve(curve, c);
+        if (status == 1000) status = IwMakeGeomSurface(surface, s);
+        if (status != 1000) return status;
+        GeomAPI_IntCS intersection(c, s);
+        if (!intersection.IsDone()) return 1001;
+        for (int i = 1; i <= intersection.NbPoints(); ++i) {
+            double u = 0, v = 0, t = 0;
+            intersection.Parameters(i, u, v, t);
+            parameters.Add({t, u, v});
         }
         return 1000;
     });
