@@ -344,6 +344,15 @@ TEST(IwCurveIntersectPlane, CrossingsTouchesAndPiecesInThePlane) {
     ASSERT_EQ(touch.GetSize(), 1U);
     EXPECT_EQ(touch[0].kind, 1U);
     EXPECT_NEAR(touch[0].parameters[0], 0.25, 1e-9);
+    // A plane just inside the top crosses twice within a loose tolerance of
+    // the touch: one point, at the top.
+    IwSolutionArray nearTouch;
+    ASSERT_EQ(circle->IntersectPlane({0, 1}, 16, {0, 2 - 1e-7, 0}, {0, 1, 0}, 1e-3, nearTouch), 1000U);
+    ASSERT_EQ(nearTouch.GetSize(), 1U);
+    EXPECT_NEAR(nearTouch[0].parameters[0], 0.25, 1e-9);
+    // With a tight tolerance the two crossings are apart.
+    ASSERT_EQ(circle->IntersectPlane({0, 1}, 16, {0, 2 - 1e-7, 0}, {0, 1, 0}, 1e-9, nearTouch), 1000U);
+    EXPECT_EQ(nearTouch.GetSize(), 2U);
     IwSolutionArray none;
     EXPECT_EQ(circle->IntersectPlane({0, 1}, 16, {0, 0, 0}, {0, 0, 0}, 1e-7, none), 1007U);
     for (const IwCurve* c : {through, lying, static_cast<IwCurve*>(stepped), circle}) const_cast<IwCurve*>(c)->Destroy(1);

@@ -322,11 +322,46 @@ std::uint32_t IwCurve::IntersectPlane(const IwExtent1d& over, std::uint32_t mode
                                });
             if (!known && std::fabs(f) <= tolerance) records.push_back(CurveRecord(t, std::fabs(f)));
         }
+        std::stable_sort(records.begin(), records.end(),
+                         [](const IwSolution& a, const IwSolution& b) { return a.parameters[0] < b.parameters[0]; });
+        // Points within the tolerance of one another, the curve between them
+        // within the tolerance of the plane, are one touch (a near-tangent
+        // plane crosses twice and touches between): the middle one stands
+        // for them.
+        std::vector<IwSolution> merged;
+        std::vector<IwSolution> cluster;
+        auto flush = [&] {
+            if (cluster.empty()) return;
+            const double middle = 0.5 * (cluster.front().parameters[0] + cluster.back().parameters[0]);
+            const IwSolution* best = &cluster.front();
+            for (const IwSolution& c : cluster)
+                if (std::fabs(c.parameters[0] - middle) < std::fabs(best->parameters[0] - middle)) best = &c;
+            merged.push_back(*best);
+            cluster.clear();
+        };
+        for (const IwSolution& r : records) {
+            if (r.kind != IW_SK_POINT) {
+                flush();
+                merged.push_back(r);
+                continue;
+            }
+            if (!cluster.empty()) {
+                const double a = cluster.back().parameters[0], b = r.parameters[0];
+                bool together = curve.Value(a).Distance(curve.Value(b)) <= tolerance;
+                for (double f : {0.25, 0.5, 0.75}) {
+                    double v = 0;
+                    distance.Value(a + f * (b - a), v);
+                    together = together && std::fabs(v) <= tolerance;
+                }
+                if (!together) flush();
+            }
+            cluster.push_back(r);
+        }
+        flush();
+        records.swap(merged);
         return 1000;
     });
     if (status != 1000) return status;
-    std::stable_sort(records.begin(), records.end(),
-                     [](const IwSolution& a, const IwSolution& b) { return a.parameters[0] < b.parameters[0]; });
     for (const IwSolution& r : records) solutions.Add(r);
     return 1000;
 }
