@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "iw/core/IwAxis2Placement.h"
 #include "iw/geometry/IwBSplineCurve.h"
@@ -63,6 +64,24 @@ TEST(IwCrvOnSurf, DiagonalOfABilinearPatch) {
         EXPECT_LT((values[1] - first).Length(), 1e-13) << t;
         EXPECT_LT((values[2] - second).Length(), 1e-13) << t;
         EXPECT_LT(values[3].Length(), 1e-13) << t;
+    }
+    // Its box holds the diagonal; it cannot be moved into the chord's frame,
+    // so the oriented box keeps the world axes.
+    IwExtent3d extent;
+    IwOrientedBox box;
+    ASSERT_EQ(curve->ComputeBoundingBox({0, 1}, &extent, &box), 1000U);
+    EXPECT_EQ(box.axes[0], (IwVector3d{1, 0, 0}));
+    for (int s = 0; s <= 100; ++s) {
+        IwVector3d p{};
+        ASSERT_EQ(curve->EvaluatePoint(s / 100.0, p), 1000U);
+        EXPECT_TRUE(extent.Contains(p, 1e-12)) << s;
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(box.extents[i].Contains(p.Dot(box.axes[i]), 1e-12)) << s;
+    }
+    // x = 3t - t², y = 2t + t², z = 2t², all increasing over [0, 1].
+    const IwExtent3d exact{{0, 2}, {0, 3}, {0, 2}};
+    for (const auto& [got, want] : {std::pair{extent.x, exact.x}, {extent.y, exact.y}, {extent.z, exact.z}}) {
+        EXPECT_NEAR(got.min, want.min, 1e-6);
+        EXPECT_NEAR(got.max, want.max, 1e-6);
     }
     curve->Destroy(1);
     diagonal->Destroy(1);

@@ -414,6 +414,27 @@ TEST(IwBSplineCurve, ArgumentFormOfTheConstruction) {
     }
 }
 
+TEST(IwCurve, EndPointsWithTheirParametersAndTrimToAnInterval) {
+    IwRkContext context(0, 0, 0, 0);
+    IwBSplineCurve* circle = Circle(&context, 2.0);
+    Recorder recorder;
+    context.AddObserver(circle, &recorder);
+    ASSERT_EQ(circle->Trim({0.25, 0.5}), 1000U);
+    EXPECT_EQ(recorder.events, (std::vector<int>{3, 4}));
+    IwVector3d start{}, end{};
+    double a = 0, b = 0;
+    ASSERT_EQ(circle->GetEndPoints(start, end, &a, &b), 1000U);
+    EXPECT_EQ(a, 0.25);
+    EXPECT_EQ(b, 0.5);
+    EXPECT_LT((start - IwVector3d{0, 2, 0}).Length(), 1e-15);
+    EXPECT_LT((end - IwVector3d{-2, 0, 0}).Length(), 1e-15);
+    // Outside the natural interval: refused, as by TrimWithInterval.
+    recorder.events.clear();
+    EXPECT_EQ(circle->Trim({0.5, 1.5}), 1007U);
+    EXPECT_EQ(recorder.events, (std::vector<int>{3}));
+    circle->Destroy(1);
+}
+
 TEST(IwCurve, BreaksWithinATolerance) {
     IwBSplineCurve* curve = Spline(nullptr, 3, {0, 0.7, 1.5, 2.0, 3.25}, {4, 1, 2, 1, 4},
                                    {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 1, 1}, {4, 0, 0}, {5, 2, 0}, {6, 0, 2},

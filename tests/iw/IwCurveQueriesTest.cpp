@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "iw/core/IwAxis2Placement.h"
 #include "iw/core/IwContext.h"
 #include "iw/geometry/IwBSplineCurve.h"
 #include "iw/geometry/IwCompositeCurve.h"
@@ -151,6 +152,10 @@ TEST(IwCurvePointSolve, KindsAndModesOnACircle) {
     EXPECT_EQ(range[0].parameters[0], 0.1);
     EXPECT_EQ(range[0].endParameters[0], 0.6);
     EXPECT_NEAR(range[0].distance, 2.0, 1e-12);
+    // With no tolerance at all the rounding of the points is no reason to differ.
+    ASSERT_EQ(circle->GlobalPointSolve({0.1, 0.6}, 3, {0, 0, 0}, 0.0, nullptr, 1, range), 1000U);
+    ASSERT_EQ(range.GetSize(), 1U);
+    EXPECT_EQ(range[0].kind, 2U);
     circle->Destroy(1);
 }
 
@@ -256,6 +261,34 @@ TEST(IwCurvePointSolve, ClosestPointLocalIterationAndRefusals) {
     offset->Destroy(1);
 }
 
+// The state the adapters keep: a B-spline without control data. Every query
+// answers the evaluation's failure; nothing is thrown.
+class WithoutData : public IwBSplineCurve {
+public:
+    WithoutData() noexcept : IwBSplineCurve(3) {}
+};
+
+TEST(IwCurveQueries, ACurveWithoutDataAnswers1001) {
+    WithoutData empty;
+    IwCurve* other = Segment(3, {0, 0, 0}, {1, 0, 0});
+    IwSolutionArray solutions;
+    std::uint32_t found = 0;
+    double t = 0, d = 0;
+    IwSolution solution{};
+    IwExtent3d extent;
+    EXPECT_EQ(empty.GlobalPointSolve({0, 1}, 3, {0, 0, 0}, 1e-6, nullptr, 1, solutions), 1001U);
+    EXPECT_EQ(empty.FindClosestPoint({0, 1}, {0, 0, 0}, 1e-6, found, t, d), 1001U);
+    EXPECT_EQ(empty.LocalPointSolveFromParameter({0, 1}, {0, 0, 0}, 1e-6, 0.5, found, solution), 1001U);
+    EXPECT_EQ(empty.IntersectPlane({0, 1}, 16, {0, 0, 0}, {0, 0, 1}, 1e-6, solutions), 1001U);
+    EXPECT_EQ(empty.GlobalCurveIntersect({0, 1}, *other, {0, 1}, 1e-6, solutions), 1001U);
+    EXPECT_EQ(other->GlobalCurveSolve({0, 1}, empty, {0, 1}, 3, 1e-6, nullptr, 1, solutions), 1001U);
+    EXPECT_EQ(empty.ComputeLength({0, 1}, 1e-9, d), 1001U);
+    EXPECT_EQ(empty.ComputeBoundingBox({0, 1}, &extent, nullptr), 1001U);
+    EXPECT_EQ(solutions.GetSize(), 0U);
+    EXPECT_EQ(found, 0U);
+    other->Destroy(1);
+}
+
 TEST(IwCurveIntersectPlane, CrossingsTouchesAndPiecesInThePlane) {
     const double root3 = std::sqrt(3.0);
     IwCurve* through = Segment(3, {0, 0, -1}, {0, 0, 1});
@@ -311,6 +344,15 @@ TEST(IwCurveIntersectPlane, CrossingsTouchesAndPiecesInThePlane) {
     ASSERT_EQ(touch.GetSize(), 1U);
     EXPECT_EQ(touch[0].kind, 1U);
     EXPECT_NEAR(touch[0].parameters[0], 0.25, 1e-9);
+    // A plane just inside the top crosses twice within a loose tolerance of
+    // the touch: one point, at the top.
+    IwSolutionArray nearTouch;
+    ASSERT_EQ(circle->IntersectPlane({0, 1}, 16, {0, 2 - 1e-7, 0}, {0, 1, 0}, 1e-3, nearTouch), 1000U);
+    ASSERT_EQ(nearTouch.GetSize(), 1U);
+    EXPECT_NEAR(nearTouch[0].parameters[0], 0.25, 1e-9);
+    // With a tight tolerance the two crossings are apart.
+    ASSERT_EQ(circle->IntersectPlane({0, 1}, 16, {0, 2 - 1e-7, 0}, {0, 1, 0}, 1e-9, nearTouch), 1000U);
+    EXPECT_EQ(nearTouch.GetSize(), 2U);
     IwSolutionArray none;
     EXPECT_EQ(circle->IntersectPlane({0, 1}, 16, {0, 0, 0}, {0, 0, 0}, 1e-7, none), 1007U);
     for (const IwCurve* c : {through, lying, static_cast<IwCurve*>(stepped), circle}) const_cast<IwCurve*>(c)->Destroy(1);
@@ -337,6 +379,9 @@ TEST(IwCurveIntersect, PlanarAndSpaceMeetings) {
          {{1, 0.25, 0.0}}},
         {"overlapping space segments", Segment(3, {0, 0, 0}, {2, 2, 2}), Segment(3, {1, 1, 1}, {3, 3, 3}),
          {{2, 0.5, 0.0, 1.0, 0.5}}},
+        {"a line across a circle", Segment(3, {0, -3, 0}, {0, 3, 0}), Circle(2.0), {{1, 1.0 / 6, 0.75}, {1, 5.0 / 6, 0.25}}},
+        {"a line across a circle, 2D", Segment(2, {0, -3, 0}, {0, 3, 0}), Circle(2.0, 2),
+         {{1, 1.0 / 6, 0.75}, {1, 5.0 / 6, 0.25}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -360,6 +405,27 @@ TEST(IwCurveIntersect, PlanarAndSpaceMeetings) {
         }
         row.first->Destroy(1);
         row.second->Destroy(1);
+    }
+    // Two rational circles of radius 2, centres 2 apart, meet at (1, ±√3):
+    // in the plane and in space alike.
+    for (const std::uint32_t dimension : {2U, 3U}) {
+        IwCurve* left = Circle(2.0, dimension);
+        IwCurve* right = Circle(2.0, dimension);
+        IwAxis2Placement shift;
+        ASSERT_EQ(shift.Set({2, 0, 0}, {1, 0, 0}, {0, 1, 0}), 1000U);
+        ASSERT_EQ(right->Transform(shift), 1000U);
+        IwSolutionArray solutions;
+        ASSERT_EQ(left->GlobalCurveIntersect({0, 1}, *right, {0, 1}, 1e-8, solutions), 1000U);
+        ASSERT_EQ(solutions.GetSize(), 2U) << dimension;
+        const double root3 = std::sqrt(3.0);
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            const IwVector3d p = PointAt(*left, solutions[i].parameters[0]);
+            const IwVector3d q = PointAt(*right, solutions[i].parameters[1]);
+            EXPECT_LT((p - q).Length(), 1e-8) << dimension;
+            EXPECT_LT((p - IwVector3d{1, i == 0 ? root3 : -root3, 0}).Length(), 1e-8) << dimension << " " << i;
+        }
+        left->Destroy(1);
+        right->Destroy(1);
     }
     IwCurve* flat = Segment(2, {0, 0, 0}, {1, 0, 0});
     IwCurve* space = Segment(3, {0, 0, 0}, {1, 0, 0});

@@ -12,6 +12,7 @@
 #include "iw/geometry/IwBSplineCurve.h"
 #include "iw/geometry/IwBSplineSurface.h"
 #include "iw/geometry/IwCurve.h"
+#include "iw/geometry/IwOffsetSurface.h"
 #include "iw/geometry/IwPlane.h"
 #include "iw/rk/IwRkContext.h"
 #include "iw/solvers/IwSurfaceSolvers.h"
@@ -135,6 +136,41 @@ TEST(IwSurfaceGlobalPointSolve, KindsAndModesOnACylinder) {
     cylinder->Destroy(1);
 }
 
+// From a point on the cylinder's axis every point of a circle is at the
+// same distance: one range along u at the height of the point, from edge to
+// edge of the box, for every kind that looks for more than points on the
+// surface.
+TEST(IwSurfaceGlobalPointSolve, EqualDistancesAlongACircleAreOneRange) {
+    IwBSplineSurface* cylinder = Make(nullptr, iwtest::Cylinder(2.0, 3.0));
+    struct Row {
+        std::uint32_t kind;
+        IwExtent2d box;
+        double from, to;
+    };
+    const Row rows[] = {{3, {{0, 1}, {0, 3}}, 0, 1}, {4, {{0, 1}, {0, 3}}, 0, 1}, {5, {{0, 1}, {0, 3}}, 0, 1},
+                        {3, {{0.2, 0.7}, {0, 3}}, 0.2, 0.7}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        IwSolutionArray solutions;
+        ASSERT_EQ(cylinder->GlobalPointSolve(row.box, row.kind, {0, 0, 1.25}, 1e-9, nullptr, 1, solutions), 1000U);
+        ASSERT_EQ(solutions.GetSize(), 1U);
+        EXPECT_EQ(solutions[0].kind, 2U);
+        EXPECT_EQ(solutions[0].parameterCount, 2U);
+        EXPECT_NEAR(solutions[0].distance, 2.0, 1e-12);
+        EXPECT_NEAR(solutions[0].parameters[0], row.from, 1e-12);
+        EXPECT_NEAR(solutions[0].endParameters[0], row.to, 1e-12);
+        EXPECT_NEAR(solutions[0].parameters[1], 1.25, 1e-9);
+        EXPECT_NEAR(solutions[0].endParameters[1], 1.25, 1e-9);
+    }
+    // Off the axis the answers are points again: the near foot at both ends
+    // of the seam, the far one between.
+    IwSolutionArray solutions;
+    ASSERT_EQ(cylinder->GlobalPointSolve(cylinder->GetUVDomain(), 5, {0.1, 0, 1.25}, 1e-9, nullptr, 1, solutions),
+              1000U);
+    ExpectRecords(solutions, {{0.0, 1.25, 1.9}, {0.5, 1.25, 2.1}, {1.0, 1.25, 1.9}}, 1e-9);
+    cylinder->Destroy(1);
+}
+
 // A point at distance 0.5 along the normal of a bicubic: the local solver
 // comes back to the foot from a guess nearby.
 TEST(IwSurfaceLocalPointSolve, FindsTheFootNearTheGuess) {
@@ -203,11 +239,25 @@ TEST(IwSurfaceGlobalCurveIntersect, CurvesMeetingAPatchAndACylinder) {
     IwRkContext context(0, 0, 0, 0);
     IwBSplineSurface* patch = Make(&context, iwtest::FlatPatch(-5, 5));
     IwBSplineSurface* cylinder = Make(&context, iwtest::Cylinder(2.0, 3.0));
+    IwPlane* plane = PlaneOver(&context, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {{-5, 5}, {-5, 5}});
+    IwPlane* scaled = PlaneOver(&context, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {{-5, 5}, {-5, 5}});
+    ASSERT_EQ(scaled->SetParameterScale(2, 1), 1000U);
+    // A polyline flat on z = 0 for t in [0, 1], then rising.
+    IwBSplineCurveDefinition bent;
+    bent.degree = 1;
+    bent.poles = {{-3, 0, 0}, {0, 0, 0}, {2, 0, 3}};
+    bent.knots = {0, 1, 2};
+    bent.multiplicities = {2, 1, 2};
+    IwBSplineCurve* polyline = nullptr;
+    ASSERT_EQ(IwBSplineCurve::CreateFromKnots(&context, 3, bent, polyline), 1000U);
     IwCurve* reversed = Segment(&context, {1, 2, -3}, {1, 2, 1});
     ASSERT_EQ(reversed->ReverseParameter(), 1000U);
     ASSERT_EQ(reversed->ReparametrizeWithInterval({10, 14}), 1000U);
+    // A point, or with an end an overlap from (t, u, v) to the end.
     struct Meeting {
         double t, u, v;
+        bool overlap = false;
+        double te = 0, ue = 0, ve = 0;
     };
     struct Row {
         const char* name;
@@ -221,6 +271,12 @@ TEST(IwSurfaceGlobalCurveIntersect, CurvesMeetingAPatchAndACylinder) {
         {"reversed and reparametrised", patch, reversed, {{11, 1, 2}}},
         {"segment beside the patch", patch, Segment(&context, {7, 0, -1}, {7, 0, 1}), {}},
         {"across the cylinder", cylinder, Segment(&context, {-4, 0, 1}, {4, 0, 1}), {{0.25, 0.5, 1}, {0.75, 0, 1}}},
+        {"through a scaled plane", scaled, Segment(&context, {1, 2, -1}, {1, 2, 1}), {{0.5, 0.5, 2}}},
+        {"lying in the patch", patch, Segment(&context, {-1, 0, 0}, {1, 1, 0}), {{0, -1, 0, true, 1, 1, 1}}},
+        {"lying in the plane", plane, Segment(&context, {-1, 0, 0}, {1, 1, 0}), {{0, -1, 0, true, 1, 1, 1}}},
+        {"lying in the plane, partly beyond its box", plane, Segment(&context, {-7, 1, 0}, {3, 1, 0}),
+         {{0.2, -5, 1, true, 1, 3, 1}}},
+        {"flat on the patch, then rising", patch, polyline, {{0, -3, 0, true, 1, 0, 0}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -231,8 +287,14 @@ TEST(IwSurfaceGlobalCurveIntersect, CurvesMeetingAPatchAndACylinder) {
         ASSERT_EQ(solutions.GetSize(), row.meetings.size());
         for (std::uint32_t i = 0; i < solutions.GetSize(); ++i) {
             SCOPED_TRACE(i);
-            EXPECT_EQ(solutions[i].kind, 1U);
+            const Meeting& m = row.meetings[i];
+            EXPECT_EQ(solutions[i].kind, m.overlap ? 2U : 1U);
             EXPECT_EQ(solutions[i].parameterCount, 3U);
+            if (m.overlap) {
+                EXPECT_NEAR(solutions[i].endParameters[0], m.te, 1e-9);
+                EXPECT_NEAR(solutions[i].endParameters[1], m.ue, 1e-9);
+                EXPECT_NEAR(solutions[i].endParameters[2], m.ve, 1e-9);
+            }
             EXPECT_NEAR(solutions[i].parameters[0], row.meetings[i].t, 1e-9);
             // On the cylinder's seam u may be either end.
             const double u = solutions[i].parameters[1];
@@ -248,27 +310,42 @@ TEST(IwSurfaceGlobalCurveIntersect, CurvesMeetingAPatchAndACylinder) {
     IwCurve* segment = Segment(&context, {0, 0, -1}, {0, 0, 1});
     EXPECT_EQ(patch->GlobalCurveIntersect(patch->GetUVDomain(), *segment, {1, 0}, 1e-9, solutions), 1007U);
     segment->Destroy(1);
+    scaled->Destroy(1);
+    plane->Destroy(1);
     cylinder->Destroy(1);
     patch->Destroy(1);
 }
 
-// z = 0 over [-2, 3] × [-1, 4] and x = 0 (u along Y, v along Z) over
-// [-5, 5]² meet in the segment of the Y axis from y = -1 to y = 4.
+// z = 0 over [-2, 3] × [-1, 4] and x = 0 (u along Y, v along Z from
+// z = -1) over [-5, 5]² meet in the segment of the Y axis from y = -1 to
+// y = 4, which runs at v = 1 on the wall.
 TEST(IwSurfaceIntersectSurface, PerpendicularPlanesMeetInALine) {
     IwRkContext context(0, 0, 0, 0);
     IwPlane* floor = PlaneOver(&context, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {{-2, 3}, {-1, 4}});
-    IwPlane* wall = PlaneOver(&context, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {{-5, 5}, {-5, 5}});
+    IwPlane* wall = PlaneOver(&context, {0, 0, -1}, {0, 1, 0}, {0, 0, 1}, {{-5, 5}, {-5, 5}});
     // The same wall as a bilinear B-spline patch, turned into x = 0.
     IwBSplineSurface* patchWall = Make(&context, iwtest::FlatPatch(-5, 5));
     IwAxis2Placement turn;
-    ASSERT_EQ(turn.Set({0, 0, 0}, {0, 1, 0}, {0, 0, 1}), 1000U);
+    ASSERT_EQ(turn.Set({0, 0, -1}, {0, 1, 0}, {0, 0, 1}), 1000U);
     ASSERT_EQ(patchWall->Transform(turn), 1000U);
+    // The same wall with scaled, and with scaled and exchanged, parameters.
+    IwPlane* scaledWall = PlaneOver(&context, {0, 0, -1}, {0, 1, 0}, {0, 0, 1}, {{-5, 5}, {-5, 5}});
+    ASSERT_EQ(scaledWall->SetParameterScale(2.0, 0.5), 1000U);
+    ASSERT_EQ(scaledWall->RestrictDomain({{-2.5, 2.5}, {-10, 10}}), 1000U);
+    IwPlane* swappedWall = PlaneOver(&context, {0, 0, -1}, {0, 1, 0}, {0, 0, 1}, {{-5, 5}, {-5, 5}});
+    ASSERT_EQ(swappedWall->SetParameterScale(2.0, 0.5), 1000U);
+    ASSERT_EQ(swappedWall->SwapUV(), 1000U);
+    ASSERT_EQ(swappedWall->ReverseParameter(0), 1000U);
+    ASSERT_EQ(swappedWall->RestrictDomain({{-10, 10}, {-2.5, 2.5}}), 1000U);
     struct Row {
         const char* name;
         const IwSurface* other;
         double accuracy;
     };
-    const Row rows[] = {{"two planes", wall, 1e-9}, {"a plane and a B-spline patch", patchWall, 1e-9}};
+    const Row rows[] = {{"two planes", wall, 1e-9},
+                        {"a plane and a B-spline patch", patchWall, 1e-9},
+                        {"a plane with scaled parameters", scaledWall, 1e-9},
+                        {"a plane with scaled, exchanged and reversed parameters", swappedWall, 1e-9}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         IwTA<IwCurve*> curves, onFloor, onWall;
@@ -318,7 +395,69 @@ TEST(IwSurfaceIntersectSurface, PerpendicularPlanesMeetInALine) {
     EXPECT_EQ(curves.GetSize(), 0U);
     EXPECT_EQ(types.GetSize(), 0U);
     ceiling->Destroy(1);
+    swappedWall->Destroy(1);
+    scaledWall->Destroy(1);
     patchWall->Destroy(1);
+    wall->Destroy(1);
+    floor->Destroy(1);
+}
+
+// Surfaces without a native form meet through our own evaluation: the
+// floor raised by 1 meets the wall x = 0 in a line at z = 1, the cylinder of
+// radius 2 offset by 1 meets the plane z = 1.5 in the circle of radius 3.
+TEST(IwSurfaceIntersectSurface, OffsetSurfacesMeetThroughTheirOwnEvaluation) {
+    IwRkContext context(0, 0, 0, 0);
+    IwPlane* floor = PlaneOver(&context, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {{-5, 5}, {-5, 5}});
+    IwPlane* wall = PlaneOver(&context, {0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {{-3, 3}, {-3, 3}});
+    IwPlane* cut = PlaneOver(&context, {0, 0, 1.5}, {1, 0, 0}, {0, 1, 0}, {{-5, 5}, {-5, 5}});
+    IwBSplineSurface* cylinder = Make(&context, iwtest::Cylinder(2.0, 3.0));
+    IwOffsetSurface *raised = nullptr, *fat = nullptr;
+    ASSERT_EQ(IwOffsetSurface::CreateOffsetSurface(&context, floor, 1.0, raised), 1000U);
+    ASSERT_EQ(IwOffsetSurface::CreateOffsetSurface(&context, cylinder, 1.0, fat), 1000U);
+    struct Row {
+        const char* name;
+        const IwSurface *first, *second;
+        // The distance of a point from the expected curve.
+        double (*off)(const IwVector3d&);
+    };
+    const Row rows[] = {
+        {"raised floor and wall", raised, wall,
+         [](const IwVector3d& p) { return std::hypot(p.x, p.z - 1.0) + std::max(0.0, std::fabs(p.y) - 3.0); }},
+        {"offset cylinder and plane", fat, cut,
+         [](const IwVector3d& p) { return std::hypot(std::hypot(p.x, p.y) - 3.0, p.z - 1.5); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IwTA<IwCurve*> curves, onFirst, onSecond;
+        IwTA<IwTsectCurveType> types;
+        IwTA<double> tolerances;
+        ASSERT_EQ(row.first->IntersectSurface(&context, row.first->GetUVDomain(), *row.second,
+                                              row.second->GetUVDomain(), 0, 1e-7, 1e-3, curves, onFirst, onSecond,
+                                              types, tolerances),
+                  1000U);
+        ASSERT_EQ(curves.GetSize(), 1U);
+        EXPECT_EQ(types[0], IW_TCT_TRANSVERSAL);
+        EXPECT_LE(tolerances[0], 1e-6);
+        const IwExtent1d range = curves[0]->GetInterval();
+        for (int i = 0; i <= 40; ++i) {
+            const double t = range.min + range.GetLength() * i / 40;
+            IwVector3d p{}, a{}, b{}, sa{}, sb{};
+            ASSERT_EQ(curves[0]->EvaluatePoint(t, p), 1000U);
+            EXPECT_LT(row.off(p), 1e-6) << t;
+            ASSERT_EQ(onFirst[0]->EvaluatePoint(t, a), 1000U);
+            ASSERT_EQ(onSecond[0]->EvaluatePoint(t, b), 1000U);
+            ASSERT_EQ(row.first->EvaluatePoint({a.x, a.y}, sa), 1000U);
+            ASSERT_EQ(row.second->EvaluatePoint({b.x, b.y}, sb), 1000U);
+            EXPECT_LT((sa - p).Length(), 1e-6);
+            EXPECT_LT((sb - p).Length(), 1e-6);
+        }
+        for (IwTA<IwCurve*>* list : {&curves, &onFirst, &onSecond})
+            for (std::uint32_t i = 0; i < list->GetSize(); ++i) (*list)[i]->Destroy(1);
+    }
+    fat->Destroy(1);
+    raised->Destroy(1);
+    cylinder->Destroy(1);
+    cut->Destroy(1);
     wall->Destroy(1);
     floor->Destroy(1);
 }
@@ -353,6 +492,48 @@ TEST(IwSurfaceBoundingBox, HoldsTheSurfaceAndFitsIt) {
     ASSERT_EQ(sphere->EvaluatePoint({0, 0.5}, top), 1000U);
     EXPECT_NEAR(lower.z.max, top.z, 1e-6);
     EXPECT_EQ(sphere->ComputeBoundingBox({{0, 1}, {1, 0}}, &lower, nullptr), 1007U);
+    sphere->Destroy(1);
+}
+
+}  // namespace
+
+namespace {
+
+// The offset of the sphere octant has no normal, hence no point, at the
+// pole: every query over a domain that holds the pole fails with a status,
+// leaves its outputs empty and throws nothing, whether our evaluation fails
+// first or inside OpenCASCADE's iterations.
+TEST(IwSurfaceQueries, AFailingEvaluationGivesAStatusAndNoAnswer) {
+    IwRkContext context(0, 0, 0, 0);
+    IwBSplineSurface* sphere = Make(&context, iwtest::SphereOctant(2.0));
+    IwOffsetSurface* offset = nullptr;
+    ASSERT_EQ(IwOffsetSurface::CreateOffsetSurface(&context, sphere, 1.0, offset), 1000U);
+    IwLine* axis = nullptr;
+    ASSERT_EQ(IwLine::CreateLine(&context, 3, {0, 0, 0}, {0, 0, 1}, {0, 5}, axis), 1000U);
+    IwPlane* cut = PlaneOver(&context, {0, 0, 2.9}, {1, 0, 0}, {0, 1, 0}, {{-5, 5}, {-5, 5}});
+    const IwExtent2d domain = offset->GetUVDomain();
+    IwSolutionArray solutions;
+    EXPECT_NE(offset->GlobalPointSolve(domain, 3, {0.1, 0.1, 5}, 1e-9, nullptr, 1, solutions), 1000U);
+    EXPECT_EQ(solutions.GetSize(), 0U);
+    EXPECT_NE(offset->GlobalCurveIntersect(domain, *axis, axis->GetInterval(), 1e-9, solutions), 1000U);
+    EXPECT_EQ(solutions.GetSize(), 0U);
+    IwExtent3d box;
+    EXPECT_NE(offset->ComputeBoundingBox(domain, &box, nullptr), 1000U);
+    EXPECT_TRUE(box.IsEmpty());
+    IwTA<IwCurve*> curves, a, b;
+    IwTA<IwTsectCurveType> types;
+    IwTA<double> tolerances;
+    EXPECT_NE(offset->IntersectSurface(&context, domain, *cut, cut->GetUVDomain(), 0, 1e-7, 1e-3, curves, a, b, types,
+                                       tolerances),
+              1000U);
+    EXPECT_EQ(curves.GetSize() + a.GetSize() + b.GetSize() + types.GetSize() + tolerances.GetSize(), 0U);
+    // Away from the pole the same surface answers.
+    ASSERT_EQ(offset->GlobalPointSolve({{0, 1}, {0, 0.5}}, 3, {6, 0, 0}, 1e-9, nullptr, 1, solutions), 1000U);
+    ASSERT_EQ(solutions.GetSize(), 1U);
+    EXPECT_NEAR(solutions[0].distance, 3.0, 1e-9);
+    cut->Destroy(1);
+    axis->Destroy(1);
+    offset->Destroy(1);
     sphere->Destroy(1);
 }
 

@@ -698,3 +698,46 @@ TEST(IwBSplineSurface, ArgumentFormOfTheConstruction) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grid of points is the points one by one, through every parametrisation:
+// the B-spline's row-and-column basis, the plane's and the offset's own.
+TEST(IwSurface, GridOfPointsIsThePointsOneByOne) {
+    IwBSplineSurface* changed = Make(nullptr, iwtest::Bicubic(true));
+    ASSERT_EQ(changed->SwapUV(), 1000U);
+    ASSERT_EQ(changed->ReverseParameter(0), 1000U);
+    ASSERT_EQ(changed->ReparametrizeWithDomain({{2, 5}, {-1, 1}}), 1000U);
+    IwBSplineSurface* plain = Make(nullptr, iwtest::Bicubic(false));
+    IwPlane* plane = nullptr;
+    ASSERT_EQ(IwPlane::CreatePlane(nullptr, IwAxis2Placement{}, plane), 1000U);
+    ASSERT_EQ(plane->SetParameterScale(2, 3), 1000U);
+    ASSERT_EQ(plane->SwapUV(), 1000U);
+    ASSERT_EQ(plane->RestrictDomain({{-1, 1}, {0, 2}}), 1000U);
+    IwOffsetSurface* offset = nullptr;
+    ASSERT_EQ(IwOffsetSurface::CreateOffsetSurface(nullptr, plain, 0.25, offset), 1000U);
+    for (const IwSurface* s : {static_cast<const IwSurface*>(changed), static_cast<const IwSurface*>(plain),
+                               static_cast<const IwSurface*>(plane), static_cast<const IwSurface*>(offset)}) {
+        SCOPED_TRACE(s->GetTypeId());
+        const IwExtent2d d = s->GetUVDomain();
+        std::vector<double> us, vs;
+        for (int i = 0; i <= 9; ++i) us.push_back(d.u.min + d.u.GetLength() * i / 9.0);
+        for (int j = 0; j <= 6; ++j) vs.push_back(d.v.min + d.v.GetLength() * j / 6.0);
+        std::vector<IwVector3d> grid;
+        ASSERT_EQ(s->EvaluatePointGrid(us, vs, grid), 1000U);
+        ASSERT_EQ(grid.size(), us.size() * vs.size());
+        for (std::size_t i = 0; i < us.size(); ++i)
+            for (std::size_t j = 0; j < vs.size(); ++j) {
+                IwVector3d p{};
+                ASSERT_EQ(s->EvaluatePoint({us[i], vs[j]}, p), 1000U);
+                EXPECT_LT(Relative(grid[i * vs.size() + j], p), 1e-14) << i << ", " << j;
+            }
+        EXPECT_EQ(s->EvaluatePointGrid({NAN}, vs, grid), 1007U);
+    }
+    offset->Destroy(1);
+    plane->Destroy(1);
+    plain->Destroy(1);
+    changed->Destroy(1);
+}
+
+}  // namespace

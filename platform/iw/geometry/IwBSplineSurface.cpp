@@ -9,29 +9,32 @@ constexpr std::uint32_t kMaxDegree = 25;
 
 bool Finite(const IwVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// Orders of derivative a basis evaluation gives, per direction.
+constexpr std::uint32_t kMaxBasisOrder = 18;
+
 // The span index i, p <= i < poleCount, whose knot interval holds t; at a
 // knot, the span that ends there when fromLeft is set. Outside the knots the
 // end spans' polynomials extend the surface.
 std::uint32_t FindSpan(const IwTA<double>& U, std::uint32_t p, std::uint32_t poleCount, double t, bool fromLeft) {
-    std::uint32_t span = p;
-    bool found = false;
-    for (std::uint32_t i = p; i < poleCount; ++i) {
-        if (!(U[i + 1] > U[i])) continue;
-        const bool inside = fromLeft ? U[i] < t : U[i] <= t;
-        if (inside || !found) span = i;
-        found = true;
-        if (!inside) break;
-    }
+    const double* k = U.GetData();
+    // The last i in [p, poleCount) with U[i] <= t (U[i] < t from the left).
+    const double* found = fromLeft ? std::lower_bound(k + p, k + poleCount, t) : std::upper_bound(k + p, k + poleCount, t);
+    std::uint32_t span = found == k + p ? p : static_cast<std::uint32_t>(found - k) - 1;
+    // Empty spans: below the knots the first non-empty one, above them the last.
+    while (span > p && !(k[span + 1] > k[span])) --span;
+    while (span + 1 < poleCount && !(k[span + 1] > k[span])) ++span;
     return span;
 }
 
 // The p + 1 basis functions of the span at t and their derivatives up to n
 // (Piegl and Tiller, A2.3): ders[k][j] belongs to pole span - p + j;
-// derivatives above p are zero.
-void BasisDerivatives(const IwTA<double>& U, std::uint32_t span, double t, std::uint32_t p, std::uint32_t n,
-                      std::vector<std::vector<double>>& ders) {
-    std::vector<std::vector<double>> ndu(p + 1, std::vector<double>(p + 1, 0.0));
-    std::vector<double> left(p + 1, 0.0), right(p + 1, 0.0);
+// derivatives above p are zero. Fixed arrays: no allocation per point.
+using BasisTable = double[kMaxBasisOrder + 1][kMaxDegree + 1];
+void BasisDerivatives(const IwTA<double>& knots, std::uint32_t span, double t, std::uint32_t p, std::uint32_t n,
+                      BasisTable& ders) {
+    const double* U = knots.GetData();
+    double ndu[kMaxDegree + 1][kMaxDegree + 1];
+    double left[kMaxDegree + 1], right[kMaxDegree + 1];
     ndu[0][0] = 1.0;
     for (std::uint32_t j = 1; j <= p; ++j) {
         left[j] = t - U[span + 1 - j];
@@ -45,10 +48,12 @@ void BasisDerivatives(const IwTA<double>& U, std::uint32_t span, double t, std::
         }
         ndu[j][j] = saved;
     }
-    ders.assign(n + 1, std::vector<double>(p + 1, 0.0));
+    for (std::uint32_t k = 0; k <= n; ++k)
+        for (std::uint32_t j = 0; j <= p; ++j) ders[k][j] = 0.0;
     for (std::uint32_t j = 0; j <= p; ++j) ders[0][j] = ndu[j][p];
-    std::vector<std::vector<double>> a(2, std::vector<double>(p + 1, 0.0));
     const std::uint32_t top = std::min(n, p);
+    if (top == 0) return;
+    double a[2][kMaxDegree + 1];
     for (std::uint32_t r = 0; r <= p; ++r) {
         std::uint32_t s1 = 0, s2 = 1;
         a[0][0] = 1.0;
@@ -279,14 +284,29 @@ std::uint32_t IwBSplineSurface::EvaluateOwn(double a, double b, std::uint32_t na
     const std::uint32_t nu = data.GetPoleCount(0), nv = data.GetPoleCount(1);
     const std::uint32_t spanA = FindSpan(flatKnots[0], p, nu, a, fromLeftA);
     const std::uint32_t spanB = FindSpan(flatKnots[1], q, nv, b, fromLeftB);
-    std::vector<std::vector<double>> da, db;
+    if (na > kMaxBasisOrder || nb > kMaxBasisOrder) return 1007;
+    BasisTable da, db;
     BasisDerivatives(flatKnots[0], spanA, a, p, na, da);
     BasisDerivatives(flatKnots[1], spanB, b, q, nb, db);
     const bool rational = data.weights.GetSize() != 0;
     const std::uint32_t cols = nb + 1;
     // A(k, l) = sum N_i^(k) M_j^(l) w_ij P_ij and w(k, l) likewise.
-    std::vector<IwVector3d> A((na + 1) * cols, IwVector3d{0, 0, 0});
-    std::vector<double> W((na + 1) * cols, 0.0);
+    const std::uint32_t count = (na + 1) * cols;
+    // The common small orders on the stack.
+    IwVector3d smallA[16];
+    double smallW[16];
+    std::vector<IwVector3d> largeA;
+    std::vector<double> largeW;
+    if (count > 16) {
+        largeA.resize(count);
+        largeW.resize(count);
+    }
+    IwVector3d* const A = count > 16 ? largeA.data() : smallA;
+    double* const W = count > 16 ? largeW.data() : smallW;
+    for (std::uint32_t e = 0; e < count; ++e) {
+        A[e] = IwVector3d{0, 0, 0};
+        W[e] = 0.0;
+    }
     for (std::uint32_t i = 0; i <= p; ++i) {
         const std::uint32_t row = (spanA - p + i) * nv;
         for (std::uint32_t j = 0; j <= q; ++j) {
@@ -305,7 +325,7 @@ std::uint32_t IwBSplineSurface::EvaluateOwn(double a, double b, std::uint32_t na
         }
     }
     if (!rational) {
-        for (std::uint32_t e = 0; e < A.size(); ++e) values[e] = A[e];
+        for (std::uint32_t e = 0; e < count; ++e) values[e] = A[e];
         return 1000;
     }
     // S(k, l) = (A(k, l) - sum over (i, j) != (0, 0) of C(k, i) C(l, j)
@@ -320,6 +340,45 @@ std::uint32_t IwBSplineSurface::EvaluateOwn(double a, double b, std::uint32_t na
                     v = v - values[(k - i) * cols + (l - j)] * (Binomial(k, i) * Binomial(l, j) * W[i * cols + j]);
                 }
             values[k * cols + l] = v * (1.0 / W[0]);
+        }
+    return 1000;
+}
+
+std::uint32_t IwBSplineSurface::EvaluateOwnGrid(const std::vector<double>& as, const std::vector<double>& bs,
+                                                IwVector3d* points) const {
+    const std::uint32_t p = data.degreeU, q = data.degreeV;
+    const std::uint32_t nu = data.GetPoleCount(0), nv = data.GetPoleCount(1);
+    // One basis per row and per column: spans and the p + 1 (q + 1) values.
+    std::vector<std::uint32_t> spanA(as.size()), spanB(bs.size());
+    std::vector<double> basisA(as.size() * (p + 1)), basisB(bs.size() * (q + 1));
+    BasisTable table;
+    for (std::size_t i = 0; i < as.size(); ++i) {
+        spanA[i] = FindSpan(flatKnots[0], p, nu, as[i], false);
+        BasisDerivatives(flatKnots[0], spanA[i], as[i], p, 0, table);
+        for (std::uint32_t k = 0; k <= p; ++k) basisA[i * (p + 1) + k] = table[0][k];
+    }
+    for (std::size_t j = 0; j < bs.size(); ++j) {
+        spanB[j] = FindSpan(flatKnots[1], q, nv, bs[j], false);
+        BasisDerivatives(flatKnots[1], spanB[j], bs[j], q, 0, table);
+        for (std::uint32_t k = 0; k <= q; ++k) basisB[j * (q + 1) + k] = table[0][k];
+    }
+    const bool rational = data.weights.GetSize() != 0;
+    for (std::size_t i = 0; i < as.size(); ++i)
+        for (std::size_t j = 0; j < bs.size(); ++j) {
+            IwVector3d sum{0, 0, 0};
+            double weight = 0.0;
+            for (std::uint32_t k = 0; k <= p; ++k) {
+                const std::uint32_t row = (spanA[i] - p + k) * nv + spanB[j] - q;
+                const double nk = basisA[i * (p + 1) + k];
+                for (std::uint32_t l = 0; l <= q; ++l) {
+                    const double f = nk * basisB[j * (q + 1) + l];
+                    const double w = rational ? data.weights[row + l] : 1.0;
+                    sum = sum + data.poles[row + l] * (f * w);
+                    weight += f * w;
+                }
+            }
+            if (rational && !(weight > 0.0)) return 1001;
+            points[i * bs.size() + j] = rational ? sum * (1.0 / weight) : sum;
         }
     return 1000;
 }

@@ -88,7 +88,10 @@ std::uint32_t IwCurve::EvaluateExtended(double t, std::uint32_t n, bool fromLeft
     return 1000;
 }
 
-std::uint32_t IwCurve::GetEndPoints(IwVector3d& start, IwVector3d& end) const {
+std::uint32_t IwCurve::GetEndPoints(IwVector3d& start, IwVector3d& end, double* startParameter,
+                                    double* endParameter) const {
+    if (startParameter != nullptr) *startParameter = interval.min;
+    if (endParameter != nullptr) *endParameter = interval.max;
     const std::uint32_t status = EvaluatePoint(interval.min, start);
     return status != 1000 ? status : EvaluatePoint(interval.max, end);
 }

@@ -49,13 +49,18 @@ public:
     std::uint32_t Evaluate(double t, std::uint32_t n, bool fromLeft, IwTA<IwVector3d>& values) const;
     std::uint32_t EvaluateExtended(double t, std::uint32_t n, bool fromLeft, double tolerance, std::uint32_t flag,
                                    IwTA<IwVector3d>& values) const;
-    std::uint32_t GetEndPoints(IwVector3d& start, IwVector3d& end) const;
+    // The points at the ends of the current interval; the parameters there
+    // too when asked for.
+    std::uint32_t GetEndPoints(IwVector3d& start, IwVector3d& end, double* startParameter = nullptr,
+                               double* endParameter = nullptr) const;
 
     // The current interval becomes the given one, inside the natural one;
     // 1007 for an inverted interval or one reaching outside.
     virtual std::uint32_t TrimWithInterval(const IwExtent1d& newInterval);
     // Back to the natural interval.
     std::uint32_t Trim();
+    // To the given interval: TrimWithInterval.
+    std::uint32_t Trim(const IwExtent1d& newInterval) { return TrimWithInterval(newInterval); }
     // The same points over a new interval: a linear change of parameter.
     std::uint32_t ReparametrizeWithInterval(const IwExtent1d& newInterval);
     // The same interval traversed backwards.
@@ -150,7 +155,8 @@ public:
     virtual std::uint32_t ComputeLength(const IwExtent1d& over, double tolerance, double& length) const;
     // The box of the curve over an interval: the extent, when given, is
     // widened to hold it (hand it in empty for the curve's own); the
-    // oriented box, when given, becomes one along the curve's chord.
+    // oriented box, when given, becomes one along the curve's chord (along
+    // the world axes for a closed curve or one that cannot be moved).
     virtual std::uint32_t ComputeBoundingBox(const IwExtent1d& over, IwExtent3d* extent, IwOrientedBox* box) const;
 
 protected:

@@ -92,6 +92,11 @@ std::uint32_t IwPlane::EvaluateOwn(double a, double b, std::uint32_t na, std::ui
     return 1000;
 }
 
+std::uint32_t IwPlane::EvaluateOwnGrid(const std::vector<double>& as, const std::vector<double>& bs,
+                                       IwVector3d* points) const {
+    return IwSurface::EvaluateOwnGrid(as, bs, points);
+}
+
 IwSurface* IwPlane::MakeCopy(IwContext* into) const { return new (into) IwPlane(origin, xAxis, yAxis); }
 
 std::uint32_t IwPlane::TransformOwn(const IwAffine3d& map) {

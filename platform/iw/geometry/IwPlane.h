@@ -43,6 +43,9 @@ protected:
     std::uint32_t GetOwnDefinition(IwBSplineSurfaceDefinition& definition) const override;
     std::uint32_t EvaluateOwn(double a, double b, std::uint32_t na, std::uint32_t nb, bool fromLeftA,
                               bool fromLeftB, IwVector3d* values) const override;
+    // The plane's own points, not the B-spline base's grid.
+    std::uint32_t EvaluateOwnGrid(const std::vector<double>& as, const std::vector<double>& bs,
+                                  IwVector3d* points) const override;
     IwExtent2d GetOwnDomain() const override;
     std::uint32_t GetOwnDegree(std::uint32_t ownDirection) const override;
     std::uint32_t GetOwnBreaks(std::uint32_t ownDirection, IwTA<double>& breaks) const override;

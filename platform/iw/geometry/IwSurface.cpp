@@ -90,9 +90,15 @@ std::uint32_t IwSurface::EvaluateExtended(const IwVector2d& uv, std::uint32_t or
     bool leftA = swapped ? fromLeftV : fromLeftU, leftB = swapped ? fromLeftU : fromLeftV;
     if (scale[0] < 0) leftA = !leftA;
     if (scale[1] < 0) leftB = !leftB;
-    std::vector<IwVector3d> own((na + 1) * (nb + 1), IwVector3d{0, 0, 0});
+    // The common small orders on the stack.
+    const std::uint32_t count = (na + 1) * (nb + 1);
+    IwVector3d small[16];
+    std::vector<IwVector3d> large;
+    if (count > 16) large.resize(count);
+    IwVector3d* const own = count > 16 ? large.data() : small;
+    for (std::uint32_t e = 0; e < count; ++e) own[e] = IwVector3d{0, 0, 0};
     const IwVector2d ab = ToOwn(uv);
-    const std::uint32_t status = EvaluateOwn(ab.x, ab.y, na, nb, leftA, leftB, own.data());
+    const std::uint32_t status = EvaluateOwn(ab.x, ab.y, na, nb, leftA, leftB, own);
     if (status != 1000) return status;
     // d/du = sa d/da (or sb d/db when swapped), likewise for v.
     for (std::uint32_t i = 0; i <= orderU; ++i)
@@ -101,6 +107,42 @@ std::uint32_t IwSurface::EvaluateExtended(const IwVector2d& uv, std::uint32_t or
             const double factor = std::pow(scale[0], static_cast<double>(p)) * std::pow(scale[1], static_cast<double>(q));
             values.Add(own[p * (nb + 1) + q] * factor);
         }
+    return 1000;
+}
+
+std::uint32_t IwSurface::EvaluateOwnGrid(const std::vector<double>& as, const std::vector<double>& bs,
+                                         IwVector3d* points) const {
+    for (std::size_t i = 0; i < as.size(); ++i)
+        for (std::size_t j = 0; j < bs.size(); ++j) {
+            const std::uint32_t status = EvaluateOwn(as[i], bs[j], 0, 0, false, false, &points[i * bs.size() + j]);
+            if (status != 1000) return status;
+        }
+    return 1000;
+}
+
+std::uint32_t IwSurface::EvaluatePointGrid(const std::vector<double>& us, const std::vector<double>& vs,
+                                           std::vector<IwVector3d>& points) const {
+    points.clear();
+    for (const std::vector<double>* list : {&us, &vs})
+        for (double t : *list)
+            if (!std::isfinite(t)) return 1007;
+    // The map is separable: the toolkit grid is an own grid, exchanged when
+    // the directions are.
+    const std::vector<double>& first = swapped ? vs : us;
+    const std::vector<double>& second = swapped ? us : vs;
+    std::vector<double> as(first.size()), bs(second.size());
+    for (std::size_t i = 0; i < first.size(); ++i) as[i] = scale[0] * first[i] + offset[0];
+    for (std::size_t j = 0; j < second.size(); ++j) bs[j] = scale[1] * second[j] + offset[1];
+    std::vector<IwVector3d> own(as.size() * bs.size());
+    const std::uint32_t status = EvaluateOwnGrid(as, bs, own.data());
+    if (status != 1000) return status;
+    if (!swapped) {
+        points = std::move(own);
+        return 1000;
+    }
+    points.resize(own.size());
+    for (std::size_t i = 0; i < us.size(); ++i)
+        for (std::size_t j = 0; j < vs.size(); ++j) points[i * vs.size() + j] = own[j * us.size() + i];
     return 1000;
 }
 

@@ -12,6 +12,7 @@
 // order i along u and j along v, entry 0 the point.
 
 #include <cstdint>
+#include <vector>
 
 #include "iw/core/IwAxis2Placement.h"
 #include "iw/core/IwGeometry.h"
@@ -49,6 +50,11 @@ public:
                                                 IwVector3d& point) const;
     std::uint32_t Evaluate(const IwVector2d& uv, std::uint32_t orderU, std::uint32_t orderV, bool fromLeftU,
                            bool fromLeftV, IwTA<IwVector3d>& values) const;
+    // The points at every (us[i], vs[j]), into points[i · vs.size() + j],
+    // as EvaluatePoint gives them; a B-spline takes one basis per row and
+    // per column instead of one per point.
+    std::uint32_t EvaluatePointGrid(const std::vector<double>& us, const std::vector<double>& vs,
+                                    std::vector<IwVector3d>& points) const;
     // extra is passed on by the toolkit's callers and not read here.
     virtual std::uint32_t EvaluateExtended(const IwVector2d& uv, std::uint32_t orderU, std::uint32_t orderV,
                                            bool fromLeftU, bool fromLeftV, std::uint32_t extra, double tolerance,
@@ -119,9 +125,12 @@ public:
     // Points related to a model point in a box of the domain: kind 0 the
     // points of the surface within the tolerance, 3 the nearest (every answer
     // within the tolerance of the nearest distance), 4 every local minimum of
-    // the distance, 5 every foot; mode 0 keeps the nearest answer, 1 all.
+    // the distance over the box (one on its edge counts), 5 every foot; mode
+    // 0 keeps the nearest answer, 1 all.
     // Records: kind 1, two parameters (u, v), the distance; kind 3 in order of
-    // distance, the others in order of (u, v). Without the no-clamp flag the
+    // distance, the others in order of (u, v). Equal distances all along an
+    // iso-line (a point on an axis of revolution) come as one kind-2 record
+    // from one end of the range to the other. Without the no-clamp flag the
     // answers lie in the box (a nearest point may sit on its boundary); with
     // it the search may leave the box within the natural domain. extra is
     // not read here. 1001 for another kind or mode.
@@ -175,6 +184,10 @@ protected:
     // entry i · (nb + 1) + j.
     virtual std::uint32_t EvaluateOwn(double a, double b, std::uint32_t na, std::uint32_t nb, bool fromLeftA,
                                       bool fromLeftB, IwVector3d* values) const = 0;
+    // The points at every (as[i], bs[j]) of own parameters, into
+    // points[i · bs.size() + j]; by default one EvaluateOwn per point.
+    virtual std::uint32_t EvaluateOwnGrid(const std::vector<double>& as, const std::vector<double>& bs,
+                                          IwVector3d* points) const;
     // The box of own parameters the surface is defined on.
     virtual IwExtent2d GetOwnDomain() const = 0;
     // Per own direction (0 a, 1 b): the degree and the parameters where

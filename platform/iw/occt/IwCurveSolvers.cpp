@@ -179,15 +179,17 @@ std::uint32_t IwCurve::GlobalPointSolveExtended(const IwExtent1d& over, std::uin
         IwCurveAdaptor3d curve(*this, over.min, over.max, tolerance);
         const gp_Pnt p = IwToPnt(point);
         // One distance all along (a point at the centre of an arc): a range.
-        // The samples stop at the first that shows otherwise.
+        // The samples stop at the first that shows otherwise; rounding alone
+        // does not tell a zero tolerance otherwise.
         double nearest = 1e300, farthest = 0.0;
+        auto spread = [&] { return std::max(tolerance, 1e-12 * (1.0 + farthest)); };
         for (double t : Samples(*this, over)) {
             const double d = p.Distance(curve.Value(t));
             nearest = std::min(nearest, d);
             farthest = std::max(farthest, d);
-            if (farthest - nearest > tolerance) break;
+            if (farthest - nearest > spread()) break;
         }
-        if (farthest - nearest <= tolerance && over.max > over.min) {
+        if (farthest - nearest <= spread() && over.max > over.min) {
             palvex::detail::IwFillPointSolutions(kind, mode, tolerance, maxDistance, {}, &over, nearest, found);
             return 1000;
         }
@@ -320,11 +322,46 @@ std::uint32_t IwCurve::IntersectPlane(const IwExtent1d& over, std::uint32_t mode
                                });
             if (!known && std::fabs(f) <= tolerance) records.push_back(CurveRecord(t, std::fabs(f)));
         }
+        std::stable_sort(records.begin(), records.end(),
+                         [](const IwSolution& a, const IwSolution& b) { return a.parameters[0] < b.parameters[0]; });
+        // Points within the tolerance of one another, the curve between them
+        // within the tolerance of the plane, are one touch (a near-tangent
+        // plane crosses twice and touches between): the middle one stands
+        // for them.
+        std::vector<IwSolution> merged;
+        std::vector<IwSolution> cluster;
+        auto flush = [&] {
+            if (cluster.empty()) return;
+            const double middle = 0.5 * (cluster.front().parameters[0] + cluster.back().parameters[0]);
+            const IwSolution* best = &cluster.front();
+            for (const IwSolution& c : cluster)
+                if (std::fabs(c.parameters[0] - middle) < std::fabs(best->parameters[0] - middle)) best = &c;
+            merged.push_back(*best);
+            cluster.clear();
+        };
+        for (const IwSolution& r : records) {
+            if (r.kind != IW_SK_POINT) {
+                flush();
+                merged.push_back(r);
+                continue;
+            }
+            if (!cluster.empty()) {
+                const double a = cluster.back().parameters[0], b = r.parameters[0];
+                bool together = curve.Value(a).Distance(curve.Value(b)) <= tolerance;
+                for (double f : {0.25, 0.5, 0.75}) {
+                    double v = 0;
+                    distance.Value(a + f * (b - a), v);
+                    together = together && std::fabs(v) <= tolerance;
+                }
+                if (!together) flush();
+            }
+            cluster.push_back(r);
+        }
+        flush();
+        records.swap(merged);
         return 1000;
     });
     if (status != 1000) return status;
-    std::stable_sort(records.begin(), records.end(),
-                     [](const IwSolution& a, const IwSolution& b) { return a.parameters[0] < b.parameters[0]; });
     for (const IwSolution& r : records) solutions.Add(r);
     return 1000;
 }
@@ -391,6 +428,12 @@ std::uint32_t IwCurve::ComputeBoundingBox(const IwExtent1d& over, IwExtent3d* ex
     }
     IwExtent1d local[3];
     status = FrameExtents(*this, over, framed ? &frame : nullptr, local);
+    if (status != 1000 && framed) {
+        // A curve that cannot be moved (one on a surface it does not own)
+        // is boxed along the world axes.
+        framed = false;
+        status = FrameExtents(*this, over, nullptr, local);
+    }
     if (status != 1000) return status;
     IwOrientedBox result;
     if (framed) result.axes = {frame.GetXAxis(), frame.GetYAxis(), frame.GetZAxis()};

@@ -11,15 +11,17 @@
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
 #include <GeomConvert.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <GeomInt_IntSS.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Line.hxx>
-#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_Plane.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <IntCurveSurface_HInter.hxx>
 #include <IntCurveSurface_IntersectionPoint.hxx>
 #include <IntCurveSurface_IntersectionSegment.hxx>
 #include <Precision.hxx>
+#include <gp_Ax3.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
@@ -31,6 +33,7 @@
 #include <utility>
 
 #include "iw/geometry/IwBSplineCurve.h"
+#include "iw/geometry/IwPlane.h"
 #include "iw/occt/detail/IwOcctBridges.hxx"
 #include "iw/solvers/IwSurfaceNumerics.h"
 
@@ -148,22 +151,132 @@ std::uint32_t ToToolkit2d(IwContext* context, const Handle(Geom2d_Curve)& curve,
         std::max(first, b->FirstParameter()), std::min(last, b->LastParameter()), out);
 }
 
-// The Geom handle of the surface limited to the box (within what the
-// handle covers).
-std::uint32_t BoundedGeomSurface(const IwSurface& surface, const IwExtent2d& box, Handle(Geom_Surface)& out) {
+// A plane whose parameters are scaled or exchanged has no native form: the
+// intersection runs on its unit twin over the same points, and the UV curves
+// come back through the linear map between the two parametrisations.
+struct PlaneTwin {
+    bool used = false;
+    double alongX = 1.0, alongY = 1.0;
+    bool swapped = false;
+
+    // Twin parameters (a, b) to toolkit (u, v): a = sx · first, b = sy ·
+    // second, (first, second) = (u, v), or (v, u) when swapped.
+    std::uint32_t ToToolkit(IwCurve& uvCurve) const {
+        if (!used) return 1000;
+        IwAxis2Placement turn;
+        IwVector3d scale{1.0 / alongX, 1.0 / alongY, 1.0};
+        if (swapped) {
+            // (a, b) -> (a / sx, -b / sy) -> turned a quarter: (b / sy, a / sx)
+            const std::uint32_t status = turn.Set({0, 0, 0}, {0, 1, 0}, {-1, 0, 0});
+            if (status != 1000) return status;
+            scale.y = -scale.y;
+        }
+        return uvCurve.Transform(turn, &scale);
+    }
+};
+
+// OpenCASCADE's surface-surface intersector takes GeomAdaptor_Surface
+// handles, and GeomAdaptor_Surface refuses Geom surfaces it does not know.
+// For a surface without a native form this adaptor is a GeomAdaptor_Surface
+// in name (over a Geom handle of a copy, for whatever asks for the Geom
+// surface) whose every query goes to the bridge over our own evaluation.
+class IwIntersectionAdaptor : public GeomAdaptor_Surface {
+public:
+    IwIntersectionAdaptor(const IwSurface& surface, const Handle(Geom_Surface)& handle, const IwExtent2d& box)
+        : bridge(surface, box), surface(&surface), handle(handle), box(box) {
+        Load(handle, box.u.min, box.u.max, box.v.min, box.v.max);
+    }
+
+    Handle(Adaptor3d_Surface) ShallowCopy() const override {
+        return new IwIntersectionAdaptor(*surface, handle, box);
+    }
+    Standard_Real FirstUParameter() const override { return bridge.FirstUParameter(); }
+    Standard_Real LastUParameter() const override { return bridge.LastUParameter(); }
+    Standard_Real FirstVParameter() const override { return bridge.FirstVParameter(); }
+    Standard_Real LastVParameter() const override { return bridge.LastVParameter(); }
+    GeomAbs_Shape UContinuity() const override { return bridge.UContinuity(); }
+    GeomAbs_Shape VContinuity() const override { return bridge.VContinuity(); }
+    Standard_Integer NbUIntervals(const GeomAbs_Shape s) const override { return bridge.NbUIntervals(s); }
+    Standard_Integer NbVIntervals(const GeomAbs_Shape s) const override { return bridge.NbVIntervals(s); }
+    void UIntervals(TColStd_Array1OfReal& t, const GeomAbs_Shape s) const override { bridge.UIntervals(t, s); }
+    void VIntervals(TColStd_Array1OfReal& t, const GeomAbs_Shape s) const override { bridge.VIntervals(t, s); }
+    Handle(Adaptor3d_Surface) UTrim(const Standard_Real a, const Standard_Real b, const Standard_Real t) const override {
+        return bridge.UTrim(a, b, t);
+    }
+    Handle(Adaptor3d_Surface) VTrim(const Standard_Real a, const Standard_Real b, const Standard_Real t) const override {
+        return bridge.VTrim(a, b, t);
+    }
+    Standard_Boolean IsUClosed() const override { return bridge.IsUClosed(); }
+    Standard_Boolean IsVClosed() const override { return bridge.IsVClosed(); }
+    Standard_Boolean IsUPeriodic() const override { return bridge.IsUPeriodic(); }
+    Standard_Real UPeriod() const override { return bridge.UPeriod(); }
+    Standard_Boolean IsVPeriodic() const override { return bridge.IsVPeriodic(); }
+    Standard_Real VPeriod() const override { return bridge.VPeriod(); }
+    gp_Pnt Value(const Standard_Real u, const Standard_Real v) const override { return bridge.Value(u, v); }
+    void D0(const Standard_Real u, const Standard_Real v, gp_Pnt& p) const override { bridge.D0(u, v, p); }
+    void D1(const Standard_Real u, const Standard_Real v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv) const override {
+        bridge.D1(u, v, p, du, dv);
+    }
+    void D2(const Standard_Real u, const Standard_Real v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv, gp_Vec& duu,
+            gp_Vec& dvv, gp_Vec& duv) const override {
+        bridge.D2(u, v, p, du, dv, duu, dvv, duv);
+    }
+    void D3(const Standard_Real u, const Standard_Real v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv, gp_Vec& duu,
+            gp_Vec& dvv, gp_Vec& duv, gp_Vec& duuu, gp_Vec& dvvv, gp_Vec& duuv, gp_Vec& duvv) const override {
+        bridge.D3(u, v, p, du, dv, duu, dvv, duv, duuu, dvvv, duuv, duvv);
+    }
+    gp_Vec DN(const Standard_Real u, const Standard_Real v, const Standard_Integer nu,
+              const Standard_Integer nv) const override {
+        return bridge.DN(u, v, nu, nv);
+    }
+    Standard_Real UResolution(const Standard_Real r) const override { return bridge.UResolution(r); }
+    Standard_Real VResolution(const Standard_Real r) const override { return bridge.VResolution(r); }
+    GeomAbs_SurfaceType GetType() const override { return GeomAbs_OtherSurface; }
+
+private:
+    IwSurfaceAdaptor bridge;
+    const IwSurface* surface;
+    Handle(Geom_Surface) handle;
+    IwExtent2d box;
+};
+
+// The surface over the box as the intersector takes it: a GeomAdaptor_Surface
+// over the native form (or a plane's unit twin) where there is one, else the
+// adaptor above.
+std::uint32_t IntersectionSurface(const IwSurface& surface, const IwExtent2d& box, Handle(GeomAdaptor_Surface)& out,
+                                  PlaneTwin& twin) {
+    twin = PlaneTwin{};
+    if (surface.IsKindOf(IwTypeIds::Plane)) {
+        const IwPlane& plane = static_cast<const IwPlane&>(surface);
+        plane.GetParameterScale(twin.alongX, twin.alongY);
+        twin.swapped = plane.IsParametrisationSwapped();
+        if (twin.alongX != 1.0 || twin.alongY != 1.0 || twin.swapped) {
+            twin.used = true;
+            IwAxis2Placement placement;
+            const std::uint32_t status = plane.GetPlacement(placement);
+            if (status != 1000) return status;
+            const Handle(Geom_Plane) unit = new Geom_Plane(
+                gp_Ax3(IwToPnt(placement.GetOrigin()), gp_Dir(IwToVec(placement.GetZAxis())),
+                       gp_Dir(IwToVec(placement.GetXAxis()))));
+            const IwExtent1d& first = twin.swapped ? box.v : box.u;
+            const IwExtent1d& second = twin.swapped ? box.u : box.v;
+            out = new GeomAdaptor_Surface(unit, first.min * twin.alongX, first.max * twin.alongX,
+                                          second.min * twin.alongY, second.max * twin.alongY);
+            return 1000;
+        }
+    }
     Handle(Geom_Surface) whole;
     const std::uint32_t status = IwMakeGeomSurface(surface, whole);
     if (status != 1000) return status;
     double u1 = 0, u2 = 0, v1 = 0, v2 = 0;
     whole->Bounds(u1, u2, v1, v2);
-    const double a = std::max(u1, box.u.min), b = std::min(u2, box.u.max);
-    const double c = std::max(v1, box.v.min), d = std::min(v2, box.v.max);
-    if (!(a < b) || !(c < d)) return 1007;
-    if (a == u1 && b == u2 && c == v1 && d == v2) {
-        out = whole;
-        return 1000;
-    }
-    out = new Geom_RectangularTrimmedSurface(whole, a, b, c, d);
+    const IwExtent2d within{{std::max(u1, box.u.min), std::min(u2, box.u.max)},
+                            {std::max(v1, box.v.min), std::min(v2, box.v.max)}};
+    if (!(within.u.min < within.u.max) || !(within.v.min < within.v.max)) return 1007;
+    if (dynamic_cast<const IwGeomSurface*>(whole.get()) != nullptr)
+        out = new IwIntersectionAdaptor(surface, whole, within);
+    else
+        out = new GeomAdaptor_Surface(whole, within.u.min, within.u.max, within.v.min, within.v.max);
     return 1000;
 }
 }  // namespace
@@ -238,11 +351,13 @@ std::uint32_t IwIntersectSurfaces(IwContext* context, const IwSurface& first, co
         curves.clear();
     };
     const std::uint32_t status = IwOcctBoundary([&]() -> std::uint32_t {
-        Handle(Geom_Surface) a, b;
-        std::uint32_t result = BoundedGeomSurface(first, firstBox, a);
-        if (result == 1000) result = BoundedGeomSurface(second, secondBox, b);
+        Handle(GeomAdaptor_Surface) a, b;
+        PlaneTwin twinA, twinB;
+        std::uint32_t result = IntersectionSurface(first, firstBox, a, twinA);
+        if (result == 1000) result = IntersectionSurface(second, secondBox, b, twinB);
         if (result != 1000) return result;
-        GeomInt_IntSS intersector(a, b, std::max(tolerance, Precision::Confusion()), true, true, true);
+        GeomInt_IntSS intersector;
+        intersector.Perform(a, b, std::max(tolerance, Precision::Confusion()), true, true, true);
         if (!intersector.IsDone()) return 1001;
         for (int i = 1; i <= intersector.NbLines(); ++i) {
             // Every curve comes with a UV curve on each surface, or not at all.
@@ -251,6 +366,8 @@ std::uint32_t IwIntersectSurfaces(IwContext* context, const IwSurface& first, co
             result = ToToolkit(context, intersector.Line(i), c.curve);
             if (result == 1000) result = ToToolkit2d(context, intersector.LineOnS1(i), on1.curve);
             if (result == 1000) result = ToToolkit2d(context, intersector.LineOnS2(i), on2.curve);
+            if (result == 1000) result = twinA.ToToolkit(*on1.curve);
+            if (result == 1000) result = twinB.ToToolkit(*on2.curve);
             if (result != 1000) return result;
             curves.push_back({c.Release(), on1.Release(), on2.Release()});
         }

@@ -103,6 +103,64 @@ std::uint32_t IsFoot(const IwSurface& surface, const IwVector2d& uv, const IwVec
     return 1000;
 }
 
+// Three answers or more at one distance on one iso-line, with the surface
+// at that distance between them, are a range along it; the range reaches
+// the box edge when the edge point is at that distance too. range.kind is 0
+// when there is none.
+std::uint32_t FindEqualDistanceRange(const IwSurface& surface, const IwExtent2d& box, const IwVector3d& point,
+                                     double tolerance, std::vector<Answer> answers, IwSolution& range) {
+    range = IwSolution{};
+    if (answers.size() < 3) return 1000;
+    const double d0 = answers.front().distance;
+    const double allowed = std::max(tolerance, 1e-12 * (1.0 + d0));
+    for (const Answer& a : answers)
+        if (std::fabs(a.distance - d0) > allowed) return 1000;
+    // The direction that varies (0 u, 1 v); the other is fixed.
+    int along = -1;
+    for (int d = 0; d < 2 && along < 0; ++d) {
+        const double fixed = d == 0 ? answers.front().uv.y : answers.front().uv.x;
+        const double slack = 1e-7 * (1.0 + (d == 0 ? box.v.GetLength() : box.u.GetLength()));
+        bool same = true;
+        for (const Answer& a : answers) same = same && std::fabs((d == 0 ? a.uv.y : a.uv.x) - fixed) <= slack;
+        if (same) along = d;
+    }
+    if (along < 0) return 1000;
+    const auto at = [&](const Answer& a) { return along == 0 ? a.uv.x : a.uv.y; };
+    std::sort(answers.begin(), answers.end(), [&](const Answer& a, const Answer& b) { return at(a) < at(b); });
+    const double fixed = along == 0 ? answers.front().uv.y : answers.front().uv.x;
+    const auto uvOf = [&](double t) { return along == 0 ? IwVector2d{t, fixed} : IwVector2d{fixed, t}; };
+    const auto equalAt = [&](double t, bool& equal) {
+        IwVector3d p{};
+        const std::uint32_t status = surface.EvaluatePoint(uvOf(t), p);
+        equal = status == 1000 && std::fabs((p - point).Length() - d0) <= allowed;
+        return status;
+    };
+    for (std::size_t i = 0; i + 1 < answers.size(); ++i) {
+        bool equal = false;
+        const std::uint32_t status = equalAt(0.5 * (at(answers[i]) + at(answers[i + 1])), equal);
+        if (status != 1000) return status;
+        if (!equal) return 1000;
+    }
+    double lo = at(answers.front()), hi = at(answers.back());
+    const IwExtent1d& edges = along == 0 ? box.u : box.v;
+    for (double* end : {&lo, &hi}) {
+        const double edge = end == &lo ? edges.min : edges.max;
+        bool equal = false;
+        const std::uint32_t status = equalAt(edge, equal);
+        if (status != 1000) return status;
+        if (equal) *end = edge;
+    }
+    const IwVector2d first = uvOf(lo), last = uvOf(hi);
+    range.kind = IW_SK_RANGE;
+    range.parameterCount = 2;
+    range.distance = d0;
+    range.parameters[0] = first.x;
+    range.parameters[1] = first.y;
+    range.endParameters[0] = last.x;
+    range.endParameters[1] = last.y;
+    return 1000;
+}
+
 std::uint32_t LocalSolveInBox(const IwSurface& surface, const IwExtent2d& box, const IwVector3d& point,
                               const IwVector2d& start, bool seam, std::uint32_t& found, IwVector2d& uv,
                               IwVector3d& surfacePoint) {
@@ -186,15 +244,14 @@ std::uint32_t IwSurface::GlobalPointSolveExtended(const IwExtent2d& box, std::ui
     // for feet, a local maximum) among their neighbours.
     const std::vector<double> us = GridAlong(*this, 0, box.u), vs = GridAlong(*this, 1, box.v);
     const std::size_t nu = us.size(), nv = vs.size();
+    std::vector<IwVector3d> grid;
+    const std::uint32_t evaluated = EvaluatePointGrid(us, vs, grid);
+    if (evaluated != 1000) return evaluated;
     std::vector<double> f(nu * nv);
-    for (std::size_t i = 0; i < nu; ++i)
-        for (std::size_t j = 0; j < nv; ++j) {
-            IwVector3d p{};
-            const std::uint32_t status = EvaluatePoint({us[i], vs[j]}, p);
-            if (status != 1000) return status;
-            const IwVector3d r = p - point;
-            f[i * nv + j] = r.Dot(r);
-        }
+    for (std::size_t e = 0; e < grid.size(); ++e) {
+        const IwVector3d r = grid[e] - point;
+        f[e] = r.Dot(r);
+    }
     std::vector<std::pair<double, IwVector2d>> minima, maxima;
     for (std::size_t i = 0; i < nu; ++i)
         for (std::size_t j = 0; j < nv; ++j) {
@@ -240,6 +297,17 @@ std::uint32_t IwSurface::GlobalPointSolveExtended(const IwExtent2d& box, std::ui
         AddAnswer(answers, {uv, (p - point).Length()}, searched);
     }
 
+    // Equal distances all along an iso-line (a point on an axis of
+    // revolution) are one range.
+    if (solutionType != 0) {
+        IwSolution range{};
+        std::uint32_t status = FindEqualDistanceRange(*this, searched, point, tolerance, answers, range);
+        if (status != 1000) return status;
+        if (range.kind == IW_SK_RANGE) {
+            solutions.Add(range);
+            return 1000;
+        }
+    }
     if (solutionType == 0)
         answers.erase(std::remove_if(answers.begin(), answers.end(),
                                      [&](const Answer& a) { return a.distance > tolerance; }),
@@ -267,6 +335,54 @@ std::uint32_t IwSurface::GlobalPointSolveExtended(const IwExtent2d& box, std::ui
     return 1000;
 }
 
+namespace {
+// A curve point and its nearest surface point.
+struct CurveSample {
+    double t;
+    IwVector2d uv;
+    double distance;
+};
+
+// Where the curve lies in the surface: the samples of the curve within the
+// tolerance of the surface, in runs. The numerics report such pieces as a
+// scatter of points, or not at all; this finds them as ranges.
+class OverlapFinder {
+public:
+    OverlapFinder(const IwSurface& surface, const IwExtent2d& box, const IwCurve& curve, double tolerance)
+        : surface(surface), box(box), curve(curve), tolerance(tolerance) {}
+
+    // The sample at t, solved from the surface parameters of a nearby one.
+    std::uint32_t Sample(double t, const IwVector2d& from, CurveSample& sample) const {
+        IwVector3d c{}, s{};
+        std::uint32_t status = curve.EvaluatePoint(t, c);
+        if (status != 1000) return status;
+        std::uint32_t found = 0;
+        IwVector2d uv{};
+        status = LocalSolveInBox(surface, box, c, from, false, found, uv, s);
+        if (status != 1000) return status;
+        sample = {t, found ? uv : from, found ? (s - c).Length() : INFINITY};
+        return 1000;
+    }
+
+    // The end of a run between an on-sample and an off-sample, by bisection.
+    std::uint32_t RefineEnd(CurveSample on, CurveSample off, CurveSample& end) const {
+        for (int i = 0; i < 40 && std::fabs(off.t - on.t) > 1e-13 * (1.0 + std::fabs(on.t)); ++i) {
+            CurveSample middle{};
+            const std::uint32_t status = Sample(0.5 * (on.t + off.t), on.uv, middle);
+            if (status != 1000) return status;
+            (middle.distance <= tolerance ? on : off) = middle;
+        }
+        end = on;
+        return 1000;
+    }
+
+    const IwSurface& surface;
+    const IwExtent2d& box;
+    const IwCurve& curve;
+    double tolerance;
+};
+}  // namespace
+
 std::uint32_t IwSurface::GlobalCurveIntersect(const IwExtent2d& box, const IwCurve& curve,
                                               const IwExtent1d& interval, double tolerance,
                                               IwSolutionArray& solutions) const {
@@ -274,9 +390,7 @@ std::uint32_t IwSurface::GlobalCurveIntersect(const IwExtent2d& box, const IwCur
     if (!UsableBox(box) || !UsableTolerance(tolerance) || !std::isfinite(interval.min) ||
         !std::isfinite(interval.max) || !(interval.min <= interval.max))
         return 1007;
-    std::vector<IwCurveSurfaceMeeting> meetings;
-    std::uint32_t status = IwIntersectCurveSurface(curve, interval, *this, box, tolerance, meetings);
-    if (status != 1000) return status;
+    std::uint32_t status = 1000;
 
     // The distance between the curve and the surface at a triple, by our
     // own evaluation.
@@ -287,9 +401,115 @@ std::uint32_t IwSurface::GlobalCurveIntersect(const IwExtent2d& box, const IwCur
         distance = (c - s).Length();
         return r;
     };
-    const double slackT = 1e-9 * (1.0 + interval.GetLength());
+    const double slackT = 1e-7 * (1.0 + interval.GetLength());
+
+    // Samples along the curve: every piece, and the meetings, which seed
+    // the surface parameters of the samples near them.
+    std::vector<double> ts;
+    {
+        IwTA<double> breaks;
+        status = curve.GetBreakParameters(breaks);
+        if (status != 1000) return status;
+        std::vector<double> cuts{interval.min};
+        for (std::uint32_t i = 0; i < breaks.GetSize(); ++i)
+            if (breaks[i] > interval.min && breaks[i] < interval.max) cuts.push_back(breaks[i]);
+        cuts.push_back(interval.max);
+        const std::size_t pieces = cuts.size() - 1;
+        const std::size_t perPiece = std::max<std::size_t>(
+            1, std::min<std::size_t>(std::max<std::size_t>(2, std::min<std::uint32_t>(curve.GetDegree(), 8) + 1),
+                                     32 / std::max<std::size_t>(1, pieces)));
+        for (std::size_t b = 0; b < pieces; ++b)
+            for (std::size_t i = 0; i < perPiece; ++i)
+                ts.push_back(cuts[b] + (cuts[b + 1] - cuts[b]) * static_cast<double>(i) / perPiece);
+        ts.push_back(interval.max);
+    }
+    std::vector<CurveSample> samples;
+    OverlapFinder finder(*this, box, curve, tolerance);
+    IwVector2d seed{box.u.GetMid(), box.v.GetMid()};
+    {
+        // The first sample from the nearest point of the surface.
+        IwVector3d c{};
+        status = curve.EvaluatePoint(ts.front(), c);
+        if (status != 1000) return status;
+        IwSolutionArray nearest;
+        status = GlobalPointSolveExtended(box, 3, c, tolerance, nullptr, 0, false, nearest);
+        if (status != 1000) return status;
+        if (nearest.GetSize() != 0) seed = {nearest[0].parameters[0], nearest[0].parameters[1]};
+    }
+    // The curve evaluates at every sample and the surface over its box (the
+    // point solve above went over a grid of it) before the numerics run: an
+    // evaluation that fails inside them is caught, but leaves some of their
+    // memory behind.
+    for (double t : ts) {
+        IwVector3d c{};
+        status = curve.EvaluatePoint(t, c);
+        if (status != 1000) return status;
+    }
+    std::vector<IwCurveSurfaceMeeting> meetings;
+    status = IwIntersectCurveSurface(curve, interval, *this, box, tolerance, meetings);
+    if (status != 1000) return status;
+    for (double t : ts) {
+        // Start from the nearest meeting in t when it is nearer than the last sample.
+        IwVector2d from = seed;
+        double closest = samples.empty() ? INFINITY : std::fabs(t - samples.back().t);
+        for (const IwCurveSurfaceMeeting& m : meetings)
+            if (!m.overlap && std::fabs(m.t[0] - t) < closest) {
+                closest = std::fabs(m.t[0] - t);
+                from = {m.u[0], m.v[0]};
+            }
+        CurveSample sample{};
+        status = finder.Sample(t, from, sample);
+        if (status != 1000) return status;
+        samples.push_back(sample);
+        seed = sample.uv;
+    }
+
     std::vector<IwSolution> found;
+    // Runs of samples on the surface, with the middles between them on it
+    // too, are overlaps.
+    for (std::size_t i = 0; i + 1 < samples.size();) {
+        if (!(samples[i].distance <= tolerance)) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j + 1 < samples.size() && samples[j + 1].distance <= tolerance) {
+            CurveSample middle{};
+            status = finder.Sample(0.5 * (samples[j].t + samples[j + 1].t), samples[j].uv, middle);
+            if (status != 1000) return status;
+            if (!(middle.distance <= tolerance)) break;
+            ++j;
+        }
+        if (j == i) {
+            ++i;
+            continue;
+        }
+        CurveSample first = samples[i], last = samples[j];
+        if (i > 0) status = finder.RefineEnd(samples[i], samples[i - 1], first);
+        if (status == 1000 && j + 1 < samples.size()) status = finder.RefineEnd(samples[j], samples[j + 1], last);
+        if (status != 1000) return status;
+        IwSolution s{};
+        s.kind = IW_SK_RANGE;
+        s.parameterCount = 3;
+        s.distance = std::max(first.distance, last.distance);
+        s.parameters[0] = first.t;
+        s.parameters[1] = first.uv.x;
+        s.parameters[2] = first.uv.y;
+        s.endParameters[0] = last.t;
+        s.endParameters[1] = last.uv.x;
+        s.endParameters[2] = last.uv.y;
+        found.push_back(s);
+        i = j + 1;
+    }
+    const auto inOverlap = [&](double t) {
+        for (const IwSolution& s : found)
+            if (s.kind == IW_SK_RANGE && t >= s.parameters[0] - slackT && t <= s.endParameters[0] + slackT)
+                return true;
+        return false;
+    };
+
     for (const IwCurveSurfaceMeeting& m : meetings) {
+        if (!interval.Contains(m.t[0], slackT) || inOverlap(m.t[0]) || (m.overlap && inOverlap(m.t[1]))) continue;
         IwSolution s{};
         s.parameterCount = 3;
         double distance = 0.0;
@@ -310,7 +530,6 @@ std::uint32_t IwSurface::GlobalCurveIntersect(const IwExtent2d& box, const IwCur
         } else {
             s.kind = IW_SK_POINT;
         }
-        if (!interval.Contains(m.t[0], slackT)) continue;
         // A point met twice (at a joint of the curve or of the surface) is kept once.
         bool repeated = false;
         for (const IwSolution& other : found)
