@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,89 @@ TEST(IwOcctBridges, ResolutionFollowsTheLargestSpeed) {
         EXPECT_LT(step * fastest, 1.05 * r);
         curve->Destroy(1);
     }
+}
+
+// Random B-splines of degree 1 to 5 (clamped or not, rational or not, some
+// closed) under random runs of trims, reparametrisations and reversals: each
+// goes over natively, and OpenCASCADE's evaluation of the handed-over data is
+// the curve's own.
+TEST(IwOcctBridges, RandomBSplinesGoOverNativelyInTheirToolkitParameter) {
+    std::mt19937 random(20261231);
+    const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    int ranged = 0;
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        IwBSplineCurveDefinition d;
+        const int p = pick(1, 5);
+        d.degree = static_cast<std::uint32_t>(p);
+        const bool clamped = pick(0, 9) < 7;
+        const int inner = pick(0, 6);
+        double knot = uniform(-3, 3);
+        std::uint32_t total = 0;
+        for (int i = 0; i < inner + 2; ++i) {
+            const bool end = i == 0 || i == inner + 1;
+            const int m = end ? (clamped ? p + 1 : pick(1, p + 1)) : pick(1, p);
+            d.knots.Add(knot);
+            d.multiplicities.Add(static_cast<std::uint32_t>(m));
+            total += static_cast<std::uint32_t>(m);
+            knot += uniform(0.2, 2.0);
+        }
+        // Enough poles: add simple knots before the last until the count
+        // reaches degree + 1.
+        while (total < 2 * d.degree + 2) {
+            const std::uint32_t last = d.knots.GetSize() - 1;
+            const double end = d.knots[last];
+            const std::uint32_t m = d.multiplicities[last];
+            d.knots[last] = end + 1.0;
+            d.knots.Add(end + 2.0);
+            d.multiplicities[last] = 1;
+            d.multiplicities.Add(m);
+            total += 1;
+        }
+        const std::uint32_t poles = total - d.degree - 1;
+        // Only data with a parameter range: the knots of flat index degree
+        // and pole count differ.
+        std::vector<double> flat;
+        for (std::uint32_t i = 0; i < d.knots.GetSize(); ++i)
+            for (std::uint32_t m = 0; m < d.multiplicities[i]; ++m) flat.push_back(d.knots[i]);
+        if (!(flat[d.degree] < flat[poles])) continue;
+        ++ranged;
+        for (std::uint32_t i = 0; i < poles; ++i) d.poles.Add({uniform(-5, 5), uniform(-5, 5), uniform(-5, 5)});
+        if (clamped && pick(0, 4) == 0) d.poles[poles - 1] = d.poles[0];
+        if (pick(0, 1) == 1)
+            for (std::uint32_t i = 0; i < poles; ++i) d.weights.Add(uniform(0.5, 2.0));
+        IwCurve* curve = MakeBSpline(3, d);
+        ASSERT_NE(curve, nullptr);
+        for (int e = pick(0, 3); e > 0; --e) {
+            const IwExtent1d now = curve->GetInterval();
+            switch (pick(0, 2)) {
+                case 0: ASSERT_EQ(curve->ReverseParameter(), 1000U); break;
+                case 1: {
+                    const double start = uniform(-10, 10);
+                    ASSERT_EQ(curve->ReparametrizeWithInterval({start, start + uniform(0.1, 20)}), 1000U);
+                    break;
+                }
+                default: {
+                    const double a = now.min + now.GetLength() * uniform(0, 0.3);
+                    const double b = now.max - now.GetLength() * uniform(0, 0.3);
+                    ASSERT_EQ(curve->TrimWithInterval({a, b}), 1000U);
+                    break;
+                }
+            }
+        }
+        const std::vector<double> ts = Spread(curve->GetInterval(), 16);
+        const std::vector<IwVector3d> want = Own(*curve, ts, 1);
+        std::vector<IwVector3d> got(want.size(), IwVector3d{0, 0, 0});
+        IwBridgeType type = IwBridgeType::Other;
+        ASSERT_EQ(palvex::detail::ProbeCurveBridge(*curve, IwCurveBridgeKind::GeomCurve, ts.data(), ts.size(), 1,
+                                                   got.data(), type),
+                  1000U);
+        EXPECT_EQ(type, IwBridgeType::BSplineCurve);
+        for (std::size_t i = 0; i < want.size(); ++i) EXPECT_LT(Relative(got[i], want[i]), 1e-9) << "entry " << i;
+        curve->Destroy(1);
+    }
+    EXPECT_GT(ranged, 150);
 }
 
 // A 3D curve has no 2D bridge.
