@@ -427,6 +427,23 @@ TEST(IwCurveIntersect, PlanarAndSpaceMeetings) {
         left->Destroy(1);
         right->Destroy(1);
     }
+    // A line touching the circle's top: one meeting, whatever the
+    // tolerance's looseness and the dimension.
+    for (const std::uint32_t dimension : {2U, 3U})
+        for (const double tolerance : {1e-9, 1e-3}) {
+            SCOPED_TRACE(testing::Message() << dimension << "D, tolerance " << tolerance);
+            IwCurve* tangent = Segment(dimension, {-3, 2, 0}, {3, 2, 0});
+            IwCurve* circle = Circle(2.0, dimension);
+            IwSolutionArray solutions;
+            ASSERT_EQ(tangent->GlobalCurveIntersect({0, 1}, *circle, {0, 1}, tolerance, solutions), 1000U);
+            ASSERT_EQ(solutions.GetSize(), 1U);
+            const IwSolution& touch = solutions[0];
+            const double s = touch.parameters[0], t = touch.parameters[1];
+            EXPECT_LT((PointAt(*tangent, s) - IwVector3d{0, 2, 0}).Length(), 2 * std::sqrt(4 * tolerance));
+            EXPECT_LT((PointAt(*circle, t) - IwVector3d{0, 2, 0}).Length(), 2 * std::sqrt(4 * tolerance));
+            tangent->Destroy(1);
+            circle->Destroy(1);
+        }
     IwCurve* flat = Segment(2, {0, 0, 0}, {1, 0, 0});
     IwCurve* space = Segment(3, {0, 0, 0}, {1, 0, 0});
     IwSolutionArray mixed;
