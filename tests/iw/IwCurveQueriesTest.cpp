@@ -380,6 +380,9 @@ TEST(IwCurveIntersect, PlanarAndSpaceMeetings) {
         {"overlapping space segments", Segment(3, {0, 0, 0}, {2, 2, 2}), Segment(3, {1, 1, 1}, {3, 3, 3}),
          {{2, 0.5, 0.0, 1.0, 0.5}}},
         {"a line across a circle", Segment(3, {0, -3, 0}, {0, 3, 0}), Circle(2.0), {{1, 1.0 / 6, 0.75}, {1, 5.0 / 6, 0.25}}},
+        // Arcs of one circle over 0..90 and 45..135 degrees share 45..90;
+        // each arc's middle parameter is its middle angle.
+        {"overlapping arcs of one circle", QuarterArc(0), QuarterArc(kPi / 4), {{2, 0.5, 0.0, 1.0, 0.5}}},
         {"a line across a circle, 2D", Segment(2, {0, -3, 0}, {0, 3, 0}), Circle(2.0, 2),
          {{1, 1.0 / 6, 0.75}, {1, 5.0 / 6, 0.25}}},
     };
