@@ -330,7 +330,9 @@ TEST(IwCurveIntersectPlane, CrossingsTouchesAndPiecesInThePlane) {
             // Where the curve comes within the tolerance of the plane: the
             // segments around the flat piece rise at slope 1.
             EXPECT_NEAR(solutions[i].parameters[0], row.expected[i].from, 2e-7) << i;
-            if (range) EXPECT_NEAR(solutions[i].endParameters[0], row.expected[i].to, 2e-7) << i;
+            if (range) {
+                EXPECT_NEAR(solutions[i].endParameters[0], row.expected[i].to, 2e-7) << i;
+            }
         }
     }
     // The circle against x = 1 crosses at 60 and 300 degrees; y = 2 touches it.
