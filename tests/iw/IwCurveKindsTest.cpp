@@ -217,6 +217,21 @@ TEST(IwHyperbola, TrimRebuildsAndAFailedRebuildReleasesTheData) {
     // Without data the exact construction's own answer comes back.
     EXPECT_EQ(curve->RebuildBSpline(), 1007U);
     curve->Destroy(1);
+
+    // Control data of another curve would be lost at the next rebuild: refused.
+    IwHyperbola* kept = nullptr;
+    ASSERT_EQ(IwHyperbola::CreateHyperbola(&context, 3, h, kept), 1000U);
+    IwBSplineCurveDefinition before, other, after;
+    ASSERT_EQ(kept->GetDefinition(before), 1000U);
+    other.degree = 1;
+    other.knots = {0, 1};
+    other.multiplicities = {2, 2};
+    other.poles = {{0, 0, 0}, {1, 1, 1}};
+    IwBSplineCurve& asSpline = *kept;
+    EXPECT_EQ(asSpline.SetDefinition(other), 1001U);
+    ASSERT_EQ(kept->GetDefinition(after), 1000U);
+    EXPECT_EQ(after.poles, before.poles);
+    kept->Destroy(1);
 }
 
 TEST(IwHyperbola, TransformMovesTheDefinitionWithTheData) {

@@ -330,7 +330,9 @@ TEST(IwCurveIntersectPlane, CrossingsTouchesAndPiecesInThePlane) {
             // Where the curve comes within the tolerance of the plane: the
             // segments around the flat piece rise at slope 1.
             EXPECT_NEAR(solutions[i].parameters[0], row.expected[i].from, 2e-7) << i;
-            if (range) EXPECT_NEAR(solutions[i].endParameters[0], row.expected[i].to, 2e-7) << i;
+            if (range) {
+                EXPECT_NEAR(solutions[i].endParameters[0], row.expected[i].to, 2e-7) << i;
+            }
         }
     }
     // The circle against x = 1 crosses at 60 and 300 degrees; y = 2 touches it.
@@ -380,6 +382,9 @@ TEST(IwCurveIntersect, PlanarAndSpaceMeetings) {
         {"overlapping space segments", Segment(3, {0, 0, 0}, {2, 2, 2}), Segment(3, {1, 1, 1}, {3, 3, 3}),
          {{2, 0.5, 0.0, 1.0, 0.5}}},
         {"a line across a circle", Segment(3, {0, -3, 0}, {0, 3, 0}), Circle(2.0), {{1, 1.0 / 6, 0.75}, {1, 5.0 / 6, 0.25}}},
+        // Arcs of one circle over 0..90 and 45..135 degrees share 45..90;
+        // each arc's middle parameter is its middle angle.
+        {"overlapping arcs of one circle", QuarterArc(0), QuarterArc(kPi / 4), {{2, 0.5, 0.0, 1.0, 0.5}}},
         {"a line across a circle, 2D", Segment(2, {0, -3, 0}, {0, 3, 0}), Circle(2.0, 2),
          {{1, 1.0 / 6, 0.75}, {1, 5.0 / 6, 0.25}}},
     };
@@ -427,6 +432,23 @@ TEST(IwCurveIntersect, PlanarAndSpaceMeetings) {
         left->Destroy(1);
         right->Destroy(1);
     }
+    // A line touching the circle's top: one meeting, whatever the
+    // tolerance's looseness and the dimension.
+    for (const std::uint32_t dimension : {2U, 3U})
+        for (const double tolerance : {1e-9, 1e-3}) {
+            SCOPED_TRACE(testing::Message() << dimension << "D, tolerance " << tolerance);
+            IwCurve* tangent = Segment(dimension, {-3, 2, 0}, {3, 2, 0});
+            IwCurve* circle = Circle(2.0, dimension);
+            IwSolutionArray solutions;
+            ASSERT_EQ(tangent->GlobalCurveIntersect({0, 1}, *circle, {0, 1}, tolerance, solutions), 1000U);
+            ASSERT_EQ(solutions.GetSize(), 1U);
+            const IwSolution& touch = solutions[0];
+            const double s = touch.parameters[0], t = touch.parameters[1];
+            EXPECT_LT((PointAt(*tangent, s) - IwVector3d{0, 2, 0}).Length(), 2 * std::sqrt(4 * tolerance));
+            EXPECT_LT((PointAt(*circle, t) - IwVector3d{0, 2, 0}).Length(), 2 * std::sqrt(4 * tolerance));
+            tangent->Destroy(1);
+            circle->Destroy(1);
+        }
     IwCurve* flat = Segment(2, {0, 0, 0}, {1, 0, 0});
     IwCurve* space = Segment(3, {0, 0, 0}, {1, 0, 0});
     IwSolutionArray mixed;

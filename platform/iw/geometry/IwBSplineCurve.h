@@ -59,7 +59,7 @@ public:
     virtual std::uint32_t RebuildBSpline();
     // Replaces the control data, bracketed by notices 3 and 4; the
     // parametrisation goes back to the own one.
-    std::uint32_t SetDefinition(const IwBSplineCurveDefinition& definition);
+    virtual std::uint32_t SetDefinition(const IwBSplineCurveDefinition& definition);
 
 protected:
     // Without control data, as the adapters keep the curve.

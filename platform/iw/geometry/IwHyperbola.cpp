@@ -102,6 +102,11 @@ std::uint32_t IwHyperbola::TrimWithInterval(const IwExtent1d& newInterval) {
     return 1000;
 }
 
+std::uint32_t IwHyperbola::SetDefinition(const IwBSplineCurveDefinition&) {
+    NotifyChange(3);
+    return 1001;
+}
+
 IwCurve* IwHyperbola::MakeCopy(IwContext* into) const { return new (into) IwHyperbola(GetDimension(), hyperbola); }
 
 std::uint32_t IwHyperbola::TransformOwn(const IwAffine3d& map) {

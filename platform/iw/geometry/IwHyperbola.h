@@ -43,6 +43,10 @@ public:
     // (with RebuildBSpline's answer when that fails).
     std::uint32_t TrimWithInterval(const IwExtent1d& newInterval) override;
 
+    // The data follows the definition: other control data would be lost at
+    // the next rebuild, so it is refused (1001, after notice 3).
+    std::uint32_t SetDefinition(const IwBSplineCurveDefinition& definition) override;
+
     // The exact B-spline data of a definition, or 1007.
     static std::uint32_t BuildSpline(std::uint32_t dimension, const IwHyperbolaDefinition& definition,
                                      IwBSplineCurveDefinition& spline);

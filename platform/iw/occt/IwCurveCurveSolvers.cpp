@@ -139,6 +139,26 @@ std::uint32_t CollectSpace(const Pair& pair, std::vector<IwCurvePairCandidate>& 
             }
         }
     }
+    // One answer found from several starts: points within the tolerance of
+    // each other on both curves count once, the nearer pair kept.
+    std::vector<IwCurvePairCandidate> unique;
+    for (const IwCurvePairCandidate& c : points) {
+        const gp_Pnt p = a.Value(c.s), q = b.Value(c.t);
+        const double near = std::max(pair.tolerance, 1e-10 * (1.0 + p.XYZ().Modulus()));
+        auto same = std::find_if(unique.begin(), unique.end(), [&](const IwCurvePairCandidate& u) {
+            return a.Value(u.s).Distance(p) <= near && b.Value(u.t).Distance(q) <= near;
+        });
+        if (same == unique.end()) {
+            unique.push_back(c);
+        } else if (c.distance < same->distance) {
+            const bool minimum = same->minimum || c.minimum;
+            *same = c;
+            same->minimum = minimum;
+        } else {
+            same->minimum = same->minimum || c.minimum;
+        }
+    }
+    points.swap(unique);
     return 1000;
 }
 

@@ -14,6 +14,7 @@
 #include <Extrema_LocateExtPC.hxx>
 #include <Extrema_POnCurv.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
+#include <GeomAdaptor_Curve.hxx>
 #include <math_FunctionAllRoots.hxx>
 #include <math_FunctionSample.hxx>
 #include <math_FunctionWithDerivative.hxx>
@@ -195,7 +196,15 @@ std::uint32_t IwCurve::GlobalPointSolveExtended(const IwExtent1d& over, std::uin
         }
         std::vector<IwCurvePointCandidate> candidates;
         if (over.max > over.min) {
-            Extrema_ExtPC extrema(p, curve, over.min, over.max, ParameterStep(over));
+            // A plain B-spline is searched in its native form, in the same
+            // parameter, when the interval lies within its knots.
+            const IwExtent1d natural = GetNaturalInterval();
+            const bool native = curve.GetType() == GeomAbs_BSplineCurve && over.min >= natural.min &&
+                                over.max <= natural.max;
+            GeomAdaptor_Curve fast;
+            if (native) fast.Load(curve.BSpline(), over.min, over.max);
+            const Adaptor3d_Curve& searched = native ? static_cast<const Adaptor3d_Curve&>(fast) : curve;
+            Extrema_ExtPC extrema(p, searched, over.min, over.max, ParameterStep(over));
             if (!extrema.IsDone()) return 1001;
             for (int i = 1; i <= extrema.NbExt(); ++i)
                 candidates.push_back({extrema.Point(i).Parameter(), std::sqrt(extrema.SquareDistance(i)),
@@ -372,6 +381,16 @@ std::uint32_t IwCurve::ComputeLength(const IwExtent1d& over, double tolerance, d
     double sum = 0.0;
     const std::uint32_t status = IwOcctBoundary([&]() -> std::uint32_t {
         IwCurveAdaptor3d curve(*this, over.min, over.max, tolerance);
+        // A plain B-spline within its knots is measured in its native form,
+        // which OpenCASCADE cuts at its knots itself.
+        const IwExtent1d natural = GetNaturalInterval();
+        if (curve.GetType() == GeomAbs_BSplineCurve && over.min >= natural.min && over.max <= natural.max) {
+            if (over.max > over.min) {
+                GeomAdaptor_Curve native(curve.BSpline(), over.min, over.max);
+                sum = GCPnts_AbscissaPoint::Length(native, over.min, over.max, tolerance);
+            }
+            return std::isfinite(sum) ? 1000 : 1001;
+        }
         // Piece by piece: the integrand is smooth inside each.
         std::vector<double> ends{over.min};
         IwTA<double> breaks;
