@@ -19,10 +19,9 @@
 namespace {
 
 using Output = RkgArray<RkgCountedPtr<RkRepresentationItem>>;
+using palvex::detail::AppendLocatedCurve;
 using palvex::extraction::FormatItemName;
 using palvex::extraction::NameItem;
-
-void Append(RkRepresentationItem* item, Output& output) { output.Append(RkgCountedPtr<RkRepresentationItem>(item)); }
 
 // A copy of one of the primitive's curves, moved by its placement and named
 // by key unless the curve brought a name; unnamed for a null key.
@@ -35,15 +34,6 @@ void AppendCurveCopy(const RkCurve& curve, const RkCartesianTransformation3d* pl
         NameItem(*copy, key, defaultText);
     }
     output.Append(held);
-}
-
-// A new curve item on geometry, in the operand's location.
-RkCurve* NewCurveItem(RkgCurve* geometry, RkCoordinateSystem* location) {
-    auto* item = new RkCurve(geometry, nullptr);
-    if (location != nullptr) {
-        item->AssignCoordinateSystem(location);
-    }
-    return item;
 }
 
 }  // namespace
@@ -80,9 +70,8 @@ std::uint32_t RkSweep::Extract(RkExtractParameters parameters, double tolerance,
     }
     RkgCountedPtr<RkCoordinateSystem> location;
     (void)GetOperandCoordinateSystem(*this, location);
-    RkCurve* item = NewCurveItem(line.GetPointer(), location.GetPointer());
-    NameItem(*item, u"STEP:817", u"Pulling direction");
-    Append(item, output);
+    NameItem(*AppendLocatedCurve(line.GetPointer(), location.GetPointer(), output), u"STEP:817",
+             u"Pulling direction");
     return 0;
 }
 
@@ -122,7 +111,7 @@ std::uint32_t RkPipe::Extract(RkExtractParameters parameters, double tolerance, 
         }
         RkgCountedPtr<RkgCurve> circle;
         if (MakeCircle(section, radii[i], circle) == 0 && circle) {
-            Append(NewCurveItem(circle.GetPointer(), location.GetPointer()), output);
+            (void)AppendLocatedCurve(circle.GetPointer(), location.GetPointer(), output);
         }
     }
     return 0;

@@ -22,8 +22,6 @@ namespace {
 using Output = RkgArray<RkgCountedPtr<RkRepresentationItem>>;
 using palvex::extraction::NameItem;
 
-void Append(RkRepresentationItem* item, Output& output) { output.Append(RkgCountedPtr<RkRepresentationItem>(item)); }
-
 void Locate(RkRepresentationItem& item, RkCoordinateSystem* location) {
     if (location != nullptr) {
         item.AssignCoordinateSystem(location);
@@ -36,10 +34,7 @@ void AppendCircle(const RkgAxis2Placement& placement, double radius, RkCoordinat
     if (MakeCircle(placement, radius, circle) != 0 || !circle) {
         return;
     }
-    auto* item = new RkCurve(circle.GetPointer(), nullptr);
-    Locate(*item, location);
-    NameItem(*item, key, defaultText);
-    Append(item, output);
+    NameItem(*palvex::detail::AppendLocatedCurve(circle.GetPointer(), location, output), key, defaultText);
 }
 
 }  // namespace
@@ -55,7 +50,7 @@ std::uint32_t RkTorus::Extract(RkExtractParameters parameters, double tolerance,
     auto* centre = new RkPoint(Centre);
     Locate(*centre, location.GetPointer());
     NameItem(*centre, u"STEP:822", u"Torus position");
-    Append(centre, output);
+    palvex::detail::AppendExtracted(centre, output);
 
     RkgAxis2Placement frame;
     Frame3InitDefault(frame);
