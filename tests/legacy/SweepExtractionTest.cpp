@@ -217,9 +217,10 @@ TEST_F(SweepExtraction, ModeTwoGivesNothing) {
 
 namespace {
 
-// Main contours {square, null, square}; definitions of one and two contours,
-// with a null definition and a null contour between them.
-std::unique_ptr<RkSgen> GeneralSweep(bool withMainContours) {
+// Main contours {square, null, square}; definitions of one and two
+// contours, with a null definition and a null contour between them when
+// asked.
+std::unique_ptr<RkSgen> GeneralSweep(bool withMainContours, bool withNulls = true) {
     auto sweep = std::make_unique<RkSgen>();
     if (withMainContours) {
         sweep->Profiles.Append(Square());
@@ -229,10 +230,14 @@ std::unique_ptr<RkSgen> GeneralSweep(bool withMainContours) {
     RkgArray<CurvePtr> one;
     one.Append(Square(2.0));
     sweep->AddDefinition(one);
-    sweep->Definitions.Append(RkgCountedPtr<RkSgenDefinition>());
+    if (withNulls) {
+        sweep->Definitions.Append(RkgCountedPtr<RkSgenDefinition>());
+    }
     RkgArray<CurvePtr> two;
     two.Append(Square(3.0));
-    two.Append(CurvePtr());
+    if (withNulls) {
+        two.Append(CurvePtr());
+    }
     two.Append(Square(4.0));
     sweep->AddDefinition(two);
     return sweep;
@@ -241,23 +246,34 @@ std::unique_ptr<RkSgen> GeneralSweep(bool withMainContours) {
 }  // namespace
 
 TEST_F(SweepExtraction, AGeneralSweepGivesItsMainContoursThenEveryFurtherContourWhereTheFirstIs) {
-    const auto sweep = GeneralSweep(true);
-    sweep->Transformation = csgtest::Translation(Point3(0, 0, 10));
-    Output output;
-    ASSERT_EQ(Extract(*sweep, output), 0u);
-    EXPECT_EQ(Names(output), (std::vector<std::u16string>{u"Contour 1", u"Contour 3", u"Additional Contour 1:1",
-                                                         u"Additional Contour 3:1", u"Additional Contour 3:3"}));
-    ASSERT_EQ(output.size, 5u);
-    RkCoordinateSystem* const first = output.data[0]->GetCoordinateSystem();
-    ASSERT_NE(first, nullptr);
-    for (std::uint32_t i = 2; i < output.size; ++i) {
-        EXPECT_EQ(output.data[i]->GetCoordinateSystem(), first) << i;
+    const struct {
+        const char* what;
+        bool withNulls;
+        std::vector<std::u16string> names;
+    } rows[] = {
+        {"one and two contours", false,
+         {u"Contour 1", u"Contour 3", u"Additional Contour 1:1", u"Additional Contour 2:1", u"Additional Contour 2:2"}},
+        {"null entries skipped, numbers kept", true,
+         {u"Contour 1", u"Contour 3", u"Additional Contour 1:1", u"Additional Contour 3:1", u"Additional Contour 3:3"}},
+    };
+    for (const auto& row : rows) {
+        const auto sweep = GeneralSweep(true, row.withNulls);
+        sweep->Transformation = csgtest::Translation(Point3(0, 0, 10));
+        Output output;
+        ASSERT_EQ(Extract(*sweep, output), 0u) << row.what;
+        EXPECT_EQ(Names(output), row.names) << row.what;
+        ASSERT_EQ(output.size, 5u) << row.what;
+        RkCoordinateSystem* const first = output.data[0]->GetCoordinateSystem();
+        ASSERT_NE(first, nullptr) << row.what;
+        for (std::uint32_t i = 2; i < output.size; ++i) {
+            EXPECT_EQ(output.data[i]->GetCoordinateSystem(), first) << row.what << ", item " << i;
+        }
+        // Clones: the definitions' contours stay as they were.
+        const RkCurve* const source = sweep->Definitions.data[0]->Contours.data[0].GetPointer();
+        EXPECT_NE(output.data[2].GetPointer(), source) << row.what;
+        EXPECT_EQ(source->GetCoordinateSystem(), nullptr) << row.what;
+        EXPECT_EQ(source->GetName(), nullptr) << row.what;
     }
-    // Clones: the definitions' contours stay as they were.
-    const RkCurve* const source = sweep->Definitions.data[0]->Contours.data[0].GetPointer();
-    EXPECT_NE(output.data[2].GetPointer(), source);
-    EXPECT_EQ(source->GetCoordinateSystem(), nullptr);
-    EXPECT_EQ(source->GetName(), nullptr);
 }
 
 TEST_F(SweepExtraction, FurtherContoursWithoutMainContourTakeNoSystemAndModeTwoGivesNothing) {
