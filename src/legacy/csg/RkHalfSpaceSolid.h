@@ -30,6 +30,10 @@ public:
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     RkCsgBooleanOperand* Clone() const override;
+    // Slot 40: a placed copy of the bounding item when it is a representation
+    // item, in every Mode.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     // Slot 41: true here and with a point; the agreed variant's flag.
     virtual bool Agreed() const;
@@ -84,6 +88,9 @@ public:
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     RkCsgBooleanOperand* Clone() const override;
+    // Slot 40: the half-space's copy, then the placed inside point.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     std::uint32_t SerializeData(RkSerialization& stream);
 

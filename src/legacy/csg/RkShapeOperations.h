@@ -39,6 +39,10 @@ public:
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     RkCsgBooleanOperand* Clone() const override;
+    // Slot 40: a copy of each context item, where its source is, named by the
+    // element's type and values; nothing in Mode 2.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     std::uint32_t SerializeData(RkSerialization& stream);
 
@@ -67,6 +71,10 @@ public:
     RkCsgBooleanOperand* Clone() const override;
     // Each present element moves by t (RkDraftElement::ApplyTransformation).
     void ApplyTransformation(const RkCartesianTransformation3d& transformation) override;
+    // Slot 40: per element the placed copies of its draft-surface faces, then its
+    // neutral and parting copies once; nothing in Mode 2.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     std::uint32_t SerializeData(RkSerialization& stream);
 
@@ -93,6 +101,9 @@ public:
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     RkCsgBooleanOperand* Clone() const override;
+    // Slot 40: a copy of each context item, where its source is; nothing in Mode 2.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     std::uint32_t SerializeData(RkSerialization& stream);
 
@@ -119,6 +130,10 @@ public:
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     RkCsgBooleanOperand* Clone() const override;
+    // Slot 40: a placed copy of each context item named with the element's
+    // offsets; nothing in Mode 2.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     std::uint32_t SerializeData(RkSerialization& stream);
 
@@ -145,6 +160,10 @@ public:
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     RkCsgBooleanOperand* Clone() const override;
+    // Slot 40: a placed copy of each context item named with the element's
+    // thickness; nothing in Mode 2.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     std::uint32_t SerializeData(RkSerialization& stream);
 
@@ -175,6 +194,9 @@ public:
     // (replacing its own); each present select's placement becomes its own
     // followed by t (a copy of t when it has none).
     void ApplyTransformation(const RkCartesianTransformation3d& transformation) override;
+    // Slot 40: placed copies of the present surfaces, in every Mode.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     std::uint32_t SerializeData(RkSerialization& stream);
 
@@ -202,6 +224,9 @@ public:
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     RkCsgBooleanOperand* Clone() const override;
+    // Slot 40: a placed copy of the item, in every Mode; 200 without one.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     std::uint32_t SerializeData(RkSerialization& stream);
 
@@ -226,6 +251,9 @@ public:
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     RkCsgBooleanOperand* Clone() const override;
+    // Slot 40: a placed copy of the item, in every Mode; 200 without one.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     std::uint32_t SerializeData(RkSerialization& stream);
 
@@ -257,6 +285,10 @@ public:
     // The base surface (when there is one) gets a coordinate system holding
     // a copy of t; the plane and the direction stay.
     void ApplyTransformation(const RkCartesianTransformation3d& transformation) override;
+    // Slot 40: placed copies of the base surface and the reference plane, in
+    // every Mode; 200 when either is missing (a base copy made stays).
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     std::uint32_t SerializeData(RkSerialization& stream);
 

@@ -45,6 +45,11 @@ public:
     // its X and Y directions as directions. The pulling direction stays.
     // Missing members are skipped.
     void ApplyTransformation(const RkCartesianTransformation3d& transformation) override;
+    // Slot 40: the profile and spine copies (placed), then the pulling-direction
+    // line from the profile's start; nothing in Mode 2. 200 when a pulling
+    // direction has no profile to start from.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     std::uint32_t SerializeData(RkSerialization& stream);
 
@@ -73,6 +78,9 @@ public:
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     RkCsgBooleanOperand* Clone() const override;
+    // Slot 40: as the sweep.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     std::uint32_t SerializeData(RkSerialization& stream);
 
@@ -101,6 +109,11 @@ public:
     // The spine (when there is one) gets a coordinate system holding a copy
     // of t; the radii stay.
     void ApplyTransformation(const RkCartesianTransformation3d& transformation) override;
+    // Slot 40: the spine copy (placed), then the section circles of Radius and,
+    // when set, InnerRadius at the spine's start; nothing in Mode 2. 200
+    // without spine.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     std::uint32_t SerializeData(RkSerialization& stream);
 
@@ -152,6 +165,10 @@ public:
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     RkCsgBooleanOperand* Clone() const override;
+    // Slot 40: the main contours, then a clone of every definition contour in the
+    // first contour's system; nothing in Mode 2.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     std::uint32_t SerializeData(RkSerialization& stream);
 

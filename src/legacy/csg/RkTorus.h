@@ -27,6 +27,10 @@ public:
     RkCsgBooleanOperand* Clone() const override;
     // The address of Axis.
     const Point3* AxisDirection() const override;
+    // Slot 40: the centre point, the major circle and the minor circle, in the
+    // torus's location; nothing in Mode 2.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     std::uint32_t SerializeData(RkSerialization& stream);
 
