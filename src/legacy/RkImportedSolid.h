@@ -33,8 +33,12 @@ public:
     // Needs a stream bound to a model file: the primitive content, then
     // whether the occurrence is among the write context's occurrences and
     // its position there. Unbound, the output fails and nothing is written.
+    // Below 6131 the older layout follows: whether a relationship is kept
+    // under key 10151, and its record.
     void Serialize(RkSerialization& stream) override;
     std::uint32_t SerializeData(RkSerialization& stream);
+    // The primitive's preparation; below 6131 the kept relationship's too.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
     // From 6131 the position in the read context's occurrences; below, the
     // old layout with a product relationship, which is kept under key 10151
     // and recorded by the definition it names.
