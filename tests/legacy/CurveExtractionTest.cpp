@@ -118,7 +118,7 @@ TEST(CurveExtraction, CurvesReadOffDirectlyGiveOnlyTheirKindsItems) {
         {"line", new RkgLine(Point3(0, 0, 0), Point3(1, 0, 0), Interval(0, 2)), {}},
     };
     for (const auto& row : rows) {
-        ASSERT_TRUE(NeedsNoConversion(*row.curve)) << row.name;
+        ASSERT_TRUE(row.curve->NeedsNoConversion()) << row.name;
         RkCurve item(row.curve);
         Output output;
         output.Append(RkgCountedPtr<RkRepresentationItem>(new RkPoint()));
@@ -183,7 +183,7 @@ TEST(CurveExtraction, APolylineGivesOneLinePerSegmentAndTheScaleMovesPointsAndCe
 
 TEST(CurveExtraction, ACurveThatNeedsConvertingGivesItsEndsAndTheConvertedCurveFirst) {
     RkgCurve* cubic = FreeCubic();
-    ASSERT_FALSE(NeedsNoConversion(*cubic));
+    ASSERT_FALSE(cubic->NeedsNoConversion());
     RkCurve item(cubic);
     ASSERT_EQ(item.SetScale(2.0), 0u);
     Output output;

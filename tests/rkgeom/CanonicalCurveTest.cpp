@@ -11,10 +11,13 @@
 #include "rkgeom/curves/RkgBSplineCurve.h"
 #include "rkgeom/curves/RkgCompositeCurve.h"
 #include "rkgeom/curves/RkgConic.h"
+#include "rkgeom/curves/RkgCurveOnSurface.h"
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/curves/RkgPolyline.h"
+#include "rkgeom/curves/RkgProceduralCurve.h"
 #include "rkgeom/operations/RkgBSplineMakers.h"
 #include "rkgeom/operations/RkgCurveRecognition.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 
 namespace {
 
@@ -148,9 +151,19 @@ TEST(CanonicalCurve, OnlyLinesConicsCompositesAndPolylinesNeedNoConversion) {
         {"composite", RkgCountedPtr<RkgCurve>(new RkgCompositeCurve(pieces, false, nullptr, 3)), true},
         {"polyline", RkgCountedPtr<RkgCurve>(new RkgPolyline(points, 3)), true},
         {"B-spline", QuarterCircle(), false},
+        // Kinds built on a line still need converting: only the kind tells.
+        {"curve on a plane",
+         RkgCountedPtr<RkgCurve>(new RkgCurveOnSurface(new RkgPlane(), new RkgLine(Point3(0, 0, 0), Point3(1, 0, 0),
+                                                                                   Interval(0, 1)))),
+         false},
+        {"offset of a line",
+         RkgCountedPtr<RkgCurve>(new RkgOffsetCurve(new RkgLine(Point3(0, 0, 0), Point3(1, 0, 0), Interval(0, 1)),
+                                                    Point3(0, 0, 1), 0.5)),
+         false},
+        {"degenerate", RkgCountedPtr<RkgCurve>(new RkgDegenerateCurve(Point3(1, 2, 3), 3)), false},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(NeedsNoConversion(*row.curve), row.none) << row.name;
+        EXPECT_EQ(row.curve->NeedsNoConversion(), row.none) << row.name;
     }
 }
 

@@ -21,6 +21,7 @@ public:
     ~RkgCompositeCurve() override;
 
     std::uint32_t GetType() const override { return RkgTypeCompositeCurve; }
+    bool NeedsNoConversion() const override;
 
     const RkgArray<RkgCountedPtr<RkgCurve>>& GetDefinition() const noexcept { return curves; }
     const RkgArray<RkgCountedPtr<RkgCurve>>& GetSegments() const noexcept { return GetDefinition(); }

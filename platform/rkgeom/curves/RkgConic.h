@@ -16,6 +16,8 @@ class PALVEX_API RkgConic : public RkgCurve {
 public:
     ~RkgConic() override;
 
+    bool NeedsNoConversion() const override;
+
     // The parametrisation type of parabolas and hyperbolas (0 for the
     // others); only type 0 is evaluated.
     std::uint8_t GetParameterType() const noexcept { return parameterType; }

@@ -165,6 +165,11 @@ public:
 
     std::uint32_t GetDimension() const noexcept { return dimension; }
 
+    // True when the extraction reads the curve's construction elements
+    // straight off it (lines, conics, composites, polylines); false for
+    // B-splines and every other kind, curves on surfaces among them.
+    virtual bool NeedsNoConversion() const;
+
     // Point and `order` derivatives at t into out[0..order], with respect to
     // t. extend 0 clamps t into the interval first; side 1 takes the left
     // limit at a joint. The tolerance bounds iterative kinds only.

@@ -22,6 +22,7 @@ public:
     ~RkgLine() override;
 
     std::uint32_t GetType() const override { return RkgTypeLine; }
+    bool NeedsNoConversion() const override;
 
     void CopyConstruct(const RkgLine& other) { *this = other; }
 

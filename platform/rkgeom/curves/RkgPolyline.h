@@ -18,6 +18,7 @@ public:
     ~RkgPolyline() override;
 
     std::uint32_t GetType() const override { return RkgTypePolyline; }
+    bool NeedsNoConversion() const override;
 
     const RkgArray<Point3>& GetDefinition() const noexcept { return points; }
     const RkgArray<Point3>& GetPoints() const noexcept { return GetDefinition(); }

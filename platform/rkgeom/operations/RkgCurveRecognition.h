@@ -1,6 +1,5 @@
 #pragma once
-// Which curves the extraction takes as they are, and the canonical kinds
-// found in B-splines.
+// The canonical kinds found in B-splines.
 
 #include <cstdint>
 
@@ -9,11 +8,6 @@
 #include "rkgeom/core/RkgDefs.h"
 
 class RkgCurve;
-
-// True for lines, conics, composites and polylines, whose construction
-// elements are read straight off the curve; false for B-splines and every
-// other kind, curves on surfaces among them.
-PALVEX_API bool NeedsNoConversion(const RkgCurve& curve);
 
 // The simplest exact kind a B-spline is over the range within the
 // tolerance: a line from its start to its end when every sample lies within

@@ -9,13 +9,16 @@
 #include <memory>
 
 #include "base/RkStep.h"
+#include "geometry/RkExtractParameters.h"
 #include "geometry/RkTransformation3d.h"
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 #include "rkgeom/core/RkgPoint.h"
 
 class RkDeserialization;
+class RkRepresentationItem;
 class RkSerialization;
 class RkSerializationWriteContext;
 
@@ -80,6 +83,13 @@ public:
     virtual RkgArray<std::uint32_t>* GetIdentifiers();
     // Slot 39: the axis vector of the nodes that have one; null here.
     virtual const Point3* AxisDirection() const;
+    // Slot 40: items showing the node's defining geometry (construction
+    // curves, points, copies of its contours), each appended with one
+    // reference; overrides empty the output first. Here 0xFFFFFFFF with the
+    // output untouched: nothing descends a tree, a caller that wants a
+    // boolean's geometry asks its operands.
+    virtual std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                                  RkgArray<RkgCountedPtr<RkRepresentationItem>>& output);
 
     // The native content after the step part: Flags, the identifiers and the
     // placement, below 3101 an empty old second placement. 1.

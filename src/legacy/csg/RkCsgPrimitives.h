@@ -25,6 +25,10 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     RkCsgBooleanOperand* Clone() const override;
+    // Slot 40: the base rectangle as one closed contour, then the height edge
+    // at the origin (extraction, legacy/extraction).
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     // The primitive content, the placement, then the three lengths.
     void Serialize(RkSerialization& stream) override;
@@ -48,6 +52,9 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     RkCsgBooleanOperand* Clone() const override;
+    // Slot 40: the circles of Radius about Centre parallel to XY, then XZ.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     // The primitive content, Radius, then Centre.
     void Serialize(RkSerialization& stream) override;
@@ -70,6 +77,9 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     RkCsgBooleanOperand* Clone() const override;
+    // Slot 40: the sphere's two circles, then the cavity's two.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     // The sphere content, then InnerRadius.
     void Serialize(RkSerialization& stream) override;
@@ -92,6 +102,10 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     RkCsgBooleanOperand* Clone() const override;
+    // Slot 40: the axis segment Origin to Origin + Axis x Height, then the
+    // circle of Radius at Origin.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
     // Origin as a point, Axis as a direction.
     void ApplyTransformation(const RkCartesianTransformation3d& transformation) override;
     const Point3* AxisDirection() const override;
@@ -121,6 +135,9 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     RkCsgBooleanOperand* Clone() const override;
+    // Slot 40: the cylinder's items, then the bore's circle at Origin.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     // The cylinder content, then InnerRadius.
     void Serialize(RkSerialization& stream) override;
@@ -143,6 +160,10 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     RkCsgBooleanOperand* Clone() const override;
+    // Slot 40: the axis segment, the circle at Origin, then the one at the
+    // far end.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
     const Point3* AxisDirection() const override;
 
     // The primitive content, Height, Radius, SemiAngle, Origin, then Axis.

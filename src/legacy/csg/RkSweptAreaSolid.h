@@ -35,6 +35,10 @@ public:
     // presence flag and a curve. 1, or 0 with the input status set.
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     RkCsgBooleanOperand* Clone() const override;
+    // Slot 40: a copy of every present contour, placed by the Transformation
+    // and named "Contour i" (i its 1-based index) unless it has a name.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
     // Every contour gets a coordinate system holding a copy of t; nothing
     // else moves. Null contours are skipped.
     void ApplyTransformation(const RkCartesianTransformation3d& transformation) override;
@@ -60,6 +64,10 @@ public:
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     RkCsgBooleanOperand* Clone() const override;
+    // Slot 40: the contours, then the "Extrusion vector" from the first
+    // contour's start along Direction x Depth.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
     // The address of Direction.
     const Point3* AxisDirection() const override;
 
@@ -90,6 +98,11 @@ public:
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     RkCsgBooleanOperand* Clone() const override;
+    // Slot 40: the contours, then the "Extrusion vector" between the planes
+    // (Depth, or the planes' distance when Depth is not positive; 200 with the
+    // contours when that distance has no plane to come from).
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
     // As the swept area: the contours only.
     void ApplyTransformation(const RkCartesianTransformation3d& transformation) override;
 
@@ -122,6 +135,11 @@ public:
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
     RkCsgBooleanOperand* Clone() const override;
+    // Slot 40: the contours, then the "Revolution axis": the first contour's
+    // ends (its box corners when it closes within 100 x tolerance) projected
+    // on the axis.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
     // The address of the axis direction.
     const Point3* AxisDirection() const override;
 

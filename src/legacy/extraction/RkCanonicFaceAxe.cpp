@@ -1,5 +1,10 @@
 #include "legacy/extraction/RkCanonicFaceAxe.h"
 
+#include <limits>
+
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgMemory.h"
+
 RkCanonicFaceAxe::RkCanonicFaceAxe(std::uint32_t faceIndex, const double point[3], const double direction[3],
                                    const double xDirection[3], double length, double radius) noexcept
     : FaceIndex(faceIndex), Length(length), Radius(radius) {
@@ -11,3 +16,12 @@ RkCanonicFaceAxe::RkCanonicFaceAxe(std::uint32_t faceIndex, const double point[3
 }
 
 RkCanonicFaceAxe::~RkCanonicFaceAxe() = default;
+
+void* AllocCanonicFaceAxeStorage(std::uint64_t count) {
+    // Array sizes are 32-bit: a larger request would wrap to a short block.
+    constexpr std::uint64_t kLimit = std::numeric_limits<std::uint32_t>::max();
+    if (count > kLimit / sizeof(RkCanonicFaceAxe)) {
+        RaiseStrongAssert();
+    }
+    return AllocAligned(static_cast<std::size_t>(count * sizeof(RkCanonicFaceAxe)), 15);
+}

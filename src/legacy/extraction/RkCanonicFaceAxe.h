@@ -32,3 +32,8 @@ public:
 
 // Held by value; grows 5, then size + 5 below 50, then by a tenth.
 using RkCanonicFaceAxeArray = RkgArray<RkCanonicFaceAxe>;
+
+// Raw, uninitialised storage for count records from AllocAligned (alignment
+// mask 15), freed with FreeAligned. A byte size beyond 32 bits raises
+// RkStrongAssertFailed before anything is allocated.
+PALVEX_API void* AllocCanonicFaceAxeStorage(std::uint64_t count);

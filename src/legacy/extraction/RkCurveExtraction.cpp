@@ -249,7 +249,7 @@ std::uint32_t RkCurve::Extract(RkExtractParameters parameters, double tolerance,
     RkCoordinateSystem* const system = GetCoordinateSystem();
     RkgCountedPtr<RkgCurve> geometry(parameterization.curve);
 
-    if (!NeedsNoConversion(*geometry)) {
+    if (!geometry->NeedsNoConversion()) {
         Point3 start;
         Point3 end;
         (void)geometry->Evaluate(parameterization.interval.min, 0, &kEvaluationTolerance, 0, &start);
