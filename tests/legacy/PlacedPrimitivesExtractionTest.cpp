@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCoordinateSystem.h"
@@ -25,6 +30,8 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/curves/RkgLine.h"
 #include "CsgExtractionTestSupport.h"
+#include "base/output/RkMessageText.h"
+#include "support/MessageFiles.h"
 #include "support/SessionTest.h"
 #include "support/TopologyBuilders.h"
 #include "topology/RkBrepData.h"
@@ -242,6 +249,33 @@ TEST_F(ImportedSolidExtractionTest, WithoutOccurrenceOrShapeNothingIsGiven) {
         EXPECT_EQ(solid.Extract(WithMode(1), 1e-6, filled), 0u);
         EXPECT_EQ(filled.size, 0u);
     }
+}
+
+// A loaded catalogue names the copies with its texts for the two keys.
+TEST(PlacedPrimitivesCatalogueTest, TheCataloguesTextsNameTheCopies) {
+    char pattern[] = "/tmp/palvex-primitive-names-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    const std::string file = folder + "/STEP.en";
+    palvex::test::WriteMessageFile(file, "FICHIER de MESSAGES:STEP:en\n",
+                                   u"1006:\u00c9l\u00e9ment B-rep\n1013:\u00c9l\u00e9ment import\u00e9\n");
+    const std::u16string path(file.begin(), file.end());
+    ASSERT_EQ(OpenMessageFile(u"STEP", path.c_str(), u"en"), 0);
+
+    RkBrepPrimitive brep;
+    brep.BrepModel = CubeModel();
+    Output fromBrep;
+    EXPECT_EQ(brep.Extract(WithMode(1), 1e-6, fromBrep), 0u);
+    const RkgCountedPtr<RkProductOccurence> occurrence = Occurrence({Segment(Point3(0, 0, 0), Point3(1, 0, 0))});
+    RkImportedSolid imported;
+    imported.SetImportedOccurrence(occurrence.GetPointer());
+    Output fromImported;
+    EXPECT_EQ(imported.Extract(WithMode(1), 1e-6, fromImported), 0u);
+    FreeMessageFiles();
+    std::remove(file.c_str());
+    rmdir(folder.c_str());
+
+    EXPECT_EQ(Names(fromBrep), std::vector<std::u16string>{u"\u00c9l\u00e9ment B-rep"});
+    EXPECT_EQ(Names(fromImported), std::vector<std::u16string>{u"\u00c9l\u00e9ment import\u00e9"});
 }
 
 }  // namespace
