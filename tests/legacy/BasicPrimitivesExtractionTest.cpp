@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <cmath>
 #include <type_traits>
 #include <string>
@@ -78,10 +79,10 @@ struct Row {
 std::vector<Row> SixPrimitives() {
     return {
         {"unit block", RkgCountedPtr<RkCsgBooleanOperand>(Block(RkgAxis2Placement(), 1, 1, 1)),
-         {ContourOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}), SegmentOf({0, 0, 0}, {0, 0, 1})}},
+         {ClosedContourOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}}), SegmentOf({0, 0, 0}, {0, 0, 1})}},
         {"turned block",
          RkgCountedPtr<RkCsgBooleanOperand>(Block(Frame({1, 2, 3}, kY, Point3(-1, 0, 0), kZ), 2, 3, 4)),
-         {ContourOf({{1, 2, 3}, {1, 4, 3}, {-2, 4, 3}, {-2, 2, 3}, {1, 2, 3}}), SegmentOf({1, 2, 3}, {1, 2, 7})}},
+         {ClosedContourOf({{1, 2, 3}, {1, 4, 3}, {-2, 4, 3}, {-2, 2, 3}, {1, 2, 3}}), SegmentOf({1, 2, 3}, {1, 2, 7})}},
         {"cylinder, axis 2 long, height 3",
          RkgCountedPtr<RkCsgBooleanOperand>(MakeCylinder({1, 0, 0}, {0, 0, 2}, 3, 1.5)),
          {SegmentOf({1, 0, 0}, {1, 0, 6}), CircleAt({1, 0, 0}, kZ, 1.5)}},
@@ -147,13 +148,22 @@ TEST_F(BasicPrimitivesExtraction, WhatTheGeometryLibraryRefusesIsLeftOut) {
         {"block without width", RkgCountedPtr<RkCsgBooleanOperand>(Block(RkgAxis2Placement(), 0, 1, 1)),
          0xFFFFFFFFu, {}},
         {"block without height", RkgCountedPtr<RkCsgBooleanOperand>(Block(RkgAxis2Placement(), 1, 1, 0)),
-         0xFFFFFFFFu, {ContourOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}})}},
+         0xFFFFFFFFu, {ClosedContourOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}})}},
         {"cylinder without axis", RkgCountedPtr<RkCsgBooleanOperand>(MakeCylinder({0, 0, 0}, {0, 0, 0}, 3, 1)), 0,
          {}},
         {"cylinder without radius", RkgCountedPtr<RkCsgBooleanOperand>(MakeCylinder({0, 0, 0}, kZ, 3, 0)), 0,
          {SegmentOf({0, 0, 0}, {0, 0, 3})}},
+        // Nothing is placed at NaN or infinity.
         {"cylinder with a NaN origin",
-         RkgCountedPtr<RkCsgBooleanOperand>(MakeCylinder({std::nan(""), 0, 0}, kZ, 3, -1)), 0, {}},
+         RkgCountedPtr<RkCsgBooleanOperand>(MakeCylinder({std::nan(""), 0, 0}, kZ, 3, 1)), 0, {}},
+        {"cylinder with a NaN axis",
+         RkgCountedPtr<RkCsgBooleanOperand>(MakeCylinder({0, 0, 0}, {0, std::nan(""), 1}, 3, 1)), 0, {}},
+        {"cone of infinite height",
+         RkgCountedPtr<RkCsgBooleanOperand>(Cone({0, 0, 0}, kZ, std::numeric_limits<double>::infinity(), 1, 10)), 0,
+         {CircleAt({0, 0, 0}, kZ, 1)}},
+        {"sphere with a NaN centre", RkgCountedPtr<RkCsgBooleanOperand>(MakeSphere({0, 0, std::nan("")}, 1)), 0, {}},
+        {"hollow sphere with a NaN centre",
+         RkgCountedPtr<RkCsgBooleanOperand>(MakeSphere<RkHollowSphere>({std::nan(""), 0, 0}, 2, 1)), 0, {}},
         {"cone whose far end has no radius", RkgCountedPtr<RkCsgBooleanOperand>(Cone({0, 0, 0}, kZ, 1, 1, -60)), 0,
          {SegmentOf({0, 0, -1}, {0, 0, 0}), CircleAt({0, 0, 0}, kZ, 1)}},
         {"sphere of radius 0", RkgCountedPtr<RkCsgBooleanOperand>(MakeSphere({0, 0, 0}, 0)), 0, {}},

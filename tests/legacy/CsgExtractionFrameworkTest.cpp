@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "geometry/RkPoint.h"
 #include "legacy/RkOldCsgSolid.h"
 #include "legacy/csg/RkBooleanResult.h"
+#include "legacy/csg/RkCsgPlaceholderPrimitives.h"
 #include "legacy/csg/RkCsgPrimitives.h"
+#include "legacy/csg/RkTransformationPrimitive.h"
 #include "legacy/csg/RkTorus.h"
 #include "legacy/extraction/CsgExtraction.h"
 #include "legacy/extraction/RkCanonicFaceAxe.h"
@@ -52,6 +55,12 @@ TEST_F(CsgExtractionBase, NodesWithoutGeometryOfTheirOwnAnswerFailureAndLeaveThe
         {"boolean result", RkgCountedPtr<RkCsgBooleanOperand>(
                                new RkBooleanResult(first.GetPointer(), second.GetPointer(), 1))},
         {"select", RkgCountedPtr<RkCsgBooleanOperand>(new RkCsgSelect())},
+        // Moves and copies of other nodes show no geometry of their own.
+        {"direct transformation", RkgCountedPtr<RkCsgBooleanOperand>(new RkDirectTransformationPrimitive())},
+        {"mirror transformation", RkgCountedPtr<RkCsgBooleanOperand>(new RkMirrorTransformationPrimitive())},
+        {"replica", RkgCountedPtr<RkCsgBooleanOperand>(new RkSolidReplica())},
+        {"unsupported primitive", RkgCountedPtr<RkCsgBooleanOperand>(new RkNotSupportedPrimitive())},
+        {"feature-typed primitive", RkgCountedPtr<RkCsgBooleanOperand>(new RkPrimitiveWithFeatureType())},
     };
     for (const auto& row : rows) {
         const RkgCountedPtr<RkRepresentationItem> kept(new RkPoint(Point3(1, 2, 3)));
@@ -174,6 +183,21 @@ TEST_F(GetCompositeCurveEndTest, TakesTheEndsOfTheOuterSegmentsAsTheyRunInTheCom
     }
 }
 
+TEST_F(GetCompositeCurveEndTest, AContourPlacedAsAWholeGivesItsEndsWhereItIs) {
+    const RkgCountedPtr<RkRepresentationItem> item =
+        CompositeItem({new RkgLine(Point3(0, 0, 0), Point3(1, 0, 0), Interval(0, 2))}, {1});
+    RkgCurve* composite = static_cast<RkCurve&>(*item).GetCurve();
+    const RkgAxis2Placement turned = Frame(Point3(0, 0, 5), Point3(0, 1, 0), Point3(-1, 0, 0), Point3(0, 0, 1));
+    ASSERT_EQ(composite->SetPlacement(&turned), 0);
+    Point3 point;
+    Point3 tangent;
+    ASSERT_EQ(GetCompositeCurveEnd(item, false, point, &tangent), 0u);
+    const Point3 end = EndOf(*composite);
+    CSG_EXPECT_POINT(point, end.x, end.y, end.z, "the composite's own end");
+    CSG_EXPECT_POINT(point, 0, 2, 5, "turned and lifted");
+    CSG_EXPECT_POINT(tangent, 0, 1, 0, "the turned direction");
+}
+
 TEST_F(GetCompositeCurveEndTest, AnswersMissingGeometryForAnythingButACompositeAndRaisesForNull) {
     const struct {
         const char* name;
@@ -182,6 +206,7 @@ TEST_F(GetCompositeCurveEndTest, AnswersMissingGeometryForAnythingButACompositeA
         {"a line", RkgCountedPtr<RkRepresentationItem>(
                        new RkCurve(new RkgLine(Point3(0, 0, 0), Point3(1, 0, 0), Interval(0, 1))))},
         {"a curve item without curve", RkgCountedPtr<RkRepresentationItem>(new RkCurve())},
+        {"a composite without segments", CompositeItem({}, {})},
         {"a point item", RkgCountedPtr<RkRepresentationItem>(new RkPoint(Point3(1, 1, 1)))},
     };
     for (const auto& row : rows) {
@@ -197,10 +222,12 @@ TEST_F(GetCompositeCurveEndTest, AnswersMissingGeometryForAnythingButACompositeA
 // A pure CSG solid whose box the test chooses (the landed one computes none).
 class BoxedSolid : public RkOldPureCsgSolid {
 public:
-    BoxedSolid(RkCsgBooleanOperand* root, bool hasBox) : RkOldPureCsgSolid(root), hasBox(hasBox) {}
+    // Without a box the answer is the status given, the box untouched.
+    BoxedSolid(RkCsgBooleanOperand* root, bool hasBox, std::uint32_t failure = 0xFFFFFFFFu)
+        : RkOldPureCsgSolid(root), hasBox(hasBox), failure(failure) {}
     std::uint32_t ComputeBoundingBox(double box[6], std::uint8_t /*flag*/) override {
         if (!hasBox) {
-            return 0xFFFFFFFFu;
+            return failure;
         }
         const double corners[6] = {-10, 0, 5, 20, 40, 5};  // diagonal 50
         std::copy(corners, corners + 6, box);
@@ -209,6 +236,7 @@ public:
 
 private:
     bool hasBox;
+    std::uint32_t failure;
 };
 
 TEST_F(ExtractCsgSolidAxisTest, GivesTheAxisOfAxialRootsOverATenthOfTheBoxDiagonal) {
@@ -229,18 +257,22 @@ TEST_F(ExtractCsgSolidAxisTest, GivesTheAxisOfAxialRootsOverATenthOfTheBoxDiagon
         bool hasBox;
         Point3 start;
         Point3 end;
+        std::uint32_t failure = 0xFFFFFFFFu;
     } rows[] = {
         {"cylinder with a box", Cylinder(Point3(1, 2, 3), Point3(0, 0, 1), 7, 1), true, Point3(1, 2, 3),
          Point3(1, 2, 8)},
         {"cylinder without a box", Cylinder(Point3(1, 2, 3), Point3(0, 0, 1), 7, 1), false, Point3(1, 2, 3),
          Point3(1, 2, 13)},
+        // Any failure keeps the default: the untouched box has no diagonal.
+        {"cylinder whose box is missing geometry", Cylinder(Point3(0, 0, 0), Point3(0, 1, 0), 7, 1), false,
+         Point3(0, 0, 0), Point3(0, 10, 0), 200},
         {"hollow cylinder", hollow, true, Point3(0, 0, 3), Point3(0, 0, -2)},
         {"cone", cone, true, Point3(0, 2, 0), Point3(0, 7, 0)},
         {"torus", torus, true, Point3(1, 1, 1), Point3(6, 1, 1)},
     };
     const RkgCountedPtr<RkCoordinateSystem> system(new RkCoordinateSystem(Translation(Point3(0, 0, 1))));
     for (const auto& row : rows) {
-        RkgCountedPtr<RkRepresentationItem> solid(new BoxedSolid(row.root, row.hasBox));
+        RkgCountedPtr<RkRepresentationItem> solid(new BoxedSolid(row.root, row.hasBox, row.failure));
         solid->SetCoordinateSystem(system.GetPointer());
         RkgCountedPtr<RkCurve> axis;
         ASSERT_EQ(ExtractCsgSolidAxis(solid, axis), 0u) << row.name;
@@ -264,6 +296,14 @@ TEST_F(ExtractCsgSolidAxisTest, RefusesOtherRootsAndItems) {
         {"block root", RkgCountedPtr<RkRepresentationItem>(new BoxedSolid(new RkBlock(), true))},
         {"sphere root", RkgCountedPtr<RkRepresentationItem>(new BoxedSolid(new RkSphere(), true))},
         {"no root", RkgCountedPtr<RkRepresentationItem>(new BoxedSolid(nullptr, true))},
+        // A line made along an axis it cannot use would run along X.
+        {"cylinder without axis",
+         RkgCountedPtr<RkRepresentationItem>(new BoxedSolid(Cylinder(Point3(0, 0, 0), Point3(0, 0, 0), 1, 1), true))},
+        {"cylinder with a NaN axis", RkgCountedPtr<RkRepresentationItem>(new BoxedSolid(
+                                         Cylinder(Point3(0, 0, 0), Point3(std::nan(""), 0, 1), 1, 1), true))},
+        {"cylinder with an infinite origin",
+         RkgCountedPtr<RkRepresentationItem>(new BoxedSolid(
+             Cylinder(Point3(0, std::numeric_limits<double>::infinity(), 0), Point3(0, 0, 1), 1, 1), true))},
         {"not a CSG solid", RkgCountedPtr<RkRepresentationItem>(new RkPoint(Point3(0, 0, 0)))},
         {"no item", RkgCountedPtr<RkRepresentationItem>()},
     };

@@ -143,11 +143,17 @@ struct ExpectedItem {
     Point3 b;
     double radius = 0.0;
     std::vector<Point3> corners;
+    bool closed = false;  // checked only when set
 };
 
 inline ExpectedItem SegmentOf(Point3 a, Point3 b) { return {ExpectedItem::Segment, a, b, 0.0, {}}; }
 inline ExpectedItem ContourOf(std::vector<Point3> corners) {
     return {ExpectedItem::Contour, Point3(), Point3(), 0.0, std::move(corners)};
+}
+inline ExpectedItem ClosedContourOf(std::vector<Point3> corners) {
+    ExpectedItem item = ContourOf(std::move(corners));
+    item.closed = true;
+    return item;
 }
 inline ExpectedItem CircleAt(Point3 centre, Point3 normal, double radius) {
     return {ExpectedItem::CircleItem, centre, normal, radius, {}};
@@ -164,7 +170,11 @@ inline void ExpectItem(const RkRepresentationItem& item, const ExpectedItem& exp
             break;
         case ExpectedItem::Contour: {
             ASSERT_EQ(curve->GetType(), static_cast<std::uint32_t>(RkgTypeCompositeCurve)) << what;
-            const auto& segments = static_cast<const RkgCompositeCurve&>(*curve).GetSegments();
+            const auto& composite = static_cast<const RkgCompositeCurve&>(*curve);
+            const auto& segments = composite.GetSegments();
+            if (expected.closed) {
+                EXPECT_TRUE(composite.GetClosedFlag()) << what << ": made as a closed contour";
+            }
             ASSERT_EQ(segments.size + 1, expected.corners.size()) << what;
             for (std::uint32_t i = 0; i < segments.size; ++i) {
                 const Point3& p = expected.corners[i];

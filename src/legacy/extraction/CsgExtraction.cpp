@@ -5,6 +5,7 @@
 #include "base/RkString.h"
 #include "base/RkTypeIds.h"
 #include "base/output/RkMessageText.h"
+#include "win/WideFormat.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCurve.h"
 #include "geometry/RkTransformation3d.h"
@@ -23,6 +24,8 @@ namespace {
 
 constexpr double kEvaluationTolerance = 5e-9;
 constexpr double kDefaultAxisLength = 10.0;
+
+bool Finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // The first point of the roots that have an axis.
 const Point3* AxisOrigin(const RkCsgBooleanOperand& root) {
@@ -123,6 +126,12 @@ std::uint32_t ExtractCsgSolidAxis(const RkgCountedPtr<RkRepresentationItem>& ite
     if (origin == nullptr || direction == nullptr) {
         return kRkExtractionFailed;
     }
+    // A line keeps X for a direction it cannot make unit: an axis without
+    // length or with a NaN would come out along X.
+    Point3 unit = *direction;
+    if (!Finite(*origin) || !Finite(unit) || Vector3Normalize(unit) != 0) {
+        return kRkExtractionFailed;
+    }
     double length = kDefaultAxisLength;
     double box[6] = {1.0, 1.0, 1.0, -1.0, -1.0, -1.0};
     // Only a box that was computed gives the length: a failure of any code
@@ -155,17 +164,28 @@ RkCurve* AppendLocatedCurve(RkgCurve* curve, RkCoordinateSystem* location, RkExt
     return item;
 }
 
+void SetBoundedName(RkStep& item, std::u16string text) {
+    if (text.size() > kRkExtractedNameLimit) {
+        std::size_t cut = kRkExtractedNameLimit;
+        const char16_t last = text[cut - 1];
+        if (last >= 0xD800 && last <= 0xDBFF) {
+            --cut;
+        }
+        text.resize(cut);
+    }
+    item.SetName(RkString(text.c_str()));
+}
+
 void NameIfUnnamed(RkStep& item, const RkWChar* key, const RkWChar* defaultText) {
     if (!item.HasName()) {
-        item.SetName(RkString(GetMsgText(key, defaultText)));
+        const RkWChar* text = GetMsgText(key, defaultText);
+        SetBoundedName(item, text != nullptr ? std::u16string(text) : std::u16string());
     }
 }
 
 void NameIfUnnamed(RkStep& item, const RkWChar* key, const RkWChar* defaultFormat, std::int32_t number) {
     if (!item.HasName()) {
-        RkString name;
-        name.Format(GetMsgFormat(key, defaultFormat), number);
-        item.SetName(name);
+        SetBoundedName(item, FormatWide(GetMsgFormat(key, defaultFormat), number));
     }
 }
 

@@ -3,7 +3,10 @@
 // are placed, the ends of composite contours, the naming of new items, and
 // the axis line of a pure CSG solid that hosts ask for.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
@@ -61,10 +64,18 @@ PALVEX_API void AppendExtracted(RkRepresentationItem* item, RkExtractionOutput& 
 // location when there is one, appended. Answers the item.
 PALVEX_API RkCurve* AppendLocatedCurve(RkgCurve* curve, RkCoordinateSystem* location, RkExtractionOutput& output);
 
+// Names longer than this are cut.
+constexpr std::size_t kRkExtractedNameLimit = 255;
+
+// Sets the text as the item's name, cut to the limit without splitting a
+// surrogate pair.
+PALVEX_API void SetBoundedName(RkStep& item, std::u16string text);
+
 // Names an unnamed item with the catalogue text of key ("STEP:nnn").
 PALVEX_API void NameIfUnnamed(RkStep& item, const RkWChar* key, const RkWChar* defaultText);
-// The same with a format taking one integer ("%d" or "%i"); a catalogue text
-// whose conversions differ from the default's is not used.
+
+// The same with a format taking one integer ("%d" or "%i"); a catalogue
+// text whose conversions differ from the default's is not used.
 PALVEX_API void NameIfUnnamed(RkStep& item, const RkWChar* key, const RkWChar* defaultFormat, std::int32_t number);
 
 }  // namespace palvex::detail

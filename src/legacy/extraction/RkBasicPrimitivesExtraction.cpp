@@ -21,6 +21,16 @@ constexpr double kPi = 3.14159265358979323846;
 
 Point3 Plus(const Point3& a, const Point3& b) { return Point3(a.x + b.x, a.y + b.y, a.z + b.z); }
 Point3 Times(const Point3& a, double s) { return Point3(a.x * s, a.y * s, a.z * s); }
+bool Finite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// A circle is made only about a finite centre: RKGEOM would place one at NaN.
+std::int32_t MakeFiniteCircle(const RkgAxis2Placement& placement, double radius, RkgCurve*& out) {
+    out = nullptr;
+    if (!Finite(placement.GetOrigin())) {
+        return -1;
+    }
+    return MakeCircle(placement, radius, out);
+}
 
 // The segment first to second as a located item; nothing when RKGEOM refuses it.
 std::int32_t AppendSegment(const Point3& first, const Point3& second, RkCoordinateSystem* location,
@@ -42,7 +52,7 @@ RkCurve* AppendAxialCircle(const Point3& origin, const Point3& axis, double radi
         return nullptr;
     }
     RkgCurve* circle = nullptr;
-    if (MakeCircle(placement, radius, circle) != 0) {
+    if (MakeFiniteCircle(placement, radius, circle) != 0) {
         return nullptr;
     }
     return AppendLocatedCurve(circle, location, output);
@@ -54,7 +64,7 @@ void AppendPlanarCircle(const Point3& centre, const Point3& x, const Point3& y, 
     RkgAxis2Placement placement;
     (void)placement.Initialize(centre, x, y, 0);
     RkgCurve* circle = nullptr;
-    if (MakeCircle(placement, radius, circle) == 0) {
+    if (MakeFiniteCircle(placement, radius, circle) == 0) {
         AppendLocatedCurve(circle, location, output);
     }
 }
@@ -124,7 +134,7 @@ std::uint32_t RkHollowCylinder::Extract(RkExtractParameters parameters, double t
         return 0;
     }
     RkgCurve* bore = nullptr;
-    if (MakeCircle(placement, InnerRadius, bore) == 0) {
+    if (MakeFiniteCircle(placement, InnerRadius, bore) == 0) {
         auto* item = new RkCurve(bore);
         item->SetCoordinateSystem(FirstItemSystem(output));
         palvex::detail::AppendExtracted(item, output);
@@ -173,7 +183,7 @@ std::uint32_t RkHollowSphere::Extract(RkExtractParameters parameters, double tol
         RkgAxis2Placement placement;
         (void)placement.Initialize(Centre, plane[0], plane[1], 0);
         RkgCurve* cavity = nullptr;
-        if (MakeCircle(placement, InnerRadius, cavity) == 0) {
+        if (MakeFiniteCircle(placement, InnerRadius, cavity) == 0) {
             auto* item = new RkCurve(cavity);
             item->SetCoordinateSystem(shared);
             palvex::detail::AppendExtracted(item, output);
