@@ -251,13 +251,14 @@ TEST_F(ImportedSolidExtractionTest, WithoutOccurrenceOrShapeNothingIsGiven) {
     }
 }
 
-// A loaded catalogue names the copies with its texts for the two keys.
+// A loaded catalogue names the copies with its texts for the two keys, cut
+// to the bound of extracted names.
 TEST(PlacedPrimitivesCatalogueTest, TheCataloguesTextsNameTheCopies) {
     char pattern[] = "/tmp/palvex-primitive-names-XXXXXX";
     const std::string folder = mkdtemp(pattern);
     const std::string file = folder + "/STEP.en";
     palvex::test::WriteMessageFile(file, "FICHIER de MESSAGES:STEP:en\n",
-                                   u"1006:\u00c9l\u00e9ment B-rep\n1013:\u00c9l\u00e9ment import\u00e9\n");
+                                   u"1006:\u00c9l\u00e9ment B-rep\n1013:" + std::u16string(300, u'i') + u"\n");
     const std::u16string path(file.begin(), file.end());
     ASSERT_EQ(OpenMessageFile(u"STEP", path.c_str(), u"en"), 0);
 
@@ -275,7 +276,8 @@ TEST(PlacedPrimitivesCatalogueTest, TheCataloguesTextsNameTheCopies) {
     rmdir(folder.c_str());
 
     EXPECT_EQ(Names(fromBrep), std::vector<std::u16string>{u"\u00c9l\u00e9ment B-rep"});
-    EXPECT_EQ(Names(fromImported), std::vector<std::u16string>{u"\u00c9l\u00e9ment import\u00e9"});
+    // A long text is cut to the extracted names' bound.
+    EXPECT_EQ(Names(fromImported), std::vector<std::u16string>{std::u16string(255, u'i')});
 }
 
 }  // namespace

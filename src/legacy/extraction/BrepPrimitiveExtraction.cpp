@@ -1,6 +1,5 @@
 // Slot 40 of the B-rep primitive: the model it stands for, as a placed copy.
 
-#include "base/RkString.h"
 #include "base/output/RkMessageText.h"
 #include "geometry/RkBrepModel.h"
 #include "legacy/csg/RkCsgPlaceholderPrimitives.h"
@@ -17,7 +16,7 @@ std::uint32_t RkBrepPrimitive::Extract(RkExtractParameters /*parameters*/, doubl
         return kRkExtractionFailed;
     }
     ApplyTransformationToItem(*copy, Transformation.Get());
-    copy->SetName(RkString(GetMsgText(u"STEP:1006", u"Brep element")));
+    palvex::detail::SetBoundedName(*copy, GetMsgText(u"STEP:1006", u"Brep element"));
     palvex::detail::AppendExtracted(copy.GetPointer(), output);
     return 0;
 }

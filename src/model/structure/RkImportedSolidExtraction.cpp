@@ -2,7 +2,6 @@
 // stands for, placed where that occurrence and the primitive put them. On
 // the model floor, since the occurrence's part and location are its.
 
-#include "base/RkString.h"
 #include "base/RkTypeIds.h"
 #include "base/output/RkMessageText.h"
 #include "geometry/RkTransformation3d.h"
@@ -66,7 +65,7 @@ std::uint32_t RkImportedSolid::Extract(RkExtractParameters /*parameters*/, doubl
             continue;
         }
         ApplyTransformationToItem(*copy, placement.Get());
-        copy->SetName(RkString(GetMsgText(u"STEP:1013", u"Imported element")));
+        palvex::detail::SetBoundedName(*copy, GetMsgText(u"STEP:1013", u"Imported element"));
         palvex::detail::AppendExtracted(copy.GetPointer(), output);
     }
     return 0;
