@@ -29,12 +29,24 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     RkCsgBooleanOperand* Clone() const override;
+    // Slot 40, in any mode: a copy of each item of the occurrence's effective
+    // part definition, named "Imported element" and placed by the
+    // occurrence's effective location, then the primitive's transformation;
+    // a legacy solid or surface model without exact or faceted data is left
+    // out. 0xFFFFFFFF with nothing made without an occurrence. Defined on the
+    // model floor.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     // Needs a stream bound to a model file: the primitive content, then
     // whether the occurrence is among the write context's occurrences and
     // its position there. Unbound, the output fails and nothing is written.
+    // Below 6131 the older layout follows: whether a relationship is kept
+    // under key 10151, and its record.
     void Serialize(RkSerialization& stream) override;
     std::uint32_t SerializeData(RkSerialization& stream);
+    // The primitive's preparation; below 6131 the kept relationship's too.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
     // From 6131 the position in the read context's occurrences; below, the
     // old layout with a product relationship, which is kept under key 10151
     // and recorded by the definition it names.

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr std::uint32_t kBrepModelPRCType = 232;
 constexpr std::uint32_t kPolyBrepModelPRCType = 237;
 
 // A new solid of the source's class sharing its root and its result, with
@@ -56,7 +55,7 @@ bool RkOldCsgSolid::IsOfType(std::uint32_t type) const {
     return type == kRkOldCsgSolidType || RkOldPureCsgSolid::IsOfType(type);
 }
 
-std::uint32_t RkOldCsgSolid::GetPRCType() const { return kBrepModelPRCType; }
+std::uint32_t RkOldCsgSolid::GetPRCType() const { return kPrcType; }
 
 std::uint32_t RkOldCsgSolid::EntityCount() const { return GetRoot() != nullptr || brepItem ? 1 : 0; }
 

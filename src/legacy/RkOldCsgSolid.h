@@ -35,9 +35,11 @@ public:
     // Own format. The item preparation, the tree's, then the result's under
     // its own scale. Written as a CSG solid without result (1000105, the pure
     // CSG content, Boolean false), which reads back as one: the factory has
-    // no row of its own for this class. The pure CSG content: the solid
-    // content, Boolean has tree and its record. The read: 1, or 0 with the
-    // status set.
+    // no row of its own for this class. The record is a CSG solid's, base
+    // block included, so this class prepares, writes and reads its base
+    // block as one (a PRC base content from 6300). The pure CSG content: the
+    // solid content, Boolean has tree and its record. The read: 1, or 0 with
+    // the status set.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
     void Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
@@ -49,11 +51,17 @@ public:
     std::uint32_t MoveRootTo(RkRepresentationItem& item);
 
 private:
+    // The PRC type of the class the native record is read as: the solid's
+    // own, or the CSG solid's for a class without PRC type.
+    std::uint32_t RecordPrcType() const;
+
     RkgCountedPtr<RkCsgBooleanOperand> root;
 };
 
 class PALVEX_API RkOldCsgSolid : public RkOldPureCsgSolid {
 public:
+    static constexpr std::uint32_t kPrcType = 232;
+
     RkOldCsgSolid() noexcept = default;
     // Both shared (either may be null).
     RkOldCsgSolid(RkCsgBooleanOperand* root, RkOldPureBrep* result) : RkOldPureCsgSolid(root), brepItem(result) {}

@@ -81,8 +81,6 @@ TEST_F(NativeCsgSolidTest, APureCsgSolidHasNoResultAndNoneIsMade) {
     EXPECT_EQ(pure.GetBrepItem(), nullptr);
     EXPECT_EQ(pure.GetPolyItem(), nullptr);
     // Written as a CSG solid without result, it reads back without one.
-    // (From 6300 the base block of the PRC-less pure solid is not the one a
-    // CSG solid reads: that stream is not covered here.)
     palvex::test::PrcEntityWriter writer(5000);
     pure.PrepareSerialize(writer.context);
     const std::vector<std::uint8_t> bits = writer.Write([&](RkSerialization& out) {

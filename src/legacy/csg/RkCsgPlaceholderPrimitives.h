@@ -29,6 +29,12 @@ public:
     // Places the model in a coordinate system made of a copy of t (none for
     // an identity), replacing the one it had. Without a model nothing moves.
     void ApplyTransformation(const RkCartesianTransformation3d& transformation) override;
+    // Slot 40, in any mode: a deep copy of the model named "Brep element",
+    // placed by the primitive's transformation after the model's own system;
+    // the model is left as it is. 200 with nothing made without a model
+    // (extraction, legacy/extraction).
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
 
     // The primitive content, whether a model follows, and its record.
     void Serialize(RkSerialization& stream) override;

@@ -55,6 +55,11 @@ void VisitItem(const RkRepresentationItem* item, RkgArray<RkImportedSolid*>& sol
             WalkCsgNode(root, solids, depth + 1);
         }
     }
+    // A legacy solid read into a definition becomes a B-rep model that holds
+    // the solid's tree as its source entity: its imported solids are there.
+    if (const RkCsgBooleanOperand* source = item->GetSourceCsgSelect()) {
+        WalkCsgNode(source, solids, depth + 1);
+    }
 }
 
 }  // namespace

@@ -9,9 +9,10 @@ class RkImportedSolid;
 class RkProductDefinition;
 
 // Appends each imported solid reachable from the definition's items that the
-// list does not hold yet: inside the CSG trees of old pure CSG solids (through
-// the operands of boolean results) and, recursively, inside geometric sets. A
-// bare imported solid among the items is not one. The list holds no
+// list does not hold yet: inside the CSG trees of old pure CSG solids and the
+// source trees of items (through the operands of boolean results) and,
+// recursively, inside geometric sets. A bare imported solid among the items
+// is not one. The list holds no
 // reference. A null item raises RkStrongAssertFailed. 0.
 PALVEX_API std::uint32_t CollectImportedSolids(const RkProductDefinition& definition,
                                                RkgArray<RkImportedSolid*>& solids);

@@ -9,6 +9,7 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkNativeBaseBlock.h"
 #include "serialization/core/RkReferencableTypes.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
@@ -125,44 +126,47 @@ std::uint32_t ReadAdditionalDataEntries(RkDeserialization& stream, RkStep& entit
 
 }  // namespace
 
-void RkStep::PrepareSerialize(RkSerializationWriteContext& context) {
-    if (context.GetVersion() >= kPrcFormVersion && IsReferencableEntity(this)) {
-        RkStep::PrepareWritePRC(context);
+void palvex::detail::PrepareStepDataAs(RkStep& entity, RkSerializationWriteContext& context,
+                                       std::uint32_t recordPrcType) {
+    if (context.GetVersion() >= kPrcFormVersion && IsReferencablePrcType(recordPrcType)) {
+        entity.RkStep::PrepareWritePRC(context);
         return;
     }
-    if (const RkSpecificBaseData* record = GetSpecificBaseData(); record != nullptr) {
+    if (const RkSpecificBaseData* record = entity.GetSpecificBaseData(); record != nullptr) {
         record->PrepareSerialize(context);
     }
 }
 
-std::uint32_t RkStep::SerializeStepData(RkSerialization& stream) {
+std::uint32_t palvex::detail::SerializeStepDataAs(RkStep& entity, RkSerialization& stream,
+                                                  std::uint32_t recordPrcType) {
     const std::uint32_t version = stream.GetVersion();
-    if (version >= kPrcFormVersion && IsReferencableEntity(this)) {
-        WriteBaseContent(stream);
+    if (version >= kPrcFormVersion && IsReferencablePrcType(recordPrcType)) {
+        entity.WriteBaseContent(stream);
         return 1;
     }
-    const RkSpecificBaseData* record = GetSpecificBaseData();
+    const RkSpecificBaseData* record = entity.GetSpecificBaseData();
     stream.WriteBoolean(record != nullptr ? 1 : 0);
     if (record != nullptr) {
         record->Serialize(stream);
     }
     if (version >= kAdditionalDataVersion) {
-        WriteAdditionalData(AdditionalDataList(), stream);
+        WriteAdditionalData(entity.AdditionalDataList(), stream);
     }
     // Old streams number the written entities for the references that
     // linked items and relationships make later.
     RkSerializationWriteContext* context = stream.GetWriteContext();
     if (context != nullptr && context->GetVersion() < kPrcFormVersion && context->EntityTable().HasReferences()) {
-        context->AssignWriteIndex(this, nullptr);
+        context->AssignWriteIndex(&entity, nullptr);
     }
     return 1;
 }
 
-std::uint32_t RkStep::Deserialize(RkDeserialization& stream) {
+std::uint32_t palvex::detail::DeserializeStepDataAs(RkStep& entity, RkDeserialization& stream,
+                                                    std::uint32_t recordPrcType) {
     const std::uint32_t version = stream.GetVersion();
     // The base content alone: a class's own PRC reader reads more.
-    if (version >= kPrcFormVersion && IsReferencableEntity(this)) {
-        return RkStep::ReadPRC(stream);
+    if (version >= kPrcFormVersion && IsReferencablePrcType(recordPrcType)) {
+        return entity.RkStep::ReadPRC(stream);
     }
     std::uint32_t hasRecord = 0;
     if (stream.ReadBoolean(hasRecord) == 0) {
@@ -173,16 +177,28 @@ std::uint32_t RkStep::Deserialize(RkDeserialization& stream) {
         if (record->Deserialize(stream) == 0) {
             return Damaged(stream);
         }
-        SetSpecificBaseData(record.release());
+        entity.SetSpecificBaseData(record.release());
     }
-    if (version >= kAdditionalDataVersion && ReadAdditionalDataEntries(stream, *this) == 0) {
+    if (version >= kAdditionalDataVersion && ReadAdditionalDataEntries(stream, entity) == 0) {
         return 0;
     }
     RkDeserializationContext* context = stream.GetReadContext();
     if (context != nullptr && context->GetVersion() < kPrcFormVersion && context->EntityTable().KeepEntities != 0) {
-        context->RecordReferencableEntity(this);
+        context->RecordReferencableEntity(&entity);
     }
     return 1;
+}
+
+void RkStep::PrepareSerialize(RkSerializationWriteContext& context) {
+    palvex::detail::PrepareStepDataAs(*this, context, GetPRCType());
+}
+
+std::uint32_t RkStep::SerializeStepData(RkSerialization& stream) {
+    return palvex::detail::SerializeStepDataAs(*this, stream, GetPRCType());
+}
+
+std::uint32_t RkStep::Deserialize(RkDeserialization& stream) {
+    return palvex::detail::DeserializeStepDataAs(*this, stream, GetPRCType());
 }
 
 std::uint32_t RkPRCBase::DeserializeStepData(RkDeserialization& stream) {

@@ -16,9 +16,11 @@
 #include "serialization/core/NativeTopologyAccess.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkNativeBaseBlock.h"
 #include "serialization/core/RkReferencableTypes.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/native/items/RkNativeItemBlock.h"
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/prc/Rk3DWireTessData.h"
 #include "tessellation/prc/RkBaseTessData.h"
@@ -53,8 +55,9 @@ bool WritesTessellation(const RkRepresentationItem& item, bool always) { return 
 // From 6300 a referencable item's base block is its PRC base content, which
 // carries the identifiers itself and leaves the reader with a record even
 // when the writer had none: nothing more travels then.
-RkSpecificBaseData* RecordWithOwnCadIdentifier(RkRepresentationItem& item, std::uint32_t version) {
-    if (version >= kPrcFormVersion && IsReferencableEntity(&item)) {
+RkSpecificBaseData* RecordWithOwnCadIdentifier(RkRepresentationItem& item, std::uint32_t version,
+                                               std::uint32_t recordPrcType) {
+    if (version >= kPrcFormVersion && IsReferencablePrcType(recordPrcType)) {
         return nullptr;
     }
     RkSpecificBaseData* const record = item.GetSpecificBaseData();
@@ -171,16 +174,18 @@ void TakeTessellation(RkRepresentationItem& item, RkMemoryManageableObject* tess
 
 }  // namespace
 
-std::uint32_t RkRepresentationItem::SerializeItemData(RkSerialization& stream) {
-    SerializeStepData(stream);
+std::uint32_t palvex::detail::SerializeItemDataAs(RkRepresentationItem& item, RkSerialization& stream,
+                                                  std::uint32_t recordPrcType) {
+    SerializeStepDataAs(item, stream, recordPrcType);
     const std::uint32_t version = stream.GetVersion();
     if (version >= kCadIdentifierVersion) {
-        if (const RkSpecificBaseData* const record = RecordWithOwnCadIdentifier(*this, version); record != nullptr) {
+        if (const RkSpecificBaseData* const record = RecordWithOwnCadIdentifier(item, version, recordPrcType);
+            record != nullptr) {
             stream.WriteUnsignedInteger(record->Identifiers().CadIdentifier);
         }
     }
     const RkSerializationWriteContext* const context = stream.GetWriteContext();
-    RkCoordinateSystem* const system = GetCoordinateSystem();
+    RkCoordinateSystem* const system = item.GetCoordinateSystem();
     stream.WriteBoolean(system != nullptr ? 1 : 0);
     if (system != nullptr) {
         const std::int32_t index = context != nullptr ? context->PreparedObjectIndex(system) : -1;
@@ -192,30 +197,39 @@ std::uint32_t RkRepresentationItem::SerializeItemData(RkSerialization& stream) {
     if (version < kTessellationReferenceVersion) {
         return 1;
     }
-    const RkMemoryManageableObject* const tessellation = ItemTessellation(*this);
+    const RkMemoryManageableObject* const tessellation = ItemTessellation(item);
     std::int32_t index = -1;
-    if (tessellation != nullptr && context != nullptr && WritesTessellation(*this, stream.AlwaysWriteTessellation())) {
+    if (tessellation != nullptr && context != nullptr && WritesTessellation(item, stream.AlwaysWriteTessellation())) {
         index = context->Tessellations().IndexOf(tessellation);
     }
     stream.WriteUnsignedInteger(index >= 0 ? static_cast<std::uint32_t>(index) + 1 : 0);
     return 1;
 }
 
-void RkRepresentationItem::PrepareSerialize(RkSerializationWriteContext& context) {
-    RkStep::PrepareSerialize(context);
-    context.PrepareOnce(GetCoordinateSystem());
-    if (!WritesTessellation(*this, context.FileInfo().AlwaysWriteTessellation())) {
+void palvex::detail::PrepareItemDataAs(RkRepresentationItem& item, RkSerializationWriteContext& context,
+                                       std::uint32_t recordPrcType) {
+    PrepareStepDataAs(item, context, recordPrcType);
+    context.PrepareOnce(item.GetCoordinateSystem());
+    if (!WritesTessellation(item, context.FileInfo().AlwaysWriteTessellation())) {
         return;
     }
-    if (RkBaseTessData* const base = BaseTessData(); base != nullptr) {
+    if (RkBaseTessData* const base = item.BaseTessData(); base != nullptr) {
         context.Tessellations().Add(base, context);
         base->PrepareWritePRC(context);
         return;
     }
-    if (RkAnyTessData* const stored = GetStoredTessellation().GetPointer(); stored != nullptr) {
+    if (RkAnyTessData* const stored = item.GetStoredTessellation().GetPointer(); stored != nullptr) {
         context.Tessellations().Add(stored, context);
         stored->PrepareSerialize(context);
     }
+}
+
+std::uint32_t RkRepresentationItem::SerializeItemData(RkSerialization& stream) {
+    return palvex::detail::SerializeItemDataAs(*this, stream, GetPRCType());
+}
+
+void RkRepresentationItem::PrepareSerialize(RkSerializationWriteContext& context) {
+    palvex::detail::PrepareItemDataAs(*this, context, GetPRCType());
 }
 
 // A class without a native record of its own has nothing the native factory
@@ -226,22 +240,24 @@ void RkRepresentationItem::Serialize(RkSerialization& stream) {
     palvex::detail::NoNativeRecord(stream, "item class without a native record");
 }
 
-std::uint32_t RkRepresentationItem::Deserialize(RkDeserialization& stream) {
-    if (RkStep::Deserialize(stream) == 0) {
+std::uint32_t palvex::detail::DeserializeItemDataAs(RkRepresentationItem& item, RkDeserialization& stream,
+                                                    std::uint32_t recordPrcType) {
+    if (DeserializeStepDataAs(item, stream, recordPrcType) == 0) {
         return ItemReadFailed(stream);
     }
     const std::uint32_t version = stream.GetVersion();
     if (version >= kCadIdentifierVersion) {
-        if (RkSpecificBaseData* const record = RecordWithOwnCadIdentifier(*this, version); record != nullptr) {
+        if (RkSpecificBaseData* const record = RecordWithOwnCadIdentifier(item, version, recordPrcType);
+            record != nullptr) {
             if (stream.ReadUnsignedInteger(record->Identifiers().CadIdentifier) == 0) {
                 return ItemReadFailed(stream);
             }
         }
     }
     if (version < kOldMarkupLinkVersion) {
-        LinkOldMarkups(*this);
+        LinkOldMarkups(item);
     }
-    if (ReadItemCoordinateSystem(*this, stream) == 0) {
+    if (ReadItemCoordinateSystem(item, stream) == 0) {
         return 0;
     }
     if (version < kTessellationReferenceVersion) {
@@ -257,7 +273,11 @@ std::uint32_t RkRepresentationItem::Deserialize(RkDeserialization& stream) {
     }
     RkMemoryManageableObject* const tessellation = context->TessellationReferences().GetAt(reference - 1);
     if (tessellation != nullptr) {
-        TakeTessellation(*this, tessellation, stream.IsBitArrayOnly());
+        TakeTessellation(item, tessellation, stream.IsBitArrayOnly());
     }
     return 1;
+}
+
+std::uint32_t RkRepresentationItem::Deserialize(RkDeserialization& stream) {
+    return palvex::detail::DeserializeItemDataAs(*this, stream, GetPRCType());
 }

@@ -16,6 +16,8 @@
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/core/NativeTopologyAccess.h"
 #include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkReferencableTypes.h"
+#include "serialization/native/items/RkNativeItemBlock.h"
 #include "serialization/native/items/RkNativeLegacy.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
@@ -193,8 +195,13 @@ std::uint32_t RkOldFacetedSurface::Deserialize(RkDeserialization& stream) {
 
 // CSG solids.
 
+std::uint32_t RkOldPureCsgSolid::RecordPrcType() const {
+    const std::uint32_t own = GetPRCType();
+    return IsReferencablePrcType(own) ? own : RkOldCsgSolid::kPrcType;
+}
+
 void RkOldPureCsgSolid::PrepareSerialize(RkSerializationWriteContext& context) {
-    RkRepresentationItem::PrepareSerialize(context);
+    palvex::detail::PrepareItemDataAs(*this, context, RecordPrcType());
     if (root) {
         root->PrepareSerialize(context);
     }
@@ -209,7 +216,7 @@ void RkOldPureCsgSolid::Serialize(RkSerialization& stream) {
 }
 
 std::uint32_t RkOldPureCsgSolid::SerializeContent(RkSerialization& stream) {
-    RkOldSolidModel::SerializeContent(stream);
+    palvex::detail::SerializeItemDataAs(*this, stream, RecordPrcType());
     stream.WriteBoolean(root ? 1 : 0);
     if (root) {
         root->Serialize(stream);
@@ -218,8 +225,8 @@ std::uint32_t RkOldPureCsgSolid::SerializeContent(RkSerialization& stream) {
 }
 
 std::uint32_t RkOldPureCsgSolid::Deserialize(RkDeserialization& stream) {
-    if (!ReadItemPart(stream, *this)) {
-        return 0;
+    if (palvex::detail::DeserializeItemDataAs(*this, stream, RecordPrcType()) == 0) {
+        return Damaged(stream);
     }
     std::uint32_t has = 0;
     if (stream.ReadBoolean(has) == 0) {

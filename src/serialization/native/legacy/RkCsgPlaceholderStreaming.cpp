@@ -27,6 +27,12 @@ namespace {
 // From this version an imported solid names its occurrence by position.
 constexpr std::uint32_t kOccurrencePositionVersion = 6131;
 
+// The product relationship an imported solid keeps under key 10151, or null.
+RkgCountedPtr<RkProductRelationship> KeptRelationship(const RkImportedSolid& solid) {
+    const RkgCountedPtr<RkgCountedObject> kept = OldMarkupLinkedItems(solid);
+    return RkgCountedPtr<RkProductRelationship>(dynamic_cast<RkProductRelationship*>(kept.GetPointer()));
+}
+
 }  // namespace
 
 // B-rep primitive.
@@ -108,7 +114,25 @@ std::uint32_t RkImportedSolid::SerializeData(RkSerialization& stream) {
     if (position >= 0) {
         stream.WriteInteger(position);
     }
+    if (stream.GetVersion() < kOccurrencePositionVersion) {
+        // The older layout its reader takes: the kept relationship follows,
+        // so that a solid read from such a stream writes it again.
+        const RkgCountedPtr<RkProductRelationship> relationship = KeptRelationship(*this);
+        stream.WriteBoolean(relationship ? 1 : 0);
+        if (relationship) {
+            relationship->Serialize(stream);
+        }
+    }
     return 1;
+}
+
+void RkImportedSolid::PrepareSerialize(RkSerializationWriteContext& context) {
+    RkCsgPrimitive::PrepareSerialize(context);
+    if (context.GetVersion() < kOccurrencePositionVersion) {
+        if (const RkgCountedPtr<RkProductRelationship> relationship = KeptRelationship(*this)) {
+            relationship->PrepareSerialize(context);
+        }
+    }
 }
 
 std::uint32_t RkImportedSolid::Deserialize(RkDeserialization& stream) {
