@@ -208,9 +208,9 @@ TEST(RkSetItems, ASetStandsForAFeatureBasedEntityAndRebuildsIt) {
     EXPECT_EQ(entity->AddElement(result, &added), 0xFFFFFFFFu) << "a result item is no element";
     EXPECT_EQ(added, 0);
     EXPECT_EQ(entity->AddElement(referenced, &added), 0xFFFFFFFFu) << "once only";
-    auto* feature = new RkFeatureParameter(0);
+    auto* feature = new RkFeatureParameterSingle(0);
     ASSERT_EQ(entity->AddFeature(feature), 0u);
-    RkgCountedPtr<RkFeatureParameter> shared(new RkFeatureParameter(0));
+    RkgCountedPtr<RkFeatureParameter> shared(new RkFeatureParameterSingle(0));
     EXPECT_EQ(entity->AddFeature(shared.GetPointer()), 0xFFFFFFFFu) << "held elsewhere";
     EXPECT_EQ(entity->AddFeature(nullptr), 0xFFFFFFFFu);
     const RkgCountedPtr<RkgCountedObject> member(new RkgCountedObject);

@@ -6,10 +6,13 @@
 #include <cstdint>
 
 #include "base/util/RkMapPtrToPtr.h"
+#include "geometry/RkTransformation3d.h"
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
 class RkDeserializationContext;
+class RkFeatureParameter;
 class RkOldFeatureBasedEntity;
 class RkSerializationWriteContext;
 class RkSet;
@@ -52,6 +55,11 @@ public:
     // The feature-based entity being written or read; null for a set's
     // table. Shared features are referred to by index only inside an entity.
     RkOldFeatureBasedEntity* Entity = nullptr;
+    // Feature parameters in the order their content travelled (not held): a
+    // copy parameter names its source by an index into it.
+    RkgArray<RkFeatureParameter*> ParameterList;
+    // The placements of copy parameters, each once, named by index.
+    RkgArray<RkgCountedPtr<RkCartesianTransformation3d>> Transformations;
 };
 
 namespace palvex::detail {
