@@ -6,6 +6,7 @@
 #include "geometry/features/RkFeatureParameter.h"
 #include "geometry/features/RkFeatureReferenceGeometry.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
+#include "model/RkFeatureTableItems.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 
@@ -80,6 +81,26 @@ std::uint32_t SetReferenceFaceIndices(RkFeatureReferenceGeometry& reference, con
     reference.TopologyReference.Indices() = kept;
     if (kept.size != 0) {
         reference.TopologyReference.SetItemKind(kRkFaceType);
+    }
+    return 0;
+}
+
+std::int32_t ConvertOldFeatureTable(RkFeatureTable& table) {
+    RkOldFeatureBasedEntity* const entity = table.Entity;
+    if (entity == nullptr) {
+        return -1;
+    }
+    RkFeatureTable::ItemList uniqueResults;
+    RkgArray<RkgArray<std::uint32_t>> resultPositions;
+    CollectUniqueItems(table.OldResultItems, uniqueResults, resultPositions);
+    for (std::uint32_t i = 0; i < uniqueResults.size; ++i) {
+        entity->AddResultItem(uniqueResults.data[i], nullptr);
+    }
+    RkFeatureTable::ItemList uniqueReferences;
+    RkgArray<RkgArray<std::uint32_t>> referencePositions;
+    CollectUniqueItems(table.OldReferenceItems, uniqueReferences, referencePositions);
+    for (std::uint32_t i = 0; i < uniqueReferences.size; ++i) {
+        entity->AddReferenceItem(uniqueReferences.data[i], nullptr);
     }
     return 0;
 }

@@ -90,6 +90,11 @@ PALVEX_API bool FeatureTableHasItems(const RkFeatureTable& table);
 // items: nothing. 0.
 PALVEX_API std::uint32_t SetReferenceFaceIndices(RkFeatureReferenceGeometry& reference,
                                                  const RkgArray<std::uint32_t>& indices);
+// The last step of reading an entity of a stream older than 4015: the old
+// items enter the entity once each (a geometric set named as a result by its
+// members), then every recorded feature refers to the entity's own items in
+// the order they were named. 0, or -1 (nothing changed) without entity.
+PALVEX_API std::int32_t ConvertOldFeatureTable(RkFeatureTable& table);
 
 namespace palvex::detail {
 
