@@ -210,9 +210,9 @@ TEST(RkSetItems, ASetStandsForAFeatureBasedEntityAndRebuildsIt) {
     EXPECT_EQ(entity->AddReferenceItem(referenced, &inReferences), 0u) << "once only";
     EXPECT_EQ(inReferences, 1);
     EXPECT_EQ(entity->ReferenceItems().size, 1u);
-    auto* feature = new RkFeatureParameter(0);
+    auto* feature = new RkFeatureParameterSingle(0);
     ASSERT_EQ(entity->AddFeature(feature), 0u);
-    RkgCountedPtr<RkFeatureParameter> shared(new RkFeatureParameter(0));
+    RkgCountedPtr<RkFeatureParameter> shared(new RkFeatureParameterSingle(0));
     EXPECT_EQ(entity->AddFeature(shared.GetPointer()), 0xFFFFFFFFu) << "held elsewhere";
     EXPECT_EQ(entity->AddFeature(nullptr), 0xFFFFFFFFu);
     const RkgCountedPtr<RkgCountedObject> member(new RkgCountedObject);

@@ -13,6 +13,7 @@
 #include "ReaderProbe.h"
 #include "geometry/RkPoint.h"
 #include "geometry/features/RkFeature.h"
+#include "geometry/features/RkFeatureParameter.h"
 #include "legacy/FeatureFunctionsHandlers.h"
 #include "legacy/RkFeatureFunctionsHandler.h"
 #include "model/RkModelFile.h"
@@ -282,9 +283,9 @@ TEST_F(FeatureModuleCallsTest, TheModulesKindDrivesTheKindTests) {
 TEST_F(FeatureModuleCallsTest, WithoutAnAnswerTheChildrenTellTheFaceResult) {
     featureprobe_set_kind(7, 3);
     RkgCountedPtr<RkFeature> child(new RkFeature());
-    RkgArray<RkgCountedPtr<RkFeature>> group;
-    group.Append(child);
-    feature->ParameterGroups.Append(group);
+    auto* group = new RkFeatureParameterArray();
+    group->Features.Append(child);
+    ASSERT_EQ(feature->AddParameter(group), 0u);
     EXPECT_FALSE(feature->HasFaceResult());
     // The child answers for itself through a module that does answer.
     RkFeatureFunctionsHandler answering;

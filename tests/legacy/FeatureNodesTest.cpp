@@ -56,9 +56,15 @@ TEST(FeatureNodes, TheGeometryIsOwnedAndCopiesCloneIt) {
     // Adopting the same object again keeps it alive.
     EXPECT_EQ(feature->AdoptGeometry(inner), inner);
     EXPECT_EQ(feature->GetGeometry()->GetType(), 1000251u);
-    // Neither an item nor a CSG node: a copy does not take it.
+    // A feature is a boolean operand: a copy holds a clone of its own.
     const RkgCountedPtr<RkFeature> copy(new RkFeature(*feature));
-    EXPECT_EQ(copy->GetGeometry(), nullptr);
+    ASSERT_NE(copy->GetGeometry(), nullptr);
+    EXPECT_NE(copy->GetGeometry(), inner);
+    EXPECT_EQ(copy->GetGeometry()->GetType(), 1000251u);
+    // Neither an item nor an operand: a copy does not take it.
+    feature->AdoptGeometry(new RkStep());
+    const RkgCountedPtr<RkFeature> bare(new RkFeature(*feature));
+    EXPECT_EQ(bare->GetGeometry(), nullptr);
     EXPECT_EQ(feature->AdoptGeometry(nullptr), nullptr);
 
     // An item is cloned into an object of the copy's own.

@@ -352,13 +352,12 @@ TEST_F(FeatureModuleStateTest, AnUnusableModuleWritesNothingYetItsBlocksAreRead)
 TEST_F(FeatureModuleStateTest, ParametersWriteTheirBlocksThroughTheirFeature) {
     ModuleObject object{4};
     const auto feature = MakeFeature(&handler, nullptr);
-    RkgCountedPtr<RkFeatureParameter> parameter(new RkFeatureParameter(0));
-    parameter->SetModuleObject(&object);
-    RkgCountedPtr<RkFeatureParameter> orphan(new RkFeatureParameter(0));
-    orphan->SetModuleObject(&object);
+    const auto moduleValue = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&object));
+    RkgCountedPtr<RkFeatureParameterSingle> parameter(new RkFeatureParameterSingle(moduleValue));
+    RkgCountedPtr<RkFeatureParameterSingle> orphan(new RkFeatureParameterSingle(moduleValue));
     const auto bits = Written([&](RkSerialization& stream, FeatureModuleState& state) {
         EXPECT_EQ(state.WriteParameterData(stream, *orphan), 1u);
-        parameter->SetOwningFeature(feature.Get());
+        parameter->Feature = feature.Get();
         EXPECT_EQ(state.WriteParameterData(stream, *parameter), 1u);
     });
     ASSERT_FALSE(moduleLog.blocks.empty());
@@ -366,13 +365,13 @@ TEST_F(FeatureModuleStateTest, ParametersWriteTheirBlocksThroughTheirFeature) {
 
     PlainReader reader(bits);
     FeatureModuleState state;
-    RkgCountedPtr<RkFeatureParameter> read(new RkFeatureParameter(0));
+    RkgCountedPtr<RkFeatureParameterSingle> read(new RkFeatureParameterSingle());
     EXPECT_EQ(state.ReadParameterData(reader.stream, *read), 1u);
-    read->SetOwningFeature(feature.Get());
+    read->Feature = feature.Get();
     EXPECT_EQ(state.ReadParameterData(reader.stream, *read), 1u);
     ExpectSentinel(reader);
     ASSERT_EQ(moduleLog.rebuilt.size(), 1u);
-    EXPECT_EQ(read->GetModuleObject(), moduleLog.rebuilt[0].get());
+    EXPECT_EQ(read->ModuleData, reinterpret_cast<std::uintptr_t>(moduleLog.rebuilt[0].get()));
 }
 
 TEST_F(FeatureModuleStateTest, DamagedChainsAndSessions) {

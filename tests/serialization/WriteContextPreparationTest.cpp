@@ -9,7 +9,9 @@
 #include "base/attributes/RkAttributeAccess.h"
 #include "base/RkGraphics.h"
 #include "base/RkSourceForRkg.h"
+#include "geometry/RkCurve.h"
 #include "geometry/features/RkFeature.h"
+#include "geometry/features/RkFeatureParameter.h"
 #include "model/RkPartDefinition.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "serialization/core/RkSerializationWriteContext.h"
@@ -165,11 +167,16 @@ RkgCountedPtr<RkFeature> Feature(int id, std::vector<int>& order) {
 }
 
 void AddGroup(RkFeature& feature, std::initializer_list<RkgCountedPtr<RkFeature>> subFeatures) {
-    RkgArray<RkgCountedPtr<RkFeature>> group;
+    auto* group = new RkFeatureParameterArray();
     for (const RkgCountedPtr<RkFeature>& sub : subFeatures) {
-        group.Append(sub);
+        group->Features.Append(sub);
     }
-    feature.ParameterGroups.Append(group);
+    feature.AddParameter(group);
+}
+
+void Refer(RkFeature::ReferenceList& list, const RkgCountedPtr<RkRepresentationItem>& item) {
+    const std::uint32_t index = list.Append(RkgOwnedPtr<RkFeatureReferenceGeometry>());
+    list.data[index] = new RkFeatureReferenceGeometry(item);
 }
 
 }  // namespace
@@ -183,12 +190,12 @@ TEST(WriteContextFeatureTest, GroupsArePreparedDepthFirstAndReferencesAreReferen
     AddGroup(*a, {c});
     AddGroup(*root, {a, RkgCountedPtr<RkFeature>()});
     AddGroup(*root, {b});
-    RkgCountedPtr<RkPartDefinition> first(new RkPartDefinition());
-    RkgCountedPtr<RkPartDefinition> second(new RkPartDefinition());
-    root->References.Append(RkgCountedPtr<RkPRCAllBase>(first.Get()));
-    root->References.Append(RkgCountedPtr<RkPRCAllBase>());
-    c->References.Append(RkgCountedPtr<RkPRCAllBase>(second.Get()));
-    c->References.Append(RkgCountedPtr<RkPRCAllBase>(first.Get()));
+    RkgCountedPtr<RkRepresentationItem> first(new RkCurve());
+    RkgCountedPtr<RkRepresentationItem> second(new RkCurve());
+    Refer(root->ResultReferences, first);
+    Refer(root->ItemReferences, RkgCountedPtr<RkRepresentationItem>());
+    Refer(c->ItemReferences, second);
+    Refer(c->ResultReferences, first);
 
     RkSerializationWriteContext context;
     context.PrepareFeature(nullptr);
@@ -211,7 +218,7 @@ TEST(WriteContextFeatureTest, AGroupLeadingBackToARunningFeatureEnds) {
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
     // Shared, not cyclic: a feature in two groups is prepared in each.
     order.clear();
-    b->ParameterGroups.Clear();
+    b->Parameters.Clear();
     AddGroup(*a, {b});
     context.PrepareFeature(a.Get());
     EXPECT_EQ(order, (std::vector<int>{1, 2, 2}));

@@ -7,22 +7,47 @@
 #include <memory>
 
 #include "base/RkString.h"
+#include "geometry/RkRepresentationItem.h"
 #include "geometry/features/RkCsgSelect.h"
+#include "geometry/features/RkFeatureOwnedArrays.h"
+#include "geometry/features/RkFeatureReferenceGeometry.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgOwnedPtr.h"
 
 class RkFeatureFunctionsHandler;
+class RkFeatureParameter;
+class RkMapPtrToPtr;
+class RkOldFeatureBasedEntity;
+
+// An owner copies a parameter through its Clone: the class is abstract, and a
+// copy keeps the source's own class.
+PALVEX_API RkFeatureParameter* CloneOwnedFeatureParameter(const RkFeatureParameter& source);
+template <>
+struct RkgOwnedCopy<RkFeatureParameter> {
+    static RkFeatureParameter* Copy(const RkFeatureParameter& source) { return CloneOwnedFeatureParameter(source); }
+};
+
+template <>
+struct RkgArrayStorage<RkgOwnedPtr<RkFeatureParameter>> : palvex::detail::OwnedCloneStorage<RkFeatureParameter> {};
 
 class PALVEX_API RkFeature : public RkBooleanOperand {
 public:
-    // Flags 1, bound to the current feature-function handler.
-    RkFeature() noexcept;
+    using ItemList = RkgArray<RkgCountedPtr<RkRepresentationItem>>;
+    using ParameterList = RkgArray<RkgOwnedPtr<RkFeatureParameter>>;
+    using ReferenceList = RkgArray<RkgOwnedPtr<RkFeatureReferenceGeometry>>;
+
+    // Flags 1, bound to the current feature-function handler, an unsupported
+    // primitive with an empty text as geometry.
+    RkFeature();
     // The step part, flags, names, handler and module data; the attached
-    // object shared; the geometry cloned; no owners.
+    // object shared; the geometry cloned; each parameter's Clone, registered
+    // with the copy; each reference duplicated (same item); no owners.
     RkFeature(const RkFeature& other);
     RkFeature& operator=(const RkFeature&) = delete;
-    // Deletes the geometry. Does not leave the owners of its children.
+    // Deletes the geometry, the references and the parameters; each parameter
+    // first leaves its children's owners, so no stale address stays there.
     ~RkFeature() override;
     // Forwards to the Feature writer entry.
     std::uint32_t Write(void* argument) override;
@@ -40,6 +65,13 @@ public:
     virtual bool IsFlag1Set() const;
     virtual std::uint8_t SetFlag0(bool value);
     virtual void SetFlag1(bool value);
+    // Slot 26: a copy whose parameters hold clones of the children and whose
+    // references point at new items: the copy context's new items while an
+    // entity copy runs, else clones.
+    virtual RkFeature* Clone() const;
+    // Slot 27: a copy whose parameters hold shallow copies of the children;
+    // the references keep their items unless an entity copy re-points them.
+    virtual RkFeature* ShallowCopy() const;
     // Slot 28: true.
     bool IsFeature() const override;
     // Slots 30 and 31: the owner's index; 0xFFFFFFFF when it was already
@@ -51,18 +83,67 @@ public:
     // given, null included.
     virtual RkStep* GetGeometry() const;
     virtual RkStep* AdoptGeometry(RkStep* object);
+    // Slot 34: stores a clone of a representation item or boolean operand;
+    // null removes the geometry; any other object changes nothing. Answers
+    // the geometry held.
+    virtual RkStep* SetGeometry(const RkStep* object);
+    // Slot 35: the geometry becomes a primitive with the feature type code.
+    virtual RkStep* SetFeatureType(std::uint32_t code);
     // Slot 36: the module's value for the feature (its slot 3); 0xFFFFFFFF
     // without geometry, handler or function.
     virtual std::uint32_t GetModuleValue();
     // Slot 37: the module's kind when it answers (true above 2), else whether
     // a child has a face result.
     virtual bool HasFaceResult();
+    // Slot 38: every item reference names an item of the entity (a reference
+    // or a result), every result reference one of its results, and so for
+    // the children. 0, or 0xFFFFFFFF at the first that does not.
+    virtual std::uint32_t CheckValidity(const RkOldFeatureBasedEntity& entity);
 
     // The module answers kind 2 or 4.
     bool IsKind2Or4();
     // The step part (unless other is this), flags and names of other; the
     // handler becomes null. Nothing else changes.
     void CopyBaseData(const RkFeature& other);
+
+    // Takes a parameter no one else holds and registers the feature with its
+    // children. Appended for 0xFFFFFFFF or an index past the end, else
+    // inserted there. Its index, or 0xFFFFFFFF (nothing taken) for null or a
+    // shared parameter.
+    std::uint32_t AddParameter(RkFeatureParameter* parameter, std::uint32_t index = 0xFFFFFFFF);
+    // Destroys the first parameter equal to the given one, which stays with
+    // the caller. Its former index, or -1.
+    std::int32_t RemoveParameter(const RkFeatureParameter* parameter);
+    // Stores a copy of an unshared reference to an item and destroys the given
+    // one: the new index. A reference to an item already there: that index,
+    // and the given object stays with the caller. 0xFFFFFFFF for null, a
+    // shared object or no item.
+    std::uint32_t AddResultReference(RkFeatureReferenceGeometry* reference);
+    std::uint32_t AddItemReference(RkFeatureReferenceGeometry* reference);
+    // `out` receives the item of the entry (null past the end); answers `out`.
+    RkgCountedPtr<RkRepresentationItem>& GetResultReferenceItem(RkgCountedPtr<RkRepresentationItem>& out,
+                                                                std::uint32_t index) const;
+    RkgCountedPtr<RkRepresentationItem>& GetItemReferenceItem(RkgCountedPtr<RkRepresentationItem>& out,
+                                                              std::uint32_t index) const;
+    // Prunes the tree of what depends on the item: parameters whose children
+    // answer 1 go, the result reference goes (kept as an item reference with
+    // `keepAsReference`). 1 when the feature has no reason left to exist.
+    std::uint32_t RemoveRepresentationItem(const RkgCountedPtr<RkRepresentationItem>& item,
+                                           std::uint8_t keepAsReference);
+    // Children first, then every reference to the old item names the new one.
+    // 0.
+    std::uint32_t ReplaceItem(const RkgCountedPtr<RkRepresentationItem>& oldItem,
+                              const RkgCountedPtr<RkRepresentationItem>& newItem);
+    // Appends the face references among the result references, then those of
+    // the children depth first. 0.
+    std::uint32_t CollectResultFaceReferences(RkgArray<RkFeatureReferenceGeometry*>& references);
+    // Hands each face reference to a solid (results with `withResults`, then
+    // item references) to its CollectFaces, then walks the children; atoms
+    // and reference nodes walk only their children. 0, or 0xFFFFFFFF when a
+    // collection fails.
+    std::uint32_t CollectFaceReferences(RkgArray<void*>& faces, RkgArray<void*>& owners, std::uint32_t withResults);
+    // Some result reference is a face reference.
+    bool HasOwnFaceResult() const;
 
     // Bit 0 is flag 0; the other bits are stored unchanged.
     std::uint8_t Flags = 1;
@@ -77,16 +158,85 @@ public:
     // The module's own value; only the module knows it.
     std::uint64_t ModuleData = 0;
 
-    // The children lists: per parameter group its sub-features, and the
-    // entities the feature refers to.
-    RkgArray<RkgArray<RkgCountedPtr<RkFeature>>> ParameterGroups;
-    RkgArray<RkgCountedPtr<RkPRCAllBase>> References;
+    // Owned by the feature alone; each holds child features.
+    ParameterList Parameters;
+    // Items the feature uses and results it produces, at most one entry per
+    // item each.
+    ReferenceList ItemReferences;
+    ReferenceList ResultReferences;
+
+protected:
+    // The deep part of Clone on a copy made by the copy constructor: each
+    // parameter replaced by the source's DeepCopy, the references re-pointed
+    // (unknown items cloned).
+    void CompleteClone(const RkFeature& source);
+    // The parameters replaced by the source's ShallowCopy; with `repoint`,
+    // references re-pointed while an entity copy runs (unknown items kept).
+    void CompleteShallowCopy(const RkFeature& source, bool repoint);
 
 private:
+    // Replaces parameter i by `copy` (null keeps an empty slot), the old one
+    // leaving its children's owners first.
+    void ReplaceParameter(std::uint32_t index, RkFeatureParameter* copy);
+    // Every parameter enters the feature in its children's owners again.
+    void RegisterWithChildren();
+    // The parameters replaced by the source's DeepCopy or ShallowCopy.
+    void CopyParametersFrom(const RkFeature& source, bool deep);
+    // The entity copy's items for the references' items; `cloneUnknown`
+    // clones an item found in neither old list.
+    void RepointReferences(bool cloneUnknown);
+
     // The module's answer to a kind query: its status, the kind in `kind`.
     std::uint32_t QueryKind(std::int32_t& kind);
 
     RkStep* geometry = nullptr;
+};
+
+// A feature that gathers children through its parameters.
+class PALVEX_API RkFeatureGroup : public RkFeature {
+public:
+    RkFeatureGroup() noexcept = default;
+    RkFeatureGroup(const RkFeatureGroup& other) = default;
+    ~RkFeatureGroup() override;
+
+    // 1000270, then the feature's.
+    std::uint32_t GetType() const override;
+    bool IsOfType(std::uint32_t type) const override;
+    RkFeature* Clone() const override;
+    // The parameters' shallow copies; the references keep their items.
+    RkFeature* ShallowCopy() const override;
+    // True.
+    bool HasFaceResult() override;
+};
+
+// The process-wide copy context of an entity copy: the source's result and
+// reference items, the copy's, and a map from source objects to their
+// copies. All null while no entity copy runs. One thread at a time.
+PALVEX_API void SetFeatureCopyContext(const RkFeature::ItemList* oldResults, const RkFeature::ItemList* oldReferences,
+                                      const RkFeature::ItemList* newResults, const RkFeature::ItemList* newReferences,
+                                      RkMapPtrToPtr* map);
+// Each out pointer may be null.
+PALVEX_API void GetFeatureCopyContext(const RkFeature::ItemList** oldResults, const RkFeature::ItemList** oldReferences,
+                                      const RkFeature::ItemList** newResults,
+                                      const RkFeature::ItemList** newReferences, RkMapPtrToPtr** map);
+PALVEX_API RkMapPtrToPtr* GetFeatureCopyMap();
+
+// Installs a copy context with a map of its own for one copy; the context it
+// replaced comes back at its end. Scopes nest.
+class PALVEX_API FeatureCopyContextScope {
+public:
+    FeatureCopyContextScope(const RkFeature::ItemList* oldResults, const RkFeature::ItemList* oldReferences,
+                            const RkFeature::ItemList* newResults, const RkFeature::ItemList* newReferences);
+    FeatureCopyContextScope(const FeatureCopyContextScope&) = delete;
+    FeatureCopyContextScope& operator=(const FeatureCopyContextScope&) = delete;
+    ~FeatureCopyContextScope();
+
+    RkMapPtrToPtr& Map() noexcept { return *map; }
+
+private:
+    const RkFeature::ItemList* saved[4];
+    RkMapPtrToPtr* savedMap;
+    RkMapPtrToPtr* map;
 };
 
 // The leaves of a feature tree that carry one typed value. `Values` is an

@@ -8,9 +8,11 @@
 #include "base/RkMemoryManageableObject.h"
 #include "base/RkReferenceOnTopoItem.h"
 #include "geometry/RkRepresentationItem.h"
+#include "geometry/features/RkFeatureOwnedArrays.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgOwnedPtr.h"
 
 class PALVEX_API RkFeatureReferenceGeometry : public RkMemoryManageableObject {
 public:
@@ -54,3 +56,13 @@ PALVEX_API RkFeatureReferenceGeometry* MakeReferenceGeometry(const RkgCountedPtr
 // frames, sets and, marked as solids, legacy solids and surfaces and B-rep
 // models. `isSolid` is left alone when there is no item.
 PALVEX_API bool IsAcceptedResultItem(const RkgCountedPtr<RkRepresentationItem>* item, std::uint8_t& isSolid);
+
+// An owner copies a reference through its Clone (same item, copied topology
+// reference).
+template <>
+struct RkgOwnedCopy<RkFeatureReferenceGeometry> {
+    static RkFeatureReferenceGeometry* Copy(const RkFeatureReferenceGeometry& source) { return source.Clone(); }
+};
+template <>
+struct RkgArrayStorage<RkgOwnedPtr<RkFeatureReferenceGeometry>>
+    : palvex::detail::OwnedCloneStorage<RkFeatureReferenceGeometry> {};

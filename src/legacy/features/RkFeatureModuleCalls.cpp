@@ -3,9 +3,66 @@
 // the handlers.
 
 #include "geometry/features/RkFeature.h"
+#include "geometry/features/RkFeatureParameter.h"
 #include "legacy/RkFeatureFunctionsHandler.h"
+#include "legacy/RkOldFeatureBasedEntity.h"
+#include "legacy/csg/RkCsgPlaceholderPrimitives.h"
 
-RkFeature::RkFeature() noexcept : FunctionsHandler(palvex::detail::CurrentFeatureFunctionsHandler()) {}
+RkFeature::RkFeature() : FunctionsHandler(palvex::detail::CurrentFeatureFunctionsHandler()) {
+    auto* unsupported = new RkNotSupportedPrimitive();
+    unsupported->Text = u"";
+    AdoptGeometry(unsupported);
+}
+
+RkStep* RkFeature::SetFeatureType(std::uint32_t code) {
+    auto* primitive = new RkPrimitiveWithFeatureType();
+    primitive->FeatureType = code;
+    return AdoptGeometry(primitive);
+}
+
+namespace {
+
+bool HoldsItem(const RkOldFeatureBasedEntity::ItemList& items, const RkRepresentationItem* item) {
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        if (items.data[i].GetPointer() == item) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::uint32_t RkFeature::CheckValidity(const RkOldFeatureBasedEntity& entity) {
+    for (std::uint32_t i = 0; i < ItemReferences.size; ++i) {
+        const RkFeatureReferenceGeometry* reference = ItemReferences.data[i].Get();
+        const RkRepresentationItem* item = reference != nullptr ? reference->Item.GetPointer() : nullptr;
+        if (item == nullptr ||
+            (!HoldsItem(entity.ReferenceItems(), item) && !HoldsItem(entity.ResultItems(), item))) {
+            return 0xFFFFFFFF;
+        }
+    }
+    for (std::uint32_t i = 0; i < ResultReferences.size; ++i) {
+        const RkFeatureReferenceGeometry* reference = ResultReferences.data[i].Get();
+        const RkRepresentationItem* item = reference != nullptr ? reference->Item.GetPointer() : nullptr;
+        if (item == nullptr || !HoldsItem(entity.ResultItems(), item)) {
+            return 0xFFFFFFFF;
+        }
+    }
+    for (std::uint32_t p = 0; p < Parameters.size; ++p) {
+        const RkFeatureParameter* parameter = Parameters.data[p].Get();
+        std::uint32_t count = 0;
+        const RkgCountedPtr<RkFeature>* children = parameter != nullptr ? parameter->GetFeatures(count) : nullptr;
+        for (std::uint32_t c = 0; c < count; ++c) {
+            if (RkFeature* child = children[c].GetPointer(); child != nullptr) {
+                if (const std::uint32_t answer = child->CheckValidity(entity); answer != 0) {
+                    return answer;
+                }
+            }
+        }
+    }
+    return 0;
+}
 
 std::uint32_t RkFeature::QueryKind(std::int32_t& kind) {
     RkFeatureKindQuery query{};
@@ -30,11 +87,13 @@ bool RkFeature::HasFaceResult() {
     if (QueryKind(kind) == 0) {
         return kind > 2;
     }
-    for (std::uint32_t group = 0; group < ParameterGroups.size; ++group) {
-        const RkgArray<RkgCountedPtr<RkFeature>>& children = ParameterGroups.data[group];
-        for (std::uint32_t i = 0; i < children.size; ++i) {
-            RkFeature* const child = children.data[i].GetPointer();
-            if (child != nullptr && child->HasFaceResult()) {
+    for (std::uint32_t p = 0; p < Parameters.size; ++p) {
+        const RkFeatureParameter* parameter = Parameters.data[p].Get();
+        std::uint32_t count = 0;
+        const RkgCountedPtr<RkFeature>* children = parameter != nullptr ? parameter->GetFeatures(count) : nullptr;
+        for (std::uint32_t c = 0; c < count; ++c) {
+            RkFeature* const child = children[c].GetPointer();
+            if (child != nullptr && (child->HasOwnFaceResult() || child->HasFaceResult())) {
                 return true;
             }
         }

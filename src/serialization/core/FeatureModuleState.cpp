@@ -16,11 +16,10 @@ constexpr std::uint32_t kEnumEntryBits = 2;
 
 bool IsEnumeratedAtom(const RkFeature& feature) { return feature.IsOfType(kFeatureAtomEnumType); }
 
-// The feature of a parameter; null when it has none.
+// The module of a parameter is that of its first feature; null when it has
+// none.
 RkgCountedPtr<RkFeature> FeatureOf(const RkFeatureParameter& parameter) {
-    bool present = false;
-    RkgCountedPtr<RkFeature> feature = parameter.GetOwningFeature(present);
-    return present ? feature : RkgCountedPtr<RkFeature>();
+    return RkgCountedPtr<RkFeature>(parameter.GetFirstFeature());
 }
 
 }  // namespace
@@ -250,7 +249,7 @@ std::uint32_t FeatureModuleState::WriteParameterData(RkSerialization& stream, Rk
     record.Mode = 1;
     record.Marker = kParameterMarker;
     record.Handler = usable;
-    record.Key = parameter.GetModuleObject();
+    record.Key = reinterpret_cast<void*>(static_cast<std::uintptr_t>(parameter.ModuleData));
     bool firstWasNew = false;
     return WriteBlocks(stream, record, firstWasNew);
 }
@@ -318,6 +317,6 @@ std::uint32_t FeatureModuleState::ReadParameterData(RkDeserialization& stream, R
     bool firstWasNew = false;
     void* first = nullptr;
     const std::uint32_t read = ReadBlocks(stream, record, firstWasNew, first);
-    parameter.SetModuleObject(first);
+    parameter.ModuleData = reinterpret_cast<std::uintptr_t>(first);
     return read;
 }

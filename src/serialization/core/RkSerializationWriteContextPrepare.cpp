@@ -3,6 +3,7 @@
 
 #include "base/RkGraphics.h"
 #include "geometry/features/RkFeature.h"
+#include "geometry/features/RkFeatureParameter.h"
 #include "model/options/RkSerializationFileInfo.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "visual/styles/RkPatterns.h"
@@ -52,25 +53,29 @@ void RkSerializationWriteContext::PrepareHatchingLineStyles() {
 
 namespace {
 
-// `path` holds the features whose preparation is running, so that a group
+// `path` holds the features whose preparation is running, so that a child
 // leading back to one of them ends instead of recursing without end.
 void PrepareFeatureTree(RkSerializationWriteContext& context, RkFeature& feature, RkgArray<const RkFeature*>& path) {
     feature.PrepareSerialize(context);
     path.Append(&feature);
-    for (std::uint32_t group = 0; group < feature.ParameterGroups.size; ++group) {
-        const RkgArray<RkgCountedPtr<RkFeature>>& subFeatures = feature.ParameterGroups.data[group];
-        for (std::uint32_t i = 0; i < subFeatures.size; ++i) {
-            RkFeature* sub = subFeatures.data[i].GetPointer();
-            if (sub != nullptr && path.Find(sub) < 0) {
-                PrepareFeatureTree(context, *sub, path);
+    for (std::uint32_t p = 0; p < feature.Parameters.size; ++p) {
+        const RkFeatureParameter* parameter = feature.Parameters.data[p].Get();
+        std::uint32_t count = 0;
+        const RkgCountedPtr<RkFeature>* children = parameter != nullptr ? parameter->GetFeatures(count) : nullptr;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            RkFeature* child = children[i].GetPointer();
+            if (child != nullptr && path.Find(child) < 0) {
+                PrepareFeatureTree(context, *child, path);
             }
         }
     }
     --path.size;
-    for (std::uint32_t i = 0; i < feature.References.size; ++i) {
-        const RkPRCAllBase* entity = feature.References.data[i].GetPointer();
-        if (entity != nullptr) {
-            context.AddReferencedObject(const_cast<RkPRCAllBase*>(entity));
+    for (const RkFeature::ReferenceList* list : {&feature.ItemReferences, &feature.ResultReferences}) {
+        for (std::uint32_t i = 0; i < list->size; ++i) {
+            const RkFeatureReferenceGeometry* reference = list->data[i].Get();
+            if (reference != nullptr && !reference->Item.IsNull()) {
+                context.AddReferencedObject(reference->Item.GetPointer());
+            }
         }
     }
 }

@@ -13,6 +13,7 @@ class RkFeatureParameter;
 
 // CreateCsgObjectFromTypeId, held counted.
 PALVEX_API std::uint32_t ReadLegacySolidObject(RkDeserialization& stream, RkgCountedPtr<RkStep>& out);
-// The same for a feature parameter; `out` (null first) is handed over with
-// count 0.
+// A feature parameter: its type id (single, array or copy; 0 and any other
+// id are damage), then its content. 1 with `out` handed over (count 0); 0
+// with the input status set and nothing handed over.
 PALVEX_API std::uint32_t ReadFeatureParameter(RkDeserialization& stream, RkFeatureParameter*& out);
