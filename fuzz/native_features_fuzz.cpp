@@ -83,7 +83,9 @@ public:
         RkFeatureTable table(owner.entity.GetPointer());
         RkFeatureTable* const previous = GetFeatureWriteTable(stream);
         SetFeatureWriteTable(stream, &table);
-        parameter->Serialize(stream);
+        // As an entity writes its own parameters: with the headers that
+        // ReadFeatureParameter reads at every version.
+        parameter->SerializeForm(stream, true);
         SetFeatureWriteTable(stream, previous);
         return true;
     }

@@ -180,3 +180,96 @@ TEST(FeatureTable, UniqueItemsListEachItemOnceAndOpenGeometricSets) {
         EXPECT_EQ(Values(positions.data[i]), lists[i]) << i;
     }
 }
+
+namespace {
+
+// A feature recorded with an old result item and an old reference item.
+void Record(RkFeatureTable& table, const RkgCountedPtr<RkFeature>& feature, const ItemPtr& result,
+            const ItemPtr& reference, std::initializer_list<std::uint32_t> indices = {}) {
+    table.FeatureRecords.Append(
+        FeatureRecord(feature.GetPointer(), Array(indices), result.GetPointer(), reference.GetPointer()));
+}
+
+std::vector<const RkRepresentationItem*> Targets(const RkFeature::ReferenceList& references) {
+    std::vector<const RkRepresentationItem*> items;
+    for (std::uint32_t i = 0; i < references.size; ++i) {
+        items.push_back(references.data[i].Get()->Item.GetPointer());
+    }
+    return items;
+}
+
+}  // namespace
+
+TEST(FeatureTable, OldRecordsReferToTheEntitysOwnItems) {
+    const RkgCountedPtr<RkOldFeatureBasedEntity> entity(new RkOldFeatureBasedEntity());
+    const ItemPtr shared = Curve();
+    const ItemPtr used = Curve();
+    const ItemPtr model(new FiveFaceModel());
+    const ItemPtr c1 = Curve();
+    const ItemPtr c2 = Curve();
+    const ItemPtr c3 = Curve();
+    auto* set = new RkGeometricSet();
+    const ItemPtr group(set);
+    for (const ItemPtr* curve : {&c1, &c2, &c3}) {
+        set->AddCurve(*curve, false);
+    }
+    const ItemPtr stranger = Curve();
+
+    RkFeatureTable table(entity.GetPointer());
+    for (const ItemPtr* item : {&shared, &group, &shared, &model}) {
+        table.OldResultItems.Append(*item);
+    }
+    for (const ItemPtr* item : {&used, &shared}) {
+        table.OldReferenceItems.Append(*item);
+    }
+    const RkgCountedPtr<RkFeature> first(new RkFeature());
+    const RkgCountedPtr<RkFeature> second(new RkFeature());
+    const RkgCountedPtr<RkFeature> pattern(new RkFeature());
+    const RkgCountedPtr<RkFeature> faces(new RkFeature());
+    const RkgCountedPtr<RkFeature> lost(new RkFeature());
+    // A reference the old stream named is replaced, not kept beside.
+    ASSERT_EQ(lost->AddResultReference(MakeReferenceGeometry(&stranger)), 0u);
+    Record(table, first, shared, used);
+    Record(table, second, shared, shared);
+    Record(table, pattern, group, ItemPtr());
+    Record(table, faces, model, ItemPtr(), {1, 7, 3});
+    Record(table, lost, stranger, stranger);
+
+    ASSERT_EQ(ConvertOldFeatureTable(table), 0);
+
+    // Each item once; the set stands for its curves.
+    const std::vector<const RkRepresentationItem*> results = {shared.GetPointer(), c1.GetPointer(), c2.GetPointer(),
+                                                              c3.GetPointer(), model.GetPointer()};
+    ASSERT_EQ(entity->ResultItems().size, results.size());
+    for (std::uint32_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(entity->ResultItems().data[i].GetPointer(), results[i]) << i;
+    }
+    ASSERT_EQ(entity->ReferenceItems().size, 1u);
+    EXPECT_EQ(entity->ReferenceItems().data[0].GetPointer(), used.GetPointer());
+
+    const std::vector<const RkRepresentationItem*> sharedOnly = {shared.GetPointer()};
+    EXPECT_EQ(Targets(first->ResultReferences), sharedOnly);
+    EXPECT_EQ(Targets(second->ResultReferences), sharedOnly);
+    EXPECT_EQ(Targets(first->ItemReferences), (std::vector<const RkRepresentationItem*>{used.GetPointer()}));
+    // A reference naming a result item refers to the entity's result.
+    EXPECT_EQ(Targets(second->ItemReferences), sharedOnly);
+    EXPECT_EQ(Targets(pattern->ResultReferences),
+              (std::vector<const RkRepresentationItem*>{c1.GetPointer(), c2.GetPointer(), c3.GetPointer()}));
+    ASSERT_EQ(faces->ResultReferences.size, 1u);
+    const RkFeatureReferenceGeometry& face = *faces->ResultReferences.data[0].Get();
+    EXPECT_EQ(Values(face.TopologyReference.Indices()), (std::vector<std::uint32_t>{1, 3}));
+    EXPECT_EQ(face.TopologyReference.GetItemKind(), 1000009u);
+    // An item the old lists never held gives no reference.
+    EXPECT_EQ(lost->ResultReferences.size + lost->ItemReferences.size, 0u);
+}
+
+TEST(FeatureTable, ConversionNeedsAnEntity) {
+    RkFeatureTable table(nullptr);
+    const ItemPtr item = Curve();
+    table.OldResultItems.Append(item);
+    const RkgCountedPtr<RkFeature> feature(new RkFeature());
+    ASSERT_EQ(feature->AddResultReference(MakeReferenceGeometry(&item)), 0u);
+    Record(table, feature, item, ItemPtr());
+    EXPECT_EQ(ConvertOldFeatureTable(table), -1);
+    EXPECT_EQ(feature->ResultReferences.size, 1u);
+}

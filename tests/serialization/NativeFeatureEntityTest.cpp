@@ -9,6 +9,7 @@
 
 #include "base/RkTypeIds.h"
 #include "geometry/RkPoint.h"
+#include "geometry/features/RkFeatureParameter.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
 #include "model/RkGeometricSet.h"
 #include "model/RkProductDefinition.h"
@@ -302,4 +303,27 @@ TEST(FeatureBasedEntityItems, ReferenceItemsNameResultsAndRefuseOtherKinds) {
     }
     EXPECT_EQ(entity->ReferenceItems().size, 1u);
     EXPECT_EQ(entity->AddReferenceItem(ItemPtr(), nullptr), 0xFFFFFFFFu);
+}
+
+// The entity's own parameters carry their headers at every version, so its
+// reader, which reads each with its type id, gets them back below 3051 too.
+TEST_F(NativeFeatureEntityTest, ParametersTravelWithTheirHeadersAtEveryVersion) {
+    for (const std::uint32_t version : {3050u, 3051u, 4015u, 5077u, 8227u}) {
+        SCOPED_TRACE(version);
+        const EntityPtr entity = SampleEntity();
+        ASSERT_EQ(entity->AddFeature(new RkFeatureParameterSingle(7)), 0u);
+        ASSERT_EQ(entity->AddFeature(new RkFeatureParameterArray(9)), 1u);
+        std::uint32_t status = 0xDEAD;
+        const Bits bits = Written(version, *entity, &status);
+        EXPECT_EQ(status, 0u);
+        const Read read = ReadBack(bits, version);
+        ASSERT_EQ(read.answer, 1u);
+        ASSERT_NE(read.Entity(), nullptr);
+        EXPECT_EQ(read.status, 0u);
+        const auto& parameters = read.Entity()->FeatureParameters();
+        ASSERT_EQ(parameters.size, 2u);
+        EXPECT_EQ(parameters.data[0].Get()->GetType(), 1000253u);
+        EXPECT_EQ(parameters.data[1].Get()->GetType(), 1000254u);
+        EXPECT_EQ(Written(version, const_cast<RkOldFeatureBasedEntity&>(*read.Entity())), bits);
+    }
 }

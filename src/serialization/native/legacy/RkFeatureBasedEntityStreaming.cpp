@@ -165,9 +165,11 @@ std::uint32_t RkOldFeatureBasedEntity::SerializeData(RkSerialization& stream) {
         }
         WriteItem(stream, referenceItems.data[i].Get());
     }
+    // The reader reads every parameter with its headers, so they are
+    // written at every version.
     stream.WriteUnsignedInteger(featureParameters.size);
     for (std::uint32_t i = 0; i < featureParameters.size; ++i) {
-        featureParameters.data[i].Get()->Serialize(stream);
+        featureParameters.data[i].Get()->SerializeForm(stream, true);
     }
 
     SetFeatureWriteTable(stream, previous);
