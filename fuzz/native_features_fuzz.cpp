@@ -1,25 +1,30 @@
 // Seeds: fuzz/corpus/native_features
-// Feature parameters in the native format, read as an entity reads its own:
-// a count, then each parameter through the parameter factory inside a
-// feature table, taken over at once. The first byte picks the version among
-// the gates (3050, 3100, 3278, 3279, 4014, 4015, 5076, 5077, 6299, 6300,
-// 8227); the rest is the stream. A read answers 1 with the input fine or 0
-// with a status; what was read is written back at that version with the
-// parameters' headers and read again to a form that writes the same bytes.
+// The legacy feature model in the native format: a feature-based entity's
+// record, a feature parameter read inside the table of an entity that has
+// items to name, and a feature-based solid's record, in a session. The first
+// byte picks the version among the gates (3050, 3100, 3278, 3279, 4014,
+// 4015, 5076, 5077, 6299, 6300, 8227), the second the reader; the rest is the
+// stream. A read answers 1 with the input fine or 0 with a status; whatever
+// was read whole is written back at that version and read again to a form
+// that writes the same bytes.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
+#include "geometry/RkPoint.h"
 #include "geometry/features/RkFeatureParameter.h"
-#include "rkgeom/core/RkgArray.h"
-#include "rkgeom/core/RkgOwnedPtr.h"
-#include "rkgeom/stream/RkgDeserialization.h"
+#include "legacy/RkOldFeatureBasedEntity.h"
+#include "legacy/RkOldFeatureBasedSolid.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/native/legacy/RkCsgStreaming.h"
+#include "serialization/native/legacy/RkFeatureTable.h"
 #include "serialization/native/legacy/RkLegacySolidStreaming.h"
 #include "support/SerializedBits.h"
 
@@ -27,42 +32,111 @@ namespace {
 
 constexpr std::uint32_t kVersions[] = {3050, 3100, 3278, 3279, 4014, 4015, 5076, 5077, 6299, 6300, 8227};
 
-using Parameters = RkgArray<RkgOwnedPtr<RkFeatureParameter>>;
+// The entity whose table a parameter is read in: two result items and one
+// reference item for positions to name.
+struct Owner {
+    Owner() {
+        entity->AddResultItem(RkgCountedPtr<RkRepresentationItem>(new RkPoint(Point3{1, 0, 0})), nullptr);
+        entity->AddResultItem(RkgCountedPtr<RkRepresentationItem>(new RkPoint(Point3{2, 0, 0})), nullptr);
+        entity->AddReferenceItem(RkgCountedPtr<RkRepresentationItem>(new RkPoint(Point3{3, 0, 0})), nullptr);
+    }
+    RkgCountedPtr<RkOldFeatureBasedEntity> entity{new RkOldFeatureBasedEntity()};
+};
 
-std::uint32_t Read(const std::uint8_t* data, std::size_t size, std::uint32_t version, Parameters& out) {
+// One reader and the writer of what it read.
+class Target {
+public:
+    virtual ~Target() = default;
+    // 1 or 0 as the reader answers; the object read is kept.
+    virtual std::uint32_t Read(RkDeserialization& stream) = 0;
+    // False when the object read has no whole form to write.
+    virtual bool Write(RkSerialization& stream) = 0;
+};
+
+class EntityTarget : public Target {
+public:
+    std::uint32_t Read(RkDeserialization& stream) override { return entity->Deserialize(stream); }
+    bool Write(RkSerialization& stream) override {
+        entity->SerializeData(stream);
+        return true;
+    }
+
+private:
+    RkgCountedPtr<RkOldFeatureBasedEntity> entity{new RkOldFeatureBasedEntity()};
+};
+
+class ParameterTarget : public Target {
+public:
+    explicit ParameterTarget(Owner& owner) : owner(owner) {}
+    std::uint32_t Read(RkDeserialization& stream) override {
+        RkFeatureTable table(owner.entity.GetPointer());
+        const FeatureReadTableScope scope(stream, &table);
+        RkFeatureParameter* read = nullptr;
+        const std::uint32_t answer = ReadFeatureParameter(stream, read);
+        parameter.reset(read);
+        return answer;
+    }
+    bool Write(RkSerialization& stream) override {
+        if (parameter == nullptr) {
+            return false;
+        }
+        RkFeatureTable table(owner.entity.GetPointer());
+        RkFeatureTable* const previous = GetFeatureWriteTable(stream);
+        SetFeatureWriteTable(stream, &table);
+        // As an entity writes its own parameters: with the headers that
+        // ReadFeatureParameter reads at every version.
+        parameter->SerializeForm(stream, true);
+        SetFeatureWriteTable(stream, previous);
+        return true;
+    }
+
+private:
+    Owner& owner;
+    std::unique_ptr<RkFeatureParameter> parameter;
+};
+
+class SolidTarget : public Target {
+public:
+    std::uint32_t Read(RkDeserialization& stream) override { return solid->Deserialize(stream); }
+    bool Write(RkSerialization& stream) override {
+        solid->SerializeContent(stream);
+        return true;
+    }
+
+private:
+    RkgCountedPtr<RkOldFeatureBasedSolid> solid{new RkOldFeatureBasedSolid()};
+};
+
+std::unique_ptr<Target> MakeTarget(std::uint8_t kind, Owner& owner) {
+    switch (kind % 3) {
+        case 0:
+            return std::make_unique<EntityTarget>();
+        case 1:
+            return std::make_unique<ParameterTarget>(owner);
+        default:
+            return std::make_unique<SolidTarget>();
+    }
+}
+
+std::uint32_t Read(Target& target, const std::uint8_t* data, std::size_t size, std::uint32_t version) {
     RkDeserializationContext context(version);
     RkDeserialization stream(data, static_cast<std::uint32_t>(size), 1);
     stream.SetReadContext(&context);
-    RkFeatureTable table(nullptr);
-    const FeatureReadTableScope scope(stream, &table);
-    std::uint32_t count = 0;
-    std::uint32_t answer = palvex::detail::ReadCount(stream, 8, count) ? 1 : 0;
-    for (std::uint32_t i = 0; i < count && answer == 1; ++i) {
-        RkFeatureParameter* read = nullptr;
-        answer = ReadFeatureParameter(stream, read);
-        PALVEX_FUZZ_CHECK((read != nullptr) == (answer == 1));
-        const std::uint32_t slot = out.Append(RkgOwnedPtr<RkFeatureParameter>());
-        out.data[slot] = read;
-    }
+    const std::uint32_t answer = target.Read(stream);
     palvex::fuzz::CheckAnswer(stream, answer);
+    // Every table a read installs is gone with it.
+    PALVEX_FUZZ_CHECK(GetFeatureReadTable(stream) == nullptr);
     return answer;
 }
 
-// What the parameters write at `version`; false when the write says some
-// part has no form (a feature's).
-bool Written(const Parameters& parameters, std::uint32_t version, std::vector<std::uint8_t>& bytes) {
+// What the target writes at `version`; false when the write has no form or
+// says it failed.
+bool Written(Target& target, std::uint32_t version, std::vector<std::uint8_t>& bytes) {
     RkSerializationWriteContext context(version);
     RkSerialization stream;
     bool fine = true;
     bytes = palvex::test::SerializedBitsThrough(stream, context, [&](RkSerialization& s) {
-        RkFeatureTable table(nullptr);
-        SetFeatureWriteTable(s, &table);
-        s.WriteUnsignedInteger(parameters.size);
-        for (std::uint32_t i = 0; i < parameters.size; ++i) {
-            parameters.data[i]->SerializeForm(s, true);
-        }
-        SetFeatureWriteTable(s, nullptr);
-        fine = s.GetStatus() == 0;
+        fine = target.Write(s) && s.GetStatus() == 0;
     });
     return fine;
 }
@@ -70,26 +144,26 @@ bool Written(const Parameters& parameters, std::uint32_t version, std::vector<st
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 1) {
+    if (size < 2) {
         return 0;
     }
     const palvex::fuzz::SessionScope session;
     const std::uint32_t version = kVersions[data[0] % (sizeof(kVersions) / sizeof(kVersions[0]))];
-    Parameters first;
-    if (Read(data + 1, size - 1, version, first) == 0) {
+    Owner owner;
+    const std::unique_ptr<Target> first = MakeTarget(data[1], owner);
+    if (Read(*first, data + 2, size - 2, version) == 0) {
         return 0;
     }
     // Old streams are written in the current coding here, which the reader
     // takes whatever the version: the round trip checks the layout.
     std::vector<std::uint8_t> bytes;
-    if (!Written(first, version, bytes)) {
+    if (!Written(*first, version, bytes)) {
         return 0;
     }
-    Parameters second;
-    PALVEX_FUZZ_CHECK(Read(bytes.data(), bytes.size(), version, second) == 1);
-    PALVEX_FUZZ_CHECK(second.size == first.size);
+    const std::unique_ptr<Target> second = MakeTarget(data[1], owner);
+    PALVEX_FUZZ_CHECK(Read(*second, bytes.data(), bytes.size(), version) == 1);
     std::vector<std::uint8_t> again;
-    PALVEX_FUZZ_CHECK(Written(second, version, again));
+    PALVEX_FUZZ_CHECK(Written(*second, version, again));
     PALVEX_FUZZ_CHECK(again == bytes);
     return 0;
 }

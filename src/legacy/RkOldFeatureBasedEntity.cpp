@@ -73,16 +73,22 @@ std::uint32_t RkOldFeatureBasedEntity::AddResultItem(const RkgCountedPtr<RkRepre
     return resultItems.Append(item);
 }
 
-std::uint32_t RkOldFeatureBasedEntity::AddElement(const RkgCountedPtr<RkRepresentationItem>& item,
-                                                  std::uint8_t* added) {
-    if (added != nullptr) {
-        *added = 0;
+std::uint32_t RkOldFeatureBasedEntity::AddReferenceItem(const RkgCountedPtr<RkRepresentationItem>& item,
+                                                        std::uint8_t* inReferences) {
+    if (inReferences != nullptr) {
+        *inReferences = 1;
     }
-    if (item.IsNull() || resultItems.Find(item) >= 0 || referenceItems.Find(item) >= 0) {
+    if (!IsAcceptedResultItem(item.GetPointer())) {
         return kAbsent;
     }
-    if (added != nullptr) {
-        *added = 1;
+    if (const std::int32_t result = resultItems.Find(item); result >= 0) {
+        if (inReferences != nullptr) {
+            *inReferences = 0;
+        }
+        return static_cast<std::uint32_t>(result);
+    }
+    if (const std::int32_t found = referenceItems.Find(item); found >= 0) {
+        return static_cast<std::uint32_t>(found);
     }
     return referenceItems.Append(item);
 }
@@ -94,7 +100,7 @@ std::uint32_t RkOldFeatureBasedEntity::AddFeature(RkFeatureParameter* feature) {
     // An owned-pointer array copies nothing in: an empty slot first.
     const std::uint32_t index = featureParameters.Append(RkgOwnedPtr<RkFeatureParameter>());
     featureParameters.data[index] = feature;
-    return 0;
+    return index;
 }
 
 std::uint32_t RkOldFeatureBasedEntity::RemoveRepresentationItem(const RkgCountedPtr<RkRepresentationItem>& /*item*/,

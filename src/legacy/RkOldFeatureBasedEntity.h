@@ -33,6 +33,16 @@ public:
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     RkRepresentationItem* Clone() const override;
+    // Native record (type id 1000202): the item content, the result items,
+    // the reference items (below 3279 one that is also a result as its
+    // result index) and the feature parameters, travelling inside a feature
+    // table of the entity. Streams below 4015 name the items features refer
+    // to in the table's old lists, converted once the entity is read.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeData(RkSerialization& stream);
+    // 1, or 0 with the input status set (what was read stays).
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
     RkRepresentationItem* ShallowCopy() const override;
 
     // `fromReferences` (when given) receives the item's former index among the
@@ -43,12 +53,13 @@ public:
     // item, which holds while there is none.
     std::uint32_t RemoveRepresentationItem(const RkgCountedPtr<RkRepresentationItem>& item, std::uint8_t flag);
 
-    // Appends to the second list an item that is neither a result item nor
-    // there already; `added` (when given) tells whether it was. Its index in
-    // that list, or 0xFFFFFFFF when it was not added.
-    std::uint32_t AddElement(const RkgCountedPtr<RkRepresentationItem>& item, std::uint8_t* added);
-    // Takes over a feature parameter no one else holds: 0, or 0xFFFFFFFF
-    // (nothing taken) for null or a shared one.
+    // A result item answers its result index with `inReferences` 0; any
+    // other accepted item its index among the reference items (appended
+    // when absent) with `inReferences` 1. 0xFFFFFFFF (flag 1) for an item
+    // of a kind not accepted.
+    std::uint32_t AddReferenceItem(const RkgCountedPtr<RkRepresentationItem>& item, std::uint8_t* inReferences);
+    // Takes over a feature parameter no one else holds: its index, or
+    // 0xFFFFFFFF (nothing taken) for null or a shared one.
     std::uint32_t AddFeature(RkFeatureParameter* feature);
 
     const RkgArray<RkgOwnedPtr<RkFeatureParameter>>& FeatureParameters() const noexcept { return featureParameters; }

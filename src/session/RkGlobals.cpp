@@ -29,6 +29,7 @@
 #include "markup/RkMarkupLinkedItem.h"
 #include "model/annotations/MarkupViewPlaneAccess.h"
 #include "plugins/writers/WriterEntryTable.h"
+#include "serialization/native/legacy/RkFeatureTable.h"
 #include "serialization/prc/compressed/core/RkXKReadState.h"
 #include "session/RkSessionGlobals.h"
 #include "tessellation/geometry/SurfaceProjection.h"
@@ -80,9 +81,11 @@ constinit LoadTimeGlobal<RkgArray<RkFeatureFunctionsHandler*>> featureHandlerLis
 // row 3: reader-handler list
 constinit LoadTimeGlobal<RkgArray<RkReaderHandler*>> readerHandlerList;
 
-// row 4: first shared list of the feature model (RkgArray of counted pointers; emptied at unload)
+// row 4: empty result-item list of feature tables without items (never filled)
+constinit LoadTimeGlobal<RkFeatureTable::ItemList> featureTableEmptyResultItems;
 
-// row 5: second shared list of the feature model (RkgArray of counted pointers; emptied at unload)
+// row 5: empty reference-item list of feature tables without items (never filled)
+constinit LoadTimeGlobal<RkFeatureTable::ItemList> featureTableEmptyReferenceItems;
 
 // row 6: first compressed-geometry pointer list
 constinit LoadTimeGlobal<RkgArray<void*>> firstCompressedGeometryList;
@@ -166,8 +169,8 @@ void BuildLoadTimeGlobals() {
     emptyConnexList.Build(cleanups);               // row 1
     featureHandlerList.Build(cleanups);            // row 2
     readerHandlerList.Build(cleanups);             // row 3
-    // build row 4
-    // build row 5
+    featureTableEmptyResultItems.Build(cleanups);     // row 4
+    featureTableEmptyReferenceItems.Build(cleanups);  // row 5
     firstCompressedGeometryList.Build(cleanups);   // row 6
     secondCompressedGeometryList.Build(cleanups);  // row 7
     triangulationUvBox.Build(cleanups);            // row 8
@@ -219,6 +222,10 @@ const RkMatrix& DefaultDrawingTransformation() noexcept { return defaultDrawingT
 const RkRgbColor& DefaultRgbColor() noexcept { return defaultColor.Get(); }
 const RkBrepModel& DefaultBrepModel() noexcept { return defaultBrepModel.Get(); }
 const RkBrepData::ConnexList& EmptyConnexList() noexcept { return emptyConnexList.Get(); }
+const RkFeatureTable::ItemList& FeatureTableEmptyResultItems() noexcept { return featureTableEmptyResultItems.Get(); }
+const RkFeatureTable::ItemList& FeatureTableEmptyReferenceItems() noexcept {
+    return featureTableEmptyReferenceItems.Get();
+}
 
 const std::array<Point2, kStandardPatternKindCount>& StandardPatternSizes() noexcept { return standardPatternSizes; }
 

@@ -184,6 +184,32 @@ public:
     // 1, or 0 with the input status set.
     virtual std::uint32_t Deserialize(RkDeserialization& stream);
 
+    // Selection tests (defined with the product structure, in model/): a
+    // listed value answers mode == inclusive, any other mode != inclusive.
+    // An entity matches an element referring to that very object.
+    bool IsColorSelected(std::uint32_t color, std::uint8_t mode) const;
+    bool IsLayerSelected(std::uint16_t layer, std::uint8_t mode) const;
+    bool IsTypeSelected(std::uint32_t type, std::uint8_t mode) const;
+    bool IsEntitySelected(const RkgCountedPtr<RkPRCAllBase>* entity, std::uint8_t mode) const;
+    // No criterion of this kind exists: false for every value.
+    bool IsValueSelected(std::uint64_t value, std::uint8_t mode) const;
+    // True when the criterion selects every value with this mode: an empty
+    // list whose inclusive flag differs from the mode.
+    bool SelectsEveryColor(std::uint8_t mode) const;
+    bool SelectsEveryLayer(std::uint8_t mode) const;
+    bool SelectsEveryType(std::uint8_t mode) const;
+    bool SelectsEveryEntity(std::uint8_t mode) const;
+    // Equal base parts, and per criterion equal flags, equal sizes and every
+    // value of this one found in the other's (order free). The active flag is
+    // not compared.
+    bool IsEqual(const RkFilter& other) const;
+    bool IsNotEqual(const RkFilter& other) const { return !IsEqual(other); }
+    // A representation item, product definition, relationship or occurrence.
+    static bool IsAcceptedFilterEntity(const RkPRCAllBase* entity);
+    // Adds a reference to the entity to the entity criterion unless one is
+    // there (0 either way); 0xFFFFFFFF for null or a kind not accepted.
+    std::uint32_t AddEntity(const RkgCountedPtr<RkPRCAllBase>* entity);
+
     RkColorFilterItem colorItem;
     RkLayerFilterItem layerItem;
     RkTypeFilterItem typeItem;

@@ -268,8 +268,8 @@ TEST(FeatureTrees, ValidityAgainstTheEntityItems) {
     const ItemPtr referenced = Curve();
     const ItemPtr foreign = Curve();
     ASSERT_NE(entity->AddResultItem(result, nullptr), 0xFFFFFFFFu);
-    std::uint8_t added = 0;
-    ASSERT_NE(entity->AddElement(referenced, &added), 0xFFFFFFFFu);
+    std::uint8_t inReferences = 0;
+    ASSERT_NE(entity->AddReferenceItem(referenced, &inReferences), 0xFFFFFFFFu);
 
     struct Row {
         const char* what;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometry/RkPoint.h"
+#include "geometry/RkSet.h"
 #include "geometry/RkTransformation3d.h"
 #include "geometry/features/RkCsgSelect.h"
 #include "legacy/csg/RkBooleanResult.h"
@@ -381,26 +382,34 @@ TEST(NativeCsgTrunkTest, EveryCutOfATreeFailsWithAStatus) {
 }
 
 // A feature-based entity's stream: shared features are named by index from
-// 3051 once the table belongs to an entity.
+// 3051 in a table with items to name, an entity's or a set's with extra data,
+// as the writer writes them.
 TEST(NativeCsgTrunkTest, ASharedFeatureIsNamedByIndexInsideAnEntity) {
     const StepPtr known(new RkCsgSelect);
+    enum class Owner { Entity, SetWithExtraData, BareSet, None };
     struct Row {
         const char* name;
         std::uint32_t version;
-        bool entity;
+        Owner owner;
         std::int32_t index;
         std::uint32_t answer;
         bool named;
     };
     const Row rows[] = {
-        {"known index", 3051, true, 4, 1, true},
-        {"unknown index", 3051, true, 5, 0, false},
-        {"negative index", 8227, true, -1, 0, false},
-        // Below 3051 and in a set's table the feature follows in full, and
-        // features have no native form yet: the read fails at the record.
-        {"at 3050", 3050, true, 4, 0, false},
-        {"set table", 8227, false, 4, 0, false},
+        {"known index", 3051, Owner::Entity, 4, 1, true},
+        {"unknown index", 3051, Owner::Entity, 5, 0, false},
+        {"negative index", 8227, Owner::Entity, -1, 0, false},
+        {"set with extra data", 8227, Owner::SetWithExtraData, 4, 1, true},
+        // Below 3051 and in a table without items the feature follows in
+        // full, and features have no native form yet: the read fails at the
+        // record.
+        {"at 3050", 3050, Owner::Entity, 4, 0, false},
+        {"bare set", 8227, Owner::BareSet, 4, 0, false},
+        {"no owner", 8227, Owner::None, 4, 0, false},
     };
+    const RkgCountedPtr<RkSet> bare(new RkSet());
+    const RkgCountedPtr<RkSet> withExtraData(new RkSet());
+    withExtraData->SetExtraData(new RkSetExtraData());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const std::vector<std::uint8_t> bits = LegacyCsgBits(row.version, [&](RkSerialization& s) {
@@ -410,8 +419,14 @@ TEST(NativeCsgTrunkTest, ASharedFeatureIsNamedByIndexInsideAnEntity) {
         });
         LegacyCsgReader reader(bits, row.version);
         RkFeatureTable table(nullptr);
-        table.Entity = row.entity ? reinterpret_cast<RkOldFeatureBasedEntity*>(&table) : nullptr;
-        table.Objects[5] = reinterpret_cast<std::uintptr_t>(known.GetPointer());
+        if (row.owner == Owner::Entity) {
+            table.Entity = reinterpret_cast<RkOldFeatureBasedEntity*>(&table);
+        } else if (row.owner == Owner::SetWithExtraData) {
+            table.ContextObject = withExtraData.GetPointer();
+        } else if (row.owner == Owner::BareSet) {
+            table.ContextObject = bare.GetPointer();
+        }
+        table.FeatureMap[5] = reinterpret_cast<std::uintptr_t>(known.GetPointer());
         const FeatureReadTableScope scope(reader.stream, &table);
         EXPECT_EQ(GetFeatureReadTable(reader.stream), &table);
         RkStep* out = nullptr;

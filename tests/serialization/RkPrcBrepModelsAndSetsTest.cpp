@@ -21,7 +21,7 @@
 #include "geometry/features/RkFeature.h"
 #include "legacy/csg/RkBooleanResult.h"
 #include "legacy/csg/RkCsgPrimitive.h"
-#include "serialization/native/legacy/RkFeatureWriteState.h"
+#include "serialization/native/legacy/RkFeatureTable.h"
 #include "legacy/brep/RkOldPureBrep.h"
 #include "serialization/core/RkPrcBaseContent.h"
 #include "serialization/prc/items/RkPrcItems.h"
@@ -278,13 +278,13 @@ TEST(PrcPlanes, APlaneReadsBackAsAPlaneInBothModes) {
 
 namespace {
 
-// A point set that notes which set's feature write state is current when it
+// A point set that notes which set's feature table is current when it
 // is written.
 class StateProbe : public RkPointSet {
 public:
     void WritePRC(RkSerialization& stream) override {
-        const RkFeatureWriteState* state = RkFeatureWriteState::Current(*stream.GetWriteContext());
-        seen = state != nullptr ? state->GetSet() : nullptr;
+        const RkFeatureTable* state = RkFeatureTable::Current(*stream.GetWriteContext());
+        seen = state != nullptr ? state->ContextObject : nullptr;
         RkPointSet::WritePRC(stream);
     }
     RkSet* seen = nullptr;
@@ -334,24 +334,24 @@ TEST(PrcSets, ASetRoundTripsInBothVersionFormsAndModes) {
         SampleSet sample;
         Writer writer(c.version);
         // The states current before the write are current after it.
-        RkFeatureWriteState outer(nullptr);
-        RkFeatureWriteState::Install(writer.context, &outer);
-        RkFeatureWriteState::Install(*writer.context.GetLinkedContext(), &outer);
+        RkFeatureTable outer(nullptr);
+        RkFeatureTable::Install(writer.context, &outer);
+        RkFeatureTable::Install(*writer.context.GetLinkedContext(), &outer);
         const auto bytes = Written(writer, {sample.set.GetPointer()});
         EXPECT_EQ(sample.probe->seen, sample.set.GetPointer()) << "the set's state while its continuation travels";
-        EXPECT_EQ(RkFeatureWriteState::Current(writer.context), &outer);
-        EXPECT_EQ(RkFeatureWriteState::Current(*writer.context.GetLinkedContext()), &outer);
+        EXPECT_EQ(RkFeatureTable::Current(writer.context), &outer);
+        EXPECT_EQ(RkFeatureTable::Current(*writer.context.GetLinkedContext()), &outer);
 
         Reader reader(bytes, c.version, c.bitArrayOnly);
-        RkFeatureWriteState before(nullptr);
-        RkFeatureWriteState::Install(reader.context, &before);
+        RkFeatureTable before(nullptr);
+        RkFeatureTable::Install(reader.context, &before);
         const RkgCountedPtr<RkRepresentationItem> out = ReadOne(reader);
         ExpectSample(out.GetPointer());
-        EXPECT_EQ(RkFeatureWriteState::Current(reader.context), &before);
-        EXPECT_EQ(RkFeatureWriteState::Current(*reader.linked), nullptr);
-        RkFeatureWriteState::Install(reader.context, nullptr);
-        RkFeatureWriteState::Install(writer.context, nullptr);
-        RkFeatureWriteState::Install(*writer.context.GetLinkedContext(), nullptr);
+        EXPECT_EQ(RkFeatureTable::Current(reader.context), &before);
+        EXPECT_EQ(RkFeatureTable::Current(*reader.linked), nullptr);
+        RkFeatureTable::Install(reader.context, nullptr);
+        RkFeatureTable::Install(writer.context, nullptr);
+        RkFeatureTable::Install(*writer.context.GetLinkedContext(), nullptr);
     }
 }
 
@@ -406,14 +406,14 @@ TEST(PrcSets, FailedReadsPutTheFeatureStateBack) {
     });
     for (const auto& bytes : {cut, withParameter}) {
         Reader reader(bytes, kVersion, false);
-        RkFeatureWriteState before(nullptr);
-        RkFeatureWriteState::Install(reader.context, &before);
+        RkFeatureTable before(nullptr);
+        RkFeatureTable::Install(reader.context, &before);
         RkgCountedPtr<RkRepresentationItem> out;
         EXPECT_EQ(ReadPrcRepresentationItem(reader.stream, out), 0u);
         EXPECT_NE(reader.stream.GetStatus(), 0u);
-        EXPECT_EQ(RkFeatureWriteState::Current(reader.context), &before);
-        EXPECT_EQ(RkFeatureWriteState::Current(*reader.linked), nullptr);
-        RkFeatureWriteState::Install(reader.context, nullptr);
+        EXPECT_EQ(RkFeatureTable::Current(reader.context), &before);
+        EXPECT_EQ(RkFeatureTable::Current(*reader.linked), nullptr);
+        RkFeatureTable::Install(reader.context, nullptr);
     }
 }
 

@@ -87,7 +87,7 @@ TEST(PrcItems, AFeatureBasedEntityTravelsAsTheSetItConvertsInto) {
     const RkgCountedPtr<RkRepresentationItem> result(new RkPoint(Point3(1, 2, 3)));
     const RkgCountedPtr<RkRepresentationItem> referenced(new RkPoint(Point3(4, 5, 6)));
     ASSERT_NE(legacy->AddResultItem(result, nullptr), 0xFFFFFFFFu);
-    ASSERT_EQ(legacy->AddElement(referenced, nullptr), 0u);
+    ASSERT_EQ(legacy->AddReferenceItem(referenced, nullptr), 0u);
     EXPECT_TRUE(WritesPrcRepresentationItem(legacy.GetPointer()));
     const auto bytes = WrittenItems({legacy.GetPointer()});
     Reader reader(bytes, kVersion, false);

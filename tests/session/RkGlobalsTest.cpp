@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "serialization/native/legacy/RkFeatureTable.h"
 #include "serialization/prc/compressed/core/RkXKReadState.h"
 #include "session/RkGlobals.h"
 #include "base/RkTypeIds.h"
@@ -68,6 +69,15 @@ TEST(LoadTimeGlobals, RowsHoldTheirDefaultsAfterLoad) {
         EXPECT_EQ(list->data, nullptr);
     }
     EXPECT_EQ(palvex::detail::EmptyPointList().size, 0u);
+    const RkFeatureTable::ItemList* const featureLists[] = {
+        &palvex::detail::FeatureTableEmptyResultItems(),
+        &palvex::detail::FeatureTableEmptyReferenceItems(),
+    };
+    EXPECT_NE(featureLists[0], featureLists[1]);
+    for (const RkFeatureTable::ItemList* list : featureLists) {
+        EXPECT_EQ(list->size, 0u);
+        EXPECT_EQ(list->data, nullptr);
+    }
     EXPECT_EQ(palvex::detail::EmptyConnexList().size, 0u);
     EXPECT_EQ(palvex::detail::EmptyConnexList().data, nullptr);
 }

@@ -250,6 +250,11 @@ public:
     // 1000275, then the feature's.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // The copy constructor alone: new parameters sharing the children, the
+    // references keeping their items.
+    RkFeature* Clone() const override;
+    // The parameters replaced by the children's shallow copies.
+    RkFeature* ShallowCopy() const override;
     // False, whatever the children hold.
     bool HasFaceResult() override;
 };
@@ -263,6 +268,8 @@ public:
     // 1000276, then the atom's.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    RkFeature* Clone() const override;
+    RkFeature* ShallowCopy() const override;
 
     std::unique_ptr<RkgArray<std::uint32_t>> Values;
     std::int32_t Value = 0;
@@ -277,6 +284,8 @@ public:
     // 1000277, then the atom's.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    RkFeature* Clone() const override;
+    RkFeature* ShallowCopy() const override;
 
     std::unique_ptr<RkgArray<double>> Values;
     double Value = 0.0;
@@ -292,6 +301,8 @@ public:
     // 1000278, then the atom's.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    RkFeature* Clone() const override;
+    RkFeature* ShallowCopy() const override;
 
     std::unique_ptr<RkgArray<RkString>> Values;
     RkString Value;
@@ -307,4 +318,6 @@ public:
     // 1000279, then the integer atom's.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    RkFeature* Clone() const override;
+    RkFeature* ShallowCopy() const override;
 };

@@ -91,10 +91,12 @@ const CsgConstructorRow kRows[] = {
     // feature model has its native forms.
     {1000251, kObject, true, nullptr},
     {1000270, kObject, true, nullptr},
+    {1000275, kObject, true, nullptr},
     {1000276, kObject, true, nullptr},
     {1000277, kObject, true, nullptr},
     {1000278, kObject, true, nullptr},
     {1000279, kObject, true, nullptr},
+    {1000289, kObject, true, nullptr},
     {1000290, kObject, true, nullptr},
     {1000291, kObject, true, nullptr},
     {1000292, kObject, true, nullptr},

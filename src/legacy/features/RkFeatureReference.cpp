@@ -6,6 +6,20 @@ constexpr std::uint32_t kFeatureReferenceType = 1000289;
 
 }  // namespace
 
+// Both copies start from the copy constructor (parameters cloned sharing
+// their children, references duplicated); Clone then deepens the tree.
+#define PALVEX_FEATURE_REFERENCE_COPIES(Name)        \
+    RkFeature* Name::Clone() const {                 \
+        auto* copy = new Name(*this);                \
+        copy->CompleteClone(*this);                  \
+        return copy;                                 \
+    }                                                \
+    RkFeature* Name::ShallowCopy() const {           \
+        auto* copy = new Name(*this);                \
+        copy->CompleteShallowCopy(*this, false);     \
+        return copy;                                 \
+    }
+
 RkFeatureReference::~RkFeatureReference() = default;
 
 std::uint32_t RkFeatureReference::GetType() const { return kFeatureReferenceType; }
@@ -16,10 +30,13 @@ bool RkFeatureReference::IsOfType(std::uint32_t type) const {
 
 bool RkFeatureReference::HasFaceResult() { return false; }
 
+PALVEX_FEATURE_REFERENCE_COPIES(RkFeatureReference)
+
 #define PALVEX_FEATURE_REFERENCE_KIND(Name, id)                                                     \
     Name::~Name() = default;                                                                        \
     std::uint32_t Name::GetType() const { return id; }                                              \
-    bool Name::IsOfType(std::uint32_t type) const { return type == id || RkFeatureReference::IsOfType(type); }
+    bool Name::IsOfType(std::uint32_t type) const { return type == id || RkFeatureReference::IsOfType(type); } \
+    PALVEX_FEATURE_REFERENCE_COPIES(Name)
 
 PALVEX_FEATURE_REFERENCE_KIND(RkFeatureCurve, 1000290)
 PALVEX_FEATURE_REFERENCE_KIND(RkFeaturePoint, 1000291)

@@ -16,11 +16,18 @@ public:
     // 1000289, then the feature's.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
+    // A copy of the same class, deep as a feature's Clone: the children
+    // cloned, the references re-pointed by a running entity copy or cloned.
+    RkFeature* Clone() const override;
+    // A copy of the same class whose parameters hold the children's shallow
+    // copies; the references keep their items.
+    RkFeature* ShallowCopy() const override;
     // False.
     bool HasFaceResult() override;
 };
 
-// One kind per class: its own id, 1000289 and the feature's.
+// One kind per class: its own id, 1000289 and the feature's; copies of the
+// same kind.
 #define PALVEX_FEATURE_REFERENCE_KIND(Name)                    \
     class PALVEX_API Name : public RkFeatureReference {        \
     public:                                                    \
@@ -29,6 +36,8 @@ public:
         ~Name() override;                                      \
         std::uint32_t GetType() const override;                \
         bool IsOfType(std::uint32_t type) const override;      \
+        RkFeature* Clone() const override;                     \
+        RkFeature* ShallowCopy() const override;               \
     };
 
 PALVEX_FEATURE_REFERENCE_KIND(RkFeatureCurve)

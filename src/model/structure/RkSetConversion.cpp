@@ -85,12 +85,12 @@ std::uint32_t RkSet::ConvertBack(ItemPtr& out) {
         }
         if (RkSetExtraData* extra = extraData.GetPointer()) {
             for (std::uint32_t i = 0; i < extra->ResultItems.size; ++i) {
-                entity->AddElement(extra->ResultItems.data[i], nullptr);
+                entity->AddReferenceItem(extra->ResultItems.data[i], nullptr);
             }
             // Moved, not copied: the extra data's slot is left empty.
             for (std::uint32_t i = 0; i < extra->FeatureParameters.size; ++i) {
                 if (RkFeatureParameter* feature = extra->FeatureParameters.data[i].Detach()) {
-                    if (entity->AddFeature(feature) != 0) {
+                    if (entity->AddFeature(feature) == 0xFFFFFFFF) {
                         delete feature;
                     }
                 }

@@ -29,7 +29,7 @@
 #include "serialization/core/SubFileTable.h"
 
 class RkDeserialization;
-class RkFeatureWriteState;
+class RkFeatureTable;
 class RkSpecificBaseData;
 class RkSerialization;
 class RkLogManager;
@@ -205,8 +205,8 @@ public:
     // The markups block being read, for the linked items read inside it;
     // set by MarkupHelperScope.
     RkProductMarkupSerializationHelper* CurrentMarkupHelper = nullptr;
-    // The state of the set whose feature parameters are being read.
-    RkFeatureWriteState* CurrentFeatureState = nullptr;
+    // The feature table of the entity or set being read.
+    RkFeatureTable* CurrentFeatureTable = nullptr;
     // Receives the legacy source record a B-rep model's extension block
     // carries; null drops it.
     std::unique_ptr<RkSpecificBaseData>* SourceBaseDataSlot = nullptr;

@@ -13,6 +13,7 @@
 #include "geometry/RkPoint.h"
 #include "model/RkGeometricSet.h"
 #include "legacy/RkOldCsgSolid.h"
+#include "legacy/RkOldFeatureBasedEntity.h"
 #include "legacy/RkOldFeatureBasedSolid.h"
 #include "legacy/RkOldSolidModel.h"
 #include "legacy/brep/RkOldSurface.h"
@@ -104,6 +105,7 @@ constexpr Row kRows[] = {
     {kRkOldCsgSolidType, &Create<RkOldCsgSolid>},
     {kRkOldFacetedCsgSolidType, &Create<RkOldFacetedCsgSolid>},
     {kRkOldFeatureBasedSolidType, &Create<RkOldFeatureBasedSolid>},
+    {kRkOldFeatureBasedEntityType, &Create<RkOldFeatureBasedEntity>},
     // Product-tree nodes and product definitions.
     {kRkProductDefinitionType, &Create<RkProductDefinition>},
     {kRkProductOccurenceType, &Create<RkProductOccurence>},

@@ -33,7 +33,7 @@ class RkBody;
 class RkCoordinateSystem;
 class RkEntityFilterItem;
 class RkFeature;
-class RkFeatureWriteState;
+class RkFeatureTable;
 class RkModelFile;
 class RkPRCAllBase;
 class RkProductDefinition;
@@ -189,8 +189,8 @@ public:
     RkProductMarkupSerializationHelper* CurrentMarkupHelper = nullptr;
     RkProductOccurenceRecord* CurrentProductRecord = nullptr;
     RkRepresentationItem* CurrentItemRecord = nullptr;
-    // The state of the set whose feature parameters are being written.
-    RkFeatureWriteState* CurrentFeatureState = nullptr;
+    // The feature table of the entity or set being written.
+    RkFeatureTable* CurrentFeatureTable = nullptr;
     // The record of the legacy entity the item being written was converted
     // from; set by SourceBaseDataGuard.
     const RkSpecificBaseData* SourceBaseData = nullptr;

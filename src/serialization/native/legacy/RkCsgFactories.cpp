@@ -60,13 +60,16 @@ private:
     std::size_t entry;
 };
 
-// Step 3 of the object factory: a shared feature inside an entity's table
-// may stand as an index of a feature read before. 1 with `named` set when
-// it did, 1 with `named` clear when the object follows in full, 0 on damage.
+// Step 3 of the object factory: a shared feature may stand as an index of a
+// feature read before wherever the writer wrote one, that is in a table with
+// items to name (an entity's, or a set's with extra data). 1 with `named` set
+// when it did, 1 with `named` clear when the object follows in full, 0 on
+// damage.
 std::uint32_t ReadSharedReference(RkDeserialization& stream, RkStep*& out, bool& named) {
     named = false;
     const RkFeatureTable* const table = GetFeatureReadTable(stream);
-    if (stream.GetVersion() < palvex::detail::kSharedFeatureVersion || table == nullptr || table->Entity == nullptr) {
+    if (stream.GetVersion() < palvex::detail::kSharedFeatureVersion || table == nullptr ||
+        !FeatureTableHasItems(*table)) {
         return 1;
     }
     std::uint32_t byIndex = 0;
@@ -81,7 +84,7 @@ std::uint32_t ReadSharedReference(RkDeserialization& stream, RkStep*& out, bool&
         return ReportReadFailure(stream);
     }
     std::uintptr_t feature = 0;
-    if (index < 0 || !table->Objects.Lookup(static_cast<std::uintptr_t>(index) + 1, feature) || feature == 0) {
+    if (index < 0 || !table->FeatureMap.Lookup(static_cast<std::uintptr_t>(index) + 1, feature) || feature == 0) {
         // An index no feature was read under names nothing that exists.
         return ReportReadFailure(stream);
     }
@@ -156,23 +159,23 @@ std::uint32_t CreateCsgElementFromTypeId(RkDeserialization& stream, RkStep*& out
 
 RkFeatureTable* GetFeatureWriteTable(const RkSerialization& stream) {
     const RkSerializationWriteContext* const context = stream.GetWriteContext();
-    return context != nullptr ? RkFeatureWriteState::Current(*context) : nullptr;
+    return context != nullptr ? RkFeatureTable::Current(*context) : nullptr;
 }
 
 void SetFeatureWriteTable(RkSerialization& stream, RkFeatureTable* table) {
     if (RkSerializationWriteContext* const context = stream.GetWriteContext(); context != nullptr) {
-        RkFeatureWriteState::Install(*context, table);
+        RkFeatureTable::Install(*context, table);
     }
 }
 
 RkFeatureTable* GetFeatureReadTable(const RkDeserialization& stream) {
     const RkDeserializationContext* const context = stream.GetReadContext();
-    return context != nullptr ? RkFeatureWriteState::Current(*context) : nullptr;
+    return context != nullptr ? RkFeatureTable::Current(*context) : nullptr;
 }
 
 void SetFeatureReadTable(RkDeserialization& stream, RkFeatureTable* table) {
     if (RkDeserializationContext* const context = stream.GetReadContext(); context != nullptr) {
-        RkFeatureWriteState::Install(*context, table);
+        RkFeatureTable::Install(*context, table);
     }
 }
 

@@ -12,14 +12,11 @@
 #include "base/RkStep.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
-#include "serialization/native/legacy/RkFeatureWriteState.h"
+#include "serialization/native/legacy/RkFeatureTable.h"
 
 class RkCartesianTransformation3d;
 class RkDeserialization;
 class RkSerialization;
-
-// The feature table: the scratch record the stream carries.
-using RkFeatureTable = RkFeatureWriteState;
 
 // How deep operands, elements and features may nest in one stream; a deeper
 // object fails the read (status 1) instead of exhausting the stack.

@@ -15,7 +15,7 @@
 #include "geometry/RkSetExtraData.h"
 #include "geometry/features/RkCsgSelect.h"
 #include "geometry/features/RkFeature.h"
-#include "serialization/native/legacy/RkFeatureWriteState.h"
+#include "serialization/native/legacy/RkFeatureTable.h"
 #include "serialization/native/legacy/RkLegacySolidStreaming.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
 #include "serialization/core/RkDeserialization.h"
@@ -146,7 +146,7 @@ std::uint32_t ReadModelExtension(RkDeserialization& stream, RkBrepModel& model) 
 // Fields 5.1 to 5.6 of a set, with a state of the set current in the
 // context they are written in.
 void WriteSetContinuation(RkSerialization& stream, RkSet& set) {
-    std::optional<palvex::detail::FeatureWriteStateScope<RkSerializationWriteContext>> state;
+    std::optional<palvex::detail::FeatureTableScope<RkSerializationWriteContext>> state;
     if (RkSerializationWriteContext* context = stream.GetWriteContext(); context != nullptr) {
         state.emplace(*context, &set);
     }
@@ -170,7 +170,7 @@ void WriteSetContinuation(RkSerialization& stream, RkSet& set) {
 }
 
 std::uint32_t ReadSetContinuation(RkDeserialization& stream, RkSet& set) {
-    std::optional<palvex::detail::FeatureWriteStateScope<RkDeserializationContext>> state;
+    std::optional<palvex::detail::FeatureTableScope<RkDeserializationContext>> state;
     if (RkDeserializationContext* context = stream.GetReadContext(); context != nullptr) {
         state.emplace(*context, &set);
     }
