@@ -118,6 +118,17 @@ TEST_F(ApplyTransformationToItemTest, ComposesOntoTheItemsSystemAndKeepsTheOldOn
     CSG_EXPECT_POINT(Placed(located, Point3(0, 0, 0)), 1, 10, 0, "both translations");
     EXPECT_EQ(sharer.GetCoordinateSystem(), own.GetPointer());
     CSG_EXPECT_POINT(Placed(sharer, Point3(0, 0, 0)), 1, 0, 0, "the sharer stays where it was");
+
+    // The item's own system places it first and the move follows: a point
+    // turned a quarter turn about z, then moved by (10, 0, 0).
+    const RkgCountedPtr<RkCoordinateSystem> turn(new RkCoordinateSystem(
+        new RkCartesianTransformation3d(Frame(Point3(0, 0, 0), Point3(0, 1, 0), Point3(-1, 0, 0), Point3(0, 0, 1)),
+                                        false, 1.0)));
+    RkPoint turned(Point3(0, 0, 0));
+    turned.SetCoordinateSystem(turn.GetPointer());
+    const RkgCountedPtr<RkCartesianTransformation3d> along(Translation(Point3(10, 0, 0)));
+    EXPECT_EQ(ApplyTransformationToItem(turned, along.GetPointer()), 0u);
+    CSG_EXPECT_POINT(Placed(turned, Point3(1, 0, 0)), 10, 1, 0, "turned, then moved");
 }
 
 RkgCurve* Quadratic() {

@@ -55,14 +55,19 @@ std::uint32_t ApplyTransformationToItem(RkRepresentationItem& item, const RkTran
     if (t == nullptr) {
         return 0;
     }
-    RkTransformation3d* current = nullptr;
+    const RkTransformation3d* current = nullptr;
     if (RkCoordinateSystem* system = item.GetCoordinateSystem()) {
         current = system->GetTransformation();
     }
+    // The item's own system places it first and t moves the result: the new
+    // system starts from t and takes the item's system inside it (a system's
+    // Transform applies its argument before its own transformation).
     // The session table takes the new system when it keeps it; an equal entry
     // already there (or an identity) leaves this holder the last one.
-    const RkgCountedPtr<RkCoordinateSystem> moved(new RkCoordinateSystem(current));
-    (void)moved->Transform(*t);
+    const RkgCountedPtr<RkCoordinateSystem> moved(new RkCoordinateSystem(t->Clone()));
+    if (current != nullptr) {
+        (void)moved->Transform(*current);
+    }
     (void)item.AssignCoordinateSystem(moved.GetPointer());
     return 0;
 }
