@@ -556,6 +556,19 @@ TEST(IwOcctBridges, FailuresInsideOpenCascadeComeBackAsStatuses) {
              return new UncheckedBSpline(d);
          },
          1007},
+        {"B-spline without a parameter range",
+         [] {
+             // Flat knots -1.5 -1.5 -0.75 -0.75 0.35 1.44: those of index 2
+             // (the degree) and 3 (the pole count) coincide.
+             IwBSplineCurveDefinition d;
+             d.degree = 2;
+             d.knots = {-1.5, -0.75, 0.35, 1.44};
+             d.multiplicities = {2, 2, 1, 1};
+             d.poles = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}};
+             d.weights = {1, 2, 1};
+             return new UncheckedBSpline(d);
+         },
+         1007},
         {"B-spline with an infinite knot",
          [] {
              IwBSplineCurveDefinition d = Cubic(false, false);
