@@ -373,6 +373,54 @@ TEST(IwOcctBridges, RandomBSplinesGoOverNativelyInTheirToolkitParameter) {
     EXPECT_GT(ranged, 150);
 }
 
+// The Geom handles serve an API that takes Geom curves: GeomAPI_ProjectPointOnCurve
+// finds the foot of a point lifted off the curve at a known parameter, on
+// our handles (a curve with a jump among them) and on native ones.
+TEST(IwOcctBridges, GeomHandlesServeTheProjectionApi) {
+    struct Row {
+        const char* name;
+        std::function<IwCurve*()> make;
+        double at;
+    };
+    const Row rows[] = {
+        {"line trimmed and reversed", [] {
+             IwCurve* c = MakeLine(3);
+             Apply(*c, Edit::TrimReverse);
+             return c;
+         }, 1.7},
+        {"B-spline with a jump, reparametrised and reversed", [] {
+             IwCurve* c = MakeBSpline(3, Broken(false));
+             Apply(*c, Edit::ReparametrizeReverse);
+             return c;
+         }, 0.9},
+        {"native rational B-spline trimmed and reversed", [] {
+             IwCurve* c = MakeBSpline(3, Cubic(true, false));
+             Apply(*c, Edit::TrimReverse);
+             return c;
+         }, 1.2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IwCurve* curve = row.make();
+        IwTA<IwVector3d> v;
+        ASSERT_EQ(curve->EvaluateExtended(row.at, 2, false, IwCurve::kDefaultTolerance, 0, v), 1000U);
+        // Off the curve along its principal normal, within its radius of curvature.
+        IwVector3d tangent = v[1];
+        ASSERT_EQ(tangent.Unitize(), 1000U);
+        IwVector3d normal = v[2] - tangent * v[2].Dot(tangent);
+        IwVector3d off = normal.Length() > 1e-9 ? normal : tangent.Cross(IwVector3d{0.3, 0.4, 0.5});
+        ASSERT_EQ(off.Unitize(), 1000U);
+        const double curvature = normal.Length() / v[1].Dot(v[1]);
+        const double lift = curvature > 0 ? std::min(0.01, 0.1 / curvature) : 0.01;
+        IwTA<double> found;
+        ASSERT_EQ(palvex::detail::ProbeGeomCurveProjection(*curve, v[0] + off * lift, found), 1000U);
+        double nearest = 1e300;
+        for (std::uint32_t i = 0; i < found.GetSize(); ++i) nearest = std::min(nearest, std::fabs(found[i] - row.at));
+        EXPECT_LT(nearest, 1e-6);
+        curve->Destroy(1);
+    }
+}
+
 // A 3D curve has no 2D bridge.
 TEST(IwOcctBridges, TwoDimensionalBridgesRefuseSpaceCurves) {
     IwCurve* curve = MakeLine(3);
@@ -553,6 +601,19 @@ TEST(IwOcctBridges, FailuresInsideOpenCascadeComeBackAsStatuses) {
          [] {
              IwBSplineCurveDefinition d = Cubic(true, false);
              d.weights.RemoveAt(0);
+             return new UncheckedBSpline(d);
+         },
+         1007},
+        {"B-spline without a parameter range",
+         [] {
+             // Flat knots -1.5 -1.5 -0.75 -0.75 0.35 1.44: those of index 2
+             // (the degree) and 3 (the pole count) coincide.
+             IwBSplineCurveDefinition d;
+             d.degree = 2;
+             d.knots = {-1.5, -0.75, 0.35, 1.44};
+             d.multiplicities = {2, 2, 1, 1};
+             d.poles = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}};
+             d.weights = {1, 2, 1};
              return new UncheckedBSpline(d);
          },
          1007},

@@ -613,6 +613,20 @@ TEST(IwOcctSurfaceBridges, FailuresInsideOpenCascadeComeBackAsStatuses) {
              return new UncheckedPatch(d);
          },
          1007},
+        {"no parameter range along u",
+         [] {
+             IwBSplineSurfaceDefinition d;
+             d.degreeU = 2;
+             d.degreeV = 1;
+             d.knotsU = {-1.5, -0.75, 0.35, 1.44};
+             d.multiplicitiesU = {2, 2, 1, 1};
+             d.knotsV = {0, 1};
+             d.multiplicitiesV = {2, 2};
+             for (int i = 0; i < 3; ++i)
+                 for (int j = 0; j < 2; ++j) d.poles.Add({double(i), double(j), 0});
+             return new UncheckedPatch(d);
+         },
+         1007},
         {"a u multiplicity above degree + 1",
          [] {
              IwBSplineSurfaceDefinition d = Patch(false);

@@ -198,8 +198,11 @@ std::uint32_t IwNativeCurveForm::Make(const IwCurve& curve, Handle(IwNativeCurve
             flat = next;
         }
     }
+    // Data without a parameter range are bad data: there is no span to
+    // evaluate in.
+    if (!(b > a)) return 1007;
     const IwExtent1d natural = curve.GetNaturalInterval();
-    if (!(b > a) || !(natural.max > natural.min)) return 1000;
+    if (!(natural.max > natural.min)) return 1000;
     // own = s · kit + o, with a at natural.min (s > 0) or at natural.max.
     const double magnitude = (b - a) / (natural.max - natural.min);
     const auto offsetOf = [&](double s) { return s > 0 ? a - s * natural.min : a - s * natural.max; };
@@ -919,6 +922,22 @@ std::uint32_t IwNativeSurfaceForm::Make(const IwSurface& surface, Handle(IwNativ
     }
     const IwBSplineSurfaceDefinition& d = made->kit;
     if (IwBSplineSurface::Validate(d) != 1000) return 1007;
+    // Data without a parameter range along a direction are bad data.
+    for (std::uint32_t direction = 0; direction < 2; ++direction) {
+        const std::uint32_t degree = direction == 0 ? d.degreeU : d.degreeV;
+        const IwTA<double>& knots = direction == 0 ? d.knotsU : d.knotsV;
+        const IwTA<std::uint32_t>& mults = direction == 0 ? d.multiplicitiesU : d.multiplicitiesV;
+        const std::uint32_t poles = d.GetPoleCount(direction);
+        double lo = 0, hi = 0;
+        std::uint32_t flat = 0;
+        for (std::uint32_t i = 0; i < knots.GetSize(); ++i) {
+            const std::uint32_t next = flat + mults[i];
+            if (flat <= degree && degree < next) lo = knots[i];
+            if (flat <= poles && poles < next) hi = knots[i];
+            flat = next;
+        }
+        if (!(hi > lo)) return 1007;
+    }
     if (!OcctTakesKnots(d.degreeU, d.multiplicitiesU) || !OcctTakesKnots(d.degreeV, d.multiplicitiesV)) return 1000;
     made->surface = &surface;
     form = made;
