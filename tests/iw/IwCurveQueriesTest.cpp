@@ -159,6 +159,48 @@ TEST(IwCurvePointSolve, KindsAndModesOnACircle) {
     circle->Destroy(1);
 }
 
+// Random wavy cubics, rational and not, and random points: the nearest
+// distance is the least one dense sampling finds, never more, and the answer
+// lies where it says.
+TEST(IwCurvePointSolve, NearestAgreesWithDenseSampling) {
+    std::uint64_t state = 0x9e3779b97f4a7c15ULL;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<double>(state % 1000000) / 1000000.0;
+    };
+    double worst = 0.0;
+    for (int c = 0; c < 12; ++c) {
+        IwBSplineCurveDefinition d;
+        d.degree = 3;
+        d.knots = {0, 1, 2, 3, 4, 5};
+        d.multiplicities = {4, 1, 1, 1, 1, 4};
+        for (int i = 0; i < 8; ++i) d.poles.Add({i + next(), 4 * next() - 2, 4 * next() - 2});
+        if (c % 2 == 1)
+            for (int i = 0; i < 8; ++i) d.weights.Add(0.5 + next());
+        IwBSplineCurve* curve = nullptr;
+        ASSERT_EQ(IwBSplineCurve::CreateFromKnots(nullptr, 3, d, curve), 1000U);
+        std::vector<IwVector3d> samples;
+        for (int s = 0; s <= 4000; ++s) samples.push_back(PointAt(*curve, 5.0 * s / 4000));
+        for (int q = 0; q < 25; ++q) {
+            const IwVector3d p{9 * next() - 1, 6 * next() - 3, 6 * next() - 3};
+            double dense = 1e300;
+            for (const IwVector3d& s : samples) dense = std::min(dense, (s - p).Length());
+            IwSolutionArray solutions;
+            ASSERT_EQ(curve->GlobalPointSolve({0, 5}, 3, p, 1e-9, nullptr, 0, solutions), 1000U);
+            ASSERT_EQ(solutions.GetSize(), 1U) << c << " " << q;
+            const double got = solutions[0].distance;
+            EXPECT_LE(got, dense + 1e-12) << c << " " << q;
+            EXPECT_NEAR((PointAt(*curve, solutions[0].parameters[0]) - p).Length(), got, 1e-12);
+            worst = std::max(worst, dense - got);
+        }
+        curve->Destroy(1);
+    }
+    // The samples are 1/800 apart: the nearest lies at most a little nearer.
+    EXPECT_LT(worst, 1e-3);
+}
+
 TEST(IwCurvePointSolve, ClampingAndTheCurvesExtension) {
     struct Row {
         const char* name;
