@@ -545,6 +545,49 @@ TEST(IwCurveSolve, NearestAndLocalMinimaBetweenCurves) {
     for (IwCurve* c : {wave, axis, lower, upper}) c->Destroy(1);
 }
 
+// Random pairs of cubics: the nearest distance between them is never more
+// than dense sampling of both finds.
+TEST(IwCurveSolve, NearestPairAgreesWithDenseSampling) {
+    std::uint64_t state = 0x2545f4914f6cdd1dULL;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<double>(state % 1000000) / 1000000.0;
+    };
+    auto wavy = [&](double shift) {
+        IwBSplineCurveDefinition d;
+        d.degree = 3;
+        d.knots = {0, 1, 2, 3};
+        d.multiplicities = {4, 1, 1, 4};
+        for (int i = 0; i < 6; ++i) d.poles.Add({i + next(), shift + 3 * next(), 3 * next()});
+        IwBSplineCurve* curve = nullptr;
+        EXPECT_EQ(IwBSplineCurve::CreateFromKnots(nullptr, 3, d, curve), 1000U);
+        return curve;
+    };
+    for (int c = 0; c < 6; ++c) {
+        IwBSplineCurve* a = wavy(0);
+        IwBSplineCurve* b = wavy(2);
+        std::vector<IwVector3d> pa, pb;
+        for (int s = 0; s <= 600; ++s) {
+            pa.push_back(PointAt(*a, 3.0 * s / 600));
+            pb.push_back(PointAt(*b, 3.0 * s / 600));
+        }
+        double dense = 1e300;
+        for (const IwVector3d& p : pa)
+            for (const IwVector3d& q : pb) dense = std::min(dense, (p - q).Length());
+        IwSolutionArray solutions;
+        ASSERT_EQ(a->GlobalCurveSolve({0, 3}, *b, {0, 3}, 3, 1e-9, nullptr, 0, solutions), 1000U);
+        ASSERT_EQ(solutions.GetSize(), 1U) << c;
+        const IwSolution& r = solutions[0];
+        EXPECT_LE(r.distance, dense + 1e-12) << c;
+        EXPECT_GT(r.distance, dense - 0.02) << c;
+        EXPECT_NEAR((PointAt(*a, r.parameters[0]) - PointAt(*b, r.parameters[1])).Length(), r.distance, 1e-9) << c;
+        a->Destroy(1);
+        b->Destroy(1);
+    }
+}
+
 TEST(IwCurveMeasures, LengthsAndBoxes) {
     struct Length {
         const char* name;
