@@ -6,7 +6,7 @@
 // algorithms call it (through Adaptor3d_Curve), against GeomAdaptor_Curve::D1
 // on the same B-spline; its "direct" row is our own evaluation without the
 // adaptor, so bridge / direct is the adaptor's own cost; a second bridge row
-// makes the adaptor for a single D1, as a solver making one per query does. The point-solve row
+// makes the curve or the surface adaptor for a single D1, as a solver making one per query does. The point-solve row
 // runs IwSurface::GlobalPointSolve of kind 3 on 10^4 points within 0.1 of the
 // surface beside GeomAPI_ProjectPointOnSurf initialised once on it. After the runs a
 // table gives each pair's rates and the ratio ours / peer (above 1: ours is
@@ -31,6 +31,7 @@
 #include <Adaptor3d_Curve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomAdaptor_Curve.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -335,6 +336,34 @@ void BridgeConstruction(benchmark::State& state, int side) {
                                     static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
 
+// The same for the surface adaptor over the bicubic.
+void SurfaceBridgeConstruction(benchmark::State& state, int side) {
+    const SurfaceCase& c = Surface();
+    IwVector3d out[3];
+    std::size_t i = 0;
+    const long before = palvex::bench::AllocationCount();
+    for (auto _ : state) {
+        const IwVector2d uv = c.uvs[i++ % c.uvs.size()];
+        if (side == kOurs) {
+            palvex::detail::IwBridgeType type{};
+            palvex::detail::ProbeSurfaceBridge(*c.ours, palvex::detail::IwSurfaceBridgeKind::Adaptor, &uv, 1, 1,
+                                               false, out, type);
+        } else {
+            const GeomAdaptor_Surface adaptor(c.theirs);
+            gp_Pnt p;
+            gp_Vec du, dv;
+            adaptor.D1(uv.x, uv.y, p, du, dv);
+            out[0] = {p.X(), p.Y(), p.Z()};
+            out[1] = {du.X(), du.Y(), du.Z()};
+            out[2] = {dv.X(), dv.Y(), dv.Z()};
+        }
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["allocations"] = static_cast<double>(palvex::bench::AllocationCount() - before) /
+                                    static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+}
+
 // Points within 0.1 of the surface: S(u, v) + d · N(u, v), |d| ≤ 0.1.
 const std::vector<IwVector3d>& NearPoints() {
     static const std::vector<IwVector3d> points = [] {
@@ -413,6 +442,10 @@ void RegisterAll() {
                                  [](benchmark::State& s) { BridgeConstruction(s, kOurs); });
     benchmark::RegisterBenchmark("Bridge/adaptor_made_for_one_D1/occt",
                                  [](benchmark::State& s) { BridgeConstruction(s, kOcct); });
+    benchmark::RegisterBenchmark("Bridge/surface_adaptor_made_for_one_D1/ours",
+                                 [](benchmark::State& s) { SurfaceBridgeConstruction(s, kOurs); });
+    benchmark::RegisterBenchmark("Bridge/surface_adaptor_made_for_one_D1/occt",
+                                 [](benchmark::State& s) { SurfaceBridgeConstruction(s, kOcct); });
     benchmark::RegisterBenchmark("PointSolve/bspline_bicubic_20x20/kind3/ours",
                                  [](benchmark::State& s) { PointSolve(s, kOurs); })
         ->Unit(benchmark::kMillisecond);

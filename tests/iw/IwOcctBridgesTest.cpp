@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,137 @@ TEST(IwOcctBridges, ResolutionFollowsTheLargestSpeed) {
     }
 }
 
+// Random B-splines of degree 1 to 5 (clamped or not, rational or not, some
+// closed) under random runs of trims, reparametrisations and reversals: each
+// goes over natively, and OpenCASCADE's evaluation of the handed-over data is
+// the curve's own.
+TEST(IwOcctBridges, RandomBSplinesGoOverNativelyInTheirToolkitParameter) {
+    std::mt19937 random(20261231);
+    const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    int ranged = 0;
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        IwBSplineCurveDefinition d;
+        const int p = pick(1, 5);
+        d.degree = static_cast<std::uint32_t>(p);
+        const bool clamped = pick(0, 9) < 7;
+        const int inner = pick(0, 6);
+        double knot = uniform(-3, 3);
+        std::uint32_t total = 0;
+        for (int i = 0; i < inner + 2; ++i) {
+            const bool end = i == 0 || i == inner + 1;
+            const int m = end ? (clamped ? p + 1 : pick(1, p + 1)) : pick(1, p);
+            d.knots.Add(knot);
+            d.multiplicities.Add(static_cast<std::uint32_t>(m));
+            total += static_cast<std::uint32_t>(m);
+            knot += uniform(0.2, 2.0);
+        }
+        // Enough poles: add simple knots before the last until the count
+        // reaches degree + 1.
+        while (total < 2 * d.degree + 2) {
+            const std::uint32_t last = d.knots.GetSize() - 1;
+            const double end = d.knots[last];
+            const std::uint32_t m = d.multiplicities[last];
+            d.knots[last] = end + 1.0;
+            d.knots.Add(end + 2.0);
+            d.multiplicities[last] = 1;
+            d.multiplicities.Add(m);
+            total += 1;
+        }
+        const std::uint32_t poles = total - d.degree - 1;
+        // Only data with a parameter range: the knots of flat index degree
+        // and pole count differ.
+        std::vector<double> flat;
+        for (std::uint32_t i = 0; i < d.knots.GetSize(); ++i)
+            for (std::uint32_t m = 0; m < d.multiplicities[i]; ++m) flat.push_back(d.knots[i]);
+        if (!(flat[d.degree] < flat[poles])) continue;
+        ++ranged;
+        for (std::uint32_t i = 0; i < poles; ++i) d.poles.Add({uniform(-5, 5), uniform(-5, 5), uniform(-5, 5)});
+        if (clamped && pick(0, 4) == 0) d.poles[poles - 1] = d.poles[0];
+        if (pick(0, 1) == 1)
+            for (std::uint32_t i = 0; i < poles; ++i) d.weights.Add(uniform(0.5, 2.0));
+        IwCurve* curve = MakeBSpline(3, d);
+        ASSERT_NE(curve, nullptr);
+        for (int e = pick(0, 3); e > 0; --e) {
+            const IwExtent1d now = curve->GetInterval();
+            switch (pick(0, 2)) {
+                case 0: ASSERT_EQ(curve->ReverseParameter(), 1000U); break;
+                case 1: {
+                    const double start = uniform(-10, 10);
+                    ASSERT_EQ(curve->ReparametrizeWithInterval({start, start + uniform(0.1, 20)}), 1000U);
+                    break;
+                }
+                default: {
+                    const double a = now.min + now.GetLength() * uniform(0, 0.3);
+                    const double b = now.max - now.GetLength() * uniform(0, 0.3);
+                    ASSERT_EQ(curve->TrimWithInterval({a, b}), 1000U);
+                    break;
+                }
+            }
+        }
+        const std::vector<double> ts = Spread(curve->GetInterval(), 16);
+        const std::vector<IwVector3d> want = Own(*curve, ts, 1);
+        std::vector<IwVector3d> got(want.size(), IwVector3d{0, 0, 0});
+        IwBridgeType type = IwBridgeType::Other;
+        ASSERT_EQ(palvex::detail::ProbeCurveBridge(*curve, IwCurveBridgeKind::GeomCurve, ts.data(), ts.size(), 1,
+                                                   got.data(), type),
+                  1000U);
+        EXPECT_EQ(type, IwBridgeType::BSplineCurve);
+        for (std::size_t i = 0; i < want.size(); ++i) EXPECT_LT(Relative(got[i], want[i]), 1e-9) << "entry " << i;
+        curve->Destroy(1);
+    }
+    EXPECT_GT(ranged, 150);
+}
+
+// The Geom handles serve an API that takes Geom curves: GeomAPI_ProjectPointOnCurve
+// finds the foot of a point lifted off the curve at a known parameter, on
+// our handles (a curve with a jump among them) and on native ones.
+TEST(IwOcctBridges, GeomHandlesServeTheProjectionApi) {
+    struct Row {
+        const char* name;
+        std::function<IwCurve*()> make;
+        double at;
+    };
+    const Row rows[] = {
+        {"line trimmed and reversed", [] {
+             IwCurve* c = MakeLine(3);
+             Apply(*c, Edit::TrimReverse);
+             return c;
+         }, 1.7},
+        {"B-spline with a jump, reparametrised and reversed", [] {
+             IwCurve* c = MakeBSpline(3, Broken(false));
+             Apply(*c, Edit::ReparametrizeReverse);
+             return c;
+         }, 0.9},
+        {"native rational B-spline trimmed and reversed", [] {
+             IwCurve* c = MakeBSpline(3, Cubic(true, false));
+             Apply(*c, Edit::TrimReverse);
+             return c;
+         }, 1.2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IwCurve* curve = row.make();
+        IwTA<IwVector3d> v;
+        ASSERT_EQ(curve->EvaluateExtended(row.at, 2, false, IwCurve::kDefaultTolerance, 0, v), 1000U);
+        // Off the curve along its principal normal, within its radius of curvature.
+        IwVector3d tangent = v[1];
+        ASSERT_EQ(tangent.Unitize(), 1000U);
+        IwVector3d normal = v[2] - tangent * v[2].Dot(tangent);
+        IwVector3d off = normal.Length() > 1e-9 ? normal : tangent.Cross(IwVector3d{0.3, 0.4, 0.5});
+        ASSERT_EQ(off.Unitize(), 1000U);
+        const double curvature = normal.Length() / v[1].Dot(v[1]);
+        const double lift = curvature > 0 ? std::min(0.01, 0.1 / curvature) : 0.01;
+        IwTA<double> found;
+        ASSERT_EQ(palvex::detail::ProbeGeomCurveProjection(*curve, v[0] + off * lift, found), 1000U);
+        double nearest = 1e300;
+        for (std::uint32_t i = 0; i < found.GetSize(); ++i) nearest = std::min(nearest, std::fabs(found[i] - row.at));
+        EXPECT_LT(nearest, 1e-6);
+        curve->Destroy(1);
+    }
+}
+
 // A 3D curve has no 2D bridge.
 TEST(IwOcctBridges, TwoDimensionalBridgesRefuseSpaceCurves) {
     IwCurve* curve = MakeLine(3);
@@ -469,6 +601,19 @@ TEST(IwOcctBridges, FailuresInsideOpenCascadeComeBackAsStatuses) {
          [] {
              IwBSplineCurveDefinition d = Cubic(true, false);
              d.weights.RemoveAt(0);
+             return new UncheckedBSpline(d);
+         },
+         1007},
+        {"B-spline without a parameter range",
+         [] {
+             // Flat knots -1.5 -1.5 -0.75 -0.75 0.35 1.44: those of index 2
+             // (the degree) and 3 (the pole count) coincide.
+             IwBSplineCurveDefinition d;
+             d.degree = 2;
+             d.knots = {-1.5, -0.75, 0.35, 1.44};
+             d.multiplicities = {2, 2, 1, 1};
+             d.poles = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}};
+             d.weights = {1, 2, 1};
              return new UncheckedBSpline(d);
          },
          1007},

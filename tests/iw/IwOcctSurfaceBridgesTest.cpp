@@ -10,6 +10,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "iw/core/IwAxis2Placement.h"
@@ -231,6 +233,89 @@ TEST(IwOcctSurfaceBridges, ResolutionsFollowTheLargestSpeeds) {
             EXPECT_GT(step[d] * fastest[d], 0.95 * r) << "direction " << d;
             EXPECT_LT(step[d] * fastest[d], 1.05 * r) << "direction " << d;
         }
+        surface->Destroy(1);
+    }
+}
+
+// Random B-spline surfaces (degrees 1 to 4, clamped or not, rational or not)
+// under random reversals, exchanges of u and v, reparametrisations and trims
+// go over natively, and OpenCASCADE's evaluation of the data in toolkit
+// parameters is the surface's own.
+TEST(IwOcctSurfaceBridges, RandomBSplineSurfacesGoOverNativelyInTheirToolkitParameters) {
+    std::mt19937 random(31122026);
+    const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    // Knots along one direction with a parameter range; the pole count.
+    const auto direction = [&](std::uint32_t degree, IwTA<double>& knots, IwTA<std::uint32_t>& mults) {
+        const int p = static_cast<int>(degree);
+        for (;;) {
+            knots.RemoveAll();
+            mults.RemoveAll();
+            const bool clamped = pick(0, 9) < 7;
+            const int inner = pick(p, p + 3);
+            double knot = uniform(-3, 3);
+            std::uint32_t total = 0;
+            for (int i = 0; i < inner + 2; ++i) {
+                const bool end = i == 0 || i == inner + 1;
+                const int m = end ? (clamped ? p + 1 : pick(1, p + 1)) : pick(1, p);
+                knots.Add(knot);
+                mults.Add(static_cast<std::uint32_t>(m));
+                total += static_cast<std::uint32_t>(m);
+                knot += uniform(0.2, 2.0);
+            }
+            if (total < 2 * degree + 2) continue;
+            const std::uint32_t poles = total - degree - 1;
+            std::vector<double> flat;
+            for (std::uint32_t i = 0; i < knots.GetSize(); ++i)
+                for (std::uint32_t m = 0; m < mults[i]; ++m) flat.push_back(knots[i]);
+            if (flat[degree] < flat[poles]) return poles;
+        }
+    };
+    for (int trial = 0; trial < 60; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        IwBSplineSurfaceDefinition d;
+        d.degreeU = static_cast<std::uint32_t>(pick(1, 4));
+        d.degreeV = static_cast<std::uint32_t>(pick(1, 4));
+        const std::uint32_t nu = direction(d.degreeU, d.knotsU, d.multiplicitiesU);
+        const std::uint32_t nv = direction(d.degreeV, d.knotsV, d.multiplicitiesV);
+        const bool rational = pick(0, 1) == 1;
+        for (std::uint32_t i = 0; i < nu * nv; ++i) {
+            d.poles.Add({uniform(-5, 5), uniform(-5, 5), uniform(-5, 5)});
+            if (rational) d.weights.Add(uniform(0.5, 2.0));
+        }
+        IwBSplineSurface* surface = nullptr;
+        ASSERT_EQ(IwBSplineSurface::CreateFromKnots(nullptr, d, surface), 1000U);
+        for (int e = pick(0, 4); e > 0; --e) {
+            const IwExtent2d now = surface->GetUVDomain();
+            switch (pick(0, 3)) {
+                case 0: ASSERT_EQ(surface->ReverseParameter(static_cast<std::uint32_t>(pick(0, 1))), 1000U); break;
+                case 1: ASSERT_EQ(surface->SwapUV(), 1000U); break;
+                case 2: {
+                    const double u = uniform(-10, 10), v = uniform(-10, 10);
+                    ASSERT_EQ(surface->ReparametrizeWithDomain({{u, u + uniform(0.1, 20)}, {v, v + uniform(0.1, 20)}}),
+                              1000U);
+                    break;
+                }
+                default: {
+                    IwExtent2d box = now;
+                    for (IwExtent1d* r : {&box.u, &box.v}) {
+                        const double length = r->GetLength();
+                        *r = {r->min + length * uniform(0, 0.3), r->max - length * uniform(0, 0.3)};
+                    }
+                    ASSERT_EQ(surface->TrimWithDomain(box), 1000U);
+                    break;
+                }
+            }
+        }
+        const std::vector<IwVector2d> uv = Grid(surface->GetUVDomain(), 5);
+        const std::vector<IwVector3d> want = Own(*surface, uv, 1);
+        std::vector<IwVector3d> got(want.size(), IwVector3d{0, 0, 0});
+        IwBridgeType type = IwBridgeType::Other;
+        ASSERT_EQ(palvex::detail::ProbeSurfaceBridge(*surface, IwSurfaceBridgeKind::GeomSurface, uv.data(), uv.size(), 1,
+                                                     false, got.data(), type),
+                  1000U);
+        EXPECT_EQ(type, IwBridgeType::BSplineSurface);
+        for (std::size_t i = 0; i < want.size(); ++i) EXPECT_LT(Relative(got[i], want[i]), 1e-9) << "entry " << i;
         surface->Destroy(1);
     }
 }
@@ -525,6 +610,20 @@ TEST(IwOcctSurfaceBridges, FailuresInsideOpenCascadeComeBackAsStatuses) {
          [] {
              IwBSplineSurfaceDefinition d = Patch(false);
              for (int k = 0; k < 6; ++k) d.poles.RemoveAt(d.poles.GetSize() - 1);
+             return new UncheckedPatch(d);
+         },
+         1007},
+        {"no parameter range along u",
+         [] {
+             IwBSplineSurfaceDefinition d;
+             d.degreeU = 2;
+             d.degreeV = 1;
+             d.knotsU = {-1.5, -0.75, 0.35, 1.44};
+             d.multiplicitiesU = {2, 2, 1, 1};
+             d.knotsV = {0, 1};
+             d.multiplicitiesV = {2, 2};
+             for (int i = 0; i < 3; ++i)
+                 for (int j = 0; j < 2; ++j) d.poles.Add({double(i), double(j), 0});
              return new UncheckedPatch(d);
          },
          1007},

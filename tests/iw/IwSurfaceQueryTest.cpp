@@ -495,6 +495,46 @@ TEST(IwSurfaceBoundingBox, HoldsTheSurfaceAndFitsIt) {
     sphere->Destroy(1);
 }
 
+// A wavy rational bicubic and a tilted plane: every sampled point lies in
+// the box, and no side of the box stands off the samples by more than their
+// spacing allows (a box of the poles would).
+TEST(IwSurfaceBoundingBox, HoldsWavySurfacesClosely) {
+    IwBSplineSurface* bicubic = Make(nullptr, iwtest::Bicubic(true));
+    IwPlane* plane = PlaneOver(nullptr, {1, 2, 3}, {1, 1, 0}, {0, 1, 1}, {{-2, 3}, {0.5, 4}});
+    ASSERT_EQ(plane->SetParameterScale(2, 0.5), 1000U);
+    struct Row {
+        const char* name;
+        const IwSurface* surface;
+        IwExtent2d box;
+    };
+    const Row rows[] = {{"bicubic", bicubic, bicubic->GetUVDomain()},
+                        {"bicubic, part of it", bicubic, {{0.4, 2.2}, {-0.5, 1.7}}},
+                        {"plane", plane, plane->GetUVDomain()}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IwExtent3d box;
+        ASSERT_EQ(row.surface->ComputeBoundingBox(row.box, &box, nullptr), 1000U);
+        IwExtent3d sampled;
+        for (int i = 0; i <= 100; ++i)
+            for (int j = 0; j <= 100; ++j) {
+                IwVector3d p{};
+                ASSERT_EQ(row.surface->EvaluatePoint({row.box.u.min + row.box.u.GetLength() * i / 100,
+                                                      row.box.v.min + row.box.v.GetLength() * j / 100},
+                                                     p),
+                          1000U);
+                EXPECT_TRUE(box.Contains(p)) << i << ", " << j;
+                sampled.Unite(p);
+            }
+        for (const auto& [outer, inner] : {std::pair{box.x, sampled.x}, std::pair{box.y, sampled.y},
+                                           std::pair{box.z, sampled.z}}) {
+            EXPECT_LT(inner.min - outer.min, 1e-3);
+            EXPECT_LT(outer.max - inner.max, 1e-3);
+        }
+    }
+    plane->Destroy(1);
+    bicubic->Destroy(1);
+}
+
 }  // namespace
 
 namespace {

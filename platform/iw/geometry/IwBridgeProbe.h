@@ -90,6 +90,11 @@ PALVEX_API std::uint32_t ProbeGeomSurfaceIso(const IwSurface& surface, std::uint
 PALVEX_API std::uint32_t ProbeSurfaceExtrema(const IwSurface& surface, const IwVector3d& point,
                                              IwTA<IwVector2d>& parameters);
 
+// The parameters of the feet of the point on the curve, by OpenCASCADE's
+// GeomAPI_ProjectPointOnCurve on the curve's Geom handle over its interval.
+PALVEX_API std::uint32_t ProbeGeomCurveProjection(const IwCurve& curve, const IwVector3d& point,
+                                                  IwTA<double>& parameters);
+
 // The points where the curve meets the surface, by OpenCASCADE's
 // GeomAPI_IntCS on their Geom handles: (t, u, v) per point.
 PALVEX_API std::uint32_t ProbeGeomCurveSurfaceIntersection(const IwCurve& curve, const IwSurface& surface,

@@ -8,6 +8,7 @@
 #include <Extrema_POnSurf.hxx>
 #include <Extrema_POnCurv.hxx>
 #include <GeomAPI_IntCS.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_Curve.hxx>
@@ -336,6 +337,18 @@ std::uint32_t ProbeSurfaceExtrema(const IwSurface& surface, const IwVector3d& po
             extrema.Point(i).Parameter(u, v);
             parameters.Add({u, v});
         }
+        return 1000;
+    });
+}
+
+std::uint32_t ProbeGeomCurveProjection(const IwCurve& curve, const IwVector3d& point, IwTA<double>& parameters) {
+    parameters.RemoveAll();
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        Handle(Geom_Curve) c;
+        const std::uint32_t status = IwMakeGeomCurve(curve, c);
+        if (status != 1000) return status;
+        GeomAPI_ProjectPointOnCurve projection(IwToPnt(point), c, c->FirstParameter(), c->LastParameter());
+        for (int i = 1; i <= projection.NbPoints(); ++i) parameters.Add(projection.Parameter(i));
         return 1000;
     });
 }

@@ -198,8 +198,11 @@ std::uint32_t IwNativeCurveForm::Make(const IwCurve& curve, Handle(IwNativeCurve
             flat = next;
         }
     }
+    // Data without a parameter range are bad data: there is no span to
+    // evaluate in.
+    if (!(b > a)) return 1007;
     const IwExtent1d natural = curve.GetNaturalInterval();
-    if (!(b > a) || !(natural.max > natural.min)) return 1000;
+    if (!(natural.max > natural.min)) return 1000;
     // own = s · kit + o, with a at natural.min (s > 0) or at natural.max.
     const double magnitude = (b - a) / (natural.max - natural.min);
     const auto offsetOf = [&](double s) { return s > 0 ? a - s * natural.min : a - s * natural.max; };
@@ -906,19 +909,44 @@ void FillKnots(const IwTA<double>& knots, const IwTA<std::uint32_t>& mults, TCol
 
 }  // namespace
 
-namespace {
-std::uint32_t NativeBSplineSurfaceOf(const IwSurface& surface, Handle(Geom_BSplineSurface)& native) {
+std::uint32_t IwNativeSurfaceForm::Make(const IwSurface& surface, Handle(IwNativeSurfaceForm)& form) {
+    form.Nullify();
     if (surface.GetTypeId() != IwTypeIds::BSplineSurface) return 1000;
     // A plain B-spline surface is its data: data it cannot even read back
     // are bad data.
-    IwBSplineSurfaceDefinition d;
+    const Handle(IwNativeSurfaceForm) made = new IwNativeSurfaceForm();
     try {
-        if (static_cast<const IwBSplineSurface&>(surface).GetDefinition(d) != 1000) return 1007;
+        if (static_cast<const IwBSplineSurface&>(surface).GetDefinition(made->kit) != 1000) return 1007;
     } catch (const std::exception&) {
         return 1007;
     }
+    const IwBSplineSurfaceDefinition& d = made->kit;
     if (IwBSplineSurface::Validate(d) != 1000) return 1007;
+    // Data without a parameter range along a direction are bad data.
+    for (std::uint32_t direction = 0; direction < 2; ++direction) {
+        const std::uint32_t degree = direction == 0 ? d.degreeU : d.degreeV;
+        const IwTA<double>& knots = direction == 0 ? d.knotsU : d.knotsV;
+        const IwTA<std::uint32_t>& mults = direction == 0 ? d.multiplicitiesU : d.multiplicitiesV;
+        const std::uint32_t poles = d.GetPoleCount(direction);
+        double lo = 0, hi = 0;
+        std::uint32_t flat = 0;
+        for (std::uint32_t i = 0; i < knots.GetSize(); ++i) {
+            const std::uint32_t next = flat + mults[i];
+            if (flat <= degree && degree < next) lo = knots[i];
+            if (flat <= poles && poles < next) hi = knots[i];
+            flat = next;
+        }
+        if (!(hi > lo)) return 1007;
+    }
     if (!OcctTakesKnots(d.degreeU, d.multiplicitiesU) || !OcctTakesKnots(d.degreeV, d.multiplicitiesV)) return 1000;
+    made->surface = &surface;
+    form = made;
+    return 1000;
+}
+
+const Handle(Geom_BSplineSurface)& IwNativeSurfaceForm::Surface() const {
+    if (!native.IsNull()) return native;
+    const IwBSplineSurfaceDefinition& d = kit;
     const int nu = static_cast<int>(d.GetPoleCount(0)), nv = static_cast<int>(d.GetPoleCount(1));
     const int ku = static_cast<int>(d.knotsU.GetSize()), kv = static_cast<int>(d.knotsV.GetSize());
     TColgp_Array2OfPnt poles(1, nu, 1, nv);
@@ -933,21 +961,20 @@ std::uint32_t NativeBSplineSurfaceOf(const IwSurface& surface, Handle(Geom_BSpli
     TColStd_Array1OfInteger multsU(1, ku), multsV(1, kv);
     FillKnots(d.knotsU, d.multiplicitiesU, knotsU, multsU);
     FillKnots(d.knotsV, d.multiplicitiesV, knotsV, multsV);
-    Handle(Geom_BSplineSurface) candidate;
-    try {
-        if (d.weights.GetSize() != 0)
-            candidate = new Geom_BSplineSurface(poles, weights, knotsU, knotsV, multsU, multsV,
-                                                static_cast<int>(d.degreeU), static_cast<int>(d.degreeV));
-        else
-            candidate = new Geom_BSplineSurface(poles, knotsU, knotsV, multsU, multsV, static_cast<int>(d.degreeU),
-                                                static_cast<int>(d.degreeV));
-    } catch (const Standard_Failure&) {
-        return 1000;
-    }
-    if (SameSurface(surface, *candidate, surface.GetNaturalUVDomain())) native = candidate;
-    return 1000;
+    Handle(Geom_BSplineSurface) made;
+    if (d.weights.GetSize() != 0)
+        made = new Geom_BSplineSurface(poles, weights, knotsU, knotsV, multsU, multsV, static_cast<int>(d.degreeU),
+                                       static_cast<int>(d.degreeV));
+    else
+        made = new Geom_BSplineSurface(poles, knotsU, knotsV, multsU, multsV, static_cast<int>(d.degreeU),
+                                       static_cast<int>(d.degreeV));
+    if (!SameSurface(*surface, *made, surface->GetNaturalUVDomain()))
+        throw Standard_Failure("native form differs from the toolkit surface");
+    native = made;
+    return native;
 }
 
+namespace {
 std::uint32_t NativePlaneOf(const IwSurface& surface, Handle(Geom_Plane)& native) {
     if (surface.GetTypeId() != IwTypeIds::Plane) return 1000;
     const auto& plane = static_cast<const IwPlane&>(surface);
@@ -974,7 +1001,12 @@ std::uint32_t NativePlaneOf(const IwSurface& surface, Handle(Geom_Plane)& native
 
 std::uint32_t IwNativeBSplineSurface(const IwSurface& surface, Handle(Geom_BSplineSurface)& native) {
     native.Nullify();
-    return IwOcctBoundary([&]() { return NativeBSplineSurfaceOf(surface, native); });
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        Handle(IwNativeSurfaceForm) form;
+        const std::uint32_t status = IwNativeSurfaceForm::Make(surface, form);
+        if (status == 1000 && !form.IsNull()) native = form->Surface();
+        return status;
+    });
 }
 
 std::uint32_t IwNativePlane(const IwSurface& surface, Handle(Geom_Plane)& native) {
@@ -985,17 +1017,18 @@ std::uint32_t IwNativePlane(const IwSurface& surface, Handle(Geom_Plane)& native
 namespace {
 
 std::vector<double> SurfaceIntervalEnds(const IwSurfaceBridgeEvaluator& e, int direction,
-                                        const Handle(Geom_BSplineSurface)& bspline, bool plane,
-                                        GeomAbs_Shape shape) {
+                                        const IwNativeSurfaceForm* bspline, bool plane, GeomAbs_Shape shape) {
     const IwExtent1d range = Along(e.Box(), direction);
     std::vector<double> ends{range.min};
     const int order = OrderOf(shape);
-    if (!bspline.IsNull()) {
-        const TColStd_Array1OfReal& knots = direction == 0 ? bspline->UKnots() : bspline->VKnots();
-        const TColStd_Array1OfInteger& mults = direction == 0 ? bspline->UMultiplicities() : bspline->VMultiplicities();
-        const int degree = direction == 0 ? bspline->UDegree() : bspline->VDegree();
-        for (int i = knots.Lower(); i <= knots.Upper(); ++i)
-            if (knots(i) > range.min && knots(i) < range.max && degree - mults(i) < order) ends.push_back(knots(i));
+    if (bspline != nullptr) {
+        const IwBSplineSurfaceDefinition& d = bspline->Definition();
+        const IwTA<double>& knots = direction == 0 ? d.knotsU : d.knotsV;
+        const IwTA<std::uint32_t>& mults = direction == 0 ? d.multiplicitiesU : d.multiplicitiesV;
+        const int degree = static_cast<int>(direction == 0 ? d.degreeU : d.degreeV);
+        for (std::uint32_t i = 0; i < knots.GetSize(); ++i)
+            if (knots[i] > range.min && knots[i] < range.max && degree - static_cast<int>(mults[i]) < order)
+                ends.push_back(knots[i]);
     } else if (!plane && order > 0) {
         ends.insert(ends.end(), e.Breaks(direction).begin(), e.Breaks(direction).end());
     }
@@ -1003,16 +1036,16 @@ std::vector<double> SurfaceIntervalEnds(const IwSurfaceBridgeEvaluator& e, int d
     return ends;
 }
 
-GeomAbs_Shape SurfaceContinuity(const IwSurfaceBridgeEvaluator& e, int direction,
-                                const Handle(Geom_BSplineSurface)& bspline) {
-    if (bspline.IsNull()) return e.Breaks(direction).empty() ? GeomAbs_CN : GeomAbs_C0;
+GeomAbs_Shape SurfaceContinuity(const IwSurfaceBridgeEvaluator& e, int direction, const IwNativeSurfaceForm* bspline) {
+    if (bspline == nullptr) return e.Breaks(direction).empty() ? GeomAbs_CN : GeomAbs_C0;
     const IwExtent1d range = Along(e.Box(), direction);
-    const TColStd_Array1OfReal& knots = direction == 0 ? bspline->UKnots() : bspline->VKnots();
-    const TColStd_Array1OfInteger& mults = direction == 0 ? bspline->UMultiplicities() : bspline->VMultiplicities();
-    const int degree = direction == 0 ? bspline->UDegree() : bspline->VDegree();
+    const IwBSplineSurfaceDefinition& d = bspline->Definition();
+    const IwTA<double>& knots = direction == 0 ? d.knotsU : d.knotsV;
+    const IwTA<std::uint32_t>& mults = direction == 0 ? d.multiplicitiesU : d.multiplicitiesV;
+    const int degree = static_cast<int>(direction == 0 ? d.degreeU : d.degreeV);
     int lowest = 1 << 20;
-    for (int i = knots.Lower(); i <= knots.Upper(); ++i)
-        if (knots(i) > range.min && knots(i) < range.max) lowest = std::min(lowest, degree - mults(i));
+    for (std::uint32_t i = 0; i < knots.GetSize(); ++i)
+        if (knots[i] > range.min && knots[i] < range.max) lowest = std::min(lowest, degree - static_cast<int>(mults[i]));
     return ShapeOf(lowest);
 }
 
@@ -1033,11 +1066,11 @@ IwSurfaceAdaptor::IwSurfaceAdaptor(const IwSurface& surface, double tolerance)
 
 IwSurfaceAdaptor::IwSurfaceAdaptor(const IwSurface& surface, const IwExtent2d& box, double tolerance)
     : evaluator(surface, box, tolerance) {
-    if (IwNativeBSplineSurface(surface, bspline) == 1007 || IwNativePlane(surface, plane) == 1007)
+    if (IwNativeSurfaceForm::Make(surface, bspline) == 1007 || IwNativePlane(surface, plane) == 1007)
         throw Standard_ConstructionError("toolkit surface data refused");
 }
 
-IwSurfaceAdaptor::IwSurfaceAdaptor(const IwSurfaceBridgeEvaluator& e, const Handle(Geom_BSplineSurface)& b,
+IwSurfaceAdaptor::IwSurfaceAdaptor(const IwSurfaceBridgeEvaluator& e, const Handle(IwNativeSurfaceForm)& b,
                                    const Handle(Geom_Plane)& p)
     : evaluator(e), bspline(b), plane(p) {}
 
@@ -1049,25 +1082,25 @@ Standard_Real IwSurfaceAdaptor::LastUParameter() const { return evaluator.Box().
 Standard_Real IwSurfaceAdaptor::FirstVParameter() const { return evaluator.Box().v.min; }
 Standard_Real IwSurfaceAdaptor::LastVParameter() const { return evaluator.Box().v.max; }
 GeomAbs_Shape IwSurfaceAdaptor::UContinuity() const {
-    return plane.IsNull() ? SurfaceContinuity(evaluator, 0, bspline) : GeomAbs_CN;
+    return plane.IsNull() ? SurfaceContinuity(evaluator, 0, bspline.get()) : GeomAbs_CN;
 }
 GeomAbs_Shape IwSurfaceAdaptor::VContinuity() const {
-    return plane.IsNull() ? SurfaceContinuity(evaluator, 1, bspline) : GeomAbs_CN;
+    return plane.IsNull() ? SurfaceContinuity(evaluator, 1, bspline.get()) : GeomAbs_CN;
 }
 
 Standard_Integer IwSurfaceAdaptor::NbUIntervals(const GeomAbs_Shape shape) const {
-    return static_cast<Standard_Integer>(SurfaceIntervalEnds(evaluator, 0, bspline, !plane.IsNull(), shape).size()) -
+    return static_cast<Standard_Integer>(SurfaceIntervalEnds(evaluator, 0, bspline.get(), !plane.IsNull(), shape).size()) -
            1;
 }
 Standard_Integer IwSurfaceAdaptor::NbVIntervals(const GeomAbs_Shape shape) const {
-    return static_cast<Standard_Integer>(SurfaceIntervalEnds(evaluator, 1, bspline, !plane.IsNull(), shape).size()) -
+    return static_cast<Standard_Integer>(SurfaceIntervalEnds(evaluator, 1, bspline.get(), !plane.IsNull(), shape).size()) -
            1;
 }
 void IwSurfaceAdaptor::UIntervals(TColStd_Array1OfReal& out, const GeomAbs_Shape shape) const {
-    CopyEnds(SurfaceIntervalEnds(evaluator, 0, bspline, !plane.IsNull(), shape), out);
+    CopyEnds(SurfaceIntervalEnds(evaluator, 0, bspline.get(), !plane.IsNull(), shape), out);
 }
 void IwSurfaceAdaptor::VIntervals(TColStd_Array1OfReal& out, const GeomAbs_Shape shape) const {
-    CopyEnds(SurfaceIntervalEnds(evaluator, 1, bspline, !plane.IsNull(), shape), out);
+    CopyEnds(SurfaceIntervalEnds(evaluator, 1, bspline.get(), !plane.IsNull(), shape), out);
 }
 
 Handle(Adaptor3d_Surface) IwSurfaceAdaptor::UTrim(const Standard_Real first, const Standard_Real last,
@@ -1175,30 +1208,30 @@ gp_Pln IwSurfaceAdaptor::Plane() const {
     return plane->Pln();
 }
 
-const Geom_BSplineSurface& IwSurfaceAdaptor::NativeBSpline() const {
+const IwBSplineSurfaceDefinition& IwSurfaceAdaptor::NativeBSpline() const {
     if (bspline.IsNull()) throw Standard_NoSuchObject("not a native B-spline surface");
-    return *bspline;
+    return bspline->Definition();
 }
 
 Standard_Integer IwSurfaceAdaptor::UDegree() const {
-    return bspline.IsNull() ? static_cast<Standard_Integer>(evaluator.Surface().GetDegree(0)) : bspline->UDegree();
+    return static_cast<Standard_Integer>(bspline.IsNull() ? evaluator.Surface().GetDegree(0) : NativeBSpline().degreeU);
 }
 Standard_Integer IwSurfaceAdaptor::VDegree() const {
-    return bspline.IsNull() ? static_cast<Standard_Integer>(evaluator.Surface().GetDegree(1)) : bspline->VDegree();
+    return static_cast<Standard_Integer>(bspline.IsNull() ? evaluator.Surface().GetDegree(1) : NativeBSpline().degreeV);
 }
-Standard_Integer IwSurfaceAdaptor::NbUPoles() const { return NativeBSpline().NbUPoles(); }
-Standard_Integer IwSurfaceAdaptor::NbVPoles() const { return NativeBSpline().NbVPoles(); }
-Standard_Integer IwSurfaceAdaptor::NbUKnots() const { return NativeBSpline().NbUKnots(); }
-Standard_Integer IwSurfaceAdaptor::NbVKnots() const { return NativeBSpline().NbVKnots(); }
+Standard_Integer IwSurfaceAdaptor::NbUPoles() const { return static_cast<Standard_Integer>(NativeBSpline().GetPoleCount(0)); }
+Standard_Integer IwSurfaceAdaptor::NbVPoles() const { return static_cast<Standard_Integer>(NativeBSpline().GetPoleCount(1)); }
+Standard_Integer IwSurfaceAdaptor::NbUKnots() const { return static_cast<Standard_Integer>(NativeBSpline().knotsU.GetSize()); }
+Standard_Integer IwSurfaceAdaptor::NbVKnots() const { return static_cast<Standard_Integer>(NativeBSpline().knotsV.GetSize()); }
 Standard_Boolean IwSurfaceAdaptor::IsURational() const {
-    return bspline.IsNull() ? evaluator.Surface().IsRational() : bspline->IsURational();
+    return bspline.IsNull() ? evaluator.Surface().IsRational() : bspline->Surface()->IsURational();
 }
 Standard_Boolean IwSurfaceAdaptor::IsVRational() const {
-    return bspline.IsNull() ? evaluator.Surface().IsRational() : bspline->IsVRational();
+    return bspline.IsNull() ? evaluator.Surface().IsRational() : bspline->Surface()->IsVRational();
 }
 Handle(Geom_BSplineSurface) IwSurfaceAdaptor::BSpline() const {
     NativeBSpline();
-    return bspline;
+    return bspline->Surface();
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
 #include <GeomConvert.hxx>
+#include <GeomConvert_BSplineSurfaceToBezierSurface.hxx>
+#include <Geom_BezierSurface.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <GeomInt_IntSS.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -377,9 +379,93 @@ std::uint32_t IwIntersectSurfaces(IwContext* context, const IwSurface& first, co
     return status;
 }
 
+namespace {
+// The box of a B-spline surface over a box of its parameters from its
+// Bezier patches: a patch lies in the box of its poles and passes through its
+// corner poles, so patches whose poles stay within the box the corners span
+// add nothing, and the others are halved until they do (or, deep down, add
+// their pole box). The result holds the surface and exceeds it by at most
+// the margin.
+std::uint32_t BezierExtent(const Handle(Geom_BSplineSurface)& native, const IwExtent2d& wanted, IwExtent3d& extent) {
+    // The data reach no further than the knots.
+    double u1 = 0, u2 = 0, v1 = 0, v2 = 0;
+    native->Bounds(u1, u2, v1, v2);
+    const IwExtent2d box{{std::max(u1, wanted.u.min), std::min(u2, wanted.u.max)},
+                         {std::max(v1, wanted.v.min), std::min(v2, wanted.v.max)}};
+    if (!(box.u.min < box.u.max) || !(box.v.min < box.v.max)) return 1007;
+    GeomConvert_BSplineSurfaceToBezierSurface split(native, box.u.min, box.u.max, box.v.min, box.v.max,
+                                                    1e-12 * (1.0 + box.u.GetLength() + box.v.GetLength()));
+    struct Item {
+        Handle(Geom_BezierSurface) patch;
+        int depth;
+    };
+    std::vector<Item> work;
+    IwExtent3d reached, poles;
+    const auto addCorners = [&](const Handle(Geom_BezierSurface)& patch) {
+        const int nu = patch->NbUPoles(), nv = patch->NbVPoles();
+        for (const auto& [i, j] : {std::pair{1, 1}, std::pair{1, nv}, std::pair{nu, 1}, std::pair{nu, nv}})
+            reached.Unite(IwFromXYZ(patch->Pole(i, j).XYZ()));
+    };
+    const auto poleBox = [](const Handle(Geom_BezierSurface)& patch) {
+        IwExtent3d e;
+        for (int i = 1; i <= patch->NbUPoles(); ++i)
+            for (int j = 1; j <= patch->NbVPoles(); ++j) e.Unite(IwFromXYZ(patch->Pole(i, j).XYZ()));
+        return e;
+    };
+    for (int i = 1; i <= split.NbUPatches(); ++i)
+        for (int j = 1; j <= split.NbVPatches(); ++j) {
+            work.push_back({split.Patch(i, j), 0});
+            addCorners(work.back().patch);
+            const IwExtent3d e = poleBox(work.back().patch);
+            poles.Unite({e.x.min, e.y.min, e.z.min});
+            poles.Unite({e.x.max, e.y.max, e.z.max});
+        }
+    if (poles.IsEmpty()) return 1001;
+    const double size = std::max({poles.x.GetLength(), poles.y.GetLength(), poles.z.GetLength()});
+    const double margin = 1e-9 * (1.0 + size);
+    const auto within = [&](const IwExtent1d& inner, const IwExtent1d& outer) {
+        return inner.min >= outer.min - margin && inner.max <= outer.max + margin;
+    };
+    constexpr int kMaxDepth = 24;
+    IwExtent3d leaves;
+    while (!work.empty()) {
+        const Item item = work.back();
+        work.pop_back();
+        const IwExtent3d e = poleBox(item.patch);
+        if (within(e.x, reached.x) && within(e.y, reached.y) && within(e.z, reached.z)) continue;
+        if (item.depth >= kMaxDepth) {
+            leaves.Unite({e.x.min, e.y.min, e.z.min});
+            leaves.Unite({e.x.max, e.y.max, e.z.max});
+            continue;
+        }
+        for (const auto& [u0, u1] : {std::pair{0.0, 0.5}, std::pair{0.5, 1.0}})
+            for (const auto& [v0, v1] : {std::pair{0.0, 0.5}, std::pair{0.5, 1.0}}) {
+                Handle(Geom_BezierSurface) half = Handle(Geom_BezierSurface)::DownCast(item.patch->Copy());
+                half->Segment(u0, u1, v0, v1);
+                addCorners(half);
+                work.push_back({half, item.depth + 1});
+            }
+    }
+    IwExtent3d result = reached;
+    if (!leaves.IsEmpty()) {
+        result.Unite({leaves.x.min, leaves.y.min, leaves.z.min});
+        result.Unite({leaves.x.max, leaves.y.max, leaves.z.max});
+    }
+    extent = IwExtent3d{{result.x.min - margin, result.x.max + margin},
+                        {result.y.min - margin, result.y.max + margin},
+                        {result.z.min - margin, result.z.max + margin}};
+    return 1000;
+}
+}  // namespace
+
 std::uint32_t IwSurfaceExtent(const IwSurface& surface, const IwExtent2d& box, double tolerance,
                               IwExtent3d& extent) {
     return IwOcctBoundary([&]() -> std::uint32_t {
+        Handle(Geom_BSplineSurface) native;
+        const std::uint32_t status = IwNativeBSplineSurface(surface, native);
+        if (status != 1000) return status;
+        if (!native.IsNull()) return BezierExtent(native, box, extent);
+        // Any other surface: OpenCASCADE's optimisation over our evaluation.
         const IwSurfaceAdaptor adaptor(surface, box);
         Bnd_Box found;
         BndLib_AddSurface::AddOptimal(adaptor, box.u.min, box.u.max, box.v.min, box.v.max, tolerance, found);

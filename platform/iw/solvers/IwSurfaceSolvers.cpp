@@ -598,8 +598,19 @@ std::uint32_t IwSurface::ComputeBoundingBox(const IwExtent2d& box, IwExtent3d* e
                                             IwOrientedBox* orientedBox) const {
     if (!UsableBox(box)) return 1007;
     IwExtent3d found;
-    const std::uint32_t status = IwSurfaceExtent(*this, box, 0.0, found);
-    if (status != 1000) return status;
+    if (IsKindOf(IwTypeIds::Plane)) {
+        // A plane is affine in its parameters: the corners span the box.
+        for (const IwVector2d corner : {IwVector2d{box.u.min, box.v.min}, IwVector2d{box.u.min, box.v.max},
+                                        IwVector2d{box.u.max, box.v.min}, IwVector2d{box.u.max, box.v.max}}) {
+            IwVector3d p{};
+            const std::uint32_t status = EvaluatePoint(corner, p);
+            if (status != 1000) return status;
+            found.Unite(p);
+        }
+    } else {
+        const std::uint32_t status = IwSurfaceExtent(*this, box, 0.0, found);
+        if (status != 1000) return status;
+    }
     if (extent != nullptr) {
         extent->Unite({found.x.min, found.y.min, found.z.min});
         extent->Unite({found.x.max, found.y.max, found.z.max});

@@ -36,6 +36,7 @@
 
 #include "iw/core/IwValues.h"
 #include "iw/geometry/IwBSplineCurve.h"
+#include "iw/geometry/IwBSplineSurface.h"
 #include "iw/geometry/IwCurve.h"
 #include "iw/geometry/IwSurface.h"
 
@@ -324,6 +325,25 @@ private:
 // the handle, 1000 with a null handle for any other surface, 1007 when the
 // data fail the checks.
 std::uint32_t IwNativeBSplineSurface(const IwSurface& surface, Handle(Geom_BSplineSurface)& native);
+
+// The native form of a plain IwBSplineSurface decided when the form is made
+// (its data in toolkit parameters), OpenCASCADE's surface built when first
+// asked for. The surface must outlive the form.
+class IwNativeSurfaceForm : public Standard_Transient {
+public:
+    // 1000 with a form, 1000 with none for any other surface, 1007 when the
+    // data fail the checks.
+    static std::uint32_t Make(const IwSurface& surface, Handle(IwNativeSurfaceForm)& form);
+
+    const IwBSplineSurfaceDefinition& Definition() const noexcept { return kit; }
+    // Built once; Standard_Failure if it does not evaluate as the surface.
+    const Handle(Geom_BSplineSurface)& Surface() const;
+
+private:
+    const IwSurface* surface = nullptr;
+    IwBSplineSurfaceDefinition kit;
+    mutable Handle(Geom_BSplineSurface) native;
+};
 std::uint32_t IwNativePlane(const IwSurface& surface, Handle(Geom_Plane)& native);
 
 // Any toolkit surface over a box of its parameters (by default its current
@@ -381,11 +401,11 @@ public:
     Handle(Geom_BSplineSurface) BSpline() const override;
 
 private:
-    IwSurfaceAdaptor(const IwSurfaceBridgeEvaluator& evaluator, const Handle(Geom_BSplineSurface)& bspline,
+    IwSurfaceAdaptor(const IwSurfaceBridgeEvaluator& evaluator, const Handle(IwNativeSurfaceForm)& bspline,
                      const Handle(Geom_Plane)& plane);
-    const Geom_BSplineSurface& NativeBSpline() const;
+    const IwBSplineSurfaceDefinition& NativeBSpline() const;
     IwSurfaceBridgeEvaluator evaluator;
-    Handle(Geom_BSplineSurface) bspline;
+    Handle(IwNativeSurfaceForm) bspline;
     Handle(Geom_Plane) plane;
 };
 
