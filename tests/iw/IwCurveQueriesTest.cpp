@@ -201,6 +201,25 @@ TEST(IwCurvePointSolve, NearestAgreesWithDenseSampling) {
     EXPECT_LT(worst, 1e-3);
 }
 
+// Where the distance has its minimum at a corner it is not stationary there;
+// the corner is still the answer, for a composite and for a degree-1 spline.
+TEST(IwCurvePointSolve, NearestAtACorner) {
+    IwCompositeCurve* composite = nullptr;
+    ASSERT_EQ(IwCompositeCurve::CreateComposite(
+                  nullptr, 3, IwTA<IwCurve*>{Segment(3, {0, 0, 0}, {1, 0, 0}), Segment(3, {1, 0, 0}, {1, 1, 0})},
+                  composite),
+              1000U);
+    IwCurve* polyline = Spline(1, {0, 1, 2}, {2, 1, 2}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    for (IwCurve* curve : {static_cast<IwCurve*>(composite), polyline}) {
+        for (std::uint32_t kind : {3U, 4U}) {
+            IwSolutionArray solutions;
+            ASSERT_EQ(curve->GlobalPointSolve({0, 2}, kind, {2, -1, 0}, 1e-9, nullptr, 1, solutions), 1000U);
+            ExpectRecords(solutions, {{1.0, std::sqrt(2.0)}});
+        }
+        curve->Destroy(1);
+    }
+}
+
 TEST(IwCurvePointSolve, ClampingAndTheCurvesExtension) {
     struct Row {
         const char* name;
