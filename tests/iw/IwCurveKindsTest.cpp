@@ -450,6 +450,44 @@ TEST(IwCurve, EndPointsWithTheirParametersAndTrimToAnInterval) {
     circle->Destroy(1);
 }
 
+// Knots whose entries at the degree and at the pole count coincide leave no
+// parameter range: no span holds a parameter, so such data is refused.
+TEST(IwBSplineCurve, DataWithoutAParameterRangeGivesNoCurve) {
+    struct Row {
+        const char* name;
+        std::uint32_t degree;
+        IwTA<double> knots;
+        IwTA<std::uint32_t> mults;
+        std::uint32_t poles;
+        std::uint32_t status;
+    };
+    const Row rows[] = {
+        {"range a point, inside", 2, {-1.5, -0.75, 0.35, 1.44}, {2, 2, 1, 1}, 3, 1007},
+        {"range a point, an inner triple knot", 2, {0, 1, 2, 3}, {1, 3, 1, 1}, 3, 1007},
+        {"unclamped with a range", 2, {0, 1, 2, 3}, {2, 1, 2, 1}, 3, 1000},
+        {"clamped", 2, {0, 1}, {3, 3}, 3, 1000},
+    };
+    for (const Row& row : rows) {
+        IwBSplineCurveDefinition d;
+        d.degree = row.degree;
+        d.knots = row.knots;
+        d.multiplicities = row.mults;
+        for (std::uint32_t i = 0; i < row.poles; ++i) d.poles.Add({1.0 * i, 1.0 * (i % 2), 0});
+        IwBSplineCurve* curve = nullptr;
+        EXPECT_EQ(IwBSplineCurve::CreateFromKnots(nullptr, 3, d, curve), row.status) << row.name;
+        if (curve == nullptr) continue;
+        // Anywhere, inside and past the range, the evaluation stays on the poles.
+        const IwExtent1d range = curve->GetNaturalInterval();
+        EXPECT_LT(range.min, range.max) << row.name;
+        for (double t : {range.min - 1, range.min, range.GetMid(), range.max, range.max + 1}) {
+            IwTA<IwVector3d> values;
+            EXPECT_EQ(curve->Evaluate(t, 2, false, values), 1000U) << row.name;
+            EXPECT_EQ(curve->Evaluate(t, 2, true, values), 1000U) << row.name;
+        }
+        curve->Destroy(1);
+    }
+}
+
 TEST(IwCurve, BreaksWithinATolerance) {
     IwBSplineCurve* curve = Spline(nullptr, 3, {0, 0.7, 1.5, 2.0, 3.25}, {4, 1, 2, 1, 4},
                                    {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 1, 1}, {4, 0, 0}, {5, 2, 0}, {6, 0, 2},

@@ -159,6 +159,67 @@ TEST(IwCurvePointSolve, KindsAndModesOnACircle) {
     circle->Destroy(1);
 }
 
+// Random wavy cubics, rational and not, and random points: the nearest
+// distance is the least one dense sampling finds, never more, and the answer
+// lies where it says.
+TEST(IwCurvePointSolve, NearestAgreesWithDenseSampling) {
+    std::uint64_t state = 0x9e3779b97f4a7c15ULL;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<double>(state % 1000000) / 1000000.0;
+    };
+    double worst = 0.0;
+    for (int c = 0; c < 12; ++c) {
+        IwBSplineCurveDefinition d;
+        d.degree = 3;
+        d.knots = {0, 1, 2, 3, 4, 5};
+        d.multiplicities = {4, 1, 1, 1, 1, 4};
+        for (int i = 0; i < 8; ++i) d.poles.Add({i + next(), 4 * next() - 2, 4 * next() - 2});
+        if (c % 2 == 1)
+            for (int i = 0; i < 8; ++i) d.weights.Add(0.5 + next());
+        IwBSplineCurve* curve = nullptr;
+        ASSERT_EQ(IwBSplineCurve::CreateFromKnots(nullptr, 3, d, curve), 1000U);
+        std::vector<IwVector3d> samples;
+        for (int s = 0; s <= 4000; ++s) samples.push_back(PointAt(*curve, 5.0 * s / 4000));
+        for (int q = 0; q < 25; ++q) {
+            const IwVector3d p{9 * next() - 1, 6 * next() - 3, 6 * next() - 3};
+            double dense = 1e300;
+            for (const IwVector3d& s : samples) dense = std::min(dense, (s - p).Length());
+            IwSolutionArray solutions;
+            ASSERT_EQ(curve->GlobalPointSolve({0, 5}, 3, p, 1e-9, nullptr, 0, solutions), 1000U);
+            ASSERT_EQ(solutions.GetSize(), 1U) << c << " " << q;
+            const double got = solutions[0].distance;
+            EXPECT_LE(got, dense + 1e-12) << c << " " << q;
+            EXPECT_NEAR((PointAt(*curve, solutions[0].parameters[0]) - p).Length(), got, 1e-12);
+            worst = std::max(worst, dense - got);
+        }
+        curve->Destroy(1);
+    }
+    // The samples are 1/800 apart: the nearest lies at most a little nearer.
+    EXPECT_LT(worst, 1e-3);
+}
+
+// Where the distance has its minimum at a corner it is not stationary there;
+// the corner is still the answer, for a composite and for a degree-1 spline.
+TEST(IwCurvePointSolve, NearestAtACorner) {
+    IwCompositeCurve* composite = nullptr;
+    ASSERT_EQ(IwCompositeCurve::CreateComposite(
+                  nullptr, 3, IwTA<IwCurve*>{Segment(3, {0, 0, 0}, {1, 0, 0}), Segment(3, {1, 0, 0}, {1, 1, 0})},
+                  composite),
+              1000U);
+    IwCurve* polyline = Spline(1, {0, 1, 2}, {2, 1, 2}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    for (IwCurve* curve : {static_cast<IwCurve*>(composite), polyline}) {
+        for (std::uint32_t kind : {3U, 4U}) {
+            IwSolutionArray solutions;
+            ASSERT_EQ(curve->GlobalPointSolve({0, 2}, kind, {2, -1, 0}, 1e-9, nullptr, 1, solutions), 1000U);
+            ExpectRecords(solutions, {{1.0, std::sqrt(2.0)}});
+        }
+        curve->Destroy(1);
+    }
+}
+
 TEST(IwCurvePointSolve, ClampingAndTheCurvesExtension) {
     struct Row {
         const char* name;
@@ -501,6 +562,49 @@ TEST(IwCurveSolve, NearestAndLocalMinimaBetweenCurves) {
     IwSolutionArray refused;
     EXPECT_EQ(lower->GlobalCurveSolve({0, 1}, *upper, {0, 1}, 5, 1e-9, nullptr, 1, refused), 1001U);
     for (IwCurve* c : {wave, axis, lower, upper}) c->Destroy(1);
+}
+
+// Random pairs of cubics: the nearest distance between them is never more
+// than dense sampling of both finds.
+TEST(IwCurveSolve, NearestPairAgreesWithDenseSampling) {
+    std::uint64_t state = 0x2545f4914f6cdd1dULL;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<double>(state % 1000000) / 1000000.0;
+    };
+    auto wavy = [&](double shift) {
+        IwBSplineCurveDefinition d;
+        d.degree = 3;
+        d.knots = {0, 1, 2, 3};
+        d.multiplicities = {4, 1, 1, 4};
+        for (int i = 0; i < 6; ++i) d.poles.Add({i + next(), shift + 3 * next(), 3 * next()});
+        IwBSplineCurve* curve = nullptr;
+        EXPECT_EQ(IwBSplineCurve::CreateFromKnots(nullptr, 3, d, curve), 1000U);
+        return curve;
+    };
+    for (int c = 0; c < 6; ++c) {
+        IwBSplineCurve* a = wavy(0);
+        IwBSplineCurve* b = wavy(2);
+        std::vector<IwVector3d> pa, pb;
+        for (int s = 0; s <= 600; ++s) {
+            pa.push_back(PointAt(*a, 3.0 * s / 600));
+            pb.push_back(PointAt(*b, 3.0 * s / 600));
+        }
+        double dense = 1e300;
+        for (const IwVector3d& p : pa)
+            for (const IwVector3d& q : pb) dense = std::min(dense, (p - q).Length());
+        IwSolutionArray solutions;
+        ASSERT_EQ(a->GlobalCurveSolve({0, 3}, *b, {0, 3}, 3, 1e-9, nullptr, 0, solutions), 1000U);
+        ASSERT_EQ(solutions.GetSize(), 1U) << c;
+        const IwSolution& r = solutions[0];
+        EXPECT_LE(r.distance, dense + 1e-12) << c;
+        EXPECT_GT(r.distance, dense - 0.02) << c;
+        EXPECT_NEAR((PointAt(*a, r.parameters[0]) - PointAt(*b, r.parameters[1])).Length(), r.distance, 1e-9) << c;
+        a->Destroy(1);
+        b->Destroy(1);
+    }
 }
 
 TEST(IwCurveMeasures, LengthsAndBoxes) {

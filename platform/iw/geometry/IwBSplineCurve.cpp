@@ -16,10 +16,14 @@ std::uint32_t FindSpan(const IwTA<double>& knots, std::uint32_t p, std::uint32_t
     const double lo = U[p], hi = U[poleCount];
     // The last knot equal to lo starts the first non-empty span; the first
     // equal to hi ends the last one.
-    if (fromLeft ? u <= lo : u < lo) return static_cast<std::uint32_t>(std::upper_bound(U + p, end, lo) - U) - 1;
-    if (fromLeft ? u > hi : u >= hi) return static_cast<std::uint32_t>(std::lower_bound(U + p, end, hi) - U) - 1;
+    auto onPoles = [&](const double* at) {
+        return std::clamp<std::uint32_t>(static_cast<std::uint32_t>(at - U) - 1, p, poleCount - 1);
+    };
+    if (fromLeft ? u <= lo : u < lo) return onPoles(std::upper_bound(U + p, end, lo));
+    if (fromLeft ? u > hi : u >= hi) return onPoles(std::lower_bound(U + p, end, hi));
     const double* const next = fromLeft ? std::lower_bound(U + p, end, u) : std::upper_bound(U + p, end, u);
-    return static_cast<std::uint32_t>(next - U) - 1;
+    // Validated data has a span; the clamp keeps every index on the poles.
+    return onPoles(next);
 }
 
 using Table = double[kMaxDegree + 1][kMaxDegree + 1];
@@ -97,6 +101,18 @@ std::uint32_t IwBSplineCurve::Validate(std::uint32_t dimension, const IwBSplineC
         sum += d.multiplicities[i];
     }
     if (sum != static_cast<std::uint64_t>(poles) + d.degree + 1) return 1007;
+    // The parameter range runs from the knot at index degree to the one at
+    // index poles (counted with repetitions): one that is a point holds no
+    // span to evaluate.
+    double first = 0.0, last = 0.0;
+    std::uint64_t at = 0;
+    for (std::uint32_t i = 0; i < d.knots.GetSize(); ++i) {
+        const std::uint64_t next = at + d.multiplicities[i];
+        if (at <= d.degree && d.degree < next) first = d.knots[i];
+        if (at <= poles && poles < next) last = d.knots[i];
+        at = next;
+    }
+    if (!(last > first)) return 1007;
     for (std::uint32_t i = 0; i < poles; ++i)
         if (!Finite(d.poles[i])) return 1007;
     for (std::uint32_t i = 0; i < d.weights.GetSize(); ++i)

@@ -110,8 +110,10 @@ public:
     // Points of the curve related to a point: kind 0 the points on the
     // curve within the tolerance, 3 the nearest ones (all within the
     // tolerance of the least distance), 4 every local minimum of the
-    // distance, 5 every foot of a perpendicular. Mode 0 keeps the nearest,
-    // 1 all. Answers farther than a given maximum distance are dropped.
+    // distance, 5 every foot of a perpendicular. Mode 0 keeps the nearest
+    // (the smaller parameter on a tie), 1 all. Answers farther than a given
+    // maximum distance are dropped. A point as near to the whole interval
+    // (the centre of an arc) is answered by one kind-2 range over it.
     // Answers lie inside the interval, its ends included; with noClamp an
     // end's answer moves on along the curve's extension to the foot there.
     virtual std::uint32_t GlobalPointSolveExtended(const IwExtent1d& over, std::uint32_t kind,

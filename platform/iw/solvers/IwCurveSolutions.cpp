@@ -101,7 +101,7 @@ void IwFillPairSolutions(std::uint32_t kind, std::uint32_t mode, double toleranc
     for (const IwCurvePairRange& r : ranges) nearest = std::min(nearest, r.distance);
     auto keeps = [&](double distance, bool minimum) {
         if (maxDistance != nullptr && distance > *maxDistance) return false;
-        return Keeps(kind == kSolveFeet ? kSolveLocalMinima : kind, tolerance, nearest, distance, minimum, minimum);
+        return Keeps(kind, tolerance, nearest, distance, minimum, minimum);
     };
     std::vector<IwCurvePairRange> keptRanges;
     for (const IwCurvePairRange& r : ranges)
