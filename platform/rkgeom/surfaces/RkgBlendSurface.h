@@ -33,6 +33,8 @@ public:
     std::uint32_t GetType() const override { return RkgTypeBlendSurface; }
 
     const RkgCurve* GetCentreCurve() const noexcept { return centre.GetPointer(); }
+    // The spine is the centre curve, in the blend's own frame.
+    const RkgCurve* GetSpineCurve() const noexcept { return centre.GetPointer(); }
     const RkgSurface* GetBoundSurface(std::uint32_t index) const noexcept { return bounds[index & 1].GetPointer(); }
     const RkgCurve* GetBoundCurve(std::uint32_t index) const noexcept { return boundCurves[index & 1].GetPointer(); }
     const RkgSurface* GetCliffSurface(std::uint32_t index) const noexcept { return cliffs[index & 1].GetPointer(); }
@@ -116,6 +118,11 @@ public:
     // for a tube).
     std::int32_t GetDefinition(RkgCountedPtr<RkgCurve>& centreOut, RkgCountedPtr<RkgCurve>& originOut,
                                RkgCountedPtr<RkgCurve>& tangentOut) const;
+    // New copies, placed by the surface's transformation, owned by the
+    // caller: the rail (origin curve), the spine (centre curve) and the
+    // tangent curve (none for a tube). 9004 without centre or origin.
+    std::int32_t GetPlacedDefinition(RkgCountedPtr<RkgCurve>& railOut, RkgCountedPtr<RkgCurve>& spineOut,
+                                     RkgCountedPtr<RkgCurve>& thirdOut) const;
     std::int32_t Transform(const RkgAxis2Placement& placement, const Point3* scale) override {
         return ComposeTransformation(placement, scale);
     }

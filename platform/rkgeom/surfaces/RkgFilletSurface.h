@@ -53,6 +53,11 @@ public:
 
     std::uint32_t GetType() const override { return RkgTypeFilletSurface; }
     const RkgFilletDefinition& GetDefinition() const noexcept { return definition; }
+    // New curves in the placed frame: the spine through the sections'
+    // middles (u = 0.5) and the rails along their first (index 0, u = 0) and
+    // last points (index 1, u = 1).
+    std::int32_t GetSpineCurve(RkgCountedPtr<RkgCurve>& out) const;
+    std::int32_t GetRailCurve(std::uint32_t index, RkgCountedPtr<RkgCurve>& out) const;
 
     std::int32_t Transform(const RkgAxis2Placement& placement, const Point3* scale) override {
         return ComposeTransformation(placement, scale);

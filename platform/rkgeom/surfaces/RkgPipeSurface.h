@@ -26,6 +26,10 @@ public:
     // The centre and origin curves (counted references) and the radius.
     std::int32_t GetDefinition(RkgCountedPtr<RkgCurve>& centreOut, RkgCountedPtr<RkgCurve>& originOut,
                                double& radiusOut) const;
+    // The centre (spine) and origin (rail) curves, kept by the surface, in
+    // its own frame.
+    const RkgCurve* GetSpineCurve() const noexcept { return centre.GetPointer(); }
+    const RkgCurve* GetRailCurve() const noexcept { return origin.GetPointer(); }
     std::int32_t Transform(const RkgAxis2Placement& placement, const Point3* scale) override {
         return ComposeTransformation(placement, scale);
     }

@@ -19,6 +19,11 @@ public:
 
     const RkgCurve* GetBaseCurve() const noexcept { return baseCurve.GetPointer(); }
     const Point3& GetSweepVector() const noexcept { return sweepVector; }
+    // The profile in the surface's placed frame (shared, or a placed copy
+    // when the surface is moved) and the sweep vector of its own frame.
+    std::int32_t GetDefinition(RkgCountedPtr<RkgCurve>& profileOut, Point3& ownSweepOut) const;
+    // The sweep vector in the placed frame.
+    Point3 GetExtrusionDirection() const;
 
 protected:
     std::int32_t EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const override;

@@ -28,6 +28,9 @@ public:
     const RkgCurve* GetProfileCurve() const noexcept { return profile.GetPointer(); }
     const RkgAxis2Placement& GetAxis() const noexcept { return axis; }
     double GetTolerance() const noexcept { return tolerance; }
+    // The generatrix (shared, or a placed copy when the surface is moved),
+    // the axis origin and direction, all in the surface's placed frame.
+    std::int32_t GetDefinition(RkgCountedPtr<RkgCurve>& generatrixOut, Point3& originOut, Point3& directionOut) const;
 
 protected:
     std::int32_t EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const override;

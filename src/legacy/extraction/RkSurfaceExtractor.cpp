@@ -60,6 +60,15 @@ RkSurfaceExtractor* CreateSurfaceExtractor(const RkgSurface* surface, double tol
         case RkgTypeCylinder: made = new RkgCylinderExtractor; break;
         case RkgTypeTorus: made = new RkgTorusExtractor; break;
         case RkgTypeSphere: made = new RkgSphereExtractor; break;
+        case RkgTypeBSplineSurface: made = new RkgBSplineSurfaceExtractor; break;
+        case RkgTypeSurfOfRevolution: made = new RkgSurfOfRevolutionExtractor; break;
+        case RkgTypeOffsetSurface: made = new RkgOffsetSurfaceExtractor; break;
+        case RkgTypeSurfOfExtrusion: made = new RkgSurfOfExtrusionExtractor; break;
+        case RkgTypeBlendSurface: made = new RkgBlendXtExtractor; break;
+        case RkgTypeBlend01Surface: made = new RkgBlendProeNeuExtractor; break;
+        case RkgTypeRuledSurface: made = new RkgRuledSurfaceExtractor; break;
+        case RkgTypePipeSurface: made = new RkgPipeExtractor; break;
+        case RkgTypeFilletSurface: made = new RkgGenericFilletCatiaExtractor; break;
         default: return nullptr;
     }
     made->Surface = surface;

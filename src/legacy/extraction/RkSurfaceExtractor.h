@@ -78,9 +78,61 @@ public:
     std::uint32_t Extract() override;
 };
 
+// Offset: the basis's own recogniser (nested, without AxisOption), else a
+// one-face model of the basis; the offset line where the basis is curved.
+class PALVEX_API RkgOffsetSurfaceExtractor : public RkSurfaceExtractor {
+public:
+    std::uint32_t Extract() override;
+};
+
+class PALVEX_API RkgSurfOfRevolutionExtractor : public RkSurfaceExtractor {
+public:
+    std::uint32_t Extract() override;
+};
+
+class PALVEX_API RkgSurfOfExtrusionExtractor : public RkSurfaceExtractor {
+public:
+    std::uint32_t Extract() override;
+};
+
+class PALVEX_API RkgRuledSurfaceExtractor : public RkSurfaceExtractor {
+public:
+    std::uint32_t Extract() override;
+};
+
+class PALVEX_API RkgPipeExtractor : public RkSurfaceExtractor {
+public:
+    std::uint32_t Extract() override;
+};
+
+// The blend between two bound surfaces: its spine.
+class PALVEX_API RkgBlendXtExtractor : public RkSurfaceExtractor {
+public:
+    std::uint32_t Extract() override;
+};
+
+// The blend of three curves: its rail and spine, unconverted.
+class PALVEX_API RkgBlendProeNeuExtractor : public RkSurfaceExtractor {
+public:
+    std::uint32_t Extract() override;
+};
+
+// The sectioned fillet: its spine and two rails.
+class PALVEX_API RkgGenericFilletCatiaExtractor : public RkSurfaceExtractor {
+public:
+    std::uint32_t Extract() override;
+};
+
+// A patch bounded like a cylinder or cone (two circles in parallel planes,
+// two straight sides at one angle to the centre line): a copy of the first
+// circle and the line between the centres; nothing otherwise.
+class PALVEX_API RkgBSplineSurfaceExtractor : public RkSurfaceExtractor {
+public:
+    std::uint32_t Extract() override;
+};
+
 // The recogniser of the surface's kind, holding the arguments, AxisOption
-// 0, count 0; null for a null surface or a kind without recogniser. Built
-// so far: plane, cylinder, cone, sphere, torus.
+// 0, count 0; null for a null surface or a kind without recogniser.
 PALVEX_API RkSurfaceExtractor* CreateSurfaceExtractor(const RkgSurface* surface, double tolerance,
                                                       RkCoordinateSystem* coordinateSystem,
                                                       RkSurfaceExtractorResults* results, const Box3* const* box);
