@@ -100,6 +100,37 @@ RkgCountedPtr<RkgSurface> BSplineOf(const RkgCountedPtr<RkgSurface>& exact, cons
     return out;
 }
 
+// A quarter of the flat ring 1 <= r <= 2 about the z axis, by hand: a
+// rational quadratic arc across a linear span of radii. Its boundaries are
+// two concentric arcs and two radial segments.
+RkgCountedPtr<RkgSurface> FlatRing() {
+    const double w = std::sqrt(0.5);
+    const Point3 arc[3] = {Point3(1, 0, 0), Point3(1, 1, 0), Point3(0, 1, 0)};
+    const double weights[3] = {1.0, w, 1.0};
+    RkgArray<Point3> points;
+    RkgArray<double> pointWeights;
+    for (int i = 0; i < 3; ++i) {
+        for (const double radius : {1.0, 2.0}) {
+            points.Append(Point3(arc[i].x * radius, arc[i].y * radius, 0.0));
+            pointWeights.Append(weights[i]);
+        }
+    }
+    RkgArray<double> knots;
+    knots.Append(0.0);
+    knots.Append(1.0);
+    RkgArray<std::uint32_t> uMultiplicities;
+    uMultiplicities.Append(3);
+    uMultiplicities.Append(3);
+    RkgArray<std::uint32_t> vMultiplicities;
+    vMultiplicities.Append(2);
+    vMultiplicities.Append(2);
+    RkgCountedPtr<RkgSurface> out;
+    EXPECT_EQ(MakeBSplineSurface(points, &pointWeights, knots, knots, uMultiplicities, vMultiplicities, 2, 1, 0, 0,
+                                 out),
+              0);
+    return out;
+}
+
 // z = x^2 - y^2 over [-1, 1]^2: no boundary is a circle.
 RkgCountedPtr<RkgSurface> Saddle() {
     RkgArray<Point3> points;
@@ -432,14 +463,7 @@ TEST(BSplineSurfaceExtractor, OtherPatchesGiveNothing) {
          1e-6, 0},
         // Two concentric arcs and two radial sides: a flat ring has no
         // centre line.
-        {"flat ring",
-         [] {
-             const RkgCountedPtr<RkgCurve> radial = Segment(Point3(1, 0, 0), Point3(2, 0, 0));
-             const RkgCountedPtr<RkgSurface> ring(new RkgSurfOfRevolution(World(), radial.GetPointer()));
-             const Box2 domain = ring->GetDomain();
-             return BSplineOf(ring, Box2(Point2(0, domain.min.y), Point2(90, domain.max.y)));
-         },
-         1e-6, 0},
+        {"flat ring", [] { return FlatRing(); }, 1e-6, 0},
         {"saddle", [] { return Saddle(); }, 1e-6, 0},
     };
     for (const PatchCase& row : cases) {
