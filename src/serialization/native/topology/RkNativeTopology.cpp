@@ -476,8 +476,11 @@ std::uint32_t RkConnex::Deserialize(RkDeserialization& stream) {
     }
     return palvex::detail::ReadElements(stream, count, shells,
                                         [&](RkgCountedPtr<RkShell>& shell) {
+                                            // A shell the table does not hold leaves a hole every
+                                            // face walk refuses: the list is damaged.
                                             return ReadOnce(stream, {kRkShellType}, RkTopoItemTable::kShell,
-                                                            &RkDeserialization::GetShellByIndex, shell);
+                                                            &RkDeserialization::GetShellByIndex, shell) &&
+                                                   shell;
                                         })
                ? 1
                : 0;
