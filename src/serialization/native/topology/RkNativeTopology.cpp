@@ -432,7 +432,10 @@ std::uint32_t RkShell::Deserialize(RkDeserialization& stream) {
     for (std::uint32_t i = 0; i < count; ++i) {
         RkgCountedPtr<RkFace> face;
         std::uint8_t orientation = 0;
-        if (!ReadOnce(stream, {kRkFaceType}, RkTopoItemTable::kFace, &RkDeserialization::GetFaceByIndex, face)) {
+        // A face the table does not hold would leave a hole the face walks
+        // refuse: damaged, as a failed read.
+        if (!ReadOnce(stream, {kRkFaceType}, RkTopoItemTable::kFace, &RkDeserialization::GetFaceByIndex, face) ||
+            !face) {
             palvex::detail::ListElementFailed(stream);
             return Damaged(stream);
         }
