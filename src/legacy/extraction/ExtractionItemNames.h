@@ -16,12 +16,12 @@ constexpr std::size_t kMaxItemNameLength = 255;
 // catalogue's text only when it takes the same arguments as `defaultFormat`,
 // values printed in the C locale, cut to kMaxItemNameLength units (never in
 // the middle of a surrogate pair).
-PALVEX_API RkString FormatItemName(const RkWChar* key, const RkWChar* defaultFormat, ...);
+RkString FormatItemName(const RkWChar* key, const RkWChar* defaultFormat, ...);
 
 // The catalogue's text for `key`, or `defaultText`, as it is.
-PALVEX_API RkString ItemName(const RkWChar* key, const RkWChar* defaultText);
+RkString ItemName(const RkWChar* key, const RkWChar* defaultText);
 
 // Sets the catalogue's text for `key` (or `defaultText`) as the item's name.
-PALVEX_API void NameItem(RkStep& item, const RkWChar* key, const RkWChar* defaultText);
+void NameItem(RkStep& item, const RkWChar* key, const RkWChar* defaultText);
 
 }  // namespace palvex::extraction

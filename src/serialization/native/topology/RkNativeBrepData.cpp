@@ -235,9 +235,12 @@ bool ReadTopologySections(RkDeserialization& stream, bool withSurfaces, bool wri
         !palvex::detail::ReadCount(stream, 1, count)) {
         return DamagedSection(stream);
     }
+    // A connex the table does not hold would leave a hole every face walk
+    // refuses: the list is damaged.
     return palvex::detail::ReadElements(stream, count, connexes, [&](RkgCountedPtr<RkConnex>& connex) {
         return palvex::detail::ReadOnce(stream, {kRkConnexType}, RkTopoItemTable::kConnex,
-                                        &RkDeserialization::GetConnexByIndex, connex);
+                                        &RkDeserialization::GetConnexByIndex, connex) &&
+               connex;
     });
 }
 

@@ -432,7 +432,10 @@ std::uint32_t RkShell::Deserialize(RkDeserialization& stream) {
     for (std::uint32_t i = 0; i < count; ++i) {
         RkgCountedPtr<RkFace> face;
         std::uint8_t orientation = 0;
-        if (!ReadOnce(stream, {kRkFaceType}, RkTopoItemTable::kFace, &RkDeserialization::GetFaceByIndex, face)) {
+        // A face the table does not hold would leave a hole the face walks
+        // refuse: damaged, as a failed read.
+        if (!ReadOnce(stream, {kRkFaceType}, RkTopoItemTable::kFace, &RkDeserialization::GetFaceByIndex, face) ||
+            !face) {
             palvex::detail::ListElementFailed(stream);
             return Damaged(stream);
         }
@@ -476,8 +479,11 @@ std::uint32_t RkConnex::Deserialize(RkDeserialization& stream) {
     }
     return palvex::detail::ReadElements(stream, count, shells,
                                         [&](RkgCountedPtr<RkShell>& shell) {
+                                            // A shell the table does not hold leaves a hole every
+                                            // face walk refuses: the list is damaged.
                                             return ReadOnce(stream, {kRkShellType}, RkTopoItemTable::kShell,
-                                                            &RkDeserialization::GetShellByIndex, shell);
+                                                            &RkDeserialization::GetShellByIndex, shell) &&
+                                                   shell;
                                         })
                ? 1
                : 0;
