@@ -294,6 +294,23 @@ TEST(FeatureTrees, ValidityAgainstTheEntityItems) {
     }
 }
 
+TEST(FeatureTrees, AReferenceWithoutItemIsRefusedByTheCheckAndKeptByCopies) {
+    RkgCountedPtr<RkOldFeatureBasedEntity> entity(new RkOldFeatureBasedEntity());
+    for (const bool asResult : {false, true}) {
+        const FeaturePtr feature(new RkFeature());
+        RkFeature::ReferenceList& list = asResult ? feature->ResultReferences : feature->ItemReferences;
+        const std::uint32_t slot = list.Append(RkgOwnedPtr<RkFeatureReferenceGeometry>());
+        list.data[slot] = new RkFeatureReferenceGeometry();
+        EXPECT_EQ(feature->CheckValidity(*entity), 0xFFFFFFFFu) << asResult;
+        RkFeature::ItemList lists[4];
+        const FeatureCopyContextScope scope(&lists[0], &lists[1], &lists[2], &lists[3]);
+        const FeaturePtr copy(feature->Clone());
+        const RkFeature::ReferenceList& copied = asResult ? copy->ResultReferences : copy->ItemReferences;
+        ASSERT_EQ(copied.size, 1u);
+        EXPECT_TRUE(copied.data[0]->Item.IsNull());
+    }
+}
+
 TEST(FeatureTrees, ReplacingAndCollectingWalkTheWholeTree) {
     const ItemPtr oldItem(new RkBrepModel());
     const ItemPtr newItem(new RkBrepModel());

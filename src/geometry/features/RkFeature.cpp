@@ -1,5 +1,8 @@
 #include "geometry/features/RkFeature.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "base/RkTypeIds.h"
 #include "base/hooks/RkWriterEntries.h"
 #include "base/util/RkMapPtrToPtr.h"
@@ -383,13 +386,21 @@ std::uint32_t RkFeature::RemoveRepresentationItem(const RkgCountedPtr<RkRepresen
         }
         ++i;
     }
-    for (std::uint32_t i = 0; i < before.size; ++i) {
-        RkFeature* const child = before.data[i].GetPointer();
-        const bool held = ForEachChild(Parameters, [child](RkFeature& now) { return &now == child ? 1u : 0u; }) != 0;
-        if (held) {
-            child->AddOwner(this);
-        } else {
-            child->RemoveOwner(this);
+    std::vector<const RkFeature*> now;
+    ForEachChild(Parameters, [&](RkFeature& child) {
+        now.push_back(&child);
+        return 0u;
+    });
+    // Nothing dropped: the owners are as they were.
+    if (now.size() != before.size) {
+        std::sort(now.begin(), now.end());
+        for (std::uint32_t i = 0; i < before.size; ++i) {
+            RkFeature* const child = before.data[i].GetPointer();
+            if (std::binary_search(now.begin(), now.end(), child)) {
+                child->AddOwner(this);
+            } else {
+                child->RemoveOwner(this);
+            }
         }
     }
     if (const std::int32_t result = FindReference(ResultReferences, kept.GetPointer()); result >= 0) {
