@@ -100,32 +100,36 @@ RkgCountedPtr<RkgSurface> BSplineOf(const RkgCountedPtr<RkgSurface>& exact, cons
     return out;
 }
 
-// A quarter of the flat ring 1 <= r <= 2 about the z axis, by hand: a
-// rational quadratic arc across a linear span of radii. Its boundaries are
-// two concentric arcs and two radial segments.
+// Half of the flat ring 1 <= r <= 2 about the z axis, by hand: a rational
+// quadratic half circle across a linear span of radii. Its boundaries are
+// two concentric arcs and two radial segments on one line, which make any
+// direction between the centres look alike to both segments.
 RkgCountedPtr<RkgSurface> FlatRing() {
     const double w = std::sqrt(0.5);
-    const Point3 arc[3] = {Point3(1, 0, 0), Point3(1, 1, 0), Point3(0, 1, 0)};
-    const double weights[3] = {1.0, w, 1.0};
+    const Point3 arc[5] = {Point3(1, 0, 0), Point3(1, 1, 0), Point3(0, 1, 0), Point3(-1, 1, 0), Point3(-1, 0, 0)};
+    const double weights[5] = {1.0, w, 1.0, w, 1.0};
     RkgArray<Point3> points;
     RkgArray<double> pointWeights;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         for (const double radius : {1.0, 2.0}) {
             points.Append(Point3(arc[i].x * radius, arc[i].y * radius, 0.0));
             pointWeights.Append(weights[i]);
         }
     }
-    RkgArray<double> knots;
-    knots.Append(0.0);
-    knots.Append(1.0);
+    RkgArray<double> uKnots;
     RkgArray<std::uint32_t> uMultiplicities;
-    uMultiplicities.Append(3);
-    uMultiplicities.Append(3);
+    for (const double k : {0.0, 1.0, 2.0}) {
+        uKnots.Append(k);
+        uMultiplicities.Append(k == 1.0 ? 2 : 3);
+    }
+    RkgArray<double> vKnots;
+    vKnots.Append(0.0);
+    vKnots.Append(1.0);
     RkgArray<std::uint32_t> vMultiplicities;
     vMultiplicities.Append(2);
     vMultiplicities.Append(2);
     RkgCountedPtr<RkgSurface> out;
-    EXPECT_EQ(MakeBSplineSurface(points, &pointWeights, knots, knots, uMultiplicities, vMultiplicities, 2, 1, 0, 0,
+    EXPECT_EQ(MakeBSplineSurface(points, &pointWeights, uKnots, vKnots, uMultiplicities, vMultiplicities, 2, 1, 0, 0,
                                  out),
               0);
     return out;
