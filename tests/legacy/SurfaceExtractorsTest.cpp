@@ -18,37 +18,11 @@
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "support/RkStringText.h"
+#include "SurfaceExtractorTestSupport.h"
 
 namespace {
 
-using palvex::test::Utf8;
-
-constexpr std::uint32_t kFailed = 0xFFFFFFFFu;
-
-std::vector<std::string> Names(const RkSurfaceExtractorResults& results) {
-    std::vector<std::string> names;
-    for (std::uint32_t i = 0; i < results.size; ++i) {
-        names.push_back(Utf8(results.data[i]->GetNameCopy()));
-    }
-    return names;
-}
-
-const RkgCurve& CurveOf(const RkSurfaceExtractorResults& results, std::uint32_t i) {
-    const RkgCurve* curve = static_cast<const RkCurve&>(*results.data[i]).GetCurve();
-    EXPECT_NE(curve, nullptr);
-    return *curve;
-}
-
-Point3 At(const RkgCurve& curve, double t) {
-    Point3 p;
-    EXPECT_EQ(curve.Evaluate(t, 0, nullptr, 0, &p), 0);
-    return p;
-}
-
-Point3 Start(const RkgCurve& curve) { return At(curve, curve.GetInterval().min); }
-Point3 End(const RkgCurve& curve) { return At(curve, curve.GetInterval().max); }
-
-bool Near(const Point3& a, const Point3& b, double tolerance = 1e-9) { return Point3Distance(a, b) <= tolerance; }
+using namespace surfacetest;
 
 // A circle's centre and radius.
 void CircleOf(const RkgCurve& curve, Point3& centre, double& radius) {
@@ -56,14 +30,6 @@ void CircleOf(const RkgCurve& curve, Point3& centre, double& radius) {
     RkgAxis2Placement placement;
     ASSERT_EQ(static_cast<const RkgCircle&>(curve).GetDefinition(placement, radius), 0);
     centre = placement.GetOrigin();
-}
-
-RkgAxis2Placement World() { return RkgAxis2Placement(); }
-
-std::uint32_t RunOn(const RkgSurface* surface, RkSurfaceExtractorResults& results, const Box3* box,
-                  std::uint8_t axisOption = 0, RkCoordinateSystem* system = nullptr) {
-    const Box3* const* boxArgument = box != nullptr ? &box : nullptr;
-    return RunSurfaceExtractor(surface, 1e-6, system, &results, boxArgument, axisOption);
 }
 
 TEST(SurfaceExtractors, TheFactoryChoosesByKindAndRefusesTheOthers) {
@@ -119,7 +85,7 @@ TEST(SurfaceExtractors, PlanesAndCylindersShowTheirPlacement) {
     ASSERT_EQ(MakePlane(frame, plane), 0);
     RkSurfaceExtractorResults results;
     const RkgCountedPtr<RkCoordinateSystem> system(new RkCoordinateSystem());
-    EXPECT_EQ(RunOn(plane.GetPointer(), results, nullptr, 0, system.GetPointer()), 0u);
+    EXPECT_EQ(RunOn(plane.GetPointer(), results, nullptr, 0, 1e-6, system.GetPointer()), 0u);
     ASSERT_EQ(Names(results), std::vector<std::string>{"Plane axis system"});
     EXPECT_EQ(results.data[0]->GetType(), RkCoordinateSystem().GetType());
     EXPECT_EQ(results.data[0]->GetCoordinateSystem(), system.GetPointer());

@@ -28,43 +28,11 @@
 #include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "support/RkStringText.h"
+#include "SurfaceExtractorTestSupport.h"
 
 namespace {
 
-using palvex::test::Utf8;
-
-constexpr std::uint32_t kFailed = 0xFFFFFFFFu;
-
-std::vector<std::string> Names(const RkSurfaceExtractorResults& results) {
-    std::vector<std::string> names;
-    for (std::uint32_t i = 0; i < results.size; ++i) {
-        names.push_back(Utf8(results.data[i]->GetNameCopy()));
-    }
-    return names;
-}
-
-const RkgCurve& CurveOf(const RkSurfaceExtractorResults& results, std::uint32_t i) {
-    const RkgCurve* curve = static_cast<const RkCurve&>(*results.data[i]).GetCurve();
-    EXPECT_NE(curve, nullptr);
-    return *curve;
-}
-
-Point3 At(const RkgCurve& curve, double t) {
-    Point3 p;
-    EXPECT_EQ(curve.Evaluate(t, 0, nullptr, 0, &p), 0);
-    return p;
-}
-
-Point3 Start(const RkgCurve& curve) { return At(curve, curve.GetInterval().min); }
-Point3 End(const RkgCurve& curve) { return At(curve, curve.GetInterval().max); }
-
-Point3 At(const RkgSurface& surface, double u, double v) {
-    Point3 p;
-    EXPECT_EQ(surface.Evaluate(Point2(u, v), 0, nullptr, 0, &p), 0);
-    return p;
-}
-
-bool Near(const Point3& a, const Point3& b, double tolerance = 1e-9) { return Point3Distance(a, b) <= tolerance; }
+using namespace surfacetest;
 
 RkgAxis2Placement Frame(const Point3& origin, const Point3& x, const Point3& z) {
     RkgAxis2Placement placement;
@@ -183,12 +151,6 @@ RkgCountedPtr<RkgSurface> Fillet() {
     RkgCountedPtr<RkgSurface> out;
     EXPECT_EQ(MakeFilletSurface(definition, out), 0);
     return out;
-}
-
-std::uint32_t RunOn(const RkgSurface* surface, RkSurfaceExtractorResults& results, const Box3* box,
-                    std::uint8_t axisOption = 0, double tolerance = 1e-6) {
-    const Box3* const* boxArgument = box != nullptr ? &box : nullptr;
-    return RunSurfaceExtractor(surface, tolerance, nullptr, &results, boxArgument, axisOption);
 }
 
 TEST(SweptSurfaceExtractors, TheFactoryKnowsFourteenKindsAndNoOthers) {

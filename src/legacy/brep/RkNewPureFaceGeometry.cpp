@@ -74,6 +74,20 @@ RkgCountedPtr<RkTopoContext> CopiedContext(const RkBrepData* data) {
     return copy;
 }
 
+// The referenced face of the loop operations: 200 without owner or face,
+// 0xFFFFFFFF when the owner has no data.
+std::uint32_t LoopFace(const RkNewPureFace& reference, const RkFace*& face) {
+    face = nullptr;
+    if (reference.Owner() == nullptr) {
+        return kMissing;
+    }
+    if (reference.Owner()->GetBrepData() == nullptr) {
+        return kFailure;
+    }
+    face = reference.GetFace(nullptr);
+    return face != nullptr ? 0 : kMissing;
+}
+
 }  // namespace
 
 RkFace* RkNewPureFace::GetFace(std::uint8_t* orientation) {
@@ -139,16 +153,10 @@ RkgSurface* RkNewPureFace::CopySurface(bool scaled) const {
 std::uint32_t RkNewPureFace::GetLoopsUV(RkgArray<std::uint32_t>& counts, CurveArray& curves,
                                         RkgArray<bool>& senses) const {
     Empty(counts, curves, senses);
-    if (owner == nullptr) {
-        return kMissing;
-    }
     const RkStepProtectedInMemory pin(owner);
-    if (owner->GetBrepData() == nullptr) {
-        return kFailure;
-    }
-    const RkFace* const face = GetFace(nullptr);
-    if (face == nullptr) {
-        return kMissing;
+    const RkFace* face = nullptr;
+    if (const std::uint32_t found = LoopFace(*this, face); found != 0) {
+        return found;
     }
     RkFace::CurveList raw;
     const std::int32_t status = face->GetUVCurves(counts, raw, senses);
@@ -159,16 +167,10 @@ std::uint32_t RkNewPureFace::GetLoopsUV(RkgArray<std::uint32_t>& counts, CurveAr
 std::uint32_t RkNewPureFace::GetLoops3d(RkgArray<std::uint32_t>& counts, CurveArray& curves, RkgArray<bool>& senses,
                                         bool scaled) const {
     Empty(counts, curves, senses);
-    if (owner == nullptr) {
-        return kMissing;
-    }
     const RkStepProtectedInMemory pin(owner);
-    if (owner->GetBrepData() == nullptr) {
-        return kFailure;
-    }
-    const RkFace* const face = GetFace(nullptr);
-    if (face == nullptr) {
-        return kMissing;
+    const RkFace* face = nullptr;
+    if (const std::uint32_t found = LoopFace(*this, face); found != 0) {
+        return found;
     }
     RkFace::CurveList raw;
     const std::int32_t status = face->GetCurves3d(counts, raw, senses);
@@ -185,16 +187,10 @@ std::uint32_t RkNewPureFace::GetLoopCurves(RkgArray<std::uint32_t>& counts, Curv
     Empty(counts, curves3d, loopSenses);
     curvesUV.Clear();
     uvSenses.size = 0;
-    if (owner == nullptr) {
-        return kMissing;
-    }
     const RkStepProtectedInMemory pin(owner);
-    if (owner->GetBrepData() == nullptr) {
-        return kFailure;
-    }
-    const RkFace* const face = GetFace(nullptr);
-    if (face == nullptr) {
-        return kMissing;
+    const RkFace* face = nullptr;
+    if (const std::uint32_t found = LoopFace(*this, face); found != 0) {
+        return found;
     }
     RkFace::CurveList raw3d;
     RkFace::CurveList rawUV;
