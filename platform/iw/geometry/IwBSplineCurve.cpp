@@ -4,8 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "iw/geometry/IwBSplineBasis.h"
+
 namespace {
-constexpr std::uint32_t kMaxDegree = 25;
+constexpr std::uint32_t kMaxDegree = palvex::detail::kIwMaxBSplineDegree;
 
 // The span index i, p <= i < poleCount, whose knot interval holds u; at a
 // knot, the span that ends there when fromLeft is set. Below the first span
@@ -28,58 +30,8 @@ std::uint32_t FindSpan(const IwTA<double>& knots, std::uint32_t p, std::uint32_t
 
 using Table = double[kMaxDegree + 1][kMaxDegree + 1];
 
-// Basis functions and their derivatives up to min(n, p) at u over the span
-// (Piegl and Tiller, A2.3): ders[k][j] for the pole span - p + j. Fixed
-// tables: an evaluation allocates nothing.
 void BasisDerivatives(const double* U, std::uint32_t span, double u, std::uint32_t p, std::uint32_t n, Table& ders) {
-    Table ndu;
-    double left[kMaxDegree + 1], right[kMaxDegree + 1];
-    ndu[0][0] = 1.0;
-    for (std::uint32_t j = 1; j <= p; ++j) {
-        left[j] = u - U[span + 1 - j];
-        right[j] = U[span + j] - u;
-        double saved = 0.0;
-        for (std::uint32_t r = 0; r < j; ++r) {
-            ndu[j][r] = right[r + 1] + left[j - r];
-            const double temp = ndu[r][j - 1] / ndu[j][r];
-            ndu[r][j] = saved + right[r + 1] * temp;
-            saved = left[j - r] * temp;
-        }
-        ndu[j][j] = saved;
-    }
-    const std::uint32_t top = std::min(n, p);
-    for (std::uint32_t j = 0; j <= p; ++j) ders[0][j] = ndu[j][p];
-    double a[2][kMaxDegree + 1];
-    for (std::uint32_t r = 0; r <= p; ++r) {
-        std::uint32_t s1 = 0, s2 = 1;
-        a[0][0] = 1.0;
-        for (std::uint32_t k = 1; k <= top; ++k) {
-            double d = 0.0;
-            const int rk = static_cast<int>(r) - static_cast<int>(k);
-            const int pk = static_cast<int>(p) - static_cast<int>(k);
-            if (rk >= 0) {
-                a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
-                d = a[s2][0] * ndu[rk][pk];
-            }
-            const int j1 = rk >= -1 ? 1 : -rk;
-            const int j2 = static_cast<int>(r) - 1 <= pk ? static_cast<int>(k) - 1 : static_cast<int>(p - r);
-            for (int j = j1; j <= j2; ++j) {
-                a[s2][j] = (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
-                d += a[s2][j] * ndu[rk + j][pk];
-            }
-            if (static_cast<int>(r) <= pk) {
-                a[s2][k] = -a[s1][k - 1] / ndu[pk + 1][r];
-                d += a[s2][k] * ndu[r][pk];
-            }
-            ders[k][r] = d;
-            std::swap(s1, s2);
-        }
-    }
-    double factor = p;
-    for (std::uint32_t k = 1; k <= top; ++k) {
-        for (std::uint32_t j = 0; j <= p; ++j) ders[k][j] *= factor;
-        factor *= static_cast<double>(p - k);
-    }
+    palvex::detail::IwBasisDerivatives(U, span, u, p, n, ders);
 }
 
 bool Finite(const IwVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

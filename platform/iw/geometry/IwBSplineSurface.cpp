@@ -4,8 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "iw/geometry/IwBSplineBasis.h"
+
 namespace {
-constexpr std::uint32_t kMaxDegree = 25;
+constexpr std::uint32_t kMaxDegree = palvex::detail::kIwMaxBSplineDegree;
 
 bool Finite(const IwVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -26,64 +28,10 @@ std::uint32_t FindSpan(const IwTA<double>& U, std::uint32_t p, std::uint32_t pol
     return span;
 }
 
-// The p + 1 basis functions of the span at t and their derivatives up to n
-// (Piegl and Tiller, A2.3): ders[k][j] belongs to pole span - p + j;
-// derivatives above p are zero. Fixed arrays: no allocation per point.
 using BasisTable = double[kMaxBasisOrder + 1][kMaxDegree + 1];
 void BasisDerivatives(const IwTA<double>& knots, std::uint32_t span, double t, std::uint32_t p, std::uint32_t n,
                       BasisTable& ders) {
-    const double* U = knots.GetData();
-    double ndu[kMaxDegree + 1][kMaxDegree + 1];
-    double left[kMaxDegree + 1], right[kMaxDegree + 1];
-    ndu[0][0] = 1.0;
-    for (std::uint32_t j = 1; j <= p; ++j) {
-        left[j] = t - U[span + 1 - j];
-        right[j] = U[span + j] - t;
-        double saved = 0.0;
-        for (std::uint32_t r = 0; r < j; ++r) {
-            ndu[j][r] = right[r + 1] + left[j - r];
-            const double temp = ndu[r][j - 1] / ndu[j][r];
-            ndu[r][j] = saved + right[r + 1] * temp;
-            saved = left[j - r] * temp;
-        }
-        ndu[j][j] = saved;
-    }
-    for (std::uint32_t k = 0; k <= n; ++k)
-        for (std::uint32_t j = 0; j <= p; ++j) ders[k][j] = 0.0;
-    for (std::uint32_t j = 0; j <= p; ++j) ders[0][j] = ndu[j][p];
-    const std::uint32_t top = std::min(n, p);
-    if (top == 0) return;
-    double a[2][kMaxDegree + 1];
-    for (std::uint32_t r = 0; r <= p; ++r) {
-        std::uint32_t s1 = 0, s2 = 1;
-        a[0][0] = 1.0;
-        for (std::uint32_t k = 1; k <= top; ++k) {
-            double d = 0.0;
-            const int rk = static_cast<int>(r) - static_cast<int>(k);
-            const int pk = static_cast<int>(p) - static_cast<int>(k);
-            if (rk >= 0) {
-                a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
-                d = a[s2][0] * ndu[rk][pk];
-            }
-            const int j1 = rk >= -1 ? 1 : -rk;
-            const int j2 = static_cast<int>(r) - 1 <= pk ? static_cast<int>(k) - 1 : static_cast<int>(p - r);
-            for (int j = j1; j <= j2; ++j) {
-                a[s2][j] = (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
-                d += a[s2][j] * ndu[rk + j][pk];
-            }
-            if (static_cast<int>(r) <= pk) {
-                a[s2][k] = -a[s1][k - 1] / ndu[pk + 1][r];
-                d += a[s2][k] * ndu[r][pk];
-            }
-            ders[k][r] = d;
-            std::swap(s1, s2);
-        }
-    }
-    double factor = p;
-    for (std::uint32_t k = 1; k <= top; ++k) {
-        for (std::uint32_t j = 0; j <= p; ++j) ders[k][j] *= factor;
-        factor *= static_cast<double>(p - k);
-    }
+    palvex::detail::IwBasisDerivatives(knots.GetData(), span, t, p, n, ders);
 }
 
 std::uint32_t CheckDirection(std::uint32_t degree, const IwTA<double>& knots, const IwTA<std::uint32_t>& mults,

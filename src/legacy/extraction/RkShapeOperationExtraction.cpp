@@ -30,6 +30,18 @@ void AppendCopy(const RkRepresentationItem& source, const RkCartesianTransformat
     output.Append(held);
 }
 
+// The output emptied, then the copy of the one item an operation holds;
+// 200 without it.
+std::uint32_t ExtractHeldItem(const RkgCountedPtr<RkRepresentationItem>& item,
+                              const RkCartesianTransformation3d* placement, const RkString& name, Output& output) {
+    output.size = 0;
+    if (!item) {
+        return kRkExtractionMissingGeometry;
+    }
+    AppendCopy(*item, placement, name, output);
+    return 0;
+}
+
 // One copy per item a context entry of an element holds; variables hold none.
 template <class Element, class NameOf>
 void AppendContextCopies(const RkgArray<RkgCountedPtr<Element>>& elements,
@@ -175,26 +187,12 @@ std::uint32_t RkFromUntil::Extract(RkExtractParameters parameters, double tolera
     return 0;
 }
 
-std::uint32_t RkClosePrimitive::Extract(RkExtractParameters parameters, double tolerance, Output& output) {
-    (void)parameters;
-    (void)tolerance;
-    output.size = 0;
-    if (!Item) {
-        return kRkExtractionMissingGeometry;
-    }
-    AppendCopy(*Item, Transformation.Get(), ItemName(u"STEP:1010", u"Close element"), output);
-    return 0;
+std::uint32_t RkClosePrimitive::Extract(RkExtractParameters, double, Output& output) {
+    return ExtractHeldItem(Item, Transformation.Get(), ItemName(u"STEP:1010", u"Close element"), output);
 }
 
-std::uint32_t RkOffsetPrimitive::Extract(RkExtractParameters parameters, double tolerance, Output& output) {
-    (void)parameters;
-    (void)tolerance;
-    output.size = 0;
-    if (!Item) {
-        return kRkExtractionMissingGeometry;
-    }
-    AppendCopy(*Item, Transformation.Get(), ItemName(u"STEP:1009", u"Offset Skin"), output);
-    return 0;
+std::uint32_t RkOffsetPrimitive::Extract(RkExtractParameters, double, Output& output) {
+    return ExtractHeldItem(Item, Transformation.Get(), ItemName(u"STEP:1009", u"Offset Skin"), output);
 }
 
 std::uint32_t RkProjectionPrimitive::Extract(RkExtractParameters parameters, double tolerance, Output& output) {
