@@ -367,6 +367,8 @@ TEST(IwBSplineSurface, BadDataGivesNoSurface) {
         {"infinite pole", [](IwBSplineSurfaceDefinition& d) { d.poles[0].x = -INFINITY; }},
         {"infinite knot", [](IwBSplineSurfaceDefinition& d) { d.knotsV[2] = INFINITY; }},
         {"degree 0", [](IwBSplineSurfaceDefinition& d) { d.degreeV = 0; }},
+        // The knots at indices 3 and 5 coincide: no span to evaluate.
+        {"no parameter range", [](IwBSplineSurfaceDefinition& d) { d.multiplicitiesV = {3, 3, 3}; }},
         {"too few poles",
          [](IwBSplineSurfaceDefinition& d) {
              d.multiplicitiesU = {3, 3};

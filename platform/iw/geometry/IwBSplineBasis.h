@@ -71,4 +71,21 @@ void IwBasisDerivatives(const double* U, std::uint32_t span, double u, std::uint
     }
 }
 
+// Whether the distinct knots and multiplicities (count of each) leave a
+// parameter range: it runs from the knot at index degree to the one at index
+// poles (counted with repetitions), and one that is a point holds no span to
+// evaluate.
+inline bool IwKnotsHaveRange(const double* knots, const std::uint32_t* multiplicities, std::uint32_t count,
+                             std::uint32_t degree, std::uint32_t poles) {
+    double first = 0.0, last = 0.0;
+    std::uint64_t at = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint64_t next = at + multiplicities[i];
+        if (at <= degree && degree < next) first = knots[i];
+        if (at <= poles && poles < next) last = knots[i];
+        at = next;
+    }
+    return last > first;
+}
+
 }  // namespace palvex::detail

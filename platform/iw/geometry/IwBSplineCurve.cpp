@@ -53,18 +53,9 @@ std::uint32_t IwBSplineCurve::Validate(std::uint32_t dimension, const IwBSplineC
         sum += d.multiplicities[i];
     }
     if (sum != static_cast<std::uint64_t>(poles) + d.degree + 1) return 1007;
-    // The parameter range runs from the knot at index degree to the one at
-    // index poles (counted with repetitions): one that is a point holds no
-    // span to evaluate.
-    double first = 0.0, last = 0.0;
-    std::uint64_t at = 0;
-    for (std::uint32_t i = 0; i < d.knots.GetSize(); ++i) {
-        const std::uint64_t next = at + d.multiplicities[i];
-        if (at <= d.degree && d.degree < next) first = d.knots[i];
-        if (at <= poles && poles < next) last = d.knots[i];
-        at = next;
-    }
-    if (!(last > first)) return 1007;
+    if (!palvex::detail::IwKnotsHaveRange(d.knots.GetData(), d.multiplicities.GetData(), d.knots.GetSize(), d.degree,
+                                          poles))
+        return 1007;
     for (std::uint32_t i = 0; i < poles; ++i)
         if (!Finite(d.poles[i])) return 1007;
     for (std::uint32_t i = 0; i < d.weights.GetSize(); ++i)

@@ -47,6 +47,8 @@ std::uint32_t CheckDirection(std::uint32_t degree, const IwTA<double>& knots, co
     }
     if (sum < 2ull * (degree + 1) || sum > 1u << 20) return 1007;
     poleCount = static_cast<std::uint32_t>(sum - degree - 1);
+    if (!palvex::detail::IwKnotsHaveRange(knots.GetData(), mults.GetData(), knots.GetSize(), degree, poleCount))
+        return 1007;
     return 1000;
 }
 
