@@ -1,0 +1,1352 @@
+#include "iw/occt/detail/IwOcctBridges.hxx"
+
+// The bridges of the toolkit's curves and surfaces to OpenCASCADE; see the
+// header for what they promise.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Dir.hxx>
+#include <gp_Pln.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <TColStd_Array2OfReal.hxx>
+#include <Standard_DomainError.hxx>
+#include <Standard_NoSuchObject.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
+#include <gp_Mat.hxx>
+#include <gp_Mat2d.hxx>
+#include <gp_Trsf.hxx>
+#include <gp_Trsf2d.hxx>
+
+#include "iw/core/IwAxis2Placement.h"
+#include "iw/geometry/IwBSplineCurve.h"
+#include "iw/geometry/IwBSplineSurface.h"
+#include "iw/geometry/IwPlane.h"
+
+void IwOcctRaiseEvaluationFailure(std::uint32_t status) {
+    char text[64];
+    std::snprintf(text, sizeof text, "toolkit evaluation failed with %u", static_cast<unsigned>(status));
+    throw Standard_Failure(text);
+}
+
+namespace {
+
+bool Finite(const IwVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The order of continuity a GeomAbs_Shape asks for.
+int OrderOf(GeomAbs_Shape shape) {
+    switch (shape) {
+        case GeomAbs_C0: return 0;
+        case GeomAbs_G1:
+        case GeomAbs_C1: return 1;
+        case GeomAbs_G2:
+        case GeomAbs_C2: return 2;
+        case GeomAbs_C3: return 3;
+        case GeomAbs_CN: break;
+    }
+    return 1 << 20;
+}
+
+GeomAbs_Shape ShapeOf(int order) {
+    switch (order) {
+        case 0: return GeomAbs_C0;
+        case 1: return GeomAbs_C1;
+        case 2: return GeomAbs_C2;
+        case 3: return GeomAbs_C3;
+        default: break;
+    }
+    return order < 0 ? GeomAbs_C0 : GeomAbs_CN;
+}
+
+// ---------------------------------------------------------------------------
+// Native handover of B-spline curves.
+
+std::vector<double> FlatKnots(const IwBSplineCurveDefinition& d) {
+    std::vector<double> flat;
+    for (std::uint32_t i = 0; i < d.knots.GetSize(); ++i)
+        for (std::uint32_t m = 0; m < d.multiplicities[i]; ++m) flat.push_back(d.knots[i]);
+    return flat;
+}
+
+// OpenCASCADE takes interior multiplicities up to the degree and end ones up
+// to degree + 1; a curve with a jump inside stays ours.
+bool AcceptedByOcct(const IwBSplineCurveDefinition& d) {
+    const std::uint32_t k = d.knots.GetSize();
+    for (std::uint32_t i = 0; i < k; ++i) {
+        const std::uint32_t limit = i == 0 || i + 1 == k ? d.degree + 1 : d.degree;
+        if (d.multiplicities[i] > limit) return false;
+    }
+    return true;
+}
+
+// The definition reparametrised by kit = (own - o) / s: knots mapped, and
+// for s < 0 every sequence reversed.
+IwBSplineCurveDefinition MappedDefinition(const IwBSplineCurveDefinition& d, double s, double o) {
+    IwBSplineCurveDefinition m;
+    m.degree = d.degree;
+    const std::uint32_t n = d.poles.GetSize(), k = d.knots.GetSize();
+    const bool reversed = s < 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t j = reversed ? n - 1 - i : i;
+        m.poles.Add(d.poles[j]);
+        if (d.weights.GetSize() != 0) m.weights.Add(d.weights[j]);
+    }
+    for (std::uint32_t i = 0; i < k; ++i) {
+        const std::uint32_t j = reversed ? k - 1 - i : i;
+        m.knots.Add((d.knots[j] - o) / s);
+        m.multiplicities.Add(d.multiplicities[j]);
+    }
+    return m;
+}
+
+template <class Poles, class Point>
+void FillArrays(const IwBSplineCurveDefinition& d, Poles& poles, TColStd_Array1OfReal& weights,
+                TColStd_Array1OfReal& knots, TColStd_Array1OfInteger& mults, Point (*toPoint)(const IwVector3d&)) {
+    for (std::uint32_t i = 0; i < d.poles.GetSize(); ++i) {
+        poles(static_cast<int>(i) + 1) = toPoint(d.poles[i]);
+        weights(static_cast<int>(i) + 1) = d.weights.GetSize() != 0 ? d.weights[i] : 1.0;
+    }
+    for (std::uint32_t i = 0; i < d.knots.GetSize(); ++i) {
+        knots(static_cast<int>(i) + 1) = d.knots[i];
+        mults(static_cast<int>(i) + 1) = static_cast<int>(d.multiplicities[i]);
+    }
+}
+
+template <class Native, class Poles, class Point>
+Handle(Native) MakeNative(const IwBSplineCurveDefinition& d, Point (*toPoint)(const IwVector3d&)) {
+    const int n = static_cast<int>(d.poles.GetSize()), k = static_cast<int>(d.knots.GetSize());
+    Poles poles(1, n);
+    TColStd_Array1OfReal weights(1, n), knots(1, k);
+    TColStd_Array1OfInteger mults(1, k);
+    FillArrays(d, poles, weights, knots, mults, toPoint);
+    if (d.weights.GetSize() != 0) return new Native(poles, weights, knots, mults, static_cast<int>(d.degree));
+    return new Native(poles, knots, mults, static_cast<int>(d.degree));
+}
+
+IwVector3d PointOf(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
+IwVector3d PointOf(const gp_Pnt2d& p) { return {p.X(), p.Y(), 0.0}; }
+
+// Whether the native curve is the toolkit curve at a few parameters spread
+// inside the natural interval; tells the two orientations of the map apart.
+template <class Native>
+bool SameCurve(const IwCurve& curve, const Native& native, const IwExtent1d& natural) {
+    for (double f : {0.1372, 0.5, 0.8613}) {
+        const double t = natural.min + f * (natural.max - natural.min);
+        IwVector3d ours{};
+        if (curve.EvaluatePointExtended(t, IwCurve::kDefaultTolerance, 0, ours) != 1000) return false;
+        const IwVector3d theirs = PointOf(native.Value(t));
+        if ((ours - theirs).Length() > 1e-10 * std::max(1.0, ours.Length())) return false;
+    }
+    return true;
+}
+
+template <class Native, class Poles, class Point>
+std::uint32_t NativeOf(const IwCurve& curve, Handle(Native)& out, Point (*toPoint)(const IwVector3d&)) {
+    out.Nullify();
+    // Only the plain B-spline is its data: kinds derived from it (hyperbolas,
+    // the adapters' curves) evaluate by a definition of their own.
+    if (curve.GetTypeId() != IwTypeIds::BSplineCurve) return 1000;
+    const auto& bspline = static_cast<const IwBSplineCurve&>(curve);
+    if (!bspline.HasControlData()) return 1000;
+    IwBSplineCurveDefinition d;
+    if (bspline.GetDefinition(d) != 1000) return 1000;
+    if (IwBSplineCurve::Validate(curve.GetDimension(), d) != 1000) return 1007;
+    if (!AcceptedByOcct(d)) return 1000;
+    const std::vector<double> flat = FlatKnots(d);
+    const double a = flat[d.degree], b = flat[d.poles.GetSize()];
+    const IwExtent1d natural = curve.GetNaturalInterval();
+    if (!(b > a) || !(natural.max > natural.min)) return 1000;
+    const double magnitude = (b - a) / (natural.max - natural.min);
+    // own = s · kit + o, with a at natural.min (s > 0) or at natural.max.
+    for (const double s : {magnitude, -magnitude}) {
+        const double o = s > 0 ? a - s * natural.min : a - s * natural.max;
+        IwBSplineCurveDefinition mapped = MappedDefinition(d, s, o);
+        // Rounding of the mapped ends must not shift the natural interval.
+        mapped.knots[0] = std::min(mapped.knots[0], natural.min);
+        mapped.knots[mapped.knots.GetSize() - 1] = std::max(mapped.knots[mapped.knots.GetSize() - 1], natural.max);
+        if (IwBSplineCurve::Validate(curve.GetDimension(), mapped) != 1000) continue;
+        Handle(Native) candidate;
+        try {
+            candidate = MakeNative<Native, Poles, Point>(mapped, toPoint);
+        } catch (const Standard_Failure&) {
+            return 1000;
+        }
+        if (SameCurve(curve, *candidate, natural)) {
+            out = candidate;
+            return 1000;
+        }
+    }
+    return 1000;
+}
+
+}  // namespace
+
+std::uint32_t IwNativeBSplineCurve(const IwCurve& curve, Handle(Geom_BSplineCurve)& native) {
+    return NativeOf<Geom_BSplineCurve, TColgp_Array1OfPnt, gp_Pnt>(curve, native, &IwToPnt);
+}
+
+std::uint32_t IwNativeBSplineCurve2d(const IwCurve& curve, Handle(Geom2d_BSplineCurve)& native) {
+    native.Nullify();
+    if (curve.GetDimension() != 2) return 1000;
+    return NativeOf<Geom2d_BSplineCurve, TColgp_Array1OfPnt2d, gp_Pnt2d>(curve, native, &IwToPnt2d);
+}
+
+// ---------------------------------------------------------------------------
+// Shared curve evaluation.
+
+IwCurveBridgeEvaluator::IwCurveBridgeEvaluator(const IwCurve& source, double lo, double hi, double tol)
+    : curve(&source), first(lo), last(hi), tolerance(tol) {
+    if (!std::isfinite(lo) || !std::isfinite(hi) || lo > hi || !std::isfinite(tol) || tol < 0)
+        throw Standard_ConstructionError("toolkit curve bridge over an unusable range");
+    IwTA<double> all;
+    const std::uint32_t status = source.GetBreakParameters(all);
+    if (status != 1000) IwOcctRaiseEvaluationFailure(status);
+    for (std::uint32_t i = 0; i < all.GetSize(); ++i)
+        if (all[i] > lo && all[i] < hi) breaks.push_back(all[i]);
+}
+
+const IwVector3d* IwCurveBridgeEvaluator::Evaluate(double t, std::uint32_t n) const {
+    // At the end of the range the piece inside it answers.
+    const bool fromLeft = t >= last && last > first;
+    const std::uint32_t status = curve->EvaluateExtended(t, n, fromLeft, tolerance, 0, values);
+    if (status != 1000) IwOcctRaiseEvaluationFailure(status);
+    if (values.GetSize() != n + 1) IwOcctRaiseEvaluationFailure(1001);
+    for (std::uint32_t k = 0; k <= n; ++k)
+        if (!Finite(values[k])) IwOcctRaiseEvaluationFailure(1001);
+    return values.GetData();
+}
+
+double IwCurveBridgeEvaluator::LargestSpeed() const {
+    if (speed >= 0) return speed;
+    std::vector<double> ends{first};
+    ends.insert(ends.end(), breaks.begin(), breaks.end());
+    ends.push_back(last);
+    const std::size_t pieces = ends.size() - 1;
+    // Samples per piece, fewer for curves of many pieces.
+    const std::size_t perPiece = std::clamp<std::size_t>(512 / std::max<std::size_t>(pieces, 1), 2, 8);
+    double largest = 0.0;
+    for (std::size_t p = 0; p < pieces; ++p)
+        for (std::size_t i = 0; i <= perPiece; ++i) {
+            const double t = ends[p] + (ends[p + 1] - ends[p]) * static_cast<double>(i) / perPiece;
+            largest = std::max(largest, Evaluate(t, 1)[1].Length());
+        }
+    speed = largest > 0.0 ? largest : 1.0;
+    return speed;
+}
+
+namespace {
+
+// Intervals of continuity of a curve: a native B-spline breaks where its
+// knots lose the order asked for; for any other curve every break counts
+// above C0.
+std::vector<double> IntervalEnds(const IwCurveBridgeEvaluator& e, const Handle(Standard_Transient)& nativeCurve,
+                                 int degree, const TColStd_Array1OfReal* knots, const TColStd_Array1OfInteger* mults,
+                                 GeomAbs_Shape shape) {
+    std::vector<double> ends{e.First()};
+    const int order = OrderOf(shape);
+    if (!nativeCurve.IsNull()) {
+        for (int i = knots->Lower(); i <= knots->Upper(); ++i) {
+            const double k = (*knots)(i);
+            if (k > e.First() && k < e.Last() && degree - (*mults)(i) < order) ends.push_back(k);
+        }
+    } else if (order > 0) {
+        ends.insert(ends.end(), e.Breaks().begin(), e.Breaks().end());
+    }
+    ends.push_back(e.Last());
+    return ends;
+}
+
+// The lowest continuity inside the range.
+GeomAbs_Shape ContinuityOf(const IwCurveBridgeEvaluator& e, const Handle(Standard_Transient)& nativeCurve, int degree,
+                           const TColStd_Array1OfReal* knots, const TColStd_Array1OfInteger* mults) {
+    if (nativeCurve.IsNull()) return e.Breaks().empty() ? GeomAbs_CN : GeomAbs_C0;
+    int lowest = 1 << 20;
+    for (int i = knots->Lower(); i <= knots->Upper(); ++i) {
+        const double k = (*knots)(i);
+        if (k > e.First() && k < e.Last()) lowest = std::min(lowest, degree - (*mults)(i));
+    }
+    return ShapeOf(lowest);
+}
+
+template <class Native>
+std::vector<double> IntervalEndsOf(const IwCurveBridgeEvaluator& e, const Handle(Native)& native,
+                                   GeomAbs_Shape shape) {
+    if (native.IsNull()) return IntervalEnds(e, native, 0, nullptr, nullptr, shape);
+    return IntervalEnds(e, native, native->Degree(), &native->Knots(), &native->Multiplicities(), shape);
+}
+
+template <class Native>
+GeomAbs_Shape ContinuityOfCurve(const IwCurveBridgeEvaluator& e, const Handle(Native)& native) {
+    if (native.IsNull()) return ContinuityOf(e, native, 0, nullptr, nullptr);
+    return ContinuityOf(e, native, native->Degree(), &native->Knots(), &native->Multiplicities());
+}
+
+void CopyEnds(const std::vector<double>& ends, TColStd_Array1OfReal& out) {
+    if (out.Length() < static_cast<int>(ends.size())) throw Standard_ConstructionError("interval array too short");
+    for (std::size_t i = 0; i < ends.size(); ++i) out(out.Lower() + static_cast<int>(i)) = ends[i];
+}
+
+bool EndsMeet(const IwCurveBridgeEvaluator& e) {
+    const IwVector3d a = e.Evaluate(e.First(), 0)[0];
+    const IwVector3d b = e.Evaluate(e.Last(), 0)[0];
+    return (a - b).Length() <= std::max(e.Tolerance(), 1e-12);
+}
+
+std::uint32_t DerivativeOrder(Standard_Integer n) {
+    if (n < 1) throw Standard_ConstructionError("derivative order below 1");
+    return static_cast<std::uint32_t>(n);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// IwCurveAdaptor3d
+
+IwCurveAdaptor3d::IwCurveAdaptor3d(const IwCurve& curve, double tolerance)
+    : IwCurveAdaptor3d(curve, curve.GetInterval().min, curve.GetInterval().max, tolerance) {}
+
+IwCurveAdaptor3d::IwCurveAdaptor3d(const IwCurve& curve, double first, double last, double tolerance)
+    : evaluator(curve, first, last, tolerance) {
+    const std::uint32_t status = IwNativeBSplineCurve(curve, native);
+    if (status == 1007) throw Standard_ConstructionError("toolkit B-spline data refused");
+}
+
+IwCurveAdaptor3d::IwCurveAdaptor3d(const IwCurveBridgeEvaluator& e, const Handle(Geom_BSplineCurve)& n)
+    : evaluator(e), native(n) {}
+
+Handle(Adaptor3d_Curve) IwCurveAdaptor3d::ShallowCopy() const { return new IwCurveAdaptor3d(evaluator, native); }
+Standard_Real IwCurveAdaptor3d::FirstParameter() const { return evaluator.First(); }
+Standard_Real IwCurveAdaptor3d::LastParameter() const { return evaluator.Last(); }
+GeomAbs_Shape IwCurveAdaptor3d::Continuity() const { return ContinuityOfCurve(evaluator, native); }
+
+Standard_Integer IwCurveAdaptor3d::NbIntervals(const GeomAbs_Shape shape) const {
+    return static_cast<Standard_Integer>(IntervalEndsOf(evaluator, native, shape).size()) - 1;
+}
+
+void IwCurveAdaptor3d::Intervals(TColStd_Array1OfReal& out, const GeomAbs_Shape shape) const {
+    CopyEnds(IntervalEndsOf(evaluator, native, shape), out);
+}
+
+Handle(Adaptor3d_Curve) IwCurveAdaptor3d::Trim(const Standard_Real first, const Standard_Real last,
+                                               const Standard_Real) const {
+    return new IwCurveAdaptor3d(IwCurveBridgeEvaluator(evaluator.Curve(), first, last, evaluator.Tolerance()),
+                                native);
+}
+
+Standard_Boolean IwCurveAdaptor3d::IsClosed() const { return EndsMeet(evaluator); }
+Standard_Boolean IwCurveAdaptor3d::IsPeriodic() const { return Standard_False; }
+
+gp_Pnt IwCurveAdaptor3d::Value(const Standard_Real t) const { return IwToPnt(evaluator.Evaluate(t, 0)[0]); }
+
+void IwCurveAdaptor3d::D0(const Standard_Real t, gp_Pnt& p) const { p = IwToPnt(evaluator.Evaluate(t, 0)[0]); }
+
+void IwCurveAdaptor3d::D1(const Standard_Real t, gp_Pnt& p, gp_Vec& d1) const {
+    const IwVector3d* v = evaluator.Evaluate(t, 1);
+    p = IwToPnt(v[0]);
+    d1 = IwToVec(v[1]);
+}
+
+void IwCurveAdaptor3d::D2(const Standard_Real t, gp_Pnt& p, gp_Vec& d1, gp_Vec& d2) const {
+    const IwVector3d* v = evaluator.Evaluate(t, 2);
+    p = IwToPnt(v[0]);
+    d1 = IwToVec(v[1]);
+    d2 = IwToVec(v[2]);
+}
+
+void IwCurveAdaptor3d::D3(const Standard_Real t, gp_Pnt& p, gp_Vec& d1, gp_Vec& d2, gp_Vec& d3) const {
+    const IwVector3d* v = evaluator.Evaluate(t, 3);
+    p = IwToPnt(v[0]);
+    d1 = IwToVec(v[1]);
+    d2 = IwToVec(v[2]);
+    d3 = IwToVec(v[3]);
+}
+
+gp_Vec IwCurveAdaptor3d::DN(const Standard_Real t, const Standard_Integer n) const {
+    const std::uint32_t order = DerivativeOrder(n);
+    return IwToVec(evaluator.Evaluate(t, order)[order]);
+}
+
+Standard_Real IwCurveAdaptor3d::Resolution(const Standard_Real r3d) const { return r3d / evaluator.LargestSpeed(); }
+
+GeomAbs_CurveType IwCurveAdaptor3d::GetType() const {
+    return native.IsNull() ? GeomAbs_OtherCurve : GeomAbs_BSplineCurve;
+}
+
+Standard_Integer IwCurveAdaptor3d::Degree() const {
+    return native.IsNull() ? static_cast<Standard_Integer>(evaluator.Curve().GetDegree()) : native->Degree();
+}
+
+Standard_Boolean IwCurveAdaptor3d::IsRational() const { return evaluator.Curve().IsRational(); }
+
+Standard_Integer IwCurveAdaptor3d::NbPoles() const {
+    if (native.IsNull()) throw Standard_NoSuchObject("no poles: not a native B-spline");
+    return native->NbPoles();
+}
+
+Standard_Integer IwCurveAdaptor3d::NbKnots() const {
+    if (native.IsNull()) throw Standard_NoSuchObject("no knots: not a native B-spline");
+    return native->NbKnots();
+}
+
+Handle(Geom_BSplineCurve) IwCurveAdaptor3d::BSpline() const {
+    if (native.IsNull()) throw Standard_NoSuchObject("not a native B-spline");
+    return native;
+}
+
+// ---------------------------------------------------------------------------
+// IwCurveAdaptor2d
+
+namespace {
+const IwCurve& Planar(const IwCurve& curve) {
+    if (curve.GetDimension() != 2) throw Standard_ConstructionError("a 2D bridge over a 3D curve");
+    return curve;
+}
+}  // namespace
+
+IwCurveAdaptor2d::IwCurveAdaptor2d(const IwCurve& curve, double tolerance)
+    : IwCurveAdaptor2d(curve, curve.GetInterval().min, curve.GetInterval().max, tolerance) {}
+
+IwCurveAdaptor2d::IwCurveAdaptor2d(const IwCurve& curve, double first, double last, double tolerance)
+    : evaluator(Planar(curve), first, last, tolerance) {
+    const std::uint32_t status = IwNativeBSplineCurve2d(curve, native);
+    if (status == 1007) throw Standard_ConstructionError("toolkit B-spline data refused");
+}
+
+IwCurveAdaptor2d::IwCurveAdaptor2d(const IwCurveBridgeEvaluator& e, const Handle(Geom2d_BSplineCurve)& n)
+    : evaluator(e), native(n) {}
+
+Handle(Adaptor2d_Curve2d) IwCurveAdaptor2d::ShallowCopy() const { return new IwCurveAdaptor2d(evaluator, native); }
+Standard_Real IwCurveAdaptor2d::FirstParameter() const { return evaluator.First(); }
+Standard_Real IwCurveAdaptor2d::LastParameter() const { return evaluator.Last(); }
+GeomAbs_Shape IwCurveAdaptor2d::Continuity() const { return ContinuityOfCurve(evaluator, native); }
+
+Standard_Integer IwCurveAdaptor2d::NbIntervals(const GeomAbs_Shape shape) const {
+    return static_cast<Standard_Integer>(IntervalEndsOf(evaluator, native, shape).size()) - 1;
+}
+
+void IwCurveAdaptor2d::Intervals(TColStd_Array1OfReal& out, const GeomAbs_Shape shape) const {
+    CopyEnds(IntervalEndsOf(evaluator, native, shape), out);
+}
+
+Handle(Adaptor2d_Curve2d) IwCurveAdaptor2d::Trim(const Standard_Real first, const Standard_Real last,
+                                                 const Standard_Real) const {
+    return new IwCurveAdaptor2d(IwCurveBridgeEvaluator(evaluator.Curve(), first, last, evaluator.Tolerance()),
+                                native);
+}
+
+Standard_Boolean IwCurveAdaptor2d::IsClosed() const { return EndsMeet(evaluator); }
+Standard_Boolean IwCurveAdaptor2d::IsPeriodic() const { return Standard_False; }
+
+gp_Pnt2d IwCurveAdaptor2d::Value(const Standard_Real t) const { return IwToPnt2d(evaluator.Evaluate(t, 0)[0]); }
+
+void IwCurveAdaptor2d::D0(const Standard_Real t, gp_Pnt2d& p) const { p = IwToPnt2d(evaluator.Evaluate(t, 0)[0]); }
+
+void IwCurveAdaptor2d::D1(const Standard_Real t, gp_Pnt2d& p, gp_Vec2d& d1) const {
+    const IwVector3d* v = evaluator.Evaluate(t, 1);
+    p = IwToPnt2d(v[0]);
+    d1 = IwToVec2d(v[1]);
+}
+
+void IwCurveAdaptor2d::D2(const Standard_Real t, gp_Pnt2d& p, gp_Vec2d& d1, gp_Vec2d& d2) const {
+    const IwVector3d* v = evaluator.Evaluate(t, 2);
+    p = IwToPnt2d(v[0]);
+    d1 = IwToVec2d(v[1]);
+    d2 = IwToVec2d(v[2]);
+}
+
+void IwCurveAdaptor2d::D3(const Standard_Real t, gp_Pnt2d& p, gp_Vec2d& d1, gp_Vec2d& d2, gp_Vec2d& d3) const {
+    const IwVector3d* v = evaluator.Evaluate(t, 3);
+    p = IwToPnt2d(v[0]);
+    d1 = IwToVec2d(v[1]);
+    d2 = IwToVec2d(v[2]);
+    d3 = IwToVec2d(v[3]);
+}
+
+gp_Vec2d IwCurveAdaptor2d::DN(const Standard_Real t, const Standard_Integer n) const {
+    const std::uint32_t order = DerivativeOrder(n);
+    return IwToVec2d(evaluator.Evaluate(t, order)[order]);
+}
+
+Standard_Real IwCurveAdaptor2d::Resolution(const Standard_Real r3d) const { return r3d / evaluator.LargestSpeed(); }
+
+GeomAbs_CurveType IwCurveAdaptor2d::GetType() const {
+    return native.IsNull() ? GeomAbs_OtherCurve : GeomAbs_BSplineCurve;
+}
+
+Standard_Integer IwCurveAdaptor2d::Degree() const {
+    return native.IsNull() ? static_cast<Standard_Integer>(evaluator.Curve().GetDegree()) : native->Degree();
+}
+
+Standard_Boolean IwCurveAdaptor2d::IsRational() const { return evaluator.Curve().IsRational(); }
+
+Standard_Integer IwCurveAdaptor2d::NbPoles() const {
+    if (native.IsNull()) throw Standard_NoSuchObject("no poles: not a native B-spline");
+    return native->NbPoles();
+}
+
+Standard_Integer IwCurveAdaptor2d::NbKnots() const {
+    if (native.IsNull()) throw Standard_NoSuchObject("no knots: not a native B-spline");
+    return native->NbKnots();
+}
+
+Standard_Integer IwCurveAdaptor2d::NbSamples() const {
+    // Enough samples that every piece of a many-piece curve is seen.
+    return std::max<Standard_Integer>(20, 3 * (static_cast<Standard_Integer>(evaluator.Breaks().size()) + 1));
+}
+
+Handle(Geom2d_BSplineCurve) IwCurveAdaptor2d::BSpline() const {
+    if (native.IsNull()) throw Standard_NoSuchObject("not a native B-spline");
+    return native;
+}
+
+// ---------------------------------------------------------------------------
+// Geom handles
+
+namespace {
+
+IwCurve* CopyOf(const IwCurve& curve) {
+    IwCurve* copy = nullptr;
+    if (curve.Copy(curve.GetContext(), copy) != 1000 || copy == nullptr)
+        throw Standard_ConstructionError("no toolkit copy of the curve");
+    return copy;
+}
+
+const IwVector3d* EvaluateCopy(const IwCurve& curve, double t, std::uint32_t n, IwTA<IwVector3d>& values) {
+    const IwExtent1d& interval = curve.GetInterval();
+    const bool fromLeft = t >= interval.max && interval.max > interval.min;
+    const std::uint32_t status = curve.EvaluateExtended(t, n, fromLeft, IwCurve::kDefaultTolerance, 0, values);
+    if (status != 1000) IwOcctRaiseEvaluationFailure(status);
+    if (values.GetSize() != n + 1) IwOcctRaiseEvaluationFailure(1001);
+    for (std::uint32_t k = 0; k <= n; ++k)
+        if (!Finite(values[k])) IwOcctRaiseEvaluationFailure(1001);
+    return values.GetData();
+}
+
+bool HasInnerBreaks(const IwCurve& curve) {
+    IwTA<double> breaks;
+    if (curve.GetBreakParameters(breaks) != 1000) return true;
+    return breaks.GetSize() > 2;
+}
+
+bool CopyEndsMeet(const IwCurve& curve) {
+    IwTA<IwVector3d> values;
+    const IwVector3d a = EvaluateCopy(curve, curve.GetInterval().min, 0, values)[0];
+    const IwVector3d b = EvaluateCopy(curve, curve.GetInterval().max, 0, values)[0];
+    return (a - b).Length() <= 1e-12 * std::max(1.0, a.Length());
+}
+
+// The toolkit's form of an OpenCASCADE transformation p -> A p + t, A an
+// orthogonal matrix times a scale: a right-handed placement after scaling
+// the coordinates by (a, a, a), or (a, a, -a) when A mirrors.
+template <class Geometry>
+void ApplyTransformation(Geometry& curve, const gp_Mat& a, const gp_XYZ& translation) {
+    const double det = a.Determinant();
+    if (!std::isfinite(det) || det == 0.0) throw Standard_ConstructionError("degenerate transformation");
+    const double scale = std::cbrt(std::fabs(det));
+    IwVector3d columns[3];
+    for (int c = 0; c < 3; ++c) columns[c] = {a(1, c + 1) / scale, a(2, c + 1) / scale, a(3, c + 1) / scale};
+    IwVector3d factors{scale, scale, scale};
+    if (det < 0) {
+        columns[2] = columns[2] * -1.0;
+        factors.z = -scale;
+    }
+    IwAxis2Placement placement;
+    if (placement.Set(IwFromXYZ(translation), columns[0], columns[1]) != 1000)
+        throw Standard_ConstructionError("degenerate transformation");
+    const std::uint32_t status = curve.Transform(placement, &factors);
+    if (status == 1007) throw Standard_ConstructionError("transformation refused by the toolkit geometry");
+    if (status != 1000) IwOcctRaiseEvaluationFailure(status);
+}
+
+}  // namespace
+
+IwGeomCurve::IwGeomCurve(const IwCurve& curve) : copy(CopyOf(curve)) {}
+
+const IwVector3d* IwGeomCurve::Evaluate(double t, std::uint32_t n) const { return EvaluateCopy(*copy, t, n, values); }
+
+void IwGeomCurve::Reverse() {
+    const std::uint32_t status = copy->ReverseParameter();
+    if (status != 1000) IwOcctRaiseEvaluationFailure(status);
+}
+
+Standard_Real IwGeomCurve::ReversedParameter(const Standard_Real t) const {
+    return copy->GetInterval().min + copy->GetInterval().max - t;
+}
+
+Standard_Real IwGeomCurve::FirstParameter() const { return copy->GetInterval().min; }
+Standard_Real IwGeomCurve::LastParameter() const { return copy->GetInterval().max; }
+Standard_Boolean IwGeomCurve::IsClosed() const { return CopyEndsMeet(*copy); }
+Standard_Boolean IwGeomCurve::IsPeriodic() const { return Standard_False; }
+GeomAbs_Shape IwGeomCurve::Continuity() const { return HasInnerBreaks(*copy) ? GeomAbs_C0 : GeomAbs_CN; }
+Standard_Boolean IwGeomCurve::IsCN(const Standard_Integer n) const { return n <= 0 || !HasInnerBreaks(*copy); }
+
+void IwGeomCurve::D0(const Standard_Real t, gp_Pnt& p) const { p = IwToPnt(Evaluate(t, 0)[0]); }
+
+void IwGeomCurve::D1(const Standard_Real t, gp_Pnt& p, gp_Vec& d1) const {
+    const IwVector3d* v = Evaluate(t, 1);
+    p = IwToPnt(v[0]);
+    d1 = IwToVec(v[1]);
+}
+
+void IwGeomCurve::D2(const Standard_Real t, gp_Pnt& p, gp_Vec& d1, gp_Vec& d2) const {
+    const IwVector3d* v = Evaluate(t, 2);
+    p = IwToPnt(v[0]);
+    d1 = IwToVec(v[1]);
+    d2 = IwToVec(v[2]);
+}
+
+void IwGeomCurve::D3(const Standard_Real t, gp_Pnt& p, gp_Vec& d1, gp_Vec& d2, gp_Vec& d3) const {
+    const IwVector3d* v = Evaluate(t, 3);
+    p = IwToPnt(v[0]);
+    d1 = IwToVec(v[1]);
+    d2 = IwToVec(v[2]);
+    d3 = IwToVec(v[3]);
+}
+
+gp_Vec IwGeomCurve::DN(const Standard_Real t, const Standard_Integer n) const {
+    const std::uint32_t order = DerivativeOrder(n);
+    return IwToVec(Evaluate(t, order)[order]);
+}
+
+void IwGeomCurve::Transform(const gp_Trsf& transformation) {
+    ApplyTransformation(*copy, transformation.VectorialPart(), transformation.TranslationPart());
+}
+
+Handle(Geom_Geometry) IwGeomCurve::Copy() const { return new IwGeomCurve(*copy); }
+
+IwGeom2dCurve::IwGeom2dCurve(const IwCurve& curve) : copy(CopyOf(Planar(curve))) {}
+
+const IwVector3d* IwGeom2dCurve::Evaluate(double t, std::uint32_t n) const {
+    return EvaluateCopy(*copy, t, n, values);
+}
+
+void IwGeom2dCurve::Reverse() {
+    const std::uint32_t status = copy->ReverseParameter();
+    if (status != 1000) IwOcctRaiseEvaluationFailure(status);
+}
+
+Standard_Real IwGeom2dCurve::ReversedParameter(const Standard_Real t) const {
+    return copy->GetInterval().min + copy->GetInterval().max - t;
+}
+
+Standard_Real IwGeom2dCurve::FirstParameter() const { return copy->GetInterval().min; }
+Standard_Real IwGeom2dCurve::LastParameter() const { return copy->GetInterval().max; }
+Standard_Boolean IwGeom2dCurve::IsClosed() const { return CopyEndsMeet(*copy); }
+Standard_Boolean IwGeom2dCurve::IsPeriodic() const { return Standard_False; }
+GeomAbs_Shape IwGeom2dCurve::Continuity() const { return HasInnerBreaks(*copy) ? GeomAbs_C0 : GeomAbs_CN; }
+Standard_Boolean IwGeom2dCurve::IsCN(const Standard_Integer n) const { return n <= 0 || !HasInnerBreaks(*copy); }
+
+void IwGeom2dCurve::D0(const Standard_Real t, gp_Pnt2d& p) const { p = IwToPnt2d(Evaluate(t, 0)[0]); }
+
+void IwGeom2dCurve::D1(const Standard_Real t, gp_Pnt2d& p, gp_Vec2d& d1) const {
+    const IwVector3d* v = Evaluate(t, 1);
+    p = IwToPnt2d(v[0]);
+    d1 = IwToVec2d(v[1]);
+}
+
+void IwGeom2dCurve::D2(const Standard_Real t, gp_Pnt2d& p, gp_Vec2d& d1, gp_Vec2d& d2) const {
+    const IwVector3d* v = Evaluate(t, 2);
+    p = IwToPnt2d(v[0]);
+    d1 = IwToVec2d(v[1]);
+    d2 = IwToVec2d(v[2]);
+}
+
+void IwGeom2dCurve::D3(const Standard_Real t, gp_Pnt2d& p, gp_Vec2d& d1, gp_Vec2d& d2, gp_Vec2d& d3) const {
+    const IwVector3d* v = Evaluate(t, 3);
+    p = IwToPnt2d(v[0]);
+    d1 = IwToVec2d(v[1]);
+    d2 = IwToVec2d(v[2]);
+    d3 = IwToVec2d(v[3]);
+}
+
+gp_Vec2d IwGeom2dCurve::DN(const Standard_Real t, const Standard_Integer n) const {
+    const std::uint32_t order = DerivativeOrder(n);
+    return IwToVec2d(Evaluate(t, order)[order]);
+}
+
+void IwGeom2dCurve::Transform(const gp_Trsf2d& transformation) {
+    // The plane's transformation in space, z left alone.
+    const gp_Mat2d m = transformation.VectorialPart();
+    const gp_Mat a(m(1, 1), m(1, 2), 0.0, m(2, 1), m(2, 2), 0.0, 0.0, 0.0,
+                   std::sqrt(std::fabs(m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1))));
+    const gp_XY t = transformation.TranslationPart();
+    ApplyTransformation(*copy, a, gp_XYZ(t.X(), t.Y(), 0.0));
+}
+
+Handle(Geom2d_Geometry) IwGeom2dCurve::Copy() const { return new IwGeom2dCurve(*copy); }
+
+std::uint32_t IwMakeGeomCurve(const IwCurve& curve, Handle(Geom_Curve)& out) {
+    out.Nullify();
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        Handle(Geom_BSplineCurve) native;
+        const std::uint32_t status = IwNativeBSplineCurve(curve, native);
+        if (status != 1000) return status;
+        if (native.IsNull()) {
+            out = new IwGeomCurve(curve);
+            return 1000;
+        }
+        const IwExtent1d& interval = curve.GetInterval();
+        if (interval.min > native->FirstParameter() || interval.max < native->LastParameter())
+            out = new Geom_TrimmedCurve(native, interval.min, interval.max);
+        else
+            out = native;
+        return 1000;
+    });
+}
+
+std::uint32_t IwMakeGeom2dCurve(const IwCurve& curve, Handle(Geom2d_Curve)& out) {
+    out.Nullify();
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        if (curve.GetDimension() != 2) return 1007;
+        Handle(Geom2d_BSplineCurve) native;
+        const std::uint32_t status = IwNativeBSplineCurve2d(curve, native);
+        if (status != 1000) return status;
+        if (native.IsNull()) {
+            out = new IwGeom2dCurve(curve);
+            return 1000;
+        }
+        const IwExtent1d& interval = curve.GetInterval();
+        if (interval.min > native->FirstParameter() || interval.max < native->LastParameter())
+            out = new Geom2d_TrimmedCurve(native, interval.min, interval.max);
+        else
+            out = native;
+        return 1000;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Surfaces
+
+namespace {
+
+IwExtent1d Along(const IwExtent2d& box, int direction) { return direction == 0 ? box.u : box.v; }
+
+// Where each of the two directions reads from the left: at the upper end of
+// the box, the patch inside it.
+void SidesAt(const IwExtent2d& box, double u, double v, bool& leftU, bool& leftV) {
+    leftU = u >= box.u.max && box.u.max > box.u.min;
+    leftV = v >= box.v.max && box.v.max > box.v.min;
+}
+
+const IwVector3d* CheckedSurfaceValues(const IwSurface& surface, const IwExtent2d& box, double u, double v,
+                                       std::uint32_t orderU, std::uint32_t orderV, double tolerance,
+                                       IwTA<IwVector3d>& values) {
+    bool leftU = false, leftV = false;
+    SidesAt(box, u, v, leftU, leftV);
+    const std::uint32_t status =
+        surface.EvaluateExtended({u, v}, orderU, orderV, leftU, leftV, 0, tolerance, 0, values);
+    if (status != 1000) IwOcctRaiseEvaluationFailure(status);
+    const std::uint32_t count = (orderU + 1) * (orderV + 1);
+    if (values.GetSize() != count) IwOcctRaiseEvaluationFailure(1001);
+    for (std::uint32_t k = 0; k < count; ++k)
+        if (!Finite(values[k])) IwOcctRaiseEvaluationFailure(1001);
+    return values.GetData();
+}
+
+// Samples of a range: every piece between the breaks, at most `limit`.
+std::vector<double> Samples(const IwExtent1d& range, const std::vector<double>& breaks, std::size_t limit) {
+    std::vector<double> ends{range.min};
+    ends.insert(ends.end(), breaks.begin(), breaks.end());
+    ends.push_back(range.max);
+    const std::size_t pieces = ends.size() - 1;
+    const std::size_t perPiece = std::clamp<std::size_t>(limit / std::max<std::size_t>(pieces, 1), 1, 4);
+    std::vector<double> all;
+    for (std::size_t p = 0; p < pieces; ++p)
+        for (std::size_t i = 0; i < perPiece; ++i)
+            all.push_back(ends[p] + (ends[p + 1] - ends[p]) * (static_cast<double>(i) + 0.5) / perPiece);
+    all.push_back(range.min);
+    all.push_back(range.max);
+    if (all.size() <= limit) return all;
+    std::vector<double> fewer;
+    for (std::size_t i = 0; i < limit; ++i) fewer.push_back(all[i * all.size() / limit]);
+    return fewer;
+}
+
+}  // namespace
+
+IwSurfaceBridgeEvaluator::IwSurfaceBridgeEvaluator(const IwSurface& source, const IwExtent2d& domain, double tol)
+    : surface(&source), box(domain), tolerance(tol) {
+    for (const IwExtent1d& r : {domain.u, domain.v})
+        if (!std::isfinite(r.min) || !std::isfinite(r.max) || r.min > r.max)
+            throw Standard_ConstructionError("toolkit surface bridge over an unusable box");
+    if (!std::isfinite(tol) || tol < 0) throw Standard_ConstructionError("unusable tolerance");
+    for (int d = 0; d < 2; ++d) {
+        IwTA<double> all;
+        const std::uint32_t status = source.GetBreakParameters(static_cast<std::uint32_t>(d), all);
+        if (status != 1000) IwOcctRaiseEvaluationFailure(status);
+        const IwExtent1d range = Along(domain, d);
+        for (std::uint32_t i = 0; i < all.GetSize(); ++i)
+            if (all[i] > range.min && all[i] < range.max) breaks[d].push_back(all[i]);
+        std::sort(breaks[d].begin(), breaks[d].end());
+        breaks[d].erase(std::unique(breaks[d].begin(), breaks[d].end()), breaks[d].end());
+    }
+}
+
+const IwVector3d* IwSurfaceBridgeEvaluator::Evaluate(double u, double v, std::uint32_t orderU,
+                                                     std::uint32_t orderV) const {
+    return CheckedSurfaceValues(*surface, box, u, v, orderU, orderV, tolerance, values);
+}
+
+double IwSurfaceBridgeEvaluator::LargestSpeed(int direction) const {
+    if (speed[direction] >= 0) return speed[direction];
+    const std::vector<double> us = Samples(box.u, breaks[0], 33), vs = Samples(box.v, breaks[1], 33);
+    double largest[2] = {0.0, 0.0};
+    for (double u : us)
+        for (double v : vs) {
+            const IwVector3d* g = Evaluate(u, v, 1, 1);
+            largest[0] = std::max(largest[0], g[2].Length());
+            largest[1] = std::max(largest[1], g[1].Length());
+        }
+    for (int d = 0; d < 2; ++d) speed[d] = largest[d] > 0.0 ? largest[d] : 1.0;
+    return speed[direction];
+}
+
+namespace {
+
+bool OcctTakesKnots(std::uint32_t degree, const IwTA<std::uint32_t>& mults) {
+    const std::uint32_t k = mults.GetSize();
+    for (std::uint32_t i = 0; i < k; ++i)
+        if (mults[i] > (i == 0 || i + 1 == k ? degree + 1 : degree)) return false;
+    return true;
+}
+
+// Whether the native surface is the toolkit surface at a few parameters.
+bool SameSurface(const IwSurface& surface, const Geom_Surface& native, const IwExtent2d& domain) {
+    for (const auto& f : {std::pair{0.1372, 0.7151}, std::pair{0.5, 0.5}, std::pair{0.8613, 0.2417}}) {
+        const double u = domain.u.min + f.first * domain.u.GetLength();
+        const double v = domain.v.min + f.second * domain.v.GetLength();
+        IwVector3d ours{};
+        if (surface.EvaluatePointExtended({u, v}, IwSurface::kDefaultTolerance, 0, ours) != 1000) return false;
+        const IwVector3d theirs = PointOf(native.Value(u, v));
+        if ((ours - theirs).Length() > 1e-10 * std::max(1.0, ours.Length())) return false;
+    }
+    return true;
+}
+
+template <class Mults>
+void FillKnots(const IwTA<double>& knots, const IwTA<std::uint32_t>& mults, TColStd_Array1OfReal& k, Mults& m) {
+    for (std::uint32_t i = 0; i < knots.GetSize(); ++i) {
+        k(static_cast<int>(i) + 1) = knots[i];
+        m(static_cast<int>(i) + 1) = static_cast<int>(mults[i]);
+    }
+}
+
+}  // namespace
+
+std::uint32_t IwNativeBSplineSurface(const IwSurface& surface, Handle(Geom_BSplineSurface)& native) {
+    native.Nullify();
+    if (surface.GetTypeId() != IwTypeIds::BSplineSurface) return 1000;
+    IwBSplineSurfaceDefinition d;
+    if (static_cast<const IwBSplineSurface&>(surface).GetDefinition(d) != 1000) return 1000;
+    if (IwBSplineSurface::Validate(d) != 1000) return 1007;
+    if (!OcctTakesKnots(d.degreeU, d.multiplicitiesU) || !OcctTakesKnots(d.degreeV, d.multiplicitiesV)) return 1000;
+    const int nu = static_cast<int>(d.GetPoleCount(0)), nv = static_cast<int>(d.GetPoleCount(1));
+    const int ku = static_cast<int>(d.knotsU.GetSize()), kv = static_cast<int>(d.knotsV.GetSize());
+    TColgp_Array2OfPnt poles(1, nu, 1, nv);
+    TColStd_Array2OfReal weights(1, nu, 1, nv);
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j) {
+            const std::uint32_t at = static_cast<std::uint32_t>(i * nv + j);
+            poles(i + 1, j + 1) = IwToPnt(d.poles[at]);
+            weights(i + 1, j + 1) = d.weights.GetSize() != 0 ? d.weights[at] : 1.0;
+        }
+    TColStd_Array1OfReal knotsU(1, ku), knotsV(1, kv);
+    TColStd_Array1OfInteger multsU(1, ku), multsV(1, kv);
+    FillKnots(d.knotsU, d.multiplicitiesU, knotsU, multsU);
+    FillKnots(d.knotsV, d.multiplicitiesV, knotsV, multsV);
+    Handle(Geom_BSplineSurface) candidate;
+    try {
+        if (d.weights.GetSize() != 0)
+            candidate = new Geom_BSplineSurface(poles, weights, knotsU, knotsV, multsU, multsV,
+                                                static_cast<int>(d.degreeU), static_cast<int>(d.degreeV));
+        else
+            candidate = new Geom_BSplineSurface(poles, knotsU, knotsV, multsU, multsV, static_cast<int>(d.degreeU),
+                                                static_cast<int>(d.degreeV));
+    } catch (const Standard_Failure&) {
+        return 1000;
+    }
+    if (SameSurface(surface, *candidate, surface.GetNaturalUVDomain())) native = candidate;
+    return 1000;
+}
+
+std::uint32_t IwNativePlane(const IwSurface& surface, Handle(Geom_Plane)& native) {
+    native.Nullify();
+    if (surface.GetTypeId() != IwTypeIds::Plane) return 1000;
+    const auto& plane = static_cast<const IwPlane&>(surface);
+    double alongX = 0, alongY = 0;
+    plane.GetParameterScale(alongX, alongY);
+    if (alongX != 1.0 || alongY != 1.0 || plane.IsParametrisationSwapped()) return 1000;
+    IwAxis2Placement placement;
+    if (plane.GetPlacement(placement) != 1000) return 1000;
+    const IwVector3d& o = placement.GetOrigin();
+    const IwVector3d& x = placement.GetXAxis();
+    const IwVector3d& y = placement.GetYAxis();
+    if (!Finite(o) || !Finite(x) || !Finite(y)) return 1007;
+    const IwVector3d z = x.Cross(y);
+    if (std::fabs(z.Length() - 1.0) > 1e-12 || std::fabs(x.Dot(y)) > 1e-12) return 1007;
+    const Handle(Geom_Plane) candidate =
+        new Geom_Plane(gp_Ax3(IwToPnt(o), gp_Dir(z.x, z.y, z.z), gp_Dir(x.x, x.y, x.z)));
+    // Checked where the plane is, not over its unbounded natural box.
+    const IwExtent2d near{{-1.0, 1.0}, {-1.0, 1.0}};
+    if (SameSurface(surface, *candidate, near)) native = candidate;
+    return 1000;
+}
+
+namespace {
+
+std::vector<double> SurfaceIntervalEnds(const IwSurfaceBridgeEvaluator& e, int direction,
+                                        const Handle(Geom_BSplineSurface)& bspline, bool plane,
+                                        GeomAbs_Shape shape) {
+    const IwExtent1d range = Along(e.Box(), direction);
+    std::vector<double> ends{range.min};
+    const int order = OrderOf(shape);
+    if (!bspline.IsNull()) {
+        const TColStd_Array1OfReal& knots = direction == 0 ? bspline->UKnots() : bspline->VKnots();
+        const TColStd_Array1OfInteger& mults = direction == 0 ? bspline->UMultiplicities() : bspline->VMultiplicities();
+        const int degree = direction == 0 ? bspline->UDegree() : bspline->VDegree();
+        for (int i = knots.Lower(); i <= knots.Upper(); ++i)
+            if (knots(i) > range.min && knots(i) < range.max && degree - mults(i) < order) ends.push_back(knots(i));
+    } else if (!plane && order > 0) {
+        ends.insert(ends.end(), e.Breaks(direction).begin(), e.Breaks(direction).end());
+    }
+    ends.push_back(range.max);
+    return ends;
+}
+
+GeomAbs_Shape SurfaceContinuity(const IwSurfaceBridgeEvaluator& e, int direction,
+                                const Handle(Geom_BSplineSurface)& bspline) {
+    if (bspline.IsNull()) return e.Breaks(direction).empty() ? GeomAbs_CN : GeomAbs_C0;
+    const IwExtent1d range = Along(e.Box(), direction);
+    const TColStd_Array1OfReal& knots = direction == 0 ? bspline->UKnots() : bspline->VKnots();
+    const TColStd_Array1OfInteger& mults = direction == 0 ? bspline->UMultiplicities() : bspline->VMultiplicities();
+    const int degree = direction == 0 ? bspline->UDegree() : bspline->VDegree();
+    int lowest = 1 << 20;
+    for (int i = knots.Lower(); i <= knots.Upper(); ++i)
+        if (knots(i) > range.min && knots(i) < range.max) lowest = std::min(lowest, degree - mults(i));
+    return ShapeOf(lowest);
+}
+
+void SplitSurfaceValues(const IwVector3d* g, std::uint32_t order, gp_Pnt& p, gp_Vec* du, gp_Vec* dv) {
+    // Entry i · (order + 1) + j: i along u, j along v.
+    const std::uint32_t w = order + 1;
+    p = IwToPnt(g[0]);
+    for (std::uint32_t k = 1; k <= order; ++k) {
+        du[k - 1] = IwToVec(g[k * w]);
+        dv[k - 1] = IwToVec(g[k]);
+    }
+}
+
+}  // namespace
+
+IwSurfaceAdaptor::IwSurfaceAdaptor(const IwSurface& surface, double tolerance)
+    : IwSurfaceAdaptor(surface, surface.GetUVDomain(), tolerance) {}
+
+IwSurfaceAdaptor::IwSurfaceAdaptor(const IwSurface& surface, const IwExtent2d& box, double tolerance)
+    : evaluator(surface, box, tolerance) {
+    if (IwNativeBSplineSurface(surface, bspline) == 1007 || IwNativePlane(surface, plane) == 1007)
+        throw Standard_ConstructionError("toolkit surface data refused");
+}
+
+IwSurfaceAdaptor::IwSurfaceAdaptor(const IwSurfaceBridgeEvaluator& e, const Handle(Geom_BSplineSurface)& b,
+                                   const Handle(Geom_Plane)& p)
+    : evaluator(e), bspline(b), plane(p) {}
+
+Handle(Adaptor3d_Surface) IwSurfaceAdaptor::ShallowCopy() const {
+    return new IwSurfaceAdaptor(evaluator, bspline, plane);
+}
+Standard_Real IwSurfaceAdaptor::FirstUParameter() const { return evaluator.Box().u.min; }
+Standard_Real IwSurfaceAdaptor::LastUParameter() const { return evaluator.Box().u.max; }
+Standard_Real IwSurfaceAdaptor::FirstVParameter() const { return evaluator.Box().v.min; }
+Standard_Real IwSurfaceAdaptor::LastVParameter() const { return evaluator.Box().v.max; }
+GeomAbs_Shape IwSurfaceAdaptor::UContinuity() const {
+    return plane.IsNull() ? SurfaceContinuity(evaluator, 0, bspline) : GeomAbs_CN;
+}
+GeomAbs_Shape IwSurfaceAdaptor::VContinuity() const {
+    return plane.IsNull() ? SurfaceContinuity(evaluator, 1, bspline) : GeomAbs_CN;
+}
+
+Standard_Integer IwSurfaceAdaptor::NbUIntervals(const GeomAbs_Shape shape) const {
+    return static_cast<Standard_Integer>(SurfaceIntervalEnds(evaluator, 0, bspline, !plane.IsNull(), shape).size()) -
+           1;
+}
+Standard_Integer IwSurfaceAdaptor::NbVIntervals(const GeomAbs_Shape shape) const {
+    return static_cast<Standard_Integer>(SurfaceIntervalEnds(evaluator, 1, bspline, !plane.IsNull(), shape).size()) -
+           1;
+}
+void IwSurfaceAdaptor::UIntervals(TColStd_Array1OfReal& out, const GeomAbs_Shape shape) const {
+    CopyEnds(SurfaceIntervalEnds(evaluator, 0, bspline, !plane.IsNull(), shape), out);
+}
+void IwSurfaceAdaptor::VIntervals(TColStd_Array1OfReal& out, const GeomAbs_Shape shape) const {
+    CopyEnds(SurfaceIntervalEnds(evaluator, 1, bspline, !plane.IsNull(), shape), out);
+}
+
+Handle(Adaptor3d_Surface) IwSurfaceAdaptor::UTrim(const Standard_Real first, const Standard_Real last,
+                                                  const Standard_Real) const {
+    IwExtent2d box = evaluator.Box();
+    box.u = {first, last};
+    return new IwSurfaceAdaptor(IwSurfaceBridgeEvaluator(evaluator.Surface(), box, evaluator.Tolerance()), bspline,
+                                plane);
+}
+
+Handle(Adaptor3d_Surface) IwSurfaceAdaptor::VTrim(const Standard_Real first, const Standard_Real last,
+                                                  const Standard_Real) const {
+    IwExtent2d box = evaluator.Box();
+    box.v = {first, last};
+    return new IwSurfaceAdaptor(IwSurfaceBridgeEvaluator(evaluator.Surface(), box, evaluator.Tolerance()), bspline,
+                                plane);
+}
+
+Standard_Boolean IwSurfaceAdaptor::IsUClosed() const {
+    const double tolerance = std::max(evaluator.Tolerance(), 1e-12);
+    return evaluator.Surface().IsClosedInDomain(evaluator.Box(), 0, &tolerance);
+}
+Standard_Boolean IwSurfaceAdaptor::IsVClosed() const {
+    const double tolerance = std::max(evaluator.Tolerance(), 1e-12);
+    return evaluator.Surface().IsClosedInDomain(evaluator.Box(), 1, &tolerance);
+}
+
+Standard_Boolean IwSurfaceAdaptor::IsUPeriodic() const {
+    double period = 0;
+    return evaluator.Surface().IsPeriodic(0, period);
+}
+Standard_Real IwSurfaceAdaptor::UPeriod() const {
+    double period = 0;
+    if (!evaluator.Surface().IsPeriodic(0, period)) throw Standard_DomainError("not periodic along u");
+    return period;
+}
+Standard_Boolean IwSurfaceAdaptor::IsVPeriodic() const {
+    double period = 0;
+    return evaluator.Surface().IsPeriodic(1, period);
+}
+Standard_Real IwSurfaceAdaptor::VPeriod() const {
+    double period = 0;
+    if (!evaluator.Surface().IsPeriodic(1, period)) throw Standard_DomainError("not periodic along v");
+    return period;
+}
+
+gp_Pnt IwSurfaceAdaptor::Value(const Standard_Real u, const Standard_Real v) const {
+    return IwToPnt(evaluator.Evaluate(u, v, 0, 0)[0]);
+}
+
+void IwSurfaceAdaptor::D0(const Standard_Real u, const Standard_Real v, gp_Pnt& p) const {
+    p = IwToPnt(evaluator.Evaluate(u, v, 0, 0)[0]);
+}
+
+void IwSurfaceAdaptor::D1(const Standard_Real u, const Standard_Real v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv) const {
+    SplitSurfaceValues(evaluator.Evaluate(u, v, 1, 1), 1, p, &du, &dv);
+}
+
+void IwSurfaceAdaptor::D2(const Standard_Real u, const Standard_Real v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv,
+                          gp_Vec& duu, gp_Vec& dvv, gp_Vec& duv) const {
+    const IwVector3d* g = evaluator.Evaluate(u, v, 2, 2);
+    gp_Vec us[2], vs[2];
+    SplitSurfaceValues(g, 2, p, us, vs);
+    du = us[0];
+    dv = vs[0];
+    duu = us[1];
+    dvv = vs[1];
+    duv = IwToVec(g[1 * 3 + 1]);
+}
+
+void IwSurfaceAdaptor::D3(const Standard_Real u, const Standard_Real v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv,
+                          gp_Vec& duu, gp_Vec& dvv, gp_Vec& duv, gp_Vec& duuu, gp_Vec& dvvv, gp_Vec& duuv,
+                          gp_Vec& duvv) const {
+    const IwVector3d* g = evaluator.Evaluate(u, v, 3, 3);
+    gp_Vec us[3], vs[3];
+    SplitSurfaceValues(g, 3, p, us, vs);
+    du = us[0];
+    dv = vs[0];
+    duu = us[1];
+    dvv = vs[1];
+    duuu = us[2];
+    dvvv = vs[2];
+    duv = IwToVec(g[1 * 4 + 1]);
+    duuv = IwToVec(g[2 * 4 + 1]);
+    duvv = IwToVec(g[1 * 4 + 2]);
+}
+
+gp_Vec IwSurfaceAdaptor::DN(const Standard_Real u, const Standard_Real v, const Standard_Integer nu,
+                            const Standard_Integer nv) const {
+    if (nu < 0 || nv < 0 || nu + nv < 1) throw Standard_ConstructionError("derivative orders");
+    const std::uint32_t ou = static_cast<std::uint32_t>(nu), ov = static_cast<std::uint32_t>(nv);
+    return IwToVec(evaluator.Evaluate(u, v, ou, ov)[ou * (ov + 1) + ov]);
+}
+
+Standard_Real IwSurfaceAdaptor::UResolution(const Standard_Real r3d) const { return r3d / evaluator.LargestSpeed(0); }
+Standard_Real IwSurfaceAdaptor::VResolution(const Standard_Real r3d) const { return r3d / evaluator.LargestSpeed(1); }
+
+GeomAbs_SurfaceType IwSurfaceAdaptor::GetType() const {
+    if (!plane.IsNull()) return GeomAbs_Plane;
+    return bspline.IsNull() ? GeomAbs_OtherSurface : GeomAbs_BSplineSurface;
+}
+
+gp_Pln IwSurfaceAdaptor::Plane() const {
+    if (plane.IsNull()) throw Standard_NoSuchObject("not a native plane");
+    return plane->Pln();
+}
+
+const Geom_BSplineSurface& IwSurfaceAdaptor::NativeBSpline() const {
+    if (bspline.IsNull()) throw Standard_NoSuchObject("not a native B-spline surface");
+    return *bspline;
+}
+
+Standard_Integer IwSurfaceAdaptor::UDegree() const {
+    return bspline.IsNull() ? static_cast<Standard_Integer>(evaluator.Surface().GetDegree(0)) : bspline->UDegree();
+}
+Standard_Integer IwSurfaceAdaptor::VDegree() const {
+    return bspline.IsNull() ? static_cast<Standard_Integer>(evaluator.Surface().GetDegree(1)) : bspline->VDegree();
+}
+Standard_Integer IwSurfaceAdaptor::NbUPoles() const { return NativeBSpline().NbUPoles(); }
+Standard_Integer IwSurfaceAdaptor::NbVPoles() const { return NativeBSpline().NbVPoles(); }
+Standard_Integer IwSurfaceAdaptor::NbUKnots() const { return NativeBSpline().NbUKnots(); }
+Standard_Integer IwSurfaceAdaptor::NbVKnots() const { return NativeBSpline().NbVKnots(); }
+Standard_Boolean IwSurfaceAdaptor::IsURational() const {
+    return bspline.IsNull() ? evaluator.Surface().IsRational() : bspline->IsURational();
+}
+Standard_Boolean IwSurfaceAdaptor::IsVRational() const {
+    return bspline.IsNull() ? evaluator.Surface().IsRational() : bspline->IsVRational();
+}
+Handle(Geom_BSplineSurface) IwSurfaceAdaptor::BSpline() const {
+    NativeBSpline();
+    return bspline;
+}
+
+// ---------------------------------------------------------------------------
+// Geom handle of a surface
+
+namespace {
+
+IwSurface* CopyOf(const IwSurface& surface) {
+    IwSurface* copy = nullptr;
+    if (surface.Copy(surface.GetContext(), copy) != 1000 || copy == nullptr)
+        throw Standard_ConstructionError("no toolkit copy of the surface");
+    return copy;
+}
+
+bool HasInnerBreaks(const IwSurface& surface, std::uint32_t direction) {
+    IwTA<double> breaks;
+    if (surface.GetBreakParameters(direction, breaks) != 1000) return true;
+    return breaks.GetSize() > 2;
+}
+
+// An iso-curve of a surface handle: u fixed (running along v) or v fixed.
+// Edits of the curve replace its surface by an edited copy, so handles
+// share surfaces safely.
+class IwIsoCurve : public Geom_Curve {
+public:
+    IwIsoCurve(const Handle(IwGeomSurface)& surface, int runningDirection, double fixed)
+        : surface(surface), running(runningDirection), fixed(fixed) {
+        const IwExtent2d domain = surface->Surface().GetUVDomain();
+        range = Along(domain, running);
+    }
+
+    void Reverse() override { reversed = !reversed; }
+    Standard_Real ReversedParameter(const Standard_Real t) const override { return range.min + range.max - t; }
+    Standard_Real FirstParameter() const override { return range.min; }
+    Standard_Real LastParameter() const override { return range.max; }
+    Standard_Boolean IsClosed() const override {
+        const IwVector3d a = Point(range.min), b = Point(range.max);
+        return (a - b).Length() <= 1e-12 * std::max(1.0, a.Length());
+    }
+    Standard_Boolean IsPeriodic() const override { return Standard_False; }
+    GeomAbs_Shape Continuity() const override {
+        return HasInnerBreaks(surface->Surface(), static_cast<std::uint32_t>(running)) ? GeomAbs_C0 : GeomAbs_CN;
+    }
+    Standard_Boolean IsCN(const Standard_Integer n) const override {
+        return n <= 0 || !HasInnerBreaks(surface->Surface(), static_cast<std::uint32_t>(running));
+    }
+    void D0(const Standard_Real t, gp_Pnt& p) const override { p = IwToPnt(Derivatives(t, 0)[0]); }
+    void D1(const Standard_Real t, gp_Pnt& p, gp_Vec& d1) const override {
+        const std::vector<IwVector3d> v = Derivatives(t, 1);
+        p = IwToPnt(v[0]);
+        d1 = IwToVec(v[1]);
+    }
+    void D2(const Standard_Real t, gp_Pnt& p, gp_Vec& d1, gp_Vec& d2) const override {
+        const std::vector<IwVector3d> v = Derivatives(t, 2);
+        p = IwToPnt(v[0]);
+        d1 = IwToVec(v[1]);
+        d2 = IwToVec(v[2]);
+    }
+    void D3(const Standard_Real t, gp_Pnt& p, gp_Vec& d1, gp_Vec& d2, gp_Vec& d3) const override {
+        const std::vector<IwVector3d> v = Derivatives(t, 3);
+        p = IwToPnt(v[0]);
+        d1 = IwToVec(v[1]);
+        d2 = IwToVec(v[2]);
+        d3 = IwToVec(v[3]);
+    }
+    gp_Vec DN(const Standard_Real t, const Standard_Integer n) const override {
+        const std::uint32_t order = DerivativeOrder(n);
+        return IwToVec(Derivatives(t, order)[order]);
+    }
+    void Transform(const gp_Trsf& transformation) override {
+        Handle(IwGeomSurface) edited = Handle(IwGeomSurface)::DownCast(surface->Copy());
+        edited->Transform(transformation);
+        surface = edited;
+    }
+    Handle(Geom_Geometry) Copy() const override { return new IwIsoCurve(*this); }
+
+private:
+    IwVector3d Point(double t) const { return Derivatives(t, 0)[0]; }
+    std::vector<IwVector3d> Derivatives(double t, std::uint32_t n) const {
+        const double s = reversed ? range.min + range.max - t : t;
+        const double u = running == 0 ? s : fixed, v = running == 0 ? fixed : s;
+        const std::uint32_t ou = running == 0 ? n : 0, ov = running == 0 ? 0 : n;
+        const IwVector3d* g = surface->Evaluate(u, v, ou, ov);
+        std::vector<IwVector3d> out(n + 1);
+        double sign = 1.0;
+        for (std::uint32_t k = 0; k <= n; ++k) {
+            // Along u the entry is k · (0 + 1); along v it is k.
+            out[k] = g[k] * sign;
+            if (reversed) sign = -sign;
+        }
+        return out;
+    }
+
+    Handle(IwGeomSurface) surface;
+    int running;
+    double fixed;
+    IwExtent1d range;
+    bool reversed = false;
+};
+
+}  // namespace
+
+IwGeomSurface::IwGeomSurface(const IwSurface& surface) : copy(CopyOf(surface)) {}
+
+const IwVector3d* IwGeomSurface::Evaluate(double u, double v, std::uint32_t orderU, std::uint32_t orderV) const {
+    return CheckedSurfaceValues(*copy, copy->GetUVDomain(), u, v, orderU, orderV, IwSurface::kDefaultTolerance,
+                                values);
+}
+
+void IwGeomSurface::UReverse() {
+    const std::uint32_t status = copy->ReverseParameter(0);
+    if (status != 1000) IwOcctRaiseEvaluationFailure(status);
+}
+Standard_Real IwGeomSurface::UReversedParameter(const Standard_Real u) const {
+    return copy->GetUVDomain().u.min + copy->GetUVDomain().u.max - u;
+}
+void IwGeomSurface::VReverse() {
+    const std::uint32_t status = copy->ReverseParameter(1);
+    if (status != 1000) IwOcctRaiseEvaluationFailure(status);
+}
+Standard_Real IwGeomSurface::VReversedParameter(const Standard_Real v) const {
+    return copy->GetUVDomain().v.min + copy->GetUVDomain().v.max - v;
+}
+void IwGeomSurface::Bounds(Standard_Real& u1, Standard_Real& u2, Standard_Real& v1, Standard_Real& v2) const {
+    const IwExtent2d domain = copy->GetUVDomain();
+    u1 = domain.u.min;
+    u2 = domain.u.max;
+    v1 = domain.v.min;
+    v2 = domain.v.max;
+}
+Standard_Boolean IwGeomSurface::IsUClosed() const {
+    const double tolerance = 1e-12;
+    return copy->IsClosedInDomain(copy->GetUVDomain(), 0, &tolerance);
+}
+Standard_Boolean IwGeomSurface::IsVClosed() const {
+    const double tolerance = 1e-12;
+    return copy->IsClosedInDomain(copy->GetUVDomain(), 1, &tolerance);
+}
+Standard_Boolean IwGeomSurface::IsUPeriodic() const {
+    double period = 0;
+    return copy->IsPeriodic(0, period);
+}
+Standard_Real IwGeomSurface::UPeriod() const {
+    double period = 0;
+    if (!copy->IsPeriodic(0, period)) throw Standard_DomainError("not periodic along u");
+    return period;
+}
+Standard_Boolean IwGeomSurface::IsVPeriodic() const {
+    double period = 0;
+    return copy->IsPeriodic(1, period);
+}
+Standard_Real IwGeomSurface::VPeriod() const {
+    double period = 0;
+    if (!copy->IsPeriodic(1, period)) throw Standard_DomainError("not periodic along v");
+    return period;
+}
+Handle(Geom_Curve) IwGeomSurface::UIso(const Standard_Real u) const {
+    return new IwIsoCurve(Handle(IwGeomSurface)::DownCast(Copy()), 1, u);
+}
+Handle(Geom_Curve) IwGeomSurface::VIso(const Standard_Real v) const {
+    return new IwIsoCurve(Handle(IwGeomSurface)::DownCast(Copy()), 0, v);
+}
+GeomAbs_Shape IwGeomSurface::Continuity() const {
+    return HasInnerBreaks(*copy, 0) || HasInnerBreaks(*copy, 1) ? GeomAbs_C0 : GeomAbs_CN;
+}
+Standard_Boolean IwGeomSurface::IsCNu(const Standard_Integer n) const { return n <= 0 || !HasInnerBreaks(*copy, 0); }
+Standard_Boolean IwGeomSurface::IsCNv(const Standard_Integer n) const { return n <= 0 || !HasInnerBreaks(*copy, 1); }
+
+void IwGeomSurface::D0(const Standard_Real u, const Standard_Real v, gp_Pnt& p) const {
+    p = IwToPnt(Evaluate(u, v, 0, 0)[0]);
+}
+void IwGeomSurface::D1(const Standard_Real u, const Standard_Real v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv) const {
+    SplitSurfaceValues(Evaluate(u, v, 1, 1), 1, p, &du, &dv);
+}
+void IwGeomSurface::D2(const Standard_Real u, const Standard_Real v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv, gp_Vec& duu,
+                       gp_Vec& dvv, gp_Vec& duv) const {
+    const IwVector3d* g = Evaluate(u, v, 2, 2);
+    gp_Vec us[2], vs[2];
+    SplitSurfaceValues(g, 2, p, us, vs);
+    du = us[0];
+    dv = vs[0];
+    duu = us[1];
+    dvv = vs[1];
+    duv = IwToVec(g[1 * 3 + 1]);
+}
+void IwGeomSurface::D3(const Standard_Real u, const Standard_Real v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv, gp_Vec& duu,
+                       gp_Vec& dvv, gp_Vec& duv, gp_Vec& duuu, gp_Vec& dvvv, gp_Vec& duuv, gp_Vec& duvv) const {
+    const IwVector3d* g = Evaluate(u, v, 3, 3);
+    gp_Vec us[3], vs[3];
+    SplitSurfaceValues(g, 3, p, us, vs);
+    du = us[0];
+    dv = vs[0];
+    duu = us[1];
+    dvv = vs[1];
+    duuu = us[2];
+    dvvv = vs[2];
+    duv = IwToVec(g[1 * 4 + 1]);
+    duuv = IwToVec(g[2 * 4 + 1]);
+    duvv = IwToVec(g[1 * 4 + 2]);
+}
+gp_Vec IwGeomSurface::DN(const Standard_Real u, const Standard_Real v, const Standard_Integer nu,
+                         const Standard_Integer nv) const {
+    if (nu < 0 || nv < 0 || nu + nv < 1) throw Standard_ConstructionError("derivative orders");
+    const std::uint32_t ou = static_cast<std::uint32_t>(nu), ov = static_cast<std::uint32_t>(nv);
+    return IwToVec(Evaluate(u, v, ou, ov)[ou * (ov + 1) + ov]);
+}
+void IwGeomSurface::Transform(const gp_Trsf& transformation) {
+    ApplyTransformation(*copy, transformation.VectorialPart(), transformation.TranslationPart());
+}
+Handle(Geom_Geometry) IwGeomSurface::Copy() const { return new IwGeomSurface(*copy); }
+
+std::uint32_t IwMakeGeomSurface(const IwSurface& surface, Handle(Geom_Surface)& out) {
+    out.Nullify();
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        Handle(Geom_BSplineSurface) bspline;
+        Handle(Geom_Plane) plane;
+        std::uint32_t status = IwNativeBSplineSurface(surface, bspline);
+        if (status == 1000) status = IwNativePlane(surface, plane);
+        if (status != 1000) return status;
+        const IwExtent2d domain = surface.GetUVDomain();
+        const bool whole = domain == surface.GetNaturalUVDomain();
+        Handle(Geom_Surface) native;
+        if (!bspline.IsNull()) native = bspline;
+        if (!plane.IsNull()) native = plane;
+        if (native.IsNull())
+            out = new IwGeomSurface(surface);
+        else if (whole)
+            out = native;
+        else
+            out = new Geom_RectangularTrimmedSurface(native, domain.u.min, domain.u.max, domain.v.min, domain.v.max);
+        return 1000;
+    });
+}
