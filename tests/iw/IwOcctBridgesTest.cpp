@@ -54,6 +54,31 @@ IwCurve* MakeBSpline(std::uint32_t dimension, const IwBSplineCurveDefinition& d)
     return curve;
 }
 
+// A full circle of radius 2 as nine rational poles: closed, so where it
+// starts does not tell its direction.
+IwBSplineCurveDefinition Circle() {
+    const double h = std::sqrt(0.5);
+    IwBSplineCurveDefinition d;
+    d.degree = 2;
+    d.poles = {{2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {-2, 2, 0}, {-2, 0, 0}, {-2, -2, 0}, {0, -2, 0}, {2, -2, 0}, {2, 0, 0}};
+    d.weights = {1, h, 1, h, 1, h, 1, h, 1};
+    d.knots = {0, 1, 2, 3, 4};
+    d.multiplicities = {3, 2, 2, 2, 3};
+    return d;
+}
+
+// Uniform knots without end multiplicity: the curve starts at no pole.
+IwBSplineCurveDefinition Unclamped() {
+    IwBSplineCurveDefinition d;
+    d.degree = 3;
+    for (int i = 0; i < 11; ++i) {
+        d.knots.Add(i * 0.5);
+        d.multiplicities.Add(1);
+    }
+    for (int i = 0; i < 7; ++i) d.poles.Add({i * 1.0, std::sin(i * 1.1), 0.3 * i * i});
+    return d;
+}
+
 IwCurve* MakeLine(std::uint32_t dimension) {
     IwLine* line = nullptr;
     EXPECT_EQ(IwLine::CreateLine(nullptr, dimension, {1, 2, dimension == 3 ? 3.0 : 0.0},
@@ -135,6 +160,14 @@ TEST(IwOcctBridges, CurvesEvaluateThroughTheBridgesAsThemselves) {
         {"2D rational reparametrised, native 2D handle", rational2, Edit::ReparametrizeReverse, K::Geom2dCurve,
          T::BSplineCurve, 1e-12},
         {"2D curve through the 3D adaptor", rational2, Edit::None, K::Adaptor3d, T::BSplineCurve, 1e-14},
+        {"closed circle reparametrised and reversed, native handle", [] { return MakeBSpline(3, Circle()); },
+         Edit::ReparametrizeReverse, K::GeomCurve, T::BSplineCurve, 1e-12},
+        {"closed circle trimmed and reversed, adaptor", [] { return MakeBSpline(3, Circle()); }, Edit::TrimReverse,
+         K::Adaptor3d, T::BSplineCurve, 1e-14},
+        {"unclamped B-spline reversed, native handle", [] { return MakeBSpline(3, Unclamped()); },
+         Edit::ReparametrizeReverse, K::GeomCurve, T::BSplineCurve, 1e-12},
+        {"unclamped B-spline, native handle", [] { return MakeBSpline(3, Unclamped()); }, Edit::None, K::GeomCurve,
+         T::BSplineCurve, 1e-12},
         {"B-spline with a jump, adaptor", broken3, Edit::TrimReverse, K::Adaptor3d, T::Other, 1e-14},
         {"B-spline with a jump, handle", broken3, Edit::ReparametrizeReverse, K::GeomCurve, T::Other, 1e-14},
         {"2D B-spline with a jump, 2D handle", broken2, Edit::TrimReverse, K::Geom2dCurve, T::Other, 1e-14},
@@ -161,6 +194,97 @@ TEST(IwOcctBridges, CurvesEvaluateThroughTheBridgesAsThemselves) {
             for (std::size_t i = 0; i < want.size(); ++i) worst = std::max(worst, Relative(got[i], want[i]));
             EXPECT_LE(worst, row.tolerance) << "order " << order;
         }
+        curve->Destroy(1);
+    }
+}
+
+// Intervals of continuity as OpenCASCADE's algorithms split on them: a
+// native B-spline by its knots (the double knot 1.5 of the cubic is C1, the
+// simple ones C2), any other curve at every break above C0; a trimmed
+// adaptor keeps the breaks inside its range.
+TEST(IwOcctBridges, IntervalsFollowTheCurvesContinuity) {
+    struct Row {
+        const char* name;
+        std::function<IwCurve*()> make;
+        bool trimmed;
+        std::uint32_t order;
+        std::vector<double> ends;
+        std::uint32_t continuity;
+    };
+    const auto cubic = [] { return MakeBSpline(3, Cubic(false, false)); };
+    const auto broken = [] { return MakeBSpline(3, Broken(false)); };
+    const Row rows[] = {
+        {"native, C0", cubic, false, 0, {0.0, 3.25}, 1},
+        {"native, C1", cubic, false, 1, {0.0, 3.25}, 1},
+        {"native, C2", cubic, false, 2, {0.0, 1.5, 3.25}, 1},
+        {"native, C3", cubic, false, 3, {0.0, 0.7, 1.5, 2.0, 3.25}, 1},
+        {"native over [1, 3], C3", cubic, true, 3, {1.0, 1.5, 2.0, 3.0}, 1},
+        {"native over [1.6, 3], C2", cubic, true, 2, {1.6, 3.0}, 2},
+        {"jump, C0", broken, false, 0, {0.0, 3.25}, 0},
+        {"jump, C1", broken, false, 1, {0.0, 0.7, 1.5, 2.0, 3.25}, 0},
+        {"jump over [1, 3], C2", broken, true, 2, {1.0, 1.5, 2.0, 3.0}, 0},
+        {"line, C2", [] { return MakeLine(3); }, false, 2, {-4.0, 6.0}, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IwCurve* curve = row.make();
+        ASSERT_NE(curve, nullptr);
+        const IwExtent1d range{row.ends.front(), row.ends.back()};
+        IwTA<double> ends;
+        std::uint32_t continuity = 99;
+        ASSERT_EQ(palvex::detail::ProbeCurveIntervals(*curve, row.trimmed ? &range : nullptr, row.order, ends,
+                                                      continuity),
+                  1000U);
+        ASSERT_EQ(ends.GetSize(), row.ends.size());
+        for (std::uint32_t i = 0; i < ends.GetSize(); ++i) EXPECT_DOUBLE_EQ(ends[i], row.ends[i]);
+        EXPECT_EQ(continuity, row.continuity);
+        curve->Destroy(1);
+    }
+}
+
+// The adaptor's resolution comes from the largest speed of the curve: a
+// step of Resolution(r) moves at most about r, and the sampled speed is
+// within 5% of the true largest one, so steps are not needlessly small.
+TEST(IwOcctBridges, ResolutionFollowsTheLargestSpeed) {
+    struct Row {
+        const char* name;
+        std::function<IwCurve*()> make;
+    };
+    const Row rows[] = {
+        {"cubic", [] { return MakeBSpline(3, Cubic(false, false)); }},
+        {"rational cubic reparametrised", [] {
+             IwCurve* c = MakeBSpline(3, Cubic(true, false));
+             EXPECT_EQ(c->ReparametrizeWithInterval({0, 0.01}), 1000U);
+             return c;
+         }},
+        {"cubic with a jump", [] { return MakeBSpline(3, Broken(false)); }},
+        {"line", [] { return MakeLine(3); }},
+        {"slow ends, fast middle", [] {
+             // A cubic Bezier whose inner poles sit next to the outer ones.
+             IwBSplineCurveDefinition d;
+             d.degree = 3;
+             d.knots = {0.0, 1.0};
+             d.multiplicities = {4, 4};
+             d.poles = {{0, 0, 0}, {0.01, 0, 0}, {9.99, 0.5, 0}, {10, 0.5, 0}};
+             return MakeBSpline(3, d);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IwCurve* curve = row.make();
+        const IwExtent1d over = curve->GetInterval();
+        double fastest = 0.0;
+        for (int i = 0; i <= 4000; ++i) {
+            IwTA<IwVector3d> v;
+            const double t = over.min + over.GetLength() * i / 4000.0;
+            ASSERT_EQ(curve->EvaluateExtended(t, 1, t >= over.max, IwCurve::kDefaultTolerance, 0, v), 1000U);
+            fastest = std::max(fastest, v[1].Length());
+        }
+        const double r = 1e-3;
+        double step = 0.0;
+        ASSERT_EQ(palvex::detail::ProbeCurveResolution(*curve, r, step), 1000U);
+        EXPECT_GT(step * fastest, 0.95 * r);
+        EXPECT_LT(step * fastest, 1.05 * r);
         curve->Destroy(1);
     }
 }
@@ -317,6 +441,41 @@ TEST(IwOcctBridges, FailuresInsideOpenCascadeComeBackAsStatuses) {
          [] {
              IwBSplineCurveDefinition d = Cubic(true, false);
              d.weights[2] = -1.0;
+             return new UncheckedBSpline(d);
+         },
+         1007},
+        {"B-spline with decreasing knots",
+         [] {
+             IwBSplineCurveDefinition d = Cubic(false, false);
+             d.knots[2] = 0.5;
+             return new UncheckedBSpline(d);
+         },
+         1007},
+        {"B-spline with a multiplicity above degree + 1",
+         [] {
+             IwBSplineCurveDefinition d = Cubic(false, false);
+             d.multiplicities = {5, 1, 2, 1, 3};
+             return new UncheckedBSpline(d);
+         },
+         1007},
+        {"B-spline with a pole too many",
+         [] {
+             IwBSplineCurveDefinition d = Cubic(false, false);
+             d.poles.Add({1, 1, 1});
+             return new UncheckedBSpline(d);
+         },
+         1007},
+        {"B-spline with a weight too few",
+         [] {
+             IwBSplineCurveDefinition d = Cubic(true, false);
+             d.weights.RemoveAt(0);
+             return new UncheckedBSpline(d);
+         },
+         1007},
+        {"B-spline with an infinite knot",
+         [] {
+             IwBSplineCurveDefinition d = Cubic(false, false);
+             d.knots[4] = std::numeric_limits<double>::infinity();
              return new UncheckedBSpline(d);
          },
          1007},

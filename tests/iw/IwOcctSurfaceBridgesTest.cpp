@@ -14,6 +14,7 @@
 
 #include "iw/core/IwAxis2Placement.h"
 #include "iw/geometry/IwBSplineSurface.h"
+#include "iw/geometry/IwCurve.h"
 #include "iw/geometry/IwBridgeProbe.h"
 #include "iw/geometry/IwOffsetSurface.h"
 #include "iw/geometry/IwPlane.h"
@@ -176,6 +177,64 @@ TEST(IwOcctSurfaceBridges, SurfacesEvaluateThroughTheBridgesAsThemselves) {
     }
 }
 
+// The surface adaptor's resolutions per direction come from the largest
+// |Su| and |Sv|: within 5% of the largest speeds found on a dense grid.
+TEST(IwOcctSurfaceBridges, ResolutionsFollowTheLargestSpeeds) {
+    struct Row {
+        const char* name;
+        std::function<IwSurface*()> make;
+    };
+    const Row rows[] = {
+        {"bicubic", [] { return MakePatch(false); }},
+        {"rational bicubic swapped", [] {
+             IwSurface* s = MakePatch(true);
+             EXPECT_EQ(s->SwapUV(), 1000U);
+             return s;
+         }},
+        {"scaled plane", [] {
+             IwPlane* p = MakePlane();
+             EXPECT_EQ(p->SetParameterScale(2, 0.5), 1000U);
+             EXPECT_EQ(p->TrimWithDomain({{-3, 4}, {-2, 5}}), 1000U);
+             return static_cast<IwSurface*>(p);
+         }},
+        {"slow edges, fast middle", [] {
+             // A bicubic Bezier patch whose inner poles sit next to the outer ones.
+             IwBSplineSurfaceDefinition d;
+             d.degreeU = d.degreeV = 3;
+             d.knotsU = d.knotsV = {0.0, 1.0};
+             d.multiplicitiesU = d.multiplicitiesV = {4, 4};
+             const double at[] = {0.0, 0.01, 9.99, 10.0};
+             for (double x : at)
+                 for (double y : at) d.poles.Add({x, 2 * y, 0.1 * x * y / 10});
+             IwBSplineSurface* s = nullptr;
+             EXPECT_EQ(IwBSplineSurface::CreateFromKnots(nullptr, d, s), 1000U);
+             return static_cast<IwSurface*>(s);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IwSurface* surface = row.make();
+        double fastest[2] = {0.0, 0.0};
+        for (const IwVector2d& uv : Grid(surface->GetUVDomain(), 120)) {
+            IwTA<IwVector3d> g;
+            const IwExtent2d d = surface->GetUVDomain();
+            ASSERT_EQ(surface->EvaluateExtended(uv, 1, 1, uv.x >= d.u.max, uv.y >= d.v.max, 0,
+                                                IwSurface::kDefaultTolerance, 0, g),
+                      1000U);
+            fastest[0] = std::max(fastest[0], g[2].Length());
+            fastest[1] = std::max(fastest[1], g[1].Length());
+        }
+        const double r = 1e-3;
+        double step[2] = {0.0, 0.0};
+        ASSERT_EQ(palvex::detail::ProbeSurfaceResolution(*surface, r, step[0], step[1]), 1000U);
+        for (int d = 0; d < 2; ++d) {
+            EXPECT_GT(step[d] * fastest[d], 0.95 * r) << "direction " << d;
+            EXPECT_LT(step[d] * fastest[d], 1.05 * r) << "direction " << d;
+        }
+        surface->Destroy(1);
+    }
+}
+
 // The offset surface's base stays the caller's; through the adaptor it is
 // the offset of the base.
 TEST(IwOcctSurfaceBridges, OffsetSurfaceStaysOurs) {
@@ -259,6 +318,50 @@ TEST(IwOcctSurfaceBridges, GeomHandleEditsWorkOnToolkitCopies) {
     }
 }
 
+// Iso-curves of the Geom handles: the u-iso at u0 is S(u0, v) with the
+// partials along v, the v-iso likewise; reversed, t runs backwards over the
+// same range and odd derivatives change sign.
+TEST(IwOcctSurfaceBridges, IsoCurvesOfHandlesAreTheSurfacesIsoLines) {
+    struct Row {
+        const char* name;
+        std::function<IwSurface*()> make;
+        std::uint32_t direction;
+        double fixed;
+        bool reverse;
+    };
+    const Row rows[] = {
+        {"toolkit copy, u-iso", [] { return MakePatch(true, true); }, 0, 0.3, false},
+        {"toolkit copy, v-iso reversed", [] { return MakePatch(true, true); }, 1, 1.7, true},
+        {"toolkit copy, u-iso reversed", [] { return MakePatch(false, true); }, 0, 0.85, true},
+        {"native, u-iso reversed", [] { return MakePatch(true); }, 0, 0.3, true},
+        {"native, v-iso", [] { return MakePatch(true); }, 1, 1.7, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IwSurface* surface = row.make();
+        const IwExtent2d domain = surface->GetUVDomain();
+        const IwExtent1d running = row.direction == 0 ? domain.v : domain.u;
+        std::vector<double> ts;
+        for (int i = 0; i <= 20; ++i) ts.push_back(running.min + running.GetLength() * (i + 0.37) / 21.0);
+        std::vector<IwVector3d> got(4 * ts.size(), IwVector3d{0, 0, 0});
+        ASSERT_EQ(palvex::detail::ProbeGeomSurfaceIso(*surface, row.direction, row.fixed, row.reverse, ts.data(),
+                                                      ts.size(), 3, got.data()),
+                  1000U);
+        for (std::size_t i = 0; i < ts.size(); ++i) {
+            const double s = row.reverse ? running.min + running.max - ts[i] : ts[i];
+            const IwVector2d uv = row.direction == 0 ? IwVector2d{row.fixed, s} : IwVector2d{s, row.fixed};
+            IwTA<IwVector3d> g;
+            ASSERT_EQ(surface->EvaluateExtended(uv, 3, 3, false, false, 0, IwSurface::kDefaultTolerance, 0, g), 1000U);
+            for (std::uint32_t k = 0; k <= 3; ++k) {
+                const IwVector3d along = row.direction == 0 ? g[k] : g[k * 4];
+                const IwVector3d want = (row.reverse && k % 2 == 1) ? along * -1.0 : along;
+                EXPECT_LT(Relative(got[4 * i + k], want), 1e-11) << "t = " << ts[i] << ", order " << k;
+            }
+        }
+        surface->Destroy(1);
+    }
+}
+
 // OpenCASCADE's extrema over the adaptor answer in the toolkit's
 // parameters: a point off the surface along its normal comes back to the
 // parameters it was lifted from.
@@ -299,6 +402,52 @@ TEST(IwOcctSurfaceBridges, ExtremaRunInTheToolkitParameters) {
         for (std::uint32_t i = 0; i < found.GetSize(); ++i)
             nearest = std::min(nearest, (found[i] - row.at).Length());
         EXPECT_LT(nearest, 1e-7);
+        surface->Destroy(1);
+    }
+}
+
+// The Geom handles serve an API that takes Geom objects: GeomAPI_IntCS on
+// a line through a surface answers the crossing in both toolkit
+// parameters, for our handles and for native ones.
+TEST(IwOcctSurfaceBridges, GeomHandlesServeTheIntersectionApi) {
+    struct Row {
+        const char* name;
+        std::function<IwSurface*()> make;
+        IwVector2d at;
+    };
+    const Row rows[] = {
+        {"scaled plane (toolkit copy)", [] {
+             IwPlane* p = MakePlane();
+             EXPECT_EQ(p->SetParameterScale(2, 0.5), 1000U);
+             EXPECT_EQ(p->TrimWithDomain({{-3, 4}, {-2, 5}}), 1000U);
+             return static_cast<IwSurface*>(p);
+         }, {1.5, -1.0}},
+        {"B-spline with a jump (toolkit copy)", [] { return MakePatch(true, true); }, {0.6, 1.8}},
+        {"native B-spline reversed", [] {
+             IwSurface* s = MakePatch(true);
+             EXPECT_EQ(s->ReverseParameter(1), 1000U);
+             return s;
+         }, {0.35, 2.1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IwSurface* surface = row.make();
+        IwVector3d foot{}, normal{};
+        ASSERT_EQ(surface->EvaluatePoint(row.at, foot), 1000U);
+        ASSERT_EQ(surface->EvaluateNormal(row.at, false, false, normal), 1000U);
+        // A line along the normal through the foot, trimmed and reversed in
+        // place: the crossing is at line parameter 1 - 0.3 + 0.25 = 0.95.
+        IwLine* line = nullptr;
+        ASSERT_EQ(IwLine::CreateLine(nullptr, 3, foot - normal * 0.3, normal, {-1, 2}, line), 1000U);
+        ASSERT_EQ(line->TrimWithInterval({0.25, 1.0}), 1000U);
+        ASSERT_EQ(line->ReverseParameter(), 1000U);
+        IwTA<IwVector3d> found;
+        ASSERT_EQ(palvex::detail::ProbeGeomCurveSurfaceIntersection(*line, *surface, found), 1000U);
+        ASSERT_EQ(found.GetSize(), 1U);
+        EXPECT_NEAR(found[0].x, 0.95, 1e-7);
+        EXPECT_NEAR(found[0].y, row.at.x, 1e-7);
+        EXPECT_NEAR(found[0].z, row.at.y, 1e-7);
+        line->Destroy(1);
         surface->Destroy(1);
     }
 }
@@ -362,6 +511,27 @@ TEST(IwOcctSurfaceBridges, FailuresInsideOpenCascadeComeBackAsStatuses) {
          [] {
              IwBSplineSurfaceDefinition d = Patch(true);
              d.weights[4] = 0.0;
+             return new UncheckedPatch(d);
+         },
+         1007},
+        {"v knots decreasing",
+         [] {
+             IwBSplineSurfaceDefinition d = Patch(false);
+             d.knotsV[1] = 3.0;
+             return new UncheckedPatch(d);
+         },
+         1007},
+        {"a row of poles missing",
+         [] {
+             IwBSplineSurfaceDefinition d = Patch(false);
+             for (int k = 0; k < 6; ++k) d.poles.RemoveAt(d.poles.GetSize() - 1);
+             return new UncheckedPatch(d);
+         },
+         1007},
+        {"a u multiplicity above degree + 1",
+         [] {
+             IwBSplineSurfaceDefinition d = Patch(false);
+             d.multiplicitiesU = {5, 1, 3};
              return new UncheckedPatch(d);
          },
          1007},

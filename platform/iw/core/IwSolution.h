@@ -43,7 +43,10 @@ private:
 // 1 marks a transversal intersection curve.
 enum IwTsectCurveType : std::uint32_t { IW_TCT_UNKNOWN = 0, IW_TCT_TRANSVERSAL = 1, IW_TCT_TANGENT = 2 };
 
-// Continuity at a joint, position through curvature.
+// Continuity at a joint, position through curvature. Below 5 a joint is a
+// break that splitting respects; IW_CT_SMOOTH says there is no joint at all.
 enum IwContinuityType : std::uint32_t { IW_CT_G0 = 0, IW_CT_G1 = 1, IW_CT_G2 = 2, IW_CT_C1 = 3, IW_CT_C2 = 4 };
+inline constexpr IwContinuityType IW_CT_C3 = static_cast<IwContinuityType>(5);
+inline constexpr IwContinuityType IW_CT_SMOOTH = static_cast<IwContinuityType>(7);
 
 enum IwSurfParamType : std::uint32_t { IW_SP_U = 0, IW_SP_V = 1 };

@@ -8,28 +8,28 @@ namespace {
 constexpr std::uint32_t kMaxDegree = 25;
 
 // The span index i, p <= i < poleCount, whose knot interval holds u; at a
-// knot, the span that ends there when fromLeft is set.
-std::uint32_t FindSpan(const IwTA<double>& U, std::uint32_t p, std::uint32_t poleCount, double u, bool fromLeft) {
-    // Below the first span its polynomial extends the curve, above the last
-    // one likewise.
-    std::uint32_t span = p;
-    bool found = false;
-    for (std::uint32_t i = p; i < poleCount; ++i) {
-        if (!(U[i + 1] > U[i])) continue;  // empty span
-        const bool inside = fromLeft ? U[i] < u : U[i] <= u;
-        if (inside || !found) span = i;
-        found = true;
-        if (!inside) break;
-    }
-    return span;
+// knot, the span that ends there when fromLeft is set. Below the first span
+// its polynomial extends the curve, above the last one likewise.
+std::uint32_t FindSpan(const IwTA<double>& knots, std::uint32_t p, std::uint32_t poleCount, double u, bool fromLeft) {
+    const double* const U = knots.GetData();
+    const double* const end = U + poleCount + 1;
+    const double lo = U[p], hi = U[poleCount];
+    // The last knot equal to lo starts the first non-empty span; the first
+    // equal to hi ends the last one.
+    if (fromLeft ? u <= lo : u < lo) return static_cast<std::uint32_t>(std::upper_bound(U + p, end, lo) - U) - 1;
+    if (fromLeft ? u > hi : u >= hi) return static_cast<std::uint32_t>(std::lower_bound(U + p, end, hi) - U) - 1;
+    const double* const next = fromLeft ? std::lower_bound(U + p, end, u) : std::upper_bound(U + p, end, u);
+    return static_cast<std::uint32_t>(next - U) - 1;
 }
 
-// Basis functions and their derivatives up to n at u over the span
-// (Piegl and Tiller, A2.3): ders[k][j] for the pole span - p + j.
-void BasisDerivatives(const IwTA<double>& U, std::uint32_t span, double u, std::uint32_t p, std::uint32_t n,
-                      std::vector<std::vector<double>>& ders) {
-    std::vector<std::vector<double>> ndu(p + 1, std::vector<double>(p + 1, 0.0));
-    std::vector<double> left(p + 1, 0.0), right(p + 1, 0.0);
+using Table = double[kMaxDegree + 1][kMaxDegree + 1];
+
+// Basis functions and their derivatives up to min(n, p) at u over the span
+// (Piegl and Tiller, A2.3): ders[k][j] for the pole span - p + j. Fixed
+// tables: an evaluation allocates nothing.
+void BasisDerivatives(const double* U, std::uint32_t span, double u, std::uint32_t p, std::uint32_t n, Table& ders) {
+    Table ndu;
+    double left[kMaxDegree + 1], right[kMaxDegree + 1];
     ndu[0][0] = 1.0;
     for (std::uint32_t j = 1; j <= p; ++j) {
         left[j] = u - U[span + 1 - j];
@@ -43,10 +43,9 @@ void BasisDerivatives(const IwTA<double>& U, std::uint32_t span, double u, std::
         }
         ndu[j][j] = saved;
     }
-    ders.assign(n + 1, std::vector<double>(p + 1, 0.0));
-    for (std::uint32_t j = 0; j <= p; ++j) ders[0][j] = ndu[j][p];
-    std::vector<std::vector<double>> a(2, std::vector<double>(p + 1, 0.0));
     const std::uint32_t top = std::min(n, p);
+    for (std::uint32_t j = 0; j <= p; ++j) ders[0][j] = ndu[j][p];
+    double a[2][kMaxDegree + 1];
     for (std::uint32_t r = 0; r <= p; ++r) {
         std::uint32_t s1 = 0, s2 = 1;
         a[0][0] = 1.0;
@@ -84,6 +83,7 @@ bool Finite(const IwVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.
 
 std::uint32_t IwBSplineCurve::Validate(std::uint32_t dimension, const IwBSplineCurveDefinition& d) {
     if (dimension != 2 && dimension != 3) return 1007;
+    if (d.form > kMaxForm) return 1007;
     if (d.degree == 0 || d.degree > kMaxDegree) return 1007;
     const std::uint32_t poles = d.poles.GetSize();
     if (poles < d.degree + 1) return 1007;
@@ -113,6 +113,29 @@ std::uint32_t IwBSplineCurve::CreateFromKnots(IwContext* context, std::uint32_t 
     return curve != nullptr ? 1000 : 1006;
 }
 
+std::uint32_t IwBSplineCurve::CreateFromKnots(IwContext* context, std::uint32_t dimension, std::uint32_t degree,
+                                              const IwTA<IwVector3d>& poles, std::uint32_t form,
+                                              const IwTA<std::uint32_t>& multiplicities, const IwTA<double>& knots,
+                                              std::uint32_t flag, const IwTA<double>* weights,
+                                              IwBSplineCurve*& curve) {
+    curve = nullptr;
+    if (flag > 1) return 1007;
+    IwBSplineCurveDefinition d;
+    d.degree = degree;
+    d.poles = poles;
+    d.form = form;
+    d.multiplicities = multiplicities;
+    d.knots = knots;
+    if (weights != nullptr) d.weights = *weights;
+    if (flag == 0 && d.weights.GetSize() != 0) {
+        // The weights are checked before they divide anything.
+        const std::uint32_t status = Validate(dimension, d);
+        if (status != 1000) return status;
+        for (std::uint32_t i = 0; i < d.poles.GetSize(); ++i) d.poles[i] = d.poles[i] * (1.0 / d.weights[i]);
+    }
+    return CreateFromKnots(context, dimension, d, curve);
+}
+
 IwBSplineCurve::IwBSplineCurve(std::uint32_t dimension) noexcept : IwCurve(dimension) {}
 
 IwBSplineCurve::IwBSplineCurve(std::uint32_t dimension, const IwBSplineCurveDefinition& definition)
@@ -129,6 +152,12 @@ void IwBSplineCurve::Store(const IwBSplineCurveDefinition& definition) {
     for (std::uint32_t i = 0; i < data.knots.GetSize(); ++i)
         for (std::uint32_t m = 0; m < data.multiplicities[i]; ++m) flatKnots.Add(data.knots[i]);
     hasControlData = true;
+}
+
+void IwBSplineCurve::ReleaseControlData() noexcept {
+    hasControlData = false;
+    data = IwBSplineCurveDefinition{};
+    flatKnots.RemoveAll();
 }
 
 IwBSplineCurve::~IwBSplineCurve() = default;
@@ -168,18 +197,26 @@ IwExtent1d IwBSplineCurve::GetOwnInterval() const {
 
 std::uint32_t IwBSplineCurve::EvaluateOwn(double u, std::uint32_t n, bool fromLeft, IwVector3d* values) const {
     if (!hasControlData) return 1001;
+    if (n > kMaxDerivativeOrder) return 1007;
     const std::uint32_t p = data.degree, count = data.poles.GetSize();
     const std::uint32_t span = FindSpan(flatKnots, p, count, u, fromLeft);
-    std::vector<std::vector<double>> ders;
-    BasisDerivatives(flatKnots, span, u, p, n, ders);
+    Table ders;
+    BasisDerivatives(flatKnots.GetData(), span, u, p, n, ders);
+    // Above the degree every derivative of the pieces vanishes.
+    const std::uint32_t top = std::min(n, p);
     const bool rational = IsRational();
-    std::vector<IwVector3d> a(n + 1, IwVector3d{0, 0, 0});
-    std::vector<double> w(n + 1, 0.0);
-    for (std::uint32_t k = 0; k <= n; ++k)
+    const IwVector3d* const poles = data.poles.GetData() + (span - p);
+    const double* const weights = rational ? data.weights.GetData() + (span - p) : nullptr;
+    IwVector3d a[kMaxDerivativeOrder + 1];
+    double w[kMaxDerivativeOrder + 1];
+    for (std::uint32_t k = 0; k <= n; ++k) {
+        a[k] = IwVector3d{0, 0, 0};
+        w[k] = 0.0;
+    }
+    for (std::uint32_t k = 0; k <= top; ++k)
         for (std::uint32_t j = 0; j <= p; ++j) {
-            const std::uint32_t pole = span - p + j;
-            const double weight = rational ? data.weights[pole] : 1.0;
-            a[k] = a[k] + data.poles[pole] * (ders[k][j] * weight);
+            const double weight = rational ? weights[j] : 1.0;
+            a[k] = a[k] + poles[j] * (ders[k][j] * weight);
             w[k] += ders[k][j] * weight;
         }
     if (!rational) {

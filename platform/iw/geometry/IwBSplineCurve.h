@@ -17,6 +17,8 @@ struct PALVEX_API IwBSplineCurveDefinition {
     // the pole count + degree + 1.
     IwTA<double> knots;
     IwTA<std::uint32_t> multiplicities;
+    // What the construction was told the curve is, read back as given.
+    std::uint32_t form = 5;
 };
 
 class PALVEX_API IwBSplineCurve : public IwCurve {
@@ -28,6 +30,17 @@ public:
     // disagree, weights not positive, any value not finite.
     static std::uint32_t CreateFromKnots(IwContext* context, std::uint32_t dimension,
                                          const IwBSplineCurveDefinition& definition, IwBSplineCurve*& curve);
+    // The toolkit's argument form of the same construction. form (0 to 5; 5
+    // a curve of no special shape) is recorded. With flag 1 the poles are
+    // points and the weights stand beside them; with flag 0 a rational
+    // curve's poles come multiplied by their weights (x·w, y·w, z·w) and are
+    // divided here. No weights, or an empty array, make it non-rational.
+    // 1007 and no curve for another form or flag, and for the data above.
+    static constexpr std::uint32_t kMaxForm = 5;
+    static std::uint32_t CreateFromKnots(IwContext* context, std::uint32_t dimension, std::uint32_t degree,
+                                         const IwTA<IwVector3d>& poles, std::uint32_t form,
+                                         const IwTA<std::uint32_t>& multiplicities, const IwTA<double>& knots,
+                                         std::uint32_t flag, const IwTA<double>* weights, IwBSplineCurve*& curve);
     // The same checks; 1007 leaves the curve as it was.
     static std::uint32_t Validate(std::uint32_t dimension, const IwBSplineCurveDefinition& definition);
 
@@ -46,7 +59,7 @@ public:
     virtual std::uint32_t RebuildBSpline();
     // Replaces the control data, bracketed by notices 3 and 4; the
     // parametrisation goes back to the own one.
-    std::uint32_t SetDefinition(const IwBSplineCurveDefinition& definition);
+    virtual std::uint32_t SetDefinition(const IwBSplineCurveDefinition& definition);
 
 protected:
     // Without control data, as the adapters keep the curve.
@@ -58,6 +71,8 @@ protected:
     std::uint32_t TransformOwn(const IwAffine3d& map) override;
     std::uint32_t GetOwnBreaks(IwTA<double>& breaks) const override;
     void Store(const IwBSplineCurveDefinition& definition);
+    // Back to the state without control data.
+    void ReleaseControlData() noexcept;
 
 private:
     bool hasControlData = false;

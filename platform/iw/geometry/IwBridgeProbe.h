@@ -49,6 +49,17 @@ PALVEX_API std::uint32_t ProbeGeomCurveEdits(const IwCurve& curve, bool reverse,
 // interval, by OpenCASCADE's Extrema_ExtPC on the 3D adaptor.
 PALVEX_API std::uint32_t ProbeCurveExtrema(const IwCurve& curve, const IwVector3d& point, IwTA<double>& parameters);
 
+// The 3D adaptor's intervals of continuity of the order asked for (0 C0,
+// 1 C1, 2 C2, 3 C3, above CN) over the range (the curve's interval when null),
+// ends included, and the continuity it answers, as the same order.
+PALVEX_API std::uint32_t ProbeCurveIntervals(const IwCurve& curve, const IwExtent1d* range, std::uint32_t order,
+                                             IwTA<double>& ends, std::uint32_t& continuity);
+
+// The parameter steps the adaptors answer for a 3D distance: the curve
+// adaptor's Resolution, the surface adaptor's UResolution and VResolution.
+PALVEX_API std::uint32_t ProbeCurveResolution(const IwCurve& curve, double r3d, double& step);
+PALVEX_API std::uint32_t ProbeSurfaceResolution(const IwSurface& surface, double r3d, double& stepU, double& stepV);
+
 enum class IwSurfaceBridgeKind : std::uint32_t { Adaptor, GeomSurface };
 
 // The point and partials up to `order` (at most 3) through the bridge, in
@@ -67,9 +78,21 @@ PALVEX_API std::uint32_t ProbeGeomSurfaceEdits(const IwSurface& surface, bool re
                                                const IwProbeTransformation* transformation, const IwVector2d* uv,
                                                std::size_t count, IwVector2d* images, IwVector3d* points);
 
+// The iso-curve of the surface's Geom handle at u = fixed (direction 0) or
+// v = fixed (direction 1), reversed when asked: its point and derivatives
+// 1..order (at most 3) at each parameter into out[(order + 1) · i + k].
+PALVEX_API std::uint32_t ProbeGeomSurfaceIso(const IwSurface& surface, std::uint32_t direction, double fixed,
+                                             bool reverse, const double* parameters, std::size_t count,
+                                             std::uint32_t order, IwVector3d* out);
+
 // The parameters of the distance extrema of the point on the surface over
 // its domain, by OpenCASCADE's Extrema_ExtPS on the adaptor.
 PALVEX_API std::uint32_t ProbeSurfaceExtrema(const IwSurface& surface, const IwVector3d& point,
                                              IwTA<IwVector2d>& parameters);
+
+// The points where the curve meets the surface, by OpenCASCADE's
+// GeomAPI_IntCS on their Geom handles: (t, u, v) per point.
+PALVEX_API std::uint32_t ProbeGeomCurveSurfaceIntersection(const IwCurve& curve, const IwSurface& surface,
+                                                           IwTA<IwVector3d>& parameters);
 
 }  // namespace palvex::detail

@@ -7,6 +7,33 @@
 namespace {
 bool IsFinite(const IwVector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool IsUsableInterval(const IwExtent1d& e) { return std::isfinite(e.min) && std::isfinite(e.max) && e.min <= e.max; }
+
+// Two values of one order agree to a part in 1e9 of the larger (of 1 for
+// points and derivatives smaller than that).
+bool Agree(const IwVector3d& a, const IwVector3d& b) {
+    return (a - b).Length() <= 1e-9 * std::max({1.0, a.Length(), b.Length()});
+}
+
+// The part of the second derivative across the tangent, over the squared
+// speed: the curvature vector, independent of the parametrisation.
+IwVector3d CurvatureVector(const IwVector3d& d1, const IwVector3d& d2) {
+    const double speed2 = d1.Dot(d1);
+    const IwVector3d across = d2 - d1 * (d2.Dot(d1) / speed2);
+    return across * (1.0 / speed2);
+}
+
+// How the curve arriving with the values `in` leaves with `out` (point and
+// derivatives 1 to 3 each).
+IwContinuityType Joint(const IwTA<IwVector3d>& in, const IwTA<IwVector3d>& out) {
+    if (!Agree(in[0], out[0])) return IW_CT_G0;
+    if (Agree(in[1], out[1])) {
+        if (!Agree(in[2], out[2])) return IW_CT_C1;
+        return Agree(in[3], out[3]) ? IW_CT_C3 : IW_CT_C2;
+    }
+    IwVector3d a = in[1], b = out[1];
+    if (a.Unitize() != 1000 || b.Unitize() != 1000 || !Agree(a, b)) return IW_CT_G0;
+    return Agree(CurvatureVector(in[1], in[2]), CurvatureVector(out[1], out[2])) ? IW_CT_G2 : IW_CT_G1;
+}
 }  // namespace
 
 IwCurve::IwCurve(std::uint32_t dimension) noexcept : dimension(dimension == 2 ? 2 : 3) {}
@@ -47,10 +74,11 @@ std::uint32_t IwCurve::Evaluate(double t, std::uint32_t n, bool fromLeft, IwTA<I
 std::uint32_t IwCurve::EvaluateExtended(double t, std::uint32_t n, bool fromLeft, double, std::uint32_t,
                                         IwTA<IwVector3d>& values) const {
     values.RemoveAll();
-    if (!std::isfinite(t) || n > 32) return 1007;
-    std::vector<IwVector3d> own(n + 1, IwVector3d{0, 0, 0});
+    if (!std::isfinite(t) || n > kMaxDerivativeOrder) return 1007;
+    IwVector3d own[kMaxDerivativeOrder + 1];
+    for (std::uint32_t k = 0; k <= n; ++k) own[k] = IwVector3d{0, 0, 0};
     // A reversed map turns the left of a kit break into the right of the own one.
-    const std::uint32_t status = EvaluateOwn(ToOwn(t), n, scale < 0 ? !fromLeft : fromLeft, own.data());
+    const std::uint32_t status = EvaluateOwn(ToOwn(t), n, scale < 0 ? !fromLeft : fromLeft, own);
     if (status != 1000) return status;
     double factor = 1.0;
     for (std::uint32_t k = 0; k <= n; ++k) {
@@ -60,7 +88,10 @@ std::uint32_t IwCurve::EvaluateExtended(double t, std::uint32_t n, bool fromLeft
     return 1000;
 }
 
-std::uint32_t IwCurve::GetEndPoints(IwVector3d& start, IwVector3d& end) const {
+std::uint32_t IwCurve::GetEndPoints(IwVector3d& start, IwVector3d& end, double* startParameter,
+                                    double* endParameter) const {
+    if (startParameter != nullptr) *startParameter = interval.min;
+    if (endParameter != nullptr) *endParameter = interval.max;
     const std::uint32_t status = EvaluatePoint(interval.min, start);
     return status != 1000 ? status : EvaluatePoint(interval.max, end);
 }
@@ -177,6 +208,50 @@ std::uint32_t IwCurve::GetBreakParameters(IwTA<double>& breaks) const {
     breaks.Add(interval.min);
     for (double t : kit) breaks.Add(t);
     breaks.Add(interval.max);
+    return 1000;
+}
+
+std::uint32_t IwCurve::GetBreakParametersTol(double tolerance, IwTA<double>& breaks) const {
+    IwTA<double> own;
+    const std::uint32_t status = GetBreakParameters(own);
+    if (status != 1000) return status;
+    const std::uint32_t last = own.GetSize() - 1;
+    double kept = own[0];
+    breaks.Add(kept);
+    for (std::uint32_t i = 1; i < last; ++i)
+        if (own[i] - kept >= tolerance && own[last] - own[i] >= tolerance) {
+            kept = own[i];
+            breaks.Add(kept);
+        }
+    breaks.Add(own[last]);
+    return 1000;
+}
+
+std::uint32_t IwCurve::GetEndContinuity(IwContinuityType& lowest, IwTA<IwContinuityType>& perBreak) const {
+    perBreak.RemoveAll();
+    lowest = IW_CT_SMOOTH;
+    IwTA<double> breaks;
+    std::uint32_t status = GetBreakParameters(breaks);
+    if (status != 1000) return status;
+    const std::uint32_t last = breaks.GetSize() - 1;
+    IwTA<IwVector3d> start, end;
+    if ((status = Evaluate(breaks[0], 3, false, start)) != 1000) return status;
+    if ((status = Evaluate(breaks[last], 3, true, end)) != 1000) return status;
+    const IwContinuityType closure = Agree(start[0], end[0]) ? Joint(end, start) : IW_CT_G0;
+    perBreak.Add(closure);
+    for (std::uint32_t i = 1; i < last; ++i) {
+        IwTA<IwVector3d> in, out;
+        if ((status = Evaluate(breaks[i], 3, true, in)) != 1000 ||
+            (status = Evaluate(breaks[i], 3, false, out)) != 1000) {
+            perBreak.RemoveAll();
+            lowest = IW_CT_SMOOTH;
+            return status;
+        }
+        const IwContinuityType joint = Joint(in, out);
+        perBreak.Add(joint);
+        lowest = std::min(lowest, joint);
+    }
+    perBreak.Add(closure);
     return 1000;
 }
 

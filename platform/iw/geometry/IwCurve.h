@@ -9,6 +9,7 @@
 
 #include "iw/core/IwAxis2Placement.h"
 #include "iw/core/IwGeometry.h"
+#include "iw/core/IwSolution.h"
 #include "iw/core/IwTA.h"
 #include "iw/core/IwValues.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -26,6 +27,8 @@ public:
     static constexpr std::uint32_t kTypeId = IwTypeIds::Curve;
     // The tolerance the short forms pass to the Extended ones.
     static constexpr double kDefaultTolerance = 5e-9;
+    // The highest derivative an evaluation gives.
+    static constexpr std::uint32_t kMaxDerivativeOrder = 32;
 
     ~IwCurve() override;
     std::uint32_t GetTypeId() const override;
@@ -46,13 +49,18 @@ public:
     std::uint32_t Evaluate(double t, std::uint32_t n, bool fromLeft, IwTA<IwVector3d>& values) const;
     std::uint32_t EvaluateExtended(double t, std::uint32_t n, bool fromLeft, double tolerance, std::uint32_t flag,
                                    IwTA<IwVector3d>& values) const;
-    std::uint32_t GetEndPoints(IwVector3d& start, IwVector3d& end) const;
+    // The points at the ends of the current interval; the parameters there
+    // too when asked for.
+    std::uint32_t GetEndPoints(IwVector3d& start, IwVector3d& end, double* startParameter = nullptr,
+                               double* endParameter = nullptr) const;
 
     // The current interval becomes the given one, inside the natural one;
     // 1007 for an inverted interval or one reaching outside.
-    std::uint32_t TrimWithInterval(const IwExtent1d& newInterval);
+    virtual std::uint32_t TrimWithInterval(const IwExtent1d& newInterval);
     // Back to the natural interval.
     std::uint32_t Trim();
+    // To the given interval: TrimWithInterval.
+    std::uint32_t Trim(const IwExtent1d& newInterval) { return TrimWithInterval(newInterval); }
     // The same points over a new interval: a linear change of parameter.
     std::uint32_t ReparametrizeWithInterval(const IwExtent1d& newInterval);
     // The same interval traversed backwards.
@@ -75,6 +83,15 @@ public:
     // The ends of the pieces of the current interval, ascending, both ends
     // included.
     std::uint32_t GetBreakParameters(IwTA<double>& breaks) const;
+    // The break parameters appended to what the array holds; an interior
+    // break closer than the tolerance to the one kept before it, or to the
+    // end, is left out.
+    virtual std::uint32_t GetBreakParametersTol(double tolerance, IwTA<double>& breaks) const;
+    // One continuity per break of GetBreakParameters: across an interior
+    // break as the two sides meet; at the ends how a closed curve closes, G0
+    // for an open one. lowest is the least over the interior breaks,
+    // IW_CT_SMOOTH when there is none.
+    virtual std::uint32_t GetEndContinuity(IwContinuityType& lowest, IwTA<IwContinuityType>& perBreak) const;
     // The sum of the distances between n + 1 points spread evenly over the
     // interval; 1007 for n = 0 or an inverted interval.
     std::uint32_t ChordLength(const IwExtent1d& over, std::uint32_t n, double& length) const;
@@ -84,6 +101,63 @@ public:
     // True when the ends of the interval meet within the tolerance.
     bool IsClosedOnInterval(const IwExtent1d& over, double tolerance) const;
     bool IsClosedWithTolerance(double tolerance) const;
+
+    // The solves. Intervals are toolkit parameters inside which answers are
+    // sought; tolerances are model distances. Bad kinds or modes give 1001,
+    // an unusable interval or tolerance 1007; OpenCASCADE does the numerics
+    // and never throws past them.
+
+    // Points of the curve related to a point: kind 0 the points on the
+    // curve within the tolerance, 3 the nearest ones (all within the
+    // tolerance of the least distance), 4 every local minimum of the
+    // distance, 5 every foot of a perpendicular. Mode 0 keeps the nearest,
+    // 1 all. Answers farther than a given maximum distance are dropped.
+    // Answers lie inside the interval, its ends included; with noClamp an
+    // end's answer moves on along the curve's extension to the foot there.
+    virtual std::uint32_t GlobalPointSolveExtended(const IwExtent1d& over, std::uint32_t kind,
+                                                   const IwVector3d& point, double tolerance,
+                                                   const double* maxDistance, std::uint32_t mode, bool noClamp,
+                                                   IwSolutionArray& solutions) const;
+    std::uint32_t GlobalPointSolve(const IwExtent1d& over, std::uint32_t kind, const IwVector3d& point,
+                                   double tolerance, const double* maxDistance, std::uint32_t mode,
+                                   IwSolutionArray& solutions) const;
+    // The nearest point: 1001 unless there is exactly one.
+    virtual std::uint32_t FindClosestPoint(const IwExtent1d& over, const IwVector3d& point, double tolerance,
+                                           std::uint32_t& found, double& parameter, double& distance) const;
+    // The foot of the perpendicular that the iteration from a start
+    // parameter reaches inside the interval; found 0 when it reaches none.
+    virtual std::uint32_t LocalPointSolveFromParameter(const IwExtent1d& over, const IwVector3d& point,
+                                                       double tolerance, double start, std::uint32_t& found,
+                                                       IwSolution& solution) const;
+
+    // The points where the curve crosses or touches the plane through a
+    // point with a normal, as kind-1 records; a piece lying in the plane
+    // within the tolerance is one kind-2 record over it when the mode has
+    // kPlaneInPlanePieces, else its two end points.
+    static constexpr std::uint32_t kPlaneInPlanePieces = 16;
+    virtual std::uint32_t IntersectPlane(const IwExtent1d& over, std::uint32_t mode, const IwVector3d& planePoint,
+                                         const IwVector3d& normal, double tolerance,
+                                         IwSolutionArray& solutions) const;
+
+    // Where two curves meet within the tolerance: kind-1 records with both
+    // parameters, an overlap as one kind-2 record with both ends on both
+    // curves. A 2D curve meets only a 2D curve.
+    virtual std::uint32_t GlobalCurveIntersect(const IwExtent1d& over, const IwCurve& other,
+                                               const IwExtent1d& otherOver, double tolerance,
+                                               IwSolutionArray& solutions) const;
+    // Distances between two curves: kind 3 the nearest pairs, 4 every local
+    // minimum of the distance; mode and maximum distance as above.
+    virtual std::uint32_t GlobalCurveSolve(const IwExtent1d& over, const IwCurve& other, const IwExtent1d& otherOver,
+                                           std::uint32_t kind, double tolerance, const double* maxDistance,
+                                           std::uint32_t mode, IwSolutionArray& solutions) const;
+
+    // The arc length over an interval within a relative tolerance.
+    virtual std::uint32_t ComputeLength(const IwExtent1d& over, double tolerance, double& length) const;
+    // The box of the curve over an interval: the extent, when given, is
+    // widened to hold it (hand it in empty for the curve's own); the
+    // oriented box, when given, becomes one along the curve's chord (along
+    // the world axes for a closed curve or one that cannot be moved).
+    virtual std::uint32_t ComputeBoundingBox(const IwExtent1d& over, IwExtent3d* extent, IwOrientedBox* box) const;
 
 protected:
     explicit IwCurve(std::uint32_t dimension) noexcept;
@@ -104,6 +178,10 @@ protected:
     virtual std::uint32_t GetOwnBreaks(IwTA<double>& breaks) const;
     // The map applied to another curve's data, for curves made of others.
     static std::uint32_t TransformPiece(IwCurve& piece, const IwAffine3d& map) { return piece.TransformOwn(map); }
+    // For curves that change their own data under a trim: the own parameter
+    // of a toolkit one, and the toolkit interval set under the current map.
+    double OwnParameter(double t) const noexcept { return ToOwn(t); }
+    void SetIntervalKeepingMap(const IwExtent1d& kit) noexcept { interval = kit; }
 
 private:
     double ToOwn(double t) const noexcept { return scale * t + offset; }

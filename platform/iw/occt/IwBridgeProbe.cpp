@@ -1,14 +1,19 @@
 #include "iw/geometry/IwBridgeProbe.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include <Extrema_ExtPC.hxx>
 #include <Extrema_ExtPS.hxx>
 #include <Extrema_POnSurf.hxx>
 #include <Extrema_POnCurv.hxx>
+#include <GeomAPI_IntCS.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <gp_Trsf.hxx>
 #include <gp_Trsf2d.hxx>
 
@@ -61,12 +66,19 @@ IwBridgeType TypeOf(GeomAbs_CurveType type) {
     return type == GeomAbs_BSplineCurve ? IwBridgeType::BSplineCurve : IwBridgeType::Other;
 }
 
-template <class Handle>
-IwBridgeType TypeOfHandle(const Handle& h) {
-    return h->DynamicType()->SubType("Geom_BSplineCurve") || h->DynamicType()->SubType("Geom2d_BSplineCurve") ||
-                   h->DynamicType()->SubType("Geom_TrimmedCurve") || h->DynamicType()->SubType("Geom2d_TrimmedCurve")
-               ? IwBridgeType::BSplineCurve
-               : IwBridgeType::Other;
+// A native handle is OpenCASCADE's B-spline, trimmed to the curve's
+// interval or not; anything else is one of our handles.
+IwBridgeType TypeOfHandle(const Handle(Geom_Curve)& h) {
+    Handle(Geom_Curve) basis = h;
+    if (const auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(h); !trimmed.IsNull()) basis = trimmed->BasisCurve();
+    return basis->IsKind(STANDARD_TYPE(Geom_BSplineCurve)) ? IwBridgeType::BSplineCurve : IwBridgeType::Other;
+}
+
+IwBridgeType TypeOfHandle(const Handle(Geom2d_Curve)& h) {
+    Handle(Geom2d_Curve) basis = h;
+    if (const auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(h); !trimmed.IsNull())
+        basis = trimmed->BasisCurve();
+    return basis->IsKind(STANDARD_TYPE(Geom2d_BSplineCurve)) ? IwBridgeType::BSplineCurve : IwBridgeType::Other;
 }
 
 }  // namespace
@@ -168,6 +180,53 @@ std::uint32_t ProbeCurveExtrema(const IwCurve& curve, const IwVector3d& point, I
     });
 }
 
+std::uint32_t ProbeCurveIntervals(const IwCurve& curve, const IwExtent1d* range, std::uint32_t order,
+                                  IwTA<double>& ends, std::uint32_t& continuity) {
+    ends.RemoveAll();
+    continuity = 0;
+    static const GeomAbs_Shape shapes[] = {GeomAbs_C0, GeomAbs_C1, GeomAbs_C2, GeomAbs_C3, GeomAbs_CN};
+    const GeomAbs_Shape shape = shapes[std::min<std::uint32_t>(order, 4)];
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        const IwCurveAdaptor3d whole(curve);
+        // Through Trim, as OpenCASCADE's algorithms narrow an adaptor.
+        const Handle(Adaptor3d_Curve) adaptor =
+            range != nullptr ? whole.Trim(range->min, range->max, 1e-12) : whole.ShallowCopy();
+        const int count = adaptor->NbIntervals(shape);
+        TColStd_Array1OfReal out(1, count + 1);
+        adaptor->Intervals(out, shape);
+        for (int i = 1; i <= count + 1; ++i) ends.Add(out(i));
+        switch (adaptor->Continuity()) {
+            case GeomAbs_C0: continuity = 0; break;
+            case GeomAbs_G1:
+            case GeomAbs_C1: continuity = 1; break;
+            case GeomAbs_G2:
+            case GeomAbs_C2: continuity = 2; break;
+            case GeomAbs_C3: continuity = 3; break;
+            case GeomAbs_CN: continuity = 4; break;
+        }
+        return 1000;
+    });
+}
+
+std::uint32_t ProbeCurveResolution(const IwCurve& curve, double r3d, double& step) {
+    step = 0.0;
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        const IwCurveAdaptor3d adaptor(curve);
+        step = adaptor.Resolution(r3d);
+        return 1000;
+    });
+}
+
+std::uint32_t ProbeSurfaceResolution(const IwSurface& surface, double r3d, double& stepU, double& stepV) {
+    stepU = stepV = 0.0;
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        const IwSurfaceAdaptor adaptor(surface);
+        stepU = adaptor.UResolution(r3d);
+        stepV = adaptor.VResolution(r3d);
+        return 1000;
+    });
+}
+
 namespace {
 
 // P, Su, Sv, Suu, Suv, Svv, Suuu, Suuv, Suvv, Svvv as (i along u, j along v).
@@ -252,6 +311,20 @@ std::uint32_t ProbeGeomSurfaceEdits(const IwSurface& surface, bool reverseU, boo
     });
 }
 
+std::uint32_t ProbeGeomSurfaceIso(const IwSurface& surface, std::uint32_t direction, double fixed, bool reverse,
+                                  const double* parameters, std::size_t count, std::uint32_t order, IwVector3d* out) {
+    if ((count != 0 && (parameters == nullptr || out == nullptr)) || order > 3) return 1007;
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        Handle(Geom_Surface) handle;
+        const std::uint32_t status = IwMakeGeomSurface(surface, handle);
+        if (status != 1000) return status;
+        const Handle(Geom_Curve) iso = direction == 0 ? handle->UIso(fixed) : handle->VIso(fixed);
+        if (reverse) iso->Reverse();
+        EvaluateAll(*iso, parameters, count, order, out);
+        return 1000;
+    });
+}
+
 std::uint32_t ProbeSurfaceExtrema(const IwSurface& surface, const IwVector3d& point, IwTA<IwVector2d>& parameters) {
     parameters.RemoveAll();
     return IwOcctBoundary([&]() -> std::uint32_t {
@@ -262,6 +335,26 @@ std::uint32_t ProbeSurfaceExtrema(const IwSurface& surface, const IwVector3d& po
             double u = 0, v = 0;
             extrema.Point(i).Parameter(u, v);
             parameters.Add({u, v});
+        }
+        return 1000;
+    });
+}
+
+std::uint32_t ProbeGeomCurveSurfaceIntersection(const IwCurve& curve, const IwSurface& surface,
+                                               IwTA<IwVector3d>& parameters) {
+    parameters.RemoveAll();
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        Handle(Geom_Curve) c;
+        Handle(Geom_Surface) s;
+        std::uint32_t status = IwMakeGeomCurve(curve, c);
+        if (status == 1000) status = IwMakeGeomSurface(surface, s);
+        if (status != 1000) return status;
+        GeomAPI_IntCS intersection(c, s);
+        if (!intersection.IsDone()) return 1001;
+        for (int i = 1; i <= intersection.NbPoints(); ++i) {
+            double u = 0, v = 0, t = 0;
+            intersection.Parameters(i, u, v, t);
+            parameters.Add({t, u, v});
         }
         return 1000;
     });

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 
 #include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
@@ -69,13 +70,6 @@ GeomAbs_Shape ShapeOf(int order) {
 // ---------------------------------------------------------------------------
 // Native handover of B-spline curves.
 
-std::vector<double> FlatKnots(const IwBSplineCurveDefinition& d) {
-    std::vector<double> flat;
-    for (std::uint32_t i = 0; i < d.knots.GetSize(); ++i)
-        for (std::uint32_t m = 0; m < d.multiplicities[i]; ++m) flat.push_back(d.knots[i]);
-    return flat;
-}
-
 // OpenCASCADE takes interior multiplicities up to the degree and end ones up
 // to degree + 1; a curve with a jump inside stays ours.
 bool AcceptedByOcct(const IwBSplineCurveDefinition& d) {
@@ -88,8 +82,10 @@ bool AcceptedByOcct(const IwBSplineCurveDefinition& d) {
 }
 
 // The definition reparametrised by kit = (own - o) / s: knots mapped, and
-// for s < 0 every sequence reversed.
-IwBSplineCurveDefinition MappedDefinition(const IwBSplineCurveDefinition& d, double s, double o) {
+// for s < 0 every sequence reversed. The ends are held to the natural
+// interval against rounding.
+IwBSplineCurveDefinition MappedDefinition(const IwBSplineCurveDefinition& d, double s, double o,
+                                          const IwExtent1d& natural) {
     IwBSplineCurveDefinition m;
     m.degree = d.degree;
     const std::uint32_t n = d.poles.GetSize(), k = d.knots.GetSize();
@@ -104,6 +100,8 @@ IwBSplineCurveDefinition MappedDefinition(const IwBSplineCurveDefinition& d, dou
         m.knots.Add((d.knots[j] - o) / s);
         m.multiplicities.Add(d.multiplicities[j]);
     }
+    m.knots[0] = std::min(m.knots[0], natural.min);
+    m.knots[k - 1] = std::max(m.knots[k - 1], natural.max);
     return m;
 }
 
@@ -135,7 +133,7 @@ IwVector3d PointOf(const gp_Pnt& p) { return {p.X(), p.Y(), p.Z()}; }
 IwVector3d PointOf(const gp_Pnt2d& p) { return {p.X(), p.Y(), 0.0}; }
 
 // Whether the native curve is the toolkit curve at a few parameters spread
-// inside the natural interval; tells the two orientations of the map apart.
+// inside the natural interval.
 template <class Native>
 bool SameCurve(const IwCurve& curve, const Native& native, const IwExtent1d& natural) {
     for (double f : {0.1372, 0.5, 0.8613}) {
@@ -148,9 +146,37 @@ bool SameCurve(const IwCurve& curve, const Native& native, const IwExtent1d& nat
     return true;
 }
 
-template <class Native, class Poles, class Point>
-std::uint32_t NativeOf(const IwCurve& curve, Handle(Native)& out, Point (*toPoint)(const IwVector3d&)) {
-    out.Nullify();
+// The orientation of the kit map of a B-spline clamped at both ends, from
+// where the curve starts in kit parameters: +1 at its first pole, -1 at
+// its last, the first derivative against the end legs of the polygon when
+// both poles coincide; 0 when that does not tell.
+int OrientationOfClamped(const IwCurve& curve, const IwBSplineCurveDefinition& d, const IwExtent1d& natural) {
+    const std::uint32_t k = d.multiplicities.GetSize(), n = d.poles.GetSize();
+    if (d.multiplicities[0] != d.degree + 1 || d.multiplicities[k - 1] != d.degree + 1 || n < 2) return 0;
+    IwTA<IwVector3d> v;
+    if (curve.EvaluateExtended(natural.min, 1, false, IwCurve::kDefaultTolerance, 0, v) != 1000) return 0;
+    const IwVector3d& first = d.poles[0];
+    const IwVector3d& last = d.poles[n - 1];
+    const double tolerance = 1e-10 * std::max({1.0, first.Length(), last.Length()});
+    const bool atFirst = (v[0] - first).Length() <= tolerance, atLast = (v[0] - last).Length() <= tolerance;
+    if (atFirst != atLast) return atFirst ? 1 : -1;
+    if (!atFirst) return 0;
+    // Closed: the curve leaves its start along the first leg (forward) or
+    // back along the last one (reversed).
+    const IwVector3d forward = d.poles[1] - first, backward = d.poles[n - 2] - last;
+    const double speed = v[1].Length();
+    if (!(speed > 0) || !(forward.Length() > 0) || !(backward.Length() > 0)) return 0;
+    const double f = v[1].Dot(forward) / (speed * forward.Length());
+    const double b = v[1].Dot(backward) / (speed * backward.Length());
+    if (f > b + 1e-9) return 1;
+    if (b > f + 1e-9) return -1;
+    return 0;
+}
+
+}  // namespace
+
+std::uint32_t IwNativeCurveForm::Make(const IwCurve& curve, Handle(IwNativeCurveForm)& form) {
+    form.Nullify();
     // Only the plain B-spline is its data: kinds derived from it (hyperbolas,
     // the adapters' curves) evaluate by a definition of their own.
     if (curve.GetTypeId() != IwTypeIds::BSplineCurve) return 1000;
@@ -160,43 +186,95 @@ std::uint32_t NativeOf(const IwCurve& curve, Handle(Native)& out, Point (*toPoin
     if (bspline.GetDefinition(d) != 1000) return 1000;
     if (IwBSplineCurve::Validate(curve.GetDimension(), d) != 1000) return 1007;
     if (!AcceptedByOcct(d)) return 1000;
-    const std::vector<double> flat = FlatKnots(d);
-    const double a = flat[d.degree], b = flat[d.poles.GetSize()];
+    // The own interval runs from the knot of flat index degree to that of
+    // the pole count.
+    double a = 0, b = 0;
+    {
+        std::uint32_t flat = 0;
+        for (std::uint32_t i = 0; i < d.knots.GetSize(); ++i) {
+            const std::uint32_t next = flat + d.multiplicities[i];
+            if (flat <= d.degree && d.degree < next) a = d.knots[i];
+            if (flat <= d.poles.GetSize() && d.poles.GetSize() < next) b = d.knots[i];
+            flat = next;
+        }
+    }
     const IwExtent1d natural = curve.GetNaturalInterval();
     if (!(b > a) || !(natural.max > natural.min)) return 1000;
-    const double magnitude = (b - a) / (natural.max - natural.min);
     // own = s · kit + o, with a at natural.min (s > 0) or at natural.max.
+    const double magnitude = (b - a) / (natural.max - natural.min);
+    const auto offsetOf = [&](double s) { return s > 0 ? a - s * natural.min : a - s * natural.max; };
+    const Handle(IwNativeCurveForm) made = new IwNativeCurveForm();
+    made->curve = &curve;
+    const int orientation = OrientationOfClamped(curve, d, natural);
+    if (orientation != 0) {
+        const double s = orientation * magnitude;
+        made->kit = MappedDefinition(d, s, offsetOf(s), natural);
+        if (IwBSplineCurve::Validate(curve.GetDimension(), made->kit) != 1000) return 1000;
+        form = made;
+        return 1000;
+    }
+    // Otherwise the orientation whose native curve evaluates as ours.
     for (const double s : {magnitude, -magnitude}) {
-        const double o = s > 0 ? a - s * natural.min : a - s * natural.max;
-        IwBSplineCurveDefinition mapped = MappedDefinition(d, s, o);
-        // Rounding of the mapped ends must not shift the natural interval.
-        mapped.knots[0] = std::min(mapped.knots[0], natural.min);
-        mapped.knots[mapped.knots.GetSize() - 1] = std::max(mapped.knots[mapped.knots.GetSize() - 1], natural.max);
+        IwBSplineCurveDefinition mapped = MappedDefinition(d, s, offsetOf(s), natural);
         if (IwBSplineCurve::Validate(curve.GetDimension(), mapped) != 1000) continue;
-        Handle(Native) candidate;
+        Handle(Geom_BSplineCurve) candidate;
         try {
-            candidate = MakeNative<Native, Poles, Point>(mapped, toPoint);
+            candidate = MakeNative<Geom_BSplineCurve, TColgp_Array1OfPnt, gp_Pnt>(mapped, &IwToPnt);
         } catch (const Standard_Failure&) {
             return 1000;
         }
         if (SameCurve(curve, *candidate, natural)) {
-            out = candidate;
+            made->kit = mapped;
+            made->curve3d = candidate;
+            form = made;
             return 1000;
         }
     }
     return 1000;
 }
 
-}  // namespace
+const Handle(Geom_BSplineCurve)& IwNativeCurveForm::Curve3d() const {
+    if (curve3d.IsNull()) {
+        const Handle(Geom_BSplineCurve) made = MakeNative<Geom_BSplineCurve, TColgp_Array1OfPnt, gp_Pnt>(kit, &IwToPnt);
+        if (!SameCurve(*curve, *made, curve->GetNaturalInterval()))
+            throw Standard_Failure("native form differs from the toolkit curve");
+        curve3d = made;
+    }
+    return curve3d;
+}
 
+const Handle(Geom2d_BSplineCurve)& IwNativeCurveForm::Curve2d() const {
+    if (curve2d.IsNull()) {
+        if (curve->GetDimension() != 2) throw Standard_ConstructionError("a 2D form of a 3D curve");
+        const Handle(Geom2d_BSplineCurve) made =
+            MakeNative<Geom2d_BSplineCurve, TColgp_Array1OfPnt2d, gp_Pnt2d>(kit, &IwToPnt2d);
+        if (!SameCurve(*curve, *made, curve->GetNaturalInterval()))
+            throw Standard_Failure("native form differs from the toolkit curve");
+        curve2d = made;
+    }
+    return curve2d;
+}
+
+// The handover functions answer statuses wherever they are called from.
 std::uint32_t IwNativeBSplineCurve(const IwCurve& curve, Handle(Geom_BSplineCurve)& native) {
-    return NativeOf<Geom_BSplineCurve, TColgp_Array1OfPnt, gp_Pnt>(curve, native, &IwToPnt);
+    native.Nullify();
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        Handle(IwNativeCurveForm) form;
+        const std::uint32_t status = IwNativeCurveForm::Make(curve, form);
+        if (status == 1000 && !form.IsNull()) native = form->Curve3d();
+        return status;
+    });
 }
 
 std::uint32_t IwNativeBSplineCurve2d(const IwCurve& curve, Handle(Geom2d_BSplineCurve)& native) {
     native.Nullify();
     if (curve.GetDimension() != 2) return 1000;
-    return NativeOf<Geom2d_BSplineCurve, TColgp_Array1OfPnt2d, gp_Pnt2d>(curve, native, &IwToPnt2d);
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        Handle(IwNativeCurveForm) form;
+        const std::uint32_t status = IwNativeCurveForm::Make(curve, form);
+        if (status == 1000 && !form.IsNull()) native = form->Curve2d();
+        return status;
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -247,15 +325,17 @@ namespace {
 // Intervals of continuity of a curve: a native B-spline breaks where its
 // knots lose the order asked for; for any other curve every break counts
 // above C0.
-std::vector<double> IntervalEnds(const IwCurveBridgeEvaluator& e, const Handle(Standard_Transient)& nativeCurve,
-                                 int degree, const TColStd_Array1OfReal* knots, const TColStd_Array1OfInteger* mults,
-                                 GeomAbs_Shape shape) {
+std::vector<double> IntervalEndsOf(const IwCurveBridgeEvaluator& e, const IwNativeCurveForm* native,
+                                   GeomAbs_Shape shape) {
     std::vector<double> ends{e.First()};
     const int order = OrderOf(shape);
-    if (!nativeCurve.IsNull()) {
-        for (int i = knots->Lower(); i <= knots->Upper(); ++i) {
-            const double k = (*knots)(i);
-            if (k > e.First() && k < e.Last() && degree - (*mults)(i) < order) ends.push_back(k);
+    if (native != nullptr) {
+        const IwBSplineCurveDefinition& d = native->Definition();
+        for (std::uint32_t i = 0; i < d.knots.GetSize(); ++i) {
+            const double k = d.knots[i];
+            if (k > e.First() && k < e.Last() &&
+                static_cast<int>(d.degree) - static_cast<int>(d.multiplicities[i]) < order)
+                ends.push_back(k);
         }
     } else if (order > 0) {
         ends.insert(ends.end(), e.Breaks().begin(), e.Breaks().end());
@@ -265,28 +345,14 @@ std::vector<double> IntervalEnds(const IwCurveBridgeEvaluator& e, const Handle(S
 }
 
 // The lowest continuity inside the range.
-GeomAbs_Shape ContinuityOf(const IwCurveBridgeEvaluator& e, const Handle(Standard_Transient)& nativeCurve, int degree,
-                           const TColStd_Array1OfReal* knots, const TColStd_Array1OfInteger* mults) {
-    if (nativeCurve.IsNull()) return e.Breaks().empty() ? GeomAbs_CN : GeomAbs_C0;
+GeomAbs_Shape ContinuityOfCurve(const IwCurveBridgeEvaluator& e, const IwNativeCurveForm* native) {
+    if (native == nullptr) return e.Breaks().empty() ? GeomAbs_CN : GeomAbs_C0;
+    const IwBSplineCurveDefinition& d = native->Definition();
     int lowest = 1 << 20;
-    for (int i = knots->Lower(); i <= knots->Upper(); ++i) {
-        const double k = (*knots)(i);
-        if (k > e.First() && k < e.Last()) lowest = std::min(lowest, degree - (*mults)(i));
-    }
+    for (std::uint32_t i = 0; i < d.knots.GetSize(); ++i)
+        if (d.knots[i] > e.First() && d.knots[i] < e.Last())
+            lowest = std::min(lowest, static_cast<int>(d.degree) - static_cast<int>(d.multiplicities[i]));
     return ShapeOf(lowest);
-}
-
-template <class Native>
-std::vector<double> IntervalEndsOf(const IwCurveBridgeEvaluator& e, const Handle(Native)& native,
-                                   GeomAbs_Shape shape) {
-    if (native.IsNull()) return IntervalEnds(e, native, 0, nullptr, nullptr, shape);
-    return IntervalEnds(e, native, native->Degree(), &native->Knots(), &native->Multiplicities(), shape);
-}
-
-template <class Native>
-GeomAbs_Shape ContinuityOfCurve(const IwCurveBridgeEvaluator& e, const Handle(Native)& native) {
-    if (native.IsNull()) return ContinuityOf(e, native, 0, nullptr, nullptr);
-    return ContinuityOf(e, native, native->Degree(), &native->Knots(), &native->Multiplicities());
 }
 
 void CopyEnds(const std::vector<double>& ends, TColStd_Array1OfReal& out) {
@@ -315,24 +381,23 @@ IwCurveAdaptor3d::IwCurveAdaptor3d(const IwCurve& curve, double tolerance)
 
 IwCurveAdaptor3d::IwCurveAdaptor3d(const IwCurve& curve, double first, double last, double tolerance)
     : evaluator(curve, first, last, tolerance) {
-    const std::uint32_t status = IwNativeBSplineCurve(curve, native);
-    if (status == 1007) throw Standard_ConstructionError("toolkit B-spline data refused");
+    if (IwNativeCurveForm::Make(curve, native) == 1007) throw Standard_ConstructionError("toolkit B-spline data refused");
 }
 
-IwCurveAdaptor3d::IwCurveAdaptor3d(const IwCurveBridgeEvaluator& e, const Handle(Geom_BSplineCurve)& n)
+IwCurveAdaptor3d::IwCurveAdaptor3d(const IwCurveBridgeEvaluator& e, const Handle(IwNativeCurveForm)& n)
     : evaluator(e), native(n) {}
 
 Handle(Adaptor3d_Curve) IwCurveAdaptor3d::ShallowCopy() const { return new IwCurveAdaptor3d(evaluator, native); }
 Standard_Real IwCurveAdaptor3d::FirstParameter() const { return evaluator.First(); }
 Standard_Real IwCurveAdaptor3d::LastParameter() const { return evaluator.Last(); }
-GeomAbs_Shape IwCurveAdaptor3d::Continuity() const { return ContinuityOfCurve(evaluator, native); }
+GeomAbs_Shape IwCurveAdaptor3d::Continuity() const { return ContinuityOfCurve(evaluator, native.get()); }
 
 Standard_Integer IwCurveAdaptor3d::NbIntervals(const GeomAbs_Shape shape) const {
-    return static_cast<Standard_Integer>(IntervalEndsOf(evaluator, native, shape).size()) - 1;
+    return static_cast<Standard_Integer>(IntervalEndsOf(evaluator, native.get(), shape).size()) - 1;
 }
 
 void IwCurveAdaptor3d::Intervals(TColStd_Array1OfReal& out, const GeomAbs_Shape shape) const {
-    CopyEnds(IntervalEndsOf(evaluator, native, shape), out);
+    CopyEnds(IntervalEndsOf(evaluator, native.get(), shape), out);
 }
 
 Handle(Adaptor3d_Curve) IwCurveAdaptor3d::Trim(const Standard_Real first, const Standard_Real last,
@@ -381,24 +446,24 @@ GeomAbs_CurveType IwCurveAdaptor3d::GetType() const {
 }
 
 Standard_Integer IwCurveAdaptor3d::Degree() const {
-    return native.IsNull() ? static_cast<Standard_Integer>(evaluator.Curve().GetDegree()) : native->Degree();
+    return static_cast<Standard_Integer>(!native.IsNull() ? native->Definition().degree : evaluator.Curve().GetDegree());
 }
 
 Standard_Boolean IwCurveAdaptor3d::IsRational() const { return evaluator.Curve().IsRational(); }
 
 Standard_Integer IwCurveAdaptor3d::NbPoles() const {
     if (native.IsNull()) throw Standard_NoSuchObject("no poles: not a native B-spline");
-    return native->NbPoles();
+    return static_cast<Standard_Integer>(native->Definition().poles.GetSize());
 }
 
 Standard_Integer IwCurveAdaptor3d::NbKnots() const {
     if (native.IsNull()) throw Standard_NoSuchObject("no knots: not a native B-spline");
-    return native->NbKnots();
+    return static_cast<Standard_Integer>(native->Definition().knots.GetSize());
 }
 
 Handle(Geom_BSplineCurve) IwCurveAdaptor3d::BSpline() const {
     if (native.IsNull()) throw Standard_NoSuchObject("not a native B-spline");
-    return native;
+    return native->Curve3d();
 }
 
 // ---------------------------------------------------------------------------
@@ -416,24 +481,23 @@ IwCurveAdaptor2d::IwCurveAdaptor2d(const IwCurve& curve, double tolerance)
 
 IwCurveAdaptor2d::IwCurveAdaptor2d(const IwCurve& curve, double first, double last, double tolerance)
     : evaluator(Planar(curve), first, last, tolerance) {
-    const std::uint32_t status = IwNativeBSplineCurve2d(curve, native);
-    if (status == 1007) throw Standard_ConstructionError("toolkit B-spline data refused");
+    if (IwNativeCurveForm::Make(curve, native) == 1007) throw Standard_ConstructionError("toolkit B-spline data refused");
 }
 
-IwCurveAdaptor2d::IwCurveAdaptor2d(const IwCurveBridgeEvaluator& e, const Handle(Geom2d_BSplineCurve)& n)
+IwCurveAdaptor2d::IwCurveAdaptor2d(const IwCurveBridgeEvaluator& e, const Handle(IwNativeCurveForm)& n)
     : evaluator(e), native(n) {}
 
 Handle(Adaptor2d_Curve2d) IwCurveAdaptor2d::ShallowCopy() const { return new IwCurveAdaptor2d(evaluator, native); }
 Standard_Real IwCurveAdaptor2d::FirstParameter() const { return evaluator.First(); }
 Standard_Real IwCurveAdaptor2d::LastParameter() const { return evaluator.Last(); }
-GeomAbs_Shape IwCurveAdaptor2d::Continuity() const { return ContinuityOfCurve(evaluator, native); }
+GeomAbs_Shape IwCurveAdaptor2d::Continuity() const { return ContinuityOfCurve(evaluator, native.get()); }
 
 Standard_Integer IwCurveAdaptor2d::NbIntervals(const GeomAbs_Shape shape) const {
-    return static_cast<Standard_Integer>(IntervalEndsOf(evaluator, native, shape).size()) - 1;
+    return static_cast<Standard_Integer>(IntervalEndsOf(evaluator, native.get(), shape).size()) - 1;
 }
 
 void IwCurveAdaptor2d::Intervals(TColStd_Array1OfReal& out, const GeomAbs_Shape shape) const {
-    CopyEnds(IntervalEndsOf(evaluator, native, shape), out);
+    CopyEnds(IntervalEndsOf(evaluator, native.get(), shape), out);
 }
 
 Handle(Adaptor2d_Curve2d) IwCurveAdaptor2d::Trim(const Standard_Real first, const Standard_Real last,
@@ -482,19 +546,19 @@ GeomAbs_CurveType IwCurveAdaptor2d::GetType() const {
 }
 
 Standard_Integer IwCurveAdaptor2d::Degree() const {
-    return native.IsNull() ? static_cast<Standard_Integer>(evaluator.Curve().GetDegree()) : native->Degree();
+    return static_cast<Standard_Integer>(!native.IsNull() ? native->Definition().degree : evaluator.Curve().GetDegree());
 }
 
 Standard_Boolean IwCurveAdaptor2d::IsRational() const { return evaluator.Curve().IsRational(); }
 
 Standard_Integer IwCurveAdaptor2d::NbPoles() const {
     if (native.IsNull()) throw Standard_NoSuchObject("no poles: not a native B-spline");
-    return native->NbPoles();
+    return static_cast<Standard_Integer>(native->Definition().poles.GetSize());
 }
 
 Standard_Integer IwCurveAdaptor2d::NbKnots() const {
     if (native.IsNull()) throw Standard_NoSuchObject("no knots: not a native B-spline");
-    return native->NbKnots();
+    return static_cast<Standard_Integer>(native->Definition().knots.GetSize());
 }
 
 Standard_Integer IwCurveAdaptor2d::NbSamples() const {
@@ -504,7 +568,7 @@ Standard_Integer IwCurveAdaptor2d::NbSamples() const {
 
 Handle(Geom2d_BSplineCurve) IwCurveAdaptor2d::BSpline() const {
     if (native.IsNull()) throw Standard_NoSuchObject("not a native B-spline");
-    return native;
+    return native->Curve2d();
 }
 
 // ---------------------------------------------------------------------------
@@ -751,22 +815,23 @@ const IwVector3d* CheckedSurfaceValues(const IwSurface& surface, const IwExtent2
     return values.GetData();
 }
 
-// Samples of a range: every piece between the breaks, at most `limit`.
+// Samples of a range: every piece between the breaks at its ends and evenly
+// inside (its middle among them), at most about `limit` in all.
 std::vector<double> Samples(const IwExtent1d& range, const std::vector<double>& breaks, std::size_t limit) {
     std::vector<double> ends{range.min};
     ends.insert(ends.end(), breaks.begin(), breaks.end());
     ends.push_back(range.max);
     const std::size_t pieces = ends.size() - 1;
-    const std::size_t perPiece = std::clamp<std::size_t>(limit / std::max<std::size_t>(pieces, 1), 1, 4);
+    const std::size_t perPiece = std::clamp<std::size_t>(limit / std::max<std::size_t>(pieces, 1), 2, 8);
     std::vector<double> all;
     for (std::size_t p = 0; p < pieces; ++p)
         for (std::size_t i = 0; i < perPiece; ++i)
-            all.push_back(ends[p] + (ends[p + 1] - ends[p]) * (static_cast<double>(i) + 0.5) / perPiece);
-    all.push_back(range.min);
+            all.push_back(ends[p] + (ends[p + 1] - ends[p]) * static_cast<double>(i) / perPiece);
     all.push_back(range.max);
     if (all.size() <= limit) return all;
     std::vector<double> fewer;
-    for (std::size_t i = 0; i < limit; ++i) fewer.push_back(all[i * all.size() / limit]);
+    for (std::size_t i = 0; i + 1 < limit; ++i) fewer.push_back(all[i * (all.size() - 1) / (limit - 1)]);
+    fewer.push_back(range.max);
     return fewer;
 }
 
@@ -797,7 +862,7 @@ const IwVector3d* IwSurfaceBridgeEvaluator::Evaluate(double u, double v, std::ui
 
 double IwSurfaceBridgeEvaluator::LargestSpeed(int direction) const {
     if (speed[direction] >= 0) return speed[direction];
-    const std::vector<double> us = Samples(box.u, breaks[0], 33), vs = Samples(box.v, breaks[1], 33);
+    const std::vector<double> us = Samples(box.u, breaks[0], 17), vs = Samples(box.v, breaks[1], 17);
     double largest[2] = {0.0, 0.0};
     for (double u : us)
         for (double v : vs) {
@@ -841,11 +906,17 @@ void FillKnots(const IwTA<double>& knots, const IwTA<std::uint32_t>& mults, TCol
 
 }  // namespace
 
-std::uint32_t IwNativeBSplineSurface(const IwSurface& surface, Handle(Geom_BSplineSurface)& native) {
-    native.Nullify();
+namespace {
+std::uint32_t NativeBSplineSurfaceOf(const IwSurface& surface, Handle(Geom_BSplineSurface)& native) {
     if (surface.GetTypeId() != IwTypeIds::BSplineSurface) return 1000;
+    // A plain B-spline surface is its data: data it cannot even read back
+    // are bad data.
     IwBSplineSurfaceDefinition d;
-    if (static_cast<const IwBSplineSurface&>(surface).GetDefinition(d) != 1000) return 1000;
+    try {
+        if (static_cast<const IwBSplineSurface&>(surface).GetDefinition(d) != 1000) return 1007;
+    } catch (const std::exception&) {
+        return 1007;
+    }
     if (IwBSplineSurface::Validate(d) != 1000) return 1007;
     if (!OcctTakesKnots(d.degreeU, d.multiplicitiesU) || !OcctTakesKnots(d.degreeV, d.multiplicitiesV)) return 1000;
     const int nu = static_cast<int>(d.GetPoleCount(0)), nv = static_cast<int>(d.GetPoleCount(1));
@@ -877,8 +948,7 @@ std::uint32_t IwNativeBSplineSurface(const IwSurface& surface, Handle(Geom_BSpli
     return 1000;
 }
 
-std::uint32_t IwNativePlane(const IwSurface& surface, Handle(Geom_Plane)& native) {
-    native.Nullify();
+std::uint32_t NativePlaneOf(const IwSurface& surface, Handle(Geom_Plane)& native) {
     if (surface.GetTypeId() != IwTypeIds::Plane) return 1000;
     const auto& plane = static_cast<const IwPlane&>(surface);
     double alongX = 0, alongY = 0;
@@ -891,13 +961,25 @@ std::uint32_t IwNativePlane(const IwSurface& surface, Handle(Geom_Plane)& native
     const IwVector3d& y = placement.GetYAxis();
     if (!Finite(o) || !Finite(x) || !Finite(y)) return 1007;
     const IwVector3d z = x.Cross(y);
-    if (std::fabs(z.Length() - 1.0) > 1e-12 || std::fabs(x.Dot(y)) > 1e-12) return 1007;
+    // Axes that drifted from a unit frame keep the plane ours.
+    if (std::fabs(z.Length() - 1.0) > 1e-12 || std::fabs(x.Dot(y)) > 1e-12) return 1000;
     const Handle(Geom_Plane) candidate =
         new Geom_Plane(gp_Ax3(IwToPnt(o), gp_Dir(z.x, z.y, z.z), gp_Dir(x.x, x.y, x.z)));
     // Checked where the plane is, not over its unbounded natural box.
     const IwExtent2d near{{-1.0, 1.0}, {-1.0, 1.0}};
     if (SameSurface(surface, *candidate, near)) native = candidate;
     return 1000;
+}
+}  // namespace
+
+std::uint32_t IwNativeBSplineSurface(const IwSurface& surface, Handle(Geom_BSplineSurface)& native) {
+    native.Nullify();
+    return IwOcctBoundary([&]() { return NativeBSplineSurfaceOf(surface, native); });
+}
+
+std::uint32_t IwNativePlane(const IwSurface& surface, Handle(Geom_Plane)& native) {
+    native.Nullify();
+    return IwOcctBoundary([&]() { return NativePlaneOf(surface, native); });
 }
 
 namespace {

@@ -28,12 +28,14 @@
 #include <Geom_Surface.hxx>
 #include <Standard_ConstructionError.hxx>
 #include <Standard_Failure.hxx>
+#include <Standard_Transient.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Pnt2d.hxx>
 #include <gp_Vec.hxx>
 #include <gp_Vec2d.hxx>
 
 #include "iw/core/IwValues.h"
+#include "iw/geometry/IwBSplineCurve.h"
 #include "iw/geometry/IwCurve.h"
 #include "iw/geometry/IwSurface.h"
 
@@ -94,9 +96,33 @@ private:
 };
 
 // The native form of a plain IwBSplineCurve (control data, the curve's own
-// kind, knots OpenCASCADE accepts) over the toolkit parameter and the natural
-// interval: 1000 with the handle, 1000 with a null handle for any other
-// curve, 1007 when the data fail the B-spline checks.
+// kind, knots OpenCASCADE accepts): its data brought over to the toolkit
+// parameter, decided when the form is made, and the Geom curves built from
+// it when OpenCASCADE first asks for them. The curve must outlive the form.
+// Counted by OpenCASCADE's handles: std::shared_ptr here would bind
+// OpenCASCADE's own copies of its type information to this library and
+// keep the library loaded after dlclose.
+class IwNativeCurveForm : public Standard_Transient {
+public:
+    // 1000 with a form, 1000 with none for any other curve, 1007 when the
+    // data fail the B-spline checks.
+    static std::uint32_t Make(const IwCurve& curve, Handle(IwNativeCurveForm)& form);
+
+    // The data over the toolkit parameter and the natural interval.
+    const IwBSplineCurveDefinition& Definition() const noexcept { return kit; }
+    // Built once; Standard_Failure if it does not evaluate as the curve.
+    const Handle(Geom_BSplineCurve)& Curve3d() const;
+    const Handle(Geom2d_BSplineCurve)& Curve2d() const;
+
+private:
+    const IwCurve* curve = nullptr;
+    IwBSplineCurveDefinition kit;
+    mutable Handle(Geom_BSplineCurve) curve3d;
+    mutable Handle(Geom2d_BSplineCurve) curve2d;
+};
+
+// The native form built at once: 1000 with the handle, 1000 with a null
+// handle for any other curve, 1007 when the data fail the B-spline checks.
 std::uint32_t IwNativeBSplineCurve(const IwCurve& curve, Handle(Geom_BSplineCurve)& native);
 std::uint32_t IwNativeBSplineCurve2d(const IwCurve& curve, Handle(Geom2d_BSplineCurve)& native);
 
@@ -135,9 +161,9 @@ public:
     Handle(Geom_BSplineCurve) BSpline() const override;
 
 private:
-    IwCurveAdaptor3d(const IwCurveBridgeEvaluator& evaluator, const Handle(Geom_BSplineCurve)& native);
+    IwCurveAdaptor3d(const IwCurveBridgeEvaluator& evaluator, const Handle(IwNativeCurveForm)& native);
     IwCurveBridgeEvaluator evaluator;
-    Handle(Geom_BSplineCurve) native;
+    Handle(IwNativeCurveForm) native;
 };
 
 // A 2D toolkit curve as OpenCASCADE's 2D curve, likewise; a 3D curve is a
@@ -173,9 +199,9 @@ public:
     Handle(Geom2d_BSplineCurve) BSpline() const override;
 
 private:
-    IwCurveAdaptor2d(const IwCurveBridgeEvaluator& evaluator, const Handle(Geom2d_BSplineCurve)& native);
+    IwCurveAdaptor2d(const IwCurveBridgeEvaluator& evaluator, const Handle(IwNativeCurveForm)& native);
     IwCurveBridgeEvaluator evaluator;
-    Handle(Geom2d_BSplineCurve) native;
+    Handle(IwNativeCurveForm) native;
 };
 
 // Owns a toolkit copy for the Geom handles: Copy, Transform and Reverse work
