@@ -63,6 +63,20 @@ TEST(IwRkConversions, RangesAndTheirEmptyForms) {
     EXPECT_EQ(KitVector2dFromPoint2(w, Point2(4, 5)), (IwVector2d{4, 5}));
     Point2 q;
     EXPECT_EQ(Point2FromKitVector2d(q, w).y, 5.0);
+
+    // The B-rep services' names give the same answers, empty forms included.
+    IwVector3d fromPoint{};
+    PointToIwVector3d(Point3(7, 8, 9), fromPoint);
+    EXPECT_EQ(fromPoint, (IwVector3d{7, 8, 9}));
+    EXPECT_EQ(IwVector3dToPoint(p, fromPoint).z, 9.0);
+    IwExtent1d e{};
+    EXPECT_TRUE(IntervalToIwExtent1d(e, Interval()).IsEmpty());
+    Interval i(0, 1);
+    EXPECT_EQ(IwExtent1dToInterval(i, e).min, 1.0);
+    EXPECT_EQ(i.max, -1.0);
+    EXPECT_TRUE(Box2ToIwExtent2d(kit2, Box2()).IsEmpty());
+    EXPECT_GT(IwExtent2dToBox2(box2, kit2).min.x, box2.max.x);
+    EXPECT_EQ(BoxToIwExtent3d(kit3, Box3(Point3(0, 0, 0), Point3(1, 2, 3))), (IwExtent3d{{0, 1}, {0, 2}, {0, 3}}));
 }
 
 TEST(IwRkConversions, PlacementsAndOrientedBoxes) {

@@ -49,3 +49,12 @@ PALVEX_API std::int32_t OrientedBox3SetAxes(OrientedBox3& box, const Point3& x, 
 // over it. 0, or 200 with *out null for a null or foreign object or a
 // failed allocation.
 PALVEX_API std::int32_t MakeKitParam1d(const RkgCountedObjectWithType* parametrisation, IwRkParam1d** out);
+
+// The names the B-rep services use for the same value conversions.
+inline void PointToIwVector3d(const Point3& point, IwVector3d& out) { KitVector3dFromPoint3(out, point); }
+inline Point3& IwVector3dToPoint(Point3& out, const IwVector3d& vector) { return Point3FromKitVector3d(out, vector); }
+inline IwExtent1d& IntervalToIwExtent1d(IwExtent1d& out, const Interval& in) { return KitExtent1dFromInterval(out, in); }
+inline Interval& IwExtent1dToInterval(Interval& out, const IwExtent1d& in) { return IntervalFromKitExtent1d(out, in); }
+inline IwExtent2d& Box2ToIwExtent2d(IwExtent2d& out, const Box2& in) { return KitExtent2dFromBox2(out, in); }
+inline Box2& IwExtent2dToBox2(Box2& out, const IwExtent2d& in) { return Box2FromKitExtent2d(out, in); }
+inline IwExtent3d& BoxToIwExtent3d(IwExtent3d& out, const Box3& in) { return KitExtent3dFromBox3(out, in); }
