@@ -224,6 +224,7 @@ TEST(IwRkPeriodicParam1d, MapIntervalSplitsAtTheWindowEnd) {
         {"one whole period", {kPi / 2, 5 * kPi / 2}, {kPi / 2, 5 * kPi / 2}, false, 1000, {{0, P}}},
         {"inside the window", {kPi / 2, 9 * kPi / 4}, {1, 2}, false, 1000, {{1, 2}}},
         {"more than a period", {0, P}, {0, P * 1.01}, false, 1007, {}},
+        {"reversed, more than a period", {0, P}, {0, P * 1.01}, true, 1007, {}},
         {"reversed, inside", {0, kPi}, {1, 2}, true, 1000, {{kPi - 2, kPi - 1}}},
         {"reversed, across", {kPi / 2, 9 * kPi / 4}, {kPi / 2, 9 * kPi / 4}, true, 1000,
          {{kPi / 2, P}, {0, kPi / 4}}},

@@ -211,7 +211,8 @@ std::uint32_t IwRkPeriodicParam1d::MapInterval(const IwExtent1d& interval, IwTA<
     const double B = WrapNative(Map(b), true);
     const double S = m_periodStart;
     const double P = m_period;
-    if (m_scale * (b - a) >= P + (std::fabs(P) + 1.0) * 1e-12) return 1007;
+    // More than a period has no image in one window, whichever way the map runs.
+    if (std::fabs(m_scale) * (b - a) >= P + (std::fabs(P) + 1.0) * 1e-12) return 1007;
     const auto single = [&out](double lo, double hi) {
         out.RemoveAll();
         out.Add(IwExtent1d{lo, hi});
