@@ -277,6 +277,17 @@ TEST_F(IwRkSurfaceTest, DerivativesFollowTheChainRuleAndTheExchange) {
             }
         c->Destroy(1);
     }
+    // Orders beyond 16 are refused before the native surface is asked.
+    {
+        NativeCylinder* const c = MakeCylinder();
+        IwTA<IwVector3d> d;
+        EXPECT_EQ(c->Evaluate({20, 3}, 17, 0, false, false, d), 1007u);
+        EXPECT_EQ(c->Evaluate({20, 3}, 0, 4000000000u, false, false, d), 1007u);
+        EXPECT_EQ(c->nativeCalls, 0);
+        ASSERT_EQ(c->Evaluate({20, 3}, 16, 16, false, false, d), 1000u);
+        EXPECT_EQ(d.GetSize(), 17u * 17u);
+        c->Destroy(1);
+    }
     // The two rows of the scale -2 case, spelled out.
     NativeCylinder* const c = MakeCylinder(IwRkParam1d({0, 180}, -2, 360), IwRkParam1d({0, 10}, 1, 0));
     IwTA<IwVector3d> d;

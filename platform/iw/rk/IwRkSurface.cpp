@@ -8,6 +8,10 @@
 
 namespace {
 
+// The highest order per direction an evaluation gives, as the toolkit's
+// surfaces do: beyond it the output array alone would run into gigabytes.
+constexpr std::uint32_t kMaxOrder = 16;
+
 // 1007 below a squared length of 1e-24; a squared length within 1e-12 of 1
 // is kept as it is.
 std::uint32_t Normalize(IwVector3d& v) noexcept {
@@ -128,6 +132,7 @@ std::uint32_t IwRkSurface::EvaluatePointExtended(const IwVector2d& uv, double to
 std::uint32_t IwRkSurface::EvaluateExtended(const IwVector2d& uv, std::uint32_t orderU, std::uint32_t orderV,
                                             bool fromLeftU, bool fromLeftV, std::uint32_t extra, double tolerance,
                                             std::uint32_t flag, IwTA<IwVector3d>& values) const {
+    if (orderU > kMaxOrder || orderV > kMaxOrder) return 1007;
     const double kit[2] = {uv.x, uv.y};
     double native[2];
     if (KitToNative(native, kit) != 1000) return 1001;
