@@ -9,8 +9,10 @@ RkGraphicParameters::RkGraphicParameters(double ratio, double angle, std::uint32
       Options(options),
       Results(new RkArrayOfTessData) {}
 
+// The root part is the copy's own: the source's additional data belong to
+// the source alone, and an assignment leaves the target's in place.
 RkGraphicParameters::RkGraphicParameters(const RkGraphicParameters& other)
-    : RkMemoryManageableObject(other), Auxiliary(other.Auxiliary), Results(other.Results), EdgeMap(other.EdgeMap) {
+    : RkMemoryManageableObject(), Auxiliary(other.Auxiliary), Results(other.Results), EdgeMap(other.EdgeMap) {
     CopyScalars(other);
 }
 
@@ -18,7 +20,6 @@ RkGraphicParameters& RkGraphicParameters::operator=(const RkGraphicParameters& o
     if (this == &other) {
         return *this;
     }
-    RkMemoryManageableObject::operator=(other);
     CopyScalars(other);
     Auxiliary = other.Auxiliary;
     Results = other.Results;

@@ -33,7 +33,9 @@ public:
     // As the default, with the given ratio, angle (degrees) and options, and
     // refinement distance 1.0.
     RkGraphicParameters(double ratio, double angle, std::uint32_t options);
-    // Every scalar and the box; the three counted pointers shared.
+    // Every scalar and the box; the three counted pointers shared. The root
+    // part (additional data) is not copied: a copy starts with none, an
+    // assignment keeps the target's.
     RkGraphicParameters(const RkGraphicParameters& other);
     RkGraphicParameters& operator=(const RkGraphicParameters& other);
     // Releases the auxiliary object, sets the result array's size to 0 with

@@ -251,6 +251,8 @@ TEST(FeatureTrees, PruningDropsTheChildrenThatOnlyExistedForTheItem) {
     EXPECT_EQ(array->Features.size, 0u);
     EXPECT_EQ(alsoStays->ResultReferences.size, 1u);
     EXPECT_TRUE(onlyGone->Owners.size == 0) << "the pruned child no longer names the root";
+    EXPECT_TRUE(listed->Owners.size == 0) << "nor does one dropped from the list";
+    EXPECT_EQ(OwnersOf(*alsoStays), std::vector<void*>{root.GetPointer()});
 
     // Nothing left for a feature whose every child and result go.
     const FeaturePtr parent(new RkFeature());

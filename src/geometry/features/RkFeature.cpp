@@ -362,16 +362,20 @@ std::uint32_t RkFeature::RemoveRepresentationItem(const RkgCountedPtr<RkRepresen
                                                   std::uint8_t keepAsReference) {
     // The caller's pointer may live in a reference destroyed below.
     const RkgCountedPtr<RkRepresentationItem> kept = item;
+    // The children before the pruning: a child dropped from a list is no
+    // longer this feature's, one still held elsewhere in it stays so.
+    RkgArray<RkgCountedPtr<RkFeature>> before;
+    ForEachChild(Parameters, [&](RkFeature& child) {
+        before.Append(RkgCountedPtr<RkFeature>(&child));
+        return 0u;
+    });
     bool allRemoved = true;
-    bool pruned = false;
     for (std::uint32_t i = 0; i < Parameters.size;) {
         RkFeatureParameter* parameter = Parameters.data[i].Get();
         const std::uint32_t answer =
             parameter != nullptr ? parameter->RemoveRepresentationItem(kept, keepAsReference) : 0;
         if (answer == 1) {
-            parameter->RemoveFeatureBasedEntity(this);
             Parameters.RemoveAt(i);
-            pruned = true;
             continue;
         }
         if (answer == 0) {
@@ -379,8 +383,14 @@ std::uint32_t RkFeature::RemoveRepresentationItem(const RkgCountedPtr<RkRepresen
         }
         ++i;
     }
-    if (pruned) {
-        RegisterWithChildren();
+    for (std::uint32_t i = 0; i < before.size; ++i) {
+        RkFeature* const child = before.data[i].GetPointer();
+        const bool held = ForEachChild(Parameters, [child](RkFeature& now) { return &now == child ? 1u : 0u; }) != 0;
+        if (held) {
+            child->AddOwner(this);
+        } else {
+            child->RemoveOwner(this);
+        }
     }
     if (const std::int32_t result = FindReference(ResultReferences, kept.GetPointer()); result >= 0) {
         RkFeatureReferenceGeometry* const taken = ResultReferences.data[result].Detach();
