@@ -1,7 +1,8 @@
 // Seeds: fuzz/corpus/native_features
 // The legacy feature model in the native format: a feature-based entity's
-// record, a feature parameter read inside the table of an entity that has
-// items to name, and a feature-based solid's record, in a session. The first
+// record, feature parameters read as an entity reads its own (a count, then
+// each through the parameter factory inside the table of an entity that has
+// items to name), and a feature-based solid's record, in a session. The first
 // byte picks the version among the gates (3050, 3100, 3278, 3279, 4014,
 // 4015, 5076, 5077, 6299, 6300, 8227), the second the reader; the rest is the
 // stream. A read answers 1 with the input fine or 0 with a status; whatever
@@ -18,7 +19,10 @@
 #include "geometry/features/RkFeatureParameter.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
 #include "legacy/RkOldFeatureBasedSolid.h"
+#include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgOwnedPtr.h"
+#include "rkgeom/stream/RkgDeserialization.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
@@ -65,34 +69,41 @@ private:
     RkgCountedPtr<RkOldFeatureBasedEntity> entity{new RkOldFeatureBasedEntity()};
 };
 
-class ParameterTarget : public Target {
+// Parameters as an entity reads its own: a count, then each parameter through
+// the parameter factory inside the entity's table, taken over at once; they
+// are written back with their headers, as the entity writes them.
+class ParametersTarget : public Target {
 public:
-    explicit ParameterTarget(Owner& owner) : owner(owner) {}
+    explicit ParametersTarget(Owner& owner) : owner(owner) {}
     std::uint32_t Read(RkDeserialization& stream) override {
         RkFeatureTable table(owner.entity.GetPointer());
         const FeatureReadTableScope scope(stream, &table);
-        RkFeatureParameter* read = nullptr;
-        const std::uint32_t answer = ReadFeatureParameter(stream, read);
-        parameter.reset(read);
+        std::uint32_t count = 0;
+        std::uint32_t answer = palvex::detail::ReadCount(stream, 8, count) ? 1 : 0;
+        for (std::uint32_t i = 0; i < count && answer == 1; ++i) {
+            RkFeatureParameter* read = nullptr;
+            answer = ReadFeatureParameter(stream, read);
+            PALVEX_FUZZ_CHECK((read != nullptr) == (answer == 1));
+            const std::uint32_t slot = parameters.Append(RkgOwnedPtr<RkFeatureParameter>());
+            parameters.data[slot] = read;
+        }
         return answer;
     }
     bool Write(RkSerialization& stream) override {
-        if (parameter == nullptr) {
-            return false;
-        }
         RkFeatureTable table(owner.entity.GetPointer());
         RkFeatureTable* const previous = GetFeatureWriteTable(stream);
         SetFeatureWriteTable(stream, &table);
-        // As an entity writes its own parameters: with the headers that
-        // ReadFeatureParameter reads at every version.
-        parameter->SerializeForm(stream, true);
+        stream.WriteUnsignedInteger(parameters.size);
+        for (std::uint32_t i = 0; i < parameters.size; ++i) {
+            parameters.data[i]->SerializeForm(stream, true);
+        }
         SetFeatureWriteTable(stream, previous);
         return true;
     }
 
 private:
     Owner& owner;
-    std::unique_ptr<RkFeatureParameter> parameter;
+    RkgArray<RkgOwnedPtr<RkFeatureParameter>> parameters;
 };
 
 class SolidTarget : public Target {
@@ -112,7 +123,7 @@ std::unique_ptr<Target> MakeTarget(std::uint8_t kind, Owner& owner) {
         case 0:
             return std::make_unique<EntityTarget>();
         case 1:
-            return std::make_unique<ParameterTarget>(owner);
+            return std::make_unique<ParametersTarget>(owner);
         default:
             return std::make_unique<SolidTarget>();
     }
