@@ -73,6 +73,11 @@ std::uint32_t RkSpecificBaseData::Deserialize(RkDeserialization& stream) {
         if (stream.ReadString(read) == 0) {
             return 0;
         }
+        // A name without units is no name: the older string form reads an
+        // empty text as absent, so only that form writes back the same.
+        if (read.GetText() != nullptr && read.GetText()[0] == u'\0') {
+            read = RkString();
+        }
         PRCName().Assign(read.GetText());
         stream.SetCurrentName(read);
     }
