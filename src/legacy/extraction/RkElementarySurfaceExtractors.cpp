@@ -17,19 +17,11 @@
 
 namespace {
 
+using palvex::detail::Along;
+using palvex::detail::Length;
+using palvex::detail::Unit;
+
 constexpr std::uint32_t kFailed = 0xFFFFFFFFu;
-
-Point3 Along(const Point3& origin, const Point3& direction, double length) {
-    return Vector3Add(origin, Vector3Scale(direction, length));
-}
-
-double Length(const Point3& v) { return std::sqrt(Vector3Dot(v, v)); }
-
-// The unit vector, or the zero vector for one without length.
-Point3 Unit(const Point3& v) {
-    const double length = Length(v);
-    return length > 0.0 ? Vector3Scale(v, 1.0 / length) : Point3(0, 0, 0);
-}
 
 // The iso-curve at parameter 0: of constant first parameter when direction
 // is set, else of constant second parameter.

@@ -3,6 +3,7 @@
 // that show how it is placed (axis systems, axes, circles, apices, centres),
 // appended to the caller's list as representation items.
 
+#include <cmath>
 #include <cstdint>
 
 #include "rkgeom/core/RkgArray.h"
@@ -142,6 +143,22 @@ PALVEX_API RkSurfaceExtractor* CreateSurfaceExtractor(const RkgSurface* surface,
 PALVEX_API std::uint32_t RunSurfaceExtractor(const RkgSurface* surface, double tolerance,
                                              RkCoordinateSystem* coordinateSystem, RkSurfaceExtractorResults* results,
                                              const Box3* const* box, std::uint8_t axisOption);
+
+namespace palvex::detail {
+
+// The small vector steps the recognisers share: a point moved along a
+// direction, a length, and the unit vector (the zero vector for one without
+// length).
+inline Point3 Along(const Point3& origin, const Point3& direction, double length) {
+    return Point3(origin.x + direction.x * length, origin.y + direction.y * length, origin.z + direction.z * length);
+}
+inline double Length(const Point3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+inline Point3 Unit(const Point3& v) {
+    const double length = Length(v);
+    return length > 0.0 ? Point3(v.x / length, v.y / length, v.z / length) : Point3(0, 0, 0);
+}
+
+}  // namespace palvex::detail
 
 // The box corners projected on the axis: near and far are those nearest and
 // farthest from the origin (measured from it, not along the axis); both

@@ -26,20 +26,13 @@
 
 namespace {
 
+using palvex::detail::Along;
+using palvex::detail::Length;
+using palvex::detail::Unit;
+
 constexpr std::uint32_t kFailed = 0xFFFFFFFFu;
 // Points and lengths on defining curves.
 constexpr double kCurveTolerance = 5e-9;
-
-Point3 Along(const Point3& origin, const Point3& direction, double length) {
-    return Vector3Add(origin, Vector3Scale(direction, length));
-}
-
-double Length(const Point3& v) { return std::sqrt(Vector3Dot(v, v)); }
-
-Point3 Unit(const Point3& v) {
-    const double length = Length(v);
-    return length > 0.0 ? Vector3Scale(v, 1.0 / length) : Point3(0, 0, 0);
-}
 
 // The defining curve within the tolerance, else a copy of it.
 RkgCountedPtr<RkgCurve> Converted(const RkgCurve* curve, double tolerance) {
