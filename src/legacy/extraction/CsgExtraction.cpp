@@ -55,7 +55,8 @@ std::uint32_t ApplyTransformationToItem(RkRepresentationItem& item, const RkTran
     if (t == nullptr) {
         return 0;
     }
-    const RkTransformation3d* current = nullptr;
+    // The system's transformation comes as a copy the caller owns.
+    RkgCountedPtr<RkTransformation3d> current;
     if (RkCoordinateSystem* system = item.GetCoordinateSystem()) {
         current = system->GetTransformation();
     }
@@ -65,7 +66,7 @@ std::uint32_t ApplyTransformationToItem(RkRepresentationItem& item, const RkTran
     // The session table takes the new system when it keeps it; an equal entry
     // already there (or an identity) leaves this holder the last one.
     const RkgCountedPtr<RkCoordinateSystem> moved(new RkCoordinateSystem(t->Clone()));
-    if (current != nullptr) {
+    if (current) {
         (void)moved->Transform(*current);
     }
     (void)item.AssignCoordinateSystem(moved.GetPointer());
