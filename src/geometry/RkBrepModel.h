@@ -12,6 +12,7 @@
 #include "tessellation/prc/RkBaseTessData.h"
 
 class RkBrepConversionOptions;
+class RkBrepExtractParameters;
 class RkBrepData;
 class RkCurve;
 class RkNewPureFace;
@@ -165,6 +166,13 @@ public:
     // face count (no reference), 0xFFFFFFFF below -1, above the count, or
     // when the model cannot be made.
     virtual std::uint32_t CreateSubModel(std::int32_t index, RkBrepModel*& out) const;
+    // One face's items by the request's indices: the named curve of one edge
+    // (face, loop and edge set), or the face's extraction through its
+    // one-face model, with the first circle and the axis segment of a face
+    // bounded by two parallel circles and two equally inclined lines. 0 for
+    // any other combination.
+    virtual std::uint32_t ExtractFaceItems(const RkBrepExtractParameters& parameters,
+                                           RkgArray<RkgCountedPtr<RkRepresentationItem>>& output);
     // A named curve item for a coedge of a face (tolerance: the model's when
     // null or 0, in data units). A coedge without 3D curve whose edge another
     // face shares gets the merge of both faces' curves on their surfaces, in

@@ -13,6 +13,7 @@
 // mesh tessellation; remembers the type id of the legacy faceted item it was
 // made from. The creations and the mesh conversions join with the mesh
 // classes.
+class RkBrepExtractParameters;
 class RkPolyBrepData;
 
 class PALVEX_API RkPolyBrepModel : public RkRepresentationItem {
@@ -56,6 +57,9 @@ public:
                                std::uint8_t* unused) override;
     // The PRC form from the stored one; see MakeDisplayTessellation.
     std::uint32_t ComputeGraphics(RkGraphicsRequest& request) override;
+    // Empties the output; 0xFFFFFFFF for a mode other than 1 and 3, else 0.
+    virtual std::uint32_t ExtractFaceItems(const RkBrepExtractParameters& parameters,
+                                           RkgArray<RkgCountedPtr<RkRepresentationItem>>& output);
 
     // The creations set out to null first and hand a new model out with
     // count 0 on success (0).

@@ -24,6 +24,8 @@ class RkFileMapMgr;
 class RkGraphicParameters;
 class RkGraphicsRequest;
 class RkExtractParameters;
+class RkBrepExtractParameters;
+class RkCoordinateSystem;
 class RkMatrix;
 class Rk3DWireTessData;
 class RkgAxis2Placement;
@@ -192,6 +194,12 @@ public:
     // form has nothing to add (0). 0xFFFFFFFF here.
     virtual std::uint32_t ComputeTessellation(const RkExtractParameters& parameters, double value,
                                               RkgArray<RkgCountedPtr<RkRepresentationItem>>& items);
+    // Faceted items of the requested faces (or the curve of one edge), each
+    // given the coordinate system when there is one; the output is emptied
+    // first. 0xFFFFFFFF here and for the wire form.
+    virtual std::uint32_t ExtractFaceItems(const RkBrepExtractParameters& parameters,
+                                           RkCoordinateSystem* coordinateSystem,
+                                           RkgArray<RkgCountedPtr<RkRepresentationItem>>& output);
     // The wire start array; null while it is empty, and here.
     virtual const RkgArray<std::uint32_t>* GetWireIndices() const;
     // The PRC wire tessellation of the wires (a new one when out is null),

@@ -48,6 +48,13 @@ public:
     // Every field, arrays element by element; nothing for the record itself.
     RkAnySolidFaceTessData& operator=(const RkAnySolidFaceTessData& other);
     ~RkAnySolidFaceTessData() = default;
+    // Heap arrays of records with their count kept before the first record
+    // (defined with the extraction, which hands such arrays out). Flags
+    // bit 1: this is such an array, every record is destroyed and, with bit
+    // 0, the block freed; otherwise this one record is destroyed and, with
+    // bit 0, freed. Answers the block start (array) or this.
+    static RkAnySolidFaceTessData* NewArray(std::uint32_t count);
+    void* VectorDeletingDestructor(std::uint32_t flags);
 
     // Sets or clears bit 0x1; with alsoFlag0x4, bit 0x4 takes the opposite.
     void SetFlag0x1(bool value, bool alsoFlag0x4);

@@ -29,6 +29,10 @@ public:
 
     // The embedded record, whatever the index.
     RkAnySolidFaceTessData* GetFace(std::uint32_t index) override;
+    // The requested faces' faceted items or one edge's curve, all from the
+    // embedded record.
+    std::uint32_t ExtractFaceItems(const RkBrepExtractParameters& parameters, RkCoordinateSystem* coordinateSystem,
+                                   RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
     // The surface form's arrays, then one PRC face from the embedded record
     // (several styles kept whole, or one per triangle); has-faces and
     // has-loops cleared. 0.

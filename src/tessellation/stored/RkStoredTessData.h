@@ -233,6 +233,10 @@ public:
     // RkStrongAssertFailed.
     RkAnySolidFaceTessData* GetFace(std::uint32_t index) override;
     const RkAnySolidFaceTessData* GetFaceRecords(std::uint32_t& count) const override;
+    // The requested faces' faceted items or one edge's curve, from the
+    // records of single faces or from one record shared by all faces.
+    std::uint32_t ExtractFaceItems(const RkBrepExtractParameters& parameters, RkCoordinateSystem* coordinateSystem,
+                                   RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
     // The surface form's arrays, then one PRC face per record; the has-faces
     // and has-loops bits are set exactly when 0x400 and 0x800 are clear.
     std::uint32_t ConvertTo(const RkGraphicsRequest& request, Rk3DTessData& out) override;

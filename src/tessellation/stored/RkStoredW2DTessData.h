@@ -46,6 +46,9 @@ public:
     // Nothing to make: 0.
     std::uint32_t ComputeTessellation(const RkExtractParameters& parameters, double value,
                                       RkgArray<RkgCountedPtr<RkRepresentationItem>>& items) override;
+    // 2D wires have no faces to add: 0, output untouched.
+    std::uint32_t ExtractFaceItems(const RkBrepExtractParameters& parameters, RkCoordinateSystem* coordinateSystem,
+                                   RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
     // 4 bytes per coordinate, 32 per record, and 32.
     std::uint32_t DataSize() const override;
 

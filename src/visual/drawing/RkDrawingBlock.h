@@ -59,6 +59,9 @@ public:
     // Both through the copy constructor.
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
+    // Drawings have no construction geometry: the output is emptied, 0.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
     // 0.
     std::uint32_t CheckValidity() const override;
 
