@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 
-
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -42,7 +41,7 @@ PALVEX_API std::uint32_t ApplyTransformationToItem(RkRepresentationItem& item, c
 // first or last segment as that segment runs in the composite; with a
 // tangent, also the unit derivative there in the segment's own direction
 // (zero when it vanishes). 200 when the item is no curve item or its curve
-// is no composite; an evaluation's failure as it is. A null item raises
+// is no composite or has no segments; an evaluation's failure as it is. A null item raises
 // RkStrongAssertFailed.
 PALVEX_API std::uint32_t GetCompositeCurveEnd(const RkgCountedPtr<RkRepresentationItem>& item, bool atStart,
                                               Point3& point, Point3* tangent);
@@ -51,7 +50,8 @@ PALVEX_API std::uint32_t GetCompositeCurveEnd(const RkgCountedPtr<RkRepresentati
 // cylinder, cone or torus: from the root's origin (centre) along its axis
 // over [0, L], L a tenth of the solid's box diagonal (10 without a box),
 // holding the solid's own coordinate-system pointer. 0xFFFFFFFF with out
-// null for any other item or root. Not called inside the library.
+// null for any other item or root, and for an axis without length or a
+// value that is not finite. Not called inside the library.
 PALVEX_API std::uint32_t ExtractCsgSolidAxis(const RkgCountedPtr<RkRepresentationItem>& item,
                                              RkgCountedPtr<RkCurve>& out);
 
