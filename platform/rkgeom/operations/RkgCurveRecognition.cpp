@@ -78,10 +78,10 @@ bool AsLine(const std::vector<Point3>& samples, double tolerance, RkgCountedPtr<
     return MakeLineSegment(start, end, 3, out) == 0 && out;
 }
 
-// The circle through three points: centre, unit normal (the turn a -> b ->
-// c counter-clockwise about it) and radius.
-bool CircleThrough(const Point3& a, const Point3& b, const Point3& c, Point3& centre, Point3& normal,
-                   double& radius) {
+}  // namespace
+
+bool palvex::detail::CircleThroughPoints(const Point3& a, const Point3& b, const Point3& c, Point3& centre,
+                                         Point3& normal, double& radius) {
     const Point3 ab = Minus(b, a);
     const Point3 ac = Minus(c, a);
     const Point3 n = Cross(ab, ac);
@@ -96,6 +96,10 @@ bool CircleThrough(const Point3& a, const Point3& b, const Point3& c, Point3& ce
     normal = Times(n, 1.0 / std::sqrt(n2));
     return std::isfinite(radius) && radius > 0.0;
 }
+
+namespace {
+
+using palvex::detail::CircleThroughPoints;
 
 bool AsCircle(const palvex::detail::CurvePointAt& at, const Interval& range, const std::vector<Point3>& samples,
               double tolerance, RkgCountedPtr<RkgCurve>& out) {
@@ -117,7 +121,7 @@ bool AsCircle(const palvex::detail::CurvePointAt& at, const Interval& range, con
     Point3 centre;
     Point3 normal;
     double radius = 0.0;
-    if (!CircleThrough(start, second, third, centre, normal, radius)) {
+    if (!CircleThroughPoints(start, second, third, centre, normal, radius)) {
         return false;
     }
     const Point3 x = Times(Minus(start, centre), 1.0 / radius);

@@ -24,6 +24,11 @@ PALVEX_API std::int32_t RecogniseCanonicalCurve(const RkgCurve& curve, const Int
 
 namespace palvex::detail {
 
+// The circle through three points: centre, unit normal (the turn a -> b ->
+// c counter-clockwise about it) and radius; false for points on one line.
+PALVEX_API bool CircleThroughPoints(const Point3& a, const Point3& b, const Point3& c, Point3& centre,
+                                    Point3& normal, double& radius);
+
 // A curve's point at a parameter; false where it has none.
 using CurvePointAt = std::function<bool(double, Point3&)>;
 

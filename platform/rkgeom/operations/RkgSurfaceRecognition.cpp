@@ -309,23 +309,16 @@ void CircleCandidates(const std::array<Circle, 3>& c, const Point3& corner, doub
     }
     if (sameRadius && !oneCentre) {
         // Meridians of a torus: their centres lie on its major circle.
-        const Point3 ab = Vector3Difference(c[1].centre, c[0].centre);
-        const Point3 ac = Vector3Difference(c[2].centre, c[0].centre);
-        const Point3 n = Vector3Cross(ab, ac);
-        const double n2 = Vector3Dot(n, n);
-        if (n2 > 1e-30 * Vector3Dot(ab, ab) * Vector3Dot(ac, ac) && std::isfinite(n2)) {
-            const Point3 offset = Vector3Scale(
-                Vector3Add(Vector3Scale(Vector3Cross(n, ab), Vector3Dot(ac, ac)),
-                           Vector3Scale(Vector3Cross(ac, n), Vector3Dot(ab, ab))),
-                1.0 / (2.0 * n2));
-            const Point3 centre = Vector3Add(c[0].centre, offset);
-            Candidate k;
-            if (FrameTowards(centre, Vector3Scale(n, 1.0 / std::sqrt(n2)), corner, k.frame)) {
-                k.kind = RkgTypeTorus;
-                k.first = Norm(offset);
-                k.second = c[0].radius;
-                out.push_back(k);
-            }
+        Point3 centre;
+        Point3 normal;
+        double major = 0.0;
+        Candidate k;
+        if (palvex::detail::CircleThroughPoints(c[0].centre, c[1].centre, c[2].centre, centre, normal, major) &&
+            FrameTowards(centre, normal, corner, k.frame)) {
+            k.kind = RkgTypeTorus;
+            k.first = major;
+            k.second = c[0].radius;
+            out.push_back(k);
         }
     }
 }
