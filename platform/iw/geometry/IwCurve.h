@@ -12,7 +12,11 @@
 #include "iw/core/IwSolution.h"
 #include "iw/core/IwTA.h"
 #include "iw/core/IwValues.h"
+#include "iw/geometry/IwApproximationSettings.h"
 #include "rkgeom/core/RkgDefs.h"
+
+class IwBSplineCurve;
+class IwCompositeCurve;
 
 // p -> rows · p + translation.
 struct PALVEX_API IwAffine3d {
@@ -160,6 +164,43 @@ public:
     // oriented box, when given, becomes one along the curve's chord (along
     // the world axes for a closed curve or one that cannot be moved).
     virtual std::uint32_t ComputeBoundingBox(const IwExtent1d& over, IwExtent3d* extent, IwOrientedBox* box) const;
+
+    // Approximation and joins; the numerics run on OpenCASCADE.
+    //
+    // A B-spline of this curve's dimension from the first to the last break
+    // (ascending, at least two, inside the natural interval) in the same
+    // parameter. Every interior break, and every own break of the curve
+    // below C2, becomes a knot; between them the fit is C2 with degree at
+    // most 8 and at most 1000 pieces in all. achieved, when given, receives
+    // the largest distance met between the curve and the result; the result
+    // comes also when that exceeds the tolerance. option is the toolkit
+    // callers' 0 and selects nothing. 1007 for unusable breaks or tolerance.
+    std::uint32_t ApproximateCurve(IwContext* context, std::uint32_t option, const IwTA<double>& breaks,
+                                   double tolerance, double* achieved, IwCurve*& result) const;
+    // As above over the interval (the curve's current one when null) with
+    // the settings' tolerance and limits; a clear leading flag asks for the
+    // alternative entry below.
+    std::uint32_t ApproximateWithSettings(IwContext* context, const IwExtent1d* over,
+                                          const IwApproximationSettings& settings, double* achieved,
+                                          IwCurve*& result) const;
+    // The toolkit's alternative approximation entry, which this toolkit does
+    // not provide: 1001 with no result.
+    static std::uint32_t ApproximateCurveAlternative(const IwCurve& curve, IwContext* context, std::uint32_t option,
+                                                     const IwTA<double>& breaks, double tolerance,
+                                                     double* achieved, IwCurve*& result);
+    // Joins the other B-spline to the curve where its end (0 start, 1 end)
+    // meets the curve's end: reversed when the ends call for it, the curve's
+    // own part keeps its parameters and the other's follows (or precedes) at
+    // its own speed. 1001 and both unchanged for a gap above the tolerance;
+    // 1007 for another end index, a dimension mismatch or no control data.
+    static std::uint32_t JoinBSplineCurves(IwBSplineCurve& curve, std::uint32_t end, const IwBSplineCurve& other,
+                                           std::uint32_t otherEnd, double tolerance);
+    // One B-spline in the context over the composite's interval in its
+    // parameter: B-spline and line pieces exactly, any other piece
+    // approximated within the tolerance. 1001 when pieces do not meet within
+    // it.
+    static std::uint32_t ConvertCompositeToBSpline(IwContext* context, const IwCompositeCurve& composite,
+                                                   double tolerance, IwCurve*& result);
 
 protected:
     explicit IwCurve(std::uint32_t dimension) noexcept;
