@@ -1,6 +1,7 @@
 #include "iw/core/IwContext.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "iw/core/IwAttribute.h"
 
@@ -10,7 +11,20 @@ IwContext::IwContext(std::uint32_t cache0, std::uint32_t cache1, std::uint32_t c
     : cacheSizes{std::max(cache0, kMinimumCacheSizes[0]), std::max(cache1, kMinimumCacheSizes[1]),
                  std::max(cache2, kMinimumCacheSizes[2]), std::max(cache3, kMinimumCacheSizes[3])} {}
 
-IwContext::~IwContext() = default;
+IwContextPart::~IwContextPart() = default;
+
+// The parts first: a cache manager removes its observers as it goes.
+IwContext::~IwContext() {
+    for (std::unique_ptr<IwContextPart>& part : parts) part.reset();
+}
+
+IwContextPart* IwContext::GetPart(std::uint32_t slot) const noexcept {
+    return slot < kPartCount ? parts[slot].get() : nullptr;
+}
+
+void IwContext::SetPart(std::uint32_t slot, std::unique_ptr<IwContextPart> part) {
+    if (slot < kPartCount) parts[slot] = std::move(part);
+}
 
 std::uint32_t IwContext::GetCacheSize(std::uint32_t cache) const noexcept {
     return cache < kCacheCount ? cacheSizes[cache] : 0;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "iw/core/IwTA.h"
@@ -19,6 +20,13 @@ class PALVEX_API IwChangeObserver {
 public:
     virtual ~IwChangeObserver();
     virtual void ObjectChanged(const IwObject* object, int event) = 0;
+};
+
+// What a higher room keeps in the context (the surface cache manager): the
+// context owns it and destroys it before anything else of its own.
+class PALVEX_API IwContextPart {
+public:
+    virtual ~IwContextPart();
 };
 
 class PALVEX_API IwContext {
@@ -51,6 +59,12 @@ public:
                                  const IwTA<std::int32_t>& integers, const IwTA<double>& doubles,
                                  const IwTA<char>& characters);
 
+    // Slot 0 holds the surface cache manager. Setting a part destroys the
+    // slot's earlier one; null outside the slots or when none was set.
+    static constexpr std::uint32_t kPartCount = 1;
+    IwContextPart* GetPart(std::uint32_t slot) const noexcept;
+    void SetPart(std::uint32_t slot, std::unique_ptr<IwContextPart> part);
+
 private:
     struct Registration {
         const IwObject* object;
@@ -59,4 +73,5 @@ private:
     std::array<std::uint32_t, kCacheCount> cacheSizes;
     IwMemPool* memoryPool = nullptr;
     std::vector<Registration> observers;
+    std::array<std::unique_ptr<IwContextPart>, kPartCount> parts;
 };

@@ -22,7 +22,17 @@
 #include "iw/geometry/IwCurve.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class IwBSplineSurface;
 class IwContext;
+
+// The settings of a surface approximation: the tolerance (model units) the
+// callers set, and the limits of the approximating B-spline.
+struct PALVEX_API IwSurfaceApproximationSettings {
+    double tolerance = 1e-6;
+    // Per direction.
+    std::uint32_t maxDegree = 8;
+    std::uint32_t maxSegments = 1000;
+};
 
 class PALVEX_API IwSurface : public IwGeometry {
 public:
@@ -90,8 +100,10 @@ public:
     // The same domain traversed backwards along the direction (0 u, 1 v).
     virtual std::uint32_t ReverseParameter(std::uint32_t direction);
     // The domain becomes its union with the box, within the natural domain
-    // (1001 for a box reaching outside it); a box inside the domain changes
-    // nothing and sends no notice. With a property, it is stored first
+    // (1001 for a box reaching outside it, the domain unchanged); a box
+    // inside the domain changes nothing and sends no notice. A plane so
+    // widens up to the unbounded box; a B-spline cannot grow beyond its
+    // knots without changing its points. With a property, it is stored first
     // through the property check (1007 on a conflict).
     virtual std::uint32_t ExtendDomain(const IwExtent2d& box, const std::uint32_t* property);
     // u and v exchange their roles; the domain's boxes exchange too.
@@ -175,6 +187,33 @@ public:
     // reset) when given, orientedBox replaced when given.
     virtual std::uint32_t ComputeBoundingBox(const IwExtent2d& domain, IwExtent3d* box,
                                              IwOrientedBox* orientedBox) const;
+
+    // Construction, in the solvers room.
+    //
+    // The curve along which one toolkit parameter is constant: direction
+    // IW_SP_U holds u = value (the curve runs along v), IW_SP_V holds v. It
+    // runs over the domain's range of the running direction (the current
+    // domain without one) at the surface's own parameter, made in the
+    // context and owned by the caller; curve is untouched on failure.
+    // B-splines and planes give their exact iso-curve, any other surface the
+    // exact iso evaluation approximated within the tolerance. 1007 for a
+    // value outside the domain or an inverted range.
+    virtual std::uint32_t CreateIsoCurve(IwContext* context, IwSurfParamType direction, double value,
+                                         double tolerance, IwCurve*& curve, const IwExtent2d* domain = nullptr) const;
+    // A B-spline surface over the box (the current domain without one) in
+    // toolkit parameters, made in the context and owned by the caller,
+    // within the settings' tolerance; achieved, when given, receives the
+    // largest error reached. Any surface is approximated here; a surface
+    // that can approximate itself better overrides it.
+    virtual std::uint32_t ApproximateAsBSpline(IwContext* context, const IwExtent2d* domain,
+                                               const IwSurfaceApproximationSettings& settings,
+                                               IwBSplineSurface*& surface, double* achieved) const;
+    // The surface over the box as a B-spline: B-splines and planes exactly
+    // (their data cut to the box), anything else through
+    // ApproximateAsBSpline, and through the approximation above when that
+    // refuses (1008 from a surface that offers none of its own).
+    std::uint32_t ConvertToBSpline(IwContext* context, const IwExtent2d& domain,
+                                   const IwSurfaceApproximationSettings& settings, IwBSplineSurface*& surface) const;
 
 protected:
     IwSurface() noexcept = default;

@@ -1,0 +1,250 @@
+#include "iw/solvers/IwAdvSurfaceIntersector.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "iw/core/IwContext.h"
+
+namespace {
+double Clamp(double t, const IwExtent1d& range) { return std::clamp(t, range.min, range.max); }
+
+double Squared(const IwVector2d& a, const IwVector2d& b) {
+    const IwVector2d d = a - b;
+    return d.Dot(d);
+}
+
+// Distance of the point from the segment.
+double SegmentDistance(const IwVector3d& p, const IwVector3d& s, const IwVector3d& e) {
+    const IwVector3d d = e - s;
+    const double length = d.Dot(d);
+    const double t = length > 0.0 ? std::clamp((p - s).Dot(d) / length, 0.0, 1.0) : 0.0;
+    return (p - (s + d * t)).Length();
+}
+
+bool FiniteBox(const IwExtent2d& box) {
+    return std::isfinite(box.u.min) && std::isfinite(box.u.max) && std::isfinite(box.v.min) &&
+           std::isfinite(box.v.max);
+}
+}  // namespace
+
+IwAdvSurfaceIntersector::IwAdvSurfaceIntersector(const IwSurface& first, const IwExtent2d& firstDomain,
+                                                 const IwSurface& second, const IwExtent2d& secondDomain)
+    : a(&first), b(&second), domainA(firstDomain), domainB(secondDomain) {
+    // The scale of the walk's chords: the smaller of the two model boxes.
+    double smallest = -1.0;
+    for (const auto& [s, d] : {std::pair{a, domainA}, std::pair{b, domainB}}) {
+        IwExtent3d box;
+        if (!FiniteBox(d) || s->ComputeBoundingBox(d, &box, nullptr) != 1000 || box.IsEmpty()) continue;
+        const double diagonal =
+            std::sqrt(box.x.GetLength() * box.x.GetLength() + box.y.GetLength() * box.y.GetLength() +
+                      box.z.GetLength() * box.z.GetLength());
+        if (std::isfinite(diagonal) && diagonal > 0.0 && (smallest < 0.0 || diagonal < smallest)) smallest = diagonal;
+    }
+    if (smallest > 0.0) size = smallest;
+}
+
+IwAdvSurfaceIntersector::~IwAdvSurfaceIntersector() = default;
+
+std::uint32_t IwAdvSurfaceIntersector::SetTolerances(const double* value, const double* angle) {
+    for (const double* p : {value, angle})
+        if (p != nullptr && !(std::isfinite(*p) && *p > 0.0)) return 1007;
+    if (value != nullptr) tolerance = *value;
+    if (angle != nullptr) angleTolerance = *angle;
+    return 1000;
+}
+
+IwTsectPnt* IwAdvSurfaceIntersector::NewStartPoint() { return &pool.emplace_back(); }
+
+bool IwAdvSurfaceIntersector::InPool(const IwTsectPnt* point) const noexcept {
+    for (const IwTsectPnt& p : pool)
+        if (&p == point) return true;
+    return false;
+}
+
+std::uint32_t IwAdvSurfaceIntersector::SetStartPoint(IwTsectPnt& point, const IwVector2d& onA,
+                                                     const IwVector2d& onB) {
+    if (!InPool(&point)) return 1007;
+    for (double t : {onA.x, onA.y, onB.x, onB.y})
+        if (!std::isfinite(t)) return 1007;
+    const IwVector2d uvA{Clamp(onA.x, domainA.u), Clamp(onA.y, domainA.v)};
+    const IwVector2d uvB{Clamp(onB.x, domainB.u), Clamp(onB.y, domainB.v)};
+    IwVector3d pa{}, pb{};
+    std::uint32_t status = a->EvaluatePoint(uvA, pa);
+    if (status == 1000) status = b->EvaluatePoint(uvB, pb);
+    if (status != 1000) return status;
+    point.onA = uvA;
+    point.onB = uvB;
+    point.point = (pa + pb) * 0.5;
+    point.set = true;
+    return 1000;
+}
+
+bool IwAdvSurfaceIntersector::Queue(IwTsectPnt* point) {
+    if (point == nullptr || !point->set || !InPool(point)) return false;
+    for (const IwTsectPnt* q : queuedEver)
+        if (Squared(q->onA, point->onA) < kSameStartSquared && Squared(q->onB, point->onB) < kSameStartSquared)
+            return false;
+    queuedEver.push_back(point);
+    queue.push_back(point);
+    return true;
+}
+
+void IwAdvSurfaceIntersector::RemoveQueueHead() noexcept {
+    if (!queue.empty()) queue.pop_front();
+}
+
+IwWalkSettings IwAdvSurfaceIntersector::Settings() const {
+    // Chords within a thousandth of the size keep the walked polyline close
+    // enough that the fit and the on-branch test work from it.
+    return {tolerance, std::max(1e-3 * size, 10.0 * tolerance), 0.05};
+}
+
+bool IwAdvSurfaceIntersector::IsOnTracedBranch(const IwTsectPnt& point) const {
+    if (!point.set) return false;
+    const double reach = 10.0 * tolerance + Settings().deflection;
+    const auto near = [&](const Branch& branch) {
+        const std::vector<IwMarchPoint>& p = branch.points;
+        if (p.size() == 1) return (p[0].point - point.point).Length() <= reach;
+        for (std::size_t i = 0; i + 1 < p.size(); ++i)
+            if (SegmentDistance(point.point, p[i].point, p[i + 1].point) <= reach) return true;
+        return false;
+    };
+    if (std::any_of(branches.begin(), branches.end(), near)) return true;
+    return !current.points.empty() && near(current);
+}
+
+std::uint32_t IwAdvSurfaceIntersector::SetMarchingDirection(int value) {
+    if (value != 1 && value != -1) return 1007;
+    direction = value;
+    return 1000;
+}
+
+std::uint32_t IwAdvSurfaceIntersector::WalkFrom(const IwTsectPnt& point) {
+    if (walk.start == &point) return 1000;
+    walk = Walk{};
+    std::vector<IwMarchPoint> line;
+    bool closed = false;
+    const std::uint32_t status =
+        IwWalkIntersection(*a, domainA, *b, domainB, point.onA, point.onB, Settings(), line, closed);
+    if (status != 1000) return status;
+    if (line.empty()) return 1001;
+    // The walked point nearest the start.
+    std::size_t s = 0;
+    for (std::size_t i = 1; i < line.size(); ++i)
+        if ((line[i].point - point.point).Length() < (line[s].point - point.point).Length()) s = i;
+    // Forward is along N_A × N_B at the start; the line may run either way.
+    IwVector3d na{}, nb{};
+    if (line.size() > 1 && a->EvaluateNormal(point.onA, false, false, na) == 1000 &&
+        b->EvaluateNormal(point.onB, false, false, nb) == 1000) {
+        const IwVector3d along = s + 1 < line.size() ? line[s + 1].point - line[s].point
+                                                     : line[s].point - line[s - 1].point;
+        if (na.Cross(nb).Dot(along) < 0.0) {
+            std::reverse(line.begin(), line.end());
+            s = line.size() - 1 - s;
+        }
+    }
+    if (closed) {
+        // Once round from the start back to it; the walk's last point
+        // repeats its first when it closed there.
+        const double same = 10.0 * tolerance;
+        const bool repeated = line.size() > 1 && (line.front().point - line.back().point).Length() <= same;
+        const std::size_t n = repeated ? line.size() - 1 : line.size();
+        for (std::size_t k = 0; k <= n; ++k) walk.forward.push_back(line[(s + k) % n]);
+        walk.backward.push_back(line[s]);
+    } else {
+        walk.forward.assign(line.begin() + static_cast<std::ptrdiff_t>(s), line.end());
+        for (std::size_t k = s + 1; k-- > 0;) walk.backward.push_back(line[k]);
+        // A start on the domains' edge walks inward only: forward is then the
+        // way in.
+        if (walk.forward.size() == 1 && walk.backward.size() > 1) std::swap(walk.forward, walk.backward);
+    }
+    walk.closed = closed;
+    walk.start = &point;
+    return 1000;
+}
+
+void IwAdvSurfaceIntersector::FinishBranch() {
+    if (!current.points.empty()) branches.push_back(std::move(current));
+    current = Branch{};
+}
+
+std::uint32_t IwAdvSurfaceIntersector::Trace(IwTsectPnt& point) {
+    if (!point.set || !InPool(&point)) return 1007;
+    if (current.start != &point) {
+        FinishBranch();
+        current.start = &point;
+    }
+    if (singlePoint) {
+        if (current.points.empty()) current.points.push_back({point.point, point.onA, point.onB});
+        return 1000;
+    }
+    const std::uint32_t status = WalkFrom(point);
+    if (status != 1000) return status;
+    if (current.closed) return 1000;
+    const std::vector<IwMarchPoint>& part = direction > 0 ? walk.forward : walk.backward;
+    // The part begins at the start point, which the branch already ends
+    // with when it was traced from it before.
+    const std::size_t from = current.points.empty() ? 0 : 1;
+    current.points.insert(current.points.end(), part.begin() + static_cast<std::ptrdiff_t>(from), part.end());
+    // A walk stops at the seam of a periodic surface; the branch closes when
+    // its two ends meet there.
+    current.closed = walk.closed || (current.points.size() > 2 &&
+                                     (current.points.front().point - current.points.back().point).Length() <=
+                                         10.0 * tolerance);
+    return 1000;
+}
+
+std::uint32_t IwAdvSurfaceIntersector::ReverseBranch() {
+    if (current.points.empty()) return 1001;
+    std::reverse(current.points.begin(), current.points.end());
+    return 1000;
+}
+
+std::uint32_t IwAdvSurfaceIntersector::ExtractCurves(IwTA<IwCurve*>& curves, IwTA<IwCurve*>* onA,
+                                                     IwTA<IwCurve*>* onB, IwTA<IwTsectCurveType>* types,
+                                                     IwTA<double>* tolerances) {
+    if (context == nullptr) return 1006;
+    FinishBranch();
+    for (Branch& branch : branches) {
+        if (branch.extracted) continue;
+        if (branch.points.size() < 2) {
+            branch.extracted = true;
+            continue;
+        }
+        std::vector<IwFittedMarch> pieces;
+        const std::uint32_t status =
+            IwFitMarch(context, *a, domainA, *b, domainB, branch.points, std::max(tolerance, 1e-7), pieces);
+        if (status != 1000) return status;
+        branch.extracted = true;
+        for (IwFittedMarch& piece : pieces) {
+            curves.Add(piece.curve);
+            if (onA != nullptr)
+                onA->Add(piece.onA);
+            else
+                piece.onA->Destroy(1);
+            if (onB != nullptr)
+                onB->Add(piece.onB);
+            else
+                piece.onB->Destroy(1);
+            if (types != nullptr) types->Add(IW_TCT_TRANSVERSAL);
+            if (tolerances != nullptr) tolerances->Add(piece.reached);
+        }
+    }
+    return 1000;
+}
+
+std::uint32_t IwAdvSurfaceIntersector::GetBranchCount() const noexcept {
+    return static_cast<std::uint32_t>(branches.size() + (current.points.empty() ? 0 : 1));
+}
+
+const std::vector<IwMarchPoint>& IwAdvSurfaceIntersector::GetBranchPoints(std::uint32_t index) const {
+    if (index < branches.size()) return branches[index].points;
+    if (index == branches.size() && !current.points.empty()) return current.points;
+    static const std::vector<IwMarchPoint> none;
+    return none;
+}
+
+bool IwAdvSurfaceIntersector::IsBranchClosed(std::uint32_t index) const {
+    if (index < branches.size()) return branches[index].closed;
+    return index == branches.size() && current.closed;
+}

@@ -1,0 +1,240 @@
+// The marching intersector on a cylinder adapter and tilted planes: start
+// points, the queue, tracing both ways with branch reversal, the on-branch
+// test and the extracted curves, checked against both surfaces' equations.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "IwNativeRevolutionFixture.h"
+#include "iw/core/IwContext.h"
+#include "iw/geometry/IwCurve.h"
+#include "iw/geometry/IwPlane.h"
+#include "iw/solvers/IwAdvSurfaceIntersector.h"
+
+namespace {
+
+using iwtest::kDegree;
+
+constexpr double kTolerance = 1e-6;
+
+struct Curves {
+    IwTA<IwCurve*> curves, onA, onB;
+    IwTA<IwTsectCurveType> types;
+    IwTA<double> tolerances;
+    ~Curves() {
+        for (IwTA<IwCurve*>* list : {&curves, &onA, &onB})
+            for (std::uint32_t i = 0; i < list->GetSize(); ++i) (*list)[i]->Destroy(1);
+    }
+};
+
+IwVector3d At(const IwCurve& c, double t) {
+    IwVector3d p{};
+    EXPECT_EQ(c.EvaluatePoint(t, p), 1000u);
+    return p;
+}
+
+IwVector3d At(const IwSurface& s, const IwVector3d& uv) {
+    IwVector3d p{};
+    EXPECT_EQ(s.EvaluatePoint({uv.x, uv.y}, p), 1000u);
+    return p;
+}
+
+struct IwAdvSurfaceIntersectorTest : ::testing::Test {
+    IwContext context{0, 0, 0, 0};
+    IwSurface* cylinder = nullptr;
+    IwPlane* plane = nullptr;
+
+    // The cylinder of radius 2 about Z over z in the range, and the plane
+    // z = slope · x over [-4, 4]².
+    void Make(const IwExtent1d& heights, double slopeDegrees) {
+        cylinder = iwtest::MakeRevolution(context, 2.0, 0.0, heights);
+        ASSERT_NE(cylinder, nullptr);
+        IwAxis2Placement placement;
+        const double a = slopeDegrees * kDegree;
+        ASSERT_EQ(placement.Set({0, 0, 0}, {std::cos(a), 0, std::sin(a)}, {0, 1, 0}), 1000u);
+        ASSERT_EQ(IwPlane::CreatePlane(&context, placement, plane), 1000u);
+        ASSERT_EQ(plane->RestrictDomain({{-4, 4}, {-4, 4}}), 1000u);
+    }
+    void TearDown() override {
+        if (cylinder != nullptr) cylinder->Destroy(1);
+        if (plane != nullptr) plane->Destroy(1);
+    }
+    // The start point at the angle on the meeting of the two.
+    IwTsectPnt* Seed(IwAdvSurfaceIntersector& x, double theta, double slopeDegrees) {
+        const double c = std::cos(theta * kDegree), s = std::sin(theta * kDegree);
+        const IwVector3d p{2 * c, 2 * s, 2 * c * std::tan(slopeDegrees * kDegree)};
+        IwVector2d onPlane{};
+        EXPECT_EQ(plane->PointToUV(p, onPlane), 1000u);
+        IwTsectPnt* point = x.NewStartPoint();
+        EXPECT_EQ(x.SetStartPoint(*point, {theta, p.z}, onPlane), 1000u);
+        return point;
+    }
+    // The largest distance of the curve from the cylinder and from the
+    // plane, and of its UV curves' images from it, at 200 parameters.
+    void ExpectOnBoth(const Curves& out, std::uint32_t i, double slopeDegrees, double within) {
+        const IwCurve& c = *out.curves[i];
+        const IwExtent1d range = c.GetInterval();
+        EXPECT_EQ(out.onA[i]->GetInterval(), range);
+        EXPECT_EQ(out.onB[i]->GetInterval(), range);
+        double radial = 0, planar = 0, imageA = 0, imageB = 0;
+        for (int k = 0; k <= 200; ++k) {
+            const double t = range.min + range.GetLength() * k / 200;
+            const IwVector3d p = At(c, t);
+            radial = std::max(radial, std::fabs(std::hypot(p.x, p.y) - 2.0));
+            const double a = slopeDegrees * kDegree;
+            planar = std::max(planar, std::fabs(p.z * std::cos(a) - p.x * std::sin(a)));
+            imageA = std::max(imageA, (At(*cylinder, At(*out.onA[i], t)) - p).Length());
+            imageB = std::max(imageB, (At(*plane, At(*out.onB[i], t)) - p).Length());
+        }
+        EXPECT_LE(radial, within);
+        EXPECT_LE(planar, within);
+        EXPECT_LE(imageA, within);
+        EXPECT_LE(imageB, within);
+    }
+};
+
+TEST_F(IwAdvSurfaceIntersectorTest, TwoSeedsOfAnEllipseGiveOneClosedCurve) {
+    Make({-5, 5}, 30);
+    IwAdvSurfaceIntersector x(*cylinder, cylinder->GetUVDomain(), *plane, plane->GetUVDomain());
+    ASSERT_EQ(x.SetTolerances(&kTolerance, nullptr), 1000u);
+    x.SetContext(&context);
+    IwTsectPnt* first = Seed(x, 30, 30);
+    IwTsectPnt* second = Seed(x, 200, 30);
+    IwTsectPnt* again = Seed(x, 30, 30);
+    EXPECT_TRUE(x.Queue(first));
+    EXPECT_TRUE(x.Queue(second));
+    EXPECT_FALSE(x.Queue(again));
+    EXPECT_EQ(x.GetQueueSize(), 2u);
+
+    int traced = 0, skipped = 0;
+    while (IwTsectPnt* head = x.GetQueueHead()) {
+        x.RemoveQueueHead();
+        if (x.IsOnTracedBranch(*head)) {
+            ++skipped;
+            continue;
+        }
+        ++traced;
+        ASSERT_EQ(x.Trace(*head), 1000u);
+        ASSERT_EQ(x.ReverseBranch(), 1000u);
+        ASSERT_EQ(x.SetMarchingDirection(-1), 1000u);
+        ASSERT_EQ(x.Trace(*head), 1000u);
+        ASSERT_EQ(x.SetMarchingDirection(1), 1000u);
+        ASSERT_EQ(x.ReverseBranch(), 1000u);
+    }
+    EXPECT_EQ(traced, 1);
+    EXPECT_EQ(skipped, 1);
+    ASSERT_EQ(x.GetBranchCount(), 1u);
+    EXPECT_TRUE(x.IsBranchClosed(0));
+
+    Curves out;
+    ASSERT_EQ(x.ExtractCurves(out.curves, &out.onA, &out.onB, &out.types, &out.tolerances), 1000u);
+    ASSERT_EQ(out.curves.GetSize(), 1u);
+    EXPECT_EQ(out.types, (IwTA<IwTsectCurveType>{IW_TCT_TRANSVERSAL}));
+    ASSERT_EQ(out.tolerances.GetSize(), 1u);
+    EXPECT_LE(out.tolerances[0], kTolerance);
+    ExpectOnBoth(out, 0, 30, 10 * kTolerance);
+    IwVector3d start{}, end{};
+    ASSERT_EQ(out.curves[0]->GetEndPoints(start, end), 1000u);
+    EXPECT_LE((start - end).Length(), 10 * kTolerance);
+    // Extracted once: a second extraction adds nothing.
+    Curves none;
+    ASSERT_EQ(x.ExtractCurves(none.curves, nullptr, nullptr, nullptr, nullptr), 1000u);
+    EXPECT_EQ(none.curves.GetSize(), 0u);
+}
+
+TEST_F(IwAdvSurfaceIntersectorTest, ASeedOnTheDomainEdgeIsTracedOneWayAcrossTheWholeArc) {
+    // z = -x tan 30° is above z = 0 for θ in [90°, 270°]; the cylinder
+    // starts at z = 0, so the meeting is one arc with both ends on that edge.
+    Make({0, 5}, -30);
+    for (double theta : {90.0, 270.0}) {
+        SCOPED_TRACE(theta);
+        IwAdvSurfaceIntersector x(*cylinder, cylinder->GetUVDomain(), *plane, plane->GetUVDomain());
+        ASSERT_EQ(x.SetTolerances(&kTolerance, nullptr), 1000u);
+        x.SetContext(&context);
+        IwTsectPnt* edge = Seed(x, theta, -30);
+        ASSERT_TRUE(x.Queue(edge));
+        ASSERT_FALSE(x.IsOnTracedBranch(*edge));
+        ASSERT_EQ(x.Trace(*edge), 1000u);
+        const std::vector<IwMarchPoint>& arc = x.GetBranchPoints(x.GetBranchCount() - 1);
+        ASSERT_GE(arc.size(), 3u);
+        EXPECT_FALSE(x.IsBranchClosed(x.GetBranchCount() - 1));
+        // From the seed through the whole arc to the other end.
+        EXPECT_NEAR(arc.front().onA.x, theta, 1e-6);
+        EXPECT_NEAR(arc.back().onA.x, 360.0 - theta, 1e-4);
+        EXPECT_NEAR(arc.back().onA.y, 0.0, 1e-6);
+        EXPECT_NEAR(arc[arc.size() / 2].onA.x, 180.0, 10.0);
+        Curves out;
+        ASSERT_EQ(x.ExtractCurves(out.curves, &out.onA, &out.onB, &out.types, &out.tolerances), 1000u);
+        ASSERT_GE(out.curves.GetSize(), 1u);
+        ASSERT_EQ(out.types.GetSize(), out.curves.GetSize());
+        ASSERT_EQ(out.tolerances.GetSize(), out.curves.GetSize());
+        for (std::uint32_t i = 0; i < out.curves.GetSize(); ++i) {
+            EXPECT_EQ(out.types[i], IW_TCT_TRANSVERSAL);
+            EXPECT_GE(out.tolerances[i], 0.0);
+            EXPECT_LE(out.tolerances[i], kTolerance);
+            ExpectOnBoth(out, i, -30, 10 * kTolerance);
+        }
+        // The other end lies on what was traced.
+        IwTsectPnt* other = Seed(x, 360.0 - theta, -30);
+        EXPECT_TRUE(x.IsOnTracedBranch(*other));
+    }
+}
+
+TEST_F(IwAdvSurfaceIntersectorTest, BadInputIsRefusedAndAPointOfItsOwnGivesNoCurve) {
+    Make({-5, 5}, 30);
+    IwAdvSurfaceIntersector x(*cylinder, cylinder->GetUVDomain(), *plane, plane->GetUVDomain());
+    const double negative = -1.0, infinite = INFINITY;
+    EXPECT_EQ(x.SetTolerances(&negative, nullptr), 1007u);
+    EXPECT_EQ(x.SetTolerances(nullptr, &infinite), 1007u);
+    EXPECT_EQ(x.GetTolerance(), IwAdvSurfaceIntersector::kDefaultTolerance);
+    EXPECT_EQ(x.SetMarchingDirection(0), 1007u);
+    EXPECT_EQ(x.GetMarchingDirection(), 1);
+    IwTsectPnt* unset = x.NewStartPoint();
+    EXPECT_EQ(x.Trace(*unset), 1007u);
+    EXPECT_FALSE(x.Queue(unset));
+    EXPECT_FALSE(x.Queue(nullptr));
+    EXPECT_FALSE(x.IsOnTracedBranch(*unset));
+    IwTsectPnt foreign;
+    EXPECT_EQ(x.SetStartPoint(foreign, {0, 0}, {0, 0}), 1007u);
+    EXPECT_EQ(x.SetStartPoint(*unset, {NAN, 0}, {0, 0}), 1007u);
+    EXPECT_EQ(x.ReverseBranch(), 1001u);
+    Curves out;
+    EXPECT_EQ(x.ExtractCurves(out.curves, nullptr, nullptr, nullptr, nullptr), 1006u);
+
+    // A point recorded on its own is a branch without a curve.
+    x.SetContext(&context);
+    x.SetSinglePoint(true);
+    IwTsectPnt* seed = Seed(x, 30, 30);
+    ASSERT_EQ(x.Trace(*seed), 1000u);
+    ASSERT_EQ(x.GetBranchCount(), 1u);
+    EXPECT_EQ(x.GetBranchPoints(0).size(), 1u);
+    EXPECT_TRUE(x.GetBranchPoints(7).empty());
+    ASSERT_EQ(x.ExtractCurves(out.curves, &out.onA, &out.onB, &out.types, &out.tolerances), 1000u);
+    EXPECT_EQ(out.curves.GetSize(), 0u);
+    EXPECT_EQ(out.types.GetSize(), 0u);
+}
+
+TEST_F(IwAdvSurfaceIntersectorTest, SurfacesThatDoNotMeetGiveNoBranch) {
+    Make({-5, 5}, 30);
+    IwPlane* high = nullptr;
+    IwAxis2Placement above;
+    ASSERT_EQ(above.Set({0, 0, 10}, {1, 0, 0}, {0, 1, 0}), 1000u);
+    ASSERT_EQ(IwPlane::CreatePlane(&context, above, high), 1000u);
+    ASSERT_EQ(high->RestrictDomain({{-4, 4}, {-4, 4}}), 1000u);
+    {
+        IwAdvSurfaceIntersector x(*cylinder, cylinder->GetUVDomain(), *high, high->GetUVDomain());
+        x.SetContext(&context);
+        IwTsectPnt* seed = x.NewStartPoint();
+        ASSERT_EQ(x.SetStartPoint(*seed, {0, 5}, {2, 0}), 1000u);
+        EXPECT_NE(x.Trace(*seed), 1000u);
+        Curves out;
+        ASSERT_EQ(x.ExtractCurves(out.curves, &out.onA, &out.onB, nullptr, nullptr), 1000u);
+        EXPECT_EQ(out.curves.GetSize(), 0u);
+    }
+    high->Destroy(1);
+}
+
+}  // namespace
