@@ -23,8 +23,13 @@ constexpr double kDegree = kPi / 180.0;
 class Circle : public IwCurve {
 public:
     static Circle* Make(IwContext* context, std::uint32_t dimension, IwVector3d centre, double radius, double from,
-                        double to) {
-        return new (context) Circle(dimension, centre, radius, from, to);
+                        double to, IwVector3d xAxis = {1, 0, 0}, IwVector3d yAxis = {0, 1, 0}) {
+        Circle* c = new (context) Circle(dimension, centre, radius, from, to);
+        if (c != nullptr) {
+            c->xAxis = xAxis;
+            c->yAxis = yAxis;
+        }
+        return c;
     }
     std::uint32_t GetDegree() const override { return 2; }
 
@@ -33,14 +38,21 @@ protected:
         for (std::uint32_t k = 0; k <= n; ++k) {
             const double f = radius * std::pow(kDegree, static_cast<double>(k));
             const double a = u * kDegree + k * kPi / 2;
-            values[k] = {f * std::cos(a) + (k == 0 ? centre.x : 0), f * std::sin(a) + (k == 0 ? centre.y : 0),
-                         k == 0 && GetDimension() == 3 ? centre.z : 0.0};
+            IwVector3d p = xAxis * (f * std::cos(a)) + yAxis * (f * std::sin(a));
+            if (k == 0) p = p + centre;
+            if (GetDimension() == 2) p.z = 0.0;
+            values[k] = p;
         }
         return 1000;
     }
     IwExtent1d GetOwnInterval() const override { return own; }
     IwCurve* MakeCopy(IwContext* into) const override {
-        return new (into) Circle(GetDimension(), centre, radius, own.min, own.max);
+        Circle* c = new (into) Circle(GetDimension(), centre, radius, own.min, own.max);
+        if (c != nullptr) {
+            c->xAxis = xAxis;
+            c->yAxis = yAxis;
+        }
+        return c;
     }
     std::uint32_t TransformOwn(const IwAffine3d&) override { return 1001; }
 
@@ -52,6 +64,7 @@ private:
     IwVector3d centre;
     double radius;
     IwExtent1d own;
+    IwVector3d xAxis{1, 0, 0}, yAxis{0, 1, 0};
 };
 
 // A B-spline from its data; null (and a test failure) when refused.
@@ -164,6 +177,14 @@ protected:
 class NativeSphere : public NativeSurface {
 public:
     explicit NativeSphere(double radius) : radius(radius) {}
+    // The outward normal, also at the poles where the partials vanish.
+    std::uint32_t EvaluateNormalNative(const IwVector2d& uv, bool, bool, double, std::uint32_t,
+                                       IwVector3d& normal) const override {
+        IwVector3d p[1];
+        Partials(uv.x, uv.y, 0, 0, p);
+        normal = p[0] * (1.0 / radius);
+        return 1000;
+    }
     NativeSphere(const NativeSphere& other) : NativeSurface(other), radius(other.radius) {}
     std::uint32_t Copy(IwContext* into, IwSurface*& copy) const override {
         copy = new (into) NativeSphere(*this);

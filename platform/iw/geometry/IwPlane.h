@@ -39,6 +39,14 @@ public:
     // A plane is not made from B-spline data: 1007.
     std::uint32_t SetDefinition(const IwBSplineSurfaceDefinition& definition) override;
 
+    // The plane's own projection: a line becomes a UV line and any other
+    // curve its control net in UV, exactly; the adapters' curves, and nets
+    // that leave the domain, go to the general projection.
+    std::uint32_t DropCurve(IwContext* context, const IwExtent2d& domain, const IwCurve* curve,
+                            const IwExtent1d& interval, double tolerance, double* deviation, double* marchDistance,
+                            IwTA<IwCurve*>& uvCurves, bool extrapolate = false,
+                            const double* degeneracyTolerance = nullptr, bool last = false) const override;
+
 protected:
     std::uint32_t GetOwnDefinition(IwBSplineSurfaceDefinition& definition) const override;
     std::uint32_t EvaluateOwn(double a, double b, std::uint32_t na, std::uint32_t nb, bool fromLeftA,

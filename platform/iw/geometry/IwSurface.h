@@ -132,6 +132,36 @@ public:
                                                    std::uint32_t extra, const IwVector3d& derivative,
                                                    double tolerance, std::uint32_t flag, IwVector2d& tangent) const;
 
+    // Curves between 3D and UV, in the solvers room.
+    //
+    // The UV curves (2D B-splines over the curve's parameter, in order) of
+    // the curve over the interval projected into the domain within the
+    // tolerance; the array is emptied first and the curves belong to the
+    // caller. A march along the curve finds the UV points; it splits the
+    // result where the curve crosses the seam of a closed direction.
+    // deviation receives the largest 3D distance between the curve and the
+    // surface at its UV curves, marchDistance the largest distance between a
+    // curve point and its surface point met by the march. With extrapolate
+    // the UV points may leave the domain. 1006 for a null curve, 1007 for an
+    // empty interval, a 2D curve or an unusable tolerance; 1001 when the
+    // march cannot follow the curve or stays beyond 10 × the tolerance.
+    virtual std::uint32_t DropCurve(IwContext* context, const IwExtent2d& domain, const IwCurve* curve,
+                                    const IwExtent1d& interval, double tolerance, double* deviation,
+                                    double* marchDistance, IwTA<IwCurve*>& uvCurves, bool extrapolate = false,
+                                    const double* degeneracyTolerance = nullptr, bool last = false) const;
+    // A 3D B-spline (or the surface's own iso-curve for an axis-parallel UV
+    // segment) tracing the UV curve over the interval on the surface within
+    // the tolerance, over the interval's parameter; error receives the
+    // largest approximation error (0 for an iso-curve). The UV curve is cut
+    // at the surface's knot lines (not on adapters) and at its own breaks
+    // unless noSplit is set. The curve belongs to the caller.
+    std::uint32_t CreateCurveFromUVCurve(IwContext* context, const IwExtent2d& domain, const IwCurve& uvCurve,
+                                         const IwExtent1d& interval, double tolerance, double* error,
+                                         IwCurve*& curve, std::uint32_t noSplit = 0) const;
+    // CreateCurveFromUVCurve without the no-split flag.
+    std::uint32_t MakeCurveFromUV(IwContext* context, const IwExtent2d& domain, const IwCurve& uvCurve,
+                                  const IwExtent1d& interval, double tolerance, double* error, IwCurve*& curve) const;
+
     // Queries, in the solvers room.
     //
     // Points related to a model point in a box of the domain: kind 0 the

@@ -1,0 +1,71 @@
+#pragma once
+// The march of the general projection of a 3D curve onto a surface
+// (IwSurface::DropCurve): its next-point step and its foot-point
+// refinement, exposed for the toolkit's own tests.
+
+#include <cstdint>
+
+#include "iw/core/IwValues.h"
+#include "iw/geometry/IwCurve.h"
+#include "iw/geometry/IwOffsetSurface.h"
+#include "iw/geometry/IwSurface.h"
+#include "rkgeom/core/RkgDefs.h"
+
+// A march point: the UV point and its UV tangent (du/dt, dv/dt) with
+// respect to the curve parameter t.
+struct PALVEX_API IwMarchPoint {
+    IwVector2d uv{0, 0};
+    IwVector2d tangent{0, 0};
+};
+
+// What the march keeps from step to step.
+struct PALVEX_API IwMarchState {
+    // The offset surface over the target, passing through the last curve
+    // point, with its base offset.
+    IwOffsetSurface* offset = nullptr;
+    double baseOffset = 0.0;
+    // The normal at the last accepted point; a guess whose normal opposes it
+    // is replaced by the previous point. Zero before the first point.
+    IwVector3d referenceNormal{0, 0, 0};
+};
+
+// Why a step was rejected, beside its status.
+struct PALVEX_API IwNextPointReport {
+    // 0 or 1 when the seam test rejected the step in u or v, else -1.
+    int seamDirection = -1;
+    // True when the global solve was used.
+    bool usedGlobalSolve = false;
+    // The number of solutions that solve gave.
+    std::uint32_t globalSolutions = 0;
+    // The point was at a degenerate place; degenerateDirection is the
+    // direction of the collapsed iso-curve there.
+    bool degenerate = false;
+    std::uint32_t degenerateDirection = 0;
+    // The guess after the flip test.
+    IwVector2d guess{0, 0};
+};
+
+// The foot-point refinement: Newton iterations on the offset surface from
+// the start, at most 20. within is set when the foot is reached within the
+// tolerance (what is left of X - O(uv) along the offset surface, the
+// iteration's next step, is below it); squaredDistance is then the squared distance
+// between X and the target surface's point at uv, else 0, and inner says
+// why not: 1020 when the UV point left the domain or came within 1e-6 of its
+// boundary, 1021 otherwise. A failing evaluation's status is returned.
+PALVEX_API std::uint32_t IwRefineFootPoint(const IwSurface& surface, const IwOffsetSurface& offset,
+                                           const IwExtent2d& domain, const IwVector2d& start, const IwVector3d& x,
+                                           const IwVector3d& dx, double tolerance, bool extrapolate,
+                                           IwVector2d& uv, bool& within, std::uint32_t& inner,
+                                           double& squaredDistance);
+
+// The next-point step: from the previous march point at previousT, the
+// march point at newT. 1000 with next filled and the state advanced; 1020
+// (seam jump or a point off the domain) and 1021 (a refinement that did not
+// reach the tolerance) reject the step; 1022 when the UV point moved by
+// less than 1e-12; any other status is a failing call's.
+PALVEX_API std::uint32_t my_get_next_point(const IwSurface& surface, const IwExtent2d& domain,
+                                           const IwCurve& curve, double previousT, const IwMarchPoint& previous,
+                                           double newT, double tolerance, bool extrapolate,
+                                           const double* degeneracyTolerance, IwMarchState& state,
+                                           IwMarchPoint& next, double& squaredDistance,
+                                           IwNextPointReport* report = nullptr);

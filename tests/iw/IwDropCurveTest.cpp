@@ -1,0 +1,501 @@
+// Projection of 3D curves into UV curves: the march onto adapters and
+// toolkit surfaces with its seam split and degenerate start, the next-point
+// step called directly, the plane's own projection and the refusals.
+// "Within the tolerance" is checked at 200 parameters of the 3D curve
+// against the surface at the UV curve.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "IwProjectionFixtures.h"
+#include "IwSurfaceFixtures.h"
+#include "iw/core/IwContext.h"
+#include "iw/geometry/IwBSplineSurface.h"
+#include "iw/geometry/IwOffsetSurface.h"
+#include "iw/geometry/IwPlane.h"
+#include "iw/solvers/IwDropCurve.h"
+
+namespace {
+
+using iwfix::Circle;
+
+struct UVCurves {
+    IwTA<IwCurve*> list;
+    UVCurves() = default;
+    UVCurves(const UVCurves&) = delete;
+    UVCurves& operator=(const UVCurves&) = delete;
+    ~UVCurves() { Clear(); }
+    void Clear() {
+        for (std::uint32_t i = 0; i < list.GetSize(); ++i) list[i]->Destroy(1);
+        list.RemoveAll();
+    }
+};
+
+template <class T>
+struct Own {
+    T* p;
+    explicit Own(T* p) : p(p) {}
+    Own(const Own&) = delete;
+    Own& operator=(const Own&) = delete;
+    ~Own() {
+        if (p != nullptr) p->Destroy(1);
+    }
+    T* operator->() const { return p; }
+    T& operator*() const { return *p; }
+};
+
+// The largest distance between the curve at 200 parameters of the interval
+// and the surface at the UV curve whose interval holds the parameter.
+double Gap(const IwSurface& surface, const IwCurve& curve, const IwExtent1d& over, const IwTA<IwCurve*>& uv) {
+    double worst = 0;
+    for (int i = 0; i < 200; ++i) {
+        const double t = over.min + over.GetLength() * (i + 0.5) / 200;
+        const IwCurve* piece = nullptr;
+        for (std::uint32_t k = 0; k < uv.GetSize(); ++k)
+            if (uv[k]->GetInterval().Contains(t, 1e-12)) piece = uv[k];
+        if (piece == nullptr) return HUGE_VAL;
+        IwVector3d p{}, q{}, s{};
+        if (curve.EvaluatePoint(t, p) != 1000 || piece->EvaluatePoint(t, q) != 1000 ||
+            surface.EvaluatePoint({q.x, q.y}, s) != 1000)
+            return HUGE_VAL;
+        worst = std::fmax(worst, (p - s).Length());
+    }
+    return worst;
+}
+
+IwVector3d UV(const IwCurve& uv, double t) {
+    IwVector3d q{};
+    EXPECT_EQ(uv.EvaluatePoint(t, q), 1000u);
+    return q;
+}
+
+// The cylinder adapter that records the local solves it is asked for.
+class SpyCylinder : public iwfix::NativeCylinder {
+public:
+    using NativeCylinder::NativeCylinder;
+    mutable int extendedSolves = 0;
+    mutable double lastTolerance = -1;
+    std::uint32_t LocalPointSolveExtended(const IwExtent2d& domain, std::uint32_t kind, const IwVector3d& point,
+                                          const IwVector2d* guess, double tolerance, bool outside,
+                                          std::uint32_t& found, IwSolution& solution, bool seam) const override {
+        ++extendedSolves;
+        lastTolerance = tolerance;
+        return IwSurface::LocalPointSolveExtended(domain, kind, point, guess, tolerance, outside, found, solution,
+                                                  seam);
+    }
+};
+
+struct DropCurveFixture : ::testing::Test {
+    IwContext context{0, 0, 0, 0};
+    const double tolerance = 1e-6;
+
+    template <class T>
+    T* Adapter(T* native, IwExtent1d second, bool periodicSecond = false) {
+        return iwfix::Adapter(&context, native, second, periodicSecond);
+    }
+};
+
+using IwDropCurveTest = DropCurveFixture;
+
+TEST_F(IwDropCurveTest, ArcOnTheCylinderAdapterIsOneRisingUVCurveAtConstantHeight) {
+    Own<IwSurface> cylinder(Adapter(new (&context) iwfix::NativeCylinder(2.0), {0, 10}));
+    Own<IwCurve> arc(Circle::Make(&context, 3, {0, 0, 3}, 2.0, 10, 170));
+    UVCurves uv;
+    double deviation = -1, march = -1;
+    ASSERT_EQ(cylinder->DropCurve(&context, cylinder->GetUVDomain(), arc.p, {10, 170}, tolerance, &deviation, &march,
+                                  uv.list),
+              1000u);
+    ASSERT_EQ(uv.list.GetSize(), 1u);
+    const IwCurve& c = *uv.list[0];
+    EXPECT_EQ(c.GetDimension(), 2u);
+    EXPECT_EQ(c.GetInterval(), (IwExtent1d{10, 170}));
+    double previous = -1;
+    for (int i = 0; i <= 200; ++i) {
+        const IwVector3d q = UV(c, 10 + 160.0 * i / 200);
+        EXPECT_NEAR(q.y, 3.0, 1e-6);
+        EXPECT_GT(q.x, previous);
+        previous = q.x;
+    }
+    const IwVector3d start = UV(c, 10), end = UV(c, 170);
+    EXPECT_NEAR(start.x, 10, 1e-9 * 360);
+    EXPECT_NEAR(start.y, 3, 1e-9 * 360);
+    EXPECT_NEAR(end.x, 170, 1e-9 * 360);
+    EXPECT_NEAR(end.y, 3, 1e-9 * 360);
+    EXPECT_LE(Gap(*cylinder, *arc, {10, 170}, uv.list), tolerance);
+    EXPECT_LE(deviation, tolerance);
+    EXPECT_GE(deviation, 0.0);
+    EXPECT_LE(march, 1e-9);
+}
+
+TEST_F(IwDropCurveTest, ParallelOfTheTorusKeepsItsMinorAngle) {
+    Own<IwSurface> torus(Adapter(new (&context) iwfix::NativeTorus(5.0, 1.0), {0, 360}, true));
+    const double rho = 5.0 + std::cos(30 * iwfix::kDegree), z = std::sin(30 * iwfix::kDegree);
+    Own<IwCurve> arc(Circle::Make(&context, 3, {0, 0, z}, rho, 10, 170));
+    UVCurves uv;
+    double deviation = -1;
+    ASSERT_EQ(torus->DropCurve(&context, torus->GetUVDomain(), arc.p, {10, 170}, tolerance, &deviation, nullptr,
+                               uv.list),
+              1000u);
+    ASSERT_EQ(uv.list.GetSize(), 1u);
+    for (int i = 0; i <= 200; ++i) EXPECT_NEAR(UV(*uv.list[0], 10 + 160.0 * i / 200).y, 30.0, 1e-6);
+    EXPECT_LE(Gap(*torus, *arc, {10, 170}, uv.list), tolerance);
+    EXPECT_LE(deviation, tolerance);
+}
+
+TEST_F(IwDropCurveTest, FullCircleAcrossTheSeamGivesTwoUVCurves) {
+    Own<IwSurface> cylinder(Adapter(new (&context) iwfix::NativeCylinder(2.0), {0, 10}));
+    Own<IwCurve> circle(Circle::Make(&context, 3, {0, 0, 4}, 2.0, 90, 450));
+    UVCurves uv;
+    ASSERT_EQ(cylinder->DropCurve(&context, cylinder->GetUVDomain(), circle.p, {90, 450}, tolerance, nullptr,
+                                  nullptr, uv.list),
+              1000u);
+    ASSERT_EQ(uv.list.GetSize(), 2u);
+    const IwExtent1d first = uv.list[0]->GetInterval(), second = uv.list[1]->GetInterval();
+    EXPECT_NEAR(first.min, 90, 1e-9);
+    EXPECT_NEAR(first.max, second.min, 1e-9);
+    EXPECT_NEAR(second.max, 450, 1e-9);
+    EXPECT_NEAR(UV(*uv.list[0], first.min).x, 90, 1e-6);
+    EXPECT_NEAR(UV(*uv.list[0], first.max).x, 360, 1e-9);
+    EXPECT_NEAR(UV(*uv.list[1], second.min).x, 0, 1e-9);
+    EXPECT_NEAR(UV(*uv.list[1], second.max).x, 90, 1e-6);
+    for (std::uint32_t k = 0; k < 2; ++k)
+        for (int i = 0; i <= 50; ++i) {
+            const IwExtent1d over = uv.list[k]->GetInterval();
+            const IwVector3d q = UV(*uv.list[k], over.min + over.GetLength() * i / 50);
+            EXPECT_GE(q.x, k == 0 ? 90 - 1e-6 : -1e-9);
+            EXPECT_LE(q.x, k == 0 ? 360 + 1e-9 : 90 + 1e-6);
+        }
+    EXPECT_LE(Gap(*cylinder, *circle, {90, 450}, uv.list), tolerance);
+}
+
+TEST_F(IwDropCurveTest, MeridianFromThePoleKeepsItsLongitude) {
+    Own<IwSurface> sphere(Adapter(new (&context) iwfix::NativeSphere(2.0), {-90, 90}));
+    // From the north pole (t = 90) down to the equator at longitude 220.
+    const double longitude = 40 * iwfix::kDegree;
+    Own<IwCurve> meridian(Circle::Make(&context, 3, {0, 0, 0}, 2.0, 90, 180,
+                                       {std::cos(longitude), std::sin(longitude), 0}, {0, 0, 1}));
+    UVCurves uv;
+    double deviation = -1;
+    ASSERT_EQ(sphere->DropCurve(&context, sphere->GetUVDomain(), meridian.p, {90, 180}, tolerance, &deviation,
+                                nullptr, uv.list),
+              1000u);
+    ASSERT_EQ(uv.list.GetSize(), 1u);
+    for (int i = 0; i <= 200; ++i) EXPECT_NEAR(UV(*uv.list[0], 90 + 90.0 * i / 200).x, 220.0, 1e-6) << i;
+    EXPECT_NEAR(UV(*uv.list[0], 90).y, 90.0, 1e-9);
+    EXPECT_NEAR(UV(*uv.list[0], 180).y, 0.0, 1e-6);
+    EXPECT_LE(Gap(*sphere, *meridian, {90, 180}, uv.list), tolerance);
+}
+
+TEST_F(IwDropCurveTest, AdaptersSolveWithTheCallersToleranceOtherSurfacesTheirOwn) {
+    SpyCylinder* spy = Adapter(new (&context) SpyCylinder(2.0), {0, 10});
+    Own<IwSurface> adapter(spy);
+    IwBSplineSurface* bspline = nullptr;
+    ASSERT_EQ(IwBSplineSurface::CreateFromKnots(&context, iwtest::Cylinder(2.0, 10.0), bspline), 1000u);
+    Own<IwSurface> toolkit(bspline);
+    Own<IwCurve> arc(Circle::Make(&context, 3, {0, 0, 3}, 2.0, 10, 80));
+    const double wide = 1e-4;
+    {
+        UVCurves uv;
+        ASSERT_EQ(adapter->DropCurve(&context, adapter->GetUVDomain(), arc.p, {10, 80}, wide, nullptr, nullptr,
+                                     uv.list),
+                  1000u);
+        EXPECT_GT(spy->extendedSolves, 0);
+        EXPECT_EQ(spy->lastTolerance, wide);
+        EXPECT_LE(Gap(*adapter, *arc, {10, 80}, uv.list), wide);
+    }
+    {
+        UVCurves uv;
+        double deviation = -1;
+        ASSERT_EQ(toolkit->DropCurve(&context, toolkit->GetUVDomain(), arc.p, {10, 80}, wide, &deviation, nullptr,
+                                     uv.list),
+                  1000u);
+        ASSERT_GE(uv.list.GetSize(), 1u);
+        EXPECT_LE(Gap(*toolkit, *arc, {10, 80}, uv.list), wide);
+        EXPECT_LE(deviation, wide);
+    }
+}
+
+TEST_F(IwDropCurveTest, CurvesOffTheSurfaceReportTheirDistance) {
+    // A circle 0.5 outside the cylinder projects onto it; the deviation and
+    // march distance report the gap, and a gap beyond 10 × the tolerance is
+    // a failure with no UV curve.
+    Own<IwSurface> cylinder(Adapter(new (&context) iwfix::NativeCylinder(2.0), {0, 10}));
+    Own<IwCurve> near(Circle::Make(&context, 3, {0, 0, 3}, 2.0 + 5e-6, 20, 120));
+    Own<IwCurve> far(Circle::Make(&context, 3, {0, 0, 3}, 2.5, 20, 120));
+    UVCurves uv;
+    double deviation = -1, march = -1;
+    ASSERT_EQ(cylinder->DropCurve(&context, cylinder->GetUVDomain(), near.p, {20, 120}, 1e-6, &deviation, &march,
+                                  uv.list),
+              1000u);
+    ASSERT_EQ(uv.list.GetSize(), 1u);
+    EXPECT_NEAR(deviation, 5e-6, 1e-8);
+    EXPECT_NEAR(march, 5e-6, 1e-8);
+    for (int i = 0; i <= 20; ++i) EXPECT_NEAR(UV(*uv.list[0], 20 + 5.0 * i).x, 20 + 5.0 * i, 1e-6);
+    uv.Clear();
+    EXPECT_EQ(cylinder->DropCurve(&context, cylinder->GetUVDomain(), far.p, {20, 120}, 1e-3, &deviation, &march,
+                                  uv.list),
+              1001u);
+    EXPECT_EQ(uv.list.GetSize(), 0u);
+}
+
+TEST_F(IwDropCurveTest, BadInputGivesAFailureAndNoUVCurve) {
+    Own<IwSurface> cylinder(Adapter(new (&context) iwfix::NativeCylinder(2.0), {0, 10}));
+    Own<IwCurve> arc(Circle::Make(&context, 3, {0, 0, 3}, 2.0, 10, 170));
+    Own<IwCurve> flat(Circle::Make(&context, 2, {0, 0, 0}, 2.0, 10, 170));
+    struct Row {
+        const char* what;
+        const IwCurve* curve;
+        IwExtent1d over;
+        double tolerance;
+        std::uint32_t status;
+    };
+    const Row rows[] = {
+        {"null curve", nullptr, {10, 170}, 1e-6, 1006},
+        {"empty interval", arc.p, IwExtent1d{}, 1e-6, 1007},
+        {"point interval", arc.p, {50, 50}, 1e-6, 1007},
+        {"outside the curve", arc.p, {0, 200}, 1e-6, 1007},
+        {"2D curve", flat.p, {10, 170}, 1e-6, 1007},
+        {"zero tolerance", arc.p, {10, 170}, 0.0, 1007},
+    };
+    for (const Row& row : rows) {
+        UVCurves uv;
+        double deviation = -1, march = -1;
+        EXPECT_EQ(cylinder->DropCurve(&context, cylinder->GetUVDomain(), row.curve, row.over, row.tolerance,
+                                      &deviation, &march, uv.list),
+                  row.status)
+            << row.what;
+        EXPECT_EQ(uv.list.GetSize(), 0u) << row.what;
+        EXPECT_EQ(deviation, 0.0) << row.what;
+        EXPECT_EQ(march, 0.0) << row.what;
+    }
+}
+
+// The next-point step, called directly.
+struct StepFixture : DropCurveFixture {
+    IwMarchState state;
+    Own<IwOffsetSurface> offset{nullptr};
+    void Start(const IwSurface& surface, double distance = 0.0) {
+        IwOffsetSurface* made = nullptr;
+        ASSERT_EQ(IwOffsetSurface::CreateOffsetSurface(&context, &surface, distance, made), 1000u);
+        offset.p = made;
+        state.offset = made;
+    }
+};
+
+using IwNextPointStep = StepFixture;
+
+TEST_F(IwNextPointStep, AGuessBeyondAFoldFallsBackToThePreviousPoint) {
+    Own<IwSurface> cylinder(Adapter(new (&context) iwfix::NativeCylinder(2.0), {0, 10}));
+    Own<IwCurve> arc(Circle::Make(&context, 3, {0, 0, 3}, 2.0, 0, 360));
+    Start(*cylinder);
+    const IwMarchPoint previous{{40, 3}, {1, 0}};
+    struct Row {
+        const char* what;
+        IwVector3d reference;
+        bool replaced;
+    };
+    IwVector3d n{};
+    ASSERT_EQ(cylinder->EvaluateNormal({50, 3}, true, true, n), 1000u);
+    for (const Row& row : {Row{"agrees", n, false}, Row{"opposes", n * -1.0, true}, Row{"none", {0, 0, 0}, false}}) {
+        state.referenceNormal = row.reference;
+        IwMarchPoint next{};
+        double d2 = -1;
+        IwNextPointReport report;
+        ASSERT_EQ(my_get_next_point(*cylinder, cylinder->GetUVDomain(), *arc, 40, previous, 50, tolerance, false,
+                                    nullptr, state, next, d2, &report),
+                  1000u)
+            << row.what;
+        const IwVector2d expected = row.replaced ? previous.uv : IwVector2d{50, 3};
+        EXPECT_NEAR(report.guess.x, expected.x, 1e-12) << row.what;
+        EXPECT_NEAR(report.guess.y, expected.y, 1e-12) << row.what;
+        // Either way the step lands on the curve point and turns the
+        // reference normal to the new point's.
+        EXPECT_NEAR(next.uv.x, 50, 1e-9) << row.what;
+        EXPECT_NEAR(next.tangent.x, 1, 1e-9) << row.what;
+        EXPECT_NEAR(d2, 0, 1e-18) << row.what;
+        EXPECT_GT(state.referenceNormal.Dot(n), 0.99) << row.what;
+    }
+}
+
+TEST_F(IwNextPointStep, ASeamJumpOnAClosedSurfaceIsRejected) {
+    Own<IwSurface> cylinder(Adapter(new (&context) iwfix::NativeCylinder(2.0), {0, 10}));
+    Own<IwCurve> arc(Circle::Make(&context, 3, {0, 0, 3}, 2.0, 0, 720));
+    Start(*cylinder);
+    struct Row {
+        const char* what;
+        double fromT, toT;
+        IwMarchPoint previous;
+        std::uint32_t status;
+        int seam;
+    };
+    const Row rows[] = {
+        // 350° to 370° = 10°: the foot at u = 10 is 340 away from both the
+        // previous point and the guess (clamped at 360).
+        {"across the seam", 350, 370, {{350, 3}, {1, 0}}, 1020, 0},
+        // Staying below the seam is accepted.
+        {"before the seam", 340, 355, {{340, 3}, {1, 0}}, 1000, -1},
+        // Going backwards over u = 0.
+        {"backwards across", 370, 355, {{10, 3}, {1, 0}}, 1020, 0},
+    };
+    for (const Row& row : rows) {
+        IwMarchPoint next{};
+        double d2 = 0;
+        IwNextPointReport report;
+        state.referenceNormal = {0, 0, 0};
+        EXPECT_EQ(my_get_next_point(*cylinder, cylinder->GetUVDomain(), *arc, row.fromT, row.previous, row.toT,
+                                    tolerance, false, nullptr, state, next, d2, &report),
+                  row.status)
+            << row.what;
+        EXPECT_EQ(report.seamDirection, row.seam) << row.what;
+    }
+}
+
+TEST_F(IwNextPointStep, AStandingUVPointEndsTheMarch) {
+    // A segment along the normal of a flat patch: every point has the same
+    // foot.
+    IwBSplineSurface* patch = nullptr;
+    ASSERT_EQ(IwBSplineSurface::CreateFromKnots(&context, iwtest::FlatPatch(0, 10), patch), 1000u);
+    Own<IwSurface> surface(patch);
+    IwLine* line = nullptr;
+    ASSERT_EQ(IwLine::CreateLine(&context, 3, {4, 5, 0}, {0, 0, 1}, {0, 2}, line), 1000u);
+    Own<IwCurve> up(line);
+    Start(*surface);
+    IwMarchPoint next{};
+    double d2 = 0;
+    state.referenceNormal = {0, 0, 1};
+    EXPECT_EQ(my_get_next_point(*surface, surface->GetUVDomain(), *up, 0, {{4, 5}, {0, 0}}, 1, tolerance, false,
+                                nullptr, state, next, d2),
+              1022u);
+    // And the projection of it fails with that status.
+    UVCurves uv;
+    EXPECT_EQ(surface->DropCurve(&context, surface->GetUVDomain(), up.p, {0, 2}, tolerance, nullptr, nullptr,
+                                 uv.list),
+              1022u);
+    EXPECT_EQ(uv.list.GetSize(), 0u);
+}
+
+TEST_F(IwNextPointStep, AtAPoleTheFreeTangentIsTheParameterStep) {
+    Own<IwSurface> sphere(Adapter(new (&context) iwfix::NativeSphere(2.0), {-90, 90}));
+    const double longitude = 40 * iwfix::kDegree;
+    // The meridian at 40° reaching the north pole at t = 90.
+    Own<IwCurve> meridian(Circle::Make(&context, 3, {0, 0, 0}, 2.0, 0, 90,
+                                       {std::cos(longitude), std::sin(longitude), 0}, {0, 0, 1}));
+    Start(*sphere);
+    state.referenceNormal = {0, 0, 1};
+    const IwMarchPoint previous{{40, 80}, {0, 1}};
+    IwMarchPoint next{};
+    double d2 = 0;
+    IwNextPointReport report;
+    ASSERT_EQ(my_get_next_point(*sphere, sphere->GetUVDomain(), *meridian, 80, previous, 90, tolerance, false,
+                                nullptr, state, next, d2, &report),
+              1000u);
+    EXPECT_TRUE(report.degenerate);
+    EXPECT_EQ(report.degenerateDirection, 0u);
+    EXPECT_NEAR(next.uv.y, 90, 1e-9);
+    // The free parameter is the guess's, and its tangent the step from the
+    // previous point.
+    EXPECT_NEAR(next.uv.x, 40, 1e-9);
+    EXPECT_NEAR(next.tangent.x, next.uv.x - previous.uv.x, 1e-12);
+    EXPECT_NEAR(next.tangent.y, 1, 1e-6);
+}
+
+// The plane's own projection.
+struct PlaneFixture : DropCurveFixture {
+    IwPlane* MakePlane(const IwExtent2d* domain = nullptr) {
+        IwAxis2Placement placement;
+        EXPECT_EQ(placement.Set({1, 2, 3}, {0, 1, 0}, {0, 0, 1}), 1000u);
+        IwPlane* plane = nullptr;
+        EXPECT_EQ(IwPlane::CreatePlane(&context, placement, plane), 1000u);
+        if (plane != nullptr && domain != nullptr) EXPECT_EQ(plane->TrimWithDomain(*domain), 1000u);
+        return plane;
+    }
+};
+
+using IwPlaneDropCurve = PlaneFixture;
+
+TEST_F(IwPlaneDropCurve, ALineBecomesAUVLineOverTheCurveInterval) {
+    Own<IwPlane> plane(MakePlane());
+    // The plane x = 1 with u along Y and v along Z.
+    IwLine* line = nullptr;
+    ASSERT_EQ(IwLine::CreateLine(&context, 3, {1, 2, 3}, {0, 3, 4}, {0, 1}, line), 1000u);
+    Own<IwCurve> segment(line);
+    ASSERT_EQ(segment->ReparametrizeWithInterval({10, 20}), 1000u);
+    UVCurves uv;
+    double deviation = -1, march = -1;
+    ASSERT_EQ(plane->DropCurve(&context, plane->GetUVDomain(), segment.p, {12, 17}, tolerance, &deviation, &march,
+                               uv.list),
+              1000u);
+    ASSERT_EQ(uv.list.GetSize(), 1u);
+    EXPECT_TRUE(uv.list[0]->IsKindOf(14010));
+    EXPECT_EQ(uv.list[0]->GetDimension(), 2u);
+    EXPECT_EQ(uv.list[0]->GetInterval(), (IwExtent1d{12, 17}));
+    EXPECT_EQ(deviation, 0.0);
+    EXPECT_EQ(march, 0.0);
+    EXPECT_LE(Gap(*plane, *segment, {12, 17}, uv.list), 1e-12);
+    const IwVector3d a = UV(*uv.list[0], 12), b = UV(*uv.list[0], 17);
+    EXPECT_NEAR(a.x, 0.6, 1e-12);
+    EXPECT_NEAR(a.y, 0.8, 1e-12);
+    EXPECT_NEAR(b.x, 2.1, 1e-12);
+    EXPECT_NEAR(b.y, 2.8, 1e-12);
+}
+
+TEST_F(IwPlaneDropCurve, ASegmentAlongTheNormalBecomesAPointNet) {
+    Own<IwPlane> plane(MakePlane());
+    IwLine* line = nullptr;
+    ASSERT_EQ(IwLine::CreateLine(&context, 3, {4, 5, 6}, {1, 0, 0}, {0, 2}, line), 1000u);
+    Own<IwCurve> segment(line);
+    UVCurves uv;
+    double deviation = -1;
+    ASSERT_EQ(plane->DropCurve(&context, plane->GetUVDomain(), segment.p, {0, 2}, tolerance, &deviation, nullptr,
+                               uv.list),
+              1000u);
+    ASSERT_EQ(uv.list.GetSize(), 1u);
+    ASSERT_TRUE(uv.list[0]->IsKindOf(14033));
+    EXPECT_EQ(uv.list[0]->GetDegree(), 1u);
+    IwTA<IwVector3d> poles;
+    ASSERT_EQ(static_cast<IwBSplineCurve*>(uv.list[0])->GetControlPoints(poles), 1000u);
+    ASSERT_EQ(poles.GetSize(), 2u);
+    EXPECT_EQ(poles[0], poles[1]);
+    EXPECT_NEAR(poles[0].x, 3, 1e-12);
+    EXPECT_NEAR(poles[0].y, 3, 1e-12);
+    // The far end stands 5 above the plane.
+    EXPECT_NEAR(deviation, 5, 1e-12);
+}
+
+TEST_F(IwPlaneDropCurve, ControlNetsProjectExactlyInsideTheDomainAndMarchOtherwise) {
+    const IwExtent2d domain{{0, 10}, {0, 10}};
+    Own<IwPlane> plane(MakePlane(&domain));
+    // A quadratic in the plane x = 1 (u = y - 2, v = z - 3), the middle pole
+    // at v = 6 or, in the second row, outside the domain at v = 14 while the
+    // curve stays at v <= 8.5.
+    struct Row {
+        const char* what;
+        double middleV;
+        bool net;
+    };
+    for (const Row& row : {Row{"inside", 6, true}, Row{"pole outside", 14, false}}) {
+        Own<IwCurve> curve(iwfix::BSpline(&context, 3, 2, {0, 1}, {3, 3},
+                                          {{1, 3, 4}, {1, 6, 3 + row.middleV}, {1, 9, 4}}));
+        ASSERT_NE(curve.p, nullptr);
+        ASSERT_EQ(curve->ReverseParameter(), 1000u);
+        UVCurves uv;
+        double deviation = -1;
+        ASSERT_EQ(plane->DropCurve(&context, domain, curve.p, {0.2, 0.9}, 1e-7, &deviation, nullptr, uv.list), 1000u)
+            << row.what;
+        ASSERT_EQ(uv.list.GetSize(), 1u) << row.what;
+        EXPECT_LE(Gap(*plane, *curve, {0.2, 0.9}, uv.list), 1e-7) << row.what;
+        EXPECT_EQ(uv.list[0]->GetInterval(), (IwExtent1d{0.2, 0.9})) << row.what;
+        // The net keeps the curve's degree and is exact; the general
+        // projection fits cubic pieces within the tolerance.
+        EXPECT_EQ(uv.list[0]->GetDegree(), row.net ? 2u : 3u) << row.what;
+        if (row.net) {
+            EXPECT_EQ(deviation, 0.0) << row.what;
+            EXPECT_LE(Gap(*plane, *curve, {0.2, 0.9}, uv.list), 1e-12) << row.what;
+        }
+    }
+}
+
+}  // namespace
