@@ -43,6 +43,9 @@ public:
     virtual IwExtent1d GetNaturalInterval() const noexcept;
     // The current interval, in toolkit parameters.
     const IwExtent1d& GetInterval() const noexcept { return interval; }
+    // Whether the toolkit parameter runs against the curve's own one (after
+    // an odd number of reversals); the conversions out of the toolkit read it.
+    bool IsParameterReversed() const noexcept { return scale < 0.0; }
 
     virtual std::uint32_t EvaluatePoint(double t, IwVector3d& point) const;
     virtual std::uint32_t EvaluatePointExtended(double t, double tolerance, std::uint32_t flag,
