@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "iw/geometry/IwCurve.h"
+#include "iw/geometry/IwPlane.h"
 #include "iw/rk/IwRkConversions.h"
+#include "iw/rk/IwRkReport.h"
 #include "iw/rk/IwRkSurfaceConversions.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/core/RkgNumericHelpers.h"
 #include "rkgeom/core/RkgParam.h"
 #include "rkgeom/operations/RkgApproximationParameters.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 
 namespace {
@@ -202,6 +206,16 @@ std::uint32_t IwRkgSurface::ComputeBoundingBoxNative(const IwExtent2d& nativeBox
 
 std::uint32_t IwRkgSurface::ParameterScalesWithGeometryNative(bool*, bool*) const { return 1008; }
 
+std::uint32_t IwRkgSurface::CreateIsoCurveNative(IwContext*, std::uint32_t nativeDirection, double nativeParameter,
+                                                 const IwExtent1d&, IwCurve*& curve) const {
+    curve = nullptr;
+    const RkgSurface* const own = m_surface.GetPointer();
+    if (own == nullptr) return 1006;
+    RkgCountedPtr<RkgCurve> iso;
+    if (own->CreateIsoCurve(&nativeParameter, nullptr, nativeDirection == 0 ? 1 : 0, iso) != 0) return 1001;
+    return ConvertRkgCurveToKit(iso, false, &curve) == 0 ? 1000 : 1001;
+}
+
 std::uint32_t IwRkgSurface::ApproximateAsBSplineNative(IwContext*, const IwExtent2d& nativeBox, double tolerance,
                                                        IwSurface*& surface) const {
     surface = nullptr;
@@ -227,3 +241,163 @@ std::uint32_t IwRkgSurface::ScaleNative(double) { return 1008; }
 std::uint32_t IwRkgSurface::RestrictNativeDomain(const IwTA<IwExtent2d>&) { return 1008; }
 
 std::uint32_t IwRkgSurface::ExtendNativeDomain(const IwExtent2d&, void*) { return 1008; }
+
+std::uint32_t IwRkgSurface::IntersectPlaneNative(const IwExtent2d& nativeBox, const IwSurface& localPlane,
+                                                 const double* tolerance, const double*, bool& fallback,
+                                                 bool& secondFlag, IwTA<IwCurve*>& curves, IwTA<IwVector3d>& seeds,
+                                                 IwTA<bool>& seedFlags, IwTA<IwTsectCurveType>* curveTypes,
+                                                 IwTA<double>* curveTolerances) const {
+    fallback = false;
+    secondFlag = false;
+    const RkgSurface* const own = m_surface.GetPointer();
+    if (own == nullptr) return 1006;
+    if (!localPlane.IsKindOf(IwTypeIds::Plane)) return 1001;
+    IwAxis2Placement frame;
+    if (static_cast<const IwPlane&>(localPlane).GetPlacement(frame) != 1000) return 1001;
+    RkgAxis2Placement placement;
+    RkgCountedPtr<RkgSurface> plane;
+    if (MakePlane(RkgAxis2PlacementFromKit(placement, frame), plane) != 0) return 1001;
+    Box2 box;
+    RkgArray<RkgCountedPtr<RkgGeometry>> results;
+    RkgArray<Point3> points;
+    RkgArray<std::uint8_t> flags;
+    RkgArray<double> values;
+    if (IntersectSurfaceWithPlane(*own, Box2FromKitExtent2d(box, nativeBox), *plane.GetPointer(), 1, 1,
+                                  ComputeCurveSurfaceIntersections, ComputeSurfaceSurfaceIntersections,
+                                  tolerance != nullptr ? *tolerance : 0.0, 0.0, results, points, flags,
+                                  curveTolerances != nullptr ? &values : nullptr) != 0)
+        return 1001;
+    for (std::uint32_t i = 0; i < results.size; ++i) {
+        RkgGeometry* const result = results[static_cast<std::int32_t>(i)].GetPointer();
+        IwCurve* kit = nullptr;
+        if (result != nullptr && result->IsOfType(RkgTypeCurve) &&
+            ConvertRkgCurveToKit(RkgCountedPtr<RkgCurve>(static_cast<RkgCurve*>(result)), true, &kit) != 0)
+            kit = nullptr;
+        curves.Add(kit);
+        seedFlags.Add(flags[static_cast<std::int32_t>(i)] == RkgSectionClosed);
+        if (curveTypes != nullptr) curveTypes->Add(IW_TCT_TRANSVERSAL);
+    }
+    for (std::uint32_t i = 0; i < points.size; ++i) {
+        IwVector3d seed{};
+        seeds.Add(KitVector3dFromPoint3(seed, points[static_cast<std::int32_t>(i)]));
+    }
+    if (curveTolerances != nullptr)
+        for (std::uint32_t i = 0; i < values.size; ++i) curveTolerances->Add(values[static_cast<std::int32_t>(i)]);
+    return 1000;
+}
+
+// --- the two solvers lent to RKGEOM's plane section ------------------------------------------
+
+namespace {
+
+constexpr const char* kServiceSource = "iwrkgsurface";
+
+// One reference on an RKGEOM object for the length of a service call, taken
+// away again without deleting: the caller may hold the object uncounted,
+// and the adapters made on it must not end it when they go.
+template <class T>
+class Held {
+public:
+    explicit Held(const T& object) : object(const_cast<T&>(object)) { this->object.AddReference(); }
+    ~Held() { object.RemoveReference(); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    T* Get() const noexcept { return &object; }
+
+private:
+    T& object;
+};
+
+void DestroyAll(IwTA<IwCurve*>& curves) {
+    for (std::uint32_t i = 0; i < curves.GetSize(); ++i)
+        if (curves[i] != nullptr) curves[i]->Destroy(1);
+    curves.RemoveAll();
+}
+
+}  // namespace
+
+std::int32_t ComputeCurveSurfaceIntersections(const RkgSurface& surface, const RkgCurve& curve,
+                                              const Interval& interval, const double* tolerance,
+                                              RkgArray<CurveSurfaceIntersection>& out) {
+    out.size = 0;
+    const Held<RkgSurface> heldSurface(surface);
+    const Held<RkgCurve> heldCurve(curve);
+    IwSurface* kitSurface = nullptr;
+    IwCurve* kitCurve = nullptr;
+    std::int32_t result = ConvertRkgSurfaceToKit(RkgCountedPtr<RkgSurface>(heldSurface.Get()), true, true, &kitSurface);
+    if (result == 0) result = ConvertRkgCurveToKit(RkgCountedPtr<RkgCurve>(heldCurve.Get()), true, &kitCurve);
+    if (result == 0) {
+        IwExtent1d range;
+        IwSolutionArray solutions;
+        const std::uint32_t status =
+            kitSurface->GlobalCurveIntersect(kitSurface->GetUVDomain(), *kitCurve, KitExtent1dFromInterval(range, interval),
+                                             tolerance != nullptr ? *tolerance : IwSurface::kDefaultTolerance, solutions);
+        if (status != 1000) {
+            ReportKitStatus(status, kServiceSource, __LINE__, nullptr);
+            result = -1;
+        } else {
+            for (std::uint32_t k = 0; k < solutions.GetSize(); ++k) {
+                const IwSolution& solution = solutions[k];
+                CurveSurfaceIntersection record;
+                record.value = solution.parameters[0];
+                record.kind = 1;
+                for (int p = 0; p < 3; ++p) record.start.parameters[p] = solution.parameters[p];
+                if (solution.kind == IW_SK_RANGE) {
+                    record.kind = 2;
+                    for (int p = 0; p < 3; ++p) record.end.parameters[p] = solution.endParameters[p];
+                }
+                out.Append(record);
+            }
+        }
+    }
+    if (kitCurve != nullptr) kitCurve->Destroy(1);
+    if (kitSurface != nullptr) kitSurface->Destroy(1);
+    return result;
+}
+
+std::int32_t ComputeSurfaceSurfaceIntersections(const RkgSurface& a, const Box2& domainA, const RkgSurface& b,
+                                                const Box2& domainB, std::uint8_t firstFlag, std::uint8_t,
+                                                double firstValue, double secondValue,
+                                                RkgArray<RkgCountedPtr<RkgCurve>>& curves, RkgArray<double>* values) {
+    const Held<RkgSurface> heldA(a);
+    const Held<RkgSurface> heldB(b);
+    IwSurface* kitA = nullptr;
+    IwSurface* kitB = nullptr;
+    std::int32_t result = ConvertRkgSurfaceToKit(RkgCountedPtr<RkgSurface>(heldA.Get()), true, true, &kitA);
+    if (result == 0) result = ConvertRkgSurfaceToKit(RkgCountedPtr<RkgSurface>(heldB.Get()), true, true, &kitB);
+    IwTA<IwCurve*> sections, uvOnA, uvOnB;
+    if (result == 0) {
+        IwExtent2d kitDomainA, kitDomainB;
+        IwTA<IwTsectCurveType> types;
+        IwTA<double> tolerances;
+        // The general intersection by name: an adapter's own override would
+        // take a plane partner back into RKGEOM's plane section, which
+        // called this.
+        const std::uint32_t status = kitA->IwSurface::IntersectSurface(
+            kitA->GetContext(), KitExtent2dFromBox2(kitDomainA, domainA), *kitB,
+            KitExtent2dFromBox2(kitDomainB, domainB), firstFlag, firstValue, secondValue, sections, uvOnA, uvOnB,
+            types, tolerances);
+        if (status != 1000) {
+            ReportKitStatus(status, kServiceSource, __LINE__, nullptr);
+            result = -1;
+        } else {
+            for (std::uint32_t k = 0; k < sections.GetSize(); ++k) {
+                RkgCountedPtr<RkgCurve> converted;
+                const std::int32_t code = ConvertKitCurveToRkg(sections[k], converted);
+                if (code != 0) {
+                    if (result == 0) result = code;
+                    continue;
+                }
+                curves.Append(converted);
+            }
+            if (values != nullptr)
+                for (std::uint32_t k = 0; k < tolerances.GetSize(); ++k) values->Append(tolerances[k]);
+        }
+    }
+    DestroyAll(sections);
+    DestroyAll(uvOnA);
+    DestroyAll(uvOnB);
+    if (kitB != nullptr) kitB->Destroy(1);
+    if (kitA != nullptr) kitA->Destroy(1);
+    return result;
+}

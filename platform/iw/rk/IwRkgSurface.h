@@ -75,6 +75,11 @@ public:
                                           bool& degenerate) const override;
     std::uint32_t ComputeBoundingBoxNative(const IwExtent2d& nativeBox, IwOrientedBox& box) const override;
     std::uint32_t ParameterScalesWithGeometryNative(bool* first, bool* second) const override;
+    // The RKGEOM iso-curve at the native value, of constant first parameter
+    // for direction 0, always handed over as an IwRkgCurve. The interval is
+    // the caller's to apply.
+    std::uint32_t CreateIsoCurveNative(IwContext* context, std::uint32_t nativeDirection, double nativeParameter,
+                                       const IwExtent1d& nativeInterval, IwCurve*& curve) const override;
     // A B-spline within the tolerance over the native box, in native
     // parameters, converted exactly into the toolkit.
     std::uint32_t ApproximateAsBSplineNative(IwContext* context, const IwExtent2d& nativeBox, double tolerance,
@@ -83,6 +88,17 @@ public:
     std::uint32_t ScaleNative(double factor) override;
     std::uint32_t RestrictNativeDomain(const IwTA<IwExtent2d>& nativeBoxes) override;
     std::uint32_t ExtendNativeDomain(const IwExtent2d& nativeBox, void* scratch) override;
+    // RKGEOM's plane section over the native box, lent the two solvers below.
+    // Curves: one entry per result, converted exactly, null for a result that
+    // is not a curve (the surface lying in the plane). Seeds: where the
+    // surface only touches the plane. Seed flags: per result, true when it
+    // is closed. Tolerances: each result's largest sampled distance. The
+    // tolerance bounds the results' distance (RKGEOM's default when null).
+    std::uint32_t IntersectPlaneNative(const IwExtent2d& nativeBox, const IwSurface& localPlane,
+                                       const double* tolerance, const double* angleTolerance, bool& fallback,
+                                       bool& secondFlag, IwTA<IwCurve*>& curves, IwTA<IwVector3d>& seeds,
+                                       IwTA<bool>& seedFlags, IwTA<IwTsectCurveType>* curveTypes,
+                                       IwTA<double>* curveTolerances) const override;
 
 private:
     RkgCountedPtr<RkgSurface> m_surface;
