@@ -63,6 +63,7 @@ TEST(IwBSplineCurve, EvaluatesAsOpenCascadeDoes) {
         ASSERT_EQ(IwBSplineCurve::CreateFromKnots(&context, row.dimension, d, curve), 1000U);
         EXPECT_EQ(curve->IsRational(), row.rational);
         EXPECT_EQ(curve->GetDegree(), 3U);
+        EXPECT_EQ(curve->GetControlPointCount(), d.poles.GetSize());
         EXPECT_EQ(curve->GetDimension(), row.dimension);
         EXPECT_EQ(curve->GetNaturalInterval(), (IwExtent1d{0.0, 3.25}));
 
@@ -203,6 +204,7 @@ TEST(IwBSplineCurve, WithoutControlDataReadersAnswer1001) {
     IwVector3d point{};
     EXPECT_EQ(curve->GetDefinition(definition), 1001U);
     EXPECT_EQ(curve->GetControlPoints(poles), 1001U);
+    EXPECT_EQ(curve->GetControlPointCount(), 0U);
     EXPECT_EQ(curve->RebuildBSpline(), 1001U);
     EXPECT_EQ(curve->EvaluatePoint(0.0, point), 1001U);
     EXPECT_EQ(curve->Evaluate(0.0, 2, false, values), 1001U);

@@ -11,6 +11,7 @@
 #include "iw/rk/IwRkContext.h"
 #include "iw/rk/IwRkCstPtr.h"
 #include "iw/rk/IwRkDebug.h"
+#include "iw/rk/IwRkKitContext.h"
 #include "iw/rk/IwRkReport.h"
 
 namespace {
@@ -37,6 +38,8 @@ TEST(IwRkContext, PoolIsMadeInTheContextWithTheToolkitMinimumCaches) {
     IwRkContext* const context = CreateKitContext();
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(palvex::detail::KitContext(), context);
+    // The toolkit side reads the same pointer.
+    EXPECT_EQ(IwRkGetKitContext(), context);
     for (std::uint32_t i = 0; i < IwContext::kCacheCount; ++i)
         EXPECT_EQ(context->GetCacheSize(i), IwContext::kMinimumCacheSizes[i]);
     const IwMemPool* const pool = context->GetMemoryPool();
@@ -49,6 +52,7 @@ TEST(IwRkContext, PoolIsMadeInTheContextWithTheToolkitMinimumCaches) {
     // The pool goes with the context (LeakSanitizer sees it otherwise).
     DestroyKitContext();
     EXPECT_EQ(palvex::detail::KitContext(), nullptr);
+    EXPECT_EQ(IwRkGetKitContext(), nullptr);
     DestroyKitContext();  // without a context: nothing
 }
 

@@ -137,6 +137,8 @@ std::uint32_t IwBSplineCurve::GetControlPoints(IwTA<IwVector3d>& poles) const {
     return 1000;
 }
 
+std::uint32_t IwBSplineCurve::GetControlPointCount() const { return hasControlData ? data.poles.GetSize() : 0; }
+
 std::uint32_t IwBSplineCurve::RebuildBSpline() { return hasControlData ? 1000 : 1001; }
 
 std::uint32_t IwBSplineCurve::SetDefinition(const IwBSplineCurveDefinition& definition) {

@@ -54,6 +54,8 @@ public:
     // Readers of the control data: 1001 without it.
     std::uint32_t GetDefinition(IwBSplineCurveDefinition& definition) const;
     std::uint32_t GetControlPoints(IwTA<IwVector3d>& poles) const;
+    // The number of poles; 0 without control data.
+    virtual std::uint32_t GetControlPointCount() const;
     // Makes the control data again from what the curve is defined by; a
     // plain B-spline has nothing to rebuild, one without data answers 1001.
     virtual std::uint32_t RebuildBSpline();

@@ -3,7 +3,9 @@
 // parameter; the toolkit parameter the callers see goes through a linear map
 // kept by the curve, so trimming, reparametrising and reversing change no
 // curve data. Every in-place change is bracketed by notices 3 and 4 (3 only
-// when it is refused).
+// when it is refused). The evaluations and the parametrisation changers are
+// virtual so that a curve keeping its own map (the adapters of library
+// curves) can answer them around it.
 
 #include <cstdint>
 
@@ -42,21 +44,25 @@ public:
     std::uint32_t GetDimension() const noexcept { return dimension; }
 
     // The interval the curve is defined on, in toolkit parameters.
-    IwExtent1d GetNaturalInterval() const noexcept;
+    virtual IwExtent1d GetNaturalInterval() const noexcept;
     // The current interval, in toolkit parameters.
     const IwExtent1d& GetInterval() const noexcept { return interval; }
+    // Whether the toolkit parameter runs against the curve's own one (after
+    // an odd number of reversals); the conversions out of the toolkit read it.
+    bool IsParameterReversed() const noexcept { return scale < 0.0; }
 
-    std::uint32_t EvaluatePoint(double t, IwVector3d& point) const;
-    std::uint32_t EvaluatePointExtended(double t, double tolerance, std::uint32_t flag, IwVector3d& point) const;
+    virtual std::uint32_t EvaluatePoint(double t, IwVector3d& point) const;
+    virtual std::uint32_t EvaluatePointExtended(double t, double tolerance, std::uint32_t flag,
+                                                IwVector3d& point) const;
     // The point and derivatives 1..n at t, from the left of a break when
     // fromLeft is set; derivatives are taken in toolkit parameters.
-    std::uint32_t Evaluate(double t, std::uint32_t n, bool fromLeft, IwTA<IwVector3d>& values) const;
-    std::uint32_t EvaluateExtended(double t, std::uint32_t n, bool fromLeft, double tolerance, std::uint32_t flag,
-                                   IwTA<IwVector3d>& values) const;
+    virtual std::uint32_t Evaluate(double t, std::uint32_t n, bool fromLeft, IwTA<IwVector3d>& values) const;
+    virtual std::uint32_t EvaluateExtended(double t, std::uint32_t n, bool fromLeft, double tolerance,
+                                           std::uint32_t flag, IwTA<IwVector3d>& values) const;
     // The points at the ends of the current interval; the parameters there
     // too when asked for.
-    std::uint32_t GetEndPoints(IwVector3d& start, IwVector3d& end, double* startParameter = nullptr,
-                               double* endParameter = nullptr) const;
+    virtual std::uint32_t GetEndPoints(IwVector3d& start, IwVector3d& end, double* startParameter = nullptr,
+                                       double* endParameter = nullptr) const;
 
     // The current interval becomes the given one, inside the natural one;
     // 1007 for an inverted interval or one reaching outside.
@@ -66,27 +72,27 @@ public:
     // To the given interval: TrimWithInterval.
     std::uint32_t Trim(const IwExtent1d& newInterval) { return TrimWithInterval(newInterval); }
     // The same points over a new interval: a linear change of parameter.
-    std::uint32_t ReparametrizeWithInterval(const IwExtent1d& newInterval);
+    virtual std::uint32_t ReparametrizeWithInterval(const IwExtent1d& newInterval);
     // The same interval traversed backwards.
-    std::uint32_t ReverseParameter();
+    virtual std::uint32_t ReverseParameter();
 
     virtual std::uint32_t GetDegree() const = 0;
     virtual bool IsRational() const;
 
     // A copy in the context with the same points over the same parameters;
     // 1006 without a block.
-    std::uint32_t Copy(IwContext* into, IwCurve*& copy) const;
+    virtual std::uint32_t Copy(IwContext* into, IwCurve*& copy) const;
     // Scales the coordinates by the factors when given (none may be 0 or
     // non-finite: 1007), then places the result by the placement; under
     // notices 3 and 4.
-    std::uint32_t Transform(const IwAxis2Placement& placement, const IwVector3d* scale = nullptr);
+    virtual std::uint32_t Transform(const IwAxis2Placement& placement, const IwVector3d* scale = nullptr);
     // A 2D curve in the plane z = 0 of this one, and back.
-    std::uint32_t ConvertTo2d();
-    std::uint32_t ConvertTo3d();
+    virtual std::uint32_t ConvertTo2d();
+    virtual std::uint32_t ConvertTo3d();
 
     // The ends of the pieces of the current interval, ascending, both ends
     // included.
-    std::uint32_t GetBreakParameters(IwTA<double>& breaks) const;
+    virtual std::uint32_t GetBreakParameters(IwTA<double>& breaks) const;
     // The break parameters appended to what the array holds; an interior
     // break closer than the tolerance to the one kept before it, or to the
     // end, is left out.
@@ -103,7 +109,7 @@ public:
     // its start point.
     bool IsDegenerate(double tolerance) const;
     // True when the ends of the interval meet within the tolerance.
-    bool IsClosedOnInterval(const IwExtent1d& over, double tolerance) const;
+    virtual bool IsClosedOnInterval(const IwExtent1d& over, double tolerance) const;
     bool IsClosedWithTolerance(double tolerance) const;
 
     // The solves. Intervals are toolkit parameters inside which answers are
@@ -225,6 +231,8 @@ protected:
     // of a toolkit one, and the toolkit interval set under the current map.
     double OwnParameter(double t) const noexcept { return ToOwn(t); }
     void SetIntervalKeepingMap(const IwExtent1d& kit) noexcept { interval = kit; }
+    // For curves that answer ConvertTo2d/ConvertTo3d without changing data.
+    void SetDimension(std::uint32_t value) noexcept { dimension = value == 2 ? 2 : 3; }
 
 private:
     double ToOwn(double t) const noexcept { return scale * t + offset; }

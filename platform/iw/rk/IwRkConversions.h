@@ -13,10 +13,17 @@
 #include "iw/rk/IwRkParam1d.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgOrientedBox.h"
 #include "rkgeom/core/RkgParam.h"
 #include "rkgeom/core/RkgPoint.h"
+
+class IwBSplineCurve;
+class IwCurve;
+class IwRkgCurve;
+class RkgBSplineCurve;
+class RkgCurve;
 
 // Each copies the coordinates into out and returns it. A range is valid when
 // max >= min (exact comparison); a value with an invalid range becomes the
@@ -49,6 +56,39 @@ PALVEX_API std::int32_t OrientedBox3SetAxes(OrientedBox3& box, const Point3& x, 
 // over it. 0, or 200 with *out null for a null or foreign object or a
 // failed allocation.
 PALVEX_API std::int32_t MakeKitParam1d(const RkgCountedObjectWithType* parametrisation, IwRkParam1d** out);
+
+// --- curves --------------------------------------------------------------------
+// Results: 0 and the output set; 200 for no input; 20 for a toolkit kind
+// without conversion; -1 for a toolkit failure (reported, source
+// "iwconvrkg"); RKGEOM's own status when it refuses. Toolkit outputs start
+// null and belong to the caller (Destroy); RKGEOM outputs are released and
+// cleared first and may share the adapter's own curve, so callers must not
+// change them in place. Toolkit objects are made in the kit context.
+
+// An exact toolkit B-spline for an RKGEOM B-spline when exact is asked for;
+// otherwise an IwRkgCurve over the curve.
+PALVEX_API std::int32_t ConvertRkgCurveToKit(const RkgCountedPtr<RkgCurve>& curve, bool exact, IwCurve** out);
+// A degenerate end span (its two knots within (|k| + 1)·1e-12, only with
+// three or more distinct knots) is trimmed off a clone first.
+PALVEX_API std::int32_t ConvertRkgBSplineCurveToKit(const RkgBSplineCurve* curve, IwCurve** out);
+PALVEX_API std::int32_t MakeRkgCurveAdapter(const RkgCountedPtr<RkgCurve>& curve, IwCurve** out);
+// An IwRkgCurve gives back its curve (or a clone matching the toolkit's view
+// of it); any other toolkit B-spline an RKGEOM B-spline over the same kit
+// parameters.
+PALVEX_API std::int32_t ConvertKitCurveToRkg(const IwCurve* curve, RkgCountedPtr<RkgCurve>& out);
+PALVEX_API std::int32_t ConvertBSplineCurveToRkg(const IwBSplineCurve* curve, RkgCountedPtr<RkgCurve>& out);
+// The adapter's own curve (one more reference) while it is unplaced and
+// untouched; else a clone placed by the adapter's placement after its own,
+// reparametrised and trimmed to the kit interval.
+PALVEX_API std::int32_t ConvertRkgCurveAdapterToRkg(const IwRkgCurve* adapter, RkgCountedPtr<RkgCurve>& out);
+
+// The names the B-rep services use for the curve conversions.
+inline std::int32_t ConvertCurveToIw(const RkgCountedPtr<RkgCurve>& curve, bool exact, IwCurve** out) {
+    return ConvertRkgCurveToKit(curve, exact, out);
+}
+inline std::int32_t ConvertIwCurveToCurve(const IwCurve* curve, RkgCountedPtr<RkgCurve>& out) {
+    return ConvertKitCurveToRkg(curve, out);
+}
 
 // The names the B-rep services use for the same value conversions.
 inline void PointToIwVector3d(const Point3& point, IwVector3d& out) { KitVector3dFromPoint3(out, point); }

@@ -1,20 +1,18 @@
 #include "base/runtime/KitContext.h"
 
 #include "iw/rk/IwRkContext.h"
+#include "iw/rk/IwRkKitContext.h"
 
-namespace {
-constinit IwRkContext* kitContext = nullptr;
-}  // namespace
-
+// The pointer itself lives on the toolkit side, where the adapters read it.
 IwRkContext* CreateKitContext() {
-    kitContext = new IwRkContext(0, 0, 0, 0);
-    return kitContext;
+    IwRkSetKitContext(new IwRkContext(0, 0, 0, 0));
+    return IwRkGetKitContext();
 }
 
 void DestroyKitContext() {
-    IwRkContext* const context = kitContext;
-    kitContext = nullptr;
+    IwRkContext* const context = IwRkGetKitContext();
+    IwRkSetKitContext(nullptr);
     delete context;
 }
 
-IwRkContext* palvex::detail::KitContext() noexcept { return kitContext; }
+IwRkContext* palvex::detail::KitContext() noexcept { return IwRkGetKitContext(); }

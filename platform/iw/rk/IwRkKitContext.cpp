@@ -1,0 +1,9 @@
+#include "iw/rk/IwRkKitContext.h"
+
+namespace {
+constinit IwRkContext* kitContext = nullptr;
+}  // namespace
+
+IwRkContext* IwRkGetKitContext() noexcept { return kitContext; }
+
+void IwRkSetKitContext(IwRkContext* context) noexcept { kitContext = context; }
