@@ -279,11 +279,11 @@ BENCHMARK(BM_MarchCylinderPlaneOurs)->Unit(benchmark::kMillisecond);
 
 void BM_IntSSCylinderPlaneOcct(benchmark::State& state) {
     const Handle(Geom_Surface) cylinder = new Geom_RectangularTrimmedSurface(
-        new Geom_CylindricalSurface(gp_Ax3(), 2.0), 0, 2 * iwtest::kPi, -5, 5);
+        new Geom_CylindricalSurface(gp_Ax3(), 2.0), 0.0, 2 * iwtest::kPi, -5.0, 5.0);
     const Handle(Geom_Surface) plane = new Geom_RectangularTrimmedSurface(
         new Geom_Plane(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(-std::sin(30 * kDegree), 0, std::cos(30 * kDegree)),
                               gp_Dir(std::cos(30 * kDegree), 0, std::sin(30 * kDegree)))),
-        -4, 4, -4, 4);
+        -4.0, 4.0, -4.0, 4.0);
     double worst = 0;
     for (auto _ : state) {
         GeomInt_IntSS intersection(cylinder, plane, kTolerance, true, true, true);
