@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "IwNativeRevolutionFixture.h"
+#include "IwSurfaceFixtures.h"
+#include "iw/geometry/IwBSplineSurface.h"
 #include "iw/core/IwContext.h"
 #include "iw/geometry/IwCurve.h"
 #include "iw/geometry/IwPlane.h"
@@ -235,6 +237,76 @@ TEST_F(IwAdvSurfaceIntersectorTest, SurfacesThatDoNotMeetGiveNoBranch) {
         EXPECT_EQ(out.curves.GetSize(), 0u);
     }
     high->Destroy(1);
+}
+
+// The walk on two surfaces of data (their OpenCASCADE forms underneath):
+// the rational B-spline cylinder of radius 2 over z in [0, 10] and the plane
+// z = 5 + x tan 30°, seeded from the model point alone.
+TEST(IwAdvSurfaceIntersectorData, ABSplineCylinderAndAPlaneMeetInOneClosedCurve) {
+    IwContext context(0, 0, 0, 0);
+    IwBSplineSurface* cylinder = nullptr;
+    ASSERT_EQ(IwBSplineSurface::CreateFromKnots(&context, iwtest::Cylinder(2.0, 10.0), cylinder), 1000u);
+    IwAxis2Placement placement;
+    const double a = 30 * kDegree;
+    ASSERT_EQ(placement.Set({0, 0, 5}, {std::cos(a), 0, std::sin(a)}, {0, 1, 0}), 1000u);
+    IwPlane* plane = nullptr;
+    ASSERT_EQ(IwPlane::CreatePlane(&context, placement, plane), 1000u);
+    ASSERT_EQ(plane->RestrictDomain({{-4, 4}, {-4, 4}}), 1000u);
+    {
+        IwAdvSurfaceIntersector x(*cylinder, cylinder->GetUVDomain(), *plane, plane->GetUVDomain());
+        ASSERT_EQ(x.SetTolerances(&kTolerance, nullptr), 1000u);
+        x.SetContext(&context);
+        const double t = 100 * kDegree;
+        const IwVector3d seed{2 * std::cos(t), 2 * std::sin(t), 5 + 2 * std::cos(t) * std::tan(a)};
+        IwSolutionArray onA, onB;
+        ASSERT_EQ(cylinder->GlobalPointSolve(cylinder->GetUVDomain(), 3, seed, kTolerance, nullptr, 0, onA), 1000u);
+        ASSERT_EQ(plane->GlobalPointSolve(plane->GetUVDomain(), 3, seed, kTolerance, nullptr, 0, onB), 1000u);
+        ASSERT_EQ(onA.GetSize(), 1u);
+        ASSERT_EQ(onB.GetSize(), 1u);
+        IwTsectPnt* start = x.NewStartPoint();
+        ASSERT_EQ(x.SetStartPoint(*start, {onA[0].parameters[0], onA[0].parameters[1]},
+                                  {onB[0].parameters[0], onB[0].parameters[1]}),
+                  1000u);
+        EXPECT_LE((start->GetPoint() - seed).Length(), kTolerance);
+        ASSERT_EQ(x.Trace(*start), 1000u);
+        ASSERT_EQ(x.ReverseBranch(), 1000u);
+        ASSERT_EQ(x.SetMarchingDirection(-1), 1000u);
+        ASSERT_EQ(x.Trace(*start), 1000u);
+        ASSERT_EQ(x.GetBranchCount(), 1u);
+        EXPECT_TRUE(x.IsBranchClosed(0));
+        // The cylinder's quarter circles meet with a turn of the
+        // parametrisation (double knots): one curve between each two, each
+        // ending where the next begins.
+        Curves out;
+        ASSERT_EQ(x.ExtractCurves(out.curves, &out.onA, &out.onB, &out.types, &out.tolerances), 1000u);
+        ASSERT_EQ(out.curves.GetSize(), 4u);
+        ASSERT_EQ(out.tolerances.GetSize(), 4u);
+        for (std::uint32_t c = 0; c < out.curves.GetSize(); ++c) {
+            SCOPED_TRACE(c);
+            const IwExtent1d range = out.curves[c]->GetInterval();
+            double equations = 0, images = 0;
+            for (int k = 0; k <= 200; ++k) {
+                const double s = range.min + range.GetLength() * k / 200;
+                const IwVector3d p = At(*out.curves[c], s), uv = At(*out.onA[c], s);
+                equations = std::max({equations, std::fabs(std::hypot(p.x, p.y) - 2.0),
+                                      std::fabs((p.z - 5) * std::cos(a) - p.x * std::sin(a))});
+                images = std::max({images, (At(*cylinder, uv) - p).Length(),
+                                   (At(*plane, At(*out.onB[c], s)) - p).Length()});
+                // The UV curves stay in the domains.
+                EXPECT_TRUE(cylinder->GetUVDomain().Contains({uv.x, uv.y}, 1e-9));
+            }
+            EXPECT_LE(equations, 10 * kTolerance);
+            EXPECT_LE(images, 10 * kTolerance);
+            // The tolerance handed out holds what the samples see.
+            EXPECT_LE(images, 1.5 * out.tolerances[c] + 1e-12);
+            IwVector3d start{}, end{}, next{}, last{};
+            ASSERT_EQ(out.curves[c]->GetEndPoints(start, end), 1000u);
+            ASSERT_EQ(out.curves[(c + 1) % 4]->GetEndPoints(next, last), 1000u);
+            EXPECT_LE((end - next).Length(), 10 * kTolerance);
+        }
+    }
+    cylinder->Destroy(1);
+    plane->Destroy(1);
 }
 
 }  // namespace

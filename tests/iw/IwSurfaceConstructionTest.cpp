@@ -297,6 +297,10 @@ TEST(IwSurfaceCache, BreaksCarryTheirContinuityAndPatchesComeFromTheTree) {
     ASSERT_EQ(cache->GetBreaks(0, breaks, types), 1000u);
     EXPECT_EQ(breaks, (IwTA<double>{0.5, 1.0, 1.6, 2.0}));
     EXPECT_EQ(manager->GetCache(*s, 4), nullptr);
+    // Another context would never hear of the surface's changes.
+    IwContext other(0, 0, 0, 0);
+    EXPECT_EQ(IwCacheMgrSrf::Of(&other)->GetCache(*s, 1), nullptr);
+    EXPECT_EQ(IwCacheMgrSrf::Of(nullptr), nullptr);
     s->Destroy(1);
     EXPECT_EQ(manager->GetCacheCount(1), 0u);
 }

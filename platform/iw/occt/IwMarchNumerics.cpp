@@ -119,7 +119,7 @@ std::uint32_t IwFitMarch(IwContext* context, const IwSurface& a, const IwExtent2
         }
         const Handle(IntPatch_WLine) wline = new IntPatch_WLine(walked, Standard_False);
         GeomInt_WLApprox fit;
-        fit.SetParameters(tolerance, tolerance, kFitDegreeMin, kFitDegreeMax, 0, kFitPointsPerPiece,
+        fit.SetParameters(tolerance, tolerance, kFitDegreeMin, kFitDegreeMax, 10, kFitPointsPerPiece,
                           Standard_True, Approx_ChordLength);
         fit.Perform(sa, sb, wline, Standard_True, Standard_True, Standard_True, 1,
                     static_cast<Standard_Integer>(points.size()));

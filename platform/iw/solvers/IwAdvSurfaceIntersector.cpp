@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "iw/core/IwContext.h"
+#include "iw/solvers/IwSurfaceCache.h"
 
 namespace {
 double Clamp(double t, const IwExtent1d& range) { return std::clamp(t, range.min, range.max); }
@@ -24,6 +25,133 @@ double SegmentDistance(const IwVector3d& p, const IwVector3d& s, const IwVector3
 bool FiniteBox(const IwExtent2d& box) {
     return std::isfinite(box.u.min) && std::isfinite(box.u.max) && std::isfinite(box.v.min) &&
            std::isfinite(box.v.max);
+}
+
+// The break values of a direction where the surface's parametrisation turns
+// sharply (continuity type below 2: positions or first derivatives only): a
+// smooth fit of a UV curve across such a line misses the surface, so the
+// walked points are split there. An adapter reports none.
+std::vector<double> KinkLines(const IwSurface& surface, const IwExtent2d& domain, std::uint32_t direction) {
+    const double settings[IwSurfaceCache::kSettingCount] = {};
+    IwSurfaceCache cache(surface, domain, settings);
+    IwTA<double> breaks;
+    IwTA<std::uint32_t> types;
+    std::vector<double> lines;
+    if (cache.GetAdapterFlag() != 0 || cache.Build() != 1000 || cache.GetBreaks(direction, breaks, types) != 1000)
+        return lines;
+    for (std::uint32_t i = 1; i + 1 < breaks.GetSize(); ++i)
+        if (types[i] < 2) lines.push_back(breaks[i]);
+    return lines;
+}
+
+struct KinkLine {
+    bool onA;
+    std::uint32_t direction;
+    double value;
+};
+
+// The point of the meeting where the coordinate of one surface takes the
+// line's value, by Newton's method from a guess between two walked points:
+// unknowns the other coordinate there and both on the other surface.
+bool PointOnLine(const IwSurface& a, const IwSurface& b, const KinkLine& line, const IwMarchPoint& guess,
+                 double tolerance, IwMarchPoint& out) {
+    const IwSurface& fixed = line.onA ? a : b;
+    const IwSurface& other = line.onA ? b : a;
+    IwVector2d f = line.onA ? guess.onA : guess.onB;
+    IwVector2d g = line.onA ? guess.onB : guess.onA;
+    (line.direction == 0 ? f.x : f.y) = line.value;
+    for (int step = 0; step < 20; ++step) {
+        IwTA<IwVector3d> df, dg;
+        if (fixed.Evaluate(f, 1, 1, false, false, df) != 1000 || other.Evaluate(g, 1, 1, false, false, dg) != 1000)
+            return false;
+        // Entries: point, d/dv, d/du.
+        const IwVector3d residual = df[0] - dg[0];
+        if (residual.Length() <= 1e-3 * tolerance) {
+            out.point = (df[0] + dg[0]) * 0.5;
+            out.onA = line.onA ? f : g;
+            out.onB = line.onA ? g : f;
+            return true;
+        }
+        const IwVector3d c1 = line.direction == 0 ? df[1] : df[2], c2 = dg[2] * -1.0, c3 = dg[1] * -1.0;
+        const double det = c1.Dot(c2.Cross(c3));
+        if (!std::isfinite(det) || std::fabs(det) < 1e-300) return false;
+        const IwVector3d r = residual * -1.0;
+        const double dw = r.Dot(c2.Cross(c3)) / det, du = c1.Dot(r.Cross(c3)) / det, dv = c1.Dot(c2.Cross(r)) / det;
+        (line.direction == 0 ? f.y : f.x) += dw;
+        g.x += du;
+        g.y += dv;
+    }
+    return false;
+}
+
+// The walked points in pieces that cross no kink line of either surface:
+// where two consecutive points lie on either side of one, the meeting's
+// point on it ends one piece and begins the next.
+std::vector<std::vector<IwMarchPoint>> SplitAtKinks(const IwSurface& a, const IwExtent2d& domainA,
+                                                    const IwSurface& b, const IwExtent2d& domainB,
+                                                    const std::vector<IwMarchPoint>& points, double tolerance) {
+    std::vector<KinkLine> lines;
+    for (std::uint32_t d = 0; d < 2; ++d) {
+        for (double k : KinkLines(a, domainA, d)) lines.push_back({true, d, k});
+        for (double k : KinkLines(b, domainB, d)) lines.push_back({false, d, k});
+    }
+    std::vector<std::vector<IwMarchPoint>> pieces(1);
+    const auto coordinate = [](const IwMarchPoint& p, const KinkLine& l) {
+        const IwVector2d& uv = l.onA ? p.onA : p.onB;
+        return l.direction == 0 ? uv.x : uv.y;
+    };
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        pieces.back().push_back(points[i]);
+        if (i + 1 == points.size()) break;
+        // The crossings between this point and the next, in walking order.
+        std::vector<std::pair<double, IwMarchPoint>> crossings;
+        for (const KinkLine& l : lines) {
+            const double s = coordinate(points[i], l) - l.value, e = coordinate(points[i + 1], l) - l.value;
+            const double slack = 1e-12 * (1.0 + std::fabs(l.value));
+            if (std::fabs(s) <= slack || std::fabs(e) <= slack || (s > 0) == (e > 0)) continue;
+            const double f = s / (s - e);
+            const IwMarchPoint guess{points[i].point + (points[i + 1].point - points[i].point) * f,
+                                     points[i].onA + (points[i + 1].onA - points[i].onA) * f,
+                                     points[i].onB + (points[i + 1].onB - points[i].onB) * f};
+            IwMarchPoint on{};
+            if (PointOnLine(a, b, l, guess, tolerance, on)) crossings.push_back({f, on});
+        }
+        std::sort(crossings.begin(), crossings.end(),
+                  [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (const auto& [f, on] : crossings) {
+            pieces.back().push_back(on);
+            pieces.emplace_back(1, on);
+        }
+        // A walked point lying on a line ends a piece there too (the next
+        // iteration begins the next piece with it).
+        const bool onLine = std::any_of(lines.begin(), lines.end(), [&](const KinkLine& l) {
+            return std::fabs(coordinate(points[i + 1], l) - l.value) <= 1e-12 * (1.0 + std::fabs(l.value));
+        });
+        if (onLine && i + 2 < points.size()) {
+            pieces.back().push_back(points[i + 1]);
+            pieces.emplace_back();
+        }
+    }
+    std::erase_if(pieces, [](const std::vector<IwMarchPoint>& p) { return p.size() < 2; });
+    return pieces;
+}
+
+// The largest distance, over samples, between the fitted 3D curve and the
+// images of its UV curves on both surfaces: the tolerance the piece holds.
+double FitDeviation(const IwSurface& a, const IwSurface& b, const IwFittedMarch& fit, std::size_t points) {
+    const IwExtent1d range = fit.curve->GetInterval();
+    const std::size_t samples = std::max<std::size_t>(50, 4 * points);
+    double worst = 0.0;
+    for (std::size_t k = 0; k <= samples; ++k) {
+        const double t = range.min + range.GetLength() * static_cast<double>(k) / static_cast<double>(samples);
+        IwVector3d c{}, uvA{}, uvB{}, pa{}, pb{};
+        if (fit.curve->EvaluatePoint(t, c) != 1000 || fit.onA->EvaluatePoint(t, uvA) != 1000 ||
+            fit.onB->EvaluatePoint(t, uvB) != 1000 || a.EvaluatePoint({uvA.x, uvA.y}, pa) != 1000 ||
+            b.EvaluatePoint({uvB.x, uvB.y}, pb) != 1000)
+            return INFINITY;
+        worst = std::max({worst, (c - pa).Length(), (c - pb).Length()});
+    }
+    return worst;
 }
 }  // namespace
 
@@ -211,12 +339,27 @@ std::uint32_t IwAdvSurfaceIntersector::ExtractCurves(IwTA<IwCurve*>& curves, IwT
             branch.extracted = true;
             continue;
         }
+        // Every piece is fitted before any curve is handed out, so that a
+        // failing fit leaves nothing of the branch behind.
         std::vector<IwFittedMarch> pieces;
-        const std::uint32_t status =
-            IwFitMarch(context, *a, domainA, *b, domainB, branch.points, std::max(tolerance, 1e-7), pieces);
-        if (status != 1000) return status;
+        std::vector<std::size_t> counts;
+        std::uint32_t status = 1000;
+        for (const std::vector<IwMarchPoint>& part : SplitAtKinks(*a, domainA, *b, domainB, branch.points, tolerance)) {
+            std::vector<IwFittedMarch> fitted;
+            status = IwFitMarch(context, *a, domainA, *b, domainB, part, std::max(tolerance, 1e-7), fitted);
+            if (status != 1000) break;
+            pieces.insert(pieces.end(), fitted.begin(), fitted.end());
+            counts.insert(counts.end(), fitted.size(), part.size());
+        }
+        if (status != 1000) {
+            for (IwFittedMarch& piece : pieces)
+                for (IwCurve* c : {piece.curve, piece.onA, piece.onB}) c->Destroy(1);
+            return status;
+        }
         branch.extracted = true;
-        for (IwFittedMarch& piece : pieces) {
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            IwFittedMarch& piece = pieces[i];
+            piece.reached = std::max(piece.reached, FitDeviation(*a, *b, piece, counts[i]));
             curves.Add(piece.curve);
             if (onA != nullptr)
                 onA->Add(piece.onA);

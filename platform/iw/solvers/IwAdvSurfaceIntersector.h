@@ -110,9 +110,13 @@ public:
     // The branches traced since the last extraction as curves made in the
     // context, appended in tracing order: per curve its 3D curve, its UV
     // curves on A and on B (destroyed when the list is not wanted), its type
-    // and the distance its fit reached. A branch of one point gives no
-    // curve. 1006 without a context; on a failing fit its status, the curves
-    // of earlier branches appended.
+    // and its tolerance, the larger of what the fit reports and the largest
+    // distance between the 3D curve and its UV curves' images measured over
+    // samples. A branch is cut where it crosses a break at which either
+    // surface's parametrisation turns (continuity below 2), one curve per
+    // piece; a branch of one point gives no curve. 1006 without a context; on
+    // a failing fit its status, nothing of that branch handed out and the
+    // curves of earlier branches appended.
     std::uint32_t ExtractCurves(IwTA<IwCurve*>& curves, IwTA<IwCurve*>* onA, IwTA<IwCurve*>* onB,
                                 IwTA<IwTsectCurveType>* types, IwTA<double>* tolerances);
 

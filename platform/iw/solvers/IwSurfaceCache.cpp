@@ -128,7 +128,8 @@ std::uint32_t IwCacheMgrSrf::GetCacheCount(std::uint32_t kind) const noexcept {
 }
 
 IwSurfaceCache* IwCacheMgrSrf::GetCache(const IwSurface& surface, std::uint32_t kind) {
-    if (kind >= kKindCount) return nullptr;
+    // Only a surface of this context tells it of its changes.
+    if (kind >= kKindCount || surface.GetContext() != context) return nullptr;
     std::vector<Entry>& list = entries[kind];
     for (Entry& e : list)
         if (e.surface == &surface) {

@@ -90,7 +90,9 @@ public:
     static IwCacheMgrSrf* Of(IwContext* context);
 
     // The cache of the surface over its current domain for the kind, built
-    // when it is made; null for another kind or when its build fails.
+    // when it is made; null for another kind, for a surface made in another
+    // context (whose changes this one never hears of) or when the build
+    // fails.
     IwSurfaceCache* GetCache(const IwSurface& surface, std::uint32_t kind);
     // The cache already kept, null when there is none; nothing is made.
     IwSurfaceCache* FindCache(const IwSurface& surface, std::uint32_t kind) const noexcept;
