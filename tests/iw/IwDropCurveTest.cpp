@@ -353,6 +353,71 @@ TEST_F(IwNextPointStep, ASeamJumpOnAClosedSurfaceIsRejected) {
     }
 }
 
+// A flat adapter z = 0 over [0, 10] × [0, 1], open in both directions,
+// whose global solve can be told to answer twice.
+class FlatAdapter : public iwfix::NativeSurface {
+public:
+    bool twice = false;
+    std::uint32_t Copy(IwContext* into, IwSurface*& copy) const override {
+        copy = new (into) FlatAdapter(*this);
+        return copy != nullptr ? 1000 : 1006;
+    }
+    std::uint32_t GlobalPointSolveExtended(const IwExtent2d& domain, std::uint32_t kind, const IwVector3d& point,
+                                           double tolerance, const void* extra, std::uint32_t mode, bool noClamp,
+                                           IwSolutionArray& solutions) const override {
+        const std::uint32_t status = IwSurface::GlobalPointSolveExtended(domain, kind, point, tolerance, extra, mode,
+                                                                         noClamp, solutions);
+        if (status == 1000 && twice && solutions.GetSize() == 1) {
+            IwSolution other = solutions[0];
+            other.parameters[1] = 1.0 - other.parameters[1];
+            solutions.Add(other);
+        }
+        return status;
+    }
+
+protected:
+    void Partials(double a, double b, std::uint32_t o1, std::uint32_t o2, IwVector3d* values) const override {
+        for (std::uint32_t j = 0; j <= o1; ++j)
+            for (std::uint32_t i = 0; i <= o2; ++i)
+                values[j * (o2 + 1) + i] = j == 0 && i == 0   ? IwVector3d{a, b, 0}
+                                           : j == 1 && i == 0 ? IwVector3d{1, 0, 0}
+                                           : j == 0 && i == 1 ? IwVector3d{0, 1, 0}
+                                                              : IwVector3d{0, 0, 0};
+    }
+};
+
+TEST_F(IwNextPointStep, AfterARejectedFirstPassSeveralGlobalSolutionsMakeAnyLongJumpASeamJump) {
+    FlatAdapter* flat = new (&context) FlatAdapter();
+    ASSERT_EQ(flat->SetMappers(IwRkParam1d({0, 10}, 1, 0), IwRkParam1d({0, 1}, 1, 0)), 1000u);
+    Own<IwSurface> surface(flat);
+    ASSERT_FALSE(surface->IsClosedInDomain(surface->GetUVDomain(), 0, nullptr));
+    // From (1, 0.4) the curve runs to (12, 0.4), beyond the domain: the
+    // local solve stops on the edge u = 10, its refinement is refused there,
+    // and the second pass asks the global solve.
+    IwLine* line = nullptr;
+    ASSERT_EQ(IwLine::CreateLine(&context, 3, {1, 0.4, 0}, {1, 0, 0}, {0, 11}, line), 1000u);
+    Own<IwCurve> curve(line);
+    Start(*surface);
+    struct Row {
+        bool twice;
+        int seam;
+    };
+    for (const Row& row : {Row{false, -1}, Row{true, 0}}) {
+        flat->twice = row.twice;
+        IwMarchPoint next{};
+        double d2 = 0;
+        IwNextPointReport report;
+        state.referenceNormal = {0, 0, 1};
+        EXPECT_EQ(my_get_next_point(*surface, surface->GetUVDomain(), *curve, 0, {{1, 0.4}, {0, 0}}, 11, tolerance,
+                                    false, nullptr, state, next, d2, &report),
+                  1020u)
+            << row.twice;
+        EXPECT_TRUE(report.usedGlobalSolve) << row.twice;
+        EXPECT_EQ(report.globalSolutions, row.twice ? 2u : 1u);
+        EXPECT_EQ(report.seamDirection, row.seam) << row.twice;
+    }
+}
+
 TEST_F(IwNextPointStep, AStandingUVPointEndsTheMarch) {
     // A segment along the normal of a flat patch: every point has the same
     // foot.

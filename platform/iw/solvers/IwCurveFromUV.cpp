@@ -42,10 +42,8 @@ struct Pieces {
 
 std::uint32_t ControlPointCount(const IwCurve& curve) {
     if (curve.IsKindOf(IwTypeIds::Line)) return 2;
-    if (curve.IsKindOf(IwTypeIds::BSplineCurve)) {
-        IwTA<IwVector3d> poles;
-        if (static_cast<const IwBSplineCurve&>(curve).GetControlPoints(poles) == 1000) return poles.GetSize();
-    }
+    if (curve.IsKindOf(IwTypeIds::BSplineCurve))
+        return static_cast<const IwBSplineCurve&>(curve).GetControlPointCount();
     return ~0U;
 }
 

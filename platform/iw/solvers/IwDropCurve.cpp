@@ -279,7 +279,7 @@ std::uint32_t my_get_next_point(const IwSurface& surface, const IwExtent2d& doma
         for (std::uint32_t dir = 0; dir < 2 && status == 1000; ++dir) {
             const double limit = Width(domain, dir) / 1.5;
             if (std::fabs(Along(d1, dir)) > limit && std::fabs(Along(d2, dir)) > limit &&
-                (surface.IsClosedInDomain(domain, dir, degeneracyTolerance) || (globalUsed && globalCount > 1))) {
+                (surface.IsClosedInDomain(domain, dir, degeneracyTolerance) || (pass == 1 && globalCount > 1))) {
                 status = 1020;
                 out.seamDirection = static_cast<int>(dir);
             }
