@@ -256,6 +256,30 @@ TEST_F(IwDropCurveRkg, APlaneHandsAdapterCurvesToTheGeneralProjection) {
     plane->Destroy(1);
 }
 
+TEST_F(IwDropCurveRkg, TheCircleAdapterApproximatesWithAKnotAtEachBreak) {
+    IwCurve* circle = CircleAdapter({0, 0, 3}, {1, 0, 0}, {0, 1, 0}, 2.0);
+    ASSERT_NE(circle, nullptr);
+    IwCurve* fit = nullptr;
+    double achieved = -1;
+    ASSERT_EQ(circle->ApproximateCurve(kit, 0, {0, 90, 180}, 1e-6, &achieved, fit), 1000u);
+    EXPECT_TRUE(fit->IsKindOf(IwTypeIds::BSplineCurve));
+    EXPECT_FALSE(fit->IsKindOf(IwTypeIds::RkCurve));
+    EXPECT_LE(achieved, 1e-6);
+    double worst = 0;
+    for (int i = 0; i <= 1000; ++i) {
+        const double t = 0.18 * i;
+        worst = std::fmax(worst, (At(*fit, t) - At(*circle, t)).Length());
+    }
+    EXPECT_LE(worst, 1e-6);
+    IwTA<double> breaks;
+    ASSERT_EQ(fit->GetBreakParameters(breaks), 1000u);
+    bool at90 = false;
+    for (std::uint32_t i = 0; i < breaks.GetSize(); ++i) at90 = at90 || std::fabs(breaks[i] - 90) < 1e-9;
+    EXPECT_TRUE(at90);
+    fit->Destroy(1);
+    circle->Destroy(1);
+}
+
 TEST_F(IwDropCurveRkg, AConstantUSegmentOnTheCylinderAdapterIsItsIsoCurve) {
     IwSurface* cylinder = Adapter(Cylinder());
     ASSERT_NE(cylinder, nullptr);

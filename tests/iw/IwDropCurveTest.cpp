@@ -189,6 +189,25 @@ TEST_F(IwDropCurveTest, MeridianFromThePoleKeepsItsLongitude) {
     EXPECT_LE(Gap(*sphere, *meridian, {90, 180}, uv.list), tolerance);
 }
 
+TEST_F(IwDropCurveTest, ASegmentAlongTheSeamStaysOnOneSideOfIt) {
+    Own<IwSurface> cylinder(Adapter(new (&context) iwfix::NativeCylinder(2.0), {0, 10}));
+    IwLine* line = nullptr;
+    ASSERT_EQ(IwLine::CreateLine(&context, 3, {2, 0, 1}, {0, 0, 1}, {0, 4}, line), 1000u);
+    Own<IwCurve> segment(line);
+    UVCurves uv;
+    ASSERT_EQ(cylinder->DropCurve(&context, cylinder->GetUVDomain(), segment.p, {0, 4}, tolerance, nullptr, nullptr,
+                                  uv.list),
+              1000u);
+    ASSERT_EQ(uv.list.GetSize(), 1u);
+    const double side = UV(*uv.list[0], 0).x;
+    EXPECT_TRUE(std::fabs(side) < 1e-9 || std::fabs(side - 360) < 1e-9) << side;
+    for (int i = 0; i <= 40; ++i) {
+        const IwVector3d q = UV(*uv.list[0], 0.1 * i);
+        EXPECT_NEAR(q.x, side, 1e-9);
+        EXPECT_NEAR(q.y, 1 + 0.1 * i, 1e-9);
+    }
+}
+
 TEST_F(IwDropCurveTest, AdaptersSolveWithTheCallersToleranceOtherSurfacesTheirOwn) {
     SpyCylinder* spy = Adapter(new (&context) SpyCylinder(2.0), {0, 10});
     Own<IwSurface> adapter(spy);

@@ -36,6 +36,7 @@ constexpr double kDomainEdge = 1e-6;
 constexpr int kNewtonSteps = 20;
 constexpr int kMaxFailures = 6;
 constexpr int kMaxRefits = 4;
+constexpr int kMaxSeamCrossings = 64;
 constexpr double kSolveTolerance = 5e-9;
 
 struct Destroyer {
@@ -580,7 +581,7 @@ struct Projection {
         }
         double span = NextBreakAfter(prev.t) - prev.t;
         double step = std::min(maxStep, (breaks.size() > 2 ? span : length) / 8.0);
-        int failures = 0;
+        int failures = 0, crossings = 0;
         while (prev.t < interval.max) {
             // The UV chord predicted by the tangent stays below a quarter of
             // the domain.
@@ -601,6 +602,8 @@ struct Projection {
                                        degeneracyTolerance, state, next, d2, &report);
             if (status == 1022) return 1022;
             if (status == 1020 && report.seamDirection >= 0) {
+                // A curve running along a seam would cross it at every step.
+                if (++crossings > kMaxSeamCrossings) return 1001;
                 state = saved;
                 state.offset->SetOffsetDistance(saveDistance);
                 status = CrossSeam(state, static_cast<std::uint32_t>(report.seamDirection), prev, newT, result);
