@@ -12,6 +12,7 @@
 #include "iw/core/IwContext.h"
 #include "iw/geometry/IwBSplineSurface.h"
 #include "iw/geometry/IwBridgeProbe.h"
+#include "iw/geometry/IwSurfaceProjectionProbe.h"
 #include "iw/rk/IwRkgSurface.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 
@@ -295,17 +296,22 @@ TEST_F(IwRkgSurfaceTest, NotProvidedOperationsSayNotProvided) {
     a->Destroy(1);
 }
 
-// OpenCASCADE's extrema over the adapter's bridge find the point in the
-// adapter's kit parameters: degrees.
+// OpenCASCADE's projection and extrema over the adapter's bridge find the
+// point in the adapter's kit parameters: degrees.
 TEST_F(IwRkgSurfaceTest, DegreesStayDegreesThroughTheBridge) {
     IwRkgSurface* const a = Adapt(Cylinder());
     ASSERT_EQ(a->RestrictDomain({{0, 360}, {0, 10}}), 1000u);
     const double c = 2 * std::cos(30 * kPi / 180), s = 2 * std::sin(30 * kPi / 180);
-    IwTA<IwVector2d> feet;
-    ASSERT_EQ(palvex::detail::ProbeSurfaceExtrema(*a, {c, s, 7}, feet), 1000u);
+    const IwVector3d point{c, s, 7};
+    IwTA<IwVector2d> projected, extrema;
+    ASSERT_EQ(palvex::detail::ProbeGeomSurfaceProjection(*a, point, projected), 1000u);
+    ASSERT_GE(projected.GetSize(), 1u);
+    EXPECT_NEAR(projected[0].x, 30, 1e-6);
+    EXPECT_NEAR(projected[0].y, 7, 1e-6);
+    ASSERT_EQ(palvex::detail::ProbeSurfaceExtrema(*a, point, extrema), 1000u);
     bool seen = false;
-    for (std::uint32_t k = 0; k < feet.GetSize(); ++k)
-        if (std::fabs(feet[k].x - 30) < 1e-6 && std::fabs(feet[k].y - 7) < 1e-6) seen = true;
+    for (std::uint32_t k = 0; k < extrema.GetSize(); ++k)
+        if (std::fabs(extrema[k].x - 30) < 1e-6 && std::fabs(extrema[k].y - 7) < 1e-6) seen = true;
     EXPECT_TRUE(seen);
     a->Destroy(1);
 }
