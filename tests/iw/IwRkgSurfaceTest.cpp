@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -162,20 +163,22 @@ TEST_F(IwRkgSurfaceTest, KitOrdersAndScalesReachTheNativeSurface) {
 TEST_F(IwRkgSurfaceTest, NeedsConversionOnlyWhenTheKitChangedIt) {
     struct Row {
         const char* change;
+        std::function<std::uint32_t(IwSurface&)> apply;
         bool needs;
     };
-    const Row rows[] = {{"fresh", false},   {"restrict", true}, {"reverse", true},
-                        {"reparam", true},  {"swap", true},    {"restrict to own", false}};
+    const Row rows[] = {
+        {"fresh", [](IwSurface&) { return 1000u; }, false},
+        {"restrict", [](IwSurface& s) { return s.RestrictDomain({{0.2, 1.5}, {0, 3}}); }, true},
+        {"reverse", [](IwSurface& s) { return s.ReverseParameter(1); }, true},
+        {"reparametrise", [](IwSurface& s) { return s.ReparametrizeWithDomain({{0, 1}, {0, 1}}); }, true},
+        // The exchange alone is a change, though the mappers stay identities.
+        {"swap", [](IwSurface& s) { return s.SwapUV(); }, true},
+        {"restrict to its own domain", [](IwSurface& s) { return s.RestrictDomain({{0, 2}, {0, 3}}); }, false},
+    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.change);
         IwRkgSurface* const a = Adapt(BSpline());
-        const std::string change = row.change;
-        if (change == "restrict") ASSERT_EQ(a->RestrictDomain({{0.2, 1.5}, {0, 3}}), 1000u);
-        if (change == "reverse") ASSERT_EQ(a->ReverseParameter(1), 1000u);
-        if (change == "reparam") ASSERT_EQ(a->ReparametrizeWithDomain({{0, 1}, {0, 1}}), 1000u);
-        // The exchange alone is a change, though the mappers stay identities.
-        if (change == "swap") ASSERT_EQ(a->SwapUV(), 1000u);
-        if (change == "restrict to own") ASSERT_EQ(a->RestrictDomain({{0, 2}, {0, 3}}), 1000u);
+        ASSERT_EQ(row.apply(*a), 1000u);
         EXPECT_EQ(a->NeedsConversion(), row.needs);
         a->Destroy(1);
     }
