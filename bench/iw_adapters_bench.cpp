@@ -8,7 +8,9 @@
 // for RKGEOM's angles, their radians for OpenCASCADE). Then conversions per
 // second of a bicubic 20 × 20 B-spline surface, exact and as an adapter.
 // Each family's rows are named kind/adapter, kind/direct and kind/occt; the
-// overhead ratio is adapter time over direct time. Every case checks once
+// overhead ratio is adapter time over direct time. The "allocations"
+// counter gives operator new calls per evaluation in the timed loops (none
+// is the aim once the caller's array has its capacity). Every case checks once
 // that the three sides agree and says so when they do not.
 
 #include <cmath>
@@ -17,6 +19,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "support/CountingNew.h"
 
 #include <GeomAdaptor_Curve.hxx>
 #include <GeomAdaptor_Surface.hxx>
@@ -171,22 +175,28 @@ CurveCase& GetCurve(CurveKind kind) {
 void CurvePointAdapter(benchmark::State& state) {
     const CurveCase& c = GetCurve(static_cast<CurveKind>(state.range(0)));
     IwVector3d p{};
+    const long before = palvex::bench::AllocationCount();
     for (auto _ : state)
         for (double t : c.t) {
             c.adapter->EvaluatePoint(t, p);
             benchmark::DoNotOptimize(p);
         }
+    state.counters["allocations"] = static_cast<double>(palvex::bench::AllocationCount() - before) /
+                                    static_cast<double>(state.iterations() * kParameters);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kParameters));
 }
 
 void CurvePointDirect(benchmark::State& state) {
     const CurveCase& c = GetCurve(static_cast<CurveKind>(state.range(0)));
     Point3 p;
+    const long before = palvex::bench::AllocationCount();
     for (auto _ : state)
         for (double t : c.t) {
             c.rkg.GetPointer()->EvaluatePoint(t, nullptr, 1, p);
             benchmark::DoNotOptimize(p);
         }
+    state.counters["allocations"] = static_cast<double>(palvex::bench::AllocationCount() - before) /
+                                    static_cast<double>(state.iterations() * kParameters);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kParameters));
 }
 
@@ -194,33 +204,42 @@ void CurvePointOcct(benchmark::State& state) {
     const CurveCase& c = GetCurve(static_cast<CurveKind>(state.range(0)));
     GeomAdaptor_Curve adaptor(c.occt);
     gp_Pnt p;
+    const long before = palvex::bench::AllocationCount();
     for (auto _ : state)
         for (double t : c.occtT) {
             adaptor.D0(t, p);
             benchmark::DoNotOptimize(p);
         }
+    state.counters["allocations"] = static_cast<double>(palvex::bench::AllocationCount() - before) /
+                                    static_cast<double>(state.iterations() * kParameters);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kParameters));
 }
 
 void CurveFirstAdapter(benchmark::State& state) {
     const CurveCase& c = GetCurve(static_cast<CurveKind>(state.range(0)));
     IwTA<IwVector3d> d;
+    const long before = palvex::bench::AllocationCount();
     for (auto _ : state)
         for (double t : c.t) {
             c.adapter->Evaluate(t, 1, false, d);
             benchmark::DoNotOptimize(d[1]);
         }
+    state.counters["allocations"] = static_cast<double>(palvex::bench::AllocationCount() - before) /
+                                    static_cast<double>(state.iterations() * kParameters);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kParameters));
 }
 
 void CurveFirstDirect(benchmark::State& state) {
     const CurveCase& c = GetCurve(static_cast<CurveKind>(state.range(0)));
     Point3 d[2];
+    const long before = palvex::bench::AllocationCount();
     for (auto _ : state)
         for (double t : c.t) {
             c.rkg.GetPointer()->Evaluate(t, 1, nullptr, 1, d);
             benchmark::DoNotOptimize(d[1]);
         }
+    state.counters["allocations"] = static_cast<double>(palvex::bench::AllocationCount() - before) /
+                                    static_cast<double>(state.iterations() * kParameters);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kParameters));
 }
 
@@ -229,11 +248,14 @@ void CurveFirstOcct(benchmark::State& state) {
     GeomAdaptor_Curve adaptor(c.occt);
     gp_Pnt p;
     gp_Vec d;
+    const long before = palvex::bench::AllocationCount();
     for (auto _ : state)
         for (double t : c.occtT) {
             adaptor.D1(t, p, d);
             benchmark::DoNotOptimize(d);
         }
+    state.counters["allocations"] = static_cast<double>(palvex::bench::AllocationCount() - before) /
+                                    static_cast<double>(state.iterations() * kParameters);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kParameters));
 }
 
@@ -311,22 +333,28 @@ Case& Get(Kind kind) {
 void PointAdapter(benchmark::State& state) {
     const Case& c = Get(static_cast<Kind>(state.range(0)));
     IwVector3d p{};
+    const long before = palvex::bench::AllocationCount();
     for (auto _ : state)
         for (const Point2& uv : c.uv) {
             c.adapter->EvaluatePoint({uv.x, uv.y}, p);
             benchmark::DoNotOptimize(p);
         }
+    state.counters["allocations"] = static_cast<double>(palvex::bench::AllocationCount() - before) /
+                                    static_cast<double>(state.iterations() * kParameters);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kParameters));
 }
 
 void PointDirect(benchmark::State& state) {
     const Case& c = Get(static_cast<Kind>(state.range(0)));
     Point3 p;
+    const long before = palvex::bench::AllocationCount();
     for (auto _ : state)
         for (const Point2& uv : c.uv) {
             c.rkg.GetPointer()->EvaluatePoint(uv, p);
             benchmark::DoNotOptimize(p);
         }
+    state.counters["allocations"] = static_cast<double>(palvex::bench::AllocationCount() - before) /
+                                    static_cast<double>(state.iterations() * kParameters);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kParameters));
 }
 
@@ -334,33 +362,42 @@ void PointOcct(benchmark::State& state) {
     const Case& c = Get(static_cast<Kind>(state.range(0)));
     GeomAdaptor_Surface adaptor(c.occt);
     gp_Pnt p;
+    const long before = palvex::bench::AllocationCount();
     for (auto _ : state)
         for (const gp_Pnt2d& uv : c.occtUv) {
             adaptor.D0(uv.X(), uv.Y(), p);
             benchmark::DoNotOptimize(p);
         }
+    state.counters["allocations"] = static_cast<double>(palvex::bench::AllocationCount() - before) /
+                                    static_cast<double>(state.iterations() * kParameters);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kParameters));
 }
 
 void FirstAdapter(benchmark::State& state) {
     const Case& c = Get(static_cast<Kind>(state.range(0)));
     IwTA<IwVector3d> d;
+    const long before = palvex::bench::AllocationCount();
     for (auto _ : state)
         for (const Point2& uv : c.uv) {
             c.adapter->Evaluate({uv.x, uv.y}, 1, 1, false, false, d);
             benchmark::DoNotOptimize(d[1]);
         }
+    state.counters["allocations"] = static_cast<double>(palvex::bench::AllocationCount() - before) /
+                                    static_cast<double>(state.iterations() * kParameters);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kParameters));
 }
 
 void FirstDirect(benchmark::State& state) {
     const Case& c = Get(static_cast<Kind>(state.range(0)));
     Point3 grid[4];
+    const long before = palvex::bench::AllocationCount();
     for (auto _ : state)
         for (const Point2& uv : c.uv) {
             c.rkg.GetPointer()->Evaluate(uv, 1, nullptr, 0, grid);
             benchmark::DoNotOptimize(grid[1]);
         }
+    state.counters["allocations"] = static_cast<double>(palvex::bench::AllocationCount() - before) /
+                                    static_cast<double>(state.iterations() * kParameters);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kParameters));
 }
 
@@ -369,11 +406,14 @@ void FirstOcct(benchmark::State& state) {
     GeomAdaptor_Surface adaptor(c.occt);
     gp_Pnt p;
     gp_Vec du, dv;
+    const long before = palvex::bench::AllocationCount();
     for (auto _ : state)
         for (const gp_Pnt2d& uv : c.occtUv) {
             adaptor.D1(uv.X(), uv.Y(), p, du, dv);
             benchmark::DoNotOptimize(du);
         }
+    state.counters["allocations"] = static_cast<double>(palvex::bench::AllocationCount() - before) /
+                                    static_cast<double>(state.iterations() * kParameters);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kParameters));
 }
 
