@@ -19,7 +19,7 @@ class PALVEX_API IwRkgSurface : public IwRkSurface {
 public:
     static constexpr std::uint32_t kTypeId = IwTypeIds::RkgSurface;
     // The highest derivative order per native direction EvaluateNative
-    // answers: the RKGEOM grid is held in a fixed scratch of 25 points.
+    // answers: the RKGEOM grid is held in a scratch of at most 25 points.
     static constexpr std::uint32_t kMaxNativeOrder = 4;
 
     IwRkgSurface() noexcept = default;
