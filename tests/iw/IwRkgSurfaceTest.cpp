@@ -85,6 +85,8 @@ TEST_F(IwRkgSurfaceTest, ReferencesAreHeldOncePerAdapterAndShared) {
     ASSERT_NE(copy, nullptr);
     ASSERT_TRUE(copy->IsKindOf(15063));
     EXPECT_EQ(static_cast<IwRkgSurface*>(copy)->GetRkgSurface(), torus.GetPointer());
+    EXPECT_EQ(static_cast<IwRkgSurface*>(copy)->GetSurfaceFlag(), 1u);
+    EXPECT_EQ(a->GetSurfaceFlag(), 1u);
     EXPECT_EQ(torus.GetPointer()->GetReferenceCount(), before + 2);
     // A change of the copy's parametrisation leaves the source as it was.
     ASSERT_EQ(copy->ReverseParameter(0), 1000u);

@@ -37,6 +37,8 @@ public:
 
     // No reference added.
     RkgSurface* GetRkgSurface() const noexcept { return m_surface.GetPointer(); }
+    // 1 in every adapter, copies included.
+    std::uint8_t GetSurfaceFlag() const noexcept { return m_flag; }
     // False only when both mappers are the identity, unexchanged, and the kit
     // domain is the RKGEOM surface's domain: then the surface itself stands
     // for the adapter.
