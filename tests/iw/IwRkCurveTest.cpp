@@ -11,6 +11,7 @@
 
 #include "iw/core/IwAttribute.h"
 #include "iw/core/IwContext.h"
+#include "iw/geometry/IwPlane.h"
 #include "iw/rk/IwRkCurve.h"
 #include "iw/rk/IwRkgCurve.h"
 #include "rkgeom/core/RkgArray.h"
@@ -134,6 +135,11 @@ TEST_F(IwRkCurveTest, ThePlainAdapterHasNoNativeCurve) {
     IwOrientedBox box;
     // 1008 comes up unchanged through the kit operations.
     EXPECT_EQ(plain.EvaluatePoint(0.5, point), 1008u);
+    IwVector3d start{}, end{};
+    double lo = 7, hi = 7;
+    EXPECT_EQ(plain.GetEndPoints(start, end, &lo, &hi), 1008u);
+    EXPECT_EQ(lo, 0.0);
+    EXPECT_EQ(hi, 1.0);
     EXPECT_EQ(plain.Evaluate(0.5, 1, false, values), 1008u);
     EXPECT_EQ(plain.ProjectPointNative(3, point, 1e-9, 0, 0, parameters, nullptr), 1008u);
     EXPECT_EQ(plain.ComputeBoundingBoxNative({0, 1}, box), 1008u);
@@ -153,6 +159,8 @@ TEST_F(IwRkCurveTest, ThePlainAdapterHasNoNativeCurve) {
 TEST_F(IwRkCurveTest, ParametersOutsideTheIntervalAreClampedOrWrappedUnlessFlagged) {
     IwRkgCurve* const line = Adapter(segment);
     IwRkgCurve* const round = Adapter(circle);
+    IwRkgCurve* const trimmed = Adapter(segment);
+    ASSERT_EQ(trimmed->TrimWithInterval({2, 8}), 1000u);
     struct Row {
         const char* name;
         IwRkgCurve* curve;
@@ -167,6 +175,9 @@ TEST_F(IwRkCurveTest, ParametersOutsideTheIntervalAreClampedOrWrappedUnlessFlagg
         {"beyond hi, unclamped", line, 12.0, 1, {12, 0, 0}},
         {"below lo, unclamped", line, -1.5, 1, {-1.5, 0, 0}},
         {"inside", line, 3.25, 0, {3.25, 0, 0}},
+        {"trimmed, beyond the kit hi", trimmed, 9.0, 0, {8, 0, 0}},
+        {"trimmed, below the kit lo", trimmed, 1.0, 0, {2, 0, 0}},
+        {"trimmed, unclamped", trimmed, 9.0, 1, {9, 0, 0}},
         {"periodic, a turn on", round, 390.0, 0, {c30, s30, 0}},
         {"periodic, a turn back", round, -330.0, 0, {c30, s30, 0}},
     };
@@ -188,6 +199,7 @@ TEST_F(IwRkCurveTest, ParametersOutsideTheIntervalAreClampedOrWrappedUnlessFlagg
     EXPECT_LT(Distance(end, {10, 0, 0}), 1e-12);
     line->Destroy(1);
     round->Destroy(1);
+    trimmed->Destroy(1);
 }
 
 // The kit derivatives are the native ones times scale^k, checked against
@@ -464,6 +476,24 @@ TEST_F(IwRkCurveTest, ToolkitOperationsRunInKitParameters) {
     ASSERT_EQ(solutions.GetSize(), 1u);
     EXPECT_NEAR(solutions[0].parameters[0], 30.0, 1e-7);
     adapter->Destroy(1);
+
+    // The curve-surface intersection is the surface's, in kit parameters.
+    RkgCountedPtr<RkgCurve> upright;
+    ASSERT_EQ(MakeLineSegment(Point3(1, 1, -1), Point3(1, 1, 3), 3, upright), 0);  // over [0, 4]
+    IwRkgCurve* const line = Adapter(upright);
+    ASSERT_EQ(line->ReparametrizeWithInterval({10, 12}), 1000u);
+    IwAxis2Placement frame;
+    ASSERT_EQ(frame.Set({0, 0, 0.5}, {1, 0, 0}, {0, 1, 0}), 1000u);
+    IwPlane* plane = nullptr;
+    ASSERT_EQ(IwPlane::CreatePlane(&context, frame, plane), 1000u);
+    ASSERT_EQ(line->IntersectSurface(line->GetInterval(), *plane, 1e-9, solutions), 1000u);
+    ASSERT_EQ(solutions.GetSize(), 1u);
+    EXPECT_EQ(solutions[0].kind, 1u);
+    EXPECT_NEAR(solutions[0].parameters[0], 10.75, 1e-9);  // z = 0.5 is a quarter along
+    EXPECT_NEAR(solutions[0].parameters[1], 1.0, 1e-9);
+    EXPECT_NEAR(solutions[0].parameters[2], 1.0, 1e-9);
+    plane->Destroy(1);
+    line->Destroy(1);
 }
 
 }  // namespace
