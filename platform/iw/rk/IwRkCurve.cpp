@@ -141,7 +141,6 @@ std::uint32_t IwRkCurve::EvaluateKit(double t, std::uint32_t n, bool fromLeft, d
     // A reversed mapper turns the left of a kit parameter into the right of
     // the native one.
     const bool nativeLeft = scale < 0.0 ? !fromLeft : fromLeft;
-    for (std::uint32_t k = 0; k <= n; ++k) values[k] = IwVector3d{0.0, 0.0, 0.0};
     if (const std::uint32_t status = EvaluateNative(ToNative(t, flag), n, nativeLeft, tolerance, flag, values);
         status != 1000)
         return status;
@@ -164,9 +163,12 @@ std::uint32_t IwRkCurve::EvaluateExtended(double t, std::uint32_t n, bool fromLe
                                           std::uint32_t flag, IwTA<IwVector3d>& values) const {
     values.RemoveAll();
     if (n > kMaxOrder) return 1007;
-    IwVector3d out[kMaxOrder + 1];
-    if (const std::uint32_t status = EvaluateKit(t, n, fromLeft, tolerance, flag, out); status != 1000) return status;
-    for (std::uint32_t k = 0; k <= n; ++k) values.Add(out[k]);
+    // Evaluated in place: the array keeps its capacity from call to call.
+    for (std::uint32_t k = 0; k <= n; ++k) values.Add(IwVector3d{0.0, 0.0, 0.0});
+    if (const std::uint32_t status = EvaluateKit(t, n, fromLeft, tolerance, flag, &values[0]); status != 1000) {
+        values.RemoveAll();
+        return status;
+    }
     return 1000;
 }
 
