@@ -433,7 +433,11 @@ TEST_F(IwRkCurveTest, CreationAndTheConversionTest) {
     IwTA<double> parameters;
     EXPECT_EQ(empty.ProjectPointNative(3, point, 1e-9, 0, 0, parameters, nullptr), 1006u);
 
+    // The adapter comes with count 0 and holds one reference on its curve.
+    const std::uint32_t count = segment->GetReferenceCount();
     IwRkgCurve* const adapter = Adapter(segment);
+    EXPECT_EQ(adapter->GetReferenceCount(), 0u);
+    EXPECT_EQ(segment->GetReferenceCount(), count + 1);
     EXPECT_EQ(adapter->GetDimension(), 3u);
     struct Row {
         const char* name;
@@ -454,6 +458,7 @@ TEST_F(IwRkCurveTest, CreationAndTheConversionTest) {
         EXPECT_EQ(adapter->NeedsConversion(), row.needs);
     }
     adapter->Destroy(1);
+    EXPECT_EQ(segment->GetReferenceCount(), count);
 }
 
 // The toolkit's own operations run on the adapter through its kit evaluations.
