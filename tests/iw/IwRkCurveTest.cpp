@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
 class Events : public IwChangeObserver {
 public:
@@ -278,6 +281,13 @@ TEST_F(IwRkCurveTest, ChangesGoThroughTheMapperUnderNotices) {
         {"reverse", [&] { return adapter->ReverseParameter(); }, 1000, {3, 4}, {0, 3}},
         {"unchecked interval", [&] { return adapter->SetIntervalUnchecked({-1, 3}); }, 1000, {3, 4}, {-1, 3}},
         {"inverted unchecked interval", [&] { return adapter->SetIntervalUnchecked({3, -1}); }, 1007, {3}, {-1, 3}},
+        {"unchecked interval without end", [&] { return adapter->SetIntervalUnchecked({-1, kInfinity}); }, 1007, {3},
+         {-1, 3}},
+        {"reparametrise onto no end", [&] { return adapter->ReparametrizeWithInterval({0, kInfinity}); }, 1007, {3},
+         {-1, 3}},
+        {"reparametrise onto no number", [&] { return adapter->ReparametrizeWithInterval({kNan, 1}); }, 1007, {3},
+         {-1, 3}},
+        {"trim to no number", [&] { return adapter->TrimWithInterval({0, kNan}); }, 1007, {3}, {-1, 3}},
         {"angle unit of a linear mapper", [&] { return adapter->ConvertAngleToRadians(nullptr); }, 1000, {3, 4},
          {-1, 3}},
     };

@@ -27,6 +27,13 @@ IwRkCurve::~IwRkCurve() {
     m_pPlacement = nullptr;
 }
 
+namespace {
+// A kit interval the mapper may take: finite ends (the unbounded marks
+// ±12345 are finite). An infinite length would give a zero or undefined
+// scale and every later evaluation a wrong point.
+bool IsFinite(const IwExtent1d& interval) noexcept { return std::isfinite(interval.min) && std::isfinite(interval.max); }
+}  // namespace
+
 // --- state -----------------------------------------------------------------------
 
 template <typename Change>
@@ -57,7 +64,7 @@ std::uint32_t IwRkCurve::SetPlacement(const IwRkScaledPlacement& placement) noex
 }
 
 std::uint32_t IwRkCurve::SetIntervalUnchecked(const IwExtent1d& interval) {
-    return ChangeParametrisation([&] { return m_pParam->SetInterval(interval); });
+    return ChangeParametrisation([&] { return IsFinite(interval) ? m_pParam->SetInterval(interval) : 1007u; });
 }
 
 const IwRkScaledPlacement& IwRkCurve::GetPlacement() const noexcept {
@@ -120,11 +127,11 @@ std::uint32_t IwRkCurve::ReverseParameter() {
 }
 
 std::uint32_t IwRkCurve::ReparametrizeWithInterval(const IwExtent1d& interval) {
-    return ChangeParametrisation([&] { return m_pParam->ReparametrizeMapping(interval); });
+    return ChangeParametrisation([&] { return IsFinite(interval) ? m_pParam->ReparametrizeMapping(interval) : 1007u; });
 }
 
 std::uint32_t IwRkCurve::TrimWithInterval(const IwExtent1d& interval) {
-    return ChangeParametrisation([&] { return m_pParam->SetDomain(interval); });
+    return ChangeParametrisation([&] { return IsFinite(interval) ? m_pParam->SetDomain(interval) : 1007u; });
 }
 
 double IwRkCurve::ToNative(double t, std::uint32_t flag) const {
