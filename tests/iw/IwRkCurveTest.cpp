@@ -327,14 +327,25 @@ TEST_F(IwRkCurveTest, ThePlacementMovesPointsAndDerivatives) {
     EXPECT_LT(Distance(values[0], {1, 6, 3}), 1e-12);
     // Native tangent (0, 2π/180, 0): doubled and turned to (-4π/180, 0, 0).
     EXPECT_LT(Distance(values[1], {-4 * kPi / 180, 0, 0}), 1e-12);
-    // A failing composition leaves the placement as it was.
-    events.seen.clear();
-    const IwVector3d flat{0, 0, 0};
-    EXPECT_EQ(adapter->Transform(frame, &flat), 1007u);
-    EXPECT_EQ(events.seen, (std::vector<int>{3}));
-    IwVector3d point{};
-    ASSERT_EQ(adapter->EvaluatePoint(0.0, point), 1000u);
-    EXPECT_LT(Distance(point, {1, 6, 3}), 1e-12);
+    // A failing composition, or one that is not a number, leaves the placement as it was.
+    IwAxis2Placement nowhere;
+    ASSERT_EQ(nowhere.Set({kNan, 0, 0}, {1, 0, 0}, {0, 1, 0}), 1000u);
+    const IwVector3d flat{0, 0, 0}, endless{1, kInfinity, 1};
+    struct Failing {
+        const char* name;
+        const IwAxis2Placement& placement;
+        const IwVector3d* scale;
+    };
+    for (const Failing& row : {Failing{"zero scale", frame, &flat}, Failing{"infinite scale", frame, &endless},
+                               Failing{"origin not a number", nowhere, nullptr}}) {
+        SCOPED_TRACE(row.name);
+        events.seen.clear();
+        EXPECT_EQ(adapter->Transform(row.placement, row.scale), 1007u);
+        EXPECT_EQ(events.seen, (std::vector<int>{3}));
+        IwVector3d point{};
+        ASSERT_EQ(adapter->EvaluatePoint(0.0, point), 1000u);
+        EXPECT_LT(Distance(point, {1, 6, 3}), 1e-12);
+    }
     context.RemoveObserver(adapter, &events);
     adapter->Destroy(1);
 }
