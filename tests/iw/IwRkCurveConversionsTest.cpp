@@ -111,6 +111,26 @@ TEST_F(IwRkCurveConversionsTest, BSplinesLoseDegenerateEndSpansOnly) {
     }
 }
 
+// An RKGEOM B-spline that maps its caller's parameter onto its knots:
+// the kit parameters are the caller's, forwards and backwards.
+TEST_F(IwRkCurveConversionsTest, BSplinesWithAParameterMapKeepTheCallersParameter) {
+    struct Row {
+        const char* name;
+        double a, b;
+    };
+    for (const Row& row : {Row{"forwards", 0.5, -5.0}, Row{"backwards", -0.5, 7.0}}) {
+        SCOPED_TRACE(row.name);
+        const RkgCountedPtr<RkgCurve> curve = Cubic({0, 0.5, 2});
+        curve->SetParametrization(RkgParam1d(Interval(10, 14), row.a, row.b));
+        IwCurve* kit = nullptr;
+        ASSERT_EQ(ConvertRkgCurveToKit(curve, true, &kit), 0);
+        EXPECT_EQ(kit->GetTypeId(), 14033u);
+        EXPECT_EQ(kit->GetInterval(), (IwExtent1d{10, 14}));
+        EXPECT_LT(Deviation(*curve, *kit), 1e-9);
+        kit->Destroy(1);
+    }
+}
+
 TEST_F(IwRkCurveConversionsTest, WhatBecomesAnAdapter) {
     struct Row {
         const char* name;
@@ -278,6 +298,13 @@ TEST_F(IwRkCurveConversionsTest, KindsWithoutConversionAndFailures) {
     IwRkgCurve empty;
     EXPECT_EQ(ConvertKitCurveToRkg(&empty, out), 200);
     EXPECT_EQ(ConvertRkgCurveAdapterToRkg(nullptr, out), 200);
+    // A toolkit B-spline without control data (the plain adapter) is a
+    // reported toolkit failure.
+    IwRkCurve plain;
+    ASSERT_EQ(plain.SetParam(IwRkParam1d({0, 1}, 1.0, 0.0)), 1000u);
+    out = Segment();
+    EXPECT_EQ(ConvertKitCurveToRkg(&plain, out), -1);
+    EXPECT_FALSE(out);
     // A kit interval beyond what the B-spline can be trimmed to: RKGEOM's refusal comes through.
     IwCurve* kit = nullptr;
     ASSERT_EQ(ConvertRkgCurveToKit(Cubic({0, 1, 2}), false, &kit), 0);

@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <vector>
 
 #include "iw/core/IwAttribute.h"
 #include "iw/core/IwContext.h"
+#include "iw/geometry/IwPlane.h"
 #include "iw/rk/IwRkCurve.h"
 #include "iw/rk/IwRkgCurve.h"
 #include "rkgeom/core/RkgArray.h"
@@ -21,6 +23,8 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
 class Events : public IwChangeObserver {
 public:
@@ -134,6 +138,11 @@ TEST_F(IwRkCurveTest, ThePlainAdapterHasNoNativeCurve) {
     IwOrientedBox box;
     // 1008 comes up unchanged through the kit operations.
     EXPECT_EQ(plain.EvaluatePoint(0.5, point), 1008u);
+    IwVector3d start{}, end{};
+    double lo = 7, hi = 7;
+    EXPECT_EQ(plain.GetEndPoints(start, end, &lo, &hi), 1008u);
+    EXPECT_EQ(lo, 0.0);
+    EXPECT_EQ(hi, 1.0);
     EXPECT_EQ(plain.Evaluate(0.5, 1, false, values), 1008u);
     EXPECT_EQ(plain.ProjectPointNative(3, point, 1e-9, 0, 0, parameters, nullptr), 1008u);
     EXPECT_EQ(plain.ComputeBoundingBoxNative({0, 1}, box), 1008u);
@@ -153,6 +162,8 @@ TEST_F(IwRkCurveTest, ThePlainAdapterHasNoNativeCurve) {
 TEST_F(IwRkCurveTest, ParametersOutsideTheIntervalAreClampedOrWrappedUnlessFlagged) {
     IwRkgCurve* const line = Adapter(segment);
     IwRkgCurve* const round = Adapter(circle);
+    IwRkgCurve* const trimmed = Adapter(segment);
+    ASSERT_EQ(trimmed->TrimWithInterval({2, 8}), 1000u);
     struct Row {
         const char* name;
         IwRkgCurve* curve;
@@ -167,6 +178,9 @@ TEST_F(IwRkCurveTest, ParametersOutsideTheIntervalAreClampedOrWrappedUnlessFlagg
         {"beyond hi, unclamped", line, 12.0, 1, {12, 0, 0}},
         {"below lo, unclamped", line, -1.5, 1, {-1.5, 0, 0}},
         {"inside", line, 3.25, 0, {3.25, 0, 0}},
+        {"trimmed, beyond the kit hi", trimmed, 9.0, 0, {8, 0, 0}},
+        {"trimmed, below the kit lo", trimmed, 1.0, 0, {2, 0, 0}},
+        {"trimmed, unclamped", trimmed, 9.0, 1, {9, 0, 0}},
         {"periodic, a turn on", round, 390.0, 0, {c30, s30, 0}},
         {"periodic, a turn back", round, -330.0, 0, {c30, s30, 0}},
     };
@@ -188,6 +202,7 @@ TEST_F(IwRkCurveTest, ParametersOutsideTheIntervalAreClampedOrWrappedUnlessFlagg
     EXPECT_LT(Distance(end, {10, 0, 0}), 1e-12);
     line->Destroy(1);
     round->Destroy(1);
+    trimmed->Destroy(1);
 }
 
 // The kit derivatives are the native ones times scale^k, checked against
@@ -266,6 +281,13 @@ TEST_F(IwRkCurveTest, ChangesGoThroughTheMapperUnderNotices) {
         {"reverse", [&] { return adapter->ReverseParameter(); }, 1000, {3, 4}, {0, 3}},
         {"unchecked interval", [&] { return adapter->SetIntervalUnchecked({-1, 3}); }, 1000, {3, 4}, {-1, 3}},
         {"inverted unchecked interval", [&] { return adapter->SetIntervalUnchecked({3, -1}); }, 1007, {3}, {-1, 3}},
+        {"unchecked interval without end", [&] { return adapter->SetIntervalUnchecked({-1, kInfinity}); }, 1007, {3},
+         {-1, 3}},
+        {"reparametrise onto no end", [&] { return adapter->ReparametrizeWithInterval({0, kInfinity}); }, 1007, {3},
+         {-1, 3}},
+        {"reparametrise onto no number", [&] { return adapter->ReparametrizeWithInterval({kNan, 1}); }, 1007, {3},
+         {-1, 3}},
+        {"trim to no number", [&] { return adapter->TrimWithInterval({0, kNan}); }, 1007, {3}, {-1, 3}},
         {"angle unit of a linear mapper", [&] { return adapter->ConvertAngleToRadians(nullptr); }, 1000, {3, 4},
          {-1, 3}},
     };
@@ -305,14 +327,25 @@ TEST_F(IwRkCurveTest, ThePlacementMovesPointsAndDerivatives) {
     EXPECT_LT(Distance(values[0], {1, 6, 3}), 1e-12);
     // Native tangent (0, 2π/180, 0): doubled and turned to (-4π/180, 0, 0).
     EXPECT_LT(Distance(values[1], {-4 * kPi / 180, 0, 0}), 1e-12);
-    // A failing composition leaves the placement as it was.
-    events.seen.clear();
-    const IwVector3d flat{0, 0, 0};
-    EXPECT_EQ(adapter->Transform(frame, &flat), 1007u);
-    EXPECT_EQ(events.seen, (std::vector<int>{3}));
-    IwVector3d point{};
-    ASSERT_EQ(adapter->EvaluatePoint(0.0, point), 1000u);
-    EXPECT_LT(Distance(point, {1, 6, 3}), 1e-12);
+    // A failing composition, or one that is not a number, leaves the placement as it was.
+    IwAxis2Placement nowhere;
+    ASSERT_EQ(nowhere.Set({kNan, 0, 0}, {1, 0, 0}, {0, 1, 0}), 1000u);
+    const IwVector3d flat{0, 0, 0}, endless{1, kInfinity, 1};
+    struct Failing {
+        const char* name;
+        const IwAxis2Placement& placement;
+        const IwVector3d* scale;
+    };
+    for (const Failing& row : {Failing{"zero scale", frame, &flat}, Failing{"infinite scale", frame, &endless},
+                               Failing{"origin not a number", nowhere, nullptr}}) {
+        SCOPED_TRACE(row.name);
+        events.seen.clear();
+        EXPECT_EQ(adapter->Transform(row.placement, row.scale), 1007u);
+        EXPECT_EQ(events.seen, (std::vector<int>{3}));
+        IwVector3d point{};
+        ASSERT_EQ(adapter->EvaluatePoint(0.0, point), 1000u);
+        EXPECT_LT(Distance(point, {1, 6, 3}), 1e-12);
+    }
     context.RemoveObserver(adapter, &events);
     adapter->Destroy(1);
 }
@@ -421,7 +454,11 @@ TEST_F(IwRkCurveTest, CreationAndTheConversionTest) {
     IwTA<double> parameters;
     EXPECT_EQ(empty.ProjectPointNative(3, point, 1e-9, 0, 0, parameters, nullptr), 1006u);
 
+    // The adapter comes with count 0 and holds one reference on its curve.
+    const std::uint32_t count = segment->GetReferenceCount();
     IwRkgCurve* const adapter = Adapter(segment);
+    EXPECT_EQ(adapter->GetReferenceCount(), 0u);
+    EXPECT_EQ(segment->GetReferenceCount(), count + 1);
     EXPECT_EQ(adapter->GetDimension(), 3u);
     struct Row {
         const char* name;
@@ -442,6 +479,7 @@ TEST_F(IwRkCurveTest, CreationAndTheConversionTest) {
         EXPECT_EQ(adapter->NeedsConversion(), row.needs);
     }
     adapter->Destroy(1);
+    EXPECT_EQ(segment->GetReferenceCount(), count);
 }
 
 // The toolkit's own operations run on the adapter through its kit evaluations.
@@ -464,6 +502,24 @@ TEST_F(IwRkCurveTest, ToolkitOperationsRunInKitParameters) {
     ASSERT_EQ(solutions.GetSize(), 1u);
     EXPECT_NEAR(solutions[0].parameters[0], 30.0, 1e-7);
     adapter->Destroy(1);
+
+    // The curve-surface intersection is the surface's, in kit parameters.
+    RkgCountedPtr<RkgCurve> upright;
+    ASSERT_EQ(MakeLineSegment(Point3(1, 1, -1), Point3(1, 1, 3), 3, upright), 0);  // over [0, 4]
+    IwRkgCurve* const line = Adapter(upright);
+    ASSERT_EQ(line->ReparametrizeWithInterval({10, 12}), 1000u);
+    IwAxis2Placement frame;
+    ASSERT_EQ(frame.Set({0, 0, 0.5}, {1, 0, 0}, {0, 1, 0}), 1000u);
+    IwPlane* plane = nullptr;
+    ASSERT_EQ(IwPlane::CreatePlane(&context, frame, plane), 1000u);
+    ASSERT_EQ(line->IntersectSurface(line->GetInterval(), *plane, 1e-9, solutions), 1000u);
+    ASSERT_EQ(solutions.GetSize(), 1u);
+    EXPECT_EQ(solutions[0].kind, 1u);
+    EXPECT_NEAR(solutions[0].parameters[0], 10.75, 1e-9);  // z = 0.5 is a quarter along
+    EXPECT_NEAR(solutions[0].parameters[1], 1.0, 1e-9);
+    EXPECT_NEAR(solutions[0].parameters[2], 1.0, 1e-9);
+    plane->Destroy(1);
+    line->Destroy(1);
 }
 
 }  // namespace

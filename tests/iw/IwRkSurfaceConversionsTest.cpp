@@ -97,6 +97,20 @@ TEST_F(IwRkSurfaceConversions, ResultCodesOfInputsWithoutConversion) {
     EXPECT_EQ(ConvertIwSurfaceToSurface(offset, out), 20);
     offset->Destroy(1);
     base->Destroy(1);
+    // A plane wider than the toolkit's unbounded box has no toolkit plane:
+    // -1, and the plane made on the way is gone (LeakSanitizer).
+    const RkgCountedPtr<RkgSurface> wide = Plane();
+    ASSERT_EQ(wide.GetPointer()->SetDomain(Box2(Point2(-20000, 0), Point2(20000, 1))), 0);
+    EXPECT_EQ(ConvertRkgSurfaceToKit(wide, true, true, &kit), -1);
+    EXPECT_EQ(kit, nullptr);
+    // An adapter without a surface has nothing to give back.
+    IwRkgSurface* const empty = new (this->kit) IwRkgSurface();
+    out = Torus();
+    EXPECT_EQ(ConvertKitSurfaceToRkg(empty, out), 200);
+    EXPECT_EQ(out.GetPointer(), nullptr);
+    EXPECT_EQ(GetAdapterSurface(empty), nullptr);
+    empty->Destroy(1);
+    EXPECT_EQ(ConvertRkgSurfaceAdapterToRkg(nullptr, out), 200);
     // The single-kind entries refuse other kinds.
     EXPECT_EQ(ConvertRkgPlaneToKit(Torus().GetPointer(), &kit), 20);
     EXPECT_EQ(ConvertRkgBSplineSurfaceToKit(Plane().GetPointer(), &kit), 20);

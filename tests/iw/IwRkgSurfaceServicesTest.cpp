@@ -78,9 +78,59 @@ TEST_F(IwRkgSurfaceServices, CurveSurfaceRecordsCarryTheKitParameters) {
         EXPECT_NEAR(r.start.parameters[2], 1, 1e-7);
         EXPECT_EQ(r.end.parameters[0], 0.0);
     }
+    // The interval bounds the curve; no tolerance takes the toolkit's; an
+    // empty interval is a reported failure with nothing found.
+    struct Row {
+        Interval interval;
+        const double* tolerance;
+        std::int32_t code;
+        std::uint32_t count;
+    };
+    const Row rows[] = {{Interval(0, 10), nullptr, 0, 2}, {Interval(0, 5), &tolerance, 0, 1},
+                        {Interval(4, 6), &tolerance, 0, 0}, {Interval(), &tolerance, -1, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.interval.min);
+        found.Append(CurveSurfaceIntersection());
+        EXPECT_EQ(ComputeCurveSurfaceIntersections(*cylinder.GetPointer(), *line.GetPointer(), row.interval,
+                                                   row.tolerance, found),
+                  row.code);
+        EXPECT_EQ(found.size, row.count);
+    }
     // Inputs held uncounted survive the call.
     EXPECT_EQ(cylinder.GetPointer()->GetReferenceCount(), counts[0]);
     EXPECT_EQ(line.GetPointer()->GetReferenceCount(), counts[1]);
+}
+
+// RKGEOM may hand the solvers objects nobody counts: the adapters made on
+// them hold and release a reference, which must not end them.
+TEST_F(IwRkgSurfaceServices, UncountedInputsOutliveTheSolvers) {
+    RkgSurface* surface = nullptr;
+    RkgCurve* line = nullptr;
+    ASSERT_EQ(MakeCylinder(RkgAxis2Placement(), 2.0, surface), 0);
+    ASSERT_EQ(MakeLineSegment(Point3(-5, 0, 1), Point3(5, 0, 1), 3, line), 0);
+    ASSERT_EQ(surface->GetReferenceCount(), 0u);
+    RkgArray<CurveSurfaceIntersection> found;
+    EXPECT_EQ(ComputeCurveSurfaceIntersections(*surface, *line, Interval(0, 10), nullptr, found), 0);
+    EXPECT_EQ(found.size, 2u);
+    RkgSurface* plane = nullptr;
+    RkgAxis2Placement frame;
+    ASSERT_EQ(frame.Initialize(Point3(0, 0, 3), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+    ASSERT_EQ(MakePlane(frame, plane), 0);
+    Box2 domain(Point2(0, 0), Point2(360, 10));
+    Box2 planeDomain(Point2(-10, -10), Point2(10, 10));
+    RkgArray<RkgCountedPtr<RkgCurve>> curves;
+    RkgArray<double> values;
+    EXPECT_EQ(ComputeSurfaceSurfaceIntersections(*surface, domain, *plane, planeDomain, 0, 0, 1e-7, 0, curves, &values),
+              0);
+    EXPECT_EQ(curves.size, 1u);
+    EXPECT_EQ(values.size, curves.size);
+    // Still alive and still uncounted (ASan would see a freed object).
+    EXPECT_EQ(surface->GetReferenceCount(), 0u);
+    EXPECT_EQ(line->GetReferenceCount(), 0u);
+    EXPECT_EQ(plane->GetReferenceCount(), 0u);
+    delete plane;
+    delete line;
+    delete surface;
 }
 
 // The surface-surface solver as RKGEOM calls it, with the depth of nested

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "iw/core/IwContext.h"
 #include "iw/geometry/IwBSplineSurface.h"
 #include "iw/geometry/IwBridgeProbe.h"
+#include "iw/geometry/IwSurfaceProjectionProbe.h"
 #include "iw/rk/IwRkgSurface.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 
@@ -83,6 +85,8 @@ TEST_F(IwRkgSurfaceTest, ReferencesAreHeldOncePerAdapterAndShared) {
     ASSERT_NE(copy, nullptr);
     ASSERT_TRUE(copy->IsKindOf(15063));
     EXPECT_EQ(static_cast<IwRkgSurface*>(copy)->GetRkgSurface(), torus.GetPointer());
+    EXPECT_EQ(static_cast<IwRkgSurface*>(copy)->GetSurfaceFlag(), 1u);
+    EXPECT_EQ(a->GetSurfaceFlag(), 1u);
     EXPECT_EQ(torus.GetPointer()->GetReferenceCount(), before + 2);
     // A change of the copy's parametrisation leaves the source as it was.
     ASSERT_EQ(copy->ReverseParameter(0), 1000u);
@@ -161,20 +165,22 @@ TEST_F(IwRkgSurfaceTest, KitOrdersAndScalesReachTheNativeSurface) {
 TEST_F(IwRkgSurfaceTest, NeedsConversionOnlyWhenTheKitChangedIt) {
     struct Row {
         const char* change;
+        std::function<std::uint32_t(IwSurface&)> apply;
         bool needs;
     };
-    const Row rows[] = {{"fresh", false},   {"restrict", true}, {"reverse", true},
-                        {"reparam", true},  {"swap", true},    {"restrict to own", false}};
+    const Row rows[] = {
+        {"fresh", [](IwSurface&) { return 1000u; }, false},
+        {"restrict", [](IwSurface& s) { return s.RestrictDomain({{0.2, 1.5}, {0, 3}}); }, true},
+        {"reverse", [](IwSurface& s) { return s.ReverseParameter(1); }, true},
+        {"reparametrise", [](IwSurface& s) { return s.ReparametrizeWithDomain({{0, 1}, {0, 1}}); }, true},
+        // The exchange alone is a change, though the mappers stay identities.
+        {"swap", [](IwSurface& s) { return s.SwapUV(); }, true},
+        {"restrict to its own domain", [](IwSurface& s) { return s.RestrictDomain({{0, 2}, {0, 3}}); }, false},
+    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.change);
         IwRkgSurface* const a = Adapt(BSpline());
-        const std::string change = row.change;
-        if (change == "restrict") ASSERT_EQ(a->RestrictDomain({{0.2, 1.5}, {0, 3}}), 1000u);
-        if (change == "reverse") ASSERT_EQ(a->ReverseParameter(1), 1000u);
-        if (change == "reparam") ASSERT_EQ(a->ReparametrizeWithDomain({{0, 1}, {0, 1}}), 1000u);
-        // The exchange alone is a change, though the mappers stay identities.
-        if (change == "swap") ASSERT_EQ(a->SwapUV(), 1000u);
-        if (change == "restrict to own") ASSERT_EQ(a->RestrictDomain({{0, 2}, {0, 3}}), 1000u);
+        ASSERT_EQ(row.apply(*a), 1000u);
         EXPECT_EQ(a->NeedsConversion(), row.needs);
         a->Destroy(1);
     }
@@ -295,17 +301,22 @@ TEST_F(IwRkgSurfaceTest, NotProvidedOperationsSayNotProvided) {
     a->Destroy(1);
 }
 
-// OpenCASCADE's extrema over the adapter's bridge find the point in the
-// adapter's kit parameters: degrees.
+// OpenCASCADE's projection and extrema over the adapter's bridge find the
+// point in the adapter's kit parameters: degrees.
 TEST_F(IwRkgSurfaceTest, DegreesStayDegreesThroughTheBridge) {
     IwRkgSurface* const a = Adapt(Cylinder());
     ASSERT_EQ(a->RestrictDomain({{0, 360}, {0, 10}}), 1000u);
     const double c = 2 * std::cos(30 * kPi / 180), s = 2 * std::sin(30 * kPi / 180);
-    IwTA<IwVector2d> feet;
-    ASSERT_EQ(palvex::detail::ProbeSurfaceExtrema(*a, {c, s, 7}, feet), 1000u);
+    const IwVector3d point{c, s, 7};
+    IwTA<IwVector2d> projected, extrema;
+    ASSERT_EQ(palvex::detail::ProbeGeomSurfaceProjection(*a, point, projected), 1000u);
+    ASSERT_GE(projected.GetSize(), 1u);
+    EXPECT_NEAR(projected[0].x, 30, 1e-6);
+    EXPECT_NEAR(projected[0].y, 7, 1e-6);
+    ASSERT_EQ(palvex::detail::ProbeSurfaceExtrema(*a, point, extrema), 1000u);
     bool seen = false;
-    for (std::uint32_t k = 0; k < feet.GetSize(); ++k)
-        if (std::fabs(feet[k].x - 30) < 1e-6 && std::fabs(feet[k].y - 7) < 1e-6) seen = true;
+    for (std::uint32_t k = 0; k < extrema.GetSize(); ++k)
+        if (std::fabs(extrema[k].x - 30) < 1e-6 && std::fabs(extrema[k].y - 7) < 1e-6) seen = true;
     EXPECT_TRUE(seen);
     a->Destroy(1);
 }

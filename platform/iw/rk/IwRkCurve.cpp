@@ -27,6 +27,13 @@ IwRkCurve::~IwRkCurve() {
     m_pPlacement = nullptr;
 }
 
+namespace {
+// A kit interval the mapper may take: finite ends (the unbounded marks
+// ±12345 are finite). An infinite length would give a zero or undefined
+// scale and every later evaluation a wrong point.
+bool IsFinite(const IwExtent1d& interval) noexcept { return std::isfinite(interval.min) && std::isfinite(interval.max); }
+}  // namespace
+
 // --- state -----------------------------------------------------------------------
 
 template <typename Change>
@@ -57,7 +64,7 @@ std::uint32_t IwRkCurve::SetPlacement(const IwRkScaledPlacement& placement) noex
 }
 
 std::uint32_t IwRkCurve::SetIntervalUnchecked(const IwExtent1d& interval) {
-    return ChangeParametrisation([&] { return m_pParam->SetInterval(interval); });
+    return ChangeParametrisation([&] { return IsFinite(interval) ? m_pParam->SetInterval(interval) : 1007u; });
 }
 
 const IwRkScaledPlacement& IwRkCurve::GetPlacement() const noexcept {
@@ -120,11 +127,11 @@ std::uint32_t IwRkCurve::ReverseParameter() {
 }
 
 std::uint32_t IwRkCurve::ReparametrizeWithInterval(const IwExtent1d& interval) {
-    return ChangeParametrisation([&] { return m_pParam->ReparametrizeMapping(interval); });
+    return ChangeParametrisation([&] { return IsFinite(interval) ? m_pParam->ReparametrizeMapping(interval) : 1007u; });
 }
 
 std::uint32_t IwRkCurve::TrimWithInterval(const IwExtent1d& interval) {
-    return ChangeParametrisation([&] { return m_pParam->SetDomain(interval); });
+    return ChangeParametrisation([&] { return IsFinite(interval) ? m_pParam->SetDomain(interval) : 1007u; });
 }
 
 double IwRkCurve::ToNative(double t, std::uint32_t flag) const {
@@ -141,7 +148,6 @@ std::uint32_t IwRkCurve::EvaluateKit(double t, std::uint32_t n, bool fromLeft, d
     // A reversed mapper turns the left of a kit parameter into the right of
     // the native one.
     const bool nativeLeft = scale < 0.0 ? !fromLeft : fromLeft;
-    for (std::uint32_t k = 0; k <= n; ++k) values[k] = IwVector3d{0.0, 0.0, 0.0};
     if (const std::uint32_t status = EvaluateNative(ToNative(t, flag), n, nativeLeft, tolerance, flag, values);
         status != 1000)
         return status;
@@ -164,9 +170,12 @@ std::uint32_t IwRkCurve::EvaluateExtended(double t, std::uint32_t n, bool fromLe
                                           std::uint32_t flag, IwTA<IwVector3d>& values) const {
     values.RemoveAll();
     if (n > kMaxOrder) return 1007;
-    IwVector3d out[kMaxOrder + 1];
-    if (const std::uint32_t status = EvaluateKit(t, n, fromLeft, tolerance, flag, out); status != 1000) return status;
-    for (std::uint32_t k = 0; k <= n; ++k) values.Add(out[k]);
+    // Evaluated in place: the array keeps its capacity from call to call.
+    for (std::uint32_t k = 0; k <= n; ++k) values.Add(IwVector3d{0.0, 0.0, 0.0});
+    if (const std::uint32_t status = EvaluateKit(t, n, fromLeft, tolerance, flag, &values[0]); status != 1000) {
+        values.RemoveAll();
+        return status;
+    }
     return 1000;
 }
 

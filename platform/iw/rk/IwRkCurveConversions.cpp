@@ -1,7 +1,6 @@
 // The curve conversions between RKGEOM and the toolkit (source "iwconvrkg").
 
 #include <cmath>
-#include <utility>
 
 #include "iw/geometry/IwBSplineCurve.h"
 #include "iw/rk/IwRkConversions.h"
@@ -11,6 +10,7 @@
 #include "iw/rk/IwRkgCurve.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
+#include "rkgeom/core/RkgNumericHelpers.h"
 #include "rkgeom/core/RkgTransformation.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
 
@@ -21,11 +21,6 @@ constexpr const char* kSource = "iwconvrkg";
 std::int32_t Failed(std::uint32_t status, std::int32_t line) {
     ReportKitStatus(status, kSource, line, nullptr);
     return -1;
-}
-
-// |a - b| < 1e-12·(1 + max(|a|, |b|)).
-bool NearlyEqual(double a, double b) noexcept {
-    return std::fabs(a - b) < 1e-12 * (1.0 + std::fmax(std::fabs(a), std::fabs(b)));
 }
 
 bool ContainEachOther(const IwExtent1d& a, const IwExtent1d& b) noexcept {
@@ -218,12 +213,13 @@ std::int32_t ConvertRkgCurveAdapterToRkg(const IwRkgCurve* adapter, RkgCountedPt
         if (const std::int32_t status = PlaceClone(*clone, adapter->GetPlacement()); status != 0) return status;
     // Kit parameter s gives the native a·s + b.
     const double a = mapper->GetScale(), b = mapper->GetOffset();
-    if (!(NearlyEqual(a, 1.0) && std::fabs(b) < 1e-12)) {
+    const double one = 1.0;
+    if (!(AreDoublesEqual(&a, &one) && std::fabs(b) < 1e-12)) {
         const Interval native = clone->GetInterval();
         double s0 = (native.min - b) / a, s1 = (native.max - b) / a;
         if (a < 0.0) {
             if (const std::int32_t status = clone->Reverse(); status != 0) return status;
-            std::swap(s0, s1);
+            IntervalSwapEnds(s0, s1);
         }
         if (const std::int32_t status = clone->Reparametrize(Interval(s0, s1)); status != 0) return status;
     }

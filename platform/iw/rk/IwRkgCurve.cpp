@@ -7,6 +7,18 @@
 #include "rkgeom/core/RkgOrientedBox.h"
 
 namespace {
+// RKGEOM's evaluation into a scratch of N points, copied out: the usual
+// point-and-first-derivative call constructs two points, not ten.
+template <std::uint32_t N>
+std::uint32_t EvaluateThrough(const RkgCurve& curve, double t, std::uint32_t n, bool fromLeft, double tolerance,
+                              std::uint32_t flag, IwVector3d* values) {
+    Point3 scratch[N];
+    if (curve.Evaluate(t, n, &tolerance, static_cast<std::uint8_t>(flag != 0), scratch, fromLeft ? 1 : 0) != 0)
+        return 1001;
+    for (std::uint32_t k = 0; k <= n; ++k) KitVector3dFromPoint3(values[k], scratch[k]);
+    return 1000;
+}
+
 bool ContainEachOther(const IwExtent1d& a, const IwExtent1d& b) noexcept {
     const double tolerance = 1e-12 * (1.0 + std::fabs(a.min) + std::fabs(a.max));
     return std::fabs(a.min - b.min) <= tolerance && std::fabs(a.max - b.max) <= tolerance;
@@ -91,12 +103,9 @@ std::uint32_t IwRkgCurve::EvaluateNative(double t, std::uint32_t n, bool fromLef
                                          std::uint32_t flag, IwVector3d* values) const {
     if (!m_curve) return 1006;
     if (n > kMaxNativeOrder) return 1001;
-    Point3 scratch[kMaxNativeOrder + 1];
-    if (m_curve.GetPointer()->Evaluate(t, n, &tolerance, static_cast<std::uint8_t>(flag != 0), scratch,
-                                       fromLeft ? 1 : 0) != 0)
-        return 1001;
-    for (std::uint32_t k = 0; k <= n; ++k) KitVector3dFromPoint3(values[k], scratch[k]);
-    return 1000;
+    const RkgCurve& curve = *m_curve.GetPointer();
+    if (n < 2) return EvaluateThrough<2>(curve, t, n, fromLeft, tolerance, flag, values);
+    return EvaluateThrough<kMaxNativeOrder + 1>(curve, t, n, fromLeft, tolerance, flag, values);
 }
 
 std::uint32_t IwRkgCurve::ComputeBoundingBoxNative(const IwExtent1d& nativeInterval, IwOrientedBox& box) const {

@@ -106,7 +106,7 @@ std::uint32_t IwRkgSurface::EvaluatePointNative(const IwVector2d& nativeUv, doub
     if (surface == nullptr) return 1006;
     Point3 p;
     if (surface->EvaluatePoint(Point2(nativeUv.x, nativeUv.y), p) != 0) return 1001;
-    KitVector3dFromPoint3(point, p);
+    point = IwVector3d{p.x, p.y, p.z};
     return 1000;
 }
 
@@ -114,21 +114,44 @@ std::uint32_t IwRkgSurface::ReservedSurfaceOperationC(std::uint64_t, std::uint32
     return 1008;
 }
 
+namespace {
+
+// The RKGEOM grid of order N in a scratch of exactly its size: the scratch's
+// points are zeroed on construction, so the largest one would cost every
+// point evaluation more than the evaluation itself.
+template <std::uint32_t N>
+std::uint32_t EvaluateGrid(const RkgSurface& surface, const Point2& uv, std::uint32_t order1, std::uint32_t order2,
+                           const double* tolerance, std::uint8_t flag, std::uint8_t side1, std::uint8_t side2,
+                           IwVector3d* values) {
+    Point3 grid[(N + 1) * (N + 1)];
+    if (surface.Evaluate(uv, N, tolerance, flag, grid, side1, side2) != 0) return 1001;
+    for (std::uint32_t i = 0; i <= order1; ++i)
+        for (std::uint32_t j = 0; j <= order2; ++j) {
+            const Point3& g = grid[i * (N + 1) + j];
+            values[i * (order2 + 1) + j] = IwVector3d{g.x, g.y, g.z};
+        }
+    return 1000;
+}
+
+}  // namespace
+
 std::uint32_t IwRkgSurface::EvaluateNative(const IwVector2d& nativeUv, std::uint32_t order1, std::uint32_t order2,
                                            bool side1, bool side2, std::uint32_t, double tolerance,
                                            std::uint32_t flag, IwVector3d* values) const {
     const RkgSurface* const surface = m_surface.GetPointer();
     if (surface == nullptr) return 1006;
-    const std::uint32_t n = std::max(order1, order2);
-    if (n > kMaxNativeOrder) return 1001;
-    Point3 grid[(kMaxNativeOrder + 1) * (kMaxNativeOrder + 1)];
-    if (surface->Evaluate(Point2(nativeUv.x, nativeUv.y), n, &tolerance, static_cast<std::uint8_t>(flag), grid,
-                          side1 ? 1 : 0, side2 ? 1 : 0) != 0)
-        return 1001;
-    for (std::uint32_t i = 0; i <= order1; ++i)
-        for (std::uint32_t j = 0; j <= order2; ++j)
-            KitVector3dFromPoint3(values[i * (order2 + 1) + j], grid[i * (n + 1) + j]);
-    return 1000;
+    const Point2 uv(nativeUv.x, nativeUv.y);
+    const auto f = static_cast<std::uint8_t>(flag);
+    const std::uint8_t s1 = side1 ? 1 : 0, s2 = side2 ? 1 : 0;
+    static_assert(kMaxNativeOrder == 4);
+    switch (std::max(order1, order2)) {
+        case 0: return EvaluateGrid<0>(*surface, uv, order1, order2, &tolerance, f, s1, s2, values);
+        case 1: return EvaluateGrid<1>(*surface, uv, order1, order2, &tolerance, f, s1, s2, values);
+        case 2: return EvaluateGrid<2>(*surface, uv, order1, order2, &tolerance, f, s1, s2, values);
+        case 3: return EvaluateGrid<3>(*surface, uv, order1, order2, &tolerance, f, s1, s2, values);
+        case 4: return EvaluateGrid<4>(*surface, uv, order1, order2, &tolerance, f, s1, s2, values);
+        default: return 1001;
+    }
 }
 
 std::uint32_t IwRkgSurface::EvaluateNormalNative(const IwVector2d& nativeUv, bool, bool, double tolerance,

@@ -19,7 +19,7 @@ class PALVEX_API IwRkgSurface : public IwRkSurface {
 public:
     static constexpr std::uint32_t kTypeId = IwTypeIds::RkgSurface;
     // The highest derivative order per native direction EvaluateNative
-    // answers: the RKGEOM grid is held in a fixed scratch of 25 points.
+    // answers: the RKGEOM grid is held in a scratch of at most 25 points.
     static constexpr std::uint32_t kMaxNativeOrder = 4;
 
     IwRkgSurface() noexcept = default;
@@ -37,6 +37,8 @@ public:
 
     // No reference added.
     RkgSurface* GetRkgSurface() const noexcept { return m_surface.GetPointer(); }
+    // 1 in every adapter, copies included.
+    std::uint8_t GetSurfaceFlag() const noexcept { return m_flag; }
     // False only when both mappers are the identity, unexchanged, and the kit
     // domain is the RKGEOM surface's domain: then the surface itself stands
     // for the adapter.
