@@ -160,7 +160,7 @@ TEST_F(IwAdvSurfaceIntersectorTest, ASeedOnTheDomainEdgeIsTracedOneWayAcrossTheW
         ASSERT_TRUE(x.Queue(edge));
         ASSERT_FALSE(x.IsOnTracedBranch(*edge));
         ASSERT_EQ(x.Trace(*edge), 1000u);
-        const std::vector<IwMarchPoint>& arc = x.GetBranchPoints(x.GetBranchCount() - 1);
+        const std::vector<IwWalkPoint>& arc = x.GetBranchPoints(x.GetBranchCount() - 1);
         ASSERT_GE(arc.size(), 3u);
         EXPECT_FALSE(x.IsBranchClosed(x.GetBranchCount() - 1));
         // From the seed through the whole arc to the other end.

@@ -31,7 +31,7 @@ constexpr int kFitDegreeMin = 4;
 constexpr int kFitDegreeMax = 8;
 constexpr int kFitPointsPerPiece = 40;
 
-IwMarchPoint PointOf(const IntSurf_PntOn2S& p) {
+IwWalkPoint PointOf(const IntSurf_PntOn2S& p) {
     double u1 = 0, v1 = 0, u2 = 0, v2 = 0;
     p.Parameters(u1, v1, u2, v2);
     return {IwFromXYZ(p.Value().XYZ()), {u1, v1}, {u2, v2}};
@@ -80,7 +80,7 @@ std::uint32_t CurveOf(IwContext* context, const AppParCurves_MultiBSpCurve& m, i
 
 std::uint32_t IwWalkIntersection(const IwSurface& a, const IwExtent2d& boxA, const IwSurface& b,
                                  const IwExtent2d& boxB, const IwVector2d& startA, const IwVector2d& startB,
-                                 const IwWalkSettings& settings, std::vector<IwMarchPoint>& line, bool& closed) {
+                                 const IwWalkSettings& settings, std::vector<IwWalkPoint>& line, bool& closed) {
     line.clear();
     closed = false;
     return IwOcctBoundary([&]() -> std::uint32_t {
@@ -103,7 +103,7 @@ std::uint32_t IwWalkIntersection(const IwSurface& a, const IwExtent2d& boxA, con
 }
 
 std::uint32_t IwFitMarch(IwContext* context, const IwSurface& a, const IwExtent2d& boxA, const IwSurface& b,
-                         const IwExtent2d& boxB, const std::vector<IwMarchPoint>& points, double tolerance,
+                         const IwExtent2d& boxB, const std::vector<IwWalkPoint>& points, double tolerance,
                          std::vector<IwFittedMarch>& pieces) {
     pieces.clear();
     if (points.size() < 2) return 1007;
@@ -112,7 +112,7 @@ std::uint32_t IwFitMarch(IwContext* context, const IwSurface& a, const IwExtent2
         const Handle(Adaptor3d_Surface) sa = new IwSurfaceAdaptor(a, boxA, tolerance);
         const Handle(Adaptor3d_Surface) sb = new IwSurfaceAdaptor(b, boxB, tolerance);
         const Handle(IntSurf_LineOn2S) walked = new IntSurf_LineOn2S();
-        for (const IwMarchPoint& p : points) {
+        for (const IwWalkPoint& p : points) {
             IntSurf_PntOn2S q;
             q.SetValue(IwToPnt(p.point), p.onA.x, p.onA.y, p.onB.x, p.onB.y);
             walked->Add(q);

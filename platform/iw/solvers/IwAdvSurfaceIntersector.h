@@ -123,13 +123,13 @@ public:
     // The branches so far (the one being built last): their points, and
     // whether each closed on itself; no points for an index beyond them.
     std::uint32_t GetBranchCount() const noexcept;
-    const std::vector<IwMarchPoint>& GetBranchPoints(std::uint32_t index) const;
+    const std::vector<IwWalkPoint>& GetBranchPoints(std::uint32_t index) const;
     bool IsBranchClosed(std::uint32_t index) const;
 
 private:
     struct Branch {
         const IwTsectPnt* start = nullptr;
-        std::vector<IwMarchPoint> points;
+        std::vector<IwWalkPoint> points;
         bool closed = false;
         bool extracted = false;
     };
@@ -137,7 +137,7 @@ private:
     // backward.
     struct Walk {
         const IwTsectPnt* start = nullptr;
-        std::vector<IwMarchPoint> forward, backward;
+        std::vector<IwWalkPoint> forward, backward;
         bool closed = false;
     };
 
