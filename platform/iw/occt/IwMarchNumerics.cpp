@@ -104,7 +104,7 @@ std::uint32_t IwWalkIntersection(const IwSurface& a, const IwExtent2d& boxA, con
 
 std::uint32_t IwFitMarch(IwContext* context, const IwSurface& a, const IwExtent2d& boxA, const IwSurface& b,
                          const IwExtent2d& boxB, const std::vector<IwWalkPoint>& points, double tolerance,
-                         std::vector<IwFittedMarch>& pieces) {
+                         std::uint32_t refinements, std::vector<IwFittedMarch>& pieces) {
     pieces.clear();
     if (points.size() < 2) return 1007;
     PieceGuard guard{&pieces};
@@ -119,7 +119,8 @@ std::uint32_t IwFitMarch(IwContext* context, const IwSurface& a, const IwExtent2
         }
         const Handle(IntPatch_WLine) wline = new IntPatch_WLine(walked, Standard_False);
         GeomInt_WLApprox fit;
-        fit.SetParameters(tolerance, tolerance, kFitDegreeMin, kFitDegreeMax, 10, kFitPointsPerPiece,
+        fit.SetParameters(tolerance, tolerance, kFitDegreeMin, kFitDegreeMax,
+                          static_cast<Standard_Integer>(std::min<std::uint32_t>(refinements, 50)), kFitPointsPerPiece,
                           Standard_True, Approx_ChordLength);
         fit.Perform(sa, sb, wline, Standard_True, Standard_True, Standard_True, 1,
                     static_cast<Standard_Integer>(points.size()));

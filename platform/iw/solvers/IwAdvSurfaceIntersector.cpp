@@ -153,6 +153,15 @@ double FitDeviation(const IwSurface& a, const IwSurface& b, const IwFittedMarch&
     }
     return worst;
 }
+// Refinements of the fit's parameters when a plain fit misses.
+constexpr std::uint32_t kRefinements = 10;
+
+void DestroyPieces(std::vector<IwFittedMarch>& pieces) {
+    for (IwFittedMarch& piece : pieces)
+        for (IwCurve* c : {piece.curve, piece.onA, piece.onB})
+            if (c != nullptr) c->Destroy(1);
+    pieces.clear();
+}
 }  // namespace
 
 IwAdvSurfaceIntersector::IwAdvSurfaceIntersector(const IwSurface& first, const IwExtent2d& firstDomain,
@@ -342,24 +351,41 @@ std::uint32_t IwAdvSurfaceIntersector::ExtractCurves(IwTA<IwCurve*>& curves, IwT
         // Every piece is fitted before any curve is handed out, so that a
         // failing fit leaves nothing of the branch behind.
         std::vector<IwFittedMarch> pieces;
-        std::vector<std::size_t> counts;
         std::uint32_t status = 1000;
+        const double fitTolerance = std::max(tolerance, 1e-7);
         for (const std::vector<IwWalkPoint>& part : SplitAtKinks(*a, domainA, *b, domainB, branch.points, tolerance)) {
+            // A plain fit first; refined parameters only where its curves
+            // miss the surfaces.
             std::vector<IwFittedMarch> fitted;
-            status = IwFitMarch(context, *a, domainA, *b, domainB, part, std::max(tolerance, 1e-7), fitted);
+            status = IwFitMarch(context, *a, domainA, *b, domainB, part, fitTolerance, 0, fitted);
             if (status != 1000) break;
+            for (IwFittedMarch& f : fitted) f.reached = std::max(f.reached, FitDeviation(*a, *b, f, part.size()));
+            if (std::any_of(fitted.begin(), fitted.end(),
+                            [&](const IwFittedMarch& f) { return f.reached > fitTolerance; })) {
+                std::vector<IwFittedMarch> refined;
+                status = IwFitMarch(context, *a, domainA, *b, domainB, part, fitTolerance, kRefinements, refined);
+                if (status != 1000) {
+                    DestroyPieces(fitted);
+                    break;
+                }
+                for (IwFittedMarch& f : refined) f.reached = std::max(f.reached, FitDeviation(*a, *b, f, part.size()));
+                const auto worst = [](const std::vector<IwFittedMarch>& list) {
+                    double w = 0.0;
+                    for (const IwFittedMarch& f : list) w = std::max(w, f.reached);
+                    return w;
+                };
+                // The better of the two stays.
+                if (worst(refined) < worst(fitted)) std::swap(fitted, refined);
+                DestroyPieces(refined);
+            }
             pieces.insert(pieces.end(), fitted.begin(), fitted.end());
-            counts.insert(counts.end(), fitted.size(), part.size());
         }
         if (status != 1000) {
-            for (IwFittedMarch& piece : pieces)
-                for (IwCurve* c : {piece.curve, piece.onA, piece.onB}) c->Destroy(1);
+            DestroyPieces(pieces);
             return status;
         }
         branch.extracted = true;
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            IwFittedMarch& piece = pieces[i];
-            piece.reached = std::max(piece.reached, FitDeviation(*a, *b, piece, counts[i]));
+        for (IwFittedMarch& piece : pieces) {
             curves.Add(piece.curve);
             if (onA != nullptr)
                 onA->Add(piece.onA);

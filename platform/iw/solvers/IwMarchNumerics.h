@@ -46,8 +46,9 @@ struct IwFittedMarch {
 };
 
 // The walked points (at least two) fitted within the tolerance where the
-// fit allows it, in one or more pieces in walking order; on failure nothing
+// fit allows it, in one or more pieces in walking order, with up to the
+// given number of refinements of the fit's parameters; on failure nothing
 // is left in pieces.
 std::uint32_t IwFitMarch(IwContext* context, const IwSurface& a, const IwExtent2d& boxA, const IwSurface& b,
                          const IwExtent2d& boxB, const std::vector<IwWalkPoint>& points, double tolerance,
-                         std::vector<IwFittedMarch>& pieces);
+                         std::uint32_t refinements, std::vector<IwFittedMarch>& pieces);
