@@ -203,6 +203,13 @@ TEST_F(IwAdvSurfaceIntersectorTest, BadInputIsRefusedAndAPointOfItsOwnGivesNoCur
     EXPECT_EQ(x.SetStartPoint(foreign, {0, 0}, {0, 0}), 1007u);
     EXPECT_EQ(x.SetStartPoint(*unset, {NAN, 0}, {0, 0}), 1007u);
     EXPECT_EQ(x.ReverseBranch(), 1001u);
+    // Domains that hold nothing give no start point.
+    for (const IwExtent2d& bad : {IwExtent2d{{5, 1}, {0, 1}}, IwExtent2d{{0, INFINITY}, {0, 1}}}) {
+        IwAdvSurfaceIntersector empty(*cylinder, bad, *plane, plane->GetUVDomain());
+        IwTsectPnt* p = empty.NewStartPoint();
+        EXPECT_EQ(empty.SetStartPoint(*p, {1, 0}, {0, 0}), 1007u);
+        EXPECT_EQ(empty.Trace(*p), 1007u);
+    }
     Curves out;
     EXPECT_EQ(x.ExtractCurves(out.curves, nullptr, nullptr, nullptr, nullptr), 1006u);
 

@@ -167,6 +167,7 @@ void DestroyPieces(std::vector<IwFittedMarch>& pieces) {
 IwAdvSurfaceIntersector::IwAdvSurfaceIntersector(const IwSurface& first, const IwExtent2d& firstDomain,
                                                  const IwSurface& second, const IwExtent2d& secondDomain)
     : a(&first), b(&second), domainA(firstDomain), domainB(secondDomain) {
+    usable = FiniteBox(domainA) && FiniteBox(domainB) && !domainA.IsEmpty() && !domainB.IsEmpty();
     // The scale of the walk's chords: the smaller of the two model boxes.
     double smallest = -1.0;
     for (const auto& [s, d] : {std::pair{a, domainA}, std::pair{b, domainB}}) {
@@ -200,7 +201,7 @@ bool IwAdvSurfaceIntersector::InPool(const IwTsectPnt* point) const noexcept {
 
 std::uint32_t IwAdvSurfaceIntersector::SetStartPoint(IwTsectPnt& point, const IwVector2d& onA,
                                                      const IwVector2d& onB) {
-    if (!InPool(&point)) return 1007;
+    if (!usable || !InPool(&point)) return 1007;
     for (double t : {onA.x, onA.y, onB.x, onB.y})
         if (!std::isfinite(t)) return 1007;
     const IwVector2d uvA{Clamp(onA.x, domainA.u), Clamp(onA.y, domainA.v)};
@@ -380,6 +381,10 @@ std::uint32_t IwAdvSurfaceIntersector::ExtractCurves(IwTA<IwCurve*>& curves, IwT
             }
             pieces.insert(pieces.end(), fitted.begin(), fitted.end());
         }
+        // A fit whose curves could not be measured is no answer.
+        if (status == 1000 && std::any_of(pieces.begin(), pieces.end(),
+                                          [](const IwFittedMarch& f) { return !std::isfinite(f.reached); }))
+            status = 1001;
         if (status != 1000) {
             DestroyPieces(pieces);
             return status;

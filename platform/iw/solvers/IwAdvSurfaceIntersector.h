@@ -77,8 +77,8 @@ public:
     // A new start point of the pool, not yet set.
     IwTsectPnt* NewStartPoint();
     // The point from its parameters on A and B, clamped into the domains;
-    // 1007 for values not finite, or a point not in the pool, a failing
-    // evaluation's status.
+    // 1007 for values not finite, a point not in the pool or domains that
+    // are empty or not finite, a failing evaluation's status.
     std::uint32_t SetStartPoint(IwTsectPnt& point, const IwVector2d& onA, const IwVector2d& onB);
 
     // False, and nothing queued, for a point not set or within
@@ -155,6 +155,8 @@ private:
     IwContext* context = nullptr;
     int direction = 1;
     bool singlePoint = false;
+    // Both domains finite and not empty.
+    bool usable = false;
     std::deque<IwTsectPnt> pool;
     std::deque<IwTsectPnt*> queue;
     std::vector<const IwTsectPnt*> queuedEver;
