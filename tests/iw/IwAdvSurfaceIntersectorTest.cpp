@@ -51,14 +51,14 @@ struct IwAdvSurfaceIntersectorTest : ::testing::Test {
 
     // The cylinder of radius 2 about Z over z in the range, and the plane
     // z = slope · x over [-4, 4]².
-    void Make(const IwExtent1d& heights, double slopeDegrees) {
+    void Make(const IwExtent1d& heights, double slopeDegrees, bool unbounded = false) {
         cylinder = iwtest::MakeRevolution(context, 2.0, 0.0, heights);
         ASSERT_NE(cylinder, nullptr);
         IwAxis2Placement placement;
         const double a = slopeDegrees * kDegree;
         ASSERT_EQ(placement.Set({0, 0, 0}, {std::cos(a), 0, std::sin(a)}, {0, 1, 0}), 1000u);
         ASSERT_EQ(IwPlane::CreatePlane(&context, placement, plane), 1000u);
-        ASSERT_EQ(plane->RestrictDomain({{-4, 4}, {-4, 4}}), 1000u);
+        if (!unbounded) ASSERT_EQ(plane->RestrictDomain({{-4, 4}, {-4, 4}}), 1000u);
     }
     void TearDown() override {
         if (cylinder != nullptr) cylinder->Destroy(1);
@@ -98,8 +98,13 @@ struct IwAdvSurfaceIntersectorTest : ::testing::Test {
     }
 };
 
-TEST_F(IwAdvSurfaceIntersectorTest, TwoSeedsOfAnEllipseGiveOneClosedCurve) {
-    Make({-5, 5}, 30);
+// The plane over [-4, 4]², and over the unbounded box a plane section
+// hands the intersector.
+class IwAdvSurfaceIntersectorPlanes : public IwAdvSurfaceIntersectorTest,
+                                      public ::testing::WithParamInterface<bool> {};
+
+TEST_P(IwAdvSurfaceIntersectorPlanes, TwoSeedsOfAnEllipseGiveOneClosedCurve) {
+    Make({-5, 5}, 30, GetParam());
     IwAdvSurfaceIntersector x(*cylinder, cylinder->GetUVDomain(), *plane, plane->GetUVDomain());
     ASSERT_EQ(x.SetTolerances(&kTolerance, nullptr), 1000u);
     x.SetContext(&context);
@@ -146,6 +151,8 @@ TEST_F(IwAdvSurfaceIntersectorTest, TwoSeedsOfAnEllipseGiveOneClosedCurve) {
     ASSERT_EQ(x.ExtractCurves(none.curves, nullptr, nullptr, nullptr, nullptr), 1000u);
     EXPECT_EQ(none.curves.GetSize(), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(BoundedAndUnbounded, IwAdvSurfaceIntersectorPlanes, ::testing::Bool());
 
 TEST_F(IwAdvSurfaceIntersectorTest, ASeedOnTheDomainEdgeIsTracedOneWayAcrossTheWholeArc) {
     // z = -x tan 30° is above z = 0 for θ in [90°, 270°]; the cylinder
