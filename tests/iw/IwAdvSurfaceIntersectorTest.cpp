@@ -192,6 +192,44 @@ TEST_F(IwAdvSurfaceIntersectorTest, ASeedOnTheDomainEdgeIsTracedOneWayAcrossTheW
     }
 }
 
+TEST_F(IwAdvSurfaceIntersectorTest, AnInteriorSeedTracedBothWaysGivesOneBranchThroughIt) {
+    Make({0, 5}, -30);
+    IwAdvSurfaceIntersector x(*cylinder, cylinder->GetUVDomain(), *plane, plane->GetUVDomain());
+    ASSERT_EQ(x.SetTolerances(&kTolerance, nullptr), 1000u);
+    x.SetContext(&context);
+    IwTsectPnt* seed = Seed(x, 150, -30);
+    ASSERT_EQ(x.Trace(*seed), 1000u);
+    const std::vector<IwWalkPoint> forward = x.GetBranchPoints(0);
+    ASSERT_GE(forward.size(), 2u);
+    EXPECT_NEAR(forward.front().onA.x, 150.0, 1e-6);
+    ASSERT_EQ(x.ReverseBranch(), 1000u);
+    ASSERT_EQ(x.SetMarchingDirection(-1), 1000u);
+    ASSERT_EQ(x.Trace(*seed), 1000u);
+    ASSERT_EQ(x.SetMarchingDirection(1), 1000u);
+    ASSERT_EQ(x.ReverseBranch(), 1000u);
+    ASSERT_EQ(x.GetBranchCount(), 1u);
+    EXPECT_FALSE(x.IsBranchClosed(0));
+    // From the backward end through the seed to the forward end, where the
+    // first trace stopped; the angle runs one way all along.
+    const std::vector<IwWalkPoint>& branch = x.GetBranchPoints(0);
+    ASSERT_GT(branch.size(), forward.size());
+    EXPECT_NEAR(branch.back().onA.x, forward.back().onA.x, 1e-9);
+    const double ends[2] = {branch.front().onA.x, branch.back().onA.x};
+    EXPECT_NEAR(std::min(ends[0], ends[1]), 90.0, 1e-4);
+    EXPECT_NEAR(std::max(ends[0], ends[1]), 270.0, 1e-4);
+    const double sense = ends[1] > ends[0] ? 1.0 : -1.0;
+    bool passesSeed = false;
+    for (std::size_t i = 0; i + 1 < branch.size(); ++i) {
+        EXPECT_GT(sense * (branch[i + 1].onA.x - branch[i].onA.x), 0.0) << i;
+        passesSeed = passesSeed || std::fabs(branch[i].onA.x - 150.0) < 1e-6;
+    }
+    EXPECT_TRUE(passesSeed);
+    Curves out;
+    ASSERT_EQ(x.ExtractCurves(out.curves, &out.onA, &out.onB, &out.types, &out.tolerances), 1000u);
+    ASSERT_EQ(out.curves.GetSize(), 1u);
+    ExpectOnBoth(out, 0, -30, 10 * kTolerance);
+}
+
 TEST_F(IwAdvSurfaceIntersectorTest, BadInputIsRefusedAndAPointOfItsOwnGivesNoCurve) {
     Make({-5, 5}, 30);
     IwAdvSurfaceIntersector x(*cylinder, cylinder->GetUVDomain(), *plane, plane->GetUVDomain());
