@@ -51,14 +51,14 @@ struct IwAdvSurfaceIntersectorTest : ::testing::Test {
 
     // The cylinder of radius 2 about Z over z in the range, and the plane
     // z = slope · x over [-4, 4]².
-    void Make(const IwExtent1d& heights, double slopeDegrees) {
+    void Make(const IwExtent1d& heights, double slopeDegrees, bool unbounded = false) {
         cylinder = iwtest::MakeRevolution(context, 2.0, 0.0, heights);
         ASSERT_NE(cylinder, nullptr);
         IwAxis2Placement placement;
         const double a = slopeDegrees * kDegree;
         ASSERT_EQ(placement.Set({0, 0, 0}, {std::cos(a), 0, std::sin(a)}, {0, 1, 0}), 1000u);
         ASSERT_EQ(IwPlane::CreatePlane(&context, placement, plane), 1000u);
-        ASSERT_EQ(plane->RestrictDomain({{-4, 4}, {-4, 4}}), 1000u);
+        if (!unbounded) ASSERT_EQ(plane->RestrictDomain({{-4, 4}, {-4, 4}}), 1000u);
     }
     void TearDown() override {
         if (cylinder != nullptr) cylinder->Destroy(1);
@@ -98,8 +98,13 @@ struct IwAdvSurfaceIntersectorTest : ::testing::Test {
     }
 };
 
-TEST_F(IwAdvSurfaceIntersectorTest, TwoSeedsOfAnEllipseGiveOneClosedCurve) {
-    Make({-5, 5}, 30);
+// The plane over [-4, 4]², and over the unbounded box a plane section
+// hands the intersector.
+class IwAdvSurfaceIntersectorPlanes : public IwAdvSurfaceIntersectorTest,
+                                      public ::testing::WithParamInterface<bool> {};
+
+TEST_P(IwAdvSurfaceIntersectorPlanes, TwoSeedsOfAnEllipseGiveOneClosedCurve) {
+    Make({-5, 5}, 30, GetParam());
     IwAdvSurfaceIntersector x(*cylinder, cylinder->GetUVDomain(), *plane, plane->GetUVDomain());
     ASSERT_EQ(x.SetTolerances(&kTolerance, nullptr), 1000u);
     x.SetContext(&context);
@@ -147,6 +152,8 @@ TEST_F(IwAdvSurfaceIntersectorTest, TwoSeedsOfAnEllipseGiveOneClosedCurve) {
     EXPECT_EQ(none.curves.GetSize(), 0u);
 }
 
+INSTANTIATE_TEST_SUITE_P(BoundedAndUnbounded, IwAdvSurfaceIntersectorPlanes, ::testing::Bool());
+
 TEST_F(IwAdvSurfaceIntersectorTest, ASeedOnTheDomainEdgeIsTracedOneWayAcrossTheWholeArc) {
     // z = -x tan 30° is above z = 0 for θ in [90°, 270°]; the cylinder
     // starts at z = 0, so the meeting is one arc with both ends on that edge.
@@ -160,7 +167,7 @@ TEST_F(IwAdvSurfaceIntersectorTest, ASeedOnTheDomainEdgeIsTracedOneWayAcrossTheW
         ASSERT_TRUE(x.Queue(edge));
         ASSERT_FALSE(x.IsOnTracedBranch(*edge));
         ASSERT_EQ(x.Trace(*edge), 1000u);
-        const std::vector<IwMarchPoint>& arc = x.GetBranchPoints(x.GetBranchCount() - 1);
+        const std::vector<IwWalkPoint>& arc = x.GetBranchPoints(x.GetBranchCount() - 1);
         ASSERT_GE(arc.size(), 3u);
         EXPECT_FALSE(x.IsBranchClosed(x.GetBranchCount() - 1));
         // From the seed through the whole arc to the other end.
@@ -185,6 +192,44 @@ TEST_F(IwAdvSurfaceIntersectorTest, ASeedOnTheDomainEdgeIsTracedOneWayAcrossTheW
     }
 }
 
+TEST_F(IwAdvSurfaceIntersectorTest, AnInteriorSeedTracedBothWaysGivesOneBranchThroughIt) {
+    Make({0, 5}, -30);
+    IwAdvSurfaceIntersector x(*cylinder, cylinder->GetUVDomain(), *plane, plane->GetUVDomain());
+    ASSERT_EQ(x.SetTolerances(&kTolerance, nullptr), 1000u);
+    x.SetContext(&context);
+    IwTsectPnt* seed = Seed(x, 150, -30);
+    ASSERT_EQ(x.Trace(*seed), 1000u);
+    const std::vector<IwWalkPoint> forward = x.GetBranchPoints(0);
+    ASSERT_GE(forward.size(), 2u);
+    EXPECT_NEAR(forward.front().onA.x, 150.0, 1e-6);
+    ASSERT_EQ(x.ReverseBranch(), 1000u);
+    ASSERT_EQ(x.SetMarchingDirection(-1), 1000u);
+    ASSERT_EQ(x.Trace(*seed), 1000u);
+    ASSERT_EQ(x.SetMarchingDirection(1), 1000u);
+    ASSERT_EQ(x.ReverseBranch(), 1000u);
+    ASSERT_EQ(x.GetBranchCount(), 1u);
+    EXPECT_FALSE(x.IsBranchClosed(0));
+    // From the backward end through the seed to the forward end, where the
+    // first trace stopped; the angle runs one way all along.
+    const std::vector<IwWalkPoint>& branch = x.GetBranchPoints(0);
+    ASSERT_GT(branch.size(), forward.size());
+    EXPECT_NEAR(branch.back().onA.x, forward.back().onA.x, 1e-9);
+    const double ends[2] = {branch.front().onA.x, branch.back().onA.x};
+    EXPECT_NEAR(std::min(ends[0], ends[1]), 90.0, 1e-4);
+    EXPECT_NEAR(std::max(ends[0], ends[1]), 270.0, 1e-4);
+    const double sense = ends[1] > ends[0] ? 1.0 : -1.0;
+    bool passesSeed = false;
+    for (std::size_t i = 0; i + 1 < branch.size(); ++i) {
+        EXPECT_GT(sense * (branch[i + 1].onA.x - branch[i].onA.x), 0.0) << i;
+        passesSeed = passesSeed || std::fabs(branch[i].onA.x - 150.0) < 1e-6;
+    }
+    EXPECT_TRUE(passesSeed);
+    Curves out;
+    ASSERT_EQ(x.ExtractCurves(out.curves, &out.onA, &out.onB, &out.types, &out.tolerances), 1000u);
+    ASSERT_EQ(out.curves.GetSize(), 1u);
+    ExpectOnBoth(out, 0, -30, 10 * kTolerance);
+}
+
 TEST_F(IwAdvSurfaceIntersectorTest, BadInputIsRefusedAndAPointOfItsOwnGivesNoCurve) {
     Make({-5, 5}, 30);
     IwAdvSurfaceIntersector x(*cylinder, cylinder->GetUVDomain(), *plane, plane->GetUVDomain());
@@ -203,6 +248,13 @@ TEST_F(IwAdvSurfaceIntersectorTest, BadInputIsRefusedAndAPointOfItsOwnGivesNoCur
     EXPECT_EQ(x.SetStartPoint(foreign, {0, 0}, {0, 0}), 1007u);
     EXPECT_EQ(x.SetStartPoint(*unset, {NAN, 0}, {0, 0}), 1007u);
     EXPECT_EQ(x.ReverseBranch(), 1001u);
+    // Domains that hold nothing give no start point.
+    for (const IwExtent2d& bad : {IwExtent2d{{5, 1}, {0, 1}}, IwExtent2d{{0, INFINITY}, {0, 1}}}) {
+        IwAdvSurfaceIntersector empty(*cylinder, bad, *plane, plane->GetUVDomain());
+        IwTsectPnt* p = empty.NewStartPoint();
+        EXPECT_EQ(empty.SetStartPoint(*p, {1, 0}, {0, 0}), 1007u);
+        EXPECT_EQ(empty.Trace(*p), 1007u);
+    }
     Curves out;
     EXPECT_EQ(x.ExtractCurves(out.curves, nullptr, nullptr, nullptr, nullptr), 1006u);
 

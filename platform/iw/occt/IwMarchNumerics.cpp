@@ -31,7 +31,7 @@ constexpr int kFitDegreeMin = 4;
 constexpr int kFitDegreeMax = 8;
 constexpr int kFitPointsPerPiece = 40;
 
-IwMarchPoint PointOf(const IntSurf_PntOn2S& p) {
+IwWalkPoint PointOf(const IntSurf_PntOn2S& p) {
     double u1 = 0, v1 = 0, u2 = 0, v2 = 0;
     p.Parameters(u1, v1, u2, v2);
     return {IwFromXYZ(p.Value().XYZ()), {u1, v1}, {u2, v2}};
@@ -80,7 +80,7 @@ std::uint32_t CurveOf(IwContext* context, const AppParCurves_MultiBSpCurve& m, i
 
 std::uint32_t IwWalkIntersection(const IwSurface& a, const IwExtent2d& boxA, const IwSurface& b,
                                  const IwExtent2d& boxB, const IwVector2d& startA, const IwVector2d& startB,
-                                 const IwWalkSettings& settings, std::vector<IwMarchPoint>& line, bool& closed) {
+                                 const IwWalkSettings& settings, std::vector<IwWalkPoint>& line, bool& closed) {
     line.clear();
     closed = false;
     return IwOcctBoundary([&]() -> std::uint32_t {
@@ -103,8 +103,8 @@ std::uint32_t IwWalkIntersection(const IwSurface& a, const IwExtent2d& boxA, con
 }
 
 std::uint32_t IwFitMarch(IwContext* context, const IwSurface& a, const IwExtent2d& boxA, const IwSurface& b,
-                         const IwExtent2d& boxB, const std::vector<IwMarchPoint>& points, double tolerance,
-                         std::vector<IwFittedMarch>& pieces) {
+                         const IwExtent2d& boxB, const std::vector<IwWalkPoint>& points, double tolerance,
+                         std::uint32_t refinements, std::vector<IwFittedMarch>& pieces) {
     pieces.clear();
     if (points.size() < 2) return 1007;
     PieceGuard guard{&pieces};
@@ -112,14 +112,15 @@ std::uint32_t IwFitMarch(IwContext* context, const IwSurface& a, const IwExtent2
         const Handle(Adaptor3d_Surface) sa = new IwSurfaceAdaptor(a, boxA, tolerance);
         const Handle(Adaptor3d_Surface) sb = new IwSurfaceAdaptor(b, boxB, tolerance);
         const Handle(IntSurf_LineOn2S) walked = new IntSurf_LineOn2S();
-        for (const IwMarchPoint& p : points) {
+        for (const IwWalkPoint& p : points) {
             IntSurf_PntOn2S q;
             q.SetValue(IwToPnt(p.point), p.onA.x, p.onA.y, p.onB.x, p.onB.y);
             walked->Add(q);
         }
         const Handle(IntPatch_WLine) wline = new IntPatch_WLine(walked, Standard_False);
         GeomInt_WLApprox fit;
-        fit.SetParameters(tolerance, tolerance, kFitDegreeMin, kFitDegreeMax, 10, kFitPointsPerPiece,
+        fit.SetParameters(tolerance, tolerance, kFitDegreeMin, kFitDegreeMax,
+                          static_cast<Standard_Integer>(std::min<std::uint32_t>(refinements, 50)), kFitPointsPerPiece,
                           Standard_True, Approx_ChordLength);
         fit.Perform(sa, sb, wline, Standard_True, Standard_True, Standard_True, 1,
                     static_cast<Standard_Integer>(points.size()));

@@ -53,8 +53,8 @@ struct KinkLine {
 // The point of the meeting where the coordinate of one surface takes the
 // line's value, by Newton's method from a guess between two walked points:
 // unknowns the other coordinate there and both on the other surface.
-bool PointOnLine(const IwSurface& a, const IwSurface& b, const KinkLine& line, const IwMarchPoint& guess,
-                 double tolerance, IwMarchPoint& out) {
+bool PointOnLine(const IwSurface& a, const IwSurface& b, const KinkLine& line, const IwWalkPoint& guess,
+                 double tolerance, IwWalkPoint& out) {
     const IwSurface& fixed = line.onA ? a : b;
     const IwSurface& other = line.onA ? b : a;
     IwVector2d f = line.onA ? guess.onA : guess.onB;
@@ -87,16 +87,16 @@ bool PointOnLine(const IwSurface& a, const IwSurface& b, const KinkLine& line, c
 // The walked points in pieces that cross no kink line of either surface:
 // where two consecutive points lie on either side of one, the meeting's
 // point on it ends one piece and begins the next.
-std::vector<std::vector<IwMarchPoint>> SplitAtKinks(const IwSurface& a, const IwExtent2d& domainA,
+std::vector<std::vector<IwWalkPoint>> SplitAtKinks(const IwSurface& a, const IwExtent2d& domainA,
                                                     const IwSurface& b, const IwExtent2d& domainB,
-                                                    const std::vector<IwMarchPoint>& points, double tolerance) {
+                                                    const std::vector<IwWalkPoint>& points, double tolerance) {
     std::vector<KinkLine> lines;
     for (std::uint32_t d = 0; d < 2; ++d) {
         for (double k : KinkLines(a, domainA, d)) lines.push_back({true, d, k});
         for (double k : KinkLines(b, domainB, d)) lines.push_back({false, d, k});
     }
-    std::vector<std::vector<IwMarchPoint>> pieces(1);
-    const auto coordinate = [](const IwMarchPoint& p, const KinkLine& l) {
+    std::vector<std::vector<IwWalkPoint>> pieces(1);
+    const auto coordinate = [](const IwWalkPoint& p, const KinkLine& l) {
         const IwVector2d& uv = l.onA ? p.onA : p.onB;
         return l.direction == 0 ? uv.x : uv.y;
     };
@@ -104,16 +104,16 @@ std::vector<std::vector<IwMarchPoint>> SplitAtKinks(const IwSurface& a, const Iw
         pieces.back().push_back(points[i]);
         if (i + 1 == points.size()) break;
         // The crossings between this point and the next, in walking order.
-        std::vector<std::pair<double, IwMarchPoint>> crossings;
+        std::vector<std::pair<double, IwWalkPoint>> crossings;
         for (const KinkLine& l : lines) {
             const double s = coordinate(points[i], l) - l.value, e = coordinate(points[i + 1], l) - l.value;
             const double slack = 1e-12 * (1.0 + std::fabs(l.value));
             if (std::fabs(s) <= slack || std::fabs(e) <= slack || (s > 0) == (e > 0)) continue;
             const double f = s / (s - e);
-            const IwMarchPoint guess{points[i].point + (points[i + 1].point - points[i].point) * f,
+            const IwWalkPoint guess{points[i].point + (points[i + 1].point - points[i].point) * f,
                                      points[i].onA + (points[i + 1].onA - points[i].onA) * f,
                                      points[i].onB + (points[i + 1].onB - points[i].onB) * f};
-            IwMarchPoint on{};
+            IwWalkPoint on{};
             if (PointOnLine(a, b, l, guess, tolerance, on)) crossings.push_back({f, on});
         }
         std::sort(crossings.begin(), crossings.end(),
@@ -132,7 +132,7 @@ std::vector<std::vector<IwMarchPoint>> SplitAtKinks(const IwSurface& a, const Iw
             pieces.emplace_back();
         }
     }
-    std::erase_if(pieces, [](const std::vector<IwMarchPoint>& p) { return p.size() < 2; });
+    std::erase_if(pieces, [](const std::vector<IwWalkPoint>& p) { return p.size() < 2; });
     return pieces;
 }
 
@@ -153,11 +153,21 @@ double FitDeviation(const IwSurface& a, const IwSurface& b, const IwFittedMarch&
     }
     return worst;
 }
+// Refinements of the fit's parameters when a plain fit misses.
+constexpr std::uint32_t kRefinements = 10;
+
+void DestroyPieces(std::vector<IwFittedMarch>& pieces) {
+    for (IwFittedMarch& piece : pieces)
+        for (IwCurve* c : {piece.curve, piece.onA, piece.onB})
+            if (c != nullptr) c->Destroy(1);
+    pieces.clear();
+}
 }  // namespace
 
 IwAdvSurfaceIntersector::IwAdvSurfaceIntersector(const IwSurface& first, const IwExtent2d& firstDomain,
                                                  const IwSurface& second, const IwExtent2d& secondDomain)
     : a(&first), b(&second), domainA(firstDomain), domainB(secondDomain) {
+    usable = FiniteBox(domainA) && FiniteBox(domainB) && !domainA.IsEmpty() && !domainB.IsEmpty();
     // The scale of the walk's chords: the smaller of the two model boxes.
     double smallest = -1.0;
     for (const auto& [s, d] : {std::pair{a, domainA}, std::pair{b, domainB}}) {
@@ -191,7 +201,7 @@ bool IwAdvSurfaceIntersector::InPool(const IwTsectPnt* point) const noexcept {
 
 std::uint32_t IwAdvSurfaceIntersector::SetStartPoint(IwTsectPnt& point, const IwVector2d& onA,
                                                      const IwVector2d& onB) {
-    if (!InPool(&point)) return 1007;
+    if (!usable || !InPool(&point)) return 1007;
     for (double t : {onA.x, onA.y, onB.x, onB.y})
         if (!std::isfinite(t)) return 1007;
     const IwVector2d uvA{Clamp(onA.x, domainA.u), Clamp(onA.y, domainA.v)};
@@ -231,7 +241,7 @@ bool IwAdvSurfaceIntersector::IsOnTracedBranch(const IwTsectPnt& point) const {
     if (!point.set) return false;
     const double reach = 10.0 * tolerance + Settings().deflection;
     const auto near = [&](const Branch& branch) {
-        const std::vector<IwMarchPoint>& p = branch.points;
+        const std::vector<IwWalkPoint>& p = branch.points;
         if (p.size() == 1) return (p[0].point - point.point).Length() <= reach;
         for (std::size_t i = 0; i + 1 < p.size(); ++i)
             if (SegmentDistance(point.point, p[i].point, p[i + 1].point) <= reach) return true;
@@ -250,7 +260,7 @@ std::uint32_t IwAdvSurfaceIntersector::SetMarchingDirection(int value) {
 std::uint32_t IwAdvSurfaceIntersector::WalkFrom(const IwTsectPnt& point) {
     if (walk.start == &point) return 1000;
     walk = Walk{};
-    std::vector<IwMarchPoint> line;
+    std::vector<IwWalkPoint> line;
     bool closed = false;
     const std::uint32_t status =
         IwWalkIntersection(*a, domainA, *b, domainB, point.onA, point.onB, Settings(), line, closed);
@@ -309,7 +319,7 @@ std::uint32_t IwAdvSurfaceIntersector::Trace(IwTsectPnt& point) {
     const std::uint32_t status = WalkFrom(point);
     if (status != 1000) return status;
     if (current.closed) return 1000;
-    const std::vector<IwMarchPoint>& part = direction > 0 ? walk.forward : walk.backward;
+    const std::vector<IwWalkPoint>& part = direction > 0 ? walk.forward : walk.backward;
     // The part begins at the start point, which the branch already ends
     // with when it was traced from it before.
     const std::size_t from = current.points.empty() ? 0 : 1;
@@ -342,24 +352,45 @@ std::uint32_t IwAdvSurfaceIntersector::ExtractCurves(IwTA<IwCurve*>& curves, IwT
         // Every piece is fitted before any curve is handed out, so that a
         // failing fit leaves nothing of the branch behind.
         std::vector<IwFittedMarch> pieces;
-        std::vector<std::size_t> counts;
         std::uint32_t status = 1000;
-        for (const std::vector<IwMarchPoint>& part : SplitAtKinks(*a, domainA, *b, domainB, branch.points, tolerance)) {
+        const double fitTolerance = std::max(tolerance, 1e-7);
+        for (const std::vector<IwWalkPoint>& part : SplitAtKinks(*a, domainA, *b, domainB, branch.points, tolerance)) {
+            // A plain fit first; refined parameters only where its curves
+            // miss the surfaces.
             std::vector<IwFittedMarch> fitted;
-            status = IwFitMarch(context, *a, domainA, *b, domainB, part, std::max(tolerance, 1e-7), fitted);
+            status = IwFitMarch(context, *a, domainA, *b, domainB, part, fitTolerance, 0, fitted);
             if (status != 1000) break;
+            for (IwFittedMarch& f : fitted) f.reached = std::max(f.reached, FitDeviation(*a, *b, f, part.size()));
+            if (std::any_of(fitted.begin(), fitted.end(),
+                            [&](const IwFittedMarch& f) { return f.reached > fitTolerance; })) {
+                std::vector<IwFittedMarch> refined;
+                status = IwFitMarch(context, *a, domainA, *b, domainB, part, fitTolerance, kRefinements, refined);
+                if (status != 1000) {
+                    DestroyPieces(fitted);
+                    break;
+                }
+                for (IwFittedMarch& f : refined) f.reached = std::max(f.reached, FitDeviation(*a, *b, f, part.size()));
+                const auto worst = [](const std::vector<IwFittedMarch>& list) {
+                    double w = 0.0;
+                    for (const IwFittedMarch& f : list) w = std::max(w, f.reached);
+                    return w;
+                };
+                // The better of the two stays.
+                if (worst(refined) < worst(fitted)) std::swap(fitted, refined);
+                DestroyPieces(refined);
+            }
             pieces.insert(pieces.end(), fitted.begin(), fitted.end());
-            counts.insert(counts.end(), fitted.size(), part.size());
         }
+        // A fit whose curves could not be measured is no answer.
+        if (status == 1000 && std::any_of(pieces.begin(), pieces.end(),
+                                          [](const IwFittedMarch& f) { return !std::isfinite(f.reached); }))
+            status = 1001;
         if (status != 1000) {
-            for (IwFittedMarch& piece : pieces)
-                for (IwCurve* c : {piece.curve, piece.onA, piece.onB}) c->Destroy(1);
+            DestroyPieces(pieces);
             return status;
         }
         branch.extracted = true;
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            IwFittedMarch& piece = pieces[i];
-            piece.reached = std::max(piece.reached, FitDeviation(*a, *b, piece, counts[i]));
+        for (IwFittedMarch& piece : pieces) {
             curves.Add(piece.curve);
             if (onA != nullptr)
                 onA->Add(piece.onA);
@@ -380,10 +411,10 @@ std::uint32_t IwAdvSurfaceIntersector::GetBranchCount() const noexcept {
     return static_cast<std::uint32_t>(branches.size() + (current.points.empty() ? 0 : 1));
 }
 
-const std::vector<IwMarchPoint>& IwAdvSurfaceIntersector::GetBranchPoints(std::uint32_t index) const {
+const std::vector<IwWalkPoint>& IwAdvSurfaceIntersector::GetBranchPoints(std::uint32_t index) const {
     if (index < branches.size()) return branches[index].points;
     if (index == branches.size() && !current.points.empty()) return current.points;
-    static const std::vector<IwMarchPoint> none;
+    static const std::vector<IwWalkPoint> none;
     return none;
 }
 

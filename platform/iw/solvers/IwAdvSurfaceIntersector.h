@@ -77,8 +77,8 @@ public:
     // A new start point of the pool, not yet set.
     IwTsectPnt* NewStartPoint();
     // The point from its parameters on A and B, clamped into the domains;
-    // 1007 for values not finite, or a point not in the pool, a failing
-    // evaluation's status.
+    // 1007 for values not finite, a point not in the pool or domains that
+    // are empty or not finite, a failing evaluation's status.
     std::uint32_t SetStartPoint(IwTsectPnt& point, const IwVector2d& onA, const IwVector2d& onB);
 
     // False, and nothing queued, for a point not set or within
@@ -123,13 +123,13 @@ public:
     // The branches so far (the one being built last): their points, and
     // whether each closed on itself; no points for an index beyond them.
     std::uint32_t GetBranchCount() const noexcept;
-    const std::vector<IwMarchPoint>& GetBranchPoints(std::uint32_t index) const;
+    const std::vector<IwWalkPoint>& GetBranchPoints(std::uint32_t index) const;
     bool IsBranchClosed(std::uint32_t index) const;
 
 private:
     struct Branch {
         const IwTsectPnt* start = nullptr;
-        std::vector<IwMarchPoint> points;
+        std::vector<IwWalkPoint> points;
         bool closed = false;
         bool extracted = false;
     };
@@ -137,7 +137,7 @@ private:
     // backward.
     struct Walk {
         const IwTsectPnt* start = nullptr;
-        std::vector<IwMarchPoint> forward, backward;
+        std::vector<IwWalkPoint> forward, backward;
         bool closed = false;
     };
 
@@ -155,6 +155,8 @@ private:
     IwContext* context = nullptr;
     int direction = 1;
     bool singlePoint = false;
+    // Both domains finite and not empty.
+    bool usable = false;
     std::deque<IwTsectPnt> pool;
     std::deque<IwTsectPnt*> queue;
     std::vector<const IwTsectPnt*> queuedEver;

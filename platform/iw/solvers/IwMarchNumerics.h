@@ -13,7 +13,7 @@
 #include "iw/geometry/IwSurface.h"
 
 // A point of the meeting: the model point and its parameters on both.
-struct IwMarchPoint {
+struct IwWalkPoint {
     IwVector3d point;
     IwVector2d onA, onB;
 };
@@ -33,7 +33,7 @@ struct IwWalkSettings {
 // touch).
 std::uint32_t IwWalkIntersection(const IwSurface& a, const IwExtent2d& boxA, const IwSurface& b,
                                  const IwExtent2d& boxB, const IwVector2d& startA, const IwVector2d& startB,
-                                 const IwWalkSettings& settings, std::vector<IwMarchPoint>& line, bool& closed);
+                                 const IwWalkSettings& settings, std::vector<IwWalkPoint>& line, bool& closed);
 
 // One fitted piece of a walked line: its 3D curve and its UV curves on a
 // and b, all over one parameter, made in the context, and the distance the
@@ -46,8 +46,9 @@ struct IwFittedMarch {
 };
 
 // The walked points (at least two) fitted within the tolerance where the
-// fit allows it, in one or more pieces in walking order; on failure nothing
+// fit allows it, in one or more pieces in walking order, with up to the
+// given number of refinements of the fit's parameters; on failure nothing
 // is left in pieces.
 std::uint32_t IwFitMarch(IwContext* context, const IwSurface& a, const IwExtent2d& boxA, const IwSurface& b,
-                         const IwExtent2d& boxB, const std::vector<IwMarchPoint>& points, double tolerance,
-                         std::vector<IwFittedMarch>& pieces);
+                         const IwExtent2d& boxB, const std::vector<IwWalkPoint>& points, double tolerance,
+                         std::uint32_t refinements, std::vector<IwFittedMarch>& pieces);
