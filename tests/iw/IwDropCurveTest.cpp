@@ -76,13 +76,25 @@ IwVector3d UV(const IwCurve& uv, double t) {
 class SpyCylinder : public iwfix::NativeCylinder {
 public:
     using NativeCylinder::NativeCylinder;
+    struct Call {
+        std::uint32_t kind;
+        double tolerance;
+    };
+    mutable std::vector<Call> calls;
     mutable int extendedSolves = 0;
     mutable double lastTolerance = -1;
+    // Kind 5 finds nothing, as a failing native solve would.
+    bool refuseKind5 = false;
     std::uint32_t LocalPointSolveExtended(const IwExtent2d& domain, std::uint32_t kind, const IwVector3d& point,
                                           const IwVector2d* guess, double tolerance, bool outside,
                                           std::uint32_t& found, IwSolution& solution, bool seam) const override {
         ++extendedSolves;
         lastTolerance = tolerance;
+        calls.push_back({kind, tolerance});
+        if (refuseKind5 && kind == 5) {
+            found = 0;
+            return 1000;
+        }
         return IwSurface::LocalPointSolveExtended(domain, kind, point, guess, tolerance, outside, found, solution,
                                                   seam);
     }
@@ -434,6 +446,35 @@ TEST_F(IwNextPointStep, AfterARejectedFirstPassSeveralGlobalSolutionsMakeAnyLong
         EXPECT_TRUE(report.usedGlobalSolve) << row.twice;
         EXPECT_EQ(report.globalSolutions, row.twice ? 2u : 1u);
         EXPECT_EQ(report.seamDirection, row.seam) << row.twice;
+    }
+}
+
+TEST_F(IwNextPointStep, AnAdapterWhoseOwnSolveFailsIsSolvedLikeAnyOtherSurface) {
+    SpyCylinder* spy = Adapter(new (&context) SpyCylinder(2.0), {0, 10});
+    Own<IwSurface> cylinder(spy);
+    Own<IwCurve> arc(Circle::Make(&context, 3, {0, 0, 3}, 2.0, 0, 360));
+    Start(*cylinder);
+    const double wide = 1e-4;
+    for (const bool refuse : {false, true}) {
+        spy->refuseKind5 = refuse;
+        spy->calls.clear();
+        IwMarchPoint next{};
+        double d2 = 0;
+        state.referenceNormal = {0, 0, 0};
+        ASSERT_EQ(my_get_next_point(*cylinder, cylinder->GetUVDomain(), *arc, 40, {{40, 3}, {1, 0}}, 50, wide, false,
+                                    nullptr, state, next, d2),
+                  1000u)
+            << refuse;
+        EXPECT_NEAR(next.uv.x, 50, 1e-9) << refuse;
+        // First the adapter's kind-5 solve with the caller's tolerance; when
+        // it finds nothing, the short kind-0 solve (5e-9) of every surface.
+        ASSERT_EQ(spy->calls.size(), refuse ? 2u : 1u) << refuse;
+        EXPECT_EQ(spy->calls[0].kind, 5u);
+        EXPECT_EQ(spy->calls[0].tolerance, wide);
+        if (refuse) {
+            EXPECT_EQ(spy->calls[1].kind, 0u);
+            EXPECT_EQ(spy->calls[1].tolerance, IwSurface::kDefaultTolerance);
+        }
     }
 }
 
