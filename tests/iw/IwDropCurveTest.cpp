@@ -616,6 +616,11 @@ TEST_F(IwPlaneDropCurve, ControlNetsProjectExactlyInsideTheDomainAndMarchOtherwi
         // The net keeps the curve's degree and is exact; the general
         // projection fits cubic pieces within the tolerance.
         EXPECT_EQ(uv.list[0]->GetDegree(), row.net ? 2u : 3u) << row.what;
+        // Without extrapolation the UV curve stays in the domain.
+        for (int i = 0; i <= 70; ++i) {
+            const IwVector3d q = UV(*uv.list[0], 0.2 + 0.01 * i);
+            EXPECT_TRUE(domain.Contains({q.x, q.y}, 1e-12)) << row.what << " " << q.x << " " << q.y;
+        }
         if (row.net) {
             EXPECT_EQ(deviation, 0.0) << row.what;
             EXPECT_LE(Gap(*plane, *curve, {0.2, 0.9}, uv.list), 1e-12) << row.what;
