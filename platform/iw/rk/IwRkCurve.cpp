@@ -232,6 +232,8 @@ std::uint32_t IwRkCurve::GetBreakParametersTol(double, IwTA<double>& breaks) con
     return 1000;
 }
 
+std::uint32_t IwRkCurve::SetDefinition(const IwBSplineCurveDefinition&) { return 1001; }
+
 // --- the adapter's own interface ---------------------------------------------------
 
 std::uint32_t IwRkCurve::IntersectSurface(const IwExtent1d& interval, const IwSurface& surface, double tolerance,
