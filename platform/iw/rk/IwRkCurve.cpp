@@ -4,6 +4,13 @@
 
 #include "iw/geometry/IwSurface.h"
 
+namespace {
+// A kit interval the mapper may take: finite ends (the unbounded marks
+// ±12345 are finite). An infinite length would give a zero or undefined
+// scale and every later evaluation a wrong point.
+bool IsFinite(const IwExtent1d& interval) noexcept { return std::isfinite(interval.min) && std::isfinite(interval.max); }
+}  // namespace
+
 IwRkCurve::IwRkCurve() noexcept : IwBSplineCurve(3) { SyncInterval(); }
 
 IwRkCurve::IwRkCurve(std::uint32_t dimension) noexcept : IwBSplineCurve(dimension) { SyncInterval(); }
@@ -26,13 +33,6 @@ IwRkCurve::~IwRkCurve() {
     delete m_pPlacement;
     m_pPlacement = nullptr;
 }
-
-namespace {
-// A kit interval the mapper may take: finite ends (the unbounded marks
-// ±12345 are finite). An infinite length would give a zero or undefined
-// scale and every later evaluation a wrong point.
-bool IsFinite(const IwExtent1d& interval) noexcept { return std::isfinite(interval.min) && std::isfinite(interval.max); }
-}  // namespace
 
 // --- state -----------------------------------------------------------------------
 
