@@ -90,6 +90,19 @@ TEST_F(IwRkCurveTest, AnswersTheToolkitAsAB_SplineWithoutControlData) {
         EXPECT_EQ(lowest, IW_CT_SMOOTH);
         EXPECT_EQ(perBreak, (IwTA<IwContinuityType>{IW_CT_G1, IW_CT_G1}));
     }
+    // Control data cannot be given to an adapter: its evaluations would not follow it.
+    IwBSplineCurveDefinition line;
+    line.degree = 1;
+    line.poles = {IwVector3d{0, 0, 0}, IwVector3d{1, 0, 0}};
+    line.knots = {0.0, 1.0};
+    line.multiplicities = {2, 2};
+    ASSERT_EQ(IwBSplineCurve::Validate(3, line), 1000u);
+    EXPECT_EQ(adapter->SetDefinition(line), 1001u);
+    EXPECT_FALSE(adapter->HasControlData());
+    EXPECT_EQ(adapter->GetNaturalInterval(), (IwExtent1d{0, 360}));
+    IwVector3d at90{};
+    ASSERT_EQ(adapter->EvaluatePoint(90.0, at90), 1000u);
+    EXPECT_LT(Distance(at90, {0, 2, 0}), 1e-12);
     // Only the ends of the interval are breaks.
     IwTA<double> breaks{7.0, 8.0, 9.0};
     EXPECT_EQ(adapter->GetBreakParameters(breaks), 1000u);

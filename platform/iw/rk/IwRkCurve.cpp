@@ -4,6 +4,13 @@
 
 #include "iw/geometry/IwSurface.h"
 
+namespace {
+// A kit interval the mapper may take: finite ends (the unbounded marks
+// ±12345 are finite). An infinite length would give a zero or undefined
+// scale and every later evaluation a wrong point.
+bool IsFinite(const IwExtent1d& interval) noexcept { return std::isfinite(interval.min) && std::isfinite(interval.max); }
+}  // namespace
+
 IwRkCurve::IwRkCurve() noexcept : IwBSplineCurve(3) { SyncInterval(); }
 
 IwRkCurve::IwRkCurve(std::uint32_t dimension) noexcept : IwBSplineCurve(dimension) { SyncInterval(); }
@@ -26,13 +33,6 @@ IwRkCurve::~IwRkCurve() {
     delete m_pPlacement;
     m_pPlacement = nullptr;
 }
-
-namespace {
-// A kit interval the mapper may take: finite ends (the unbounded marks
-// ±12345 are finite). An infinite length would give a zero or undefined
-// scale and every later evaluation a wrong point.
-bool IsFinite(const IwExtent1d& interval) noexcept { return std::isfinite(interval.min) && std::isfinite(interval.max); }
-}  // namespace
 
 // --- state -----------------------------------------------------------------------
 
@@ -148,6 +148,8 @@ std::uint32_t IwRkCurve::EvaluateKit(double t, std::uint32_t n, bool fromLeft, d
     // A reversed mapper turns the left of a kit parameter into the right of
     // the native one.
     const bool nativeLeft = scale < 0.0 ? !fromLeft : fromLeft;
+    // Zeroed first: a native curve answers only the derivatives it has.
+    for (std::uint32_t k = 0; k <= n; ++k) values[k] = IwVector3d{0.0, 0.0, 0.0};
     if (const std::uint32_t status = EvaluateNative(ToNative(t, flag), n, nativeLeft, tolerance, flag, values);
         status != 1000)
         return status;
@@ -168,10 +170,15 @@ std::uint32_t IwRkCurve::EvaluateKit(double t, std::uint32_t n, bool fromLeft, d
 
 std::uint32_t IwRkCurve::EvaluateExtended(double t, std::uint32_t n, bool fromLeft, double tolerance,
                                           std::uint32_t flag, IwTA<IwVector3d>& values) const {
-    values.RemoveAll();
-    if (n > kMaxOrder) return 1007;
-    // Evaluated in place: the array keeps its capacity from call to call.
-    for (std::uint32_t k = 0; k <= n; ++k) values.Add(IwVector3d{0.0, 0.0, 0.0});
+    if (n > kMaxOrder) {
+        values.RemoveAll();
+        return 1007;
+    }
+    // Evaluated in place; an array of the right size from the last call is reused as it is.
+    if (values.GetSize() != n + 1) {
+        values.RemoveAll();
+        for (std::uint32_t k = 0; k <= n; ++k) values.Add(IwVector3d{0.0, 0.0, 0.0});
+    }
     if (const std::uint32_t status = EvaluateKit(t, n, fromLeft, tolerance, flag, &values[0]); status != 1000) {
         values.RemoveAll();
         return status;
@@ -183,13 +190,11 @@ std::uint32_t IwRkCurve::EvaluatePointExtended(double t, double tolerance, std::
                                                IwVector3d& point) const {
     if (m_pParam == nullptr) return 1006;
     if (!std::isfinite(t)) return 1007;
-    IwVector3d local{};
-    if (const std::uint32_t status = EvaluatePointNative(ToNative(t, flag), tolerance, flag, local); status != 1000)
+    // Into the caller's point directly: a copy through a local would wait
+    // on the native result before the caller can go on.
+    if (const std::uint32_t status = EvaluatePointNative(ToNative(t, flag), tolerance, flag, point); status != 1000)
         return status;
-    if (m_pPlacement != nullptr)
-        IwRkScaledPlacement::LocalToWorld(*m_pPlacement, local, point);
-    else
-        point = local;
+    if (m_pPlacement != nullptr) IwRkScaledPlacement::LocalToWorld(*m_pPlacement, point, point);
     return 1000;
 }
 
@@ -226,6 +231,8 @@ std::uint32_t IwRkCurve::GetBreakParametersTol(double, IwTA<double>& breaks) con
     breaks.Add(interval.max);
     return 1000;
 }
+
+std::uint32_t IwRkCurve::SetDefinition(const IwBSplineCurveDefinition&) { return 1001; }
 
 // --- the adapter's own interface ---------------------------------------------------
 

@@ -89,6 +89,9 @@ public:
     std::uint32_t GetControlPointCount() const override;
     // Appends the ends of the interval; the tolerance is not used.
     std::uint32_t GetBreakParametersTol(double tolerance, IwTA<double>& breaks) const override;
+    // 1001: an adapter never gains control data, which its evaluations would
+    // not follow.
+    std::uint32_t SetDefinition(const IwBSplineCurveDefinition& definition) override;
 
     // --- the adapter's own interface, in slot order --------------------------------
     // Native t: native parameter; points, vectors and boxes in the native frame.

@@ -7,6 +7,12 @@
 #include "rkgeom/core/RkgOrientedBox.h"
 
 namespace {
+inline void CopyOut(const Point3& from, IwVector3d& to) noexcept {
+    to.x = from.x;
+    to.y = from.y;
+    to.z = from.z;
+}
+
 // RKGEOM's evaluation into a scratch of N points, copied out: the usual
 // point-and-first-derivative call constructs two points, not ten.
 template <std::uint32_t N>
@@ -15,7 +21,12 @@ std::uint32_t EvaluateThrough(const RkgCurve& curve, double t, std::uint32_t n, 
     Point3 scratch[N];
     if (curve.Evaluate(t, n, &tolerance, static_cast<std::uint8_t>(flag != 0), scratch, fromLeft ? 1 : 0) != 0)
         return 1001;
-    for (std::uint32_t k = 0; k <= n; ++k) KitVector3dFromPoint3(values[k], scratch[k]);
+    // The point and the first derivative component by component, outside a
+    // loop: a vectorised copy loads fresh results wider than the stores that
+    // wrote them and stalls until they land.
+    CopyOut(scratch[0], values[0]);
+    if (n >= 1) CopyOut(scratch[1], values[1]);
+    for (std::uint32_t k = 2; k <= n; ++k) CopyOut(scratch[k], values[k]);
     return 1000;
 }
 
@@ -95,7 +106,7 @@ std::uint32_t IwRkgCurve::EvaluatePointNative(double t, double tolerance, std::u
     if (!m_curve) return 1006;
     Point3 p;
     if (m_curve.GetPointer()->EvaluatePoint(t, &tolerance, static_cast<std::uint8_t>(flag != 0), p) != 0) return 1001;
-    KitVector3dFromPoint3(point, p);
+    point = IwVector3d{p.x, p.y, p.z};
     return 1000;
 }
 
