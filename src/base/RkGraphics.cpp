@@ -4,7 +4,9 @@
 
 RkSpecificBaseData::RkSpecificBaseData(std::uint32_t identifier, const RkString& text, std::uint16_t layerIndex,
                                        std::uint16_t lineStyleIndex)
-    : RkGraphics(layerIndex, lineStyleIndex, kShowBit) {
+    : RkGraphics(layerIndex, lineStyleIndex, 0) {
+    SetShow(true, true);
+    SetBehaviourBit8Or16(false, true);
     name.Assign(text.GetText());
     identifiers.CadIdentifier = identifier;
 }
@@ -29,6 +31,13 @@ RkSpecificBaseData::~RkSpecificBaseData() = default;
 
 bool RkSpecificBaseData::operator==(const RkSpecificBaseData& other) const noexcept {
     return RkGraphics::operator==(other) && identifiers == other.identifiers && name == other.name;
+}
+
+void InitIdentifierRecordGraphics(RkGraphics& record, std::uint16_t layerIndex, std::uint16_t lineStyleIndex,
+                                  bool show, bool bit8) noexcept {
+    record = RkGraphics(layerIndex, lineStyleIndex, 0);
+    record.SetShow(show, true);
+    record.SetBehaviourBit8(bit8);
 }
 
 bool GraphicsRecordEquals(const RkGraphics& a, const RkGraphics& b) noexcept {

@@ -56,6 +56,13 @@ public:
     }
     // Bit 0x0004 only.
     void SetFatherShowPriority(bool flag) noexcept { SetBit(kShowFatherPriorityBit, flag); }
+    // Sets or clears bit value 8 (0x0008), 16 (0x0010), or the first of the
+    // two when `first` holds, else the second.
+    void SetBehaviourBit8(bool flag) noexcept { SetBit(kColorSonPriorityBit, flag); }
+    void SetBehaviourBit16(bool flag) noexcept { SetBit(kColorFatherPriorityBit, flag); }
+    void SetBehaviourBit8Or16(bool flag, bool first) noexcept {
+        SetBit(first ? kColorSonPriorityBit : kColorFatherPriorityBit, flag);
+    }
 
     // Each reads the son or the father bit of its pair, nothing else.
     bool ColorPriority(bool son) const noexcept {
@@ -90,6 +97,11 @@ private:
     std::uint16_t lineStyleIndex = kNoIndex;
     std::uint16_t behaviourBits = kShowBit;
 };
+
+// Layer and line style from the arguments, then a behaviour of its own: shown
+// or hidden (with the show priority that follows), bit value 8 as `bit8`.
+PALVEX_API void InitIdentifierRecordGraphics(RkGraphics& record, std::uint16_t layerIndex,
+                                             std::uint16_t lineStyleIndex, bool show, bool bit8) noexcept;
 
 // Layer and line style equal, behaviour equal in its published bits 0 to 13:
 // the library's bits 14 and 15 never make two records differ.

@@ -8,12 +8,15 @@
 #include <functional>
 #include <vector>
 
+#include "base/standards/RkStandard.h"
+#include "base/standards/RkStandardAttrib.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCurve.h"
 #include "geometry/RkPoint.h"
 #include "geometry/RkTransformation3d.h"
 #include "model/RkFileStructure.h"
 #include "model/options/RkInfoLoadFile.h"
+#include "model/standards/RkStandardsMap.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/curves/RkgPolyline.h"
 #include "serialization/core/RkDeserialization.h"
@@ -215,6 +218,39 @@ TEST_F(GlobalsSectionTest, FontsAndOwnTablesTravelAsTheFlagAndTheLinkedContextSa
         EXPECT_EQ(read.DefaultFontFamilyName.Compare(u"Family") == 0, row.fontTable);
         EXPECT_EQ(read.FindFontName(RkString(u"Marker")) >= 0, row.markupTables);
     }
+}
+
+// The own tables end with the file's standards, written whole: read back into
+// a session that lost them, an equal standard takes a session position.
+TEST_F(GlobalsSectionTest, StandardsTravelInTheOwnTables) {
+    constexpr std::uint32_t kSentinel = 0x5A5A5;
+    RkgCountedPtr<RkStandardGeneral> standard(new RkStandardGeneral());
+    standard->SetName(RkString(u"DIN"));
+    RkgCountedPtr<RkStandardAttribDouble> gap(new RkStandardAttribDouble(RkString(u"gap")));
+    gap->SetValue(0.25);
+    standard->AddAttribute(RkgCountedPtr<RkStandardAttrib>(gap.GetPointer()));
+    const std::int32_t position =
+        FindOrAddEqualEntry(Session().Standards(), RkgCountedPtr<RkStandard>(standard.GetPointer()));
+    PrcEntityWriter writer;
+    RkSerializationWriteContext& context = *writer.context.GetLinkedContext();
+    context.PrepareWriteStandard(position);
+    const auto write = [&](RkSerialization& stream) {
+        WriteGlobalsContent(context, stream, true);
+        stream.WriteUnsignedInteger(kSentinel);
+    };
+    EXPECT_EQ(palvex::test::StatusAfterWrite(context, write), 0u);
+    const std::vector<std::uint8_t> bits = SerializedBits(context, write);
+    Session().Standards().Clear();
+    Reader reader(bits);
+    ASSERT_EQ(reader.Read(true), 1u);
+    std::uint32_t sentinel = 0;
+    ASSERT_EQ(reader.stream.ReadUnsignedInteger(sentinel), 1u);
+    EXPECT_EQ(sentinel, kSentinel);
+    const RkgArray<std::uint32_t>& positions = reader.context.GraphicsRemap().Standards;
+    ASSERT_EQ(positions.size, 1u);
+    const RkStandard* read = Session().Standards().GetAt(static_cast<std::int32_t>(positions.data[0]));
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->IsEqual(standard.GetPointer()));
 }
 
 TEST_F(GlobalsSectionTest, TheTablesEntryWritesAndReadsTheFormOfTheStreamsVersion) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/standards/RkStandard.h"
 #include "model/standards/RkStandardsMap.h"
 #include "serialization/prc/graphics/RkLegacyGlobalsTables.h"
 #include "session/RkStepSession.h"
@@ -286,7 +287,7 @@ TEST_F(LegacyGlobalsTablesTest, ForeignIndicesAndDamagedTables) {
          5200, 0},
         {"coordinate system of another type id", Tables{{}, {}, {}, {}, {}, {1000063}, {}}, 6005, 0},
         {"standard entry without standard", Tables{{}, {}, {}, {}, {}, {}, {10000}}, 6005, 1},
-        {"standard record not read yet", Tables{{}, {}, {}, {}, {}, {}, {1001531}}, 6005, 0},
+        {"a plain standard whose count runs past the section", Tables{{}, {}, {}, {}, {}, {}, {1001531}}, 6005, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -305,6 +306,39 @@ TEST_F(LegacyGlobalsTablesTest, ForeignIndicesAndDamagedTables) {
             EXPECT_EQ(remap.Standards[0], kNone);
             EXPECT_EQ(Session().Standards().GetCount(), 0u);
         }
+    }
+}
+
+// The file's standards are written whole and merge into the session by
+// equality when read: a session that lost them gets an equal one back, one
+// that has it keeps one entry.
+TEST_F(LegacyGlobalsTablesTest, StandardsTravelWholeAndMergeIntoTheSession) {
+    RkgCountedPtr<RkStandardGeneral> standard(new RkStandardGeneral());
+    standard->SetName(RkString(u"ISO"));
+    RkgCountedPtr<RkStandard> child(new RkStandard());
+    standard->AddStandard(child);
+    const std::int32_t position =
+        FindOrAddEqualEntry(Session().Standards(), RkgCountedPtr<RkStandard>(standard.GetPointer()));
+    PrcEntityWriter writer(6005);
+    writer.context.PrepareWriteStandard(position);
+    const std::vector<std::uint8_t> written = writer.Write([&](RkSerialization& s) {
+        WriteLegacyGlobalsTables(writer.context, s, false);
+        s.WriteUnsignedInteger(kSentinel);
+    });
+    for (const bool cleared : {true, false}) {
+        SCOPED_TRACE(cleared ? "session cleared" : "session holds it");
+        if (cleared) {
+            Session().Standards().Clear();
+        }
+        PrcEntityReader reader(written, 6005);
+        ASSERT_EQ(ReadTables(reader), 1u);
+        const ReadGraphicsRemap& remap = reader.context.GraphicsRemap();
+        ASSERT_EQ(remap.Standards.size, 1u);
+        EXPECT_EQ(Session().Standards().GetCount(), 1u);
+        const RkStandard* read = Session().Standards().GetAt(static_cast<std::int32_t>(remap.Standards[0]));
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(read->IsEqual(standard.GetPointer()));
+        EXPECT_EQ(read->NumberOfStandards(), 1u);
     }
 }
 

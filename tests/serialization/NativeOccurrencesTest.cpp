@@ -531,8 +531,11 @@ TEST(NativeOccurrencesTest, TheStandardFactoryGivesNoneANormOrFails) {
         });
         PlainReader reader(bytes, 5000);
         RkgCountedPtr<RkNorme> norm;
+        const std::uint64_t traces = palvex::detail::LastReadError().count;
         EXPECT_EQ(CreateStandardFromTypeId(reader.stream, norm), row.answer);
-        EXPECT_EQ(reader.stream.GetStatus(), row.answer == 1 ? 0u : 1u);
+        // A refused id is traced; the status is the record reader's to set.
+        EXPECT_EQ(reader.stream.GetStatus(), 0u);
+        EXPECT_EQ(palvex::detail::LastReadError().count > traces, row.answer == 0);
         ASSERT_EQ(norm.GetPointer() != nullptr, row.norm);
         if (row.norm) {
             EXPECT_EQ(norm->GetName(), RkString(u"DIN"));

@@ -21,6 +21,11 @@ constexpr std::uint32_t kRkVisitMarkKey = 10150;
 constexpr std::uint32_t kRkAttachedObjectKey = 10151;
 // RkPointerAttribute holding the entity's RkArrayOfCyclicReferenceFathers.
 constexpr std::uint32_t kRkCyclicReferenceFathersKey = 10200;
+// RkgAdditionalDataBaseTypes: while the native writer lays out the product
+// tree, an occurrence's or part definition's record index and the largest
+// placement scale met; on a linked item read from a native stream, the index
+// of its target still to be resolved.
+constexpr std::uint32_t kRkTreeRecordMarkKey = 10201;
 // Any entry: its presence lets a markup leader be translated.
 constexpr std::uint32_t kRkLeaderTranslateMarkKey = 10202;
 // RkPHasAttribute: a private object of a representation item.

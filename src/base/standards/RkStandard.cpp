@@ -112,8 +112,11 @@ bool RkStandardGeneral::IsEqual(const RkStandard* other) const {
     if (name != general->name || attributes.size != general->attributes.size) {
         return false;
     }
+    // A read file may leave an entry null: it matches only a null entry.
     for (std::uint32_t i = 0; i < attributes.size; ++i) {
-        if (!attributes.data[i].Get()->IsEqual(general->attributes.data[i].GetPointer())) {
+        const RkStandardAttrib* own = attributes.data[i].GetPointer();
+        const RkStandardAttrib* theirs = general->attributes.data[i].GetPointer();
+        if (own == nullptr ? theirs != nullptr : !own->IsEqual(theirs)) {
             return false;
         }
     }

@@ -10,10 +10,12 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkDeserialization;
 class RkSerialization;
+class RkSerializationWriteContext;
 
-// A standard holds sub-standards in insertion order, one reference each. The
-// native-format slots come with the native serializer.
+// A standard holds sub-standards in insertion order, one reference each; an
+// entry read from a file may be null.
 class PALVEX_API RkStandard : public RkgCountedObjectWithType {
 public:
     RkStandard() noexcept = default;
@@ -22,16 +24,18 @@ public:
     // 1001531, and only it.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
-    // Slot 5: the own-format record. The standards serializers are not
-    // built yet, so the write marks the output failed (with a trace) rather
-    // than leave a record no reader could read.
-    virtual void Serialize(RkSerialization& stream);
-
     // Same type and as many sub-standards, each equal to the other's at its
     // position; two standards without sub-standards are equal.
     virtual bool IsEqual(const RkStandard* other) const;
     // Plain standards have no name: null.
     virtual const RkString* GetName() const;
+    // The own-format record: type id 1001531, then the content.
+    virtual void Serialize(RkSerialization& stream);
+    // The content, once a factory has read the type id: 1, or 0 with the
+    // failure traced (entries read stay; the rest of the list is not there).
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Standards register nothing before a write.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context);
     // Plain standards hold no attributes: null.
     virtual RkStandardAttrib* FindAttribute(const RkWChar* name) const;
     virtual RkStandardAttrib* FindAttribute(const RkString& name) const;
@@ -51,6 +55,10 @@ public:
 
     const RkgArray<RkgCountedPtr<RkStandard>>& Standards() const noexcept { return standards; }
 
+    // The count, then each sub-standard's record (type id 10000 for a null
+    // entry): 1, or 0 when one does not write.
+    std::uint32_t WriteContent(RkSerialization& stream) const;
+
 private:
     RkgArray<RkgCountedPtr<RkStandard>> standards;
 };
@@ -66,7 +74,7 @@ public:
     bool IsOfType(std::uint32_t type) const override;
 
     // The standard's test, equal names, and the same attributes in the same
-    // order; a null attribute here raises RkStrongAssertFailed.
+    // order (a null entry matching only a null entry).
     bool IsEqual(const RkStandard* other) const override;
     const RkString* GetName() const override { return &name; }
     // The first attribute with a name equal to `name` by RkString::Compare.
@@ -85,6 +93,13 @@ public:
     std::uint32_t AddAttribute(const RkgCountedPtr<RkStandardAttrib>& attribute);
 
     const RkgArray<RkgCountedPtr<RkStandardAttrib>>& Attributes() const noexcept { return attributes; }
+
+    // Type id 1001532, then the content.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The standard's content, the name, the count, then each attribute's
+    // record (type id 10000 for a null entry): 1.
+    std::uint32_t WriteContent(RkSerialization& stream) const;
 
 private:
     RkString name;

@@ -90,4 +90,11 @@ RkStandardAttrib* CreateStandardAttrib(std::uint32_t kindId, const RkString& nam
     }
 }
 
+RkStandardAttrib* CreateEmptyStandardAttrib(std::uint32_t typeId) {
+    if (typeId == kRkStandardAttribWithNameType) {
+        return new RkStandardAttribWithName();
+    }
+    return CreateStandardAttrib(typeId, RkString());
+}
+
 }  // namespace palvex::detail

@@ -9,9 +9,13 @@
 #include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
+
 // Root of the attributes: no data. Its slots keep the places of the
 // standards' IsEqual and GetName, so that both families are compared and
-// named the same way. The native-format slots come with the native serializer.
+// named the same way.
 class PALVEX_API RkStandardAttrib : public RkgCountedObjectWithType {
 public:
     RkStandardAttrib() noexcept = default;
@@ -25,6 +29,15 @@ public:
     virtual bool IsEqual(const RkStandardAttrib* other) const;
     // The root has no name: null.
     virtual const RkString* GetName() const;
+
+    // The own-format record: type id, then the content. The root has no
+    // record and writes nothing.
+    virtual void Serialize(RkSerialization& stream);
+    // The content, once a factory has read the type id: 1, or 0 with the
+    // failure traced (what was read stays). The root reads nothing.
+    virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // Attributes register nothing before a write.
+    virtual void PrepareSerialize(RkSerializationWriteContext& context);
 };
 
 class PALVEX_API RkStandardAttribWithName : public RkStandardAttrib {
@@ -43,6 +56,11 @@ public:
     bool IsEqual(const RkStandardAttrib* other) const override;
     const RkString* GetName() const override { return &name; }
 
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The name: 1.
+    std::uint32_t WriteContent(RkSerialization& stream) const;
+
 private:
     RkString name;
 };
@@ -58,6 +76,25 @@ PALVEX_API bool StandardValuesEqual(std::uint32_t a, std::uint32_t b) noexcept;
 PALVEX_API bool StandardValuesEqual(const RkString& a, const RkString& b) noexcept;
 PALVEX_API bool StandardValuesEqual(const RkgArray<double>& a, const RkgArray<double>& b) noexcept;
 PALVEX_API bool StandardValuesEqual(const RkgArray<std::uint32_t>& a, const RkgArray<std::uint32_t>& b) noexcept;
+
+// The own-format coding of each value kind: a float travels widened to a
+// double, the u32 arrays as Integer bits, arrays after their count. The
+// reads trace a failure and answer false; an array keeps what was read.
+PALVEX_API void WriteStandardTypeId(RkSerialization& stream, std::uint32_t typeId);
+PALVEX_API void WriteStandardValue(RkSerialization& stream, double value);
+PALVEX_API void WriteStandardValue(RkSerialization& stream, float value);
+PALVEX_API void WriteStandardValue(RkSerialization& stream, std::int32_t value);
+PALVEX_API void WriteStandardValue(RkSerialization& stream, std::uint32_t value);
+PALVEX_API void WriteStandardValue(RkSerialization& stream, const RkString& value);
+PALVEX_API void WriteStandardValue(RkSerialization& stream, const RkgArray<double>& values);
+PALVEX_API void WriteStandardValue(RkSerialization& stream, const RkgArray<std::uint32_t>& values);
+PALVEX_API bool ReadStandardValue(RkDeserialization& stream, double& value);
+PALVEX_API bool ReadStandardValue(RkDeserialization& stream, float& value);
+PALVEX_API bool ReadStandardValue(RkDeserialization& stream, std::int32_t& value);
+PALVEX_API bool ReadStandardValue(RkDeserialization& stream, std::uint32_t& value);
+PALVEX_API bool ReadStandardValue(RkDeserialization& stream, RkString& value);
+PALVEX_API bool ReadStandardValue(RkDeserialization& stream, RkgArray<double>& values);
+PALVEX_API bool ReadStandardValue(RkDeserialization& stream, RkgArray<std::uint32_t>& values);
 
 }  // namespace palvex::detail
 
@@ -80,6 +117,23 @@ public:
         }
         return palvex::detail::StandardValuesEqual(
             value, static_cast<const RkStandardAttribValue*>(other)->value);
+    }
+
+    // Type id, then the content.
+    void Serialize(RkSerialization& stream) override {
+        palvex::detail::WriteStandardTypeId(stream, KindId);
+        WriteContent(stream);
+    }
+    std::uint32_t Deserialize(RkDeserialization& stream) override {
+        return RkStandardAttribWithName::Deserialize(stream) != 0 && palvex::detail::ReadStandardValue(stream, value)
+                   ? 1
+                   : 0;
+    }
+    // The name, then the value: 1.
+    std::uint32_t WriteContent(RkSerialization& stream) const {
+        RkStandardAttribWithName::WriteContent(stream);
+        palvex::detail::WriteStandardValue(stream, value);
+        return 1;
     }
 
     V& Value() noexcept { return value; }
@@ -143,5 +197,8 @@ namespace palvex::detail {
 // A new attribute of the kind with that id (1001582 to 1001588) named
 // `name` (shared); null for any other id or when memory runs out.
 RkStandardAttrib* CreateStandardAttrib(std::uint32_t kindId, const RkString& name);
+// An unnamed attribute of the class with that id, the bare named one
+// (1001581) included; null for any other id. Raises std::bad_alloc.
+PALVEX_API RkStandardAttrib* CreateEmptyStandardAttrib(std::uint32_t typeId);
 
 }  // namespace palvex::detail

@@ -37,6 +37,8 @@ public:
     virtual void PrepareSerialize(RkSerializationWriteContext& context);
     virtual void Serialize(RkSerialization& stream);
     virtual std::uint32_t Deserialize(RkDeserialization& stream);
+    // The name, the count and the slots' table positions: 1.
+    std::uint32_t WriteContent(RkSerialization& stream) const;
 
     // Pools `standard` in the session's map and keeps its position in `slot`;
     // slots added on the way hold kNoStandard. Answers 0.

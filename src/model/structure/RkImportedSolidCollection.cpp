@@ -65,7 +65,11 @@ void VisitItem(const RkRepresentationItem* item, RkgArray<RkImportedSolid*>& sol
 }  // namespace
 
 std::uint32_t CollectImportedSolids(const RkProductDefinition& definition, RkgArray<RkImportedSolid*>& solids) {
-    const RkProductDefinition::ItemList& items = definition.RepresentationItems();
+    return CollectImportedSolids(definition.RepresentationItems(), solids);
+}
+
+std::uint32_t CollectImportedSolids(const RkgArray<RkgCountedPtr<RkRepresentationItem>>& items,
+                                    RkgArray<RkImportedSolid*>& solids) {
     std::unordered_set<const RkRepresentationItem*> searchedSets;
     for (std::uint32_t i = 0; i < items.size; ++i) {
         VisitItem(items.data[i].GetPointer(), solids, searchedSets, 0);
@@ -92,4 +96,24 @@ void CollectImportedProductDefinitions(const RkProductDefinition& definition,
             definitions.AppendUnique(imported);
         }
     }
+}
+
+std::uint32_t CollectImportedOccurrences(const RkgArray<RkgCountedPtr<RkRepresentationItem>>& items,
+                                         RkProductOccurenceList& occurrences) {
+    RkgArray<RkImportedSolid*> solids;
+    CollectImportedSolids(items, solids);
+    for (std::uint32_t i = 0; i < solids.size; ++i) {
+        RkProductOccurence* occurrence = solids.data[i]->ImportedOccurrence();
+        if (occurrence == nullptr) {
+            continue;
+        }
+        bool held = false;
+        for (std::uint32_t j = 0; j < occurrences.size && !held; ++j) {
+            held = occurrences.data[j].GetPointer() == occurrence;
+        }
+        if (!held) {
+            occurrences.Append(RkgCountedPtr<RkProductOccurence>(occurrence));
+        }
+    }
+    return 0;
 }

@@ -54,6 +54,34 @@ void ClearVisitMark(RkgObjectWithAdditionalData* object) {
     }
 }
 
+void SetProductDefinitionIndex(RkgObjectWithAdditionalData& definition, std::uint32_t index) {
+    const std::int32_t at = MarkIndex(definition);
+    if (at < 0) {
+        SetVisitMark(&definition, index);
+        return;
+    }
+    auto* mark =
+        static_cast<RkgAdditionalDataBaseTypes*>(definition.GetAdditionalDataList()->data[at].GetPointer());
+    mark->words.Clear();
+    mark->words.Append(index);
+}
+
+bool GetProductDefinitionIndex(const RkgObjectWithAdditionalData& definition, std::uint32_t& index) {
+    const std::int32_t at = MarkIndex(definition);
+    if (at < 0) {
+        return false;
+    }
+    const auto* mark =
+        static_cast<const RkgAdditionalDataBaseTypes*>(definition.GetAdditionalDataList()->data[at].GetPointer());
+    if (mark->words.size != 1) {
+        return false;
+    }
+    index = mark->words.data[0];
+    return true;
+}
+
+void ClearProductDefinitionIndex(RkgObjectWithAdditionalData& definition) { ClearVisitMark(&definition); }
+
 namespace palvex::detail {
 
 VisitMarkScope::~VisitMarkScope() {

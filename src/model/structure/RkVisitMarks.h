@@ -19,6 +19,13 @@ PALVEX_API bool GetVisitMark(const RkgObjectWithAdditionalData* object, std::uin
 // Removes the object's mark, and only that.
 PALVEX_API void ClearVisitMark(RkgObjectWithAdditionalData* object);
 
+// A product definition's position in a list being ordered, kept in its
+// visit mark: Set replaces the mark's value (or adds a mark), Get answers
+// false unless the mark holds exactly one value, Clear removes the mark.
+PALVEX_API void SetProductDefinitionIndex(RkgObjectWithAdditionalData& definition, std::uint32_t index);
+PALVEX_API bool GetProductDefinitionIndex(const RkgObjectWithAdditionalData& definition, std::uint32_t& index);
+PALVEX_API void ClearProductDefinitionIndex(RkgObjectWithAdditionalData& definition);
+
 namespace palvex::detail {
 
 // Remembers every mark it sets and removes them all when it goes, however

@@ -6,6 +6,7 @@
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkStep.h"
 #include "base/RkTypeIds.h"
+#include "base/util/ThreadNestingScope.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCurve.h"
@@ -48,18 +49,8 @@ constexpr std::uint32_t kAllFaces = 0xFFFFFFFF;
 // stack.
 constexpr std::uint32_t kMostNesting = 64;
 
-// The factory records being read on this thread (a deserialization is used
-// by one thread at a time).
-thread_local std::uint32_t nesting = 0;
-
-class NestingScope {
-public:
-    NestingScope() noexcept { ++nesting; }
-    ~NestingScope() { --nesting; }
-    NestingScope(const NestingScope&) = delete;
-    NestingScope& operator=(const NestingScope&) = delete;
-    bool TooDeep() const noexcept { return nesting > kMostNesting; }
-};
+// The factory records being read.
+struct FactoryReads {};
 
 using Creator = RkStep* (*)();
 
@@ -195,8 +186,8 @@ std::uint32_t palvex::detail::CreateObjectFromTypeIdAs(RkDeserialization& stream
                                                       RkgCountedPtr<RkgCountedObjectWithType>& out,
                                                       bool upgradeLegacyItems) {
     out = nullptr;
-    const NestingScope scope;
-    if (scope.TooDeep()) {
+    const palvex::detail::ThreadNestingScope<FactoryReads> scope;
+    if (scope.Depth() > kMostNesting) {
         stream.Fail(kRkgInputDamaged);
         return PALVEX_TRACE_READ();
     }

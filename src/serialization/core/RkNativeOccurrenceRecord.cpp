@@ -46,6 +46,7 @@ void DestroyNativeProductTreeTables(RkNativeProductTreeTables& tables) {
         delete tables.Records.data[i];
     }
     tables.Records.Clear();
+    tables.Scales.Clear();
 }
 
 void WriteNativeOccurrenceRecord(const RkNativeOccurrenceRecord& record, RkSerialization& stream) {

@@ -37,6 +37,10 @@ struct PALVEX_API RkNativeProductTreeTables {
     RkgArray<RkgCountedPtr<RkProductOccurence>> Occurrences;
     RkgArray<RkgCountedPtr<RkPartDefinition>> PartDefinitions;
     RkgArray<RkNativeOccurrenceRecord*> Records;
+    // The largest placement scale of each record's occurrence, when asked
+    // for (HasScales) before the records are built.
+    bool HasScales = false;
+    RkgArray<double> Scales;
 };
 
 // Releases the counted arrays and destroys the records.

@@ -1,5 +1,9 @@
 #include "serialization/core/RkReferencedOccurrences.h"
 
-// The references a part definition's content holds are collected by the
-// model serializers; until they do, the list stays empty.
-void CollectReferencedOccurrences(const RkPartDefinition& /*part*/, RkProductOccurenceList& out) { out.Clear(); }
+#include "model/RkPartDefinition.h"
+#include "model/structure/RkImportedSolidCollection.h"
+
+void CollectReferencedOccurrences(const RkPartDefinition& part, RkProductOccurenceList& out) {
+    out.Clear();
+    CollectImportedOccurrences(part.RepresentationItems(), out);
+}

@@ -7,5 +7,5 @@
 
 class RkPartDefinition;
 
-// `out` is emptied first.
+// The occurrences its imported solids import; `out` is emptied first.
 PALVEX_API void CollectReferencedOccurrences(const RkPartDefinition& part, RkProductOccurenceList& out);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/RkTypeIds.h"
+#include "base/util/ThreadNestingScope.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCoordinateSystemEntries.h"
 #include "geometry/RkTransformation3d.h"
@@ -26,18 +27,9 @@ constexpr std::uint32_t kParentSystemVersion = 3101;
 // How deep parent systems written inline may nest.
 constexpr std::uint32_t kMaxSystemDepth = 64;
 
-// The nesting of coordinate-system reads on this thread: a parent written
-// inline is read through the same entry, so a runaway chain stops here.
-thread_local std::uint32_t systemReadDepth = 0;
-
-class SystemDepthGuard {
-public:
-    SystemDepthGuard() noexcept { ++systemReadDepth; }
-    ~SystemDepthGuard() { --systemReadDepth; }
-    SystemDepthGuard(const SystemDepthGuard&) = delete;
-    SystemDepthGuard& operator=(const SystemDepthGuard&) = delete;
-    bool TooDeep() const noexcept { return systemReadDepth > kMaxSystemDepth; }
-};
+// The nesting of coordinate-system reads: a parent written inline is read
+// through the same entry, so a runaway chain stops here.
+struct SystemReads {};
 
 // The session's entry for `system`, equal within the item tolerance; null
 // (status 2) when it cannot be entered.
@@ -234,8 +226,8 @@ std::uint32_t RkCoordinateSystem::SerializeContent(RkSerialization& stream) {
 }
 
 std::uint32_t RkCoordinateSystem::Deserialize(RkDeserialization& stream) {
-    const SystemDepthGuard depth;
-    if (depth.TooDeep()) {
+    const palvex::detail::ThreadNestingScope<SystemReads> depth;
+    if (depth.Depth() > kMaxSystemDepth) {
         return PALVEX_READ_DAMAGED(stream);
     }
     if (RkRepresentationItem::Deserialize(stream) == 0) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/attributes/RkAdditionalDataKeys.h"
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkStep.h"
 #include "base/RkTypeIds.h"
@@ -33,7 +34,6 @@ constexpr std::uint32_t kLinkDataVersion = 5343;
 constexpr std::uint32_t kFileStructureIndexVersion = 6003;
 
 // The pending target index: a base-types entry holding one word.
-constexpr std::uint32_t kPendingTargetKey = 10201;
 constexpr std::uint32_t kBaseTypesEntryType = 12073;
 // Smallest coded size of one list entry: a type id of 0.
 constexpr std::uint32_t kEntryBits = 1;
@@ -205,7 +205,7 @@ const RkgAdditionalDataBaseTypes* PendingEntry(const RkLinkedItem& item) {
     if (data == nullptr) {
         return nullptr;
     }
-    const std::int32_t at = data->FindAdditionalData(kPendingTargetKey);
+    const std::int32_t at = data->FindAdditionalData(kRkTreeRecordMarkKey);
     if (at < 0) {
         return nullptr;
     }
@@ -330,7 +330,7 @@ void RkLinkedItem::SetPendingTargetIndex(RkLinkedItem& item, std::uint32_t index
         item.SetData(RkgCountedPtr<RkLinkedItemData>(new RkLinkedItemData()).GetPointer());
     }
     ClearPendingTargetIndex(item);
-    RkgCountedPtr<RkgAdditionalDataBaseTypes> entry(new RkgAdditionalDataBaseTypes(kPendingTargetKey, 1, 1));
+    RkgCountedPtr<RkgAdditionalDataBaseTypes> entry(new RkgAdditionalDataBaseTypes(kRkTreeRecordMarkKey, 1, 1));
     entry->words.Append(index);
     item.GetData()->AddAdditionalData(entry.GetPointer());
 }
@@ -348,7 +348,7 @@ bool RkLinkedItem::GetPendingTargetIndex(const RkLinkedItem& item, std::uint32_t
 
 void RkLinkedItem::ClearPendingTargetIndex(RkLinkedItem& item) {
     if (RkLinkedItemData* data = item.GetData(); data != nullptr) {
-        data->RemoveAdditionalData(kPendingTargetKey);
+        data->RemoveAdditionalData(kRkTreeRecordMarkKey);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "serialization/core/RkPrcEntityFactory.h"
 #include "serialization/prc/items/RkPrcItems.h"
 #include "model/options/RkReadPrcParameters.h"
+#include "serialization/native/graphics/RkStandardStreaming.h"
 #include "serialization/prc/graphics/RkFillPatternStreaming.h"
 #include "serialization/prc/graphics/RkMaterialStreaming.h"
 #include "visual/styles/RkCategory1LineStyles.h"
@@ -372,17 +373,6 @@ bool ReadCoordinateSystems(RkDeserialization& stream, ReadGraphicsRemap& remap) 
     return true;
 }
 
-// The standards travel in their own format; until it is read, a file that
-// lists any is refused rather than read without them.
-bool ReadStandards(RkDeserialization& stream, ReadGraphicsRemap& remap) {
-    std::uint32_t count = 0;
-    if (!ReadCount(stream, count) || count != 0) {
-        return false;
-    }
-    remap.Standards.Clear();
-    return true;
-}
-
 }  // namespace
 
 std::uint32_t ReadGlobalsContent(RkDeserializationContext& context, RkDeserialization& stream, bool withoutFonts) {
@@ -412,7 +402,7 @@ std::uint32_t ReadGlobalsContent(RkDeserializationContext& context, RkDeserializ
             (context.MarkupGlobals().ReadV6300(stream) == 0 || context.DimensionParts().Read(stream) == 0)) {
             return FailPrcRead(stream);
         }
-        if (!ReadStandards(stream, remap)) {
+        if (!palvex::detail::ReadStandardsTable(stream, remap.Standards)) {
             return FailPrcRead(stream);
         }
     }

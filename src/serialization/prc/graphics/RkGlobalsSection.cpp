@@ -4,6 +4,7 @@
 
 #include "serialization/prc/graphics/RkGlobalsSection.h"
 
+
 #include "base/RkUuid.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "model/RkFileStructure.h"
@@ -17,6 +18,7 @@
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/core/RkWriteGraphicsTables.h"
+#include "serialization/native/graphics/RkStandardStreaming.h"
 #include "serialization/prc/graphics/RkLegacyGlobalsTables.h"
 #include "visual/materials/RkPicture.h"
 #include "visual/materials/RkTextureDefinition.h"
@@ -44,18 +46,6 @@ template <class Table>
 void PrepareEntries(RkSerializationWriteContext& context, const Table& table) {
     for (std::uint32_t i = 0; i < table.Count(); ++i) {
         table.Entries().data[i].GetPointer()->PrepareWritePRC(context);
-    }
-}
-
-// The standards travel in their own format; until that form is written, a
-// file structure that holds any marks its output failed rather than drop
-// them.
-void WriteStandards(RkSerialization& stream, const RkStandardsMap& standards) {
-    stream.WriteUnsignedInteger(standards.GetCount());
-    if (standards.GetCount() != 0) {
-        if (RkgOutputBuffer* output = stream.GetOutput(); output != nullptr) {
-            output->SetStatus(kRkgOutputCorrupted);
-        }
     }
 }
 
@@ -127,7 +117,8 @@ void WriteGlobalsContent(RkSerializationWriteContext& context, RkSerialization& 
             context.MarkupGlobals().WriteV6300(stream);
             context.DimensionParts().Write(stream);
         }
-        WriteStandards(stream, tables.Standards());
+        // The standards travel in their own records.
+        palvex::detail::WriteStandardsTable(stream, tables.Standards());
     }
 }
 

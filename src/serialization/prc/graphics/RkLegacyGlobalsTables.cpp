@@ -358,28 +358,6 @@ bool ReadCoordinateSystems(RkDeserialization& stream, RkgArray<std::uint32_t>& s
     return true;
 }
 
-bool ReadStandards(RkDeserialization& stream, RkgArray<std::uint32_t>& standardMap) {
-    std::uint32_t count = 0;
-    if (!palvex::detail::ReadCount(stream, kEntryBits, count)) {
-        return false;
-    }
-    RkStandardsMap& session = palvex::detail::SessionStandards();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        RkgCountedPtr<RkStandard> standard;
-        if (ReadStandard(stream, standard) == 0) {
-            return false;
-        }
-        // An entry without standard never enters the session map, whose
-        // entries are all set.
-        const std::uint32_t index =
-            standard ? static_cast<std::uint32_t>(FindOrAddEqualEntry(session, standard)) : kNone;
-        if (!AppendEntry(stream, standardMap, count, index)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The further tables of a full read; each row's reader marks its own damage.
 bool ReadFurtherTables(RkDeserializationContext& context, RkDeserialization& stream) {
     const std::uint32_t version = stream.GetVersion();
@@ -456,11 +434,7 @@ void WriteLegacyGlobalsTables(RkSerializationWriteContext& context, RkSerializat
         }
     }
     if (version >= kStandardsVersion) {
-        const RkgArray<RkgCountedPtr<RkStandard>>& standards = tables.Standards().Standards();
-        stream.WriteUnsignedInteger(standards.size);
-        for (std::uint32_t i = 0; i < standards.size; ++i) {
-            standards.data[i].GetPointer()->Serialize(stream);
-        }
+        palvex::detail::WriteStandardsTable(stream, tables.Standards());
     }
 }
 
@@ -496,7 +470,7 @@ std::uint32_t ReadLegacyGlobalsTables(RkDeserializationContext& context, RkDeser
         return PALVEX_TRACE_READ();
     }
     remap.Standards.Clear();
-    if (version >= kStandardsVersion && !ReadStandards(stream, remap.Standards)) {
+    if (version >= kStandardsVersion && !palvex::detail::ReadStandardsTable(stream, remap.Standards)) {
         return PALVEX_TRACE_READ();
     }
     return 1;

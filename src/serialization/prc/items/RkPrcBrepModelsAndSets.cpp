@@ -10,6 +10,7 @@
 
 #include "base/RkGraphics.h"
 #include "base/RkTypeIds.h"
+#include "base/util/ThreadNestingScope.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkSet.h"
 #include "geometry/RkSetExtraData.h"
@@ -47,16 +48,8 @@ bool IsOpenKind(std::uint32_t kind) {
     return kind == kRkOldTrimmedSurfaceType || kind == kRkOldUntrimmedSurfaceType || kind == kOpenKind;
 }
 
-// The depth of the sets being read on this thread.
-thread_local std::uint32_t setReadDepth = 0;
-
-struct SetReadDepthScope {
-    SetReadDepthScope() noexcept { ++setReadDepth; }
-    SetReadDepthScope(const SetReadDepthScope&) = delete;
-    SetReadDepthScope& operator=(const SetReadDepthScope&) = delete;
-    ~SetReadDepthScope() { --setReadDepth; }
-    bool Fits() const noexcept { return setReadDepth <= kMaxSetReadDepth; }
-};
+// The depth of the sets being read.
+struct SetReads {};
 
 // Fields 6.1 to 6.7 of a model: kind, source entity, features, and the
 // record of the legacy entity being written, as the context inside the block
@@ -330,8 +323,8 @@ std::uint32_t RkSet::PrepareWritePRC(RkSerializationWriteContext& context) {
 }
 
 std::uint32_t RkSet::ReadPRC(RkDeserialization& stream) {
-    const SetReadDepthScope depth;
-    if (!depth.Fits()) {
+    const palvex::detail::ThreadNestingScope<SetReads> depth;
+    if (depth.Depth() > kMaxSetReadDepth) {
         return FailPrcRead(stream);
     }
     if (RkRepresentationItem::ReadPRC(stream) == 0) {

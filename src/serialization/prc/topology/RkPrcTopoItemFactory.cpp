@@ -4,6 +4,7 @@
 #include <new>
 
 #include "serialization/core/RkAttributeList.h"
+#include "base/util/ThreadNestingScope.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkPrcEntityFactory.h"
 #include "serialization/prc/topology/RkPrcTopology.h"
@@ -26,15 +27,8 @@ namespace {
 constexpr std::uint32_t kTopoBaseCode = 142;
 constexpr std::uint16_t kNoLineStyle = 0xFFFF;
 
-// The nesting of the references being read on this thread.
-thread_local std::uint32_t referenceDepth = 0;
-
-struct DepthGuard {
-    DepthGuard() noexcept { ++referenceDepth; }
-    ~DepthGuard() { --referenceDepth; }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
-};
+// The nesting of the references being read.
+struct ReferenceReads {};
 
 RkTopoItem* NewItemOrThrow(std::uint32_t code) {
     switch (code) {
@@ -83,11 +77,11 @@ std::uint32_t palvex::detail::EndTopoEntity(RkDeserialization& stream, std::uint
 std::uint32_t CreatePrcTopoItem(RkDeserialization& stream, RkgCountedPtr<RkTopoItem>& out) {
     using palvex::detail::FailTopoRead;
     out = nullptr;
-    if (referenceDepth >= palvex::detail::kMaxTopoReferenceDepth) {
+    const palvex::detail::ThreadNestingScope<ReferenceReads> depth;
+    if (depth.Depth() > palvex::detail::kMaxTopoReferenceDepth) {
         PALVEX_TRACE_READ();
         return FailTopoRead(stream, 1);
     }
-    const DepthGuard depth;
     std::uint32_t stored = 0;
     if (stream.ReadBoolean(stored) == 0) {
         PALVEX_TRACE_READ();

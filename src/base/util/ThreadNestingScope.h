@@ -1,0 +1,29 @@
+#pragma once
+// How deep the readers of one kind of record are nested on this thread: a
+// reader opens a scope per record and refuses one nested too deep, so that a
+// damaged stream cannot run the stack out. One counter per tag type (a type
+// of the reader's own file); a stream is read by one thread at a time.
+
+#include <cstdint>
+
+namespace palvex::detail {
+
+template <class Tag>
+class ThreadNestingScope {
+public:
+    ThreadNestingScope() noexcept { ++Counter(); }
+    ~ThreadNestingScope() { --Counter(); }
+    ThreadNestingScope(const ThreadNestingScope&) = delete;
+    ThreadNestingScope& operator=(const ThreadNestingScope&) = delete;
+
+    // The scopes open on this thread, this one included.
+    std::uint32_t Depth() const noexcept { return Counter(); }
+
+private:
+    static std::uint32_t& Counter() noexcept {
+        thread_local std::uint32_t depth = 0;
+        return depth;
+    }
+};
+
+}  // namespace palvex::detail
