@@ -289,6 +289,19 @@ RkgCountedPtr<RkProductOccurence>& RkProductOccurence::EffectiveExternalDataAt(s
     return prototype->EffectiveExternalDataAt(level + 1);
 }
 
+RkProductOccurence* RkProductOccurence::GetDefiningOccurrence() {
+    RkProductOccurence* current = this;
+    for (std::uint32_t level = 0;; ++level) {
+        CheckWalkDepth(level);
+        RkProductOccurence* next =
+            current->prototype ? current->prototype.GetPointer() : current->externalData.GetPointer();
+        if (next == nullptr) {
+            return current;
+        }
+        current = next;
+    }
+}
+
 RkgOwnedPtr<RkProductInformation>& RkProductOccurence::GetEffectiveProductInformation() {
     return const_cast<RkgOwnedPtr<RkProductInformation>&>(EffectiveInformationAt(0));
 }

@@ -132,6 +132,10 @@ public:
 
     RkgCountedPtr<RkPartDefinition>& GetEffectivePartDefinition();
     RkgCountedPtr<RkProductOccurence>& GetEffectiveExternalData();
+    // The occurrence reached by following the prototype, or without one the
+    // external data, as far as they go; itself when it has neither. A chain
+    // deeper than the walk bound raises RkStrongAssertFailed.
+    RkProductOccurence* GetDefiningOccurrence();
     RkgOwnedPtr<RkProductInformation>& GetEffectiveProductInformation();
     const RkgOwnedPtr<RkProductInformation>& GetEffectiveProductInformation() const;
     RkgOwnedPtr<RkProductInformation>& GetProductInformationOfPrototypes();

@@ -3,9 +3,7 @@
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkSerialization.h"
 
-// The key bytes come from the entity-key computation of the filters; until
-// it exists every key is empty, which the reader reads as naming nothing.
-std::uint32_t RkSerialization::WriteEntityKey(const RkPRCAllBase* /*entity*/) { return WriteUnsignedInteger(0); }
+// RkSerialization::WriteEntityKey is defined with the key writers.
 
 std::uint32_t RkDeserialization::ReadEntityKey(std::int32_t /*fileStructureIndex*/, std::uint32_t /*entityIndex*/,
                                                RkgCountedPtr<RkPRCAllBase>& out) {

@@ -10,16 +10,13 @@
 #include "model/RkProductRelationship.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "rkgeom/stream/RkgOutputSink.h"
+#include "serialization/core/RkMemorySections.h"
 #include "serialization/core/RkNativeObjectFactory.h"
 #include "serialization/core/RkProductInformationRecords.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 
 namespace {
-
-// Blocks are plain bit sections written whole into memory.
-constexpr std::uint32_t kWholeSection = 0;
 
 using ItemList = RkgArray<RkgCountedPtr<RkRepresentationItem>>;
 
@@ -32,24 +29,13 @@ struct Blocks {
     template <class Write>
     void Add(Write&& write) {
         RkgArray<std::uint8_t> bytes;
-        bool written = false;
-        {
-            RkgMemoryOutputSink sink(bytes);
-            RkgOutputBuffer out(&sink, kWholeSection, 0);
-            RkSerializationWriteContext context(version);
-            RkSerialization stream(modelFile);
-            stream.SetOutput(&out);
-            stream.SetWriteContext(&context);
-            write(stream, context);
-            stream.EndSection();
-            written = stream.GetStatus() == 0 && out.GetStatus() == 0;
-            stream.SetOutput(nullptr);
-        }
-        if (!written) {
+        const std::uint32_t size = palvex::detail::WriteMemorySection(version, modelFile, write, bytes);
+        // An empty block is a failed one: every record writes its type id.
+        if (size == 0) {
             lost = true;
             return;
         }
-        record->words.Append(bytes.size);
+        record->words.Append(size);
         record->bytes.AppendArray(bytes);
     }
 
