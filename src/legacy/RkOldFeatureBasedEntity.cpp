@@ -2,6 +2,7 @@
 
 #include <array>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/RkTypeIds.h"
@@ -62,9 +63,10 @@ class CopySourceResolver {
 public:
     explicit CopySourceResolver(const RkMapPtrToPtr& map) : map(map) {}
 
-    void Parameters(const RkFeatureParameter* from, RkFeatureParameter* to, std::uint32_t depth) {
+    // True when `to` is a copy parameter whose source was resolved here.
+    bool Parameters(const RkFeatureParameter* from, RkFeatureParameter* to, std::uint32_t depth) {
         if (from == nullptr || to == nullptr || from->GetType() != to->GetType() || depth > kMaxDepth) {
-            return;
+            return false;
         }
         if (from->IsOfType(kCopyParameterType)) {
             const auto* source = static_cast<const RkFeatureParameterCopy*>(from);
@@ -73,13 +75,14 @@ public:
             if (copy->Source == nullptr && source->Source != nullptr &&
                 map.Lookup(reinterpret_cast<std::uintptr_t>(source->Source), mapped) && mapped != 0) {
                 copy->Source = reinterpret_cast<RkFeatureParameter*>(mapped);
+                return true;
             }
-            return;
+            return false;
         }
         if (from->IsOfType(kSingleParameterType)) {
             Features(static_cast<const RkFeatureParameterSingle*>(from)->Feature.GetPointer(),
                      static_cast<RkFeatureParameterSingle*>(to)->Feature.GetPointer(), depth);
-            return;
+            return false;
         }
         if (from->IsOfType(kArrayParameterType)) {
             const auto& sources = static_cast<const RkFeatureParameterArray*>(from)->Features;
@@ -88,6 +91,7 @@ public:
                 Features(sources.data[i].GetPointer(), copies.data[i].GetPointer(), depth);
             }
         }
+        return false;
     }
 
 private:
@@ -100,12 +104,52 @@ private:
             return;
         }
         for (std::uint32_t i = 0; i < from->Parameters.size && i < to->Parameters.size; ++i) {
-            Parameters(from->Parameters.data[i].Get(), to->Parameters.data[i].Get(), depth + 1);
+            RkFeatureParameter* const copy = to->Parameters.data[i].Get();
+            // Resolved now: the feature enters its new source's owners.
+            if (Parameters(from->Parameters.data[i].Get(), copy, depth + 1)) {
+                copy->AddFeatureBasedEntity(to);
+            }
         }
     }
 
     const RkMapPtrToPtr& map;
 };
+
+// Every copy parameter of the trees below `roots`, each feature walked
+// once (shared features and damaged rings included), without recursion.
+template <class Visit>
+void ForEachCopyParameter(const RkOldFeatureBasedEntity::ParameterList& roots, Visit&& visit) {
+    std::vector<const RkFeature*> pending;
+    std::unordered_set<const RkFeature*> seen;
+    const auto take = [&](RkFeatureParameter* parameter) {
+        if (parameter == nullptr) {
+            return;
+        }
+        if (parameter->IsOfType(kCopyParameterType)) {
+            visit(*static_cast<RkFeatureParameterCopy*>(parameter));
+        } else if (parameter->IsOfType(kSingleParameterType)) {
+            pending.push_back(static_cast<RkFeatureParameterSingle*>(parameter)->Feature.GetPointer());
+        } else if (parameter->IsOfType(kArrayParameterType)) {
+            const auto& features = static_cast<RkFeatureParameterArray*>(parameter)->Features;
+            for (std::uint32_t i = 0; i < features.size; ++i) {
+                pending.push_back(features.data[i].GetPointer());
+            }
+        }
+    };
+    for (std::uint32_t i = 0; i < roots.size; ++i) {
+        take(roots.data[i].Get());
+    }
+    while (!pending.empty()) {
+        const RkFeature* const feature = pending.back();
+        pending.pop_back();
+        if (feature == nullptr || !seen.insert(feature).second) {
+            continue;
+        }
+        for (std::uint32_t i = 0; i < feature->Parameters.size; ++i) {
+            take(feature->Parameters.data[i].Get());
+        }
+    }
+}
 
 }  // namespace
 
@@ -193,7 +237,22 @@ RkOldFeatureBasedEntity::~RkOldFeatureBasedEntity() {
             parameter->RemoveFeatureBasedEntity(this);
         }
     }
+    std::unordered_set<const RkFeatureParameter*> going;
+    for (std::uint32_t i = 0; i < featureParameters.size; ++i) {
+        going.insert(featureParameters.data[i].Get());
+    }
+    DetachCopiesOf(going);
     featureParameters.Clear();
+}
+
+void RkOldFeatureBasedEntity::DetachCopiesOf(const std::unordered_set<const RkFeatureParameter*>& going) {
+    // A copy parameter anywhere in the trees (a feature may outlive the
+    // entity) must not keep naming a parameter that is destroyed.
+    ForEachCopyParameter(featureParameters, [&](RkFeatureParameterCopy& copy) {
+        if (copy.Source != nullptr && going.count(copy.Source) != 0) {
+            copy.Source = nullptr;
+        }
+    });
 }
 
 std::uint32_t RkOldFeatureBasedEntity::GetType() const { return kRkOldFeatureBasedEntityType; }
@@ -332,13 +391,7 @@ std::uint32_t RkOldFeatureBasedEntity::RemoveFeature(const RkFeatureParameter* f
             continue;
         }
         held->RemoveFeatureBasedEntity(this);
-        // No copy parameter may keep naming what goes.
-        for (std::uint32_t j = 0; j < featureParameters.size; ++j) {
-            RkFeatureParameter* const other = featureParameters.data[j].Get();
-            if (IsCopyParameter(other) && static_cast<RkFeatureParameterCopy*>(other)->Source == held) {
-                static_cast<RkFeatureParameterCopy*>(other)->Source = nullptr;
-            }
-        }
+        DetachCopiesOf({held});
         featureParameters.RemoveAt(i);
         // A feature the removed parameter shared with another stays owned.
         RegisterWithFeatures();
@@ -365,7 +418,7 @@ std::uint32_t RkOldFeatureBasedEntity::ReplaceItem(const RkgCountedPtr<RkReprese
     return 0;
 }
 
-std::uint32_t RkOldFeatureBasedEntity::CheckValidity() {
+std::uint32_t RkOldFeatureBasedEntity::CheckValidity() const {
     for (std::uint32_t i = 0; i < featureParameters.size; ++i) {
         std::uint32_t count = 0;
         const RkgCountedPtr<RkFeature>* features = featureParameters.data[i]->GetFeatures(count);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 
 #include "geometry/RkRepresentationItem.h"
 #include "geometry/features/RkFeatureParameter.h"
@@ -92,7 +93,7 @@ public:
                                    RkgArray<RkgCountedPtr<RkRepresentationItem>>& output);
     // Slot 42: every feature of every parameter checked against the entity;
     // the first nonzero answer, else 0.
-    std::uint32_t CheckValidity();
+    std::uint32_t CheckValidity() const;
 
     // Takes over a parameter no one else holds: the entity keeps its Clone,
     // registered with the entity, and destroys the given one. The new index,
@@ -158,6 +159,8 @@ private:
     // Drops the lookup maps after a removal; the next lookup rebuilds them.
     void ForgetItemIndex() noexcept;
     void NoteAppended(bool result, const RkRepresentationItem* item, std::uint32_t index);
+    // Copy parameters in the trees that name one of these lose their source.
+    void DetachCopiesOf(const std::unordered_set<const RkFeatureParameter*>& going);
 
     ParameterList featureParameters;
     ItemList resultItems;

@@ -1,5 +1,6 @@
 #include "model/RkFeatureBasedEntityItems.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "base/RkGraphics.h"
@@ -122,13 +123,18 @@ std::uint32_t RkOldFeatureBasedEntity::RemoveRepresentationItem(const RkgCounted
     if (all) {
         return 1;
     }
-    for (std::uint32_t i = count; i-- > 0;) {
-        if (!depends[i]) {
-            continue;
+    std::unordered_set<const RkFeatureParameter*> going;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (depends[i]) {
+            featureParameters.data[i]->RemoveFeatureBasedEntity(this);
+            going.insert(featureParameters.data[i].Get());
         }
-        RkFeatureParameter* const held = featureParameters.data[i].Get();
-        held->RemoveFeatureBasedEntity(this);
-        featureParameters.RemoveAt(i);
+    }
+    DetachCopiesOf(going);
+    for (std::uint32_t i = count; i-- > 0;) {
+        if (depends[i]) {
+            featureParameters.RemoveAt(i);
+        }
     }
     // A feature a removed parameter shared with a remaining one stays owned.
     RegisterWithFeatures();
