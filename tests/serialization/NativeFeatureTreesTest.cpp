@@ -38,7 +38,7 @@ using ItemPtr = RkgCountedPtr<RkRepresentationItem>;
 
 class NativeFeatureTreesTest : public palvex::test::SessionTest {};
 
-constexpr std::uint32_t kGates[] = {3051, 3100, 3101, 4014, 4015, 5076, 5077, 6299, 6300, 8227};
+constexpr std::uint32_t kGates[] = {3051, 3100, 3101, 3278, 3279, 4014, 4015, 5076, 5077, 6299, 6300, 8227};
 
 ItemPtr Point(double x) { return ItemPtr(new RkPoint(Point3{x, 0, 0})); }
 
@@ -230,6 +230,54 @@ TEST_F(NativeFeatureTreesTest, TreesTravelInsideAnEntityAtEveryGate) {
         EXPECT_TRUE(label->Value == RkString(u"pad"));
         EXPECT_EQ(side->Value, 3);
     }
+}
+
+// Below 3051 an entity's features take the older layout: every occurrence in
+// full (sharing is not kept), results by the write index of the entity's
+// items, the first item reference in full; the reader resolves both against
+// the entity's own items.
+TEST_F(NativeFeatureTreesTest, BelowTheTableLayoutAnEntityKeepsItsTreeByValue) {
+    const std::uint32_t version = 3050;
+    Sample sample;
+    RkSerializationWriteContext context(version);
+    sample.entity->PrepareSerialize(context);
+    context.EntityTable().PrepareIndices();
+    std::uint32_t status = 0;
+    const Bits bits = LegacyCsgBits(LegacyCsgTarget{version, &context, nullptr},
+                                    [&](RkSerialization& s) { sample.entity->Serialize(s); }, &status);
+    ASSERT_EQ(status, 0u);
+    LegacyCsgReader reader(bits, version);
+    reader.context.EntityTable().KeepEntities = 1;
+    RkgCountedPtr<RkgCountedObjectWithType> object;
+    ASSERT_EQ(CreateObjectFromTypeId(reader.stream, object), 1u);
+    ASSERT_EQ(reader.Status(), 0u);
+    const auto* entity = dynamic_cast<const RkOldFeatureBasedEntity*>(object.GetPointer());
+    ASSERT_NE(entity, nullptr);
+    const RkFeature* root = Root(*entity);
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(HasName(*root, 0, u"Body"));
+    // Each child in a single parameter of its own: two pads, the curve and
+    // the four atoms.
+    ASSERT_EQ(root->Parameters.size, 6u);
+    const RkFeature* extrusion = Child(*root, 0, 0);
+    const RkFeature* curve = Child(*root, 1, 0);
+    ASSERT_NE(extrusion, nullptr);
+    ASSERT_NE(curve, nullptr);
+    ASSERT_NE(Child(*curve, 0, 0), nullptr);
+    EXPECT_NE(Child(*curve, 0, 0), extrusion);
+    EXPECT_TRUE(HasName(*Child(*curve, 0, 0), 0, u"Extrude"));
+    const auto* count = dynamic_cast<const RkFeatureAtomInt*>(Child(*root, 2, 0));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->Value, -5);
+    ItemPtr item;
+    EXPECT_EQ(extrusion->GetResultReferenceItem(item, 0).GetPointer(), entity->ResultItems().data[0].GetPointer());
+    EXPECT_EQ(curve->GetResultReferenceItem(item, 0).GetPointer(), entity->ResultItems().data[1].GetPointer());
+    EXPECT_EQ(entity->ResultItems().size, 2u);
+    // The item read in full is an item of the entity: its reference items
+    // gain it (the layout's limit).
+    ASSERT_TRUE(extrusion->GetItemReferenceItem(item, 0));
+    EXPECT_GE(entity->ReferenceItems().Find(item), 0);
+    EXPECT_EQ(const_cast<RkFeature*>(root)->CheckValidity(*entity), 0u);
 }
 
 namespace {
