@@ -2,7 +2,9 @@
 // and 10^4 features (depth 4, one in ten shared by a second parent, each
 // with a result and an item reference among 10^3 items), outside and inside
 // an entity's copy context, and the pruning of one item. Counters: features
-// per second. The entity's native rows come with its native layout.
+// per second. The same tree in a feature-based entity (its 10^3 items as
+// results): native write and read at 8227 (bits per feature), Clone,
+// ShallowCopy and the removal of one item.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,13 @@
 #include "geometry/features/RkFeature.h"
 #include "geometry/features/RkFeatureParameter.h"
 #include "geometry/features/RkFeatureReferenceGeometry.h"
+#include "legacy/RkOldFeatureBasedEntity.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
+#include "rkgeom/stream/RkgOutputSink.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkSerializationWriteContext.h"
 #include "session/RkStepSession.h"
 
 namespace {
@@ -130,11 +139,132 @@ void BM_FeatureTreeRemoveItem(benchmark::State& state) {
     }
 }
 
+// The tree's root in one single parameter of an entity whose results are
+// the tree's items.
+RkgCountedPtr<RkOldFeatureBasedEntity> EntityOf(const Tree& tree) {
+    RkgCountedPtr<RkOldFeatureBasedEntity> entity(new RkOldFeatureBasedEntity);
+    for (std::uint32_t i = 0; i < tree.items.size; ++i) {
+        entity->AddResultItem(tree.items.data[i], nullptr);
+    }
+    auto* parameter = new RkFeatureParameterSingle();
+    parameter->Feature = tree.root;
+    entity->AddFeature(parameter);
+    return entity;
+}
+
+constexpr std::uint32_t kNativeVersion = 8227;
+
+// The entity's record at kNativeVersion; false when the write fails.
+bool WriteEntity(RkOldFeatureBasedEntity& entity, std::vector<std::uint8_t>& bytes) {
+    RkSerializationWriteContext context(kNativeVersion);
+    entity.PrepareSerialize(context);
+    RkSerialization stream;
+    RkgArray<std::uint8_t> out;
+    RkgMemoryOutputSink sink{out};
+    RkgOutputBuffer buffer(&sink, 0, 0);
+    stream.SetOutput(&buffer);
+    stream.SetWriteContext(&context);
+    entity.SerializeData(stream);
+    const bool fine = stream.GetStatus() == 0;
+    stream.EndSection();
+    stream.SetOutput(nullptr);
+    bytes.assign(out.data, out.data + out.size);
+    return fine;
+}
+
+bool ReadEntity(const std::vector<std::uint8_t>& bytes) {
+    RkDeserializationContext context(kNativeVersion);
+    RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+    stream.SetReadContext(&context);
+    const RkgCountedPtr<RkOldFeatureBasedEntity> entity(new RkOldFeatureBasedEntity);
+    return entity->Deserialize(stream) == 1;
+}
+
+constexpr const char* kNoFeatureRecord = "the features' native record fails its write here";
+
+void BM_EntityNativeWrite(benchmark::State& state) {
+    Session();
+    const Tree tree = Build(static_cast<std::uint32_t>(state.range(0)));
+    const auto entity = EntityOf(tree);
+    std::vector<std::uint8_t> bytes;
+    if (!WriteEntity(*entity, bytes)) {
+        state.SkipWithError(kNoFeatureRecord);
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WriteEntity(*entity, bytes));
+    }
+    state.counters["features/s"] =
+        benchmark::Counter(static_cast<double>(tree.features), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bits/feature"] = 8.0 * static_cast<double>(bytes.size()) / tree.features;
+}
+
+void BM_EntityNativeRead(benchmark::State& state) {
+    Session();
+    const Tree tree = Build(static_cast<std::uint32_t>(state.range(0)));
+    const auto entity = EntityOf(tree);
+    std::vector<std::uint8_t> bytes;
+    if (!WriteEntity(*entity, bytes) || !ReadEntity(bytes)) {
+        state.SkipWithError(kNoFeatureRecord);
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ReadEntity(bytes));
+    }
+    state.counters["features/s"] =
+        benchmark::Counter(static_cast<double>(tree.features), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_EntityClone(benchmark::State& state) {
+    Session();
+    const Tree tree = Build(static_cast<std::uint32_t>(state.range(0)));
+    const auto entity = EntityOf(tree);
+    for (auto _ : state) {
+        const RkgCountedPtr<RkRepresentationItem> copy(entity->Clone());
+        benchmark::DoNotOptimize(copy.GetPointer());
+    }
+    state.counters["features/s"] =
+        benchmark::Counter(static_cast<double>(tree.features), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_EntityShallowCopy(benchmark::State& state) {
+    Session();
+    const Tree tree = Build(static_cast<std::uint32_t>(state.range(0)));
+    const auto entity = EntityOf(tree);
+    for (auto _ : state) {
+        const RkgCountedPtr<RkRepresentationItem> copy(entity->ShallowCopy());
+        benchmark::DoNotOptimize(copy.GetPointer());
+    }
+    state.counters["features/s"] =
+        benchmark::Counter(static_cast<double>(tree.features), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_EntityRemoveItem(benchmark::State& state) {
+    Session();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Tree tree = Build(static_cast<std::uint32_t>(state.range(0)));
+        auto entity = EntityOf(tree);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(entity->RemoveRepresentationItem(tree.items.data[5], 0));
+        state.PauseTiming();
+        entity = nullptr;
+        tree = Tree();
+        state.ResumeTiming();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_FeatureTreeClone)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FeatureTreeShallowCopy)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FeatureTreeCloneInEntityCopy)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FeatureTreeRemoveItem)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_EntityNativeWrite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntityNativeRead)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntityClone)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntityShallowCopy)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntityRemoveItem)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
