@@ -26,7 +26,6 @@
 #include "geometry/features/RkFeatureReferenceGeometry.h"
 #include "legacy/extraction/RkFeatureExtractParameters.h"
 #include "legacy/features/RkFeatureReference.h"
-#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "support/SessionTest.h"
 
@@ -502,6 +501,16 @@ TEST_F(FeatureExtraction, CopyParametersPlaceWhatTheyReachByTheirChain) {
          {Point3(1, 2, 3), Point3(1, 2, 3)}},
         {"a copy of nothing", [](PatternTree& t) { CopyOf(*t.root, nullptr, Translation(Point3(10, 0, 0))); },
          {Point3(1, 2, 3)}},
+        // A stream may hold a copy without transformation: it places nothing
+        // itself, the rest of its chain still does.
+        {"a copy without transformation", [](PatternTree& t) { CopyOf(*t.root, t.source, nullptr); },
+         {Point3(1, 2, 3), Point3(1, 2, 3)}},
+        {"a chain with a link without transformation",
+         [](PatternTree& t) {
+             RkFeatureParameterCopy* first = CopyOf(*t.root, t.source, nullptr);
+             CopyOf(*t.root, first, Translation(Point3(0, 5, 0)));
+         },
+         {Point3(1, 2, 3), Point3(1, 2, 3), Point3(1, 7, 3)}},
     };
     for (const Row& row : rows) {
         PatternTree tree;
@@ -518,20 +527,6 @@ TEST_F(FeatureExtraction, CopyParametersPlaceWhatTheyReachByTheirChain) {
         EXPECT_EQ(tree.point->GetCoordinateSystem(), nullptr) << row.what;
         EXPECT_EQ(Extract(*tree.root, 2).size, 0u) << row.what;
     }
-}
-
-TEST_F(FeatureExtraction, ACopyParameterWithoutTransformationIsABrokenTree) {
-    PatternTree tree;
-    CopyOf(*tree.root, tree.source, nullptr);
-    Output output;
-    EXPECT_THROW(tree.root->ExtractFeature(WithMode(1), 1e-6, output), RkStrongAssertFailed);
-    // A chain whose source copy has none is broken too.
-    // (Declared first: the tree's copy reaches it until the tree is gone.)
-    RkFeatureParameterCopy broken;
-    PatternTree chained;
-    broken.Source = chained.source;
-    CopyOf(*chained.root, &broken, csgtest::Translation(Point3(1, 0, 0)));
-    EXPECT_THROW(chained.root->ExtractFeature(WithMode(3), 1e-6, output), RkStrongAssertFailed);
 }
 
 }  // namespace

@@ -20,7 +20,6 @@
 #include "legacy/extraction/FeatureExtractionWalk.h"
 #include "legacy/extraction/RkFeatureExtractParameters.h"
 #include "legacy/features/RkFeatureReference.h"
-#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/curves/RkgLine.h"
@@ -125,21 +124,20 @@ void TakeReferencedItem(const RkFeatureReferenceGeometry* reference, FeatureExtr
 
 // The transformation of a copy parameter's chain: the product of its
 // transformations from the parameter to the first source that is no copy.
-// Null when a matrix or the product has no transformation form. A copy
-// without transformation is a broken tree and raises.
+// A copy without transformation, which a stream may hold, places nothing
+// itself. Null when a matrix or the product has no transformation form.
 RkgCountedPtr<RkTransformation3d> ChainTransformation(const RkFeatureParameterCopy& first) {
     RkMatrix product;
     Matrix4Identity(product);
     const RkFeatureParameterCopy* copy = &first;
-    for (std::uint32_t step = 0; copy != nullptr; ++step) {
-        if (copy->Transformation.IsNull() || step == kMaxCopyChain) {
-            RaiseStrongAssert();
+    for (std::uint32_t step = 0; copy != nullptr && step < kMaxCopyChain; ++step) {
+        if (!copy->Transformation.IsNull()) {
+            RkMatrix matrix;
+            if (copy->Transformation->GetMatrix(matrix) != 0) {
+                return {};
+            }
+            Matrix4Multiply(product, matrix);
         }
-        RkMatrix matrix;
-        if (copy->Transformation->GetMatrix(matrix) != 0) {
-            return {};
-        }
-        Matrix4Multiply(product, matrix);
         const RkFeatureParameter* source = copy->Source;
         copy = source != nullptr && source->IsOfType(kCopyParameterType)
                    ? static_cast<const RkFeatureParameterCopy*>(source)
@@ -177,9 +175,10 @@ void RkFeature::ExtractFeatureItems(FeatureExtractionWalk& walk, ItemList& outpu
         }
     };
     for (std::uint32_t p = 0; p < Parameters.size; ++p) {
+        // A parameter slot may stay empty (a copy that failed keeps it).
         const RkFeatureParameter* parameter = Parameters.data[p].Get();
         if (parameter == nullptr) {
-            RaiseStrongAssert();
+            continue;
         }
         std::uint32_t count = 0;
         const RkgCountedPtr<RkFeature>* children = parameter->GetFeatures(count);
