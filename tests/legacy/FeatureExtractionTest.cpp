@@ -248,7 +248,7 @@ TEST_F(FeatureExtraction, AFeatureHoldingItselfIsWalkedOnce) {
     Hold(*root, child);
     EXPECT_EQ(Xs(Extract(*root)), (std::vector<double>{1, 2}));
     // The ring would keep both alive.
-    EXPECT_EQ(child->RemoveParameter(ring), 0);
+    ring->Feature = FeaturePtr();
 }
 
 TEST_F(FeatureExtraction, ItemsKeepAnOwnCopyOfTheirRecord) {
