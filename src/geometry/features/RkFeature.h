@@ -19,6 +19,7 @@
 class RkFeatureExtractParameters;
 class RkFeatureFunctionsHandler;
 class RkFeatureParameter;
+class RkFeatureTable;
 class RkMapPtrToPtr;
 class RkOldFeatureBasedEntity;
 
@@ -60,9 +61,20 @@ public:
     // 1000251.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
-    // The native form comes with the feature tree's layouts: until then the
-    // write fails visibly (status 1 and a trace).
+    // The type id GetType answers, then the content. Inside a table with
+    // items (from 3051) a feature written before is its index alone.
     void Serialize(RkSerialization& stream) override;
+    // The content: the table layout from 3051 inside a table with items,
+    // else the older self-contained one. 1 written in full, 2 written as the
+    // index of a feature written before (a subclass adds nothing then), 0
+    // when the write failed (output status set).
+    std::uint32_t SerializeData(RkSerialization& stream);
+    // The content after the type id (and the factory's back-reference flag).
+    // 1, or 0 with the input status set; what was read stays.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The step's preparation, then the geometry's; the children and the
+    // referenced items are prepared by the context's PrepareFeature.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
 
     // Slots 22 to 25: bit 0 of Flags; flag 1 is never set. SetFlag0 answers
     // the new byte and leaves the other bits.
@@ -204,6 +216,18 @@ private:
     // The module's answer to a kind query: its status, the kind in `kind`.
     std::uint32_t QueryKind(std::int32_t& kind);
 
+    // The native layouts after the names (defined with the native forms).
+    struct PendingItems {
+        RkgCountedPtr<RkRepresentationItem> result;
+        RkgCountedPtr<RkRepresentationItem> reference;
+    };
+    std::uint32_t SerializeTableLayout(RkSerialization& stream, RkFeatureTable& table);
+    std::uint32_t SerializeOlderLayout(RkSerialization& stream);
+    void SerializeGeometryAndHandler(RkSerialization& stream);
+    std::uint32_t DeserializeTableLayout(RkDeserialization& stream, RkFeatureTable& table, PendingItems& pending);
+    std::uint32_t DeserializeOlderLayout(RkDeserialization& stream, PendingItems& pending);
+    std::uint32_t DeserializeGeometryAndHandler(RkDeserialization& stream);
+
     RkStep* geometry = nullptr;
 };
 
@@ -289,6 +313,10 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     RkFeature* Clone() const override;
     RkFeature* ShallowCopy() const override;
+    // The feature's content, then Value.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeData(RkSerialization& stream);
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 
     std::unique_ptr<RkgArray<std::uint32_t>> Values;
     std::int32_t Value = 0;
@@ -305,6 +333,10 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     RkFeature* Clone() const override;
     RkFeature* ShallowCopy() const override;
+    // The feature's content, then Value.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeData(RkSerialization& stream);
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 
     std::unique_ptr<RkgArray<double>> Values;
     double Value = 0.0;
@@ -322,6 +354,10 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     RkFeature* Clone() const override;
     RkFeature* ShallowCopy() const override;
+    // The feature's content, then Value.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeData(RkSerialization& stream);
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 
     std::unique_ptr<RkgArray<RkString>> Values;
     RkString Value;
