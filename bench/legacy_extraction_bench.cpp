@@ -1,13 +1,14 @@
-// Extraction of legacy CSG nodes and curve items into construction items:
-// slot 40 of 10^4 nodes of each class that extracts (unplaced, and a torus
-// row placed by 16 transformations that the session's table shares);
-// RkCurve::Extract of 10^4 composites of a line, an arc, a B-spline that is
-// a line and a free B-spline; ConvertWithinTolerance calls per second on a
-// B-spline circle, a B-spline line and a free B-spline; ExtractFeature on a
-// tree of fan-out 4 and depth 5 to 10 whose nodes refer to 10^3 items, so
-// that the growth per node with the depth shows. Counters: nodes (curves,
-// calls) per second and items made per node. No peer: OpenCASCADE has no
-// such extraction, and 7.6 no curve-to-analytic converter.
+// Extraction of legacy CSG nodes, curve items and feature trees into
+// construction items: slot 40 of 10^4 nodes of each class that extracts
+// (unplaced, and a torus row placed by 16 transformations that the session's
+// table shares), B-rep and imported primitives among them; RkCurve::Extract
+// of 10^4 composites of a line, an arc, a B-spline that is a line and a free
+// B-spline; ConvertWithinTolerance calls per second on a B-spline circle, a
+// B-spline line and a free B-spline; ExtractFeature on trees of fan-out 4 and
+// depth 5 to 10 whose nodes refer to 10^3 items, so that the growth per node
+// with the depth shows. Counters: nodes (curves, calls) per second and items
+// made per node. No peer: OpenCASCADE has no such extraction, and 7.6 no
+// curve-to-analytic converter.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,8 @@
 #include "geometry/features/RkFeature.h"
 #include "geometry/features/RkFeatureParameter.h"
 #include "geometry/features/RkFeatureReferenceGeometry.h"
+#include "legacy/RkImportedSolid.h"
+#include "legacy/csg/RkCsgPlaceholderPrimitives.h"
 #include "legacy/csg/RkCsgPrimitives.h"
 #include "legacy/csg/RkElements.h"
 #include "legacy/csg/RkHalfSpaceSolid.h"
@@ -34,6 +37,8 @@
 #include "legacy/csg/RkSweptAreaSolid.h"
 #include "legacy/csg/RkTorus.h"
 #include "legacy/extraction/RkFeatureExtractParameters.h"
+#include "model/RkPartDefinition.h"
+#include "model/RkProductOccurence.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/curves/RkgCompositeCurve.h"
 #include "rkgeom/curves/RkgConic.h"
@@ -324,6 +329,27 @@ const struct Row {
          auto* n = new RkProjectionPrimitive();
          n->BaseSurface = CurveItem(i);
          n->ReferencePlane = PlaneAt(i);
+         return n;
+     }},
+    // A one-face model on a plane, placed by the primitive.
+    {"brep_primitive",
+     [](std::uint32_t i) {
+         auto* n = new RkBrepPrimitive();
+         RkBrepModel* model = nullptr;
+         RkBrepModel::CreateFromSurface(new RkgPlane(Frame(Point3(0, 0, i))), model);
+         n->BrepModel = model;
+         n->Transformation = new RkCartesianTransformation3d(Frame(Point3(0, 0, 1)), false, 1.0);
+         return n;
+     }},
+    // An occurrence located by (5, 0, 0) whose part holds one curve.
+    {"imported_solid",
+     [](std::uint32_t i) {
+         const RkgCountedPtr<RkPartDefinition> part(new RkPartDefinition());
+         part->AddRepresentationItem(CurveItem(i), false);
+         const RkgCountedPtr<RkProductOccurence> occurrence(new RkProductOccurence(
+             nullptr, part, new RkCartesianTransformation3d(Frame(Point3(5, 0, 0)), false, 1.0), nullptr));
+         auto* n = new RkImportedSolid();
+         n->SetImportedOccurrence(occurrence.GetPointer());
          return n;
      }},
 };
