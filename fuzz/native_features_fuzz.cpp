@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "FeatureExtractionPass.h"
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "base/RkTypeIds.h"
@@ -242,5 +243,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (version >= 4015) {
         PALVEX_FUZZ_CHECK(again == bytes);
     }
+
+    // Extraction pass: the input read again and every entity, solid and
+    // feature in it extracted in Modes 1, 2 and 3.
+    palvex::fuzz::ExtractFeatureTargetInput(data[1], data + 2, size - 2, version, owner.entity.GetPointer());
     return 0;
 }

@@ -144,6 +144,24 @@ public:
     // Whether the entity may hold the item as a result or reference.
     static bool IsAcceptedResultItem(const RkRepresentationItem* item);
 
+    // Slot 32: the output emptied, then each result item's extraction (its
+    // own copy of the parameters) appended in order; reference items give
+    // nothing. The last nonzero status, else 0.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
+    // Slot 39: every item the result and reference items collect (a set
+    // through its members) converts with the options' approximation mode set,
+    // the trees' face references in place of `references` and the caller's
+    // holders. The items' answers are not looked at: 0.
+    std::uint32_t Convert(const RkBrepConversionOptions& options,
+                          RkgArray<RkgCountedPtr<RkReferenceOnTopoItem>>& references,
+                          RkgArray<RkgCountedPtr<RkgCountedObjectWithType>>& referenceHolders) override;
+    // A new entity, handed out at once through `out` (count 0), with this
+    // entity's settings and deep copies of its trees registered with it; no
+    // item moves. 0, or 0xFFFFFFFF (the entity still in `out`) when a face
+    // reference collection of the copies fails.
+    std::uint32_t CreateConverted(const RkBrepConversionOptions& options, RkOldFeatureBasedEntity*& out) const;
+
 private:
     struct ItemIndex;
     struct ItemPart {};

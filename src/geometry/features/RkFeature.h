@@ -16,11 +16,16 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 
+class RkFeatureExtractParameters;
 class RkFeatureFunctionsHandler;
 class RkFeatureParameter;
 class RkFeatureTable;
 class RkMapPtrToPtr;
 class RkOldFeatureBasedEntity;
+
+namespace palvex::detail {
+struct FeatureExtractionWalk;
+}
 
 // An owner copies a parameter through its Clone: the class is abstract, and a
 // copy keeps the source's own class.
@@ -111,6 +116,11 @@ public:
     // or a result), every result reference one of its results, and so for
     // the children. 0, or 0xFFFFFFFF at the first that does not.
     virtual std::uint32_t CheckValidity(const RkOldFeatureBasedEntity& entity);
+    // Slot 39: appends copies of the referenced items (or the faces the
+    // references name), then the children's items, those under a copy
+    // parameter placed by its chain. Nothing in Mode 2; always 0. The kinds
+    // answer through ExtractFeatureItems, which the walk shares.
+    virtual std::uint32_t ExtractFeature(RkFeatureExtractParameters parameters, double tolerance, ItemList& output);
 
     // The module answers kind 2 or 4.
     bool IsKind2Or4();
@@ -178,6 +188,11 @@ public:
     ReferenceList ResultReferences;
 
 protected:
+    // The walk behind ExtractFeature, with one list of taken items along it:
+    // what a call takes is cut away again when it returns, so a child sees
+    // its ancestors' items and siblings stay apart.
+    virtual void ExtractFeatureItems(palvex::detail::FeatureExtractionWalk& walk, ItemList& output);
+
     // The deep part of Clone on a copy made by the copy constructor: each
     // parameter replaced by the source's DeepCopy, the references re-pointed
     // (unknown items cloned).
@@ -281,6 +296,10 @@ public:
     RkFeature* ShallowCopy() const override;
     // False, whatever the children hold.
     bool HasFaceResult() override;
+
+protected:
+    // Nothing: an atom holds a value, no geometry.
+    void ExtractFeatureItems(palvex::detail::FeatureExtractionWalk& walk, ItemList& output) override;
 };
 
 class PALVEX_API RkFeatureAtomInt : public RkFeatureAtom {
