@@ -1,0 +1,63 @@
+#pragma once
+// The static B-rep repairs that work on the library's topology alone: faces
+// on the UV box of a surface, the coedges around a vertex, and the manifold
+// repair the compressed writer asks for (not written yet: a body that is
+// manifold already answers 0, any other 1, so the writer stores it plain).
+
+#include <cstdint>
+
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+
+class RkBrepData;
+class RkCoEdge;
+class RkFace;
+class RkgSurface;
+
+class PALVEX_API RkBrepHealer {
+public:
+    RkBrepHealer() noexcept = default;
+
+    // A loop of one coedge per side of the UV rectangle, counter-clockwise
+    // from (umin, vmin), sides whose 3D image is a point within the
+    // tolerance left out, the far side of a closed direction on its near
+    // side's edge (orientation 0, neighbour of the first), vertices at the
+    // side starts when asked. Without face a new one on a copy of the
+    // surface over its domain; a given face gets the loop on its own domain
+    // (20, nothing changed, when that reaches outside the surface's) and the
+    // surface's domain afterwards. A failed evaluation's status and -1 for a
+    // failed segment, with nothing changed.
+    static std::int32_t BuildDomainFace(const RkgSurface& surface, double tolerance, RkgCountedPtr<RkFace>& face,
+                                        bool withVertices);
+    // New B-rep data of one connex, one shell and that face, in a new
+    // context of behaviour 12 with the tolerance. Out null first; 0 or the
+    // status of the face or the data.
+    static std::int32_t CreateBrepDataFromSurface(const RkgSurface& surface, double tolerance,
+                                                  RkgCountedPtr<RkBrepData>& out, bool withVertices);
+    // False for an empty interval; else min - tolerance < value < max +
+    // tolerance, the bounds included unless strict.
+    static bool IsInInterval(const Interval& interval, double value, bool strict, double tolerance);
+
+    // Every coedge that starts or ends at the vertex at the end (atEnd) or
+    // the start of the coedge's edge, found from the neighbour rings and the
+    // loops alone, each once; flags[k] is 1 when the vertex is at coedge k's
+    // end in its loop's order. Both arrays are emptied first. 0.
+    static std::int32_t GetCoEdgesAroundVertex(RkCoEdge& coedge, bool atEnd,
+                                               RkgArray<RkgCountedPtr<RkCoEdge>>& coedges,
+                                               RkgArray<std::uint8_t>& flags);
+    // The same walk appending to the arrays as they are. 0.
+    static std::int32_t CollectCoEdgesAroundVertex(RkCoEdge& coedge, bool atEnd,
+                                                   RkgArray<RkgCountedPtr<RkCoEdge>>& coedges,
+                                                   RkgArray<std::uint8_t>& flags);
+    // The coedge after (forward) or before the given one in its loop,
+    // cyclically; a coedge its loop does not list gives the first forward
+    // and the last backward. A coedge without loop, or a loop without
+    // coedges, raises RkStrongAssertFailed. 0.
+    static std::int32_t GetAdjacentCoEdge(const RkCoEdge& coedge, bool forward, RkgCountedPtr<RkCoEdge>& out);
+
+    // 0 when every coedge of the body is used by one loop; 1 otherwise,
+    // the body unchanged.
+    static std::int32_t MakeManifold(RkBrepData& body);
+};
