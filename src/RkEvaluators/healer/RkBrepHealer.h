@@ -57,6 +57,25 @@ public:
     // coedges, raises RkStrongAssertFailed. 0.
     static std::int32_t GetAdjacentCoEdge(const RkCoEdge& coedge, bool forward, RkgCountedPtr<RkCoEdge>& out);
 
+    // The derived parts of the topology rebuilt in place. Each refuses
+    // (-1, nothing changed) data whose context serves other bodies too; the
+    // three that walk edges or coedges need a context (RkStrongAssertFailed
+    // without one).
+    // The edges of every loop but singular ones lose their vertices. 0.
+    static std::int32_t ReleaseVertices(RkBrepData& data);
+    // Released, built again by the data, and with unique set every multiple
+    // vertex made unique: the first failing step's status, else 0.
+    static std::int32_t RebuildVertices(RkBrepData& data, std::uint8_t unique);
+    // Each multiple vertex at an edge end becomes one unique vertex at its
+    // point, with its own tolerance or that of the edge it is first met on,
+    // whichever is larger. 0.
+    static std::int32_t RemoveMultipleVertices(RkBrepData& data);
+    // The coedges sharing an edge joined in one ring per edge. 0.
+    static std::int32_t ConnectAllCoEdges(RkBrepData& data);
+    // The UV curves of a ring take its edge's interval (the first UV
+    // curve's, or the 3D curve's own, when the edge has none). 0.
+    static std::int32_t UpdateUVCurveIntervals(RkBrepData& data);
+
     // 0 when every coedge of the body is used by one loop; 1 otherwise,
     // the body unchanged.
     static std::int32_t MakeManifold(RkBrepData& body);
