@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "RkEvaluators/FailingPlane.h"
 #include "RkEvaluators/RkBrepHealerServices.h"
 #include "RkEvaluators/healer/RkBrepHealer.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -69,37 +70,6 @@ SurfacePtr FoldedStrip() {
     EXPECT_EQ(MakeBSplineSurface(net, nullptr, uKnots, vKnots, uMultiplicities, vMultiplicities, 2, 1, 0, 0, out), 0);
     return out;
 }
-
-// A plane over [0, 10] x [0, 5] whose evaluation fails past u = 5.
-class FailingPlane : public RkgSurface {
-public:
-    std::int32_t Evaluate(const Point2& uv, std::uint32_t, const double*, std::uint8_t, Point3* grid, std::uint8_t,
-                          std::uint8_t) const override {
-        if (uv.x > 5.0) {
-            return 9004;
-        }
-        grid[0] = Point3(uv.x, uv.y, 0);
-        return 0;
-    }
-    void GetDomain(Box2& out) const override { out = Box2(Point2(0, 0), Point2(10, 5)); }
-    using RkgSurface::GetDomain;
-    std::int32_t SetDomain(const Box2&) override { return 0; }
-    std::int32_t SetParameterDomain(const Box2&) override { return 0; }
-    std::int32_t Reverse(std::uint8_t) override { return 0; }
-    std::int32_t SwapUV() override { return 0; }
-    bool IsUVSwapped() const override { return false; }
-    bool IsPeriodic(std::uint8_t) const override { return false; }
-    double GetPeriod(std::uint8_t) const override { return 0.0; }
-    std::int32_t Transform(const RkgAxis2Placement&, const Point3*) override { return 0; }
-    std::int32_t ProjectPoint(const Point3&, std::uint8_t, const Point2*, const double*, std::uint8_t,
-                              RkgArray<SurfaceProjectionResult>& out) const override {
-        out.size = 0;
-        return 9006;
-    }
-
-protected:
-    RkgSurface* CreateCopy() const override { return new FailingPlane(); }
-};
 
 // What a loop holds, side by side: per coedge its edge's index among the
 // distinct edges, its orientation and whether it has a neighbour.
@@ -273,7 +243,7 @@ TEST(BrepHealerDomainFace, BrepDataHoldsTheFaceInANewContext) {
     EXPECT_FALSE(forwarded->GetFace(0)->Loops().data[0]->CoEdges().data[0]->Edge()->StartVertex());
 
     // A failing evaluation: its status, nothing made.
-    const FailingPlane failing;
+    const healertest::FailingPlane failing;
     RkgCountedPtr<RkBrepData> none(data);
     EXPECT_EQ(RkBrepHealer::CreateBrepDataFromSurface(failing, 0.01, none, true), 9004);
     EXPECT_FALSE(none);

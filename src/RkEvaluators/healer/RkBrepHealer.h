@@ -10,10 +10,13 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
 
 class RkBrepData;
 class RkCoEdge;
+class RkEdge;
 class RkFace;
+class RkLoop;
 class RkgSurface;
 
 class PALVEX_API RkBrepHealer {
@@ -75,6 +78,23 @@ public:
     // The UV curves of a ring take its edge's interval (the first UV
     // curve's, or the 3D curve's own, when the edge has none). 0.
     static std::int32_t UpdateUVCurveIntervals(RkBrepData& data);
+
+    // Edges shorter than 2.1 times the tolerance on every face where they
+    // can be measured (the two chords through their UV curves' middles, on
+    // the surface) leave their loops; the ends of the UV curves around the
+    // removed edge's end are first moved onto it where the neighbours allow.
+    // Every edge visited loses its vertices; one no evaluation could measure
+    // stays. 0 (also, unchanged, for a context that must not swap), -1 for a
+    // context serving other bodies, or a UV curve's failing evaluation.
+    // Without context RkStrongAssertFailed is raised.
+    static std::int32_t RemoveDegenerateEdges(RkBrepData& data);
+    // Each coedge around the vertex (flags as GetCoEdgesAroundVertex gives
+    // them) in one of the loops, other than those on the removed edge, gets
+    // a UV curve whose control point at the vertex is its loop's point. A
+    // UV curve that is no B-spline stays. 0.
+    static std::int32_t SnapUVCurveEnds(const RkgArray<Point3>& points, const RkgArray<RkLoop*>& loops,
+                                        const RkgArray<RkgCountedPtr<RkCoEdge>>& coedges,
+                                        const RkgArray<std::uint8_t>& flags, const RkEdge* removed);
 
     // 0 when every coedge of the body is used by one loop; 1 otherwise,
     // the body unchanged.
