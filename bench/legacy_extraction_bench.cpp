@@ -3,9 +3,11 @@
 // row placed by 16 transformations that the session's table shares);
 // RkCurve::Extract of 10^4 composites of a line, an arc, a B-spline that is
 // a line and a free B-spline; ConvertWithinTolerance calls per second on a
-// B-spline circle, a B-spline line and a free B-spline. Counters: nodes
-// (curves, calls) per second and items made per node. No peer: OpenCASCADE
-// has no such extraction, and 7.6 no curve-to-analytic converter.
+// B-spline circle, a B-spline line and a free B-spline; ExtractFeature on a
+// tree of fan-out 4 and depth 5 to 10 whose nodes refer to 10^3 items, so
+// that the growth per node with the depth shows. Counters: nodes (curves,
+// calls) per second and items made per node. No peer: OpenCASCADE has no
+// such extraction, and 7.6 no curve-to-analytic converter.
 
 #include <benchmark/benchmark.h>
 
@@ -14,11 +16,16 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCurve.h"
 #include "geometry/RkExtractParameters.h"
+#include "geometry/RkPoint.h"
+#include "geometry/features/RkFeature.h"
+#include "geometry/features/RkFeatureParameter.h"
+#include "geometry/features/RkFeatureReferenceGeometry.h"
 #include "legacy/csg/RkCsgPrimitives.h"
 #include "legacy/csg/RkElements.h"
 #include "legacy/csg/RkHalfSpaceSolid.h"
@@ -26,6 +33,7 @@
 #include "legacy/csg/RkSweep.h"
 #include "legacy/csg/RkSweptAreaSolid.h"
 #include "legacy/csg/RkTorus.h"
+#include "legacy/extraction/RkFeatureExtractParameters.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/curves/RkgCompositeCurve.h"
 #include "rkgeom/curves/RkgConic.h"
@@ -436,5 +444,56 @@ void BM_ConvertWithinTolerance(benchmark::State& state) {
     state.counters["result_kind"] = kind;
 }
 BENCHMARK(BM_ConvertWithinTolerance)->DenseRange(0, 2);
+
+// A feature tree of the given depth below the root, each node with one
+// array parameter of four children and one reference: node k names item
+// k mod 10^3, so a path takes a new item at nearly every level.
+struct FeatureTree {
+    static constexpr std::uint32_t kItems = 1000;
+    static constexpr std::uint32_t kFanOut = 4;
+
+    explicit FeatureTree(std::uint32_t depth) {
+        for (std::uint32_t i = 0; i < kItems; ++i) {
+            items.emplace_back(new RkPoint(Point3(i, 0, 0)));
+        }
+        root = Node(depth);
+    }
+
+    RkgCountedPtr<RkFeature> Node(std::uint32_t levels) {
+        const RkgCountedPtr<RkFeature> node(new RkFeature());
+        const std::uint32_t slot = node->ItemReferences.Append(RkgOwnedPtr<RkFeatureReferenceGeometry>());
+        node->ItemReferences.data[slot] = new RkFeatureReferenceGeometry(items[nodes++ % kItems]);
+        if (levels > 0) {
+            auto* children = new RkFeatureParameterArray();
+            for (std::uint32_t c = 0; c < kFanOut; ++c) {
+                children->Features.Append(Node(levels - 1));
+            }
+            node->AddParameter(children);
+        }
+        return node;
+    }
+
+    std::vector<ItemPtr> items;
+    std::uint64_t nodes = 0;
+    RkgCountedPtr<RkFeature> root;
+};
+
+void BM_ExtractFeatureTree(benchmark::State& state) {
+    Session();
+    const FeatureTree tree(static_cast<std::uint32_t>(state.range(0)));
+    state.SetLabel("depth " + std::to_string(state.range(0)));
+    std::uint64_t items = 0;
+    for (auto _ : state) {
+        Items output;
+        tree.root->ExtractFeature(RkFeatureExtractParameters(), kTolerance, output);
+        items += output.size;
+        benchmark::DoNotOptimize(output.data);
+    }
+    const double nodes = static_cast<double>(state.iterations()) * static_cast<double>(tree.nodes);
+    state.counters["nodes/s"] = benchmark::Counter(nodes, benchmark::Counter::kIsRate);
+    state.counters["ns/node"] = benchmark::Counter(nodes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["items/node"] = static_cast<double>(items) / nodes;
+}
+BENCHMARK(BM_ExtractFeatureTree)->DenseRange(5, 10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

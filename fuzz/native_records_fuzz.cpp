@@ -12,9 +12,16 @@
 // the tessellation list in the form of the version (the globals list below
 // 6300, the section's list from it), then the record. Such a record is
 // written again with its tessellations in the same order, from 6284.
+// Every representation item read, whole or not, is then extracted in Modes
+// 1, 2 and 3, and so is every item that extraction makes (a feature-based
+// solid's features through the feature extraction), so that hostile values
+// reach the extractions; an extraction changes nothing written.
 #include <cstdint>
 #include <functional>
+#include <type_traits>
+#include <vector>
 
+#include "FeatureExtractionPass.h"
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "SurfaceModelExtraction.h"
@@ -24,6 +31,7 @@
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCurve.h"
 #include "geometry/RkDirection.h"
+#include "geometry/RkExtractParameters.h"
 #include "geometry/RkPoint.h"
 #include "geometry/RkTransformation3d.h"
 #include "legacy/RkOldCsgSolid.h"
@@ -56,7 +64,43 @@ struct Reader {
     // Registers what the record refers to (its tessellation among it) in a
     // write context before it is written; none for records without.
     std::function<void(RkSerializationWriteContext&)> prepare = {};
+    // The representation item read into; none for records of other kinds.
+    std::function<RkRepresentationItem*()> item = {};
 };
+
+using Items = RkgArray<RkgCountedPtr<RkRepresentationItem>>;
+
+// Every entry an extraction appends holds an item.
+void CheckExtracted(const Items& items) {
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        PALVEX_FUZZ_CHECK(!items.data[i].IsNull());
+    }
+}
+
+// The item extracted in Modes 1, 2 and 3, then each item made, one level;
+// a feature-based solid's features too.
+void ExtractInEveryMode(RkRepresentationItem& item) {
+    if (auto* solid = dynamic_cast<RkOldFeatureBasedSolid*>(&item); solid != nullptr) {
+        for (std::uint32_t i = 0; i < solid->Elements().size; ++i) {
+            if (!solid->Elements().data[i].IsNull()) {
+                palvex::fuzz::ExtractFeatureInEveryMode(*solid->Elements().data[i]);
+            }
+        }
+    }
+    constexpr double kTolerance = 1e-3;
+    for (const std::uint32_t mode : {1u, 2u, 3u}) {
+        RkExtractParameters parameters;
+        parameters.Mode = mode;
+        Items made;
+        (void)item.Extract(parameters, kTolerance, made);
+        CheckExtracted(made);
+        for (std::uint32_t i = 0; i < made.size; ++i) {
+            Items again;
+            (void)made.data[i]->Extract(parameters, kTolerance, again);
+            CheckExtracted(again);
+        }
+    }
+}
 
 // From this version the list is the tessellation section's, below it the
 // globals tables' one.
@@ -108,30 +152,45 @@ void Run(const Reader& reader, const std::uint8_t* data, std::size_t size, std::
     }
     const std::uint32_t answer = reader.read(stream);
     palvex::fuzz::CheckAnswer(stream, answer);
+    RkRepresentationItem* const item = reader.item ? reader.item() : nullptr;
     if (answer == 0 || !reader.whole() || (mode.on && version < kStoredRewriteVersion)) {
-        return;
-    }
-    RkSerializationWriteContext writeContext(version);
-    if (mode.on) {
-        // Every tessellation travels, whatever the item's exact geometry.
-        writeContext.FileInfo().SetAlwaysWriteTessellation(true);
-        if (reader.prepare) {
-            reader.prepare(writeContext);
+        if (item != nullptr) {
+            ExtractInEveryMode(*item);
         }
+        return;
     }
     // A value read whole may still have no written form (a matrix whose axis
     // has no length): that write must say so, and then there is nothing to
     // read again.
-    bool written = true;
-    const std::vector<std::uint8_t> bytes = palvex::test::SerializedBits(writeContext, [&](RkSerialization& s) {
+    const auto writeAll = [&](RkSerializationWriteContext& writeContext, bool& written) {
         if (mode.on) {
-            s.WriteBoolean(mode.bitArraysOnly);
-            s.WriteBoolean(mode.keepPrcForm);
-            writeContext.Tessellations().Write(s);
+            // Every tessellation travels, whatever the item's exact geometry.
+            writeContext.FileInfo().SetAlwaysWriteTessellation(true);
+            if (reader.prepare) {
+                reader.prepare(writeContext);
+            }
         }
-        reader.write(s);
-        written = s.GetStatus() == 0;
-    });
+        written = true;
+        return palvex::test::SerializedBits(writeContext, [&](RkSerialization& s) {
+            if (mode.on) {
+                s.WriteBoolean(mode.bitArraysOnly);
+                s.WriteBoolean(mode.keepPrcForm);
+                writeContext.Tessellations().Write(s);
+            }
+            reader.write(s);
+            written = s.GetStatus() == 0;
+        });
+    };
+    RkSerializationWriteContext writeContext(version);
+    bool written = true;
+    const std::vector<std::uint8_t> bytes = writeAll(writeContext, written);
+    if (item != nullptr) {
+        ExtractInEveryMode(*item);
+        // Extraction leaves its item as it was.
+        RkSerializationWriteContext afterContext(version);
+        bool writtenAfter = true;
+        PALVEX_FUZZ_CHECK(writeAll(afterContext, writtenAfter) == bytes && writtenAfter == written);
+    }
     if (!written) {
         return;
     }
@@ -157,6 +216,9 @@ Reader ContentReader() {
     if constexpr (requires(T& t, RkSerializationWriteContext& c) { t.PrepareSerialize(c); }) {
         reader.prepare = [object](RkSerializationWriteContext& c) { object->PrepareSerialize(c); };
     }
+    if constexpr (std::is_base_of_v<RkRepresentationItem, T>) {
+        reader.item = [object]() -> RkRepresentationItem* { return object.GetPointer(); };
+    }
     return reader;
 }
 
@@ -167,7 +229,8 @@ Reader ItemReader() {
     return {[item](RkDeserialization& s) { return item->RkRepresentationItem::Deserialize(s); },
             [item](RkSerialization& s) { item->SerializeItemData(s); },
             [] { return true; },
-            [item](RkSerializationWriteContext& c) { item->RkRepresentationItem::PrepareSerialize(c); }};
+            [item](RkSerializationWriteContext& c) { item->RkRepresentationItem::PrepareSerialize(c); },
+            [item]() -> RkRepresentationItem* { return item.GetPointer(); }};
 }
 
 Reader FilterReader() {
@@ -194,7 +257,10 @@ Reader SetReader() {
                 }
                 return set->Deserialize(s);
             },
-            [set](RkSerialization& s) { set->Serialize(s); }};
+            [set](RkSerialization& s) { set->Serialize(s); },
+            [] { return true; },
+            {},
+            [set]() -> RkRepresentationItem* { return set.GetPointer(); }};
 }
 
 const std::function<Reader()> kReaders[] = {

@@ -53,6 +53,8 @@ public:
     const double* GetDirection() const noexcept { return direction; }
     // Null without origin.
     const double* GetOrigin() const noexcept { return origin; }
+    // The origin, or (0, 0, 0) without one, into `location`; answers it.
+    double* GetLocation(double location[3]) const noexcept;
 
     // As RkCurve::Shrink and RkCurve::Scale.
     std::uint32_t Shrink();

@@ -69,16 +69,17 @@ public:
     // Rebuilds the class the set stands for, with the set's record, stored
     // tessellation, coordinate system and attributes; out is reset first. A
     // geometric set takes the members (not marked) and a computed box.
-    // 0xFFFFFFFF for a source type it cannot rebuild. The feature-based
-    // entity comes with the legacy feature model: until then 0xFFFFFFFF.
+    // 0xFFFFFFFF for a source type it cannot rebuild. A feature-based
+    // entity takes the result and reference items and the parameters (the
+    // extra data's slots are left empty).
     virtual std::uint32_t ConvertBack(RkgCountedPtr<RkRepresentationItem>& out);
 
     // The set standing for a geometric set: its members in point, curve,
     // surface, entity order (nested sets kept as members), its computed box,
     // record (sons inherit a hidden show state), stored tessellation,
     // coordinate system and attributes. Out null first: 200 for null, 20
-    // for a class the set cannot stand for (the feature-based entity joins
-    // with the legacy feature model). Handed out with count 0.
+    // for a class the set cannot stand for (neither a geometric set nor a
+    // feature-based entity). Handed out with count 0.
     static std::uint32_t CreateFromEntity(RkRepresentationItem* source, RkSet*& out);
     // 200 for null; else as AddItem. 0.
     std::uint32_t AddRepresentationItem(const RkgCountedPtr<RkRepresentationItem>& item);
@@ -91,6 +92,11 @@ public:
     // elements. 0.
     std::uint32_t GetElements(ItemList& out);
     bool IsBoxComputed() const noexcept { return boxComputed != 0; }
+    // After a member leaves: the next box is computed again.
+    void ForgetCachedBox() noexcept {
+        boundingBox = Box3();
+        boxComputed = 0;
+    }
     const Box3& BoundingBox() const noexcept { return boundingBox; }
 
     ItemList& Items() noexcept { return items; }

@@ -95,6 +95,11 @@ public:
         boundingBox = box;
         boxComputed = 1;
     }
+    // After a member leaves: the next box is computed again.
+    void ForgetCachedBox() noexcept {
+        boundingBox = Box3();
+        boxComputed = 0;
+    }
 
     // Append the item to the point, curve, surface or other-entity list; null
     // does nothing. With the mark the item carries the adoption bit; one that

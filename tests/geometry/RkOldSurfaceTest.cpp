@@ -233,7 +233,8 @@ TEST(RkOldSurfaceTest, SolidElementReaderFailsOnCutAndUnknownRecords) {
         {"select cut after its type id", [](RkSerialization& s) { s.WriteTypeId(1000102); }, 0, kAnyStatus, true,
          true},
         {"operand without instances", [](RkSerialization& s) { s.WriteTypeId(1000101); }, 0, 1, true, false},
-        {"feature", [](RkSerialization& s) { s.WriteTypeId(1000251); }, 0, 1, true, false},
+        {"feature cut after its type id", [](RkSerialization& s) { s.WriteTypeId(1000251); }, 0, kAnyStatus, true,
+         true},
         {"no type id", [](RkSerialization&) {}, 0, kAnyStatus, true, false},
     };
     for (const auto& row : rows) {

@@ -232,7 +232,6 @@ TEST(RkSetItems, ASetStandsForAFeatureBasedEntityAndRebuildsIt) {
     EXPECT_EQ(extra->ResultItems.data[0].GetPointer(), referenced.GetPointer());
     EXPECT_EQ(extra->EntityPointer.GetPointer(), member.GetPointer());
 
-    RkFeatureParameter* const copy = extra->FeatureParameters.data[0].Get();
     ItemPtr back;
     ASSERT_EQ(set->ConvertBack(back), 0u);
     ASSERT_TRUE(back->IsOfType(1000202));
@@ -242,8 +241,11 @@ TEST(RkSetItems, ASetStandsForAFeatureBasedEntityAndRebuildsIt) {
     ASSERT_EQ(rebuilt.ReferenceItems().size, 1u);
     EXPECT_EQ(rebuilt.ReferenceItems()[0].GetPointer(), referenced.GetPointer());
     ASSERT_EQ(rebuilt.FeatureParameters().size, 1u);
-    EXPECT_EQ(rebuilt.FeatureParameters().data[0].Get(), copy) << "moved out of the set";
-    EXPECT_TRUE(extra->FeatureParameters.data[0].IsNull());
+    // The entity consumes the set's parameter and holds an equal copy.
+    ASSERT_NE(rebuilt.FeatureParameters().data[0].Get(), nullptr);
+    EXPECT_TRUE(rebuilt.FeatureParameters().data[0]->IsEqual(*entity->FeatureParameters().data[0]));
+    EXPECT_TRUE(extra->FeatureParameters.data[0].IsNull()) << "taken out of the set";
+
     EXPECT_EQ(rebuilt.Auxiliary().GetPointer(), member.GetPointer());
 }
 

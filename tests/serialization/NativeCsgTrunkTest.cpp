@@ -401,8 +401,8 @@ TEST(NativeCsgTrunkTest, ASharedFeatureIsNamedByIndexInsideAnEntity) {
         {"negative index", 8227, Owner::Entity, -1, 0, false},
         {"set with extra data", 8227, Owner::SetWithExtraData, 4, 1, true},
         // Below 3051 and in a table without items the feature follows in
-        // full, and features have no native form yet: the read fails at the
-        // record.
+        // full: the flag and index are read as its content, which ends
+        // early, so the read fails with what it made.
         {"at 3050", 3050, Owner::Entity, 4, 0, false},
         {"bare set", 8227, Owner::BareSet, 4, 0, false},
         {"no owner", 8227, Owner::None, 4, 0, false},
@@ -431,8 +431,14 @@ TEST(NativeCsgTrunkTest, ASharedFeatureIsNamedByIndexInsideAnEntity) {
         EXPECT_EQ(GetFeatureReadTable(reader.stream), &table);
         RkStep* out = nullptr;
         EXPECT_EQ(CreateCsgObjectFromTypeId(reader.stream, out), row.answer);
-        EXPECT_EQ(out, row.named ? known.GetPointer() : nullptr);
-        EXPECT_EQ(reader.Status(), row.answer == 1 ? 0u : 1u);
+        if (row.named) {
+            EXPECT_EQ(out, known.GetPointer());
+        } else {
+            // A feature read in full (its own object) or none at all.
+            const StepPtr made(out);
+            EXPECT_NE(out, known.GetPointer());
+        }
+        EXPECT_EQ(reader.Status() == 0, row.answer == 1);
     }
 }
 

@@ -175,7 +175,7 @@ TEST(PrcBrepModels, TheLegacySourceRecordReachesTheReadContextsSlot) {
     EXPECT_TRUE(ReadOne(dropping));
 }
 
-TEST(PrcBrepModels, ASourceTreeTravelsWhileFeaturesFailVisiblyUntilTheirFormsExist) {
+TEST(PrcBrepModels, ASourceTreeAndFeatureElementsTravel) {
     const RkgCountedPtr<RkBrepModel> withSource = ModelOfKind(1000105);
     auto* placed = new RkCsgSelect();
     placed->Identifiers.Append(17);
@@ -200,16 +200,22 @@ TEST(PrcBrepModels, ASourceTreeTravelsWhileFeaturesFailVisiblyUntilTheirFormsExi
         EXPECT_EQ(source->SecondOperand()->GetType(), 1000103u);
     }
     const RkgCountedPtr<RkBrepModel> withFeature = ModelOfKind(1000200);
-    withFeature->SourceFeatureElements().Append(RkgCountedPtr<RkFeature>(new RkFeature()));
+    auto* feature = new RkFeature();
+    feature->Names.Append(RkString(u"Pad"));
+    withFeature->SourceFeatureElements().Append(RkgCountedPtr<RkFeature>(feature));
     {
-        Writer writer(kVersion);
-        ASSERT_EQ(withFeature->PrepareWritePRC(writer.context), 1u);
-        std::uint32_t status = 0;
-        writer.Write([&](RkSerialization& s) {
-            WritePrcRepresentationItem(s, withFeature.GetPointer());
-            status = s.GetStatus();
-        });
-        EXPECT_EQ(status, 1u);
+        // Features have their native form: the element travels whole.
+        const auto bytes = Written({withFeature.GetPointer()});
+        Reader reader(bytes, kVersion, false);
+        const RkgCountedPtr<RkRepresentationItem> out = ReadOne(reader);
+        ASSERT_TRUE(out && out->GetType() == kRkBrepModelType);
+        EXPECT_EQ(reader.stream.GetStatus(), 0u);
+        const auto& elements = static_cast<RkBrepModel&>(*out).SourceFeatureElements();
+        ASSERT_EQ(elements.size, 1u);
+        ASSERT_TRUE(elements.data[0]);
+        EXPECT_NE(elements.data[0].GetPointer(), feature);
+        ASSERT_EQ(elements.data[0]->Names.size, 1u);
+        EXPECT_TRUE(elements.data[0]->Names.data[0] == RkString(u"Pad"));
     }
     // Read: a source entity cut after its type id, and a null feature entry.
     struct Block {

@@ -16,10 +16,16 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 
+class RkFeatureExtractParameters;
 class RkFeatureFunctionsHandler;
 class RkFeatureParameter;
+class RkFeatureTable;
 class RkMapPtrToPtr;
 class RkOldFeatureBasedEntity;
+
+namespace palvex::detail {
+struct FeatureExtractionWalk;
+}
 
 // An owner copies a parameter through its Clone: the class is abstract, and a
 // copy keeps the source's own class.
@@ -55,9 +61,20 @@ public:
     // 1000251.
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
-    // The native form comes with the feature tree's layouts: until then the
-    // write fails visibly (status 1 and a trace).
+    // The type id GetType answers, then the content. Inside a table with
+    // items (from 3051) a feature written before is its index alone.
     void Serialize(RkSerialization& stream) override;
+    // The content: the table layout from 3051 inside a table with items,
+    // else the older self-contained one. 1 written in full, 2 written as the
+    // index of a feature written before (a subclass adds nothing then), 0
+    // when the write failed (output status set).
+    std::uint32_t SerializeData(RkSerialization& stream);
+    // The content after the type id (and the factory's back-reference flag).
+    // 1, or 0 with the input status set; what was read stays.
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The step's preparation, then the geometry's; the children and the
+    // referenced items are prepared by the context's PrepareFeature.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
 
     // Slots 22 to 25: bit 0 of Flags; flag 1 is never set. SetFlag0 answers
     // the new byte and leaves the other bits.
@@ -99,6 +116,11 @@ public:
     // or a result), every result reference one of its results, and so for
     // the children. 0, or 0xFFFFFFFF at the first that does not.
     virtual std::uint32_t CheckValidity(const RkOldFeatureBasedEntity& entity);
+    // Slot 39: appends copies of the referenced items (or the faces the
+    // references name), then the children's items, those under a copy
+    // parameter placed by its chain. Nothing in Mode 2; always 0. The kinds
+    // answer through ExtractFeatureItems, which the walk shares.
+    virtual std::uint32_t ExtractFeature(RkFeatureExtractParameters parameters, double tolerance, ItemList& output);
 
     // The module answers kind 2 or 4.
     bool IsKind2Or4();
@@ -166,6 +188,11 @@ public:
     ReferenceList ResultReferences;
 
 protected:
+    // The walk behind ExtractFeature, with one list of taken items along it:
+    // what a call takes is cut away again when it returns, so a child sees
+    // its ancestors' items and siblings stay apart.
+    virtual void ExtractFeatureItems(palvex::detail::FeatureExtractionWalk& walk, ItemList& output);
+
     // The deep part of Clone on a copy made by the copy constructor: each
     // parameter replaced by the source's DeepCopy, the references re-pointed
     // (unknown items cloned).
@@ -188,6 +215,18 @@ private:
 
     // The module's answer to a kind query: its status, the kind in `kind`.
     std::uint32_t QueryKind(std::int32_t& kind);
+
+    // The native layouts after the names (defined with the native forms).
+    struct PendingItems {
+        RkgCountedPtr<RkRepresentationItem> result;
+        RkgCountedPtr<RkRepresentationItem> reference;
+    };
+    std::uint32_t SerializeTableLayout(RkSerialization& stream, RkFeatureTable& table);
+    std::uint32_t SerializeOlderLayout(RkSerialization& stream);
+    void SerializeGeometryAndHandler(RkSerialization& stream);
+    std::uint32_t DeserializeTableLayout(RkDeserialization& stream, RkFeatureTable& table, PendingItems& pending);
+    std::uint32_t DeserializeOlderLayout(RkDeserialization& stream, PendingItems& pending);
+    std::uint32_t DeserializeGeometryAndHandler(RkDeserialization& stream);
 
     RkStep* geometry = nullptr;
 };
@@ -257,6 +296,10 @@ public:
     RkFeature* ShallowCopy() const override;
     // False, whatever the children hold.
     bool HasFaceResult() override;
+
+protected:
+    // Nothing: an atom holds a value, no geometry.
+    void ExtractFeatureItems(palvex::detail::FeatureExtractionWalk& walk, ItemList& output) override;
 };
 
 class PALVEX_API RkFeatureAtomInt : public RkFeatureAtom {
@@ -270,6 +313,10 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     RkFeature* Clone() const override;
     RkFeature* ShallowCopy() const override;
+    // The feature's content, then Value.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeData(RkSerialization& stream);
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 
     std::unique_ptr<RkgArray<std::uint32_t>> Values;
     std::int32_t Value = 0;
@@ -286,6 +333,10 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     RkFeature* Clone() const override;
     RkFeature* ShallowCopy() const override;
+    // The feature's content, then Value.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeData(RkSerialization& stream);
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 
     std::unique_ptr<RkgArray<double>> Values;
     double Value = 0.0;
@@ -303,6 +354,10 @@ public:
     bool IsOfType(std::uint32_t type) const override;
     RkFeature* Clone() const override;
     RkFeature* ShallowCopy() const override;
+    // The feature's content, then Value.
+    void Serialize(RkSerialization& stream) override;
+    std::uint32_t SerializeData(RkSerialization& stream);
+    std::uint32_t Deserialize(RkDeserialization& stream) override;
 
     std::unique_ptr<RkgArray<RkString>> Values;
     RkString Value;

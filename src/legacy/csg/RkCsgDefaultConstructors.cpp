@@ -16,6 +16,7 @@
 #include "legacy/csg/RkSweptAreaSolid.h"
 #include "legacy/csg/RkTorus.h"
 #include "legacy/csg/RkTransformationPrimitive.h"
+#include "legacy/features/RkFeatureReference.h"
 
 namespace palvex::detail {
 
@@ -87,22 +88,22 @@ const CsgConstructorRow kRows[] = {
     {kRkThicknessElementType, kElement, false, &Make<RkThicknessElement>},
     {kRkHollowElementType, kElement, false, &Make<RkHollowElement>},
 
-    // Feature nodes: named by index inside an entity; read in full once the
-    // feature model has its native forms.
-    {1000251, kObject, true, nullptr},
-    {1000270, kObject, true, nullptr},
-    {1000275, kObject, true, nullptr},
-    {1000276, kObject, true, nullptr},
-    {1000277, kObject, true, nullptr},
-    {1000278, kObject, true, nullptr},
-    {1000279, kObject, true, nullptr},
-    {1000289, kObject, true, nullptr},
-    {1000290, kObject, true, nullptr},
-    {1000291, kObject, true, nullptr},
-    {1000292, kObject, true, nullptr},
-    {1000293, kObject, true, nullptr},
-    {1000294, kObject, true, nullptr},
-    {1000295, kObject, true, nullptr},
+    // Feature nodes: named by index inside a table with items, else read in
+    // full.
+    {1000251, kObject, true, &Make<RkFeature>},
+    {1000270, kObject, true, &Make<RkFeatureGroup>},
+    {1000275, kObject, true, &Make<RkFeatureAtom>},
+    {1000276, kObject, true, &Make<RkFeatureAtomInt>},
+    {1000277, kObject, true, &Make<RkFeatureAtomDouble>},
+    {1000278, kObject, true, &Make<RkFeatureAtomString>},
+    {1000279, kObject, true, &Make<RkFeatureAtomEnum>},
+    {1000289, kObject, true, &Make<RkFeatureReference>},
+    {1000290, kObject, true, &Make<RkFeatureCurve>},
+    {1000291, kObject, true, &Make<RkFeaturePoint>},
+    {1000292, kObject, true, &Make<RkFeatureSurface>},
+    {1000293, kObject, true, &Make<RkFeatureDirection>},
+    {1000294, kObject, true, &Make<RkFeatureCsys>},
+    {1000295, kObject, true, &Make<RkFeatureContour>},
 };
 
 }  // namespace

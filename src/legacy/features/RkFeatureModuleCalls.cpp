@@ -22,13 +22,9 @@ RkStep* RkFeature::SetFeatureType(std::uint32_t code) {
 
 namespace {
 
-bool HoldsItem(const RkOldFeatureBasedEntity::ItemList& items, const RkRepresentationItem* item) {
-    for (std::uint32_t i = 0; i < items.size; ++i) {
-        if (items.data[i].GetPointer() == item) {
-            return true;
-        }
-    }
-    return false;
+// Through the entity's lookup, which keeps a map for long lists.
+bool HoldsItem(const RkOldFeatureBasedEntity& entity, bool results, const RkRepresentationItem* item) {
+    return (results ? entity.FindResultItem(item) : entity.FindReferenceItem(item)) >= 0;
 }
 
 }  // namespace
@@ -38,14 +34,14 @@ std::uint32_t RkFeature::CheckValidity(const RkOldFeatureBasedEntity& entity) {
         const RkFeatureReferenceGeometry* reference = ItemReferences.data[i].Get();
         const RkRepresentationItem* item = reference != nullptr ? reference->Item.GetPointer() : nullptr;
         if (item == nullptr ||
-            (!HoldsItem(entity.ReferenceItems(), item) && !HoldsItem(entity.ResultItems(), item))) {
+            (!HoldsItem(entity, false, item) && !HoldsItem(entity, true, item))) {
             return 0xFFFFFFFF;
         }
     }
     for (std::uint32_t i = 0; i < ResultReferences.size; ++i) {
         const RkFeatureReferenceGeometry* reference = ResultReferences.data[i].Get();
         const RkRepresentationItem* item = reference != nullptr ? reference->Item.GetPointer() : nullptr;
-        if (item == nullptr || !HoldsItem(entity.ResultItems(), item)) {
+        if (item == nullptr || !HoldsItem(entity, true, item)) {
             return 0xFFFFFFFF;
         }
     }

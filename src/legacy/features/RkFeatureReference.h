@@ -24,20 +24,30 @@ public:
     RkFeature* ShallowCopy() const override;
     // False.
     bool HasFaceResult() override;
+
+protected:
+    // Its one referenced item (or the faces the reference names); nothing
+    // with any other number of item references.
+    void ExtractFeatureItems(palvex::detail::FeatureExtractionWalk& walk, ItemList& output) override;
 };
 
 // One kind per class: its own id, 1000289 and the feature's; copies of the
-// same kind.
-#define PALVEX_FEATURE_REFERENCE_KIND(Name)                    \
-    class PALVEX_API Name : public RkFeatureReference {        \
-    public:                                                    \
-        Name() noexcept = default;                             \
-        Name(const Name& other) = default;                     \
-        ~Name() override;                                      \
-        std::uint32_t GetType() const override;                \
-        bool IsOfType(std::uint32_t type) const override;      \
-        RkFeature* Clone() const override;                     \
-        RkFeature* ShallowCopy() const override;               \
+// same kind. Curves, surfaces and contours extract as a plain reference, a
+// point as a feature, a direction its axis line, a frame nothing.
+#define PALVEX_FEATURE_REFERENCE_KIND(Name)                                   \
+    class PALVEX_API Name : public RkFeatureReference {                       \
+    public:                                                                   \
+        Name() noexcept = default;                                            \
+        Name(const Name& other) = default;                                    \
+        ~Name() override;                                                     \
+        std::uint32_t GetType() const override;                               \
+        bool IsOfType(std::uint32_t type) const override;                     \
+        RkFeature* Clone() const override;                                    \
+        RkFeature* ShallowCopy() const override;                              \
+                                                                              \
+    protected:                                                                \
+        void ExtractFeatureItems(palvex::detail::FeatureExtractionWalk& walk, \
+                                 ItemList& output) override;                  \
     };
 
 PALVEX_FEATURE_REFERENCE_KIND(RkFeatureCurve)

@@ -2,6 +2,8 @@
 // set of the model and a legacy feature-based entity. They need both classes,
 // so they are kept on the model floor while the set itself sits in geometry.
 
+#include <vector>
+
 #include "base/RkGraphics.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkSet.h"
@@ -12,6 +14,8 @@ namespace {
 
 using ItemPtr = RkgCountedPtr<RkRepresentationItem>;
 
+constexpr std::uint32_t kCopyParameterType = 1000255;
+
 // The record, stored tessellation, placement and attributes that a set and
 // the class it stands for carry alike.
 void CopyCommonSettings(RkRepresentationItem& target, const RkRepresentationItem& source) {
@@ -21,6 +25,51 @@ void CopyCommonSettings(RkRepresentationItem& target, const RkRepresentationItem
     target.SetStoredTessellation(source.GetStoredTessellation().GetPointer());
     target.SetCoordinateSystem(source.GetCoordinateSystem());
     target.SetAdditionalDataList(source.CloneAdditionalDataList());
+}
+
+// The entity consumes each parameter of the list in order (its slot is left
+// empty). AddFeature stores a copy and destroys the one given, so a copy
+// parameter is re-pointed at the entity's copy of its source: before it is
+// added when the source came first, afterwards when it comes later.
+void AdoptParameters(RkOldFeatureBasedEntity& entity, RkgArray<RkgOwnedPtr<RkFeatureParameter>>& parameters) {
+    const std::uint32_t count = parameters.size;
+    std::vector<const RkFeatureParameter*> given(count, nullptr);
+    std::vector<RkFeatureParameter*> stored(count, nullptr);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        given[i] = parameters.data[i].Get();
+    }
+    const auto counterpart = [&](const RkFeatureParameter* source, std::uint32_t first, std::uint32_t last,
+                                 RkFeatureParameter*& out) {
+        for (std::uint32_t j = first; j < last; ++j) {
+            if (source != nullptr && given[j] == source) {
+                out = stored[j];
+                return true;
+            }
+        }
+        return false;
+    };
+    for (std::uint32_t i = 0; i < count; ++i) {
+        RkFeatureParameter* const parameter = parameters.data[i].Detach();
+        if (parameter == nullptr) {
+            continue;
+        }
+        if (parameter->IsOfType(kCopyParameterType)) {
+            auto* const copy = static_cast<RkFeatureParameterCopy*>(parameter);
+            counterpart(copy->Source, 0, i, copy->Source);
+        }
+        const std::uint32_t index = entity.AddFeature(parameter);
+        if (index == 0xFFFFFFFF) {
+            delete parameter;
+            continue;
+        }
+        stored[i] = entity.FeatureParameters().data[index].Get();
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (stored[i] != nullptr && stored[i]->IsOfType(kCopyParameterType)) {
+            auto* const copy = static_cast<RkFeatureParameterCopy*>(stored[i]);
+            counterpart(copy->Source, i + 1, count, copy->Source);
+        }
+    }
 }
 
 }  // namespace
@@ -58,6 +107,8 @@ std::uint32_t RkSet::CreateFromEntity(RkRepresentationItem* source, RkSet*& out)
             const std::uint32_t slot = extra->FeatureParameters.Append(RkgOwnedPtr<RkFeatureParameter>());
             extra->FeatureParameters.data[slot] = features.data[i].Get();
         }
+        // The set may outlive the entity: its copy parameters name its own.
+        palvex::detail::RepointCopySources(features, extra->FeatureParameters);
         extra->ResultItems.AppendArray(entity.ReferenceItems());
         extra->EntityPointer = entity.Auxiliary();
         set->SetExtraData(extra.GetPointer());
@@ -87,14 +138,7 @@ std::uint32_t RkSet::ConvertBack(ItemPtr& out) {
             for (std::uint32_t i = 0; i < extra->ResultItems.size; ++i) {
                 entity->AddReferenceItem(extra->ResultItems.data[i], nullptr);
             }
-            // Moved, not copied: the extra data's slot is left empty.
-            for (std::uint32_t i = 0; i < extra->FeatureParameters.size; ++i) {
-                if (RkFeatureParameter* feature = extra->FeatureParameters.data[i].Detach()) {
-                    if (entity->AddFeature(feature) == 0xFFFFFFFF) {
-                        delete feature;
-                    }
-                }
-            }
+            AdoptParameters(*entity, extra->FeatureParameters);
             entity->SetAuxiliary(extra->EntityPointer);
         }
         CopyCommonSettings(*entity, *this);

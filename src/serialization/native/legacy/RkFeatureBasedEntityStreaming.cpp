@@ -129,9 +129,14 @@ void RkOldFeatureBasedEntity::PrepareSerialize(RkSerializationWriteContext& cont
     RkRepresentationItem::PrepareSerialize(context);
     PrepareItems(context, resultItems);
     PrepareItems(context, referenceItems);
+    // Each tree through the context's walk: every node depth first, rings
+    // cut, and the items the features name registered for the older layout.
     for (std::uint32_t i = 0; i < featureParameters.size; ++i) {
-        if (RkFeatureParameter* const parameter = featureParameters.data[i].Get(); parameter != nullptr) {
-            parameter->PrepareSerialize(context);
+        const RkFeatureParameter* const parameter = featureParameters.data[i].Get();
+        std::uint32_t count = 0;
+        const RkgCountedPtr<RkFeature>* const features = parameter != nullptr ? parameter->GetFeatures(count) : nullptr;
+        for (std::uint32_t f = 0; f < count; ++f) {
+            context.PrepareFeature(features[f].GetPointer());
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/native/legacy/RkCsgStreaming.h"
+#include "serialization/native/legacy/RkFeatureModuleData.h"
 #include "serialization/native/legacy/RkLegacySolidStreaming.h"
 
 namespace {
@@ -108,11 +109,14 @@ std::uint32_t RkFeatureParameter::SerializeData(RkSerialization& stream) {
     if (table == nullptr || stream.GetVersion() < palvex::detail::kSharedFeatureVersion) {
         return 1;
     }
-    if (RkSerializationWriteContext* context = stream.GetWriteContext(); context != nullptr) {
-        if (context->FeatureModules().WriteParameterData(stream, *this) == 0) {
-            MarkWriteFailed(stream);
-            return 0;
-        }
+    // A parameter without feature has no module, and its reader reads no
+    // chain.
+    if (GetFirstFeature() != nullptr &&
+        palvex::detail::WriteModuleChain(stream, [&](RkSerializationWriteContext& context) {
+            return context.FeatureModules().WriteParameterData(stream, *this);
+        }) == 0) {
+        MarkWriteFailed(stream);
+        return 0;
     }
     if (stream.GetVersion() >= kListedParameterVersion) {
         table->ParameterList.Append(this);
@@ -127,8 +131,11 @@ std::uint32_t RkFeatureParameter::DeserializeData(RkDeserialization& stream) {
     if (table == nullptr || stream.GetVersion() < palvex::detail::kSharedFeatureVersion) {
         return 1;
     }
-    if (RkDeserializationContext* context = stream.GetReadContext(); context != nullptr) {
-        if (context->FeatureModules().ReadParameterData(stream, *this) == 0) {
+    if (const RkFeature* const first = GetFirstFeature(); first != nullptr) {
+        if (palvex::detail::ReadModuleChain(stream, first->FunctionsHandler != nullptr,
+                                            [&](RkDeserializationContext& context) {
+                                                return context.FeatureModules().ReadParameterData(stream, *this);
+                                            }) == 0) {
             stream.Fail(kRkgInputDamaged);
             return 0;
         }

@@ -20,6 +20,33 @@ RkFeatureTable::RkFeatureTable(RkOldFeatureBasedEntity* entity) noexcept : Entit
 
 RkFeatureTable::~RkFeatureTable() { FeatureMap.RemoveAll(); }
 
+namespace {
+
+using PositionMap = std::unordered_map<const RkRepresentationItem*, std::int32_t>;
+
+std::int32_t PositionOf(std::unique_ptr<PositionMap>& map, const RkFeatureTable::ItemList& list,
+                        const RkRepresentationItem* item) {
+    if (!map) {
+        map = std::make_unique<PositionMap>();
+        map->reserve(list.size);
+        for (std::uint32_t i = 0; i < list.size; ++i) {
+            map->emplace(list.data[i].GetPointer(), static_cast<std::int32_t>(i));
+        }
+    }
+    const auto found = item != nullptr ? map->find(item) : map->end();
+    return found != map->end() ? found->second : -1;
+}
+
+}  // namespace
+
+std::int32_t RkFeatureTable::ResultItemPosition(const RkRepresentationItem* item) {
+    return PositionOf(resultPositions, *FeatureTableResultItems(*this), item);
+}
+
+std::int32_t RkFeatureTable::ReferenceItemPosition(const RkRepresentationItem* item) {
+    return PositionOf(referencePositions, *FeatureTableReferenceItems(*this), item);
+}
+
 RkFeatureTable* RkFeatureTable::Install(RkSerializationWriteContext& context, RkFeatureTable* table) {
     RkFeatureTable* const previous = context.CurrentFeatureTable;
     context.CurrentFeatureTable = table;

@@ -6,6 +6,8 @@
 // of the entity's (or the set's) writer or reader.
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 
 #include "base/util/RkMapPtrToPtr.h"
 #include "geometry/RkRepresentationItem.h"
@@ -75,6 +77,19 @@ public:
     // Features written in full so far: the next one's index.
     std::uint32_t Counter = 0;
     RkgArray<FeatureRecord> FeatureRecords;
+    // Writer: the first position of the item among FeatureTableResultItems
+    // and FeatureTableReferenceItems, -1 when absent; one map per list, made
+    // on first use (the lists do not change while the table lives).
+    std::int32_t ResultItemPosition(const RkRepresentationItem* item);
+    std::int32_t ReferenceItemPosition(const RkRepresentationItem* item);
+
+    // Reader: each feature entered in FeatureMap, held while the table lives
+    // so that no index names a feature already gone.
+    RkgArray<RkgCountedPtr<RkFeature>> ReadFeatures;
+
+private:
+    std::unique_ptr<std::unordered_map<const RkRepresentationItem*, std::int32_t>> resultPositions;
+    std::unique_ptr<std::unordered_map<const RkRepresentationItem*, std::int32_t>> referencePositions;
 };
 
 // The items a table names by position: a set's items and its extra data's
