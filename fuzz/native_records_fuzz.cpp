@@ -24,8 +24,10 @@
 #include "FeatureExtractionPass.h"
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
+#include "SurfaceModelExtraction.h"
 #include "base/RkTypeIds.h"
 #include "base/RkReferenceOnTopoItem.h"
+#include "geometry/RkBrepModel.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCurve.h"
 #include "geometry/RkDirection.h"
@@ -287,6 +289,45 @@ const std::function<Reader()> kReaders[] = {
 
 }  // namespace
 
+// The extraction pass: a legacy B-rep item of the list (places 13 to 18)
+// that reads on its own is extracted as a writer module would ask, as itself
+// and as the B-rep model standing for it, so that geometry from the record
+// reaches the surface recognisers.
+namespace {
+
+template <class T>
+void ExtractLegacyItem(const std::uint8_t* data, std::size_t size, std::uint32_t version) {
+    RkDeserializationContext context(version);
+    Prepared(context);
+    RkDeserialization stream(data, static_cast<std::uint32_t>(size), 1);
+    stream.SetReadContext(&context);
+    const RkgCountedPtr<T> item(new T());
+    if (item->Deserialize(stream) != 1) {
+        return;
+    }
+    palvex::fuzz::ExtractSurfaceModels(*item);
+    RkBrepModel* made = nullptr;
+    RkSpecificBaseData* record = nullptr;
+    if (RkBrepModel::CreateFromOldModel(item.GetPointer(), made, record) == 0 && made != nullptr) {
+        const RkgCountedPtr<RkBrepModel> model(made);
+        palvex::fuzz::ExtractSurfaceModels(*model);
+    }
+}
+
+void ExtractLegacyRecord(std::uint32_t place, const std::uint8_t* data, std::size_t size, std::uint32_t version) {
+    switch (place) {
+        case 13: ExtractLegacyItem<RkOldBrep>(data, size, version); break;
+        case 14: ExtractLegacyItem<RkOldUntrimmedSurface>(data, size, version); break;
+        case 15: ExtractLegacyItem<RkOldManifoldSolidBrep>(data, size, version); break;
+        case 16: ExtractLegacyItem<RkOldFacetedSolidBrep>(data, size, version); break;
+        case 17: ExtractLegacyItem<RkOldCsgSolid>(data, size, version); break;
+        case 18: ExtractLegacyItem<RkOldFeatureBasedSolid>(data, size, version); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) {
         return 0;
@@ -296,5 +337,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool withTessellations = (data[2] & 0x80) != 0;
     const auto& fresh = kReaders[(data[2] & 0x7F) % (sizeof(kReaders) / sizeof(kReaders[0]))];
     Run(fresh(), data + 3, size - 3, version, fresh, withTessellations);
+    if (!withTessellations) {
+        ExtractLegacyRecord((data[2] & 0x7F) % (sizeof(kReaders) / sizeof(kReaders[0])), data + 3, size - 3, version);
+    }
     return 0;
 }

@@ -1,14 +1,19 @@
 // Representation items over arbitrary bytes: the first two bytes pick the
-// version (3000 to 8227), the third the user-data mode and whether the item
-// comes through the stream's entity hook; the rest is the plain-bit stream
-// from the type code on.
+// version (3000 to 8227), the third the user-data mode, whether the item
+// comes through the stream's entity hook and whether the geometry section's
+// contexts follow the item, so that a B-rep model's body reference finds its
+// body; the rest is the plain-bit stream from the type code on. Every item
+// read is extracted as a writer module would ask, surface models face by
+// face through the surface recognisers.
 #include <cstdint>
 
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
+#include "SurfaceModelExtraction.h"
 #include "geometry/RkRepresentationItem.h"
 #include "model/RkFileStructure.h"
 #include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkContextSerializationHelper.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/prc/items/RkPrcItems.h"
 
@@ -38,5 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t answer = ReadPrcRepresentationItem(stream, out);
     palvex::fuzz::CheckAnswer(stream, answer);
     PALVEX_FUZZ_CHECK(answer == 1 || !out);
+    if (answer == 1 && (choice & 4) != 0) {
+        // As in a file: the tree's items first, the bodies they name later.
+        palvex::fuzz::CheckAnswer(stream, context.GeometryReferences().ReadTopoContexts(stream));
+    }
+    if (out) {
+        palvex::fuzz::ExtractSurfaceModels(*out);
+    }
     return 0;
 }

@@ -1,8 +1,7 @@
 #pragma once
-// The B-rep healer's entries the refinement mesh reaches: the rebuild of a
-// loopless face into B-rep data with boundary loops, and the coedges around
-// a vertex. Until the healer is written the rebuild builds nothing (200), so
-// a loopless face is meshed as it is.
+// The B-rep healer's entries the refinement mesh reaches under their older
+// names: the rebuild of a loopless face into B-rep data bounded by its
+// surface's UV box, and the coedges around a vertex.
 
 #include <cstdint>
 
@@ -14,13 +13,14 @@ class RkBrepData;
 class RkCoEdge;
 class RkgSurface;
 
-// 200: nothing built, out untouched.
+// RkBrepHealer::CreateBrepDataFromSurface, vertices made unless the flag
+// is 0.
 PALVEX_API std::int32_t CreateBrepDataFromSurface(const RkgSurface& surface, double tolerance,
-                                                  RkgCountedPtr<RkBrepData>& out, std::uint8_t withLoops);
+                                                  RkgCountedPtr<RkBrepData>& out, std::uint8_t withVertices);
 
-// The coedges of the data, in walk order, whose start or end vertex in their
-// own direction is the vertex the coedge's edge has at its end (which 1) or
-// at its start (which 0); per coedge, 1 when it is that coedge's end vertex.
-// A coedge without that vertex (or without edge) collects nothing. 0.
+// RkBrepHealer::GetCoEdgesAroundVertex for the vertex the coedge's edge has
+// at its end (which 1) or at its start (which 0): the coedges in walk order,
+// per coedge 1 when the vertex is at its end in its loop's order. The data
+// is not read: the walk follows the rings and loops. 0.
 PALVEX_API std::int32_t CollectCoEdgesAtVertex(const RkBrepData& data, const RkCoEdge& coedge, std::uint8_t which,
                                                RkgArray<RkCoEdge*>& coedges, RkgArray<std::uint8_t>& atEnd);

@@ -94,6 +94,13 @@ public:
     // Both through the copy constructor: the B-rep data stays shared.
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
+    // A surface model face by face: per face its basis surface as a one-face
+    // model (none for planes), the surface recognisers' entities and one
+    // named curve per edge, brought to the model scale. Nothing from solids
+    // and shells (0). 0xFFFFFFFF when the model box cannot be computed, or
+    // the edge curves' status. Defined with the legacy extraction.
+    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
+                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
     // Only a mesh tessellation (kind 1000228) is stored: 0; another kind is
     // refused with 200 and nothing changes; null removes.
     std::uint32_t SetBaseTessData(RkBaseTessData* tessellation) override;
@@ -183,6 +190,9 @@ public:
 
     // The data's tolerance times the scale; 0.0 without data.
     double GetTolerance() const;
+    // The data's tolerance set from one in model units (divided by the scale
+    // unless it is 0.0): the body's status, 200 without data.
+    std::uint32_t SetTolerance(double tolerance);
     // False for null; a B-spline surface, or one offset from a B-spline
     // surface, only when it is usable; true otherwise.
     static bool IsUsableSurface(const RkgSurface* surface);

@@ -95,6 +95,9 @@ public:
     // 200 for null; 0xFFFFFFFF from the count on; else the entry is replaced
     // (the old coedge keeps its back-pointer). 0.
     std::uint32_t SetCoEdge(std::uint32_t position, const RkgCountedPtr<RkCoEdge>& coedge);
+    // Takes the coedge's first entry out; the coedge no longer names this
+    // loop. 0, or -1 when the loop does not list it.
+    std::int32_t RemoveCoEdge(const RkCoEdge* coedge);
     // True and the first position of the coedge; false, position untouched.
     bool GetCoEdgeIndex(const RkgCountedPtr<RkCoEdge>& coedge, std::uint32_t& position) const;
     const CoEdgeList& CoEdges() const noexcept { return coedges; }

@@ -649,10 +649,9 @@ namespace {
 // tessellation, every corner lies on its surface, no triangle edge is used
 // three times, and the analytic file's triangles keep their centroids
 // within the distance bound. Faces that fell back to the stripe road are
-// counted: the analytic file's loopless cylinder and cone would be rebuilt
-// with boundary loops, which CreateBrepDataFromSurface does not do yet
-// (200), so their refinement fails and the fallback meshes them as they
-// are; its sphere and torus close on themselves and are refined.
+// counted: the analytic file's loopless cylinder and cone are rebuilt on
+// their UV boxes with boundary loops and refined there, and its sphere and
+// torus close on themselves and are refined: none falls back.
 TEST_F(BrepStripeTessellation, FixtureSweepOverTheBrepFilesOnTheRefinementRoad) {
     constexpr double kBound = 0.01;
     const FixtureModels fixtures = LoadFixtureModels();
@@ -696,8 +695,7 @@ TEST_F(BrepStripeTessellation, FixtureSweepOverTheBrepFilesOnTheRefinementRoad) 
         double worst = 0.0;
         ExpectOnSurfaces(m, name, worst, poles);
         if (analytic) {
-            const bool rebuildMissing = analyticBody == 1 || analyticBody == 3;
-            EXPECT_EQ(mesh.GetState()->fallbackFaces, rebuildMissing ? 1u : 0u) << name;
+            EXPECT_EQ(mesh.GetState()->fallbackFaces, 0u) << name;
             double offBy = 0.0, centroidOff = 0.0;
             for (const RkSolidFaceTessData* face : m.data) {
                 for (std::uint32_t t = 0; face != nullptr && t < face->triangles.size; ++t) {

@@ -301,13 +301,20 @@ TEST(NewPureFaceGeometry, OneFaceModelsKeepOrientationRecordAndContext) {
     EXPECT_EQ(context.StoredSmallestFaceThickness(), 0.5);
     EXPECT_EQ(context.GetScale(), 2.0);
 
-    // No owner, no face, and (until the healer builds them) a face without
-    // loops: nothing made.
+    // No owner, no face: nothing made.
     EXPECT_EQ(CreateFromPureBrep(RkNewPureFace(), made), 200u);
     EXPECT_EQ(CreateFromPureBrep(RkNewPureFace(m.model.GetPointer(), 3), made), 200u);
-    const ModelFace loopless = ModelOf(FaceOn(BicubicPatch(0, 0), {}));
-    EXPECT_EQ(CreateFromPureBrep(*loopless.face, made), 200u);
     EXPECT_EQ(made, nullptr);
+    // A face without loops is rebuilt bounded by its surface's UV box.
+    const ModelFace loopless = ModelOf(FaceOn(BicubicPatch(0, 0), {}));
+    ASSERT_EQ(CreateFromPureBrep(*loopless.face, made), 0u);
+    ASSERT_NE(made, nullptr);
+    const RkgCountedPtr<RkBrepModel> rebuilt(made);
+    ASSERT_NE(rebuilt->GetBrepData(), nullptr);
+    ASSERT_EQ(rebuilt->GetBrepData()->FaceCount(), 1u);
+    const RkFace& bounded = *rebuilt->GetBrepData()->GetFace(0);
+    ASSERT_EQ(bounded.Loops().size, 1u);
+    EXPECT_EQ(bounded.Loops().data[0]->CoEdges().size, 4u);
 }
 
 // Two faces on z = 0 sharing the edge x = 1, which has no 3D curve: the

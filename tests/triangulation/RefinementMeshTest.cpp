@@ -986,9 +986,9 @@ TEST_F(RefinementFallback, LooplessFacesAreMeshedAsTheyAre) {
     ASSERT_EQ(MakeTorus(frame, 2.0, 0.5, torus), 0);
     ASSERT_EQ(MakeCone(frame, 1.0, -0.4636476090008061, cone), 0);
     // Sphere and torus close on themselves and are refined within the
-    // bounds; the cylinder and the cone would be rebuilt with boundary
-    // loops, which builds nothing yet, so their refinement fails and only
-    // the fallback meshes them.
+    // bounds; the cylinder and the cone are rebuilt with boundary loops on
+    // their UV boxes, their refinement still fails there, and only the
+    // fallback meshes them.
     const struct {
         const char* name;
         RkgSurface* surface;
@@ -1006,7 +1006,15 @@ TEST_F(RefinementFallback, LooplessFacesAreMeshedAsTheyAre) {
             context->SetTolerance(tolerance);
             const BrepPtr data = Brep(context, {face});
             MeshRun run(data);
-            EXPECT_EQ(run.mesh.GetState()->brepData.GetPointer(), data.GetPointer()) << c.name << " tolerance " << tolerance;
+            const RkBrepData* const held = run.mesh.GetState()->brepData.GetPointer();
+            if (c.refined) {
+                EXPECT_EQ(held, data.GetPointer()) << c.name << " tolerance " << tolerance;
+            } else {
+                // The rebuilt data: the one face, now bounded by one loop.
+                ASSERT_NE(held, data.GetPointer()) << c.name << " tolerance " << tolerance;
+                ASSERT_EQ(held->FaceCount(), 1u);
+                EXPECT_EQ(held->GetFace(0)->Loops().size, 1u) << c.name;
+            }
             const std::int32_t status = run.RunFailing(0, false, fallbackFails);
             const auto faces = run.Faces();
             ASSERT_EQ(faces.size(), 1u);

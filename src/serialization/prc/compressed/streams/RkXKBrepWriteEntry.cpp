@@ -7,7 +7,7 @@
 #include <cmath>
 #include <optional>
 
-#include "RkEvaluators/RkBrepHealer.h"
+#include "RkEvaluators/healer/RkBrepHealer.h"
 #include "base/RkTypeIds.h"
 #include "base/output/RkMessageText.h"
 #include "base/output/RkOutputFunctions.h"

@@ -1,4 +1,4 @@
-#include "RkEvaluators/RkBrepHealer.h"
+#include "RkEvaluators/healer/RkBrepHealer.h"
 
 #include "topology/RkBrepData.h"
 

@@ -1,0 +1,102 @@
+#pragma once
+// The static B-rep repairs that work on the library's topology alone: faces
+// on the UV box of a surface, the coedges around a vertex, and the manifold
+// repair the compressed writer asks for (not written yet: a body that is
+// manifold already answers 0, any other 1, so the writer stores it plain).
+
+#include <cstdint>
+
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPoint.h"
+
+class RkBrepData;
+class RkCoEdge;
+class RkEdge;
+class RkFace;
+class RkLoop;
+class RkgSurface;
+
+class PALVEX_API RkBrepHealer {
+public:
+    RkBrepHealer() noexcept = default;
+
+    // A loop of one coedge per side of the UV rectangle, counter-clockwise
+    // from (umin, vmin), sides whose 3D image is a point within the
+    // tolerance left out, the far side of a closed direction on its near
+    // side's edge (orientation 0, neighbour of the first), vertices at the
+    // side starts when asked. Without face a new one on a copy of the
+    // surface over its domain; a given face gets the loop on its own domain
+    // (20, nothing changed, when that reaches outside the surface's) and the
+    // surface's domain afterwards. A failed evaluation's status and -1 for a
+    // failed segment, with nothing changed.
+    static std::int32_t BuildDomainFace(const RkgSurface& surface, double tolerance, RkgCountedPtr<RkFace>& face,
+                                        bool withVertices);
+    // New B-rep data of one connex, one shell and that face, in a new
+    // context of behaviour 12 with the tolerance. Out null first; 0 or the
+    // status of the face or the data.
+    static std::int32_t CreateBrepDataFromSurface(const RkgSurface& surface, double tolerance,
+                                                  RkgCountedPtr<RkBrepData>& out, bool withVertices);
+    // False for an empty interval; else min - tolerance < value < max +
+    // tolerance, the bounds included unless strict.
+    static bool IsInInterval(const Interval& interval, double value, bool strict, double tolerance);
+
+    // Every coedge that starts or ends at the vertex at the end (atEnd) or
+    // the start of the coedge's edge, found from the neighbour rings and the
+    // loops alone, each once; flags[k] is 1 when the vertex is at coedge k's
+    // end in its loop's order. Both arrays are emptied first. 0.
+    static std::int32_t GetCoEdgesAroundVertex(RkCoEdge& coedge, bool atEnd,
+                                               RkgArray<RkgCountedPtr<RkCoEdge>>& coedges,
+                                               RkgArray<std::uint8_t>& flags);
+    // The same walk appending to the arrays as they are. 0.
+    static std::int32_t CollectCoEdgesAroundVertex(RkCoEdge& coedge, bool atEnd,
+                                                   RkgArray<RkgCountedPtr<RkCoEdge>>& coedges,
+                                                   RkgArray<std::uint8_t>& flags);
+    // The coedge after (forward) or before the given one in its loop,
+    // cyclically; a coedge its loop does not list gives the first forward
+    // and the last backward. A coedge without loop, or a loop without
+    // coedges, raises RkStrongAssertFailed. 0.
+    static std::int32_t GetAdjacentCoEdge(const RkCoEdge& coedge, bool forward, RkgCountedPtr<RkCoEdge>& out);
+
+    // The derived parts of the topology rebuilt in place. Each refuses
+    // (-1, nothing changed) data whose context serves other bodies too; the
+    // three that walk edges or coedges need a context (RkStrongAssertFailed
+    // without one).
+    // The edges of every loop but singular ones lose their vertices. 0.
+    static std::int32_t ReleaseVertices(RkBrepData& data);
+    // Released, built again by the data, and with unique set every multiple
+    // vertex made unique: the first failing step's status, else 0.
+    static std::int32_t RebuildVertices(RkBrepData& data, std::uint8_t unique);
+    // Each multiple vertex at an edge end becomes one unique vertex at its
+    // point, with its own tolerance or that of the edge it is first met on,
+    // whichever is larger. 0.
+    static std::int32_t RemoveMultipleVertices(RkBrepData& data);
+    // The coedges sharing an edge joined in one ring per edge. 0.
+    static std::int32_t ConnectAllCoEdges(RkBrepData& data);
+    // The UV curves of a ring take its edge's interval (the first UV
+    // curve's, or the 3D curve's own, when the edge has none). 0.
+    static std::int32_t UpdateUVCurveIntervals(RkBrepData& data);
+
+    // Edges shorter than 2.1 times the tolerance on every face where they
+    // can be measured (the two chords through their UV curves' middles, on
+    // the surface) leave their loops; the ends of the UV curves around the
+    // removed edge's end are first moved onto it where the neighbours allow.
+    // Every edge visited loses its vertices; one no evaluation could measure
+    // stays. 0 (also, unchanged, for a context that must not swap), -1 for a
+    // context serving other bodies, or a UV curve's failing evaluation.
+    // Without context RkStrongAssertFailed is raised.
+    static std::int32_t RemoveDegenerateEdges(RkBrepData& data);
+    // Each coedge around the vertex (flags as GetCoEdgesAroundVertex gives
+    // them) in one of the loops, other than those on the removed edge, gets
+    // a UV curve whose control point at the vertex is its loop's point. A
+    // UV curve that is no B-spline stays. 0.
+    static std::int32_t SnapUVCurveEnds(const RkgArray<Point3>& points, const RkgArray<RkLoop*>& loops,
+                                        const RkgArray<RkgCountedPtr<RkCoEdge>>& coedges,
+                                        const RkgArray<std::uint8_t>& flags, const RkEdge* removed);
+
+    // 0 when every coedge of the body is used by one loop; 1 otherwise,
+    // the body unchanged.
+    static std::int32_t MakeManifold(RkBrepData& body);
+};
