@@ -11,6 +11,9 @@
 #include "iw/core/IwContext.h"
 #include "IwNativeTestCurve.h"
 #include "iw/rk/IwRkCurve.h"
+#include "iw/rk/IwRkgCurve.h"
+#include "rkgeom/curves/RkgConic.h"
+#include "rkgeom/curves/RkgLine.h"
 
 namespace {
 
@@ -211,6 +214,32 @@ TEST_F(IwRkCurveSolvesTest, PlacementScaleAndLocalSolve) {
     IwVector3d at{};
     ASSERT_EQ(c->EvaluatePoint(s.parameters[0], at), 1000u);
     EXPECT_EQ(s.distance, (at - IwVector3d{0, 9, 1}).Length());
+}
+
+// The same rules on the RKGEOM adapters: a full circle (degrees) whose
+// projection lies on its seam, and a segment clamped at its end.
+TEST_F(IwRkCurveSolvesTest, RkgAdapters) {
+    RkgCountedPtr<RkgCurve> circle{new RkgCircle(RkgAxis2Placement(), 2.0)};
+    IwCurve* made = nullptr;
+    ASSERT_EQ(IwRkgCurve::Create(&context, circle, made), 1000u);
+    const IwExtent1d whole = made->GetNaturalInterval();
+    IwSolutionArray out;
+    ASSERT_EQ(made->GlobalPointSolveExtended(whole, 3, {3, 0, 0}, 1e-6, nullptr, 1, false, out), 1000u);
+    ASSERT_EQ(out.GetSize(), 2u);
+    EXPECT_NEAR(out[0].parameters[0], whole.min, 1e-9);
+    EXPECT_NEAR(out[1].parameters[0], whole.max, 1e-9);
+    EXPECT_NEAR(out[0].distance, 1.0, 1e-9);
+    EXPECT_NEAR(out[1].distance, 1.0, 1e-9);
+    made->Destroy(1);
+
+    RkgCountedPtr<RkgCurve> segment;
+    ASSERT_EQ(MakeLineSegment(Point3(0, 0, 0), Point3(10, 0, 0), 3, segment), 0);
+    ASSERT_EQ(IwRkgCurve::Create(&context, segment, made), 1000u);
+    ASSERT_EQ(made->GlobalPointSolveExtended({0, 4}, 3, {7, 1, 0}, 1e-6, nullptr, 0, false, out), 1000u);
+    ASSERT_EQ(out.GetSize(), 1u);
+    EXPECT_NEAR(out[0].parameters[0], 4.0, 1e-12);
+    EXPECT_NEAR(out[0].distance, std::sqrt(10.0), 1e-12);
+    made->Destroy(1);
 }
 
 }  // namespace
