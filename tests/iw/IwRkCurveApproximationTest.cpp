@@ -24,14 +24,20 @@ public:
 
 struct IwRkCurveApproximationTest : ::testing::Test {
     IwContext context{0, 0, 0, 0};
+    std::vector<IwRootObject*> made;
+    void TearDown() override {
+        for (IwRootObject* o : made) o->Destroy(1);
+    }
     NativeTestCurve* Circle(const IwExtent1d& kit = {0, 360}, std::uint32_t dimension = 3) {
         auto* const c = new (&context) NativeTestCurve();
+        made.push_back(c);
         if (dimension == 2) EXPECT_EQ(c->ConvertTo2d(), 1000u);
         EXPECT_EQ(c->SetParam(IwRkPeriodicParam1d(kit, 0, 360)), 1000u);
         return c;
     }
     NativeTestCurve* Line(const IwExtent1d& kit) {
         auto* const c = new (&context) NativeTestCurve();
+        made.push_back(c);
         c->straight = true;
         EXPECT_EQ(c->SetParam(IwRkParam1d(kit, 1, 0)), 1000u);
         return c;
@@ -133,6 +139,7 @@ TEST_F(IwRkCurveApproximationTest, ExtendInterval) {
 
 TEST_F(IwRkCurveApproximationTest, ClosedOnInterval) {
     auto* const c = new (&context) NativeTestCurve();
+    made.push_back(c);
     c->radians = true;
     ASSERT_EQ(c->SetParam(IwRkPeriodicParam1d({0, 2 * kCurvePi}, 0, 2 * kCurvePi)), 1000u);
     struct Row {

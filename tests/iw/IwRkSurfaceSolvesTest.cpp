@@ -86,9 +86,14 @@ public:
 
 struct IwRkSurfaceSolvesTest : ::testing::Test {
     IwContext context{0, 0, 0, 0};
+    std::vector<IwRootObject*> made;
+    void TearDown() override {
+        for (IwRootObject* o : made) o->Destroy(1);
+    }
     // u in degrees over [0, 360] (periodic), v over [0, 10].
     SolvedCylinder* Make(const IwExtent1d& u = {0, 360}) {
         SolvedCylinder* const c = new (&context) SolvedCylinder();
+        made.push_back(c);
         EXPECT_EQ(c->SetMappers(IwRkPeriodicParam1d(u, 0, 360), IwRkParam1d({0, 10}, 1, 0)), 1000u);
         return c;
     }
@@ -336,6 +341,7 @@ TEST_F(IwRkSurfaceSolvesTest, PlacementScaleDividesTheNativeTolerance) {
 TEST_F(IwRkSurfaceSolvesTest, PlainAdapterReportsNativeAbsence) {
     struct Plain : IwRkSurface {};
     Plain* const p = new (&context) Plain();
+    made.push_back(p);
     ASSERT_EQ(p->SetMappers(IwRkParam1d({0, 1}, 1, 0), IwRkParam1d({0, 1}, 1, 0)), 1000u);
     std::uint32_t found = 5;
     IwSolution s{};
