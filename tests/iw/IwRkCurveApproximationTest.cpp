@@ -9,6 +9,9 @@
 #include "IwNativeTestCurve.h"
 #include "iw/core/IwContext.h"
 #include "iw/geometry/IwBSplineCurve.h"
+#include "iw/geometry/IwPlane.h"
+#include "iw/rk/IwRkgCurve.h"
+#include "rkgeom/curves/RkgConic.h"
 #include "iw/rk/IwRkCurve.h"
 
 namespace {
@@ -222,6 +225,42 @@ TEST_F(IwRkCurveApproximationTest, UnscaledCopy) {
         }
         copy->Destroy(1);
     }
+}
+
+// The RKGEOM adapter cannot scale its curve: the scale-free copy fails with
+// that status and is left to the caller.
+TEST_F(IwRkCurveApproximationTest, RkgAdapterCannotAbsorbAScale) {
+    RkgCountedPtr<RkgCurve> circle{new RkgCircle(RkgAxis2Placement(), 2.0)};
+    IwCurve* adapter = nullptr;
+    ASSERT_EQ(IwRkgCurve::Create(&context, circle, adapter), 1000u);
+    made.push_back(adapter);
+    IwAxis2Placement frame;
+    ASSERT_EQ(frame.Set({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), 1000u);
+    ASSERT_EQ(static_cast<IwRkCurve*>(adapter)->SetPlacement(IwRkScaledPlacement(frame, {2, 2, 2})), 1000u);
+    IwCurve* copy = nullptr;
+    bool reparametrised = true;
+    double parameterScale = -1;
+    EXPECT_EQ(static_cast<IwRkCurve*>(adapter)->CreateUnscaledCopy(copy, reparametrised, parameterScale), 1001u);
+    EXPECT_FALSE(reparametrised);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(static_cast<IwRkCurve*>(copy)->GetPlacement().GetScale(), (IwVector3d{1, 1, 1}));
+    copy->Destroy(1);
+}
+
+// The surface's curve intersection over its whole domain.
+TEST_F(IwRkCurveApproximationTest, IntersectSurfaceIsTheSurfacesCurveIntersection) {
+    NativeTestCurve* const line = Line({-5, 5});
+    IwAxis2Placement frame;
+    ASSERT_EQ(frame.Set({1.5, 0, 0}, {0, 1, 0}, {0, 0, 1}), 1000u);
+    IwPlane* plane = nullptr;
+    ASSERT_EQ(IwPlane::CreatePlane(&context, frame, plane), 1000u);
+    made.push_back(plane);
+    IwSolutionArray out;
+    ASSERT_EQ(line->IntersectSurface({-5, 5}, *plane, 1e-9, out), 1000u);
+    ASSERT_EQ(out.GetSize(), 1u);
+    EXPECT_NEAR(out[0].parameters[0], 1.5, 1e-9);
+    ASSERT_EQ(line->IntersectSurface({-5, 1}, *plane, 1e-9, out), 1000u);
+    EXPECT_EQ(out.GetSize(), 0u);
 }
 
 }  // namespace
