@@ -58,6 +58,16 @@ TEST_F(IwRkCurveSolvesTest, SeamProjectionAnswersAtBothEnds) {
     ASSERT_EQ(c->GlobalPointSolveExtended({0, 360}, 3, {3, 0, 0}, 1e-6, nullptr, 0, false, out), 1000u);
     ASSERT_EQ(out.GetSize(), 1u);
     EXPECT_NEAR(out[0].parameters[0], 0.0, 1e-12);
+    // A kit interval whose image starts at 90°: the seam is there, and the
+    // twins sit at both ends of that interval.
+    NativeTestCurve* const turned = Circle({90, 450});
+    ASSERT_EQ(turned->GlobalPointSolveExtended({90, 450}, 3, {0, 3, 0}, 1e-6, nullptr, 1, false, out), 1000u);
+    ASSERT_EQ(out.GetSize(), 2u);
+    EXPECT_NEAR(out[0].parameters[0], 90.0, 1e-9);
+    EXPECT_NEAR(out[1].parameters[0], 450.0, 1e-9);
+    ASSERT_EQ(turned->GlobalPointSolveExtended({90, 450}, 3, {3, 0, 0}, 1e-6, nullptr, 1, false, out), 1000u);
+    ASSERT_EQ(out.GetSize(), 1u) << "0° is inside this turn, no seam";
+    EXPECT_NEAR(out[0].parameters[0], 360.0, 1e-9);
     // Off the seam: one answer.
     ASSERT_EQ(c->GlobalPointSolveExtended({0, 360}, 3, {0, 3, 0}, 1e-6, nullptr, 1, false, out), 1000u);
     ASSERT_EQ(out.GetSize(), 1u);
