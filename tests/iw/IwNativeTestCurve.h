@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "iw/core/IwContext.h"
+#include "iw/geometry/IwApproximationSettings.h"
+#include "iw/geometry/IwBSplineCurve.h"
 #include "iw/rk/IwRkCurve.h"
 
 namespace iwtest {
@@ -24,6 +26,8 @@ public:
     // The native parameter in radians instead of degrees.
     bool radians = false;
     bool scalesWithGeometry = false;
+    // Approximates itself natively (in native parameters and frame).
+    bool nativeApproximation = false;
     mutable std::vector<IwExtent1d> boxIntervals;
     double radius = 2.0;
     double lineScale = 1.0;
@@ -35,7 +39,7 @@ public:
     NativeTestCurve() = default;
     NativeTestCurve(const NativeTestCurve& other)
         : IwRkCurve(other), straight(other.straight), radians(other.radians),
-          scalesWithGeometry(other.scalesWithGeometry), radius(other.radius), lineScale(other.lineScale),
+          scalesWithGeometry(other.scalesWithGeometry), nativeApproximation(other.nativeApproximation), radius(other.radius), lineScale(other.lineScale),
           projectStatus(other.projectStatus),
           scripted(other.scripted), script(other.script), failAt(other.failAt) {}
 
@@ -86,6 +90,26 @@ public:
     std::uint32_t ScaleNative(double factor) override {
         radius *= factor;
         if (!scalesWithGeometry) lineScale *= factor;
+        return 1000;
+    }
+    // The native curve alone (identity mapper over the native interval, no
+    // placement) approximated by the toolkit.
+    std::uint32_t CreateApproximationNative(IwContext* context, const IwExtent1d& interval,
+                                            const IwApproximationSettings* settings, double& achieved,
+                                            IwBSplineCurve*& curve) const override {
+        if (!nativeApproximation) return 1008;
+        NativeTestCurve bare;
+        bare.straight = straight;
+        bare.radians = radians;
+        bare.radius = radius;
+        bare.lineScale = lineScale;
+        if (bare.SetParam(IwRkParam1d(interval, 1, 0)) != 1000) return 1001;
+        IwCurve* made = nullptr;
+        const std::uint32_t status =
+            bare.ApproximateCurve(context, 0, IwTA<double>{interval.min, interval.max}, settings->tolerance,
+                                  &achieved, made);
+        if (status != 1000) return status;
+        curve = static_cast<IwBSplineCurve*>(made);
         return 1000;
     }
     bool ParameterScalesWithGeometryNative() const override { return scalesWithGeometry; }

@@ -93,6 +93,35 @@ TEST_F(IwRkCurveApproximationTest, CreateApproximationTable) {
     }
 }
 
+// A native curve that approximates itself: the pieces of the native
+// intervals are joined, put into the kit's parameters and moved by the
+// placement.
+TEST_F(IwRkCurveApproximationTest, NativePiecesAreJoinedIntoKitTerms) {
+    IwAxis2Placement frame;
+    ASSERT_EQ(frame.Set({1, 2, 3}, {0, 1, 0}, {-1, 0, 0}), 1000u);
+    struct Row {
+        IwExtent1d kit;
+        bool placed;
+        bool reversed;
+    } rows[] = {{{270, 450}, false, false}, {{270, 450}, true, false}, {{30, 120}, true, true}};
+    for (const Row& row : rows) {
+        NativeTestCurve* const c = Circle(row.kit);
+        c->nativeApproximation = true;
+        if (row.placed) ASSERT_EQ(c->SetPlacement(IwRkScaledPlacement(frame, {1, 1, 1})), 1000u);
+        if (row.reversed) ASSERT_EQ(c->ReverseParameter(), 1000u);
+        IwApproximationSettings settings;
+        settings.tolerance = 1e-7;
+        IwBSplineCurve* result = nullptr;
+        double achieved = -1;
+        ASSERT_EQ(c->CreateApproximation(&context, nullptr, &settings, achieved, result), 1000u);
+        ASSERT_NE(result, nullptr);
+        EXPECT_NEAR(result->GetNaturalInterval().min, row.kit.min, 1e-9);
+        EXPECT_NEAR(result->GetNaturalInterval().max, row.kit.max, 1e-9);
+        EXPECT_LE(Deviation(*result, *c, row.kit), 1e-6) << row.kit.min;
+        result->Destroy(1);
+    }
+}
+
 // A kit interval across the native period start maps to two native
 // intervals; the box is the union of both.
 TEST_F(IwRkCurveApproximationTest, BoundingBoxUnitesTheNativePieces) {
