@@ -26,6 +26,9 @@ public:
     // The native parameter in radians instead of degrees.
     bool radians = false;
     bool scalesWithGeometry = false;
+    // Takes any native extension (and records it) instead of refusing.
+    bool extends = false;
+    mutable std::vector<IwExtent1d> extendedTo;
     // Approximates itself natively (in native parameters and frame).
     bool nativeApproximation = false;
     mutable std::vector<IwExtent1d> boxIntervals;
@@ -39,7 +42,7 @@ public:
     NativeTestCurve() = default;
     NativeTestCurve(const NativeTestCurve& other)
         : IwRkCurve(other), straight(other.straight), radians(other.radians),
-          scalesWithGeometry(other.scalesWithGeometry), nativeApproximation(other.nativeApproximation), radius(other.radius), lineScale(other.lineScale),
+          scalesWithGeometry(other.scalesWithGeometry), extends(other.extends), nativeApproximation(other.nativeApproximation), radius(other.radius), lineScale(other.lineScale),
           projectStatus(other.projectStatus),
           scripted(other.scripted), script(other.script), failAt(other.failAt) {}
 
@@ -110,6 +113,11 @@ public:
                                   &achieved, made);
         if (status != 1000) return status;
         curve = static_cast<IwBSplineCurve*>(made);
+        return 1000;
+    }
+    std::uint32_t ExtendNativeInterval(const IwExtent1d& interval) override {
+        if (!extends) return 1008;
+        extendedTo.push_back(interval);
         return 1000;
     }
     bool ParameterScalesWithGeometryNative() const override { return scalesWithGeometry; }

@@ -169,6 +169,40 @@ TEST_F(IwRkCurveApproximationTest, ExtendInterval) {
     context.RemoveObserver(c, &events);
 }
 
+// A native curve that can grow: the kit interval becomes the union, at
+// most a turn on a periodic mapper (then the extension widened to a turn).
+TEST_F(IwRkCurveApproximationTest, ExtendIntervalThroughTheNativeCurve) {
+    struct Row {
+        bool periodic;
+        IwExtent1d start, extension, result;
+    } rows[] = {{false, {0, 10}, {-1, 12}, {-1, 12}},
+                {false, {0, 10}, {5, 15}, {0, 15}},
+                {true, {0, 90}, {-30, 60}, {-30, 90}},
+                {true, {0, 90}, {100, 400}, {100, 460}}};
+    for (const Row& row : rows) {
+        NativeTestCurve* const c = row.periodic ? Circle(row.start) : Line(row.start);
+        c->extends = true;
+        Events events;
+        context.AddObserver(c, &events);
+        EXPECT_EQ(c->ExtendInterval(row.extension, nullptr), 1000u);
+        context.RemoveObserver(c, &events);
+        EXPECT_EQ(events.seen, (std::vector<int>{3, 4}));
+        EXPECT_EQ(c->GetNaturalInterval(), row.result) << row.extension.min << " " << row.extension.max;
+        ASSERT_EQ(c->extendedTo.size(), 1u);
+        // The native interval asked for covers the new kit interval's image.
+        IwTA<IwExtent1d> natives;
+        ASSERT_EQ(c->GetParam()->MapInterval(row.result, natives), 1000u);
+        for (std::uint32_t i = 0; i < natives.GetSize(); ++i) {
+            EXPECT_LE(c->extendedTo[0].min, natives[i].min + 1e-9);
+            EXPECT_GE(c->extendedTo[0].max, natives[i].max - 1e-9);
+        }
+        // The curve evaluates over the whole new interval.
+        IwVector3d p{};
+        EXPECT_EQ(c->EvaluatePoint(row.result.min, p), 1000u);
+        EXPECT_EQ(c->EvaluatePoint(row.result.max, p), 1000u);
+    }
+}
+
 TEST_F(IwRkCurveApproximationTest, ClosedOnInterval) {
     auto* const c = new (&context) NativeTestCurve();
     made.push_back(c);
