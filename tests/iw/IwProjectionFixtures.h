@@ -12,6 +12,7 @@
 #include "iw/geometry/IwCurve.h"
 #include "iw/rk/IwRkParam1d.h"
 #include "iw/rk/IwRkSurface.h"
+#include "IwNativeProjection.h"
 
 namespace iwfix {
 
@@ -109,6 +110,14 @@ public:
                                  double, std::uint32_t, IwVector3d* values) const override {
         Partials(uv.x, uv.y, o1, o2, values);
         return 1000;
+    }
+    // A library surface projects points itself; here the kit's generic solve
+    // stands in for it.
+    bool UsesKitLocalSolve(const IwExtent2d&, std::uint32_t, const IwVector3d&) const override { return true; }
+    std::uint32_t ProjectPointNative(const IwExtent2d& box, std::uint32_t type, const IwVector3d& p, double,
+                                     double tolerance, std::uint32_t, std::uint32_t mode, IwSolutionArray& out,
+                                     const void*) const override {
+        return iwtest::ProjectThroughKit(*this, box, type, p, tolerance, mode, out);
     }
 
 protected:

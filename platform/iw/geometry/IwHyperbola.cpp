@@ -75,17 +75,8 @@ std::uint32_t IwHyperbola::GetTypeId() const { return kTypeId; }
 bool IwHyperbola::IsKindOf(std::uint32_t typeId) const { return typeId == kTypeId || IwBSplineCurve::IsKindOf(typeId); }
 bool IwHyperbola::IsAnalytic() const { return true; }
 
-std::uint32_t IwHyperbola::RebuildBSpline() {
-    IwBSplineCurveDefinition spline;
-    const std::uint32_t status = BuildSpline(GetDimension(), hyperbola, spline);
-    if (status == 1000) {
-        Store(spline);
-        return 1000;
-    }
-    if (!HasControlData()) return status;
-    ReleaseControlData();
-    return 1001;
-}
+// RebuildBSpline approximates through a sub-trimmed curve when the exact
+// form fails: it is defined with that curve, in the adapter layer.
 
 std::uint32_t IwHyperbola::TrimWithInterval(const IwExtent1d& newInterval) {
     NotifyChange(3);

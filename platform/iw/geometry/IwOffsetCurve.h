@@ -27,6 +27,14 @@ public:
     double GetDistance() const noexcept { return distance; }
     const IwVector3d& GetReference() const noexcept { return reference; }
 
+    // A B-spline of the curve over the interval (the whole curve when null),
+    // through ApproximateCurve, or the alternative entry when the settings'
+    // leading flag is clear (1001 here); curve is written only on success.
+    // Defined with the sub-trimmed curve it approximates through.
+    std::uint32_t CreateApproximation(IwContext* context, const IwExtent1d* interval,
+                                      const IwApproximationSettings& settings, double* achieved,
+                                      IwCurve*& curve) const;
+
 protected:
     // 1001 where C' is parallel to V (or vanishes): no offset direction.
     std::uint32_t EvaluateOwn(double u, std::uint32_t n, bool fromLeft, IwVector3d* values) const override;

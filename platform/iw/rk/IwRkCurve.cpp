@@ -269,12 +269,6 @@ std::uint32_t IwRkCurve::ConvertAngleToRadians(double* factor) { return ConvertA
 
 bool IwRkCurve::IsReversed() const { return m_pParam != nullptr && m_pParam->GetScale() < 0.0; }
 
-std::uint32_t IwRkCurve::CreateUnscaledCopy(IwCurve*& curve, bool& reparametrised, double&) const {
-    curve = nullptr;
-    reparametrised = false;
-    return 1008;
-}
-
 bool IwRkCurve::ParameterScalesWithGeometry() const { return ParameterScalesWithGeometryNative(); }
 
 std::uint32_t IwRkCurve::ScaleNative(double) { return 1000; }

@@ -93,6 +93,44 @@ public:
     // not follow.
     std::uint32_t SetDefinition(const IwBSplineCurveDefinition& definition) override;
 
+    // --- solves, approximation, bounds and tests (IwRkCurveSolves.cpp,
+    // IwRkCurveApproximation.cpp) ---------------------------------------------------------
+    // Kinds 0, 3, 5 and modes 0, 1 only (1001). The native projections in
+    // kit parameters; the toolkit's generic solve, with half the tolerance,
+    // when the native curve cannot project.
+    std::uint32_t GlobalPointSolveExtended(const IwExtent1d& over, std::uint32_t kind, const IwVector3d& point,
+                                           double tolerance, const double* maxDistance, std::uint32_t mode,
+                                           bool noClamp, IwSolutionArray& solutions) const override;
+    std::uint32_t FindClosestPoint(const IwExtent1d& over, const IwVector3d& point, double tolerance,
+                                   std::uint32_t& found, double& parameter, double& distance) const override;
+    // The kit's iteration; the distance measured again at its parameter.
+    std::uint32_t LocalPointSolveFromParameter(const IwExtent1d& over, const IwVector3d& point, double tolerance,
+                                               double start, std::uint32_t& found,
+                                               IwSolution& solution) const override;
+    // (native, kit) pairs in ascending kit parameter; a projection on the
+    // seam of a periodic curve gives one pair near each end of the interval.
+    std::uint32_t BuildProjectionCandidates(const IwTA<double>& nativeParameters, IwTA<IwVector2d>& candidates,
+                                            double nativeTolerance) const;
+    // A B-spline over the interval (the whole one when null); through the
+    // native curve when it approximates itself, else the toolkit's
+    // ApproximateCurve of the (sub-trimmed) adapter. 1001 when the settings
+    // ask for the alternative entry.
+    std::uint32_t CreateApproximation(IwContext* context, const IwExtent1d* interval,
+                                      const IwApproximationSettings* settings, double& achieved,
+                                      IwBSplineCurve*& curve) const;
+    // The union of the native boxes of the interval's native pieces.
+    std::uint32_t ComputeBoundingBox(const IwExtent1d& over, IwExtent3d* extent, IwOrientedBox* box) const override;
+    // Widens the kit interval to hold `extension` (at most a period on a
+    // periodic mapper) through ExtendNativeInterval.
+    std::uint32_t ExtendInterval(const IwExtent1d& extension, const std::uint32_t* property);
+    // A periodic mapper closes over one period; otherwise the generic test.
+    bool IsClosedOnInterval(const IwExtent1d& over, double tolerance) const override;
+    // Eleven samples over the kit interval against the plane through
+    // `planePoint` with `normal`; result 1 when all lie within the tolerance.
+    // 1007 for a normal of (near) zero length.
+    std::uint32_t IsInPlane(const IwVector3d& planePoint, const IwVector3d& normal, double tolerance,
+                            std::uint32_t& result, double& deviation) const;
+
     // --- the adapter's own interface, in slot order --------------------------------
     // Native t: native parameter; points, vectors and boxes in the native frame.
     // The toolkit's curve-surface intersection: the surface's GlobalCurveIntersect

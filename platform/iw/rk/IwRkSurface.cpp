@@ -398,11 +398,6 @@ std::uint32_t IwRkSurface::ProjectPointNative(const IwExtent2d&, std::uint32_t, 
     return 1008;
 }
 
-std::uint32_t IwRkSurface::LocalPointSolveNative(const IwVector3d&, const IwVector2d&, const IwExtent2d&, double,
-                                                 double, bool, std::uint32_t&, IwVector2d&, bool) const {
-    return 1008;
-}
-
 std::uint32_t IwRkSurface::IsPointDegenerateNative(const IwVector2d&, double, std::uint32_t&, bool&) const {
     return 1008;
 }

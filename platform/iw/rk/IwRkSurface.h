@@ -170,6 +170,29 @@ public:
     virtual std::uint32_t ReservedSurfaceOperationD(std::uint64_t, double* out) const;
     virtual const double* GetNativeUnmapSteps(double tolerance, double* scratch, const IwVector2d& kitUv) const;
 
+    // --- point solves (IwRkSurfaceSolves.cpp) ------------------------------------------
+    // The native route unless UsesKitLocalSolve: every native projection in
+    // each native box of the domain, the one nearest the guess across seams,
+    // mapped back near the guess; without the outside flag moved onto the
+    // whole kit domain (ties to the lower end).
+    std::uint32_t LocalPointSolveExtended(const IwExtent2d& domain, std::uint32_t solutionType,
+                                          const IwVector3d& point, const IwVector2d* guess, double tolerance,
+                                          bool outside, std::uint32_t& found, IwSolution& solution,
+                                          bool seam) const override;
+    // One native projection over the union of the domain's native boxes;
+    // answers outside the domain move onto it (ClampSolutionToBox) unless
+    // the outside flag is set. Types 0, 3, 5 and modes 0, 1 only (1001).
+    std::uint32_t GlobalPointSolveExtended(const IwExtent2d& domain, std::uint32_t solutionType,
+                                           const IwVector3d& point, double tolerance, const void* extra,
+                                           std::uint32_t mode, bool outside,
+                                           IwSolutionArray& solutions) const override;
+    // Parameters outside the box move to the nearer edge or corner of it
+    // (edge ties to the upper end, corner ties to the first corner); the
+    // distance stays 1e20 when nothing moved.
+    static std::uint32_t ClampSolutionToBox(const IwSurface& surface, const IwExtent2d& box, double tolerance,
+                                            const IwVector3d& point, const IwVector2d& in, IwVector2d& out,
+                                            double& distance);
+
     // --- helpers of the plane section and the approximation -------------------------
     // Drops the degenerate half of a split that produced a sliver box.
     static void DropDegenerateNativeBoxes(IwTA<IwExtent2d>& boxes, IwTA<std::uint32_t>& splitDirections);
