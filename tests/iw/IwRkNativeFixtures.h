@@ -11,6 +11,7 @@
 
 #include "iw/core/IwContext.h"
 #include "iw/core/IwSolution.h"
+#include "iw/rk/IwRkAnalyticIsoCurve.h"
 #include "iw/rk/IwRkSurface.h"
 
 namespace iwnative {
@@ -44,6 +45,14 @@ public:
     mutable bool askedSides[2] = {false, false};
     mutable double askedTolerance = -1;
     mutable int projections = 0;
+    // 1008: no native iso-curve; 1000: the native evaluation along the line
+    // (no adapter curve); anything else: a failing native construction.
+    std::uint32_t isoStatus = 1008;
+    mutable std::uint32_t askedIsoDirection = 99;
+    mutable double askedIsoValue = -1;
+    mutable double askedApproximationTolerance = -1;
+    std::uint32_t extendStatus = 1000;
+    IwExtent2d extendedTo{};
 
     std::uint32_t EvaluatePointNative(const IwVector2d& uv, double tolerance, std::uint32_t,
                                       IwVector3d& point) const override {
@@ -90,6 +99,25 @@ public:
         out = IwOrientedBox{};
         out.extents = {IwExtent1d{-radius, radius}, IwExtent1d{-radius, radius}, box.v};
         return 1000;
+    }
+    std::uint32_t CreateIsoCurveNative(IwContext* context, std::uint32_t direction, double value, const IwExtent1d&,
+                                       IwCurve*& curve) const override {
+        askedIsoDirection = direction;
+        askedIsoValue = value;
+        curve = nullptr;
+        if (isoStatus != 1000) return isoStatus;
+        curve = new (context) IwRkAnalyticIsoCurve(const_cast<ScriptedCylinder*>(this), direction, value, 1e-12);
+        return curve != nullptr ? 1000 : 1006;
+    }
+    std::uint32_t ApproximateAsBSplineNative(IwContext*, const IwExtent2d&, double tolerance,
+                                             IwSurface*& surface) const override {
+        askedApproximationTolerance = tolerance;
+        surface = nullptr;
+        return 1008;
+    }
+    std::uint32_t ExtendNativeDomain(const IwExtent2d& box, void*) override {
+        extendedTo = box;
+        return extendStatus;
     }
     std::uint32_t Copy(IwContext* into, IwSurface*& copy) const override {
         copy = new (into) ScriptedCylinder(*this);

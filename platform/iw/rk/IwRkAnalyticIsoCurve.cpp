@@ -38,52 +38,10 @@ IwVector2d IwRkAnalyticIsoCurve::NativeUv(double t) const noexcept {
     return m_direction != 0 ? IwVector2d{t, m_isoValue} : IwVector2d{m_isoValue, t};
 }
 
-std::uint32_t IwRkAnalyticIsoCurve::EvaluatePoint(double t, IwVector3d& point) const {
-    if (!m_surface) return 1006;
-    if (!(m_tolerance > 0.0)) return 1001;
-    return m_surface->EvaluatePointNative(NativeUv(t), m_tolerance, 0, point);
-}
-
-std::uint32_t IwRkAnalyticIsoCurve::EvaluatePointExtended(double t, double, std::uint32_t, IwVector3d& point) const {
-    return EvaluatePoint(t, point);
-}
-
-std::uint32_t IwRkAnalyticIsoCurve::Evaluate(double t, std::uint32_t n, bool fromLeft,
-                                             IwTA<IwVector3d>& values) const {
-    values.RemoveAll();
-    if (!m_surface) return 1006;
-    if (!(m_tolerance > 0.0)) return 1001;
-    if (n > kMaxDerivativeOrder) return 1007;
-    // The running direction gets the order and the side, the fixed one none:
-    // the native array is then the point and the n derivatives along t.
-    IwVector3d native[kMaxDerivativeOrder + 1];
-    const bool along1 = m_direction != 0;
-    const std::uint32_t status =
-        m_surface->EvaluateNative(NativeUv(t), along1 ? n : 0, along1 ? 0 : n, along1 && fromLeft,
-                                  !along1 && fromLeft, 0, m_tolerance, 0, native);
-    if (status != 1000) return status;
-    for (std::uint32_t k = 0; k <= n; ++k) values.Add(native[k]);
-    return 1000;
-}
-
-std::uint32_t IwRkAnalyticIsoCurve::EvaluateExtended(double t, std::uint32_t n, bool fromLeft, double,
-                                                     std::uint32_t, IwTA<IwVector3d>& values) const {
-    return Evaluate(t, n, fromLeft, values);
-}
-
 IwExtent1d IwRkAnalyticIsoCurve::GetNaturalInterval() const noexcept {
     // No box, no interval: the empty extent, never a status read as a number.
-    if (!m_surface) return IwExtent1d{};
-    IwTA<IwExtent2d> boxes;
-    if (m_surface->GetNativeBoxesOfDomain(boxes) != 1000) return IwExtent1d{};
-    IwExtent1d range;
-    for (std::uint32_t i = 0; i < boxes.GetSize(); ++i) {
-        const IwExtent1d& r = m_direction != 0 ? boxes[i].u : boxes[i].v;
-        if (r.IsEmpty()) continue;
-        range.Unite(r.min);
-        range.Unite(r.max);
-    }
-    return range;
+    if (GetOwnInterval().IsEmpty()) return IwExtent1d{};
+    return IwCurve::GetNaturalInterval();
 }
 
 std::uint32_t IwRkAnalyticIsoCurve::GetDegree() const { return 3; }
@@ -107,17 +65,28 @@ std::uint32_t IwRkAnalyticIsoCurve::CreateApproximation(IwContext* context, cons
 }
 
 std::uint32_t IwRkAnalyticIsoCurve::EvaluateOwn(double u, std::uint32_t n, bool fromLeft, IwVector3d* values) const {
-    IwTA<IwVector3d> out;
-    const std::uint32_t status = Evaluate(u, n, fromLeft, out);
-    if (status != 1000) return status;
-    for (std::uint32_t k = 0; k <= n; ++k) values[k] = out[k];
-    return 1000;
+    if (!m_surface) return 1006;
+    if (!(m_tolerance > 0.0)) return 1001;
+    if (n == 0) return m_surface->EvaluatePointNative(NativeUv(u), m_tolerance, 0, values[0]);
+    // The running direction gets the order and the side, the fixed one none:
+    // the native array is then the point and the n derivatives along u.
+    const bool along1 = m_direction != 0;
+    return m_surface->EvaluateNative(NativeUv(u), along1 ? n : 0, along1 ? 0 : n, along1 && fromLeft,
+                                     !along1 && fromLeft, 0, m_tolerance, 0, values);
 }
 
 IwExtent1d IwRkAnalyticIsoCurve::GetOwnInterval() const {
-    const IwExtent1d natural = GetNaturalInterval();
-    // The base map needs an ordered interval; the curve is then unbounded.
-    return natural.IsEmpty() ? IwExtent1d{-1e20, 1e20} : natural;
+    if (!m_surface) return IwExtent1d{};
+    IwTA<IwExtent2d> boxes;
+    if (m_surface->GetNativeBoxesOfDomain(boxes) != 1000) return IwExtent1d{};
+    IwExtent1d range;
+    for (std::uint32_t i = 0; i < boxes.GetSize(); ++i) {
+        const IwExtent1d& r = m_direction != 0 ? boxes[i].u : boxes[i].v;
+        if (r.IsEmpty()) continue;
+        range.Unite(r.min);
+        range.Unite(r.max);
+    }
+    return range;
 }
 
 IwCurve* IwRkAnalyticIsoCurve::MakeCopy(IwContext* into) const { return new (into) IwRkAnalyticIsoCurve(*this); }

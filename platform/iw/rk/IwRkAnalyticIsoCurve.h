@@ -37,13 +37,6 @@ public:
 
     // Appends the surface.
     std::uint32_t CollectReferencedGeometry(IwTA<IwGeometry*>& out) const;
-    // 1006 without a surface, 1001 for a tolerance that is not positive.
-    std::uint32_t EvaluatePoint(double t, IwVector3d& point) const override;
-    std::uint32_t EvaluatePointExtended(double t, double tolerance, std::uint32_t flag,
-                                        IwVector3d& point) const override;
-    std::uint32_t Evaluate(double t, std::uint32_t n, bool fromLeft, IwTA<IwVector3d>& values) const override;
-    std::uint32_t EvaluateExtended(double t, std::uint32_t n, bool fromLeft, double tolerance, std::uint32_t flag,
-                                   IwTA<IwVector3d>& values) const override;
     // The running native range of the boxes covering the surface's kit
     // domain; empty when they cannot be had.
     IwExtent1d GetNaturalInterval() const noexcept override;
@@ -56,7 +49,12 @@ public:
                                       IwCurve*& curve) const;
 
 protected:
+    // The native surface along the line: 1006 without a surface, 1001 for
+    // a tolerance that is not positive.
     std::uint32_t EvaluateOwn(double u, std::uint32_t n, bool fromLeft, IwVector3d* values) const override;
+    // The running native range of the boxes covering the surface's kit
+    // domain; its parameter is the native one until the curve is
+    // reparametrised.
     IwExtent1d GetOwnInterval() const override;
     IwCurve* MakeCopy(IwContext* into) const override;
     // The native frame is the surface's: the curve cannot be moved.

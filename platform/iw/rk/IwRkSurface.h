@@ -177,6 +177,28 @@ public:
     // native frame; null when it is not a plane.
     std::uint32_t ToNativePlane(const IwSurface& plane, IwSurface*& out) const;
 
+    // --- iso-curves, B-spline approximation and domain extension in kit terms -----
+    // (IwRkIsoCurves.cpp, IwRkSurfaceApproximation.cpp)
+    // The native iso-curve, cut and joined across the native periods of the
+    // kit range, then in kit parameters and model space. Without a native
+    // one (1008) the toolkit's generic construction answers; when the native
+    // construction fails otherwise, the native evaluation is approximated.
+    // The adapter's reference count is as before the call.
+    std::uint32_t CreateIsoCurve(IwContext* context, IwSurfParamType direction, double value, double tolerance,
+                                 IwCurve*& curve, const IwExtent2d* domain = nullptr) const override;
+    // The native approximation over the one native box of the kit box (1001
+    // when the box crosses a seam), turned into kit parameters and model
+    // space; achieved is the largest distance sampled between the result
+    // and this surface. Without a native approximation (1008) the toolkit's
+    // own approximation answers.
+    std::uint32_t ApproximateAsBSpline(IwContext* context, const IwExtent2d* domain,
+                                       const IwSurfaceApproximationSettings& settings, IwBSplineSurface*& surface,
+                                       double* achieved) const override;
+    // The native surface extends itself, then the kit domain widens; a
+    // periodic direction stays within one period (1001 beyond it, with a
+    // relative margin of 1e-12).
+    std::uint32_t ExtendDomain(const IwExtent2d& box, const std::uint32_t* property) override;
+
 protected:
     // The toolkit surface's own parametrisation is the kit's here: the
     // mappers carry the map, so the base's map stays the identity.
