@@ -152,6 +152,35 @@ TEST_F(IwRkPlaneIntersection, DisjointBoxesAndNoNativeSection) {
     z30->Destroy(1);
 }
 
+TEST_F(IwRkPlaneIntersection, TracedSeedsLeaveTheCountAsItWas) {
+    // A plane touching the cylinder along a line: RKGEOM answers with seeds,
+    // traced on the adapter in native terms.
+    IwRkgSurface* const cylinder = Adapt(iwrkg::Cylinder());
+    ASSERT_EQ(cylinder->RestrictDomain({{-90, 90}, {0, 10}}), 1000u);
+    IwPlane* const x2 = MakePlane({2, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    for (std::uint32_t held : {0u, 1u}) {
+        SCOPED_TRACE(held);
+        if (held != 0) cylinder->AddReference();
+        for (int i = 0; i < 20; ++i) {
+            Section s;
+            const std::uint32_t status = Cut(*cylinder, *x2, s, 1e-6);
+            ASSERT_EQ(status, 1000u);
+            EXPECT_GE(s.curves.GetSize(), 1u);
+            ExpectCurves(s, s.curves.GetSize(), [](std::uint32_t, const IwVector3d& p) {
+                EXPECT_NEAR(p.x, 2.0, 1e-5);
+                EXPECT_NEAR(p.y, 0.0, 5e-3);
+            });
+        }
+        // Alive (ASan would see a freed surface) and counted as before.
+        EXPECT_EQ(cylinder->GetReferenceCount(), held);
+        IwVector3d p{};
+        EXPECT_EQ(cylinder->EvaluatePoint({0, 1}, p), 1000u);
+    }
+    cylinder->RemoveReference();
+    cylinder->Destroy(1);
+    x2->Destroy(1);
+}
+
 TEST_F(IwRkPlaneIntersection, UniformScaleScalesTheTolerances) {
     std::vector<double> reported;
     for (double k : {1.0, 3.0}) {
