@@ -33,7 +33,9 @@ public:
         return false;
     }
     T& operator[](std::uint32_t index) { return items.at(index); }
-    const T& operator[](std::uint32_t index) const { return items.at(index); }
+    // decltype(auto): a packed IwTA<bool> gives its element by value, never
+    // a reference to a temporary.
+    decltype(auto) operator[](std::uint32_t index) const { return items.at(index); }
     const T* GetData() const noexcept { return items.data(); }
     bool operator==(const IwTA& other) const = default;
 

@@ -296,7 +296,9 @@ std::uint32_t IwRkSurface::IntersectSurface(IwContext* context, const IwExtent2d
         IntersectPlane(context, domain, other, otherDomain, option, tolerance, angleTolerance, fallback, curves,
                        uvCurvesOnOther, uvCurvesOnThis, curveTypes, curveTolerances);
     if (fallback == 0 && status != 1008) return status;
-    return 1001;
+    // The native surface cannot cut it: the toolkit's general intersection.
+    return IwSurface::IntersectSurface(context, domain, other, otherDomain, option, tolerance, angleTolerance, curves,
+                                       uvCurvesOnThis, uvCurvesOnOther, curveTypes, curveTolerances);
 }
 
 std::uint32_t IwRkSurface::ComputeBoundingBox(const IwExtent2d& domain, IwExtent3d* box,
@@ -345,16 +347,6 @@ std::uint32_t IwRkSurface::CreateOffsetSurface(IwContext* context, double distan
     if (result == nullptr) return 1001;
     surfaces.Add(result);
     return 1000;
-}
-
-std::uint32_t IwRkSurface::IntersectPlane(IwContext* context, const IwExtent2d& domain, const IwSurface& plane,
-                                          const IwExtent2d& planeDomain, std::uint32_t option, double tolerance,
-                                          double angleTolerance, std::uint32_t& fallback, IwTA<IwCurve*>& curves,
-                                          IwTA<IwCurve*>& uvCurvesOnPlane, IwTA<IwCurve*>& uvCurvesOnThis,
-                                          IwTA<IwTsectCurveType>& curveTypes, IwTA<double>& curveTolerances) const {
-    fallback = 0;
-    return IwSurface::IntersectSurface(context, domain, plane, planeDomain, option, tolerance, angleTolerance, curves,
-                                       uvCurvesOnThis, uvCurvesOnPlane, curveTypes, curveTolerances);
 }
 
 // --- the adapter's own interface -------------------------------------------------------

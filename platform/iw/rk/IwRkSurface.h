@@ -105,9 +105,10 @@ public:
     // appended to the array.
     virtual std::uint32_t CreateOffsetSurface(IwContext* context, double distance, double unused,
                                               IwTA<IwSurface*>& surfaces) const;
-    // The intersection with a plane. Until the native plane section is
-    // served here this is the toolkit's general surface-surface intersection
-    // (fallback 0); a native path sets fallback 1 when it cannot serve.
+    // The intersection with a plane, by the native plane section per native
+    // box, its seeds traced by MarchIntersectionFromSeeds
+    // (IwRkPlaneIntersection.cpp); fallback 1 when the native surface cannot
+    // serve. UV curves: one null entry per curve.
     virtual std::uint32_t IntersectPlane(IwContext* context, const IwExtent2d& domain, const IwSurface& plane,
                                          const IwExtent2d& planeDomain, std::uint32_t option, double tolerance,
                                          double angleTolerance, std::uint32_t& fallback, IwTA<IwCurve*>& curves,
@@ -199,6 +200,40 @@ public:
     // A copy of the plane in its own context, moved into this adapter's
     // native frame; null when it is not a plane.
     std::uint32_t ToNativePlane(const IwSurface& plane, IwSurface*& out) const;
+
+    // --- iso-curves, B-spline approximation and domain extension in kit terms -----
+    // (IwRkIsoCurves.cpp, IwRkSurfaceApproximation.cpp)
+    // The native iso-curve, cut and joined across the native periods of the
+    // kit range, then in kit parameters and model space. Without a native
+    // one (1008) the toolkit's generic construction answers; when the native
+    // construction fails otherwise, the native evaluation is approximated.
+    // The adapter's reference count is as before the call.
+    std::uint32_t CreateIsoCurve(IwContext* context, IwSurfParamType direction, double value, double tolerance,
+                                 IwCurve*& curve, const IwExtent2d* domain = nullptr) const override;
+    // The native approximation over the one native box of the kit box (1001
+    // when the box crosses a seam), turned into kit parameters and model
+    // space; achieved is the largest distance sampled between the result
+    // and this surface. Without a native approximation (1008) the toolkit's
+    // own approximation answers.
+    std::uint32_t ApproximateAsBSpline(IwContext* context, const IwExtent2d* domain,
+                                       const IwSurfaceApproximationSettings& settings, IwBSplineSurface*& surface,
+                                       double* achieved) const override;
+    // The native surface extends itself, then the kit domain widens; a
+    // periodic direction stays within one period (1001 beyond it, with a
+    // relative margin of 1e-12).
+    std::uint32_t ExtendDomain(const IwExtent2d& box, const std::uint32_t* property) override;
+
+    // Traces the seeds (model points near both surfaces) with the marching
+    // intersector; boundary seeds (flagged, or on an edge of a domain) first
+    // and one way only, and two consecutive boundary pieces meeting within
+    // a tenth of the tolerance joined. A seed without a near point on both
+    // surfaces is skipped. Wanted lists are appended to.
+    static std::uint32_t MarchIntersectionFromSeeds(IwContext* context, const IwSurface& a, const IwSurface& b,
+                                                    const IwTA<IwVector3d>& seeds, const IwTA<bool>& seedFlags,
+                                                    const double* tolerance, const double* angleTolerance,
+                                                    IwTA<IwCurve*>* curves, IwTA<IwCurve*>* onA, IwTA<IwCurve*>* onB,
+                                                    IwTA<IwTsectCurveType>* curveTypes,
+                                                    IwTA<double>* curveTolerances);
 
 protected:
     // The toolkit surface's own parametrisation is the kit's here: the
