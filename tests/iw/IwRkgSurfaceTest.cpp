@@ -210,6 +210,17 @@ TEST_F(IwRkgSurfaceTest, ProjectionKeepsOneAnswerInModeZeroAndAllInModeThree) {
             EXPECT_EQ(found[k].distance, direct[static_cast<std::int32_t>(k)].distance);
         }
     }
+    // Another mode asks RKGEOM for the nearest foot only, the guess passed on.
+    const Point2 guess(100, 170);
+    RkgArray<SurfaceProjectionResult> nearest;
+    ASSERT_EQ(torus.GetPointer()->ProjectPoint(query, 0, &guess, &tolerance, 0, nearest), 0);
+    ASSERT_GE(nearest.size, 1u);
+    IwSolutionArray found;
+    const IwVector2d kitGuess{guess.x, guess.y};
+    ASSERT_EQ(a->ProjectPointNative(a->GetUVDomain(), 3, {0, 0, 0.5}, 0.5e-9, 1e-9, 0, 1, found, &kitGuess), 1000u);
+    ASSERT_EQ(found.GetSize(), nearest.size);
+    EXPECT_EQ(found[0].parameters[0], nearest[0].uv.x);
+    EXPECT_EQ(found[0].parameters[1], nearest[0].uv.y);
     a->Destroy(1);
 }
 

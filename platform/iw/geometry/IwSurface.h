@@ -227,7 +227,8 @@ public:
     // context and owned by the caller; curve is untouched on failure.
     // B-splines and planes give their exact iso-curve, any other surface the
     // exact iso evaluation approximated within the tolerance. 1007 for a
-    // value outside the domain or an inverted range.
+    // value or a range outside the natural domain, an inverted range, or an
+    // approximation without a positive tolerance; 1006 without a context.
     virtual std::uint32_t CreateIsoCurve(IwContext* context, IwSurfParamType direction, double value,
                                          double tolerance, IwCurve*& curve, const IwExtent2d* domain = nullptr) const;
     // A B-spline surface over the box (the current domain without one) in
