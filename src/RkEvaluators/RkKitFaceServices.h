@@ -30,10 +30,8 @@ PALVEX_API std::int32_t ComputeFaceUVDomainOnOffsetSurface(RkTopoContext& contex
 PALVEX_API std::int32_t KitPointProjectionCallback(const RkgSurface& surface, const Point3& point, void* context,
                                                    Point2& out);
 
-// The intersections of two curves within their intervals, one record per
-// solution, the parameter on curve A in the first point record. Two 2D lines
-// (lines or two-pole degree-1 B-splines) are solved in closed form; any
-// other pair answers -1.
+// The curve solves of the face UV computations, under the names the topology
+// installs: RkCurveSolver::IntersectCurves and SolveCurveDistance.
 PALVEX_API std::int32_t IntersectCurvesOverIntervals(const RkgCurve& curveA, const Interval& intervalA,
                                                      const RkgCurve& curveB, const Interval& intervalB,
                                                      const double* tolerance, RkgArray<RkSolverSolution>& out);
