@@ -58,9 +58,4 @@ std::int32_t SolveCurveCurveOverIntervals(const RkgCurve& curveA, const Interval
                                              reserved);
 }
 
-std::int32_t ComputeUVCurvesOnSurface(const RkgSurface&, const RkgCurve&, const Interval&, const double*, double&,
-                                      RkgArray<RkgCurve*>&, std::uint8_t) {
-    return -1;
-}
-
 std::int32_t ComputeUVCurvesWithKit(RkBrepData&, std::uint8_t) { return -1; }

@@ -40,7 +40,8 @@ PALVEX_API std::int32_t SolveCurveCurveOverIntervals(const RkgCurve& curveA, con
                                                      const double* tolerance, bool kindFlag,
                                                      RkgArray<RkSolverSolution>& out, void* reserved);
 
-// The UV curves of a 3D curve on a surface, appended; -1 (no kit).
+// The UV curves of a 3D curve on a surface dropped by the kit on adapters
+// of both, appended uncounted (see RkUVCurvesOnSurface.h).
 PALVEX_API std::int32_t ComputeUVCurvesOnSurface(const RkgSurface& surface, const RkgCurve& curve,
                                                  const Interval& interval, const double* tolerance, double& value,
                                                  RkgArray<RkgCurve*>& out, std::uint8_t flag);
