@@ -11,6 +11,7 @@
 #include "iw/rk/IwRkSurfaceConversions.h"
 #include "iw/rk/IwRkgSurface.h"
 #include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/operations/RkgCurveProjection.h"
 #include "rkgeom/operations/RkgSolverOperations.h"
 
 namespace {
@@ -202,6 +203,30 @@ std::int32_t IntersectCurveWithSurface(const RkgSurface& surface, const RkgCurve
             record.points[1].value = hit.end.parameters[2];
         }
         out.Append(record);
+    }
+    return 0;
+}
+
+std::int32_t ComputeUVCurveOnSurface(const RkgCountedPtr<RkgSurface>& surface, const RkgCountedPtr<RkgCurve>& curve,
+                                     std::uint64_t, double* tolerance, double* toleranceResult,
+                                     RkgCountedPtr<RkgCurve>& result) {
+    result = nullptr;
+    if (toleranceResult != nullptr) {
+        *toleranceResult = 0.0;
+    }
+    RkgCountedPtr<RkgCurve> projected;
+    std::int32_t status = ProjectCurveOnSurface(surface, curve, projected, 0);
+    if (status != 0) {
+        return status;
+    }
+    RkgCountedPtr<RkgCurve> approximated;
+    status = ApproximateCurveWithTolerance(projected, nullptr, tolerance, approximated);
+    if (status != 0) {
+        return status;
+    }
+    result = approximated;
+    if (toleranceResult != nullptr) {
+        *toleranceResult = *tolerance;
     }
     return 0;
 }

@@ -35,6 +35,17 @@ PALVEX_API std::int32_t ComputeUVCurvesOnSurfaceByConversion(const RkgSurface& s
                                                              const Interval& interval, const double* tolerance,
                                                              double& deviation, RkgArray<RkgCurve*>& out);
 
+// The UV curve of the 3D curve by the geometry library alone: its image in
+// the surface's parameters (ProjectCurveOnSurface) approximated within
+// *tolerance (ApproximateCurveWithTolerance, which may raise *tolerance).
+// The curve result and *toleranceResult (when given) are null and 0.0
+// first; on success they receive the approximation and the tolerance it
+// reached. The 64-bit argument is not read.
+PALVEX_API std::int32_t ComputeUVCurveOnSurface(const RkgCountedPtr<RkgSurface>& surface,
+                                                const RkgCountedPtr<RkgCurve>& curve, std::uint64_t unused,
+                                                double* tolerance, double* toleranceResult,
+                                                RkgCountedPtr<RkgCurve>& result);
+
 // The points where the curve over the interval meets the surface over its
 // domain: value the curve parameter, the surface's (u, v) in the start
 // record's two parameters (the end record's for the end of an overlap,
