@@ -2,6 +2,10 @@
 
 
 #include "RkEvaluators/RkCurveSolver.h"
+#include "iw/core/IwSolution.h"
+#include "iw/geometry/IwSurface.h"
+#include "iw/rk/IwRkConversions.h"
+#include "iw/rk/IwRkSurfaceConversions.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "topology/RkFace.h"
@@ -41,7 +45,33 @@ std::int32_t ComputeFaceUVDomainOnOffsetSurface(RkTopoContext&, const RkFace& fa
     return NotWrittenFor(face, RkgTypeOffsetSurface);
 }
 
-std::int32_t KitPointProjectionCallback(const RkgSurface&, const Point3&, void*, Point2&) { return -1; }
+std::int32_t KitPointProjectionCallback(const RkgSurface& surface, const Point3& point, void*, Point2& out) {
+    // The surface as a kit adapter, held for the call without taking it
+    // from a caller that holds it uncounted.
+    RkgSurface& held = const_cast<RkgSurface&>(surface);
+    held.AddReference();
+    IwSurface* kit = nullptr;
+    std::int32_t status = ConvertRkgSurfaceToKit(RkgCountedPtr<RkgSurface>(&held), false, false, &kit);
+    if (status == 0) {
+        IwVector3d target;
+        IwSolutionArray solutions;
+        const std::uint32_t solved = kit->GlobalPointSolve(kit->GetNaturalUVDomain(), 3,
+                                                           KitVector3dFromPoint3(target, point),
+                                                           IwSurface::kDefaultTolerance, nullptr, 0, solutions);
+        status = -1;
+        if (solved == 1000 && solutions.GetSize() != 0) {
+            out = Point2(solutions[0].parameters[0], solutions[0].parameters[1]);
+            status = 0;
+        }
+    } else {
+        status = -1;
+    }
+    if (kit != nullptr) {
+        kit->Destroy(1);
+    }
+    held.RemoveReference();
+    return status;
+}
 
 std::int32_t IntersectCurvesOverIntervals(const RkgCurve& curveA, const Interval& intervalA, const RkgCurve& curveB,
                                           const Interval& intervalB, const double* tolerance,

@@ -1,9 +1,9 @@
 #pragma once
 // The NURBS-kit and B-rep-service entries the face services reach: the
 // face-domain routines of three surface kinds, the kit's point projection,
-// the curve-curve solves and the UV-curve computations. Until the kit
-// adapters land, each answers its failure status so that the callers take
-// their own paths; the curve solves answer two 2D lines in closed form.
+// the curve-curve solves and the UV-curve computations. The face-domain
+// routines not written yet answer their failure status, so that the callers
+// take their own paths.
 
 #include <cstdint>
 
@@ -25,8 +25,9 @@ PALVEX_API std::int32_t ComputeFaceUVDomainOnKind15039(RkTopoContext& context, c
 PALVEX_API std::int32_t ComputeFaceUVDomainOnTorus(RkTopoContext& context, const RkFace& face, Box2& out);
 PALVEX_API std::int32_t ComputeFaceUVDomainOnOffsetSurface(RkTopoContext& context, const RkFace& face, Box2& out);
 
-// The point projection surfaces of revolution are handed: -1 (no kit), so
-// the surface's own nearest foot serves.
+// The point projection surfaces of revolution are handed: the UV of the
+// nearest point the kit finds on an adapter of the surface, -1 when it
+// finds none.
 PALVEX_API std::int32_t KitPointProjectionCallback(const RkgSurface& surface, const Point3& point, void* context,
                                                    Point2& out);
 

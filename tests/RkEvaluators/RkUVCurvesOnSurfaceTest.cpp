@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RkEvaluatorsFixtures.h"
+#include "RkEvaluators/RkCurveOnSurfaceApproximation.h"
 #include "RkEvaluators/RkUVCurvesOnSurface.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
@@ -166,6 +167,98 @@ TEST_F(UVCurves, IntersectCurveWithSurfaceGivesCurveAndSurfaceParameters) {
     const RkgCountedPtr<RkgCurve> inside = Segment(Point3(1, 0, 0), Point3(1, 0, 4));
     ASSERT_EQ(IntersectCurveWithSurface(*cylinder, *inside, Interval(0, 4), &kTol, out), 0);
     EXPECT_EQ(out.size, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rkeval;
+
+RkgCountedPtr<RkgSurface> Torus() {
+    RkgCountedPtr<RkgSurface> s;
+    EXPECT_EQ(MakeTorus(RkgAxis2Placement(), 5.0, 1.0, s), 0);
+    return s;
+}
+
+using KitProjection = KitSession;
+
+// Surface points go back to their own (u, v); the domain's start and a
+// point off the surface go to the nearest foot.
+TEST_F(KitProjection, TorusPointsGoBackToTheirParameters) {
+    const RkgCountedPtr<RkgSurface> torus = Torus();
+    Box2 domain;
+    torus->GetDomain(domain);
+    const double du = domain.max.x - domain.min.x, dv = domain.max.y - domain.min.y;
+    for (const double s : {0.1, 0.37, 0.5, 0.83})
+        for (const double t : {0.2, 0.45, 0.7}) {
+            const Point2 uv(domain.min.x + s * du, domain.min.y + t * dv);
+            Point3 p;
+            ASSERT_EQ(torus->EvaluatePoint(uv, p), 0);
+            Point2 back;
+            ASSERT_EQ(KitPointProjectionCallback(*torus, p, nullptr, back), 0);
+            EXPECT_NEAR(back.x, uv.x, 1e-9 * (1 + std::fabs(uv.x)));
+            EXPECT_NEAR(back.y, uv.y, 1e-9 * (1 + std::fabs(uv.y)));
+        }
+    EXPECT_EQ(torus->GetReferenceCount(), 1u);
+}
+
+using CurveOnSurface = KitSession;
+
+// A UV segment at v = 2 on the cylinder traces the circle of radius 2 at
+// height 2; the 3D curve keeps the UV curve's parameter.
+TEST_F(CurveOnSurface, UVSegmentTracesItsCircle) {
+    const RkgCountedPtr<RkgSurface> cylinder = Cylinder();
+    const RkgCountedPtr<RkgCurve> uv = Segment(Point3(20, 2, 0), Point3(200, 2, 0), 2);
+    RkgCountedPtr<RkgCurve> traced;
+    ASSERT_EQ(ApproximateCurveOnSurface(*cylinder, *uv, uv->GetInterval(), 1e-6, traced), 0);
+    ASSERT_FALSE(traced.IsNull());
+    EXPECT_EQ(traced->GetDimension(), 3u);
+    const Interval over = uv->GetInterval();
+    for (int i = 0; i <= 50; ++i) {
+        const double t = over.min + (over.max - over.min) * i / 50;
+        const Point3 q = At(*uv, t);
+        Point3 expected;
+        ASSERT_EQ(cylinder->EvaluatePoint(Point2(q.x, q.y), expected), 0);
+        const Point3 p = At(*traced, t);
+        EXPECT_NEAR(p.x, expected.x, 1e-6);
+        EXPECT_NEAR(p.y, expected.y, 1e-6);
+        EXPECT_NEAR(p.z, 2.0, 1e-6);
+    }
+    // A 3D curve is no UV curve: refused, and no curve.
+    const RkgCountedPtr<RkgCurve> space = Segment(Point3(0, 0, 0), Point3(1, 1, 1));
+    EXPECT_NE(ApproximateCurveOnSurface(*cylinder, *space, space->GetInterval(), 1e-6, traced), 0);
+    EXPECT_TRUE(traced.IsNull());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace rkeval;
+
+TEST(UVCurveByGeometry, CircleOnTheCylinderAndAFailingProjection) {
+    const RkgCountedPtr<RkgSurface> cylinder = Cylinder();
+    RkgCountedPtr<RkgCurve> circle = Circle(Point3(0, 0, 3), 2);
+    ASSERT_EQ(circle->SetInterval(Interval(10, 170)), 0);
+    double tolerance = 1e-6, reached = -1.0;
+    RkgCountedPtr<RkgCurve> uv;
+    ASSERT_EQ(ComputeUVCurveOnSurface(cylinder, circle, 0, &tolerance, &reached, uv), 0);
+    ASSERT_FALSE(uv.IsNull());
+    EXPECT_EQ(reached, tolerance);
+    EXPECT_GE(tolerance, 1e-6);
+    for (int i = 0; i <= 50; ++i) {
+        const Point3 p = At(*uv, 10 + 160.0 * i / 50);
+        EXPECT_NEAR(p.y, 3.0, 1e-6);
+        EXPECT_NEAR(p.x, 10 + 160.0 * i / 50, 1e-5);
+    }
+    // A 2D curve cannot be projected: its status, no curve, 0.0 reached.
+    const RkgCountedPtr<RkgCurve> flat = Segment(Point3(0, 0, 0), Point3(1, 1, 0), 2);
+    reached = -1.0;
+    uv = circle;
+    EXPECT_NE(ComputeUVCurveOnSurface(cylinder, flat, 0, &tolerance, &reached, uv), 0);
+    EXPECT_TRUE(uv.IsNull());
+    EXPECT_EQ(reached, 0.0);
 }
 
 }  // namespace
