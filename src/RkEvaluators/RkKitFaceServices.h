@@ -1,9 +1,9 @@
 #pragma once
 // The NURBS-kit and B-rep-service entries the face services reach: the
 // face-domain routines of three surface kinds, the kit's point projection,
-// the curve-curve solves and the UV-curve computations. Until the kit
-// adapters land, each answers its failure status so that the callers take
-// their own paths; the curve solves answer two 2D lines in closed form.
+// the curve-curve solves and the UV-curve computations. The face-domain
+// routines not written yet answer their failure status, so that the callers
+// take their own paths.
 
 #include <cstdint>
 
@@ -25,15 +25,14 @@ PALVEX_API std::int32_t ComputeFaceUVDomainOnKind15039(RkTopoContext& context, c
 PALVEX_API std::int32_t ComputeFaceUVDomainOnTorus(RkTopoContext& context, const RkFace& face, Box2& out);
 PALVEX_API std::int32_t ComputeFaceUVDomainOnOffsetSurface(RkTopoContext& context, const RkFace& face, Box2& out);
 
-// The point projection surfaces of revolution are handed: -1 (no kit), so
-// the surface's own nearest foot serves.
+// The point projection surfaces of revolution are handed: the UV of the
+// nearest point the kit finds on an adapter of the surface, -1 when it
+// finds none.
 PALVEX_API std::int32_t KitPointProjectionCallback(const RkgSurface& surface, const Point3& point, void* context,
                                                    Point2& out);
 
-// The intersections of two curves within their intervals, one record per
-// solution, the parameter on curve A in the first point record. Two 2D lines
-// (lines or two-pole degree-1 B-splines) are solved in closed form; any
-// other pair answers -1.
+// The curve solves of the face UV computations, under the names the topology
+// installs: RkCurveSolver::IntersectCurves and SolveCurveDistance.
 PALVEX_API std::int32_t IntersectCurvesOverIntervals(const RkgCurve& curveA, const Interval& intervalA,
                                                      const RkgCurve& curveB, const Interval& intervalB,
                                                      const double* tolerance, RkgArray<RkSolverSolution>& out);
@@ -42,7 +41,8 @@ PALVEX_API std::int32_t SolveCurveCurveOverIntervals(const RkgCurve& curveA, con
                                                      const double* tolerance, bool kindFlag,
                                                      RkgArray<RkSolverSolution>& out, void* reserved);
 
-// The UV curves of a 3D curve on a surface, appended; -1 (no kit).
+// The UV curves of a 3D curve on a surface dropped by the kit on adapters
+// of both, appended uncounted (see RkUVCurvesOnSurface.h).
 PALVEX_API std::int32_t ComputeUVCurvesOnSurface(const RkgSurface& surface, const RkgCurve& curve,
                                                  const Interval& interval, const double* tolerance, double& value,
                                                  RkgArray<RkgCurve*>& out, std::uint8_t flag);

@@ -3,12 +3,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "XKBodyWrites.h"
+#include "XKProjection.h"
 #include "XKStreams.h"
 #include "base/output/RkOutputFunctions.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
@@ -133,17 +135,26 @@ protected:
 };
 
 // The cube with UV curves: the first face of each opposite pair that keeps
-// all its UV curves is coded iso (the library's own projection gives none
-// for the sides an iso face took them from); every vertex lands on the
-// grid, shared edges stay shared, and the body reads back whole.
+// all its UV curves is coded iso when no projection gives UV curves for the
+// sides an iso face took them from (the stand-in answers -1); with the
+// kit's projection every face gets its UV curves back and all six are iso,
+// their twelve edges and eight vertices coded once. Every vertex lands on
+// the grid, shared edges stay shared, and the body reads back whole.
 TEST_F(XKModelBuild, CubeConvertsWritesAndReadsBack) {
     struct Row {
         const char* what;
         bool uvCurves;
-        std::uint32_t isoFaces;
+        bool projected;
+        std::uint32_t isoFaces, isoEdges, isoVertices;
     };
-    for (const Row& row : {Row{"with UV curves", true, 2}, Row{"without UV curves", false, 0}}) {
+    for (const Row& row : {Row{"with UV curves", true, false, 2, 8, 8}, Row{"without UV curves", false, false, 0, 0, 0},
+                           Row{"with UV curves, projected", true, true, 6, 12, 8},
+                           Row{"without UV curves, projected", false, true, 6, 12, 8}}) {
         SCOPED_TRACE(row.what);
+        std::optional<xktest::ProjectionGuard> noProjection;
+        if (!row.projected) {
+            noProjection.emplace();
+        }
         SolidFixture cube = palvex::test::UnitCube(row.uvCurves);
         cube.context->SetTolerance(1e-4);
         const Converted c = ConvertAndWrite(cube);
@@ -155,9 +166,8 @@ TEST_F(XKModelBuild, CubeConvertsWritesAndReadsBack) {
             iso += c.iso[f] ? 1 : 0;
         }
         EXPECT_EQ(iso, row.isoFaces);
-        // Two opposite iso faces code their eight edges and vertices.
-        EXPECT_EQ(c.isoEdges, 4 * row.isoFaces);
-        EXPECT_EQ(c.isoVertices, 4 * row.isoFaces);
+        EXPECT_EQ(c.isoEdges, row.isoEdges);
+        EXPECT_EQ(c.isoVertices, row.isoVertices);
         const Items items = ItemsOf(*cube.data);
         EXPECT_EQ(items.edges.size(), 12u);
         EXPECT_EQ(items.vertices.size(), 8u);

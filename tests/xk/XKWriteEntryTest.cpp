@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "XKBodyWrites.h"
+#include "XKProjection.h"
 #include "XKStreams.h"
 #include "base/RkTypeIds.h"
 #include "base/output/RkOutputFunctions.h"
@@ -259,6 +260,9 @@ TEST_F(XKWriteEntry, EveryRefusalLeavesOneBoolean0Below6300AndNothingFrom6300) {
         {"a face record that fails after the header", cube, ConvertWithTestFace<true>, true, false},
         {"bits that do not decode", cube, ConvertWithTestFace<false>, true, false},
     };
+    // Without UV curves from a projection the cube's last face is not iso,
+    // and its record is the one the decode checks bit by bit.
+    const xktest::ProjectionGuard noProjection;
     for (const Case& c : cases) {
         for (std::uint32_t version : {5000u, 8227u}) {
             SCOPED_TRACE(testing::Message() << c.what << " at " << version);
