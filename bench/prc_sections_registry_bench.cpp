@@ -13,7 +13,7 @@ namespace {
 constexpr int kItemCount = 1000000;
 
 // Registers a million faces of one context, then finds each; with `sized`
-// the context's item map gets a table sized to the count first.
+// the context's item map gets room for the count first.
 void RegisterAndFindAMillionItems(benchmark::State& state, bool sized) {
     std::vector<RkgCountedPtr<RkFace>> faces;
     faces.reserve(kItemCount);
@@ -29,7 +29,9 @@ void RegisterAndFindAMillionItems(benchmark::State& state, bool sized) {
             body->SetTopoContext(topo);
             RkContextSerializationHelper& helper = context.ContextHelper();
             helper.RegisterBody(context, body.GetPointer(), 1.0, 1.0);
-            SizeMapForCount(helper.GetCurrentRecord()->ItemMap, kItemCount, false, sized);
+            if (sized) {
+                helper.GetCurrentRecord()->ItemMap.Reserve(kItemCount);
+            }
             RkSerialization stream;
             stream.SetWriteContext(&context);
             state.ResumeTiming();

@@ -8,9 +8,11 @@
 
 #include "base/RkReferenceOnTopoItem.h"
 #include "base/RkTypeIds.h"
+#include "base/attributes/RkAdditionalDataKeys.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCurve.h"
 #include "model/RkGeometricSet.h"
+#include "model/RkPartDefinition.h"
 #include "model/RkProductOccurence.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkSerialization.h"
@@ -198,4 +200,29 @@ TEST(EntityKeys, AReferenceWritesItsKeyAndTheReaderReadsPastIt) {
     std::uint32_t sentinel = 0;
     ASSERT_EQ(reader.stream.ReadUnsignedInteger(sentinel), 1u);
     EXPECT_EQ(sentinel, 0x5A5Au);
+}
+
+TEST(EntityKeys, AShortModeWriteCarriesTheKeyListForTheTimeOfTheWrite) {
+    for (const bool occurrenceRow : {false, true}) {
+        SCOPED_TRACE(occurrenceRow ? "occurrence" : "definition");
+        palvex::test::ListedProduct product;
+        product.main->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(Curve(3, 0).GetPointer()));
+        RkgCountedPtr<RkPartDefinition> part(new RkPartDefinition());
+        part->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(Curve(4, 0).GetPointer()), false);
+        RkgCountedPtr<RkProductOccurence> occurrence(new RkProductOccurence());
+        occurrence->SetPartDefinition(part.GetPointer());
+        RkStep* const written =
+            occurrenceRow ? static_cast<RkStep*>(occurrence.GetPointer()) : product.main.GetPointer();
+        Bytes forms[2];
+        for (const bool shortMode : {false, true}) {
+            PrcEntityWriter writer(5000);
+            writer.context.ShortMode = shortMode ? 1 : 0;
+            RkSerialization stream(product.file.GetPointer());
+            forms[shortMode ? 1 : 0] = palvex::test::SerializedBitsThrough(
+                stream, writer.context, [&](RkSerialization& s) { written->Serialize(s); });
+            EXPECT_LT(written->FindAdditionalData(kRkItemBlockRecordKey), 0) << "the list lives only during the write";
+        }
+        // The key list travels in the base block of the short form only.
+        EXPECT_GT(forms[1].size(), forms[0].size());
+    }
 }

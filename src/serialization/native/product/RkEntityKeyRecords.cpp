@@ -289,3 +289,27 @@ std::uint32_t RkSerialization::WriteEntityKey(const RkPRCAllBase* entity) {
     }
     return written;
 }
+
+namespace palvex::detail {
+
+EntityKeyListScope::EntityKeyListScope(RkProductDefinition& definition, RkSerialization& stream) {
+    if (stream.IsShortMode()) {
+        AttachProductDefinitionKeys(definition, stream.GetVersion());
+        owner = &definition;
+    }
+}
+
+EntityKeyListScope::EntityKeyListScope(RkProductOccurence& occurrence, RkSerialization& stream) {
+    if (stream.IsShortMode()) {
+        AttachProductOccurrenceKeys(occurrence, stream.GetVersion());
+        owner = &occurrence;
+    }
+}
+
+EntityKeyListScope::~EntityKeyListScope() {
+    if (owner != nullptr) {
+        RemoveItemBlockRecord(*owner);
+    }
+}
+
+}  // namespace palvex::detail

@@ -67,3 +67,22 @@ PALVEX_API std::int32_t GetProductDefinitionKeys(const RkgObjectWithAdditionalDa
                                                  RkgArray<std::uint32_t>& depths, RkgArray<RkKeyBytes>& keys);
 PALVEX_API std::int32_t GetProductOccurrenceKeys(const RkgObjectWithAdditionalData& entity, std::uint32_t version,
                                                  RkgArray<std::uint32_t>& depths, RkgArray<RkKeyBytes>& keys);
+
+namespace palvex::detail {
+
+// In short mode, the entity's key list built at the stream's version for the
+// time of the scope and removed at its end, a throwing write included.
+// Outside short mode nothing.
+class PALVEX_API EntityKeyListScope {
+public:
+    EntityKeyListScope(RkProductDefinition& definition, RkSerialization& stream);
+    EntityKeyListScope(RkProductOccurence& occurrence, RkSerialization& stream);
+    EntityKeyListScope(const EntityKeyListScope&) = delete;
+    EntityKeyListScope& operator=(const EntityKeyListScope&) = delete;
+    ~EntityKeyListScope();
+
+private:
+    RkgObjectWithAdditionalData* owner = nullptr;
+};
+
+}  // namespace palvex::detail

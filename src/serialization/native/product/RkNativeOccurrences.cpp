@@ -16,6 +16,7 @@
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "serialization/core/ProductStatusRecord.h"
 #include "serialization/core/RkDeserialization.h"
+#include "serialization/native/product/RkEntityKeyRecords.h"
 #include "serialization/prc/items/RkItemBlockRecord.h"
 #include "serialization/core/RkNativeObjectFactory.h"
 #include "serialization/core/RkProductInformationRecords.h"
@@ -280,6 +281,8 @@ void RkProductOccurence::SerializeContent(RkSerialization& stream) {
         return;
     }
     {
+        // The item-block record, attached later, takes the key list's place.
+        const palvex::detail::EntityKeyListScope keys(*this, stream);
         const palvex::detail::ItemBlockRecordScope blocks(*this, stream);
         SerializeStepData(stream);
         palvex::detail::WriteNativeCadIdentifier(*this, stream);

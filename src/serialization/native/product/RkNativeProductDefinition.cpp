@@ -21,6 +21,7 @@
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/prc/items/RkItemBlockRecord.h"
 #include "serialization/core/RkNativeObjectFactory.h"
+#include "serialization/native/product/RkEntityKeyRecords.h"
 #include "serialization/native/product/RkNativeOccurrences.h"
 #include "serialization/native/product/RkNativeProduct.h"
 #include "serialization/core/RkProductInformationRecords.h"
@@ -385,6 +386,8 @@ void RkProductDefinition::Serialize(RkSerialization& stream) {
     const std::uint32_t version = stream.GetVersion();
     stream.WriteTypeId(kRkProductDefinitionType);
     {
+        // The item-block record, attached later, takes the key list's place.
+        const palvex::detail::EntityKeyListScope keys(*this, stream);
         const palvex::detail::ItemBlockRecordScope blocks(*this, stream);
         SerializeStepData(stream);
         if (version >= kCadIdentifierVersion) {

@@ -13,6 +13,7 @@
 #include "serialization/core/ProductStatusRecord.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
+#include "serialization/native/product/RkEntityKeyRecords.h"
 #include "serialization/native/product/RkNativeOccurrences.h"
 #include "serialization/prc/product/RkOccurrenceReferences.h"
 #include "serialization/core/RkPrcBaseContent.h"
@@ -194,7 +195,10 @@ void RkProductOccurence::WritePRC(RkSerialization& stream) {
     }
     const std::uint32_t version = stream.GetVersion();
     stream.WriteUnsignedInteger(kOccurrenceCode, "PRC_TYPE_ASM_ProductOccurence");
-    WriteBaseContent(stream);
+    {
+        const palvex::detail::EntityKeyListScope keys(*this, stream);
+        WriteBaseContent(stream);
+    }
     if (RkSerializationWriteContext* context = stream.GetWriteContext();
         context != nullptr && context->CurrentProductRecord != nullptr) {
         WriteOccurrenceReferences(*context->CurrentProductRecord, stream);
