@@ -154,6 +154,14 @@ TEST_F(FeatureExtraction, EachItemComesOncePerPathFromTheRootAndEachSiblingTakes
              Refer(*group, a);
              return group;
          }, {1, 2}},
+        {"an empty parameter slot is passed over", [&] {
+             const FeaturePtr parent = Make<RkFeature>();
+             parent->Parameters.Append(RkgOwnedPtr<RkFeatureParameter>());
+             const FeaturePtr child = Make<RkFeature>();
+             Refer(*child, b);
+             Hold(*parent, child);
+             return parent;
+         }, {2}},
         {"a point reference extracts as a feature", [&] {
              const FeaturePtr point = Make<RkFeaturePoint>();
              Refer(Refer(*point, a), b);
