@@ -96,6 +96,21 @@ public:
                                         const RkgArray<RkgCountedPtr<RkCoEdge>>& coedges,
                                         const RkgArray<std::uint8_t>& flags, const RkEdge* removed);
 
+    // The data's check, and by its status the repair: vertices rebuilt (1,
+    // once more after a second 1), coedge orientations computed (5, or 2 and
+    // 4 with behaviour bit 0 of the context), then a final check. 0 valid or
+    // repaired (0 or 6 at first, 0 at the end); 3 and -1 as checked; -1 not
+    // repaired or for a status it does not know, or for a context serving
+    // other bodies; a repair's failure.
+    static std::int32_t CheckAndRepair(RkBrepData& data);
+    // Every loop whose coedges all fail as reversed (status 2, all with a
+    // neighbour) is inverted when that makes them all pass; loops of
+    // undetermined orientation stay. 0, or -1 for a shared context.
+    static std::int32_t InvertLoopOrientations(RkBrepData& data);
+    // Every orientation byte of the data, face by face, as text at the path
+    // (UTF-8, as given): 0, -1 when the file cannot be opened or closed.
+    static std::int32_t DumpBrepOrientation(const char* path, const RkBrepData& data);
+
     // 0 when every coedge of the body is used by one loop; 1 otherwise,
     // the body unchanged.
     static std::int32_t MakeManifold(RkBrepData& body);
