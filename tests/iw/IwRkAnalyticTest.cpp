@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "IwRkNativeFixtures.h"
+#include "IwRkgFixtures.h"
 #include "iw/geometry/IwBSplineCurve.h"
 #include "iw/rk/IwRkAnalyticIsoCurve.h"
 #include "iw/rk/IwRkAnalyticSurface.h"
+#include "iw/rk/IwRkgSurface.h"
 
 namespace {
 
@@ -318,6 +320,54 @@ TEST_F(IwRkAnalyticTest, LocalSolveNeverAnswers) {
     EXPECT_FALSE(empty.IsPointDegenerate({0, 0}, direction, nullptr));
     a->Destroy(1);
     Release(c);
+}
+
+}  // namespace
+
+namespace {
+
+using iwnative::ExpectNear;
+
+struct IwRkAnalyticRkg : iwrkg::KitSession {
+    IwContext context{0, 0, 0, 0};
+};
+
+TEST_F(IwRkAnalyticRkg, IsoCurvesAreTrimmedToTheDomain) {
+    IwSurface* made = nullptr;
+    ASSERT_EQ(IwRkgSurface::Create(&context, iwrkg::Cylinder(), &made), 1000u);
+    auto* const cylinder = static_cast<IwRkgSurface*>(made);
+    cylinder->AddReference();
+    IwRkAnalyticSurface* a = nullptr;
+    ASSERT_EQ(IwRkAnalyticSurface::CreateAnalyticSurface(&context, IwRkCstPtr<IwRkSurface>(cylinder), a), 1000u);
+    ASSERT_EQ(a->RestrictDomain({{30, 120}, {1, 4}}), 1000u);
+    struct Row {
+        IwSurfParamType direction;
+        double value;
+        IwExtent1d range;
+        double at;
+        IwVector2d native;
+    };
+    for (const Row& r : {Row{IW_SP_U, 60, {1, 4}, 2, {60, 2}}, Row{IW_SP_V, 3, {30, 120}, 45, {45, 3}}}) {
+        IwCurve* curve = nullptr;
+        ASSERT_EQ(a->CreateIsoCurve(&context, r.direction, r.value, 1e-6, curve), 1000u) << r.direction;
+        ASSERT_NE(curve, nullptr);
+        EXPECT_NEAR(curve->GetInterval().min, r.range.min, 1e-9);
+        EXPECT_NEAR(curve->GetInterval().max, r.range.max, 1e-9);
+        IwVector3d p{}, q{};
+        ASSERT_EQ(curve->EvaluatePoint(r.at, p), 1000u);
+        ASSERT_EQ(cylinder->EvaluatePointNative(r.native, 1e-9, 0, q), 1000u);
+        ExpectNear(p, q, 1e-9);
+        curve->Destroy(1);
+    }
+    // A reversed range of the given box: nothing handed out.
+    const IwExtent2d reversed{{30, 120}, {4, 1}};
+    IwCurve* curve = nullptr;
+    EXPECT_EQ(a->CreateIsoCurve(&context, IW_SP_U, 60, 1e-6, curve, &reversed), 1007u);
+    EXPECT_EQ(curve, nullptr);
+    a->Destroy(1);
+    EXPECT_EQ(cylinder->GetReferenceCount(), 1u);
+    cylinder->RemoveReference();
+    cylinder->Destroy(1);
 }
 
 }  // namespace

@@ -83,6 +83,29 @@ TEST_F(IwRkIsoCurves, RkgCylinderGivesItsExactIsoCurves) {
     s->Destroy(1);
 }
 
+TEST_F(IwRkIsoCurves, PlacedAdapterGivesPlacedIsoCurves) {
+    // Moved, turned a quarter about Z and scaled by 2: the iso-curves follow
+    // the adapter's own points.
+    const double record[15] = {1, 2, 3, 0, 1, 0, -1, 0, 0, 0, 0, 1, 2, 2, 2};
+    for (const bool acrossSeam : {false, true}) {
+        SCOPED_TRACE(acrossSeam);
+        IwRkgSurface* const s = RkgCylinder();
+        ASSERT_EQ(s->SetPlacementFromRecord(record), 1000u);
+        ASSERT_TRUE(s->HasPlacement());
+        ASSERT_EQ(s->RestrictDomain({acrossSeam ? IwExtent1d{270, 450} : IwExtent1d{0, 360}, {0, 10}}), 1000u);
+        IwCurve* line = nullptr;
+        ASSERT_EQ(s->CreateIsoCurve(&context, IW_SP_U, 300, 1e-6, line), 1000u);
+        ExpectFollows(*line, *s, false, 300, 0, 10, 1e-9);
+        line->Destroy(1);
+        IwCurve* circle = nullptr;
+        ASSERT_EQ(s->CreateIsoCurve(&context, IW_SP_V, 4, 1e-6, circle), 1000u);
+        const IwExtent1d u = s->GetUVDomain().u;
+        ExpectFollows(*circle, *s, true, 4, u.min, u.max, 1e-9);
+        circle->Destroy(1);
+        s->Destroy(1);
+    }
+}
+
 TEST_F(IwRkIsoCurves, ScriptedIsoCurvesInKitTerms) {
     struct Row {
         const char* name;
