@@ -3,8 +3,9 @@
 //   ComputeUVCurveOnSurface (RKGEOM's projection and approximation) for a
 //   segment on a plane, a circle on a cylinder (radius 2, u in degrees), an
 //   arc across the cylinder's seam and a parallel on a torus (R 5, r 1);
-//   beside GeomProjLib::Curve2d on the same curves and surfaces as Geom
-//   objects (their parameters in radians);
+//   beside GeomProjLib::Curve2d and ProjLib_CompProjectedCurve with
+//   Approx_CurveOnSurface on the same curves and surfaces as Geom objects
+//   (their parameters in radians);
 // - RkCurveSolver::IntersectCurves of two crossing circles and
 //   SolveCurveDistance of a circle and a segment.
 // Counters: "calls/s"; "deviation", the largest distance between the 3D
@@ -15,7 +16,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <Approx_CurveOnSurface.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <GeomProjLib.hxx>
+#include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_CylindricalSurface.hxx>
@@ -24,6 +29,7 @@
 #include <Geom_ToroidalSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <gp_Ax2.hxx>
+#include <ProjLib_CompProjectedCurve.hxx>
 #include <gp_Ax3.hxx>
 
 #include "RkEvaluators/RkCurveSolver.h"
@@ -189,6 +195,53 @@ void BM_OcctCurve2d(benchmark::State& state) {
     state.counters["deviation"] = deviation;
 }
 BENCHMARK(BM_OcctCurve2d)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// The largest distance between the Geom curve and the surface at the UV
+// curve over [a, b], at 200 samples.
+double TheirGap(const Case& c, const Handle(Geom2d_Curve)& uv, double a, double b) {
+    if (uv.IsNull()) return HUGE_VAL;
+    double worst = 0.0;
+    for (int i = 0; i < 200; ++i) {
+        const double t = a + (b - a) * (i + 0.5) / 200;
+        const gp_Pnt2d q = uv->Value(t);
+        worst = std::fmax(worst, c.geomSurface->Value(q.X(), q.Y()).Distance(c.geomCurve->Value(t)));
+    }
+    return worst;
+}
+
+void BM_OcctCompProjected(benchmark::State& state) {
+    const Case c = MakeCase(static_cast<int>(state.range(0)));
+    state.SetLabel(kNames[state.range(0)]);
+    const double first = c.geomCurve->FirstParameter(), last = c.geomCurve->LastParameter();
+    double deviation = 0.0, pieces = 0.0;
+    for (auto _ : state) {
+        Handle(Geom2d_Curve) uv;
+        double a = first, b = last;
+        try {
+            Handle(GeomAdaptor_Surface) surface = new GeomAdaptor_Surface(c.geomSurface);
+            Handle(GeomAdaptor_Curve) curve = new GeomAdaptor_Curve(c.geomCurve, first, last);
+            Handle(ProjLib_CompProjectedCurve) projected =
+                new ProjLib_CompProjectedCurve(surface, curve, kTolerance, kTolerance);
+            pieces = projected->NbCurves();
+            if (projected->NbCurves() >= 1) {
+                projected->Bounds(1, a, b);
+                Approx_CurveOnSurface approx(projected, surface, a, b, kTolerance, GeomAbs_C1, 14, 30, Standard_False,
+                                             Standard_True);
+                if (approx.HasResult()) uv = approx.Curve2d();
+            }
+        } catch (...) {
+            uv.Nullify();
+        }
+        benchmark::DoNotOptimize(uv.get());
+        state.PauseTiming();
+        deviation = TheirGap(c, uv, a, b);
+        state.ResumeTiming();
+    }
+    state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["deviation"] = deviation;
+    state.counters["pieces"] = pieces;
+}
+BENCHMARK(BM_OcctCompProjected)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void BM_IntersectCurves(benchmark::State& state) {
     KitContext();
