@@ -174,13 +174,36 @@ TEST_F(IwRkCurveSolvesTest, RefusalsAndEmptyAnswers) {
     NativeTestCurve* const c = Circle();
     struct Row {
         std::uint32_t kind, mode;
-    } rows[] = {{4, 1}, {3, 2}, {1, 0}};
+    } rows[] = {{4, 2}, {3, 2}, {1, 0}};
     for (const Row& row : rows) {
         IwSolutionArray out;
         out.Add(IwSolution{});
         EXPECT_EQ(c->GlobalPointSolveExtended({0, 360}, row.kind, {3, 0, 0}, 1e-6, nullptr, row.mode, false, out),
                   1001u);
         EXPECT_EQ(out.GetSize(), 0u);
+    }
+    // Every local minimum is not a native kind: the toolkit's generic solve
+    // answers it over the adapter, with the tolerance as given.
+    {
+        const IwVector3d points[] = {{3, 0, 0}, {0, -3, 0}, {0, 0, 0}};
+        for (const IwVector3d& p : points) {
+            IwSolutionArray out, generic;
+            out.Add(IwSolution{});
+            ASSERT_EQ(c->GlobalPointSolveExtended({0, 360}, 4, p, 1e-6, nullptr, 1, false, out), 1000u);
+            ASSERT_EQ(c->IwCurve::GlobalPointSolveExtended({0, 360}, 4, p, 1e-6, nullptr, 1, false, generic), 1000u);
+            ASSERT_GT(out.GetSize(), 0u);
+            ASSERT_EQ(out.GetSize(), generic.GetSize());
+            for (std::uint32_t i = 0; i < out.GetSize(); ++i) {
+                EXPECT_EQ(out[i].kind, generic[i].kind);
+                EXPECT_EQ(out[i].parameters[0], generic[i].parameters[0]);
+                EXPECT_EQ(out[i].distance, generic[i].distance);
+            }
+        }
+        IwSolutionArray out;
+        ASSERT_EQ(c->GlobalPointSolveExtended({0, 360}, 4, {0, -3, 0}, 1e-6, nullptr, 1, false, out), 1000u);
+        ASSERT_EQ(out.GetSize(), 1u);
+        EXPECT_NEAR(out[0].parameters[0], 270.0, 1e-6);
+        EXPECT_NEAR(out[0].distance, 1.0, 1e-9);
     }
     c->scripted = true;
     std::uint32_t found = 7;

@@ -399,8 +399,8 @@ TEST(NewPureFaceGeometry, ModelsMakeSubModelsAndCoedgeCurvesOfTheirFaces) {
         EXPECT_FALSE(item->HasName());
     }
     // A partner that does not lie on the coedge, or one that runs the other
-    // way with alike bytes: the face reference's own item, approximated from
-    // the coedge's UV curve.
+    // way with alike bytes: the face reference's own item, made from the
+    // coedge's UV curve (a straight UV segment on the plane: its line).
     const SharedEdge apart = TwoFaces(Point2(1.5, 0), Point2(1.5, 1), 1, 1);
     const SharedEdge reversed = TwoFaces(Point2(1, 1), Point2(1, 0), 1, 1);
     for (const SharedEdge* pair : {&apart, &reversed}) {
@@ -408,7 +408,7 @@ TEST(NewPureFaceGeometry, ModelsMakeSubModelsAndCoedgeCurvesOfTheirFaces) {
         ASSERT_NE(item, nullptr);
         held = item;
         ASSERT_NE(item->GetCurve(), nullptr);
-        EXPECT_EQ(item->GetCurve()->GetType(), static_cast<std::uint32_t>(RkgTypeBSplineCurve));
+        EXPECT_EQ(item->GetCurve()->GetType(), static_cast<std::uint32_t>(RkgTypeLine));
         EXPECT_TRUE(Near(Start(*item->GetCurve()), Point3(1, 0, 0), 1e-6));
     }
 }

@@ -95,9 +95,10 @@ public:
 
     // --- solves, approximation, bounds and tests (IwRkCurveSolves.cpp,
     // IwRkCurveApproximation.cpp) ---------------------------------------------------------
-    // Kinds 0, 3, 5 and modes 0, 1 only (1001). The native projections in
+    // Kinds 0, 3, 4, 5 and modes 0, 1 only (1001). The native projections in
     // kit parameters; the toolkit's generic solve, with half the tolerance,
-    // when the native curve cannot project.
+    // when the native curve cannot project. Kind 4 (every local minimum) is
+    // the generic solve's with the tolerance as given.
     std::uint32_t GlobalPointSolveExtended(const IwExtent1d& over, std::uint32_t kind, const IwVector3d& point,
                                            double tolerance, const double* maxDistance, std::uint32_t mode,
                                            bool noClamp, IwSolutionArray& solutions) const override;

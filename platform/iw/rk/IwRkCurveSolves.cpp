@@ -85,6 +85,12 @@ std::uint32_t IwRkCurve::GlobalPointSolveExtended(const IwExtent1d& over, std::u
                                                   IwSolutionArray& solutions) const {
     solutions.RemoveAll();
     if (mode != 0 && mode != 1) return 1001;
+    // Every local minimum is the toolkit's own kind: the native projection
+    // gives nearest or all feet only, so the generic solve answers it over
+    // the adapter's evaluations, as for any curve. The curve-curve solves
+    // ask it of the ends of either curve.
+    if (kind == 4)
+        return IwCurve::GlobalPointSolveExtended(over, kind, point, tolerance, maxDistance, mode, noClamp, solutions);
     if (kind != 0 && kind != 3 && kind != 5) return 1001;
     if (kind == 0) tolerance /= std::sqrt(2.0);
     const std::uint32_t flag = noClamp ? 1 : 0;
