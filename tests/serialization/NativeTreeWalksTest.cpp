@@ -25,14 +25,19 @@ using OccurrencePtr = RkgCountedPtr<RkProductOccurence>;
 
 DefinitionPtr Definition() { return DefinitionPtr(new RkProductDefinition()); }
 
+// A placement at the origin with that uniform scale; none for 0.
+RkCartesianTransformation3d* Scaled(double scale) {
+    if (scale == 0.0) {
+        return nullptr;
+    }
+    RkgAxis2Placement axes;
+    axes.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0);
+    return new RkCartesianTransformation3d(axes, false, scale);
+}
+
 // `father` uses `son`, placed with that uniform scale (none for 0).
 void Use(const DefinitionPtr& father, const DefinitionPtr& son, double scale = 0.0) {
-    RkCartesianTransformation3d* placement = nullptr;
-    if (scale != 0.0) {
-        RkgAxis2Placement axes;
-        axes.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0);
-        placement = new RkCartesianTransformation3d(axes, false, scale);
-    }
+    RkCartesianTransformation3d* placement = Scaled(scale);
     father->AddSon(RkgCountedPtr<RkProductRelationship>(
         new RkProductRelationship(RkgCountedPtr<RkStep>(son.GetPointer()), placement, nullptr)));
 }
@@ -138,13 +143,7 @@ TEST(DefinitionOrder, ScalesAreTheLargestProductAlongAnyPath) {
 namespace {
 
 OccurrencePtr Occurrence(RkPartDefinition* part = nullptr, double scale = 0.0) {
-    RkTransformation3d* location = nullptr;
-    if (scale != 0.0) {
-        RkgAxis2Placement axes;
-        axes.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0);
-        location = new RkCartesianTransformation3d(axes, false, scale);
-    }
-    return OccurrencePtr(new RkProductOccurence(nullptr, part, location, nullptr));
+    return OccurrencePtr(new RkProductOccurence(nullptr, part, Scaled(scale), nullptr));
 }
 
 const RkNativeOccurrenceRecord& RecordOf(const RkNativeProductTreeTables& tree, const OccurrencePtr& occurrence) {
