@@ -117,13 +117,18 @@ IwVector2d MoveOntoDomain(const IwSurface& s, const IwExtent2d& dom, const IwVec
     return uv;
 }
 
-IwSolution PointRecord(double distance, const IwVector2d& uv) noexcept {
-    IwSolution s{};
+// Writes a point answer into the solution, leaving its other fields as they are.
+void SetPoint(IwSolution& s, double distance, const IwVector2d& uv) noexcept {
     s.kind = IW_SK_POINT;
     s.parameterCount = 2;
     s.distance = distance;
     s.parameters[0] = uv.x;
     s.parameters[1] = uv.y;
+}
+
+IwSolution PointRecord(double distance, const IwVector2d& uv) noexcept {
+    IwSolution s{};
+    SetPoint(s, distance, uv);
     return s;
 }
 
@@ -154,11 +159,7 @@ std::uint32_t IwRkSurface::LocalPointSolveExtended(const IwExtent2d& domain, std
         const double d = Distance(onSurface, point);
         if (solutionType != 0 || d <= tolerance) {
             found = 1;
-            solution.kind = IW_SK_POINT;
-            solution.parameterCount = 2;
-            solution.distance = d;
-            solution.parameters[0] = uv.x;
-            solution.parameters[1] = uv.y;
+            SetPoint(solution, d, uv);
         }
         return 1000;
     }
@@ -213,11 +214,7 @@ std::uint32_t IwRkSurface::LocalPointSolveExtended(const IwExtent2d& domain, std
     if (!outside) result = MoveOntoDomain(*this, GetUVDomain(), point, result, tolerance);
     if (solutionType != 0 || best <= tolerance) {
         found = 1;
-        solution.kind = IW_SK_POINT;
-        solution.parameterCount = 2;
-        solution.distance = best;
-        solution.parameters[0] = result.x;
-        solution.parameters[1] = result.y;
+        SetPoint(solution, best, result);
     }
     return 1000;
 }
