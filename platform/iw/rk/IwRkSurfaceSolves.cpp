@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "iw/rk/IwRkSolutionRecords.h"
 #include "iw/rk/IwRkSurface.h"
 
 namespace {
@@ -117,20 +118,6 @@ IwVector2d MoveOntoDomain(const IwSurface& s, const IwExtent2d& dom, const IwVec
     return uv;
 }
 
-// Writes a point answer into the solution, leaving its other fields as they are.
-void SetPoint(IwSolution& s, double distance, const IwVector2d& uv) noexcept {
-    s.kind = IW_SK_POINT;
-    s.parameterCount = 2;
-    s.distance = distance;
-    s.parameters[0] = uv.x;
-    s.parameters[1] = uv.y;
-}
-
-IwSolution PointRecord(double distance, const IwVector2d& uv) noexcept {
-    IwSolution s{};
-    SetPoint(s, distance, uv);
-    return s;
-}
 
 }  // namespace
 
@@ -159,7 +146,7 @@ std::uint32_t IwRkSurface::LocalPointSolveExtended(const IwExtent2d& domain, std
         const double d = Distance(onSurface, point);
         if (solutionType != 0 || d <= tolerance) {
             found = 1;
-            SetPoint(solution, d, uv);
+            iwrk::SetSurfacePoint(solution, d, uv);
         }
         return 1000;
     }
@@ -214,7 +201,7 @@ std::uint32_t IwRkSurface::LocalPointSolveExtended(const IwExtent2d& domain, std
     if (!outside) result = MoveOntoDomain(*this, GetUVDomain(), point, result, tolerance);
     if (solutionType != 0 || best <= tolerance) {
         found = 1;
-        SetPoint(solution, best, result);
+        iwrk::SetSurfacePoint(solution, best, result);
     }
     return 1000;
 }
@@ -373,7 +360,7 @@ std::uint32_t IwRkSurface::GlobalPointSolveExtended(const IwExtent2d& domain, st
                 answers.erase(answers.begin() + static_cast<std::ptrdiff_t>(i), answers.end());
                 break;
             }
-        for (const Answer& a : answers) solutions.Add(PointRecord(a.distance, a.kit));
+        for (const Answer& a : answers) solutions.Add(iwrk::SurfacePointRecord(a.distance, a.kit));
         return 1000;
     }
     if (solutionType == 0)
@@ -393,7 +380,7 @@ std::uint32_t IwRkSurface::GlobalPointSolveExtended(const IwExtent2d& domain, st
                 break;
             }
         }
-        ordered.insert(ordered.begin() + static_cast<std::ptrdiff_t>(at), PointRecord(a.distance, a.kit));
+        ordered.insert(ordered.begin() + static_cast<std::ptrdiff_t>(at), iwrk::SurfacePointRecord(a.distance, a.kit));
     }
     for (const IwSolution& s : ordered) solutions.Add(s);
     return 1000;
