@@ -23,30 +23,35 @@ struct Bicubic {
     Handle(Geom_BSplineSurface) theirs;
 };
 
+// OpenCASCADE's side of such a net alone, the heights sin(0.7 i) cos(vFrequency j).
+inline Handle(Geom_BSplineSurface) OcctBicubicNet(int poles, double vFrequency) {
+    TColgp_Array2OfPnt net(1, poles, 1, poles);
+    for (int i = 0; i < poles; ++i)
+        for (int j = 0; j < poles; ++j) net(i + 1, j + 1) = gp_Pnt(i, j, std::sin(0.7 * i) * std::cos(vFrequency * j));
+    TColStd_Array1OfReal knots(1, poles - 2);
+    TColStd_Array1OfInteger mults(1, poles - 2);
+    for (int i = 0; i <= poles - 3; ++i) {
+        knots(i + 1) = i;
+        mults(i + 1) = i == 0 || i == poles - 3 ? 4 : 1;
+    }
+    return new Geom_BSplineSurface(net, knots, knots, mults, mults, 3, 3);
+}
+
 inline Bicubic MakeBicubic(IwContext* context, int poles) {
     Bicubic b;
     IwBSplineSurfaceDefinition d;
     d.degreeU = d.degreeV = 3;
-    TColStd_Array1OfReal knots(1, poles - 2);
-    TColStd_Array1OfInteger mults(1, poles - 2);
     for (int i = 0; i <= poles - 3; ++i) {
         d.knotsU.Add(i);
         d.knotsV.Add(i);
         const std::uint32_t m = i == 0 || i == poles - 3 ? 4u : 1u;
         d.multiplicitiesU.Add(m);
         d.multiplicitiesV.Add(m);
-        knots(i + 1) = i;
-        mults(i + 1) = static_cast<int>(m);
     }
-    TColgp_Array2OfPnt net(1, poles, 1, poles);
     for (int i = 0; i < poles; ++i)
-        for (int j = 0; j < poles; ++j) {
-            const IwVector3d p{i * 1.0, j * 1.0, std::sin(0.7 * i) * std::cos(0.5 * j)};
-            d.poles.Add(p);
-            net(i + 1, j + 1) = gp_Pnt(p.x, p.y, p.z);
-        }
+        for (int j = 0; j < poles; ++j) d.poles.Add(IwVector3d{i * 1.0, j * 1.0, std::sin(0.7 * i) * std::cos(0.5 * j)});
     IwBSplineSurface::CreateFromKnots(context, d, b.ours);
-    b.theirs = new Geom_BSplineSurface(net, knots, knots, mults, mults, 3, 3);
+    b.theirs = OcctBicubicNet(poles, 0.5);
     return b;
 }
 
