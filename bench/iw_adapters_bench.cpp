@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "IwBicubicTwins.h"
 #include "support/CountingNew.h"
 
 #include <GeomAdaptor_Curve.hxx>
@@ -86,20 +87,7 @@ RkgCountedPtr<RkgSurface> RkgNet(int poles) {
     return s;
 }
 
-Handle(Geom_BSplineSurface) OcctNet(int poles) {
-    TColgp_Array2OfPnt points(1, poles, 1, poles);
-    for (int i = 0; i < poles; ++i)
-        for (int j = 0; j < poles; ++j)
-            points.SetValue(i + 1, j + 1, gp_Pnt(i, j, std::sin(0.7 * i) * std::cos(0.4 * j)));
-    const int distinct = poles - 2;
-    TColStd_Array1OfReal knots(1, distinct);
-    TColStd_Array1OfInteger mults(1, distinct);
-    for (int k = 0; k < distinct; ++k) {
-        knots.SetValue(k + 1, k);
-        mults.SetValue(k + 1, k == 0 || k == distinct - 1 ? 4 : 1);
-    }
-    return new Geom_BSplineSurface(points, knots, knots, mults, mults, 3, 3);
-}
+Handle(Geom_BSplineSurface) OcctNet(int poles) { return iwbench::OcctBicubicNet(poles, 0.4); }
 
 // --- curves ------------------------------------------------------------------------
 

@@ -42,12 +42,12 @@
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
-#include <TColgp_Array2OfPnt.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Ax2d.hxx>
 #include <gp_Ax3.hxx>
 
 #include "iw/IwProjectionFixtures.h"
+#include "IwBicubicTwins.h"
 #include "iw/core/IwContext.h"
 #include "iw/geometry/IwBSplineCurve.h"
 #include "iw/geometry/IwBSplineSurface.h"
@@ -115,37 +115,10 @@ const IwSurface* Torus() {
     return s;
 }
 
-struct Bicubic {
-    IwBSplineSurface* ours = nullptr;
-    Handle(Geom_BSplineSurface) theirs;
-};
+using iwbench::Bicubic;
+
 const Bicubic& Cubic() {
-    static const Bicubic made = [] {
-        Bicubic b;
-        IwBSplineSurfaceDefinition d;
-        d.degreeU = d.degreeV = 3;
-        TColStd_Array1OfReal knots(1, kPoles - 2);
-        TColStd_Array1OfInteger mults(1, kPoles - 2);
-        for (int i = 0; i <= kPoles - 3; ++i) {
-            d.knotsU.Add(i);
-            d.knotsV.Add(i);
-            const std::uint32_t m = i == 0 || i == kPoles - 3 ? 4u : 1u;
-            d.multiplicitiesU.Add(m);
-            d.multiplicitiesV.Add(m);
-            knots(i + 1) = i;
-            mults(i + 1) = static_cast<int>(m);
-        }
-        TColgp_Array2OfPnt poles(1, kPoles, 1, kPoles);
-        for (int i = 0; i < kPoles; ++i)
-            for (int j = 0; j < kPoles; ++j) {
-                const IwVector3d p{i * 1.0, j * 1.0, std::sin(0.7 * i) * std::cos(0.5 * j)};
-                d.poles.Add(p);
-                poles(i + 1, j + 1) = gp_Pnt(p.x, p.y, p.z);
-            }
-        IwBSplineSurface::CreateFromKnots(&Context(), d, b.ours);
-        b.theirs = new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
-        return b;
-    }();
+    static const Bicubic made = iwbench::MakeBicubic(&Context(), kPoles);
     return made;
 }
 
@@ -172,85 +145,49 @@ const Case& Get(int id) {
         std::vector<Case> all(kCaseCount);
         const Handle(Geom_Surface) cylinder = new Geom_CylindricalSurface(gp_Ax3(), 2.0);
         const Handle(Geom_Surface) torus = new Geom_ToroidalSurface(gp_Ax3(), 5.0, 1.0);
+        const IwExtent1d arc{10, 170};
         const double slope = std::tan(30 * kDegree);
-        {
-            Case& c = all[kCylinderCircle];
-            c.surface = Cylinder();
-            c.curve = iwfix::Circle::Make(&Context(), 3, {0, 0, 3}, 2.0, 0, 360);
-            c.interval = {10, 170};
-            c.geomSurface = cylinder;
-            c.geomCurve = new Geom_Circle(gp_Ax2(gp_Pnt(0, 0, 3), gp::DZ(), gp::DX()), 2.0);
-            c.first = 10 * kDegree;
-            c.last = 170 * kDegree;
-        }
+        // Ours over [10, 170] degrees, theirs over the same arc in radians; the
+        // quintics keep their own parameter on both sides.
+        const auto onArc = [&](const IwSurface* surface, IwCurve* curve, const Handle(Geom_Surface)& geomSurface,
+                               const Handle(Geom_Curve)& geomCurve) {
+            return Case{surface, curve, arc, geomSurface, geomCurve, arc.min * kDegree, arc.max * kDegree};
+        };
+        const auto quintic = [&](const IwSurface* surface, const IwCurve& of, const Handle(Geom_Surface)& geomSurface) {
+            IwBSplineCurve* const q = Quintic(of, arc);
+            return Case{surface, q, arc, geomSurface, Handle(Geom_Curve)(Twin(*q)), arc.min, arc.max};
+        };
+        all[kCylinderCircle] = onArc(Cylinder(), iwfix::Circle::Make(&Context(), 3, {0, 0, 3}, 2.0, 0, 360), cylinder,
+                                     new Geom_Circle(gp_Ax2(gp_Pnt(0, 0, 3), gp::DZ(), gp::DX()), 2.0));
         {
             // The section by the plane z = 3 + x tan 30°.
-            Case& c = all[kCylinderEllipse];
-            c.surface = Cylinder();
-            c.curve = iwfix::Circle::Make(&Context(), 3, {0, 0, 3}, 1.0, 0, 360, {2, 0, 2 * slope}, {0, 2, 0});
-            c.interval = {10, 170};
-            c.geomSurface = cylinder;
             const gp_Dir x(1, 0, slope), y(0, 1, 0);
-            c.geomCurve = new Geom_Ellipse(gp_Ax2(gp_Pnt(0, 0, 3), x.Crossed(y), x), 2.0 / std::cos(30 * kDegree), 2.0);
-            c.first = 10 * kDegree;
-            c.last = 170 * kDegree;
+            all[kCylinderEllipse] =
+                onArc(Cylinder(),
+                      iwfix::Circle::Make(&Context(), 3, {0, 0, 3}, 1.0, 0, 360, {2, 0, 2 * slope}, {0, 2, 0}),
+                      cylinder,
+                      new Geom_Ellipse(gp_Ax2(gp_Pnt(0, 0, 3), x.Crossed(y), x), 2.0 / std::cos(30 * kDegree), 2.0));
         }
-        {
-            Case& c = all[kCylinderQuintic];
-            c.surface = Cylinder();
-            c.curve = Quintic(*all[kCylinderEllipse].curve, {10, 170});
-            c.interval = {10, 170};
-            c.geomSurface = cylinder;
-            c.geomCurve = Twin(*static_cast<IwBSplineCurve*>(c.curve));
-            c.first = 10;
-            c.last = 170;
-        }
+        all[kCylinderQuintic] = quintic(Cylinder(), *all[kCylinderEllipse].curve, cylinder);
         const double rho = 5 + std::cos(30 * kDegree), z = std::sin(30 * kDegree);
-        {
-            Case& c = all[kTorusParallel];
-            c.surface = Torus();
-            c.curve = iwfix::Circle::Make(&Context(), 3, {0, 0, z}, rho, 0, 360);
-            c.interval = {10, 170};
-            c.geomSurface = torus;
-            c.geomCurve = new Geom_Circle(gp_Ax2(gp_Pnt(0, 0, z), gp::DZ(), gp::DX()), rho);
-            c.first = 10 * kDegree;
-            c.last = 170 * kDegree;
-        }
+        all[kTorusParallel] = onArc(Torus(), iwfix::Circle::Make(&Context(), 3, {0, 0, z}, rho, 0, 360), torus,
+                                    new Geom_Circle(gp_Ax2(gp_Pnt(0, 0, z), gp::DZ(), gp::DX()), rho));
         {
             const double a = 40 * kDegree;
-            Case& c = all[kTorusMeridian];
-            c.surface = Torus();
-            c.curve = iwfix::Circle::Make(&Context(), 3, {5 * std::cos(a), 5 * std::sin(a), 0}, 1.0, 0, 360,
-                                          {std::cos(a), std::sin(a), 0}, {0, 0, 1});
-            c.interval = {10, 170};
-            c.geomSurface = torus;
             const gp_Dir x(std::cos(a), std::sin(a), 0), y(0, 0, 1);
-            c.geomCurve = new Geom_Circle(gp_Ax2(gp_Pnt(5 * std::cos(a), 5 * std::sin(a), 0), x.Crossed(y), x), 1.0);
-            c.first = 10 * kDegree;
-            c.last = 170 * kDegree;
+            all[kTorusMeridian] =
+                onArc(Torus(),
+                      iwfix::Circle::Make(&Context(), 3, {5 * std::cos(a), 5 * std::sin(a), 0}, 1.0, 0, 360,
+                                          {std::cos(a), std::sin(a), 0}, {0, 0, 1}),
+                      torus, new Geom_Circle(gp_Ax2(gp_Pnt(5 * std::cos(a), 5 * std::sin(a), 0), x.Crossed(y), x), 1.0));
         }
+        all[kTorusQuintic] = quintic(Torus(), *all[kTorusParallel].curve, torus);
         {
-            Case& c = all[kTorusQuintic];
-            c.surface = Torus();
-            c.curve = Quintic(*all[kTorusParallel].curve, {10, 170});
-            c.interval = {10, 170};
-            c.geomSurface = torus;
-            c.geomCurve = Twin(*static_cast<IwBSplineCurve*>(c.curve));
-            c.first = 10;
-            c.last = 170;
-        }
-        {
-            Case& c = all[kBicubicCurve];
             const Bicubic& b = Cubic();
-            c.surface = b.ours;
             IwCurve* on = nullptr;
             b.ours->CreateCurveFromUVCurve(&Context(), b.ours->GetUVDomain(), *UVCircle(), {0, 300}, 1e-9, nullptr, on);
-            c.curve = on;
-            c.interval = {0, 300};
-            c.geomSurface = b.theirs;
-            c.geomCurve = Twin(*static_cast<IwBSplineCurve*>(on));
-            c.first = 0;
-            c.last = 300;
+            all[kBicubicCurve] = Case{b.ours, on, {0, 300}, Handle(Geom_Surface)(b.theirs),
+                                      Handle(Geom_Curve)(Twin(*static_cast<IwBSplineCurve*>(on))), 0, 300};
         }
         return all;
     }();

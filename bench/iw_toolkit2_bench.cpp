@@ -80,6 +80,7 @@
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "IwBicubicTwins.h"
 #include "iw/core/IwContext.h"
 #include "iw/geometry/IwBSplineSurface.h"
 #include "iw/geometry/IwPlane.h"
@@ -97,38 +98,10 @@ IwContext& Context() {
     return context;
 }
 
-struct Bicubic {
-    IwBSplineSurface* ours = nullptr;
-    Handle(Geom_BSplineSurface) theirs;
-};
+using iwbench::Bicubic;
 
 const Bicubic& Cubic() {
-    static const Bicubic made = [] {
-        Bicubic b;
-        IwBSplineSurfaceDefinition d;
-        d.degreeU = d.degreeV = 3;
-        TColStd_Array1OfReal knots(1, kPoles - 2);
-        TColStd_Array1OfInteger mults(1, kPoles - 2);
-        for (int i = 0; i <= kPoles - 3; ++i) {
-            d.knotsU.Add(i);
-            d.knotsV.Add(i);
-            const std::uint32_t m = i == 0 || i == kPoles - 3 ? 4u : 1u;
-            d.multiplicitiesU.Add(m);
-            d.multiplicitiesV.Add(m);
-            knots(i + 1) = i;
-            mults(i + 1) = static_cast<int>(m);
-        }
-        TColgp_Array2OfPnt poles(1, kPoles, 1, kPoles);
-        for (int i = 0; i < kPoles; ++i)
-            for (int j = 0; j < kPoles; ++j) {
-                const IwVector3d p{i * 1.0, j * 1.0, std::sin(0.7 * i) * std::cos(0.5 * j)};
-                d.poles.Add(p);
-                poles(i + 1, j + 1) = gp_Pnt(p.x, p.y, p.z);
-            }
-        IwBSplineSurface::CreateFromKnots(&Context(), d, b.ours);
-        b.theirs = new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
-        return b;
-    }();
+    static const Bicubic made = iwbench::MakeBicubic(&Context(), kPoles);
     return made;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "IwResultChecks.h"
 #include "IwRkgFixtures.h"
 #include "iw/core/IwTypeIds.h"
 #include "iw/geometry/IwBSplineSurface.h"
@@ -18,21 +19,11 @@
 
 namespace {
 
+using iwcheck::At;
+
 using namespace iwrkg;
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
-
-IwVector3d At(const IwSurface& s, double u, double v) {
-    IwVector3d p{};
-    EXPECT_EQ(s.EvaluatePoint({u, v}, p), 1000u);
-    return p;
-}
-
-IwVector3d At(const IwCurve& c, double t) {
-    IwVector3d p{};
-    EXPECT_EQ(c.EvaluatePoint(t, p), 1000u);
-    return p;
-}
 
 struct IwConstructionRkg : KitSession {
     IwSurface* Adapter(const RkgCountedPtr<RkgSurface>& surface) {

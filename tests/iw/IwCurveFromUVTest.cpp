@@ -8,6 +8,7 @@
 #include <string>
 
 #include "IwProjectionFixtures.h"
+#include "IwResultChecks.h"
 #include "IwSurfaceFixtures.h"
 #include "iw/core/IwContext.h"
 #include "iw/core/IwTypeIds.h"
@@ -18,30 +19,8 @@
 
 namespace {
 
-template <class T>
-struct Own {
-    T* p;
-    explicit Own(T* p = nullptr) : p(p) {}
-    Own(const Own&) = delete;
-    Own& operator=(const Own&) = delete;
-    ~Own() {
-        if (p != nullptr) p->Destroy(1);
-    }
-    T* operator->() const { return p; }
-    T& operator*() const { return *p; }
-};
-
-IwVector3d At(const IwCurve& c, double t) {
-    IwVector3d p{};
-    EXPECT_EQ(c.EvaluatePoint(t, p), 1000u);
-    return p;
-}
-
-IwVector3d At(const IwSurface& s, double u, double v) {
-    IwVector3d p{};
-    EXPECT_EQ(s.EvaluatePoint({u, v}, p), 1000u);
-    return p;
-}
+using iwcheck::At;
+using iwcheck::Own;
 
 // The largest distance between the 3D curve and the surface at the UV
 // curve, at 200 parameters of the interval.

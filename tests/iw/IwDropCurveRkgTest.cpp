@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "IwResultChecks.h"
 #include "IwRkgFixtures.h"
 #include "iw/core/IwTypeIds.h"
 #include "iw/geometry/IwBSplineCurve.h"
@@ -19,46 +20,13 @@
 
 namespace {
 
+using iwcheck::At;
+using iwcheck::Gap;
+using iwcheck::UVCurves;
+
 using namespace iwrkg;
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
-
-struct UVCurves {
-    IwTA<IwCurve*> list;
-    UVCurves() = default;
-    UVCurves(const UVCurves&) = delete;
-    UVCurves& operator=(const UVCurves&) = delete;
-    ~UVCurves() {
-        for (std::uint32_t i = 0; i < list.GetSize(); ++i) list[i]->Destroy(1);
-    }
-};
-
-IwVector3d At(const IwCurve& c, double t) {
-    IwVector3d p{};
-    EXPECT_EQ(c.EvaluatePoint(t, p), 1000u);
-    return p;
-}
-
-IwVector3d At(const IwSurface& s, double u, double v) {
-    IwVector3d p{};
-    EXPECT_EQ(s.EvaluatePoint({u, v}, p), 1000u);
-    return p;
-}
-
-// The curve at 200 parameters against the surface at the UV curves.
-double Gap(const IwSurface& surface, const IwCurve& curve, const IwExtent1d& over, const IwTA<IwCurve*>& uv) {
-    double worst = 0;
-    for (int i = 0; i < 200; ++i) {
-        const double t = over.min + over.GetLength() * (i + 0.5) / 200;
-        const IwCurve* piece = nullptr;
-        for (std::uint32_t k = 0; k < uv.GetSize(); ++k)
-            if (uv[k]->GetInterval().Contains(t, 1e-12)) piece = uv[k];
-        if (piece == nullptr) return HUGE_VAL;
-        const IwVector3d q = At(*piece, t);
-        worst = std::fmax(worst, (At(curve, t) - At(surface, q.x, q.y)).Length());
-    }
-    return worst;
-}
 
 struct IwDropCurveRkg : KitSession {
     const double tolerance = 1e-6;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "IwProjectionFixtures.h"
+#include "IwResultChecks.h"
 #include "IwSurfaceFixtures.h"
 #include "iw/core/IwContext.h"
 #include "iw/geometry/IwBSplineSurface.h"
@@ -20,51 +21,11 @@
 
 namespace {
 
+using iwcheck::Gap;
+using iwcheck::Own;
+using iwcheck::UVCurves;
+
 using iwfix::Circle;
-
-struct UVCurves {
-    IwTA<IwCurve*> list;
-    UVCurves() = default;
-    UVCurves(const UVCurves&) = delete;
-    UVCurves& operator=(const UVCurves&) = delete;
-    ~UVCurves() { Clear(); }
-    void Clear() {
-        for (std::uint32_t i = 0; i < list.GetSize(); ++i) list[i]->Destroy(1);
-        list.RemoveAll();
-    }
-};
-
-template <class T>
-struct Own {
-    T* p;
-    explicit Own(T* p) : p(p) {}
-    Own(const Own&) = delete;
-    Own& operator=(const Own&) = delete;
-    ~Own() {
-        if (p != nullptr) p->Destroy(1);
-    }
-    T* operator->() const { return p; }
-    T& operator*() const { return *p; }
-};
-
-// The largest distance between the curve at 200 parameters of the interval
-// and the surface at the UV curve whose interval holds the parameter.
-double Gap(const IwSurface& surface, const IwCurve& curve, const IwExtent1d& over, const IwTA<IwCurve*>& uv) {
-    double worst = 0;
-    for (int i = 0; i < 200; ++i) {
-        const double t = over.min + over.GetLength() * (i + 0.5) / 200;
-        const IwCurve* piece = nullptr;
-        for (std::uint32_t k = 0; k < uv.GetSize(); ++k)
-            if (uv[k]->GetInterval().Contains(t, 1e-12)) piece = uv[k];
-        if (piece == nullptr) return HUGE_VAL;
-        IwVector3d p{}, q{}, s{};
-        if (curve.EvaluatePoint(t, p) != 1000 || piece->EvaluatePoint(t, q) != 1000 ||
-            surface.EvaluatePoint({q.x, q.y}, s) != 1000)
-            return HUGE_VAL;
-        worst = std::fmax(worst, (p - s).Length());
-    }
-    return worst;
-}
 
 IwVector3d UV(const IwCurve& uv, double t) {
     IwVector3d q{};

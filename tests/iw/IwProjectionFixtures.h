@@ -154,6 +154,24 @@ protected:
     }
 };
 
+// The partials of ((R + r cos b°) cos a°, (R + r cos b°) sin a°, r sin b°),
+// laid out as NativeSurface::Partials lays them: the torus, and the sphere
+// where R is 0.
+inline void RevolutionPartials(double major, double minor, double a, double b, std::uint32_t o1, std::uint32_t o2,
+                               IwVector3d* values) {
+        for (std::uint32_t j = 0; j <= o1; ++j)
+            for (std::uint32_t i = 0; i <= o2; ++i) {
+                // ρ(b) = R + r cos b, z(b) = r sin b, each differentiated i times.
+                const double fb = std::pow(kDegree, static_cast<double>(i));
+                const double tb = b * kDegree + i * kPi / 2;
+                const double rho = (i == 0 ? major : 0.0) + minor * fb * std::cos(tb);
+                const double z = minor * fb * std::sin(tb);
+                const double fa = std::pow(kDegree, static_cast<double>(j));
+                const double ta = a * kDegree + j * kPi / 2;
+                values[j * (o2 + 1) + i] = {rho * fa * std::cos(ta), rho * fa * std::sin(ta), j == 0 ? z : 0.0};
+            }
+}
+
 // Major radius R about Z, minor r: ((R + r cos b°) cos a°, (R + r cos b°) sin a°, r sin b°).
 class NativeTorus : public NativeSurface {
 public:
@@ -167,17 +185,7 @@ public:
 
 protected:
     void Partials(double a, double b, std::uint32_t o1, std::uint32_t o2, IwVector3d* values) const override {
-        for (std::uint32_t j = 0; j <= o1; ++j)
-            for (std::uint32_t i = 0; i <= o2; ++i) {
-                // ρ(b) = R + r cos b, z(b) = r sin b, each differentiated i times.
-                const double fb = std::pow(kDegree, static_cast<double>(i));
-                const double tb = b * kDegree + i * kPi / 2;
-                const double rho = (i == 0 ? major : 0.0) + minor * fb * std::cos(tb);
-                const double z = minor * fb * std::sin(tb);
-                const double fa = std::pow(kDegree, static_cast<double>(j));
-                const double ta = a * kDegree + j * kPi / 2;
-                values[j * (o2 + 1) + i] = {rho * fa * std::cos(ta), rho * fa * std::sin(ta), j == 0 ? z : 0.0};
-            }
+        RevolutionPartials(major, minor, a, b, o1, o2, values);
     }
 };
 
@@ -203,16 +211,7 @@ public:
 
 protected:
     void Partials(double a, double b, std::uint32_t o1, std::uint32_t o2, IwVector3d* values) const override {
-        for (std::uint32_t j = 0; j <= o1; ++j)
-            for (std::uint32_t i = 0; i <= o2; ++i) {
-                const double fb = std::pow(kDegree, static_cast<double>(i));
-                const double tb = b * kDegree + i * kPi / 2;
-                const double rho = radius * fb * std::cos(tb);
-                const double z = radius * fb * std::sin(tb);
-                const double fa = std::pow(kDegree, static_cast<double>(j));
-                const double ta = a * kDegree + j * kPi / 2;
-                values[j * (o2 + 1) + i] = {rho * fa * std::cos(ta), rho * fa * std::sin(ta), j == 0 ? z : 0.0};
-            }
+        RevolutionPartials(0.0, radius, a, b, o1, o2, values);
     }
 };
 

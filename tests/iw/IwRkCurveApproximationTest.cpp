@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "IwNativeCurveFixture.h"
 #include "IwNativeTestCurve.h"
 #include "iw/core/IwContext.h"
 #include "iw/geometry/IwBSplineCurve.h"
@@ -25,26 +26,7 @@ public:
     std::vector<int> seen;
 };
 
-struct IwRkCurveApproximationTest : ::testing::Test {
-    IwContext context{0, 0, 0, 0};
-    std::vector<IwRootObject*> made;
-    void TearDown() override {
-        for (IwRootObject* o : made) o->Destroy(1);
-    }
-    NativeTestCurve* Circle(const IwExtent1d& kit = {0, 360}, std::uint32_t dimension = 3) {
-        auto* const c = new (&context) NativeTestCurve();
-        made.push_back(c);
-        if (dimension == 2) EXPECT_EQ(c->ConvertTo2d(), 1000u);
-        EXPECT_EQ(c->SetParam(IwRkPeriodicParam1d(kit, 0, 360)), 1000u);
-        return c;
-    }
-    NativeTestCurve* Line(const IwExtent1d& kit) {
-        auto* const c = new (&context) NativeTestCurve();
-        made.push_back(c);
-        c->straight = true;
-        EXPECT_EQ(c->SetParam(IwRkParam1d(kit, 1, 0)), 1000u);
-        return c;
-    }
+struct IwRkCurveApproximationTest : iwtest::NativeCurveFixture {
     static double Deviation(const IwCurve& a, const IwCurve& b, const IwExtent1d& over) {
         double worst = 0;
         for (int i = 0; i <= 200; ++i) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "iw/core/IwContext.h"
+#include "IwNativeCurveFixture.h"
 #include "IwNativeTestCurve.h"
 #include "iw/rk/IwRkCurve.h"
 #include "iw/rk/IwRkgCurve.h"
@@ -19,26 +20,7 @@ namespace {
 
 using iwtest::NativeTestCurve;
 
-struct IwRkCurveSolvesTest : ::testing::Test {
-    IwContext context{0, 0, 0, 0};
-    std::vector<IwRootObject*> made;
-    void TearDown() override {
-        for (IwRootObject* o : made) o->Destroy(1);
-    }
-    NativeTestCurve* Circle(const IwExtent1d& kit = {0, 360}) {
-        auto* const c = new (&context) NativeTestCurve();
-        made.push_back(c);
-        EXPECT_EQ(c->SetParam(IwRkPeriodicParam1d(kit, 0, 360)), 1000u);
-        return c;
-    }
-    NativeTestCurve* Line(const IwExtent1d& kit) {
-        auto* const c = new (&context) NativeTestCurve();
-        made.push_back(c);
-        c->straight = true;
-        EXPECT_EQ(c->SetParam(IwRkParam1d(kit, 1, 0)), 1000u);
-        return c;
-    }
-};
+struct IwRkCurveSolvesTest : iwtest::NativeCurveFixture {};
 
 // The projection of (3, 0, 0) lies on the seam of the full circle: one
 // answer at each end of the kit interval.

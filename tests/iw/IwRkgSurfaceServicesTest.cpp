@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "IwRkgAdapterSession.h"
 #include "IwRkgFixtures.h"
 #include "iw/core/IwAxis2Placement.h"
 #include "iw/core/IwContext.h"
@@ -20,14 +21,7 @@ namespace {
 
 using namespace iwrkg;
 
-struct IwRkgSurfaceServices : KitSession {
-    IwContext context{0, 0, 0, 0};
-
-    IwRkgSurface* Adapt(const RkgCountedPtr<RkgSurface>& surface) {
-        IwSurface* made = nullptr;
-        EXPECT_EQ(IwRkgSurface::Create(&context, surface, &made), 1000u);
-        return static_cast<IwRkgSurface*>(made);
-    }
+struct IwRkgSurfaceServices : AdapterSession {
     IwPlane* KitPlane(const IwVector3d& origin, const IwVector3d& x, const IwVector3d& y) {
         IwAxis2Placement frame;
         EXPECT_EQ(frame.Set(origin, x, y), 1000u);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "IwRkgAdapterSession.h"
 #include "IwRkgFixtures.h"
 #include "iw/core/IwContext.h"
 #include "iw/geometry/IwBSplineSurface.h"
@@ -29,15 +30,7 @@ void ExpectNear(const IwVector3d& a, const IwVector3d& b, double tolerance) {
     EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
-struct IwRkgSurfaceTest : KitSession {
-    IwContext context{0, 0, 0, 0};
-
-    IwRkgSurface* Adapt(const RkgCountedPtr<RkgSurface>& surface) {
-        IwSurface* made = nullptr;
-        EXPECT_EQ(IwRkgSurface::Create(&context, surface, &made), 1000u);
-        return static_cast<IwRkgSurface*>(made);
-    }
-};
+struct IwRkgSurfaceTest : AdapterSession {};
 
 TEST_F(IwRkgSurfaceTest, CylinderAnswersInDegrees) {
     const RkgCountedPtr<RkgSurface> cylinder = Cylinder();

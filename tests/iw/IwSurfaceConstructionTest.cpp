@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "IwResultChecks.h"
 #include "IwNativeRevolutionFixture.h"
 #include "IwSurfaceFixtures.h"
 #include "iw/core/IwContext.h"
@@ -20,6 +21,8 @@
 
 namespace {
 
+using iwcheck::At;
+
 using iwtest::MakeRevolution;
 
 struct Events : IwChangeObserver {
@@ -31,18 +34,6 @@ IwBSplineSurface* Make(IwContext& context, const IwBSplineSurfaceDefinition& d) 
     IwBSplineSurface* s = nullptr;
     EXPECT_EQ(IwBSplineSurface::CreateFromKnots(&context, d, s), 1000u);
     return s;
-}
-
-IwVector3d At(const IwSurface& s, double u, double v) {
-    IwVector3d p{};
-    EXPECT_EQ(s.EvaluatePoint({u, v}, p), 1000u);
-    return p;
-}
-
-IwVector3d At(const IwCurve& c, double t) {
-    IwVector3d p{};
-    EXPECT_EQ(c.EvaluatePoint(t, p), 1000u);
-    return p;
 }
 
 // The largest distance between the iso-curve and the surface along the

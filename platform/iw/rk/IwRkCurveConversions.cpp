@@ -5,6 +5,7 @@
 #include "iw/geometry/IwBSplineCurve.h"
 #include "iw/rk/IwRkConversions.h"
 #include "iw/rk/IwRkContext.h"
+#include "iw/rk/IwRkConversionChecks.h"
 #include "iw/rk/IwRkKitContext.h"
 #include "iw/rk/IwRkReport.h"
 #include "iw/rk/IwRkgCurve.h"
@@ -16,17 +17,8 @@
 
 namespace {
 
-constexpr const char* kSource = "iwconvrkg";
-
-std::int32_t Failed(std::uint32_t status, std::int32_t line) {
-    ReportKitStatus(status, kSource, line, nullptr);
-    return -1;
-}
-
-bool ContainEachOther(const IwExtent1d& a, const IwExtent1d& b) noexcept {
-    const double tolerance = 1e-12 * (1.0 + std::fabs(a.min) + std::fabs(a.max));
-    return std::fabs(a.min - b.min) <= tolerance && std::fabs(a.max - b.max) <= tolerance;
-}
+using iwrkconv::ConversionFailed;
+using iwrkconv::EndsAgree;
 
 // The exact toolkit curve of the definition. The caller's parameter of a
 // B-spline that carries a map of its own is given to the toolkit curve too.
@@ -69,7 +61,7 @@ std::int32_t BSplineToKit(const RkgBSplineCurve& curve, bool trimDegenerateEnds,
             IwBSplineCurve::CreateFromKnots(IwRkGetKitContext(), dimension, degree, poles, 5, kitMultiplicities,
                                             kitKnots, 1, weights.size != 0 ? &kitWeights : nullptr, made);
         status != 1000)
-        return Failed(status, __LINE__);
+        return ConversionFailed(status, __LINE__);
     const RkgParam1d& param = curve.GetParametrization();
     if (param.HasParameterMapping()) {
         // Kit parameters are the caller's: implicit = a·t + b over the interval.
@@ -79,7 +71,7 @@ std::int32_t BSplineToKit(const RkgBSplineCurve& curve, bool trimDegenerateEnds,
         if (status == 1000) status = made->ReparametrizeWithInterval(interval);
         if (status != 1000) {
             made->Destroy(1);
-            return Failed(status, __LINE__);
+            return ConversionFailed(status, __LINE__);
         }
     }
     *out = made;
@@ -140,7 +132,7 @@ std::int32_t MakeRkgCurveAdapter(const RkgCountedPtr<RkgCurve>& curve, IwCurve**
     if (!curve) return 200;
     IwCurve* made = nullptr;
     if (const std::uint32_t status = IwRkgCurve::Create(IwRkGetKitContext(), curve, made); status != 1000)
-        return Failed(status, __LINE__);
+        return ConversionFailed(status, __LINE__);
     *out = made;
     return 0;
 }
@@ -159,7 +151,7 @@ std::int32_t ConvertBSplineCurveToRkg(const IwBSplineCurve* curve, RkgCountedPtr
     // Adapters of other kinds (sub-trimmed curves, for one) keep no data: 1001.
     IwBSplineCurveDefinition definition;
     if (const std::uint32_t status = curve->GetDefinition(definition); status != 1000)
-        return Failed(status, __LINE__);
+        return ConversionFailed(status, __LINE__);
     RkgArray<Point3> points;
     RkgArray<double> knots, weights;
     RkgArray<std::uint32_t> multiplicities;
@@ -186,10 +178,10 @@ std::int32_t ConvertBSplineCurveToRkg(const IwBSplineCurve* curve, RkgCountedPtr
     KitExtent1dFromInterval(own, made->GetInterval());
     const IwExtent1d natural = curve->GetNaturalInterval();
     Interval range;
-    if (!ContainEachOther(own, natural))
+    if (!EndsAgree(own, natural))
         if (const std::int32_t status = made->Reparametrize(IntervalFromKitExtent1d(range, natural)); status != 0)
             return status;
-    if (!ContainEachOther(natural, curve->GetInterval()))
+    if (!EndsAgree(natural, curve->GetInterval()))
         if (const std::int32_t status = made->Trim(IntervalFromKitExtent1d(range, curve->GetInterval())); status != 0)
             return status;
     out = made;
@@ -200,7 +192,7 @@ std::int32_t ConvertRkgCurveAdapterToRkg(const IwRkgCurve* adapter, RkgCountedPt
     out.Release();
     if (adapter == nullptr || adapter->GetRkgCurve() == nullptr) return 200;
     const IwRkParam1d* const mapper = adapter->GetParam();
-    if (mapper == nullptr) return Failed(1006, __LINE__);
+    if (mapper == nullptr) return ConversionFailed(1006, __LINE__);
     RkgCurve* const own = adapter->GetRkgCurve();
     const bool placed = adapter->HasPlacement();
     if (!placed && !adapter->NeedsConversion()) {
@@ -226,7 +218,7 @@ std::int32_t ConvertRkgCurveAdapterToRkg(const IwRkgCurve* adapter, RkgCountedPt
     IwExtent1d cloneInterval;
     KitExtent1dFromInterval(cloneInterval, clone->GetInterval());
     const IwExtent1d kit = adapter->GetNaturalInterval();
-    if (!ContainEachOther(cloneInterval, kit)) {
+    if (!EndsAgree(cloneInterval, kit)) {
         Interval range;
         if (const std::int32_t status = clone->Trim(IntervalFromKitExtent1d(range, kit)); status != 0) return status;
     }

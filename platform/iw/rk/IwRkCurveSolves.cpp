@@ -8,21 +8,13 @@
 #include <vector>
 
 #include "iw/rk/IwRkCurve.h"
+#include "iw/rk/IwRkSolutionRecords.h"
 
 namespace {
 
 const IwRkPeriodicParam1d* PeriodicMapper(const IwRkParam1d* mapper) noexcept {
     if (mapper == nullptr || !mapper->IsPeriodic()) return nullptr;
     return dynamic_cast<const IwRkPeriodicParam1d*>(mapper);
-}
-
-IwSolution CurveRecord(double parameter, double distance) noexcept {
-    IwSolution s{};
-    s.kind = IW_SK_POINT;
-    s.parameterCount = 1;
-    s.distance = distance;
-    s.parameters[0] = parameter;
-    return s;
 }
 
 struct Candidate {
@@ -197,7 +189,7 @@ std::uint32_t IwRkCurve::GlobalPointSolveExtended(const IwExtent1d& over, std::u
                 at = k;
                 break;
             }
-        ordered.insert(ordered.begin() + static_cast<std::ptrdiff_t>(at), CurveRecord(c.kit, c.distance));
+        ordered.insert(ordered.begin() + static_cast<std::ptrdiff_t>(at), iwrk::CurvePointRecord(c.kit, c.distance));
     }
     for (const IwSolution& s : ordered) solutions.Add(s);
     return 1000;

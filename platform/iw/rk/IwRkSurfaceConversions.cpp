@@ -5,6 +5,7 @@
 #include "iw/geometry/IwPlane.h"
 #include "iw/rk/IwRkConversions.h"
 #include "iw/rk/IwRkContext.h"
+#include "iw/rk/IwRkConversionChecks.h"
 #include "iw/rk/IwRkKitContext.h"
 #include "iw/rk/IwRkReport.h"
 #include "iw/rk/IwRkgSurface.h"
@@ -18,17 +19,11 @@
 
 namespace {
 
-constexpr const char* kSource = "iwconvrkg";
-
-std::int32_t Reported(std::uint32_t status, std::int32_t line) {
-    ReportKitStatus(status, kSource, line, nullptr);
-    return -1;
-}
+using iwrkconv::ConversionFailed;
 
 bool AgreeAlong(const IwExtent1d& a, const IwExtent1d& b) noexcept {
     if (a.IsEmpty() || b.IsEmpty()) return a.IsEmpty() && b.IsEmpty();
-    const double tolerance = 1e-12 * (1.0 + std::fabs(a.min) + std::fabs(a.max));
-    return std::fabs(a.min - b.min) <= tolerance && std::fabs(a.max - b.max) <= tolerance;
+    return iwrkconv::EndsAgree(a, b);
 }
 
 // The range of one direction's distinct knots without a degenerate end span.
@@ -66,7 +61,7 @@ std::int32_t MakeKitBSpline(const RkgBSplineSurface& surface, IwSurface** out) {
             CurrentKitContext(), definition.uDegree, definition.vDegree, poles, 9, multiplicitiesU, multiplicitiesV,
             knotsU, knotsV, 1, &weights, made);
         status != 1000)
-        return Reported(status, __LINE__);
+        return ConversionFailed(status, __LINE__);
     std::uint32_t status = surface.IsUVSwapped() ? made->SwapUV() : 1000;
     if (status == 1000) {
         Box2 domain;
@@ -78,7 +73,7 @@ std::int32_t MakeKitBSpline(const RkgBSplineSurface& surface, IwSurface** out) {
     }
     if (status != 1000) {
         made->Destroy(1);
-        return Reported(status, __LINE__);
+        return ConversionFailed(status, __LINE__);
     }
     *out = made;
     return 0;
@@ -184,7 +179,7 @@ std::int32_t MakeRkgSurfaceAdapter(const RkgCountedPtr<RkgSurface>& surface, IwS
     if (surface.GetPointer() == nullptr) return 200;
     IwSurface* made = nullptr;
     if (const std::uint32_t status = IwRkgSurface::Create(surface, &made); status != 1000)
-        return Reported(status, __LINE__);
+        return ConversionFailed(status, __LINE__);
     *out = made;
     return 0;
 }
@@ -206,7 +201,7 @@ std::int32_t ConvertBSplineSurfaceToRkg(const IwBSplineSurface* surface, RkgCoun
     if (surface->IsKindOf(IwTypeIds::Plane)) {
         const auto* const plane = static_cast<const IwPlane*>(surface);
         IwAxis2Placement frame;
-        if (const std::uint32_t status = plane->GetPlacement(frame); status != 1000) return Reported(status, __LINE__);
+        if (const std::uint32_t status = plane->GetPlacement(frame); status != 1000) return ConversionFailed(status, __LINE__);
         double alongX = 1.0, alongY = 1.0;
         plane->GetParameterScale(alongX, alongY);
         RkgAxis2Placement placement;
@@ -231,7 +226,7 @@ std::int32_t ConvertBSplineSurfaceToRkg(const IwBSplineSurface* surface, RkgCoun
     }
     IwBSplineSurfaceDefinition definition;
     if (const std::uint32_t status = surface->GetDefinition(definition); status != 1000)
-        return Reported(status, __LINE__);
+        return ConversionFailed(status, __LINE__);
     RkgArray<Point3> points;
     RkgArray<double> weights, knotsU, knotsV;
     RkgArray<std::uint32_t> multiplicitiesU, multiplicitiesV;
@@ -305,7 +300,7 @@ std::int32_t ConvertRkgSurfaceAdapterToRkg(const IwRkgSurface* adapter, RkgCount
     }
     double scales[2] = {1.0, 1.0};
     double offsets[2] = {0.0, 0.0};
-    if (adapter->GetScales(scales) != 1000 || adapter->GetOffsets(offsets) != 1000) return Reported(1001, __LINE__);
+    if (adapter->GetScales(scales) != 1000 || adapter->GetOffsets(offsets) != 1000) return ConversionFailed(1001, __LINE__);
     // Kit-order scales and offsets apply to the clone once its directions are
     // those of the kit: a swapped pair exchanges them first.
     if (adapter->IsSwapped())

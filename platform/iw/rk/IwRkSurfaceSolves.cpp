@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "iw/rk/IwRkSolutionRecords.h"
 #include "iw/rk/IwRkSurface.h"
 
 namespace {
@@ -117,15 +118,6 @@ IwVector2d MoveOntoDomain(const IwSurface& s, const IwExtent2d& dom, const IwVec
     return uv;
 }
 
-IwSolution PointRecord(double distance, const IwVector2d& uv) noexcept {
-    IwSolution s{};
-    s.kind = IW_SK_POINT;
-    s.parameterCount = 2;
-    s.distance = distance;
-    s.parameters[0] = uv.x;
-    s.parameters[1] = uv.y;
-    return s;
-}
 
 }  // namespace
 
@@ -154,11 +146,7 @@ std::uint32_t IwRkSurface::LocalPointSolveExtended(const IwExtent2d& domain, std
         const double d = Distance(onSurface, point);
         if (solutionType != 0 || d <= tolerance) {
             found = 1;
-            solution.kind = IW_SK_POINT;
-            solution.parameterCount = 2;
-            solution.distance = d;
-            solution.parameters[0] = uv.x;
-            solution.parameters[1] = uv.y;
+            iwrk::SetSurfacePoint(solution, d, uv);
         }
         return 1000;
     }
@@ -213,11 +201,7 @@ std::uint32_t IwRkSurface::LocalPointSolveExtended(const IwExtent2d& domain, std
     if (!outside) result = MoveOntoDomain(*this, GetUVDomain(), point, result, tolerance);
     if (solutionType != 0 || best <= tolerance) {
         found = 1;
-        solution.kind = IW_SK_POINT;
-        solution.parameterCount = 2;
-        solution.distance = best;
-        solution.parameters[0] = result.x;
-        solution.parameters[1] = result.y;
+        iwrk::SetSurfacePoint(solution, best, result);
     }
     return 1000;
 }
@@ -376,7 +360,7 @@ std::uint32_t IwRkSurface::GlobalPointSolveExtended(const IwExtent2d& domain, st
                 answers.erase(answers.begin() + static_cast<std::ptrdiff_t>(i), answers.end());
                 break;
             }
-        for (const Answer& a : answers) solutions.Add(PointRecord(a.distance, a.kit));
+        for (const Answer& a : answers) solutions.Add(iwrk::SurfacePointRecord(a.distance, a.kit));
         return 1000;
     }
     if (solutionType == 0)
@@ -396,7 +380,7 @@ std::uint32_t IwRkSurface::GlobalPointSolveExtended(const IwExtent2d& domain, st
                 break;
             }
         }
-        ordered.insert(ordered.begin() + static_cast<std::ptrdiff_t>(at), PointRecord(a.distance, a.kit));
+        ordered.insert(ordered.begin() + static_cast<std::ptrdiff_t>(at), iwrk::SurfacePointRecord(a.distance, a.kit));
     }
     for (const IwSolution& s : ordered) solutions.Add(s);
     return 1000;

@@ -7,6 +7,7 @@
 #include "iw/geometry/IwPlane.h"
 #include "iw/rk/IwRkConversions.h"
 #include "iw/rk/IwRkReport.h"
+#include "iw/rk/IwRkSolutionRecords.h"
 #include "iw/rk/IwRkSurfaceConversions.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/core/RkgNumericHelpers.h"
@@ -187,13 +188,7 @@ std::uint32_t IwRkgSurface::ProjectPointNative(const IwExtent2d&, std::uint32_t,
     const std::uint32_t kept = mode == 0 ? std::min<std::uint32_t>(found.size, 1) : found.size;
     for (std::uint32_t k = 0; k < kept; ++k) {
         const SurfaceProjectionResult& record = found[static_cast<std::int32_t>(k)];
-        IwSolution solution{};
-        solution.kind = IW_SK_POINT;
-        solution.parameterCount = 2;
-        solution.distance = record.distance;
-        solution.parameters[0] = record.uv.x;
-        solution.parameters[1] = record.uv.y;
-        candidates.Add(solution);
+        candidates.Add(iwrk::SurfacePointRecord(record.distance, {record.uv.x, record.uv.y}));
     }
     return 1000;
 }
