@@ -6,6 +6,7 @@
 #include "iw/geometry/IwCrvOnSurf.h"
 #include "iw/geometry/IwCurve.h"
 #include "iw/geometry/IwSurface.h"
+#include "iw/rk/IwRkOwners.h"
 #include "iw/rk/IwRkConversions.h"
 #include "iw/rk/IwRkReport.h"
 #include "iw/rk/IwRkSurfaceConversions.h"
@@ -19,41 +20,6 @@ namespace {
 constexpr const char* kSource = "RkUVCurvesOnSurface";
 // Samples per UV piece when the exact service measures its deviation.
 constexpr int kMeasureSamples = 64;
-
-// One reference on a caller's object for the length of a call, taken away
-// again without deleting: the caller may hold it uncounted.
-template <class T>
-class Held {
-public:
-    explicit Held(const T& object) : object(const_cast<T&>(object)) { this->object.AddReference(); }
-    ~Held() { object.RemoveReference(); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    RkgCountedPtr<T> Get() const { return RkgCountedPtr<T>(&object); }
-
-private:
-    T& object;
-};
-
-// Kit objects made for one call, destroyed on every way out.
-template <class T>
-class KitOwned {
-public:
-    KitOwned() = default;
-    KitOwned(const KitOwned&) = delete;
-    KitOwned& operator=(const KitOwned&) = delete;
-    ~KitOwned() {
-        if (object != nullptr) {
-            object->Destroy(1);
-        }
-    }
-    T** Out() { return &object; }
-    T* operator->() const { return object; }
-    T& operator*() const { return *object; }
-
-private:
-    T* object = nullptr;
-};
 
 class KitCurves {
 public:
@@ -123,15 +89,15 @@ double MeasureDeviation(IwContext* context, const IwSurface& surface, const IwEx
 std::int32_t DropOnto(const RkgSurface& surface, const RkgCurve& curve, const Interval& interval,
                       const double* tolerance, double* deviation, RkgArray<RkgCurve*>& out, bool exact,
                       std::uint8_t flag) {
-    const Held<RkgSurface> heldSurface(surface);
-    const Held<RkgCurve> heldCurve(curve);
-    KitOwned<IwSurface> kitSurface;
-    std::int32_t status = ConvertRkgSurfaceToKit(heldSurface.Get(), exact, exact, kitSurface.Out());
+    const IwRkCallHold<RkgSurface> heldSurface(surface);
+    const IwRkCallHold<RkgCurve> heldCurve(curve);
+    IwRkKitObject<IwSurface> kitSurface;
+    std::int32_t status = ConvertRkgSurfaceToKit(heldSurface.Counted(), exact, exact, kitSurface.Out());
     if (status != 0) {
         return status;
     }
-    KitOwned<IwCurve> kitCurve;
-    status = ConvertRkgCurveToKit(heldCurve.Get(), exact, kitCurve.Out());
+    IwRkKitObject<IwCurve> kitCurve;
+    status = ConvertRkgCurveToKit(heldCurve.Counted(), exact, kitCurve.Out());
     if (status != 0) {
         return status;
     }

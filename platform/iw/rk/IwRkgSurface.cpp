@@ -5,6 +5,7 @@
 
 #include "iw/geometry/IwCurve.h"
 #include "iw/geometry/IwPlane.h"
+#include "iw/rk/IwRkOwners.h"
 #include "iw/rk/IwRkConversions.h"
 #include "iw/rk/IwRkReport.h"
 #include "iw/rk/IwRkSolutionRecords.h"
@@ -310,21 +311,6 @@ namespace {
 
 constexpr const char* kServiceSource = "iwrkgsurface";
 
-// One reference on an RKGEOM object for the length of a service call, taken
-// away again without deleting: the caller may hold the object uncounted,
-// and the adapters made on it must not end it when they go.
-template <class T>
-class Held {
-public:
-    explicit Held(const T& object) : object(const_cast<T&>(object)) { this->object.AddReference(); }
-    ~Held() { object.RemoveReference(); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    T* Get() const noexcept { return &object; }
-
-private:
-    T& object;
-};
 
 void DestroyAll(IwTA<IwCurve*>& curves) {
     for (std::uint32_t i = 0; i < curves.GetSize(); ++i)
@@ -338,8 +324,8 @@ std::int32_t ComputeCurveSurfaceIntersections(const RkgSurface& surface, const R
                                               const Interval& interval, const double* tolerance,
                                               RkgArray<CurveSurfaceIntersection>& out) {
     out.size = 0;
-    const Held<RkgSurface> heldSurface(surface);
-    const Held<RkgCurve> heldCurve(curve);
+    const IwRkCallHold<RkgSurface> heldSurface(surface);
+    const IwRkCallHold<RkgCurve> heldCurve(curve);
     IwSurface* kitSurface = nullptr;
     IwCurve* kitCurve = nullptr;
     std::int32_t result = ConvertRkgSurfaceToKit(RkgCountedPtr<RkgSurface>(heldSurface.Get()), true, true, &kitSurface);
@@ -377,8 +363,8 @@ std::int32_t ComputeSurfaceSurfaceIntersections(const RkgSurface& a, const Box2&
                                                 const Box2& domainB, std::uint8_t firstFlag, std::uint8_t,
                                                 double firstValue, double secondValue,
                                                 RkgArray<RkgCountedPtr<RkgCurve>>& curves, RkgArray<double>* values) {
-    const Held<RkgSurface> heldA(a);
-    const Held<RkgSurface> heldB(b);
+    const IwRkCallHold<RkgSurface> heldA(a);
+    const IwRkCallHold<RkgSurface> heldB(b);
     IwSurface* kitA = nullptr;
     IwSurface* kitB = nullptr;
     std::int32_t result = ConvertRkgSurfaceToKit(RkgCountedPtr<RkgSurface>(heldA.Get()), true, true, &kitA);
