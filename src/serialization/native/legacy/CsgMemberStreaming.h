@@ -97,6 +97,23 @@ inline void PrepareOptionalItem(RkSerializationWriteContext& context, RkRepresen
     }
 }
 
+// An object of the kind through the factory (no presence flag), stored in
+// out. 1, or 0 with the stream marked (a wrong kind, or none).
+template <class T>
+std::uint32_t ReadMember(RkDeserialization& stream, CsgMemberFactory factory, std::uint32_t kind,
+                         RkgCountedPtr<T>& out) {
+    out = nullptr;
+    RkgCountedPtr<RkgCountedObjectWithType> object;
+    if (ReadCsgMemberObject(stream, factory, object) == 0) {
+        return 0;
+    }
+    if (!object || !object->IsOfType(kind)) {
+        return ReportReadFailure(stream);
+    }
+    out = static_cast<T*>(object.GetPointer());
+    return 1;
+}
+
 // Presence flag, then (when set) an object of the kind through the factory,
 // stored in out; a clear flag leaves out null. 1, or 0 with the stream
 // marked (a wrong kind, or none behind a set flag).
@@ -108,18 +125,7 @@ std::uint32_t ReadOptionalMember(RkDeserialization& stream, CsgMemberFactory fac
     if (stream.ReadBoolean(present) == 0) {
         return ReportReadFailure(stream);
     }
-    if (present == 0) {
-        return 1;
-    }
-    RkgCountedPtr<RkgCountedObjectWithType> object;
-    if (ReadCsgMemberObject(stream, factory, object) == 0) {
-        return 0;
-    }
-    if (!object || !object->IsOfType(kind)) {
-        return ReportReadFailure(stream);
-    }
-    out = static_cast<T*>(object.GetPointer());
-    return 1;
+    return present == 0 ? 1 : ReadMember(stream, factory, kind, out);
 }
 
 // Count, then per entry a presence flag and the record.

@@ -13,6 +13,7 @@
 #include "serialization/core/RkNativeObjectFactory.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/native/legacy/CsgMemberStreaming.h"
 #include "serialization/native/legacy/RkCsgStreaming.h"
 #include "serialization/native/legacy/RkFeatureTable.h"
 #include "serialization/native/legacy/RkLegacySolidStreaming.h"
@@ -44,15 +45,8 @@ void PrepareItems(RkSerializationWriteContext& context, const RkOldFeatureBasedE
 
 // A full record that must be a representation item.
 std::uint32_t ReadItem(RkDeserialization& stream, RkgCountedPtr<RkRepresentationItem>& out) {
-    RkgCountedPtr<RkgCountedObjectWithType> object;
-    if (CreateObjectFromTypeId(stream, object) == 0) {
-        return ReportReadFailure(stream);
-    }
-    if (!object || !object->IsOfType(kRkRepresentationItemType)) {
-        return ReportReadFailure(stream);
-    }
-    out = static_cast<RkRepresentationItem*>(object.GetPointer());
-    return 1;
+    return palvex::detail::ReadMember(stream, palvex::detail::CsgMemberFactory::kObject, kRkRepresentationItemType,
+                                      out);
 }
 
 // A checked count, then that many items appended to `list`; the list grows

@@ -26,6 +26,7 @@
 #include "serialization/core/RkNativeObjectFactory.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/native/legacy/CsgMemberStreaming.h"
 #include "serialization/native/legacy/RkCsgStreaming.h"
 #include "serialization/native/legacy/RkFeatureModuleData.h"
 #include "serialization/native/legacy/RkFeatureTable.h"
@@ -125,17 +126,10 @@ bool ReadSignedCount(RkDeserialization& stream, std::uint32_t elementBits, std::
     return true;
 }
 
-// A record that must be a representation item.
+// A full record that must be a representation item.
 std::uint32_t ReadItemInFull(RkDeserialization& stream, RkgCountedPtr<RkRepresentationItem>& out) {
-    RkgCountedPtr<RkgCountedObjectWithType> object;
-    if (CreateObjectFromTypeId(stream, object) == 0) {
-        return ReportReadFailure(stream);
-    }
-    if (!object || !object->IsOfType(kRkRepresentationItemType)) {
-        return ReportReadFailure(stream);
-    }
-    out = static_cast<RkRepresentationItem*>(object.GetPointer());
-    return 1;
+    return palvex::detail::ReadMember(stream, palvex::detail::CsgMemberFactory::kObject, kRkRepresentationItemType,
+                                      out);
 }
 
 // A position into `list`, or -1 for an item read in full; anything else is
