@@ -10,20 +10,13 @@
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkMatrix.h"
 #include "geometry/RkTransformation3d.h"
+#include "support/BenchSession.h"
 
 namespace {
 
 // One session for the whole program, ended at exit.
-class SessionScope {
-public:
-    SessionScope() { StartSession(0, nullptr); }
-    ~SessionScope() { EndSession(); }
-    SessionScope(const SessionScope&) = delete;
-    SessionScope& operator=(const SessionScope&) = delete;
-};
-
 RkStepSession& Session() {
-    static SessionScope scope;
+    palvex::bench::EnsureSession();
     return palvex::detail::RequireSession();
 }
 

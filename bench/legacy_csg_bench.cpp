@@ -23,6 +23,7 @@
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/native/legacy/RkCsgStreaming.h"
 #include "session/RkStepSession.h"
+#include "support/BenchSession.h"
 
 namespace {
 
@@ -30,15 +31,7 @@ constexpr std::uint32_t kVersion = 8227;
 
 using NodePtr = RkgCountedPtr<RkCsgBooleanOperand>;
 
-class SessionScope {
-public:
-    SessionScope() { StartSession(0, nullptr); }
-    ~SessionScope() { EndSession(); }
-    SessionScope(const SessionScope&) = delete;
-    SessionScope& operator=(const SessionScope&) = delete;
-};
-
-void Session() { static SessionScope scope; }
+void Session() { palvex::bench::EnsureSession(); }
 
 RkCartesianTransformation3d* Placement(std::uint32_t i) {
     RkgAxis2Placement placement;

@@ -46,6 +46,7 @@
 #include "rkgeom/operations/RkgBSplineMakers.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "session/RkStepSession.h"
+#include "support/BenchSession.h"
 
 namespace {
 
@@ -57,15 +58,7 @@ using NodePtr = RkgCountedPtr<RkCsgBooleanOperand>;
 using CurvePtr = RkgCountedPtr<RkCurve>;
 using ItemPtr = RkgCountedPtr<RkRepresentationItem>;
 
-class SessionScope {
-public:
-    SessionScope() { StartSession(0, nullptr); }
-    ~SessionScope() { EndSession(); }
-    SessionScope(const SessionScope&) = delete;
-    SessionScope& operator=(const SessionScope&) = delete;
-};
-
-void Session() { static SessionScope scope; }
+void Session() { palvex::bench::EnsureSession(); }
 
 RkgCountedPtr<RkgCurve> Segment(const Point3& a, const Point3& b) {
     RkgCountedPtr<RkgCurve> line;

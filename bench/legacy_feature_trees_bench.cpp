@@ -23,6 +23,7 @@
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "session/RkStepSession.h"
+#include "support/BenchSession.h"
 
 namespace {
 
@@ -33,15 +34,7 @@ constexpr std::uint32_t kVersion = 8227;
 using FeaturePtr = RkgCountedPtr<RkFeature>;
 using EntityPtr = RkgCountedPtr<RkOldFeatureBasedEntity>;
 
-class SessionScope {
-public:
-    SessionScope() { StartSession(0, nullptr); }
-    ~SessionScope() { EndSession(); }
-    SessionScope(const SessionScope&) = delete;
-    SessionScope& operator=(const SessionScope&) = delete;
-};
-
-void Session() { static SessionScope scope; }
+void Session() { palvex::bench::EnsureSession(); }
 
 // An entity with kItems result points and one tree of `count` features in
 // kDepth levels below a group root; every tenth feature of a level below the

@@ -23,6 +23,7 @@
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "session/RkStepSession.h"
+#include "support/BenchSession.h"
 
 namespace {
 
@@ -32,15 +33,7 @@ constexpr std::uint32_t kDepth = 4;
 using FeaturePtr = RkgCountedPtr<RkFeature>;
 using ItemList = RkFeature::ItemList;
 
-class SessionScope {
-public:
-    SessionScope() { StartSession(0, nullptr); }
-    ~SessionScope() { EndSession(); }
-    SessionScope(const SessionScope&) = delete;
-    SessionScope& operator=(const SessionScope&) = delete;
-};
-
-void Session() { static SessionScope scope; }
+void Session() { palvex::bench::EnsureSession(); }
 
 struct Tree {
     ItemList items;

@@ -17,19 +17,12 @@
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "session/RkStepSession.h"
+#include "support/BenchSession.h"
 
 namespace {
 
 constexpr int kItems = 10000;
 constexpr int kSystems = 1000;
-
-class SessionScope {
-public:
-    SessionScope() { StartSession(0, nullptr); }
-    ~SessionScope() { EndSession(); }
-    SessionScope(const SessionScope&) = delete;
-    SessionScope& operator=(const SessionScope&) = delete;
-};
 
 class BenchItem : public RkRepresentationItem {
 public:
@@ -40,7 +33,7 @@ public:
 // The items, each on one of the systems, all prepared in one context.
 struct PreparedItems {
     PreparedItems() : context(8227) {
-        static SessionScope scope;
+        palvex::bench::EnsureSession();
         for (int i = 0; i < kSystems; ++i) {
             RkgAxis2Placement placement;
             placement.Initialize(Point3(i + 1.0, 0.5 * i, 0.0), Point3(1, 0, 0), Point3(0, 1, 0), 0);
