@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "geometry/RkExtractParameters.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -21,6 +22,17 @@ class RkStep;
 class RkTransformation3d;
 
 using RkExtractionOutput = RkgArray<RkgCountedPtr<RkRepresentationItem>>;
+
+namespace palvex::detail {
+
+// Every node's extraction empties the output first; mode 2 asks for nothing.
+// True when the node goes on to append its items.
+inline bool BeginExtraction(const RkExtractParameters& parameters, RkExtractionOutput& output) {
+    output.size = 0;
+    return parameters.Mode != 2;
+}
+
+}  // namespace palvex::detail
 
 // Status of an extraction that lacks the geometry it needs.
 constexpr std::uint32_t kRkExtractionMissingGeometry = 200;

@@ -78,8 +78,7 @@ RkCoordinateSystem* FirstItemSystem(const RkExtractionOutput& output) {
 }  // namespace
 
 std::uint32_t RkBlock::Extract(RkExtractParameters parameters, double /*tolerance*/, RkExtractionOutput& output) {
-    output.size = 0;
-    if (parameters.Mode == 2) {
+    if (!palvex::detail::BeginExtraction(parameters, output)) {
         return 0;
     }
     RkgCountedPtr<RkCoordinateSystem> location;
@@ -110,8 +109,7 @@ std::uint32_t RkBlock::Extract(RkExtractParameters parameters, double /*toleranc
 
 std::uint32_t RkRightCircularCylinder::Extract(RkExtractParameters parameters, double /*tolerance*/,
                                                RkExtractionOutput& output) {
-    output.size = 0;
-    if (parameters.Mode == 2) {
+    if (!palvex::detail::BeginExtraction(parameters, output)) {
         return 0;
     }
     RkgCountedPtr<RkCoordinateSystem> location;
@@ -124,8 +122,7 @@ std::uint32_t RkRightCircularCylinder::Extract(RkExtractParameters parameters, d
 
 std::uint32_t RkHollowCylinder::Extract(RkExtractParameters parameters, double tolerance,
                                         RkExtractionOutput& output) {
-    output.size = 0;
-    if (parameters.Mode == 2) {
+    if (!palvex::detail::BeginExtraction(parameters, output)) {
         return 0;
     }
     (void)RkRightCircularCylinder::Extract(parameters, tolerance, output);
@@ -144,8 +141,7 @@ std::uint32_t RkHollowCylinder::Extract(RkExtractParameters parameters, double t
 
 std::uint32_t RkRightCircularCone::Extract(RkExtractParameters parameters, double /*tolerance*/,
                                            RkExtractionOutput& output) {
-    output.size = 0;
-    if (parameters.Mode == 2) {
+    if (!palvex::detail::BeginExtraction(parameters, output)) {
         return 0;
     }
     RkgCountedPtr<RkCoordinateSystem> location;
@@ -159,8 +155,7 @@ std::uint32_t RkRightCircularCone::Extract(RkExtractParameters parameters, doubl
 }
 
 std::uint32_t RkSphere::Extract(RkExtractParameters parameters, double /*tolerance*/, RkExtractionOutput& output) {
-    output.size = 0;
-    if (parameters.Mode == 2) {
+    if (!palvex::detail::BeginExtraction(parameters, output)) {
         return 0;
     }
     RkgCountedPtr<RkCoordinateSystem> location;
@@ -172,8 +167,7 @@ std::uint32_t RkSphere::Extract(RkExtractParameters parameters, double /*toleran
 
 std::uint32_t RkHollowSphere::Extract(RkExtractParameters parameters, double tolerance,
                                       RkExtractionOutput& output) {
-    output.size = 0;
-    if (parameters.Mode == 2) {
+    if (!palvex::detail::BeginExtraction(parameters, output)) {
         return 0;
     }
     (void)RkSphere::Extract(parameters, tolerance, output);

@@ -71,8 +71,7 @@ void AppendContextCopies(const RkgArray<RkgCountedPtr<Element>>& elements,
 
 std::uint32_t RkHollow::Extract(RkExtractParameters parameters, double tolerance, Output& output) {
     (void)tolerance;
-    output.size = 0;
-    if (parameters.Mode == 2) {
+    if (!palvex::detail::BeginExtraction(parameters, output)) {
         return 0;
     }
     AppendContextCopies(
@@ -86,8 +85,7 @@ std::uint32_t RkHollow::Extract(RkExtractParameters parameters, double tolerance
 
 std::uint32_t RkThickness::Extract(RkExtractParameters parameters, double tolerance, Output& output) {
     (void)tolerance;
-    output.size = 0;
-    if (parameters.Mode == 2) {
+    if (!palvex::detail::BeginExtraction(parameters, output)) {
         return 0;
     }
     AppendContextCopies(
@@ -101,8 +99,7 @@ std::uint32_t RkThickness::Extract(RkExtractParameters parameters, double tolera
 
 std::uint32_t RkChamfer::Extract(RkExtractParameters parameters, double tolerance, Output& output) {
     (void)tolerance;
-    output.size = 0;
-    if (parameters.Mode == 2) {
+    if (!palvex::detail::BeginExtraction(parameters, output)) {
         return 0;
     }
     // Chamfer copies stay where their sources are.
@@ -121,8 +118,7 @@ std::uint32_t RkChamfer::Extract(RkExtractParameters parameters, double toleranc
 
 std::uint32_t RkFillet::Extract(RkExtractParameters parameters, double tolerance, Output& output) {
     (void)tolerance;
-    output.size = 0;
-    if (parameters.Mode == 2) {
+    if (!palvex::detail::BeginExtraction(parameters, output)) {
         return 0;
     }
     // Fillet copies stay where their sources are.
@@ -134,8 +130,7 @@ std::uint32_t RkFillet::Extract(RkExtractParameters parameters, double tolerance
 
 std::uint32_t RkDraft::Extract(RkExtractParameters parameters, double tolerance, Output& output) {
     (void)tolerance;
-    output.size = 0;
-    if (parameters.Mode == 2) {
+    if (!palvex::detail::BeginExtraction(parameters, output)) {
         return 0;
     }
     const RkCartesianTransformation3d* const placement = Transformation.Get();

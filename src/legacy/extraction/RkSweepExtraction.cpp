@@ -40,8 +40,7 @@ void AppendCurveCopy(const RkCurve& curve, const RkCartesianTransformation3d* pl
 
 std::uint32_t RkSweep::Extract(RkExtractParameters parameters, double tolerance, Output& output) {
     (void)tolerance;
-    output.size = 0;
-    if (parameters.Mode == 2) {
+    if (!palvex::detail::BeginExtraction(parameters, output)) {
         return 0;
     }
     const RkCartesianTransformation3d* const placement = Transformation.Get();
@@ -83,8 +82,7 @@ std::uint32_t RkVvol::Extract(RkExtractParameters parameters, double tolerance, 
 
 std::uint32_t RkPipe::Extract(RkExtractParameters parameters, double tolerance, Output& output) {
     (void)tolerance;
-    output.size = 0;
-    if (parameters.Mode == 2) {
+    if (!palvex::detail::BeginExtraction(parameters, output)) {
         return 0;
     }
     if (!Spine) {

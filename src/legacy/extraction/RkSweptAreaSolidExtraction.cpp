@@ -62,8 +62,7 @@ bool PlaneOrigin(RkPlane* plane, Point3& out) {
 
 std::uint32_t RkSweptAreaSolid::Extract(RkExtractParameters parameters, double /*tolerance*/,
                                         RkExtractionOutput& output) {
-    output.size = 0;
-    if (parameters.Mode == 2) {
+    if (!palvex::detail::BeginExtraction(parameters, output)) {
         return 0;
     }
     for (std::uint32_t i = 0; i < Profiles.size; ++i) {

@@ -41,8 +41,7 @@ void AppendCircle(const RkgAxis2Placement& placement, double radius, RkCoordinat
 
 std::uint32_t RkTorus::Extract(RkExtractParameters parameters, double tolerance, Output& output) {
     (void)tolerance;
-    output.size = 0;
-    if (parameters.Mode == 2) {
+    if (!palvex::detail::BeginExtraction(parameters, output)) {
         return 0;
     }
     RkgCountedPtr<RkCoordinateSystem> location;
