@@ -59,9 +59,10 @@ public:
                                  const IwTA<std::int32_t>& integers, const IwTA<double>& doubles,
                                  const IwTA<char>& characters);
 
-    // Slot 0 holds the surface cache manager. Setting a part destroys the
-    // slot's earlier one; null outside the slots or when none was set.
-    static constexpr std::uint32_t kPartCount = 1;
+    // Slot 0 holds the surface cache manager, slot 1 the curve cache
+    // manager. Setting a part destroys the slot's earlier one; null outside
+    // the slots or when none was set.
+    static constexpr std::uint32_t kPartCount = 2;
     IwContextPart* GetPart(std::uint32_t slot) const noexcept;
     void SetPart(std::uint32_t slot, std::unique_ptr<IwContextPart> part);
 

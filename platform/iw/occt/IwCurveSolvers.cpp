@@ -1,6 +1,6 @@
 #include "iw/occt/detail/IwOcctBridges.hxx"
 
-// The point solves, plane intersection, length and box of the toolkit's
+// The point solves, plane intersection and box of the toolkit's
 // curves: OpenCASCADE finds the candidates over the bridges, the toolkit's
 // rules (solvers/) choose and record them.
 
@@ -373,42 +373,6 @@ std::uint32_t IwCurve::IntersectPlane(const IwExtent1d& over, std::uint32_t mode
     if (status != 1000) return status;
     for (const IwSolution& r : records) solutions.Add(r);
     return 1000;
-}
-
-std::uint32_t IwCurve::ComputeLength(const IwExtent1d& over, double tolerance, double& length) const {
-    length = 0.0;
-    if (!Usable(over) || !std::isfinite(tolerance) || !(tolerance > 0.0)) return 1007;
-    double sum = 0.0;
-    const std::uint32_t status = IwOcctBoundary([&]() -> std::uint32_t {
-        IwCurveAdaptor3d curve(*this, over.min, over.max, tolerance);
-        // A plain B-spline within its knots is measured in its native form,
-        // which OpenCASCADE cuts at its knots itself.
-        const IwExtent1d natural = GetNaturalInterval();
-        if (curve.GetType() == GeomAbs_BSplineCurve && over.min >= natural.min && over.max <= natural.max) {
-            if (over.max > over.min) {
-                GeomAdaptor_Curve native(curve.BSpline(), over.min, over.max);
-                sum = GCPnts_AbscissaPoint::Length(native, over.min, over.max, tolerance);
-            }
-            return std::isfinite(sum) ? 1000 : 1001;
-        }
-        // Piece by piece: the integrand is smooth inside each.
-        std::vector<double> ends{over.min};
-        IwTA<double> breaks;
-        const std::uint32_t got = GetBreakParameters(breaks);
-        if (got != 1000) return got;
-        for (std::uint32_t i = 0; i < breaks.GetSize(); ++i)
-            if (breaks[i] > over.min && breaks[i] < over.max) ends.push_back(breaks[i]);
-        ends.push_back(over.max);
-        for (std::size_t i = 0; i + 1 < ends.size(); ++i)
-            if (ends[i + 1] > ends[i]) {
-                // A trimmed bridge sees only the piece's own intervals.
-                const Handle(Adaptor3d_Curve) piece = curve.Trim(ends[i], ends[i + 1], tolerance);
-                sum += GCPnts_AbscissaPoint::Length(*piece, ends[i], ends[i + 1], tolerance);
-            }
-        return std::isfinite(sum) ? 1000 : 1001;
-    });
-    if (status == 1000) length = sum;
-    return status;
 }
 
 std::uint32_t IwCurve::ComputeBoundingBox(const IwExtent1d& over, IwExtent3d* extent, IwOrientedBox* box) const {

@@ -71,7 +71,7 @@ std::uint32_t IwRkSubTrimCurve::GetEndPoints(IwVector3d& start, IwVector3d& end,
     return 1000;
 }
 
-std::uint32_t IwRkSubTrimCurve::GetDegree() const { return m_pCurve != nullptr ? m_pCurve->GetDegree() : 1; }
+std::uint32_t IwRkSubTrimCurve::GetDegree() const { return 3; }
 
 std::uint32_t IwRkSubTrimCurve::Copy(IwContext* into, IwCurve*& copy) const {
     IwRkSubTrimCurve* const made = new (into) IwRkSubTrimCurve(*this);

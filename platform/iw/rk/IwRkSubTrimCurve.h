@@ -45,6 +45,8 @@ public:
     // The interval's ends; evaluation failures are not reported.
     std::uint32_t GetEndPoints(IwVector3d& start, IwVector3d& end, double* startParameter = nullptr,
                                double* endParameter = nullptr) const override;
+    // The toolkit default 3, whatever the source: a part of a curve is never
+    // taken for a straight span (the curve cache integrates its lengths).
     std::uint32_t GetDegree() const override;
     // 1006 when the memory cannot be had.
     std::uint32_t Copy(IwContext* into, IwCurve*& copy) const override;
