@@ -288,6 +288,10 @@ TEST_F(IwRkCurveCacheTest, BuildRefusalsAndTheClosedCurvesChord) {
     Settings tiny = usual;
     tiny.chord = 1e-13;
     tiny.angle = -1e-13;
+    Settings noNumber = usual;
+    noNumber.chord = NAN;
+    Settings noLength = usual;
+    noLength.length = NAN;
     struct Refusal {
         const char* name;
         const IwCurve* curve;
@@ -301,6 +305,9 @@ TEST_F(IwRkCurveCacheTest, BuildRefusalsAndTheClosedCurvesChord) {
     const Refusal refusals[] = {
         {"both tolerances 0", circle, {0, 360}, none, 1007},
         {"both below 1e-12", circle, {0, 360}, tiny, 1007},
+        {"chord tolerance NaN", circle, {0, 360}, noNumber, 1007},
+        {"length limit NaN", circle, {0, 360}, noLength, 1007},
+        {"interval end NaN", circle, {0, NAN}, usual, 1007},
         {"not an adapter", toolkitLine, {0, 1}, usual, 1001},
         {"disjoint interval", circle, {400, 500}, usual, 1001},
         {"empty interval", circle, {}, usual, 1001},

@@ -195,6 +195,10 @@ bool IwRkCurveCache::Accepts(const IwExtent1d& piece, const Measures& m, double 
 }
 
 std::uint32_t IwRkCurveCache::Build() {
+    // A limit that is no number would end no subdivision but the cap's.
+    for (double value : {m_interval.min, m_interval.max, m_chordTolerance, m_angleTolerance, m_boxLimit,
+                         m_lengthLimit, m_minRelativeLength})
+        if (std::isnan(value)) return 1007;
     if (std::fabs(m_chordTolerance) < 1e-12 && std::fabs(m_angleTolerance) < 1e-12) return 1007;
     const double squaredTolerance = m_chordTolerance * m_chordTolerance;
     if (m_pCurve == nullptr || !m_pCurve->IsKindOf(IwTypeIds::RkCurve)) return 1001;

@@ -50,9 +50,10 @@ public:
                              double turningAngle, const IwOrientedBox* box, std::uint32_t startContinuity,
                              std::uint32_t endContinuity) override;
     // The adaptive subdivision, depth first on a work stack, then the tree.
-    // 1007 when both tolerances are 0, 1001 for a curve that is not an
-    // adapter, an interval disjoint from the curve's, a piece without a
-    // usable chord, or more than kMaxRecords records (those so far stay).
+    // 1007 when both tolerances are 0 or a setting is NaN, 1001 for a curve
+    // that is not an adapter, an interval disjoint from the curve's, a piece
+    // without a usable chord, or more than kMaxRecords records (those so far
+    // stay).
     std::uint32_t Build() override;
 
     // Measures a piece over its natural interval against its chord, stopping
