@@ -167,6 +167,8 @@ TEST_F(IwRkCurveCacheTest, TheManagersCacheOfAStraightAdapterIsOneRecord) {
     } rows[] = {{"native line", Line({-4, 6}), {-4, 6}}, {"RKGEOM segment", Adapter(segment), {0, 10}}};
     IwCacheMgrCrv* const manager = IwCacheMgrCrv::Of(&context);
     ASSERT_NE(manager, nullptr);
+    // Any existing cache the caller hands in goes out as it is.
+    IwRkCurveCache probe(rows[0].curve, {0, 1}, 0, 1.0, 0.0, 0.0, 0, 0, 0.0, 0.0);
     for (const Row& row : rows) {
         IwCurveCache* cache = nullptr;
         ASSERT_EQ(manager->GetCache(0, *row.curve, nullptr, cache), 1000u) << row.name;
@@ -214,6 +216,9 @@ TEST_F(IwRkCurveCacheTest, TheManagersCacheOfAStraightAdapterIsOneRecord) {
         ASSERT_EQ(manager->GetCache(0, *row.curve, nullptr, again), 1000u);
         EXPECT_EQ(again, cache) << row.name;
         EXPECT_EQ(manager->FindCache(*row.curve, 0), cache) << row.name;
+        IwCurveCache* handed = nullptr;
+        ASSERT_EQ(manager->GetCache(0, *row.curve, &probe, handed), 1000u);
+        EXPECT_EQ(handed, &probe) << row.name;
     }
     EXPECT_EQ(manager->GetCacheCount(0), 2u);
 
@@ -316,6 +321,19 @@ TEST_F(IwRkCurveCacheTest, BuildRefusalsAndTheClosedCurvesChord) {
         CachePtr cache = MakeCache(*row.curve, row.interval, row.settings);
         EXPECT_EQ(cache->Build(), row.status) << row.name;
         EXPECT_EQ(cache->GetRecordCount(), 0u) << row.name;
+    }
+
+    // Pieces shorter than 1e-6 are accepted whatever their measures: a
+    // whole turn over a kit interval of 3e-6 ends in four of 7.5e-7.
+    NativeTestCurve* const squeezed = Own(new (&context) NativeTestCurve());
+    ASSERT_EQ(squeezed->SetParam(IwRkParam1d({0, 3e-6}, 1.2e8, 0)), 1000u);
+    CachePtr short6 = MakeCache(*squeezed, {0, 3e-6}, {1e-9, 1.0, 0.0, 0, 0.0, 0.0});
+    ASSERT_EQ(short6->Build(), 1000u);
+    ASSERT_EQ(short6->GetRecordCount(), 4u);
+    for (std::uint32_t r = 0; r < 4; ++r) {
+        EXPECT_NEAR(short6->GetSegmentInterval(r).GetLength(), 7.5e-7, 1e-18) << r;
+        // A quarter turn each: far beyond the chord tolerance.
+        EXPECT_GT(short6->GetRecord(r)->squaredDeviation, 1e-9 * 1e-9 * 1e6) << r;
     }
 
     // A cache interval reaching past the curve keeps to the curve's.
