@@ -52,6 +52,7 @@
 #include "RkEvaluators/RkCurveSolver.h"
 #include "RkEvaluators/RkUVCurvesOnSurface.h"
 #include "iw/core/IwSolution.h"
+#include "iw/geometry/IwBSplineCurve.h"
 #include "iw/rk/IwRkContext.h"
 #include "iw/rk/IwRkCurveCache.h"
 #include "iw/rk/IwRkgCurve.h"
@@ -594,6 +595,30 @@ void BM_AdapterComputeLength(benchmark::State& state) {
     state.counters["deviation"] = std::fabs(length - c.reference);
 }
 BENCHMARK(BM_AdapterComputeLength)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+
+// The same B-spline as a toolkit curve: its length over the toolkit's own
+// cache (a record per span).
+void BM_ToolkitComputeLength(benchmark::State& state) {
+    const LengthCase& c = GetLengthCase(1);
+    state.SetLabel("degree-5 B-spline, toolkit curve");
+    const Handle(Geom_BSplineCurve) spline = Handle(Geom_BSplineCurve)::DownCast(c.theirs);
+    IwBSplineCurveDefinition definition;
+    definition.degree = static_cast<std::uint32_t>(spline->Degree());
+    for (int i = 1; i <= spline->NbPoles(); ++i)
+        definition.poles.Add({spline->Pole(i).X(), spline->Pole(i).Y(), spline->Pole(i).Z()});
+    for (int i = 1; i <= spline->NbKnots(); ++i) {
+        definition.knots.Add(spline->Knot(i));
+        definition.multiplicities.Add(static_cast<std::uint32_t>(spline->Multiplicity(i)));
+    }
+    IwBSplineCurve* curve = nullptr;
+    IwBSplineCurve::CreateFromKnots(KitContext(), 3, definition, curve);
+    double length = 0.0;
+    for (auto _ : state) benchmark::DoNotOptimize(curve->ComputeLength({0, 1}, 1e-10, length));
+    state.counters["calls/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["deviation"] = std::fabs(length - c.reference);
+    curve->Destroy(1);
+}
+BENCHMARK(BM_ToolkitComputeLength)->Unit(benchmark::kMicrosecond);
 
 void BM_OcctAbscissaLength(benchmark::State& state) {
     const LengthCase& c = GetLengthCase(static_cast<int>(state.range(0)));

@@ -324,14 +324,23 @@ std::uint32_t IwCurveCache::Build() {
 
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
         const IwExtent1d piece{cuts[i], cuts[i + 1]};
-        IwOrientedBox box;
-        if (m_withOrientedBoxes != 0)
-            if (const std::uint32_t status = m_pCurve->ComputeBoundingBox(piece, nullptr, &box); status != 1000)
-                return status;
         const bool first = i == 0, last = i + 2 == cuts.size();
         const std::uint32_t start = first && m_withOrientedBoxes != 0 ? m_endContinuity[0] : IW_CT_SMOOTH;
         const std::uint32_t end = last && m_withOrientedBoxes != 0 ? m_endContinuity[1] : IW_CT_SMOOTH;
-        if (const std::uint32_t status = AddSpan(piece, &box, start, end); status != 1000) return status;
+        const std::uint32_t before = m_recordCount;
+        if (const std::uint32_t status = AddSpan(piece, nullptr, start, end); status != 1000) return status;
+        if (m_withOrientedBoxes == 0) continue;
+        // A span is boxed by its poles along the world axes, which holds it
+        // as the curve's own box would; other pieces by the curve.
+        IwCurveCacheRecord* const record = const_cast<IwCurveCacheRecord*>(GetRecord(before));
+        IwTA<IwVector3d> poles;
+        IwTA<double> weights;
+        if (GetSegmentControlPoints(before, poles, weights) == 1000) {
+            for (std::uint32_t k = 0; k < poles.GetSize(); ++k) record->box.Unite(poles[k]);
+        } else if (const std::uint32_t status = m_pCurve->ComputeBoundingBox(piece, nullptr, &record->box);
+                   status != 1000) {
+            return status;
+        }
     }
     return CompleteBuild();
 }
