@@ -110,6 +110,15 @@ void ExpectSpansDrawTheCurve(const IwCurveCache& cache, const IwCurve& curve, co
             ASSERT_EQ(span->EvaluatePoint(ownMin + g * (ownMax - ownMin), onSpan), 1000u);
             EXPECT_LT((onSpan - PointAt(curve, t)).Length(), 1e-12) << name << " record " << r << " at " << t;
         }
+        // The record's own box holds its part of the curve too.
+        if (cache.GetWithOrientedBoxes() != 0) {
+            for (int i = 0; i <= 20; ++i) {
+                const IwVector3d p = PointAt(curve, piece.min + (piece.max - piece.min) * i / 20);
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_TRUE(record.box.extents[k].Contains(p.Dot(record.box.axes[k]), 1e-12))
+                        << name << " record " << r;
+            }
+        }
         // The tree's leaf box is the hull of the span's poles: it holds the curve.
         IwTA<std::uint32_t> found;
         const IwVector3d mid = PointAt(curve, piece.GetMid());
