@@ -409,7 +409,8 @@ TEST_F(IwRkCurveCacheTest, EveryRecordMeetsTheLimitsThatWereSet) {
             }
             if (s.box != 0) {
                 IwExtent3d box;
-                for (int i = 0; i <= 100; ++i) box.Unite(PointAt(*circle, piece.min + (piece.max - piece.min) * i / 100));
+                for (int i = 0; i <= 100; ++i)
+                    box.Unite(PointAt(*circle, piece.min + (piece.max - piece.min) * i / 100));
                 double extents[] = {box.x.GetLength(), box.y.GetLength(), box.z.GetLength()};
                 std::sort(extents, extents + 3);
                 // Measured over the samples short of the piece's end.

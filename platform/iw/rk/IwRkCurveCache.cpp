@@ -107,6 +107,12 @@ std::uint32_t IwRkCurveCache::AddSegment(const IwCurve& segment, double chordLen
     return 1000;
 }
 
+const IwCurve* IwRkCurveCache::GetSegmentCurve(std::uint32_t record) const noexcept {
+    const IwCurveCacheRecord* const r = GetRecord(record);
+    if (r == nullptr || r->payloadKind != 0) return IwCurveCache::GetSegmentCurve(record);
+    return std::launder(reinterpret_cast<const IwRkSubTrimCurve*>(GetPayload(record)));
+}
+
 std::uint32_t IwRkCurveCache::MeasureSegment(const IwCurve& segment, double squaredChordTolerance,
                                              double angleTolerance, double boxLimit, double lengthLimit,
                                              Measures& measures) {

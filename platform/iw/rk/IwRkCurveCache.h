@@ -55,6 +55,8 @@ public:
     // without a usable chord, or more than kMaxRecords records (those so far
     // stay).
     std::uint32_t Build() override;
+    // The record's sub-trimmed curve, null for a record that does not exist.
+    const IwCurve* GetSegmentCurve(std::uint32_t record) const noexcept override;
 
     // Measures a piece over its natural interval against its chord, stopping
     // at the first limit it exceeds (limits of 0 are off); 1001 when a

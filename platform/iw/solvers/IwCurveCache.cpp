@@ -143,7 +143,7 @@ IwCurveCacheRecord* IwCurveCache::AppendRecord(const IwCurveCacheRecord& header)
 
 const IwCurveCacheRecord* IwCurveCache::GetRecord(std::uint32_t record) const noexcept {
     if (record >= m_recordCount) return nullptr;
-    const unsigned char* const block = reinterpret_cast<const unsigned char*>(m_records[record / kRecordsPerBlock].get());
+    const auto* const block = reinterpret_cast<const unsigned char*>(m_records[record / kRecordsPerBlock].get());
     return std::launder(reinterpret_cast<const IwCurveCacheRecord*>(block + std::size_t{record % kRecordsPerBlock} *
                                                                                 m_recordSize));
 }
@@ -158,18 +158,18 @@ void* IwCurveCache::GetPayload(std::uint32_t record) noexcept {
 }
 
 IwExtent1d IwCurveCache::GetSegmentInterval(std::uint32_t record) const noexcept {
-    if (const IwCurve* const segment = GetSegmentCurve(record); segment != nullptr && segment != m_pCurve)
-        return segment->GetNaturalInterval();
-    const void* const payload = GetPayload(record);
-    if (payload == nullptr) return {};
-    return std::launder(reinterpret_cast<const IwCurveSpanHeader*>(payload))->interval;
+    const IwCurveCacheRecord* const r = GetRecord(record);
+    if (r == nullptr) return {};
+    if (r->payloadKind == 1)
+        return std::launder(reinterpret_cast<const IwCurveSpanHeader*>(GetPayload(record)))->interval;
+    const IwCurve* const segment = GetSegmentCurve(record);
+    return segment != nullptr ? segment->GetNaturalInterval() : IwExtent1d{};
 }
 
 const IwCurve* IwCurveCache::GetSegmentCurve(std::uint32_t record) const noexcept {
     const IwCurveCacheRecord* const r = GetRecord(record);
     if (r == nullptr) return nullptr;
-    if (r->payloadKind == 1) return m_pCurve;
-    return std::launder(reinterpret_cast<const IwCurve*>(reinterpret_cast<const unsigned char*>(r) + kPayloadOffset));
+    return r->payloadKind == 1 ? m_pCurve : nullptr;
 }
 
 std::uint32_t IwCurveCache::GetSegmentControlPoints(std::uint32_t record, IwTA<IwVector3d>& poles,
@@ -360,6 +360,7 @@ std::uint32_t IwCurveCache::CompleteBuild() {
             continue;
         }
         const IwCurve* const segment = GetSegmentCurve(r);
+        if (segment == nullptr) return 1001;
         if (const std::uint32_t status = segment->ComputeBoundingBox(intervals[r], &boxes[r], nullptr); status != 1000)
             return status;
     }

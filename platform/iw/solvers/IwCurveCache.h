@@ -143,8 +143,9 @@ public:
     // 0) or the span's (kind 1); empty for a record that does not exist.
     IwExtent1d GetSegmentInterval(std::uint32_t record) const noexcept;
     // The curve that evaluates the segment over GetSegmentInterval: the
-    // stored sub-trimmed curve (kind 0) or the cached curve (kind 1).
-    const IwCurve* GetSegmentCurve(std::uint32_t record) const noexcept;
+    // cached curve for kind 1; the stored sub-trimmed curve for kind 0,
+    // which only the adapter cache knows (null here).
+    virtual const IwCurve* GetSegmentCurve(std::uint32_t record) const noexcept;
     const IwCurveCacheTree& GetTree() const noexcept { return m_tree; }
     // The curve's continuity at its start and end, gathered with oriented
     // boxes.
