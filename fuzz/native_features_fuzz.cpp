@@ -132,7 +132,8 @@ public:
         owner.FillOldLists(table);
         const FeatureReadTableScope scope(stream, inTable ? &table : nullptr);
         std::uint32_t count = 0;
-        std::uint32_t answer = palvex::detail::ReadCount(stream, 8, count) ? 1 : 0;
+        // A null node is its type id 0 alone: one bit.
+        std::uint32_t answer = palvex::detail::ReadCount(stream, 1, count) ? 1 : 0;
         for (std::uint32_t i = 0; i < count && answer == 1; ++i) {
             RkStep* read = nullptr;
             answer = CreateCsgObjectFromTypeId(stream, read);
