@@ -8,7 +8,10 @@
 // 4014, 4015, 5076, 5077, 6299, 6300, 8227), the second the reader; the rest
 // is the stream. A read answers 1 with the input fine or 0 with a status; whatever
 // was read whole is written back at that version and read again to a form
-// that writes the same bytes.
+// that writes the same bytes. A module table of the program's own is bound as
+// reader type 16, so a feature naming that module hands its data blocks to
+// it: every session the module makes is released with its context, and the
+// library never hands it a call out of turn.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,6 +36,7 @@
 #include "serialization/native/legacy/RkCsgStreaming.h"
 #include "serialization/native/legacy/RkFeatureTable.h"
 #include "serialization/native/legacy/RkLegacySolidStreaming.h"
+#include "support/InProcessFeatureModule.h"
 #include "support/SerializedBits.h"
 
 namespace {
@@ -128,7 +132,8 @@ public:
         owner.FillOldLists(table);
         const FeatureReadTableScope scope(stream, inTable ? &table : nullptr);
         std::uint32_t count = 0;
-        std::uint32_t answer = palvex::detail::ReadCount(stream, 8, count) ? 1 : 0;
+        // A null node is its type id 0 alone: one bit.
+        std::uint32_t answer = palvex::detail::ReadCount(stream, 1, count) ? 1 : 0;
         for (std::uint32_t i = 0; i < count && answer == 1; ++i) {
             RkStep* read = nullptr;
             answer = CreateCsgObjectFromTypeId(stream, read);
@@ -190,26 +195,42 @@ std::unique_ptr<Target> MakeTarget(std::uint8_t kind, Owner& owner) {
     }
 }
 
-std::uint32_t Read(Target& target, const std::uint8_t* data, std::size_t size, std::uint32_t version) {
-    RkDeserializationContext context(version);
-    RkDeserialization stream(data, static_cast<std::uint32_t>(size), 1);
-    stream.SetReadContext(&context);
-    const std::uint32_t answer = target.Read(stream);
-    palvex::fuzz::CheckAnswer(stream, answer);
-    // Every table a read installs is gone with it.
-    PALVEX_FUZZ_CHECK(GetFeatureReadTable(stream) == nullptr);
+using palvex::test::InProcessFeatureModule;
+
+void CheckModule(const InProcessFeatureModule& module) {
+    PALVEX_FUZZ_CHECK(module.Faults() == 0);
+    PALVEX_FUZZ_CHECK(module.OpenSessions() == 0);
+}
+
+std::uint32_t Read(Target& target, const std::uint8_t* data, std::size_t size, std::uint32_t version,
+                   const InProcessFeatureModule& module) {
+    std::uint32_t answer = 0;
+    {
+        RkDeserializationContext context(version);
+        RkDeserialization stream(data, static_cast<std::uint32_t>(size), 1);
+        stream.SetReadContext(&context);
+        answer = target.Read(stream);
+        palvex::fuzz::CheckAnswer(stream, answer);
+        // Every table a read installs is gone with it.
+        PALVEX_FUZZ_CHECK(GetFeatureReadTable(stream) == nullptr);
+    }
+    CheckModule(module);
     return answer;
 }
 
 // What the target writes at `version`; false when the write has no form or
 // says it failed.
-bool Written(Target& target, std::uint32_t version, std::vector<std::uint8_t>& bytes) {
-    RkSerializationWriteContext context(version);
-    RkSerialization stream;
+bool Written(Target& target, std::uint32_t version, std::vector<std::uint8_t>& bytes,
+             const InProcessFeatureModule& module) {
     bool fine = true;
-    bytes = palvex::test::SerializedBitsThrough(stream, context, [&](RkSerialization& s) {
-        fine = target.Write(s) && s.GetStatus() == 0;
-    });
+    {
+        RkSerializationWriteContext context(version);
+        RkSerialization stream;
+        bytes = palvex::test::SerializedBitsThrough(stream, context, [&](RkSerialization& s) {
+            fine = target.Write(s) && s.GetStatus() == 0;
+        });
+    }
+    CheckModule(module);
     return fine;
 }
 
@@ -220,22 +241,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const palvex::fuzz::SessionScope session;
+    InProcessFeatureModule module;
+    PALVEX_FUZZ_CHECK(module.Handler() != nullptr &&
+                      GetFeatureFunctionsHandler(InProcessFeatureModule::kReaderType) == module.Handler());
     const std::uint32_t version = kVersions[data[0] % (sizeof(kVersions) / sizeof(kVersions[0]))];
     Owner owner;
     const std::unique_ptr<Target> first = MakeTarget(data[1], owner);
-    if (Read(*first, data + 2, size - 2, version) == 0) {
+    if (Read(*first, data + 2, size - 2, version, module) == 0) {
         return 0;
     }
     // Old streams are written in the current coding here, which the reader
     // takes whatever the version: the round trip checks the layout.
     std::vector<std::uint8_t> bytes;
-    if (!Written(*first, version, bytes)) {
+    if (!Written(*first, version, bytes, module)) {
         return 0;
     }
     const std::unique_ptr<Target> second = MakeTarget(data[1], owner);
-    PALVEX_FUZZ_CHECK(Read(*second, bytes.data(), bytes.size(), version) == 1);
+    PALVEX_FUZZ_CHECK(Read(*second, bytes.data(), bytes.size(), version, module) == 1);
     std::vector<std::uint8_t> again;
-    PALVEX_FUZZ_CHECK(Written(*second, version, again));
+    PALVEX_FUZZ_CHECK(Written(*second, version, again, module));
     // Below 4015 the layout names one item reference of a feature, by its
     // position among the entity's reference items or in full: an item named
     // otherwise comes back as one more reference item of the entity, so the
@@ -247,5 +271,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Extraction pass: the input read again and every entity, solid and
     // feature in it extracted in Modes 1, 2 and 3.
     palvex::fuzz::ExtractFeatureTargetInput(data[1], data + 2, size - 2, version, owner.entity.GetPointer());
+    CheckModule(module);
     return 0;
 }

@@ -219,6 +219,14 @@ public:
     std::int32_t SetConnex(std::uint32_t index, const RkgCountedPtr<RkConnex>& connex);
     // Appends (modifying). 0.
     std::int32_t AddConnex(const RkgCountedPtr<RkConnex>& connex);
+    // With `surfaces`, every face (in GetFaces order) whose surface object an
+    // earlier face holds gets its own copy; with `curves`, the same for the
+    // edges' 3D curves. 0 at once with neither; else the data is swapped in
+    // and marked modified; -1 when a copy failed (the earlier ones stay).
+    std::int32_t UnshareGeometry(bool surfaces, bool curves);
+    // Forgets the stored box, so that the next one can be stored whatever its
+    // state.
+    void UnsetBoundingBox() noexcept { SetFlags(static_cast<std::uint8_t>(Flags() & ~kBoxStateMask)); }
 
     // -1 for a state without bit 4 or 5, a box whose minimum x exceeds its
     // maximum x, or a stored box unless 32 comes over 16; else stored. 0.

@@ -29,22 +29,13 @@ static uint32_t Value(void* feature) {
     return featureprobe_value();
 }
 
-/* The block record's mode is its first byte. */
-static int Block(struct FeatureModuleBlock* record, const uint32_t* version, void* session) {
-    (void)version;
-    featureprobe_record_pointer(*(const uint8_t*)record == 1 ? "block 1" : "block 0", session);
-    return -1;
-}
-
-static int Enumeration(struct FeatureEnumRecord* record, const uint32_t* version) {
-    (void)record;
-    (void)version;
-    featureprobe_record("enumeration");
-    return -1;
-}
+/* The data callbacks are FakeFeatureBlocks.cpp's, which knows the records'
+ * layout. */
+int fakefeature_block(struct FeatureModuleBlock* record, const uint32_t* version, void* session);
+int fakefeature_enumeration(struct FeatureEnumRecord* record, const uint32_t* version);
 
 static void CreateSession(void** session) {
-    featureprobe_record("session create");
+    featureprobe_record_pointer("session create", &sessionToken);
     *session = &sessionToken;
 }
 
@@ -73,8 +64,8 @@ __attribute__((visibility("default"))) int32_t ProevekLoadFeatureFunctions(void*
     if (mode == FEATUREPROBE_THREE_SLOTS) {
         return 0;
     }
-    Put(bytes, 4, (RkFeatureSlot)&Block);
-    Put(bytes, 5, (RkFeatureSlot)&Enumeration);
+    Put(bytes, 4, (RkFeatureSlot)&fakefeature_block);
+    Put(bytes, 5, (RkFeatureSlot)&fakefeature_enumeration);
     Put(bytes, 6, (RkFeatureSlot)&CreateSession);
     Put(bytes, 7, (RkFeatureSlot)&ReleaseSession);
     {

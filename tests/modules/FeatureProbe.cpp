@@ -1,5 +1,6 @@
 #include "FeatureProbe.h"
 
+#include <deque>
 #include <string>
 
 #include "ReaderProbe.h"
@@ -11,6 +12,8 @@ std::int32_t kindStatus = 0;
 std::int32_t kindCode = -1;
 std::uint32_t moduleValue = 0;
 void (*entryHook)(void*) = nullptr;
+// A deque keeps the objects where they are as it grows.
+std::deque<FeatureProbeObject> objects;
 
 }  // namespace
 
@@ -37,5 +40,10 @@ void featureprobe_run_entry_hook(void* handler) {
     }
 }
 void featureprobe_set_entry_hook(void (*hook)(void* handler)) { entryHook = hook; }
+FeatureProbeObject* featureprobe_new_object(uint32_t value, FeatureProbeObject* next) {
+    objects.push_back(FeatureProbeObject{value, next});
+    return &objects.back();
+}
+void featureprobe_clear_objects(void) { objects.clear(); }
 
 }  // extern "C"

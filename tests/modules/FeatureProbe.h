@@ -36,6 +36,17 @@ FEATUREPROBE_API void featureprobe_record_pointer(const char* event, const void*
 FEATUREPROBE_API void featureprobe_run_entry_hook(void* handler);
 FEATUREPROBE_API void featureprobe_set_entry_hook(void (*hook)(void* handler));
 
+/* A module object of the fake module (what a feature's ModuleData names): a
+ * value and the next object of its chain. The probe owns every object it
+ * makes until featureprobe_clear_objects, so the tests and the module share
+ * them without either freeing the other's. */
+typedef struct FeatureProbeObject {
+    uint32_t Value;
+    struct FeatureProbeObject* Next;
+} FeatureProbeObject;
+FEATUREPROBE_API FeatureProbeObject* featureprobe_new_object(uint32_t value, FeatureProbeObject* next);
+FEATUREPROBE_API void featureprobe_clear_objects(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -41,6 +41,8 @@ struct ModuleLog {
     int created = 0;
     int released = 0;
     bool failBlocks = false;
+    // Mode 1 answers success with no bytes.
+    bool emptyBlocks = false;
     std::vector<std::unique_ptr<ModuleObject>> rebuilt;
     int sessionToken = 0;
 };
@@ -51,6 +53,10 @@ int TestBlock(FeatureModuleBlock* record, const std::uint32_t* /*version*/, void
     moduleCalls->blocks.push_back({record->Mode, record->Marker, record->Key, record->Next, session});
     if (moduleCalls->failBlocks) {
         return 1;
+    }
+    if (record->Mode == 1 && moduleCalls->emptyBlocks) {
+        record->Next = static_cast<ModuleObject*>(record->Key)->next;
+        return 0;
     }
     if (record->Mode == 1) {
         const auto* object = static_cast<ModuleObject*>(record->Key);
@@ -372,6 +378,69 @@ TEST_F(FeatureModuleStateTest, ParametersWriteTheirBlocksThroughTheirFeature) {
     ExpectSentinel(reader);
     ASSERT_EQ(moduleLog.rebuilt.size(), 1u);
     EXPECT_EQ(read->ModuleData, reinterpret_cast<std::uintptr_t>(moduleLog.rebuilt[0].get()));
+}
+
+// A context's blocks and session are its first module's: a feature bound to
+// another module or to none, and a parameter over such a feature, hand that
+// module nothing (it would take a foreign object for its own).
+TEST_F(FeatureModuleStateTest, OnlyTheContextsModuleIsHandedObjects) {
+    ModuleObject own{1};
+    ModuleObject foreign{2};
+    ModuleObject orphaned{3};
+    ModuleObject parameterObject{4};
+    TestHandler other;
+    const auto first = MakeFeature(&handler, &own);
+    const auto stranger = MakeFeature(&other, &foreign);
+    const auto unbound = MakeFeature(nullptr, &orphaned);
+    RkgCountedPtr<RkFeatureParameterSingle> parameter(
+        new RkFeatureParameterSingle(reinterpret_cast<std::uintptr_t>(&parameterObject)));
+    parameter->Feature = stranger.Get();
+    const auto bits = Written([&](RkSerialization& stream, FeatureModuleState& state) {
+        EXPECT_EQ(state.WriteFeatureData(stream, *first), 1u);
+        EXPECT_EQ(state.WriteFeatureData(stream, *stranger), 1u);
+        EXPECT_EQ(state.WriteFeatureData(stream, *unbound), 1u);
+        EXPECT_EQ(state.WriteParameterData(stream, *parameter), 1u);
+        EXPECT_EQ(state.GetHandler(), &handler);
+    });
+    ASSERT_EQ(moduleLog.blocks.size(), 1u);
+    EXPECT_EQ(moduleLog.blocks[0].key, &own);
+    EXPECT_EQ(moduleLog.created, 1);
+    // The first feature's chain alone stands in the stream.
+    PlainReader reader(bits);
+    const RawBlock block = ReadRaw(reader.stream);
+    EXPECT_EQ(block.present, 1u);
+    EXPECT_EQ(block.known, 0u);
+    EXPECT_EQ(block.indexOrSize, 2);
+    std::uint32_t more = 1;
+    reader.stream.ReadBoolean(more);
+    EXPECT_EQ(more, 0u);
+    ExpectSentinel(reader);
+}
+
+// A block the module makes empty ends the chain as one it cannot make: the
+// reader takes size 0 for the end, so nothing of the chain may follow it.
+TEST_F(FeatureModuleStateTest, AnEmptyBlockEndsTheChain) {
+    ModuleObject second{2};
+    ModuleObject first{1, &second};
+    const auto feature = MakeFeature(&handler, &first);
+    moduleLog.emptyBlocks = true;
+    const auto bits = Written([&](RkSerialization& stream, FeatureModuleState& state) {
+        EXPECT_EQ(state.WriteFeatureData(stream, *feature), 1u);
+    });
+    ASSERT_EQ(moduleLog.blocks.size(), 1u);
+    PlainReader raw(bits);
+    const RawBlock block = ReadRaw(raw.stream);
+    EXPECT_EQ(block.present, 1u);
+    EXPECT_EQ(block.known, 0u);
+    EXPECT_EQ(block.indexOrSize, 0);
+    ExpectSentinel(raw);
+
+    PlainReader reader(bits);
+    FeatureModuleState state;
+    const auto read = MakeFeature(&handler, nullptr);
+    EXPECT_EQ(state.ReadFeatureData(reader.stream, *read), 1u);
+    EXPECT_EQ(read->ModuleData, 0u);
+    ExpectSentinel(reader);
 }
 
 TEST_F(FeatureModuleStateTest, DamagedChainsAndSessions) {

@@ -1,6 +1,7 @@
 // The fuzz seeds of feature trees for the native_features target: small
 // trees as the CSG factory reads them inside an entity's table and without
-// one, and entities holding a tree, at the layout gates. Each seed reads
+// one, and entities holding a tree, at the layout gates; some bound to the
+// target's in-process module, so they carry module data blocks. Each seed reads
 // whole the way its target reads it, and the committed file is what the
 // writers write now; with PALVEX_WRITE_FUZZ_SEEDS set to a folder the seeds
 // are written there.
@@ -27,11 +28,13 @@
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/native/legacy/RkCsgStreaming.h"
+#include "support/InProcessFeatureModule.h"
 #include "support/SerializedBits.h"
 #include "support/SessionTest.h"
 
 namespace {
 
+using palvex::test::InProcessFeatureModule;
 using EntityPtr = RkgCountedPtr<RkOldFeatureBasedEntity>;
 using FeaturePtr = RkgCountedPtr<RkFeature>;
 using ItemPtr = RkgCountedPtr<RkRepresentationItem>;
@@ -73,31 +76,50 @@ RkFeature* NoGeometry(RkFeature* feature) {
     return feature;
 }
 
+// Binds a feature to the module with data (a chain when `next` is given).
+RkFeature* Bound(RkFeature* feature, InProcessFeatureModule* module, std::uint8_t data,
+                 InProcessFeatureModule::Object* next = nullptr) {
+    if (module != nullptr) {
+        feature->FunctionsHandler = module->Handler();
+        feature->ModuleData = module->NewObject({data, static_cast<std::uint8_t>(data + 1)}, next);
+    }
+    return feature;
+}
+
 // A group over a pad (naming the owner's reference item, and its second
 // result with `results`), a curve node holding the pad again, and three
-// atoms; a block as the group's geometry.
-FeaturePtr Tree(const RkOldFeatureBasedEntity& owner, bool results) {
-    FeaturePtr pad(NoGeometry(new RkFeature()));
+// atoms; a block as the group's geometry. With a module every node is bound
+// to it and carries data: the group a chain of two objects whose tail the
+// pad names too, the children's parameter an object of its own.
+FeaturePtr Tree(const RkOldFeatureBasedEntity& owner, bool results, InProcessFeatureModule* module = nullptr) {
+    InProcessFeatureModule::Object* const tail = module != nullptr ? module->Make({0x70, 0x71}) : nullptr;
+    FeaturePtr pad(Bound(NoGeometry(new RkFeature()), module, 0x10));
+    if (module != nullptr) {
+        pad->ModuleData = reinterpret_cast<std::uintptr_t>(tail);
+    }
     pad->Names.Append(RkString(u"Pad"));
     pad->AddItemReference(new RkFeatureReferenceGeometry(owner.ReferenceItems().data[0]));
     if (results) {
         pad->AddResultReference(new RkFeatureReferenceGeometry(owner.ResultItems().data[1]));
     }
-    FeaturePtr curve(NoGeometry(new RkFeatureCurve()));
+    FeaturePtr curve(Bound(NoGeometry(new RkFeatureCurve()), module, 0x20));
     auto* holder = new RkFeatureParameterSingle();
     holder->Feature = pad;
     curve->AddParameter(holder);
-    auto* count = static_cast<RkFeatureAtomInt*>(NoGeometry(new RkFeatureAtomInt()));
+    auto* count = static_cast<RkFeatureAtomInt*>(Bound(NoGeometry(new RkFeatureAtomInt()), module, 0x30));
     count->Value = -5;
-    auto* side = static_cast<RkFeatureAtomEnum*>(NoGeometry(new RkFeatureAtomEnum()));
+    auto* side = static_cast<RkFeatureAtomEnum*>(Bound(NoGeometry(new RkFeatureAtomEnum()), module, 0x40));
     side->Value = 2;
-    auto* label = static_cast<RkFeatureAtomString*>(NoGeometry(new RkFeatureAtomString()));
+    auto* label = static_cast<RkFeatureAtomString*>(Bound(NoGeometry(new RkFeatureAtomString()), module, 0x50));
     label->Value = u"up";
-    FeaturePtr root(new RkFeatureGroup());
+    FeaturePtr root(Bound(new RkFeatureGroup(), module, 0x60, tail));
     root->Names.Append(RkString(u"Body"));
     auto* block = new RkBlock();
     root->AdoptGeometry(block);
     auto* children = new RkFeatureParameterArray();
+    if (module != nullptr) {
+        children->ModuleData = module->NewObject({0x80});
+    }
     for (RkFeature* child : std::initializer_list<RkFeature*>{pad.GetPointer(), curve.GetPointer(), count, side,
                                                               label}) {
         children->Features.Append(FeaturePtr(child));
@@ -110,11 +132,14 @@ struct Seed {
     std::string file;
     std::uint32_t version;
     std::uint8_t reader;
+    bool module = false;
 };
 
 // The bits of a seed (version byte, reader byte, stream) and whether the
 // target's read of them answers 1.
 Bits SeedBits(const Seed& seed, bool& readsWhole) {
+    InProcessFeatureModule bound;
+    InProcessFeatureModule* const module = seed.module ? &bound : nullptr;
     const EntityPtr owner = Owner();
     RkSerializationWriteContext context(seed.version);
     RkSerialization stream;
@@ -122,7 +147,7 @@ Bits SeedBits(const Seed& seed, bool& readsWhole) {
         if (seed.reader == kEntityReader) {
             const EntityPtr entity = Owner();
             auto* parameter = new RkFeatureParameterSingle();
-            parameter->Feature = Tree(*entity, true);
+            parameter->Feature = Tree(*entity, true, module);
             entity->AddFeature(parameter);
             entity->SerializeData(s);
             return;
@@ -130,7 +155,7 @@ Bits SeedBits(const Seed& seed, bool& readsWhole) {
         RkFeatureTable table(owner.GetPointer());
         SetFeatureWriteTable(s, seed.reader == kTreesInTable ? &table : nullptr);
         // The older layout names a result by a write index these streams lack.
-        const FeaturePtr tree = Tree(*owner, seed.reader == kTreesInTable && seed.version >= 3051);
+        const FeaturePtr tree = Tree(*owner, seed.reader == kTreesInTable && seed.version >= 3051, module);
         s.WriteUnsignedInteger(2);
         tree->Serialize(s);
         // Inside a table the second one is the index of the first.
@@ -138,6 +163,7 @@ Bits SeedBits(const Seed& seed, bool& readsWhole) {
         SetFeatureWriteTable(s, nullptr);
     });
     EXPECT_EQ(stream.GetStatus(), 0u);
+    const std::uint32_t blocksWritten = module != nullptr ? module->BlocksMade() : 0;
 
     RkDeserializationContext readContext(seed.version);
     RkDeserialization in(bits.data(), static_cast<std::uint32_t>(bits.size()), 1);
@@ -160,6 +186,14 @@ Bits SeedBits(const Seed& seed, bool& readsWhole) {
         }
     }
     readsWhole = readsWhole && in.GetStatus() == 0;
+    if (module != nullptr) {
+        // The blocks went to the module and came back from it.
+        EXPECT_EQ(module->Faults(), 0);
+        EXPECT_GT(blocksWritten, 0u);
+        EXPECT_EQ(module->BlocksRead(), blocksWritten);
+        EXPECT_EQ(module->EnumerationsTaken(), module->EnumerationsListed());
+        EXPECT_EQ(module->EnumerationsListed(), 1u);
+    }
     bits.insert(bits.begin(), {VersionByte(seed.version), seed.reader});
     return bits;
 }
@@ -174,6 +208,8 @@ TEST_F(NativeFeatureTreeSeeds, SeedsReadWholeAndAreWhatTheWritersWrite) {
         {"trees_8227", 8227, kTreesInTable},     {"trees_alone_3050", 3050, kTreesAlone},
         {"trees_alone_8227", 8227, kTreesAlone}, {"entity_tree_3279", 3279, kEntityReader},
         {"entity_tree_4015", 4015, kEntityReader}, {"entity_tree_8227", 8227, kEntityReader},
+        {"trees_module_3100", 3100, kTreesInTable, true}, {"trees_module_8227", 8227, kTreesInTable, true},
+        {"entity_module_8227", 8227, kEntityReader, true},
     };
     const char* target = std::getenv("PALVEX_WRITE_FUZZ_SEEDS");
     const std::filesystem::path corpus =

@@ -113,6 +113,52 @@ TEST(RkSerializationStringTest, ScrambledTextsReadBackOnlyThroughTheMatchingBloc
     EXPECT_EQ(ReadBack(plain, 5000, false), text);
 }
 
+// In the older forms a text whose bytes end before its first character
+// (a 0 unit first, or a 0 byte first in scrambled UTF-8) reads as the count of
+// 0 an empty text is written with: absent, so it writes back the same bits.
+TEST(RkSerializationStringTest, TextsThatDecodeToNothingReadAsAnEmptyCount) {
+    struct Case {
+        const char* name;
+        std::uint32_t version;
+        bool scramble;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"a 0 unit below 4190", 4189, false, {0x00, 0x00, 0x41, 0x00}},
+        {"a 0 byte in scrambled UTF-8", 5000, true, {0x00, 0x41}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bytes = c.bytes;
+        if (c.scramble) {
+            RkStringCodingBlock block;
+            ScramblingBlock(block);
+            block.Scramble(bytes.data(), static_cast<std::uint32_t>(bytes.size()), bytes.data());
+        }
+        const auto stream = PlainBits([&](RkgSerialization& out) {
+            out.WriteBits(1, 1);
+            out.WriteUnsignedInteger(static_cast<std::uint32_t>(bytes.size()));
+            for (const std::uint8_t b : bytes) {
+                if (c.version < 4190) {
+                    out.WriteUnsignedInteger(b);
+                } else {
+                    out.WriteCharacter(b);
+                }
+            }
+        });
+        const RkString back = ReadBack(stream, c.version, c.scramble);
+        EXPECT_EQ(back.GetText(), nullptr);
+        const auto written = Written(
+            c.version, [&](RkSerialization& out) { out.WriteString(back); },
+            c.scramble ? std::function<void(RkStringCodingBlock&)>(ScramblingBlock) : nullptr);
+        EXPECT_EQ(ReadBack(written, c.version, c.scramble).GetText(), nullptr);
+        EXPECT_EQ(Written(
+                      c.version, [&](RkSerialization& out) { out.WriteString(ReadBack(written, c.version, c.scramble)); },
+                      c.scramble ? std::function<void(RkStringCodingBlock&)>(ScramblingBlock) : nullptr),
+                  written);
+    }
+}
+
 TEST(RkSerializationStringTest, AnsiStringsAreCountedBytes) {
     const std::vector<std::uint8_t> prc = Written(8227, [](RkSerialization& s) { s.WriteAnsiString("PRC"); });
     EXPECT_EQ(prc, PlainBits([](RkgSerialization& out) {

@@ -12,6 +12,11 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
 
+// Mirroring and merging.
+class RkTopoItemIndexMap;
+class RkVertex;
+class RkgAxis2Placement;
+
 class RkBrepData;
 class RkCoEdge;
 class RkEdge;
@@ -42,6 +47,43 @@ public:
     // False for an empty interval; else min - tolerance < value < max +
     // tolerance, the bounds included unless strict.
     static bool IsInInterval(const Interval& interval, double value, bool strict, double tolerance);
+
+    // Mirroring, merging and the tolerance from edge lengths.
+    // The data reflected in place through the XY plane of its coordinates
+    // (z becomes -z): shared surfaces and curves copied first, then every
+    // vertex, edge curve and surface transformed once and every face byte in
+    // its shell inverted (2 stays 2). 0; 20 for a context with behaviour bit
+    // 3, -1 for one that does not hold this body alone (nothing changed
+    // either way); else the first failing step's status, what was done
+    // staying done. Without context RkStrongAssertFailed is raised.
+    static std::int32_t MirrorInXYPlane(RkBrepData& data);
+    // The steps, each item marked in `marks` once transformed: the face's
+    // edges not yet marked (its surface appended to `surfaces`, which the
+    // caller transforms once each); an edge's vertices not yet marked, then
+    // its curve; a vertex's point or points, scaled per axis then mapped
+    // through the placement. With a scale, tolerances take the factor, and a
+    // line's parameter range follows it. 20 for a scale without factor,
+    // nothing changed; -1 for a vertex of another kind; a failing
+    // transformation's status.
+    static std::int32_t TransformFace(RkTopoItemIndexMap& marks, RkFace& face, const RkgAxis2Placement& placement,
+                                      const Point3* scale, const double* factor,
+                                      RkgArray<RkgCountedPtr<RkgSurface>>& surfaces);
+    static std::int32_t TransformEdge(RkTopoItemIndexMap& marks, RkEdge& edge, const RkgAxis2Placement& placement,
+                                      const Point3* scale, const double* factor);
+    static std::int32_t TransformVertex(RkVertex& vertex, const RkgAxis2Placement& placement, const Point3* scale,
+                                        const double* factor);
+    // Every connex of the source moves, in order, after the target's own;
+    // different contexts first merge their parameters (their status, -1 for
+    // different scales, before anything moves); when both have a box the
+    // target's becomes their union under the larger state. 0, or a failing
+    // AddConnex's status (the connexes moved so far stay moved). Different
+    // contexts need both (RkStrongAssertFailed otherwise).
+    static std::int32_t MergeBrepData(RkBrepData& target, RkBrepData& source);
+    // The context's tolerance lowered to 0.95 times half the shortest
+    // distance between the two vertices of an edge (closed edges and
+    // singular loops aside) when that is below it; a context serving other
+    // bodies may refuse the value and keep its own. 0.
+    static std::int32_t UpdateTolerance(RkBrepData& data);
 
     // Every coedge that starts or ends at the vertex at the end (atEnd) or
     // the start of the coedge's edge, found from the neighbour rings and the

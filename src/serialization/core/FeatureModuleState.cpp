@@ -92,8 +92,10 @@ std::uint32_t FeatureModuleState::WriteBlocks(RkSerialization& stream, FeatureMo
             stream.WriteInteger(static_cast<std::int32_t>(known));
             return 1;
         }
+        // An empty block would read as the end of the chain, leaving its index
+        // and the rest unread: it ends the chain as a block not made does.
         const bool made = record.Handler != nullptr && record.Handler->Block() != nullptr &&
-                          CallBlock(record, version) == 0;
+                          CallBlock(record, version) == 0 && record.Size != 0;
         if (!made) {
             stream.WriteInteger(0);
             record.DropData();
@@ -204,7 +206,9 @@ std::uint32_t FeatureModuleState::WriteFeatureData(RkSerialization& stream, RkFe
     if (handler == nullptr) {
         handler = GetUsableHandler(feature.FunctionsHandler, nullptr);
     }
-    if (handler == nullptr) {
+    // The context's blocks and session are its first module's: a feature of
+    // another module, or of none, hands that module nothing of its own.
+    if (handler == nullptr || feature.FunctionsHandler != handler) {
         return 1;
     }
     OpenSession(handler);
@@ -242,7 +246,7 @@ std::uint32_t FeatureModuleState::WriteParameterData(RkSerialization& stream, Rk
         return 1;
     }
     RkFeatureFunctionsHandler* const usable = GetUsableHandler(feature->FunctionsHandler, nullptr);
-    if (usable == nullptr) {
+    if (usable == nullptr || (handler != nullptr && usable != handler)) {
         return 1;
     }
     FeatureModuleBlock record;

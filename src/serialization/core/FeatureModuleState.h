@@ -82,7 +82,8 @@ public:
     // object into `first`. 1, or 0 with the input's status set.
     std::uint32_t ReadBlocks(RkDeserialization& stream, FeatureModuleBlock& record, bool& firstWasNew,
                              void*& first);
-    // Without a usable handler nothing is written; 1.
+    // Without a usable handler nothing is written, nor for a feature bound to
+    // another handler than the context's (its first module's); 1.
     std::uint32_t WriteFeatureData(RkSerialization& stream, RkFeature& feature);
     std::uint32_t WriteParameterData(RkSerialization& stream, RkFeatureParameter& parameter);
     // A feature whose handler pointer is set has its blocks read even when the

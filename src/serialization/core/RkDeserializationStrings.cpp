@@ -101,14 +101,20 @@ std::uint32_t RkDeserialization::ReadString(RkString& out) {
     plain[count + 1] = 0;
     if (version >= kUtf8StringVersion) {
         Utf8ToRkString(reinterpret_cast<const char*>(plain), out);
-        return 1;
+    } else {
+        // UTF-16 code units, least significant byte first; an odd last byte is dropped.
+        std::unique_ptr<char16_t[]> units = std::make_unique<char16_t[]>(count / 2 + 1);
+        for (std::uint32_t i = 0; i < count / 2; ++i) {
+            units[i] = static_cast<char16_t>(plain[2 * i] | (plain[2 * i + 1] << 8));
+        }
+        units[count / 2] = 0;
+        out = RkString(units.get());
     }
-    // UTF-16 code units, least significant byte first; an odd last byte is dropped.
-    std::unique_ptr<char16_t[]> units = std::make_unique<char16_t[]>(count / 2 + 1);
-    for (std::uint32_t i = 0; i < count / 2; ++i) {
-        units[i] = static_cast<char16_t>(plain[2 * i] | (plain[2 * i + 1] << 8));
+    // Bytes that end before their first character read as a count of 0 does
+    // (the writer gives an empty text that count), so what was read writes
+    // the same bits again.
+    if (out.GetLength() == 0) {
+        out = RkString();
     }
-    units[count / 2] = 0;
-    out = RkString(units.get());
     return 1;
 }
