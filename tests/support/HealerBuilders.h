@@ -38,42 +38,46 @@ public:
     // shell with byte 1; they are also returned in order.
     std::vector<FacePtr> AddCube(RkShell& shell, int x, int y, int z) {
         std::vector<FacePtr> added;
-        const Point3 axes[3] = {Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1)};
         for (std::uint32_t axis = 0; axis < 3; ++axis) {
             for (std::uint32_t side = 0; side < 2; ++side) {
                 const std::uint32_t a = (axis + 1) % 3, b = (axis + 2) % 3;
-                const std::uint32_t xAxis = side == 1 ? a : b, yAxis = side == 1 ? b : a;
                 Corner origin = {x, y, z};
                 origin[axis] += static_cast<int>(side);
-                const std::array<Corner, 4> corners = {origin, Step(origin, xAxis),
-                                                       Step(Step(origin, xAxis), yAxis), Step(origin, yAxis)};
-                const SurfacePtr plane = PlaneThrough(Place(origin), axes[xAxis], axes[yAxis]);
-                const std::array<Point3, 4> uv = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0),
-                                                  Point3(0, 1, 0)};
-                LoopPtr loop(new RkLoop(1));
-                for (std::uint32_t k = 0; k < 4; ++k) {
-                    const Corner& from = corners[k];
-                    const Corner& to = corners[(k + 1) % 4];
-                    const bool forward = from < to;
-                    const EdgePtr edge = EdgeBetween(from, to);
-                    const CurvePtr curveUV = withUVCurves ? Segment(uv[k], uv[(k + 1) % 4], 2) : CurvePtr();
-                    const CoEdgePtr coedge(new RkCoEdge(forward ? 1 : 0, nullptr, curveUV.GetPointer(),
-                                                        withUVCurves ? 1 : 2, edge));
-                    CoEdgePtr& first = firstUse[edge.GetPointer()];
-                    if (first.IsNull()) {
-                        first = coedge;
-                    } else {
-                        coedge->AddNeighbour(first.GetPointer());
-                    }
-                    EXPECT_EQ(loop->AddCoEdge(coedge), 0);
-                }
-                const FacePtr face(new RkFace(plane.GetPointer()));
-                face->AddLoop(loop);
-                EXPECT_EQ(shell.AddFace(face, 1), 0);
-                added.push_back(face);
+                added.push_back(AddSquare(shell, origin, side == 1 ? a : b, side == 1 ? b : a));
             }
         }
         return added;
+    }
+
+    // The unit square from the corner along the axes xAxis and yAxis (0, 1,
+    // 2 for x, y, z) on the plane of normal X x Y, its loop counter-clockwise
+    // about that normal, appended to the shell with byte 1.
+    FacePtr AddSquare(RkShell& shell, const Corner& origin, std::uint32_t xAxis, std::uint32_t yAxis) {
+        const Point3 axes[3] = {Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1)};
+        const std::array<Corner, 4> corners = {origin, Step(origin, xAxis), Step(Step(origin, xAxis), yAxis),
+                                               Step(origin, yAxis)};
+        const SurfacePtr plane = PlaneThrough(Place(origin), axes[xAxis], axes[yAxis]);
+        const std::array<Point3, 4> uv = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0), Point3(0, 1, 0)};
+        LoopPtr loop(new RkLoop(1));
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const Corner& from = corners[k];
+            const Corner& to = corners[(k + 1) % 4];
+            const EdgePtr edge = EdgeBetween(from, to);
+            const CurvePtr curveUV = withUVCurves ? Segment(uv[k], uv[(k + 1) % 4], 2) : CurvePtr();
+            const CoEdgePtr coedge(
+                new RkCoEdge(from < to ? 1 : 0, nullptr, curveUV.GetPointer(), withUVCurves ? 1 : 2, edge));
+            CoEdgePtr& first = firstUse[edge.GetPointer()];
+            if (first.IsNull()) {
+                first = coedge;
+            } else {
+                coedge->AddNeighbour(first.GetPointer());
+            }
+            EXPECT_EQ(loop->AddCoEdge(coedge), 0);
+        }
+        const FacePtr face(new RkFace(plane.GetPointer()));
+        face->AddLoop(loop);
+        EXPECT_EQ(shell.AddFace(face, 1), 0);
+        return face;
     }
 
     // The lattice's edge between two neighbouring corners (made on first

@@ -1,0 +1,393 @@
+// The manifold repair: edges of several shells split per shell, edges of
+// three or more coedges of one shell split by the radial order of their
+// faces, vertices of several connexes copied per connex.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "RkEvaluators/healer/RkBrepHealer.h"
+#include "RkEvaluators/healer/RkFlaggedItems.h"
+#include "RkEvaluators/healer/RkManifoldRepair.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
+#include "support/HealerBuilders.h"
+
+namespace {
+
+using namespace palvex::test;
+
+constexpr std::uint32_t kPlain = std::numeric_limits<std::uint32_t>::max();
+
+// The topology as numbers: per coedge in walk order, its edge's and
+// vertices' numbers by first meeting and its ring's coedge numbers; so two
+// repairs compare item for item.
+std::vector<std::vector<long>> Shape(RkBrepData& data) {
+    RkgArray<CoEdgePtr> coedges;
+    EXPECT_EQ(data.GetCoEdges(coedges), 0);
+    std::map<const void*, long> numbers;
+    const auto number = [&](const void* item) -> long {
+        if (item == nullptr) {
+            return -1;
+        }
+        return numbers.emplace(item, static_cast<long>(numbers.size())).first->second;
+    };
+    std::map<const RkCoEdge*, long> coedgeNumber;
+    for (std::uint32_t i = 0; i < coedges.size; ++i) {
+        coedgeNumber[coedges.data[i].GetPointer()] = i;
+    }
+    std::vector<std::vector<long>> shape;
+    for (std::uint32_t i = 0; i < coedges.size; ++i) {
+        const RkCoEdge& c = *coedges.data[i];
+        std::vector<long> row = {number(c.Edge().GetPointer()), number(c.StartVertex().GetPointer()),
+                                 number(c.EndVertex().GetPointer())};
+        RkgArray<CoEdgePtr> ring;
+        EXPECT_EQ(c.GetNeighbours(ring), 0);
+        for (std::uint32_t k = 0; k < ring.size; ++k) {
+            row.push_back(coedgeNumber.at(ring.data[k].GetPointer()));
+        }
+        shape.push_back(row);
+    }
+    return shape;
+}
+
+// Every corner of each cube's faces holds one vertex object per point: the
+// edges of a solid meet where they should.
+void ExpectOneVertexPerCorner(const std::vector<FacePtr>& faces) {
+    std::map<std::array<double, 3>, std::set<RkVertex*>> atPoint;
+    for (const FacePtr& face : faces) {
+        const RkLoop& loop = *face->Loops().data[0];
+        for (std::uint32_t k = 0; k < loop.CoEdges().size; ++k) {
+            for (const VertexPtr& vertex : {loop.CoEdges().data[k]->StartVertex(), loop.CoEdges().data[k]->EndVertex()}) {
+                ASSERT_FALSE(vertex.IsNull());
+                Point3 p;
+                vertex->Point(p);
+                atPoint[{p.x, p.y, p.z}].insert(vertex.GetPointer());
+            }
+        }
+    }
+    EXPECT_EQ(atPoint.size(), 8u);
+    for (const auto& [point, vertices] : atPoint) {
+        EXPECT_EQ(vertices.size(), 1u) << point[0] << " " << point[1] << " " << point[2];
+    }
+}
+
+std::set<RkLoop*> LoopsOf(const std::vector<FacePtr>& faces) {
+    std::set<RkLoop*> loops;
+    for (const FacePtr& face : faces) {
+        loops.insert(face->Loops().data[0].GetPointer());
+    }
+    return loops;
+}
+
+// Both coedges of the ring on one edge, from faces of one cube.
+void ExpectRingOfTwoWithin(const CoEdgePtr& coedge, const std::set<RkLoop*>& cube) {
+    RkgArray<CoEdgePtr> ring;
+    ASSERT_EQ(coedge->GetNeighbours(ring), 0);
+    ASSERT_EQ(ring.size, 1u);
+    EXPECT_EQ(ring.data[0]->Edge(), coedge->Edge());
+    EXPECT_EQ(cube.count(coedge->GetLoop()), 1u);
+    EXPECT_EQ(cube.count(ring.data[0]->GetLoop()), 1u);
+}
+
+void ExpectSameLine(const RkEdge& a, const RkEdge& b) {
+    Interval ra, rb;
+    a.GetInterval(ra);
+    b.GetInterval(rb);
+    EXPECT_EQ(ra.min, rb.min);
+    EXPECT_EQ(ra.max, rb.max);
+    for (double t : {ra.min, 0.5 * (ra.min + ra.max), ra.max}) {
+        Point3 pa, pb;
+        ASSERT_EQ(a.Curve()->EvaluatePoint(t, nullptr, 0, pa), 0);
+        ASSERT_EQ(b.Curve()->EvaluatePoint(t, nullptr, 0, pb), 0);
+        EXPECT_EQ(Point3Distance(pa, pb), 0.0);
+    }
+}
+
+void ExpectCopyOf(const VertexPtr& copy, const VertexPtr& original) {
+    ASSERT_FALSE(copy.IsNull());
+    EXPECT_NE(copy, original);
+    Point3 a, b;
+    copy->Point(a);
+    original->Point(b);
+    EXPECT_EQ(Point3Distance(a, b), 0.0);
+}
+
+TEST(BrepHealerManifold, TheCrossPairsEachCubesFacesOnAnEdgeOfTheirOwn) {
+    for (const std::uint32_t indexFrom : {kPlain, 0u}) {
+        SCOPED_TRACE(indexFrom == 0 ? "indexed" : "plain");
+        const TouchingCubes cross = FourFaceCross();
+        const RkgCountedPtr<RkgCurve> spineCurve = cross.spine->Curve();
+        ASSERT_EQ(palvex::detail::MakeManifoldIndexedFrom(*cross.data, indexFrom), 0);
+        EXPECT_TRUE(cross.data->IsManifold(nullptr));
+
+        std::set<RkEdge*> edges;
+        for (const CoEdgePtr& coedge : cross.spineCoEdges) {
+            edges.insert(coedge->Edge().GetPointer());
+        }
+        ASSERT_EQ(edges.size(), 2u);
+        // One cube keeps the spine, the other has the new edge; each ring
+        // joins the two faces of one cube.
+        const std::set<RkLoop*> first = LoopsOf(cross.first), second = LoopsOf(cross.second);
+        for (const CoEdgePtr& coedge : cross.spineCoEdges) {
+            ExpectRingOfTwoWithin(coedge, first.count(coedge->GetLoop()) ? first : second);
+        }
+        RkEdge* const added = *edges.begin() == cross.spine.GetPointer() ? *edges.rbegin() : *edges.begin();
+        ASSERT_NE(added, cross.spine.GetPointer());
+        EXPECT_EQ(cross.spine->Curve(), spineCurve);
+        EXPECT_NE(added->Curve(), spineCurve);
+        ExpectSameLine(*added, *cross.spine);
+        EXPECT_EQ(cross.spine->StartVertex(), cross.bottom);
+        EXPECT_EQ(cross.spine->EndVertex(), cross.top);
+        ExpectCopyOf(added->StartVertex(), cross.bottom);
+        ExpectCopyOf(added->EndVertex(), cross.top);
+        ExpectOneVertexPerCorner(cross.first);
+        ExpectOneVertexPerCorner(cross.second);
+        // One shell now holds two solids that no edge connects.
+        EXPECT_EQ(cross.data->CheckValidity(0), 21u);
+    }
+}
+
+TEST(BrepHealerManifold, TheRadialPairingDoesNotDependOnTheOrderOfTheCoEdges) {
+    // Every choice of the coedge handed in and every order of the others,
+    // among them orders whose first two in-face directions are opposite.
+    std::vector<std::uint32_t> order = {0, 1, 2, 3};
+    int cases = 0;
+    do {
+        SCOPED_TRACE(testing::Message() << order[0] << order[1] << order[2] << order[3]);
+        const TouchingCubes cross = FourFaceCross();
+        RkgArray<RkTopoItemReference> items;
+        for (const CoEdgePtr& coedge : cross.spineCoEdges) {
+            RkTopoItemReference reference;
+            reference.item = coedge.GetPointer();
+            items.Append(reference);
+        }
+        palvex::detail::FlaggedItems flagged(std::move(items), cases % 2 == 0 ? 0u : kPlain);
+        RkgArray<CoEdgePtr> others;
+        for (std::uint32_t i = 1; i < 4; ++i) {
+            others.Append(cross.spineCoEdges[order[i]]);
+        }
+        std::int32_t position = static_cast<std::int32_t>(order[0]);
+        RkShell& shell = *cross.data->Connexes().data[0]->Shells().data[0];
+        ASSERT_EQ(RkBrepHealer::SplitNonManifoldEdge(shell, cross.context.GetPointer(), flagged, position,
+                                                     *cross.spineCoEdges[order[0]], others),
+                  0);
+        EXPECT_EQ(position, static_cast<std::int32_t>(order[0]) - 1);
+        EXPECT_EQ(flagged.Size(), 0u);
+        const std::set<RkLoop*> first = LoopsOf(cross.first), second = LoopsOf(cross.second);
+        for (const CoEdgePtr& coedge : cross.spineCoEdges) {
+            ExpectRingOfTwoWithin(coedge, first.count(coedge->GetLoop()) ? first : second);
+        }
+        ExpectOneVertexPerCorner(cross.first);
+        ExpectOneVertexPerCorner(cross.second);
+        ++cases;
+    } while (std::next_permutation(order.begin(), order.end()));
+    EXPECT_EQ(cases, 24);
+}
+
+TEST(BrepHealerManifold, ARingAcrossShellsGetsAnEdgePerShell) {
+    // The single face's shell comes second in the connex, so its coedge is
+    // the first one flagged and that shell keeps the edge.
+    CubeLattice lattice(true);
+    const ShellPtr cube(new RkShell(1)), single(new RkShell(0));
+    const std::vector<FacePtr> cubeFaces = lattice.AddCube(*cube, 0, 0, 0);
+    const FacePtr square = lattice.AddSquare(*single, {-1, 0, 0}, 0, 2);
+    const ContextPtr context(new RkTopoContext);
+    const BrepPtr data = Brep(context, {Connex({cube, single})});
+    const EdgePtr spine = lattice.EdgeBetween({0, 0, 0}, {0, 0, 1});
+    const std::vector<CoEdgePtr> ring = lattice.RingOf(spine);
+    ASSERT_EQ(ring.size(), 3u);
+    const VertexPtr bottom = spine->StartVertex(), top = spine->EndVertex();
+
+    ASSERT_EQ(RkBrepHealer::MakeManifold(*data), 0);
+    EXPECT_TRUE(data->IsManifold(nullptr));
+    const RkLoop* const squareLoop = square->Loops().data[0].GetPointer();
+    std::vector<CoEdgePtr> ofCube;
+    for (const CoEdgePtr& coedge : ring) {
+        if (coedge->GetLoop() == squareLoop) {
+            EXPECT_EQ(coedge->Edge(), spine);
+            EXPECT_EQ(coedge->GetNeighbour(), nullptr);
+        } else {
+            ofCube.push_back(coedge);
+        }
+    }
+    ASSERT_EQ(ofCube.size(), 2u);
+    ExpectRingOfTwoWithin(ofCube[0], LoopsOf(cubeFaces));
+    const EdgePtr added = ofCube[0]->Edge();
+    ASSERT_NE(added, spine);
+    EXPECT_EQ(added->Curve(), spine->Curve());
+    ExpectSameLine(*added, *spine);
+    ExpectCopyOf(added->StartVertex(), bottom);
+    ExpectCopyOf(added->EndVertex(), top);
+    EXPECT_EQ(spine->StartVertex(), bottom);
+    // The cube's edges at both ends now meet the copies.
+    ExpectOneVertexPerCorner(cubeFaces);
+}
+
+TEST(BrepHealerManifold, TwoShellsOfTwoFacesEachEndWithAnEdgeEach) {
+    for (const std::uint32_t indexFrom : {kPlain, 0u}) {
+        SCOPED_TRACE(indexFrom == 0 ? "indexed" : "plain");
+        const TouchingCubes cubes = TouchingAlongAnEdge(CubeGrouping::TwoShells);
+        ASSERT_EQ(palvex::detail::MakeManifoldIndexedFrom(*cubes.data, indexFrom), 0);
+        EXPECT_TRUE(cubes.data->IsManifold(nullptr));
+        const std::set<RkLoop*> first = LoopsOf(cubes.first), second = LoopsOf(cubes.second);
+        std::set<RkEdge*> edges;
+        for (const CoEdgePtr& coedge : cubes.spineCoEdges) {
+            ExpectRingOfTwoWithin(coedge, first.count(coedge->GetLoop()) ? first : second);
+            edges.insert(coedge->Edge().GetPointer());
+        }
+        EXPECT_EQ(edges.size(), 2u);
+        EXPECT_EQ(edges.count(cubes.spine.GetPointer()), 1u);
+        ExpectOneVertexPerCorner(cubes.first);
+        ExpectOneVertexPerCorner(cubes.second);
+        EXPECT_EQ(cubes.data->CheckValidity(0), 0u);
+    }
+}
+
+TEST(BrepHealerManifold, EachRingAcrossShellsHasItsOwnNewEdges) {
+    // B touches A along x = y = 0 and C along x = -1, y = 0. A ring of four
+    // is flagged from its third coedge in walk order on, so with the shells
+    // in the order B, A, C the kept edges are A's and C's, and B gets a new
+    // edge in both rings.
+    CubeLattice lattice(true);
+    const ShellPtr a(new RkShell(1)), b(new RkShell(1)), c(new RkShell(1));
+    lattice.AddCube(*a, 0, 0, 0);
+    const std::vector<FacePtr> bFaces = lattice.AddCube(*b, -1, -1, 0);
+    lattice.AddCube(*c, -2, 0, 0);
+    const BrepPtr data = Brep(ContextPtr(new RkTopoContext), {Connex({b, a, c})});
+    const EdgePtr first = lattice.EdgeBetween({0, 0, 0}, {0, 0, 1});
+    const EdgePtr second = lattice.EdgeBetween({-1, 0, 0}, {-1, 0, 1});
+    const std::vector<CoEdgePtr> firstRing = lattice.RingOf(first), secondRing = lattice.RingOf(second);
+    ASSERT_EQ(palvex::detail::MakeManifoldIndexedFrom(*data, kPlain), 0);
+    EXPECT_TRUE(data->IsManifold(nullptr));
+    const std::set<RkLoop*> ofB = LoopsOf(bFaces);
+    std::set<RkEdge*> bEdges;
+    for (const auto* ring : {&firstRing, &secondRing}) {
+        for (const CoEdgePtr& coedge : *ring) {
+            if (ofB.count(coedge->GetLoop())) {
+                bEdges.insert(coedge->Edge().GetPointer());
+                ExpectRingOfTwoWithin(coedge, ofB);
+            }
+        }
+    }
+    // Two new edges, one along each old one.
+    ASSERT_EQ(bEdges.size(), 2u);
+    for (RkEdge* edge : bEdges) {
+        EXPECT_TRUE(edge->Curve() == first->Curve() || edge->Curve() == second->Curve());
+    }
+    EXPECT_NE((*bEdges.begin())->Curve(), (*bEdges.rbegin())->Curve());
+    ExpectOneVertexPerCorner(bFaces);
+}
+
+TEST(BrepHealerManifold, ConnexesTouchingAtAVertexGetACopyEach) {
+    {
+        const TouchingAtAVertex solids = TwoSolidsTouchingAtAVertex();
+        ASSERT_EQ(RkBrepHealer::MakeManifold(*solids.data), 0);
+        EXPECT_TRUE(solids.data->IsManifold(nullptr));
+        RkgArray<EdgePtr> edges;
+        ASSERT_EQ(solids.data->GetEdges(edges), 0);
+        std::set<RkVertex*> copies;
+        for (std::uint32_t e = 0; e < edges.size; ++e) {
+            EXPECT_NE(edges.data[e]->StartVertex(), solids.corner);
+            EXPECT_NE(edges.data[e]->EndVertex(), solids.corner);
+            for (const VertexPtr& v : {edges.data[e]->StartVertex(), edges.data[e]->EndVertex()}) {
+                Point3 p;
+                v->Point(p);
+                if (Point3Distance(p, Point3(0, 0, 0)) == 0.0) {
+                    copies.insert(v.GetPointer());
+                }
+            }
+        }
+        EXPECT_EQ(copies.size(), 2u);
+        for (std::uint32_t c = 0; c < 2; ++c) {
+            RkgArray<VertexPtr> vertices;
+            ASSERT_EQ(solids.data->Connexes().data[c]->GetVertices(vertices), 0);
+            EXPECT_EQ(vertices.size, 8u);
+        }
+    }
+    {
+        // Cubes of two connexes along an edge: the edge is split per shell
+        // first, then the end vertices still shared are copied.
+        const TouchingCubes cubes = TouchingAlongAnEdge(CubeGrouping::TwoConnexes);
+        ASSERT_EQ(RkBrepHealer::MakeManifold(*cubes.data), 0);
+        EXPECT_TRUE(cubes.data->IsManifold(nullptr));
+        ExpectOneVertexPerCorner(cubes.first);
+        ExpectOneVertexPerCorner(cubes.second);
+    }
+}
+
+TEST(BrepHealerManifold, PlainAndIndexedRepairsAgreeItemForItem) {
+    const auto compare = [](auto build) {
+        auto plain = build();
+        auto indexed = build();
+        ASSERT_EQ(palvex::detail::MakeManifoldIndexedFrom(*plain.data, kPlain), 0);
+        ASSERT_EQ(palvex::detail::MakeManifoldIndexedFrom(*indexed.data, 0), 0);
+        EXPECT_EQ(Shape(*plain.data), Shape(*indexed.data));
+    };
+    compare([] { return FourFaceCross(); });
+    compare([] { return TouchingAlongAnEdge(CubeGrouping::TwoShells); });
+    compare([] { return TouchingAlongAnEdge(CubeGrouping::TwoConnexes); });
+    compare([] { return TwoSolidsTouchingAtAVertex(); });
+}
+
+TEST(BrepHealerManifold, WhatCannotBeRepairedIsLeftAsItWas) {
+    {
+        // Manifold already.
+        const SolidFixture cube = UnitCube();
+        ASSERT_EQ(cube.data->BuildVertices(), 0);
+        const auto before = Shape(*cube.data);
+        EXPECT_EQ(RkBrepHealer::MakeManifold(*cube.data), 0);
+        EXPECT_EQ(Shape(*cube.data), before);
+    }
+    {
+        // A context serving another body too.
+        const TouchingCubes cross = FourFaceCross();
+        const BrepPtr other = Brep(cross.context, {Face(Plane().GetPointer())}, 0);
+        const auto before = Shape(*cross.data);
+        EXPECT_EQ(RkBrepHealer::MakeManifold(*cross.data), -1);
+        EXPECT_EQ(Shape(*cross.data), before);
+    }
+    {
+        // Three copies of one square: every in-face direction is the same,
+        // so no radial order exists.
+        CubeLattice lattice(true);
+        const ShellPtr shell(new RkShell(0));
+        for (int k = 0; k < 3; ++k) {
+            lattice.AddSquare(*shell, {0, 0, 0}, 0, 1);
+        }
+        const BrepPtr data = Brep(ContextPtr(new RkTopoContext), {Connex({shell})});
+        const auto before = Shape(*data);
+        EXPECT_EQ(RkBrepHealer::MakeManifold(*data), -1);
+        EXPECT_EQ(Shape(*data), before);
+    }
+}
+
+TEST(BrepHealerManifold, SignedAnglesTurnAboutTheAxis) {
+    struct Row {
+        Point3 axis, a, b;
+        double angle;
+    };
+    const double half = 0.5 * 3.141592653589793;
+    const Row rows[] = {
+        {Point3(0, 0, 1), Point3(1, 0, 0), Point3(0, 1, 0), half},
+        {Point3(0, 0, 1), Point3(0, 1, 0), Point3(1, 0, 0), -half},
+        {Point3(0, 0, -1), Point3(1, 0, 0), Point3(0, 1, 0), -half},
+        // Parts along the axis do not count.
+        {Point3(0, 0, 1), Point3(1, 0, 5), Point3(0, 2, -3), half},
+        {Point3(0, 0, 1), Point3(1, 0, 0), Point3(-1, 0, 0), 2 * half},
+        // Along the axis: no angle.
+        {Point3(0, 0, 1), Point3(0, 0, 1), Point3(0, 1, 0), 0.0},
+        {Point3(0, 0, 1), Point3(1, 0, 0), Point3(0, 0, -2), 0.0},
+    };
+    for (const Row& row : rows) {
+        double angle = 99.0;
+        ASSERT_EQ(palvex::detail::SignedAngleAroundAxis(row.axis, row.a, row.b, angle), 0);
+        EXPECT_NEAR(angle, row.angle, 1e-15);
+    }
+}
+
+}  // namespace
