@@ -144,4 +144,12 @@ public:
                                                     const RkgCountedPtr<RkVertex>& oldEnd,
                                                     const RkgCountedPtr<RkVertex>& newStart,
                                                     const RkgCountedPtr<RkVertex>& newEnd);
+    // Every face used reversed in its shell (byte 0) gets a copy of its
+    // surface with the parameters exchanged, its stored UV domain, UV
+    // curves and loop bytes (2 stays 2) following, and byte 1: the shape is
+    // unchanged. 0; -1 for a context serving other bodies (nothing done) or
+    // when a surface could not be copied or swapped (reported through the
+    // error output, that face left as it was, the others turned). Without
+    // context RkStrongAssertFailed is raised.
+    static std::int32_t OrientFacesBySwappingUV(RkBrepData& data);
 };
