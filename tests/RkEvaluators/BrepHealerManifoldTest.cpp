@@ -57,7 +57,7 @@ std::vector<std::vector<long>> Shape(RkBrepData& data) {
 
 // Every corner of each cube's faces holds one vertex object per point: the
 // edges of a solid meet where they should.
-void ExpectOneVertexPerCorner(const std::vector<FacePtr>& faces) {
+void ExpectOneVertexPerCorner(const std::vector<FacePtr>& faces, std::size_t corners = 8) {
     std::map<std::array<double, 3>, std::set<RkVertex*>> atPoint;
     for (const FacePtr& face : faces) {
         const RkLoop& loop = *face->Loops().data[0];
@@ -70,7 +70,7 @@ void ExpectOneVertexPerCorner(const std::vector<FacePtr>& faces) {
             }
         }
     }
-    EXPECT_EQ(atPoint.size(), 8u);
+    EXPECT_EQ(atPoint.size(), corners);
     for (const auto& [point, vertices] : atPoint) {
         EXPECT_EQ(vertices.size(), 1u) << point[0] << " " << point[1] << " " << point[2];
     }
@@ -187,6 +187,128 @@ TEST(BrepHealerManifold, TheRadialPairingDoesNotDependOnTheOrderOfTheCoEdges) {
         ++cases;
     } while (std::next_permutation(order.begin(), order.end()));
     EXPECT_EQ(cases, 24);
+}
+
+// Wedges around the z axis, each a prism of five planar faces over the
+// angles [120 k, 120 k + 60] degrees (radius 1, height 1), all in one shell:
+// six faces on the spine from (0, 0, 0) to (0, 0, 1). Coincident edges and
+// corners are one object.
+struct WedgeFan {
+    ContextPtr context{new RkTopoContext};
+    BrepPtr data;
+    std::vector<std::vector<FacePtr>> wedges;
+    EdgePtr spine;
+};
+
+WedgeFan MakeWedgeFan() {
+    WedgeFan fan;
+    using Key = std::array<long, 3>;
+    const auto key = [](const Point3& p) {
+        return Key{std::lround(p.x * 1e6), std::lround(p.y * 1e6), std::lround(p.z * 1e6)};
+    };
+    std::map<Key, VertexPtr> vertices;
+    std::map<std::pair<Key, Key>, EdgePtr> edges;
+    std::map<RkEdge*, CoEdgePtr> firstUse;
+    const ShellPtr shell(new RkShell(1));
+    // A face on the corners, counter-clockwise seen from outside.
+    const auto polygon = [&](const std::vector<Point3>& corners) {
+        const Point3 x = Vector3Difference(corners[1], corners[0]);
+        const Point3 normal = Vector3Cross(x, Vector3Difference(corners[2], corners[1]));
+        const SurfacePtr plane = PlaneThrough(corners[0], x, Vector3Cross(normal, x));
+        LoopPtr loop(new RkLoop(1));
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            const Point3& from = corners[k];
+            const Point3& to = corners[(k + 1) % corners.size()];
+            const bool forward = key(from) < key(to);
+            const Point3& low = forward ? from : to;
+            const Point3& high = forward ? to : from;
+            EdgePtr& edge = edges[{key(low), key(high)}];
+            if (edge.IsNull()) {
+                VertexPtr& start = vertices[key(low)];
+                VertexPtr& end = vertices[key(high)];
+                start = start.IsNull() ? VertexPtr(new RkUniqueVertex(low, 0.0)) : start;
+                end = end.IsNull() ? VertexPtr(new RkUniqueVertex(high, 0.0)) : end;
+                edge = EdgePtr(new RkEdge(start, end, Segment(low, high, 3).GetPointer(), Interval(), 0.0));
+            }
+            const CoEdgePtr coedge(new RkCoEdge(forward ? 1 : 0, nullptr, nullptr, 2, edge));
+            CoEdgePtr& first = firstUse[edge.GetPointer()];
+            if (first.IsNull()) {
+                first = coedge;
+            } else {
+                coedge->AddNeighbour(first.GetPointer());
+            }
+            EXPECT_EQ(loop->AddCoEdge(coedge), 0);
+        }
+        const FacePtr face(new RkFace(plane.GetPointer()));
+        face->AddLoop(loop);
+        EXPECT_EQ(shell->AddFace(face, 1), 0);
+        return face;
+    };
+    const double degree = 3.141592653589793 / 180.0;
+    for (int k = 0; k < 3; ++k) {
+        const double a = 120.0 * k * degree, b = a + 60.0 * degree;
+        const Point3 o0(0, 0, 0), o1(0, 0, 1);
+        const Point3 a0(std::cos(a), std::sin(a), 0), a1(a0.x, a0.y, 1);
+        const Point3 b0(std::cos(b), std::sin(b), 0), b1(b0.x, b0.y, 1);
+        fan.wedges.push_back({polygon({o0, a0, a1, o1}), polygon({o0, o1, b1, b0}), polygon({a0, b0, b1, a1}),
+                              polygon({o0, b0, a0}), polygon({o1, a1, b1})});
+    }
+    fan.spine = edges.at({key(Point3(0, 0, 0)), key(Point3(0, 0, 1))});
+    fan.data = Brep(fan.context, {Connex({shell})});
+    return fan;
+}
+
+TEST(BrepHealerManifold, ASixFaceFanPairsEachWedgesFacesWhicheverCoEdgeLeads) {
+    // Whichever coedge is handed in, the pairs formed after it take copies of
+    // the spine's own vertices, so every wedge ends with one vertex object
+    // per corner.
+    for (std::uint32_t lead = 0; lead < 6; ++lead) {
+        SCOPED_TRACE(lead);
+        const WedgeFan fan = MakeWedgeFan();
+        RkgArray<CoEdgePtr> others;
+        std::vector<CoEdgePtr> all;
+        RkCoEdge* first = nullptr;
+        for (const auto& wedge : fan.wedges) {
+            for (const FacePtr& face : wedge) {
+                const RkLoop& loop = *face->Loops().data[0];
+                for (std::uint32_t k = 0; k < loop.CoEdges().size; ++k) {
+                    if (loop.CoEdges().data[k]->Edge() == fan.spine) {
+                        all.push_back(loop.CoEdges().data[k]);
+                    }
+                }
+            }
+        }
+        ASSERT_EQ(all.size(), 6u);
+        first = all[lead].GetPointer();
+        ASSERT_EQ(first->GetNeighbours(others), 0);
+        RkgArray<RkTopoItemReference> items;
+        for (const CoEdgePtr& coedge : all) {
+            RkTopoItemReference reference;
+            reference.item = coedge.GetPointer();
+            items.Append(reference);
+        }
+        palvex::detail::FlaggedItems flagged(std::move(items), kPlain);
+        std::int32_t position = static_cast<std::int32_t>(lead);
+        RkShell& shell = *fan.data->Connexes().data[0]->Shells().data[0];
+        ASSERT_EQ(RkBrepHealer::SplitNonManifoldEdge(shell, fan.context.GetPointer(), flagged, position, *first,
+                                                     others),
+                  0);
+        EXPECT_TRUE(fan.data->IsManifold(nullptr));
+        for (const auto& wedge : fan.wedges) {
+            ExpectOneVertexPerCorner(wedge, 6);
+            const std::set<RkLoop*> loops = LoopsOf(wedge);
+            for (const CoEdgePtr& coedge : all) {
+                if (loops.count(coedge->GetLoop())) {
+                    ExpectRingOfTwoWithin(coedge, loops);
+                }
+            }
+        }
+        std::set<RkEdge*> edges;
+        for (const CoEdgePtr& coedge : all) {
+            edges.insert(coedge->Edge().GetPointer());
+        }
+        EXPECT_EQ(edges.size(), 3u);
+    }
 }
 
 TEST(BrepHealerManifold, ARingAcrossShellsGetsAnEdgePerShell) {
