@@ -14,6 +14,7 @@
 #include "RkEvaluators/healer/RkBrepHealer.h"
 #include "RkEvaluators/healer/RkFlaggedItems.h"
 #include "RkEvaluators/healer/RkManifoldRepair.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "support/HealerBuilders.h"
 
@@ -486,6 +487,66 @@ TEST(BrepHealerManifold, WhatCannotBeRepairedIsLeftAsItWas) {
         EXPECT_EQ(RkBrepHealer::MakeManifold(*data), -1);
         EXPECT_EQ(Shape(*data), before);
     }
+}
+
+TEST(BrepHealerManifold, TheIndexedWorkListAnswersAsThePlainOne) {
+    // The same mixed sequence of removals by item (present, absent, twice),
+    // removals and clearings by position (past the end too) on both forms:
+    // every answer and every position's item agree after each step.
+    std::vector<VertexPtr> items;
+    for (int k = 0; k < 90; ++k) {
+        items.push_back(VertexPtr(new RkUniqueVertex(Point3(k, 0, 0), 0.0)));
+    }
+    const auto listOf = [&] {
+        RkgArray<RkTopoItemReference> list;
+        for (int k = 0; k < 80; ++k) {
+            RkTopoItemReference reference;
+            reference.item = items[k].GetPointer();
+            list.Append(reference);
+        }
+        return list;
+    };
+    palvex::detail::FlaggedItems plain(listOf(), kPlain), indexed(listOf(), 0);
+    ASSERT_FALSE(plain.Indexed());
+    ASSERT_TRUE(indexed.Indexed());
+    std::uint32_t seed = 12345;
+    const auto next = [&](std::uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int step = 0; step < 200 && plain.Size() > 0; ++step) {
+        SCOPED_TRACE(step);
+        switch (next(4)) {
+            case 0: {
+                // Items beyond the first 80 were never listed.
+                const RkTopoItem* item = items[next(90)].GetPointer();
+                ASSERT_EQ(plain.Remove(item), indexed.Remove(item));
+                break;
+            }
+            case 1: {
+                const std::uint32_t at = next(plain.Size() + 2);
+                plain.RemoveAt(at);
+                indexed.RemoveAt(at);
+                break;
+            }
+            case 2: {
+                const std::uint32_t at = next(plain.Size());
+                plain.ClearAt(at);
+                indexed.ClearAt(at);
+                break;
+            }
+            default:
+                // A cleared slot is found by null like any other item.
+                ASSERT_EQ(plain.Remove(nullptr), indexed.Remove(nullptr));
+                break;
+        }
+        ASSERT_EQ(plain.Size(), indexed.Size());
+        for (std::uint32_t k = 0; k < plain.Size(); ++k) {
+            ASSERT_EQ(plain.At(k), indexed.At(k)) << k;
+        }
+    }
+    EXPECT_THROW(indexed.At(indexed.Size()), RkStrongAssertFailed);
+    EXPECT_THROW(plain.At(plain.Size()), RkStrongAssertFailed);
 }
 
 TEST(BrepHealerManifold, SignedAnglesTurnAboutTheAxis) {
