@@ -16,6 +16,7 @@
 #include "RkEvaluators/healer/RkManifoldRepair.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
+#include "support/BrepSamples.h"
 #include "support/HealerBuilders.h"
 
 namespace {
@@ -486,6 +487,36 @@ TEST(BrepHealerManifold, WhatCannotBeRepairedIsLeftAsItWas) {
         const auto before = Shape(*data);
         EXPECT_EQ(RkBrepHealer::MakeManifold(*data), -1);
         EXPECT_EQ(Shape(*data), before);
+    }
+    {
+        // Three coedges on an edge without curve, their loops without UV
+        // curves: nothing to evaluate the faces' frames at.
+        const BrepPtr data = NonManifoldBody();
+        const auto before = Shape(*data);
+        EXPECT_EQ(RkBrepHealer::MakeManifold(*data), 200);
+        EXPECT_EQ(Shape(*data), before);
+    }
+    {
+        // The coedges handed in lie in no face of the shell given.
+        const TouchingCubes cross = FourFaceCross();
+        const ShellPtr other(new RkShell(1));
+        RkgArray<RkTopoItemReference> none;
+        palvex::detail::FlaggedItems flagged(std::move(none));
+        RkgArray<CoEdgePtr> others;
+        others.Append(cross.spineCoEdges[1]);
+        others.Append(cross.spineCoEdges[2]);
+        std::int32_t position = 0;
+        EXPECT_EQ(RkBrepHealer::SplitNonManifoldEdge(*other, cross.context.GetPointer(), flagged, position,
+                                                     *cross.spineCoEdges[0], others),
+                  200);
+        EXPECT_EQ(position, 0);
+    }
+    {
+        // No context: the walks need one.
+        const TouchingCubes cross = FourFaceCross();
+        const BrepPtr loose(new RkBrepData);
+        loose->AddConnex(cross.data->Connexes().data[0]);
+        EXPECT_THROW(RkBrepHealer::MakeManifold(*loose), RkStrongAssertFailed);
     }
 }
 
