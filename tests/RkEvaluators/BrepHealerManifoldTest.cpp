@@ -444,6 +444,82 @@ TEST(BrepHealerManifold, ConnexesTouchingAtAVertexGetACopyEach) {
     }
 }
 
+// Cubes of their own connexes along the diagonal, each touching the next at
+// one corner.
+struct CubeChain {
+    ContextPtr context{new RkTopoContext};
+    BrepPtr data;
+};
+
+CubeChain MakeCubeChain(int cubes) {
+    CubeChain chain;
+    CubeLattice lattice(true);
+    chain.data = Brep(chain.context, std::initializer_list<ConnexPtr>{});
+    for (int k = 0; k < cubes; ++k) {
+        const ShellPtr shell(new RkShell(1));
+        lattice.AddCube(*shell, k, k, k);
+        EXPECT_EQ(chain.data->AddConnex(Connex({shell})), 0);
+    }
+    return chain;
+}
+
+TEST(BrepHealerManifold, ClosedEdgesKeepOneVertexWhenTheirVertexIsCopied) {
+    // Two connexes, each a disc bounded by one circle (the two coincide)
+    // whose vertex, at both ends, is the same object.
+    for (const std::uint32_t indexFrom : {kPlain, 0u}) {
+        SCOPED_TRACE(indexFrom == 0 ? "indexed" : "plain");
+        const VertexPtr shared(new RkUniqueVertex(Point3(1, 0, 0), 0.0));
+        std::vector<EdgePtr> circles;
+        std::vector<ConnexPtr> connexes;
+        for (int k = 0; k < 2; ++k) {
+            const double height = 0.0;
+            RkgAxis2Placement frame;
+            ASSERT_EQ(frame.Initialize(Point3(0, 0, height), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+            CurvePtr circle;
+            ASSERT_EQ(MakeCircle(frame, 1.0, circle), 0);
+            circles.push_back(EdgePtr(new RkEdge(shared, shared, circle.GetPointer(), Interval(), 0.0)));
+            const FacePtr disc = Face(Plane(height).GetPointer(),
+                                      {Loop({CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, circles.back()))}, 1)});
+            connexes.push_back(Connex({Shell({disc}, 0)}));
+        }
+        const BrepPtr data = Brep(ContextPtr(new RkTopoContext), {connexes[0], connexes[1]});
+        ASSERT_EQ(palvex::detail::MakeManifoldIndexedFrom(*data, indexFrom), 0);
+        EXPECT_TRUE(data->IsManifold(nullptr));
+        for (const EdgePtr& circle : circles) {
+            EXPECT_NE(circle->StartVertex(), shared);
+            EXPECT_EQ(circle->StartVertex(), circle->EndVertex());
+        }
+        EXPECT_NE(circles[0]->StartVertex(), circles[1]->StartVertex());
+    }
+}
+
+TEST(BrepHealerManifold, AClosedEdgeAroundAReplacedVertexMovesBothEnds) {
+    // A face whose loop runs a slit from v to w and back and a circle closed
+    // at v: replacing v around the slit's first coedge reaches the circle,
+    // whose two ends both take the new vertex.
+    const VertexPtr v(new RkUniqueVertex(Point3(1, 0, 0), 0.0)), w(new RkUniqueVertex(Point3(0.5, 0, 0), 0.0));
+    const VertexPtr nv(new RkUniqueVertex(Point3(1, 0, 0), 0.0)), nw(new RkUniqueVertex(Point3(0.5, 0, 0), 0.0));
+    CurvePtr circle;
+    ASSERT_EQ(MakeCircle(RkgAxis2Placement(), 1.0, circle), 0);
+    const EdgePtr round(new RkEdge(v, v, circle.GetPointer(), Interval(), 0.0));
+    const EdgePtr slit(new RkEdge(v, w, Segment(Point3(1, 0, 0), Point3(0.5, 0, 0), 3).GetPointer(), Interval(), 0.0));
+    const CoEdgePtr out(new RkCoEdge(1, nullptr, nullptr, 2, slit));
+    const CoEdgePtr back(new RkCoEdge(0, out.GetPointer(), nullptr, 2, slit));
+    const CoEdgePtr rim(new RkCoEdge(1, nullptr, nullptr, 2, round));
+    const FacePtr face = Face(Plane().GetPointer(), {Loop({rim, out, back}, 1)});
+    const BrepPtr data = Brep(ContextPtr(new RkTopoContext), {face}, 0);
+    // The slit's edge itself stands for the new edge of a split.
+    const EdgePtr split(new RkEdge(nv, nw, slit->Curve().GetPointer(), Interval(), 0.0));
+    (void)out->ClearNeighbours();
+    (void)back->ClearNeighbours();
+    out->AddNeighbour(back.GetPointer());
+    (void)out->ClearEdge();
+    (void)out->SetEdge(split);
+    EXPECT_EQ(RkBrepHealer::ReplaceVerticesAroundCoEdge(*out, v, w, nv, nw), 0);
+    EXPECT_EQ(round->StartVertex(), nv);
+    EXPECT_EQ(round->EndVertex(), nv);
+}
+
 TEST(BrepHealerManifold, PlainAndIndexedRepairsAgreeItemForItem) {
     const auto compare = [](auto build) {
         auto plain = build();
@@ -456,6 +532,11 @@ TEST(BrepHealerManifold, PlainAndIndexedRepairsAgreeItemForItem) {
     compare([] { return TouchingAlongAnEdge(CubeGrouping::TwoShells); });
     compare([] { return TouchingAlongAnEdge(CubeGrouping::TwoConnexes); });
     compare([] { return TwoSolidsTouchingAtAVertex(); });
+    // 39 shared corners: the default form indexes them.
+    compare([] { return MakeCubeChain(40); });
+    CubeChain chain = MakeCubeChain(40);
+    ASSERT_EQ(RkBrepHealer::MakeManifold(*chain.data), 0);
+    EXPECT_TRUE(chain.data->IsManifold(nullptr));
 }
 
 TEST(BrepHealerManifold, WhatCannotBeRepairedIsLeftAsItWas) {

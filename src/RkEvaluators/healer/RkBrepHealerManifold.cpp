@@ -2,6 +2,7 @@
 // shell, by the radial order of their faces; vertices copied per connex.
 
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
@@ -106,6 +107,91 @@ std::int32_t FindShells(const RkConnex::ShellList& shells, FlaggedItems& flagged
         }
         found = true;
         first = s;
+    }
+    return 0;
+}
+
+// Each edge end at the vertex takes the copy; both ends of a closed edge
+// do, so that it keeps one vertex.
+void ReplaceAtEnds(RkEdge& edge, const RkgCountedPtr<RkVertex>& vertex, const RkgCountedPtr<RkVertex>& copy) {
+    const bool atStart = edge.StartVertex() == vertex;
+    if (atStart) {
+        edge.SetStartVertex(copy);
+    }
+    if (edge.EndVertex() == vertex) {
+        edge.SetEndVertex(copy);
+    }
+}
+
+// Every flagged vertex gets a copy per connex, set in the connex's edges. The
+// plain form asks each connex for its edges for every vertex; the indexed
+// one lists once which edges of which connex use each vertex, and copies
+// only for connexes that use it (a copy nothing holds is let go at once in
+// the plain form, so the topology is the same).
+std::int32_t CopySharedVertices(const RkBrepData::ConnexList& connexes, FlaggedItems& flagged) {
+    struct Use {
+        std::uint32_t connex;
+        RkEdge* edge;
+    };
+    std::unordered_map<const RkVertex*, std::vector<Use>> uses;
+    std::vector<RkgArray<RkgCountedPtr<RkEdge>>> edgesOf;
+    if (flagged.Indexed()) {
+        edgesOf.resize(connexes.size);
+        for (std::uint32_t c = 0; c < connexes.size; ++c) {
+            if (const std::int32_t status = connexes.data[c]->GetEdges(edgesOf[c]); status != 0) {
+                return status;
+            }
+            for (std::uint32_t e = 0; e < edgesOf[c].size; ++e) {
+                RkEdge* const edge = edgesOf[c].data[e].GetPointer();
+                const RkVertex* const start = edge->StartVertex().GetPointer();
+                const RkVertex* const end = edge->EndVertex().GetPointer();
+                if (start != nullptr) {
+                    uses[start].push_back({c, edge});
+                }
+                if (end != nullptr && end != start) {
+                    uses[end].push_back({c, edge});
+                }
+            }
+        }
+    }
+    for (std::uint32_t k = 0; k < flagged.Size(); ++k) {
+        RkTopoItem* const item = flagged.At(k);
+        if (item == nullptr || !item->IsOfType(kRkVertexType)) {
+            continue;
+        }
+        const RkgCountedPtr<RkVertex> vertex(static_cast<RkVertex*>(item));
+        flagged.ClearAt(k);
+        if (flagged.Indexed()) {
+            const auto found = uses.find(vertex.GetPointer());
+            if (found == uses.end()) {
+                continue;
+            }
+            const std::vector<Use>& list = found->second;
+            for (std::size_t i = 0; i < list.size();) {
+                RkgCountedPtr<RkVertex> copy;
+                if (const std::int32_t status = CopyVertex(vertex, copy); status != 0) {
+                    return status;
+                }
+                const std::uint32_t connex = list[i].connex;
+                for (; i < list.size() && list[i].connex == connex; ++i) {
+                    ReplaceAtEnds(*list[i].edge, vertex, copy);
+                }
+            }
+            continue;
+        }
+        for (std::uint32_t c = 0; c < connexes.size; ++c) {
+            RkgArray<RkgCountedPtr<RkEdge>> edges;
+            if (const std::int32_t status = connexes.data[c]->GetEdges(edges); status != 0) {
+                return status;
+            }
+            RkgCountedPtr<RkVertex> copy;
+            if (const std::int32_t status = CopyVertex(vertex, copy); status != 0) {
+                return status;
+            }
+            for (std::uint32_t e = 0; e < edges.size; ++e) {
+                ReplaceAtEnds(*edges.data[e], vertex, copy);
+            }
+        }
     }
     return 0;
 }
@@ -277,32 +363,7 @@ std::int32_t MakeManifoldWith(RkBrepData& data, std::uint32_t indexFrom) {
     }
 
     if (anyVertex) {
-        for (std::uint32_t k = 0; k < flagged.Size(); ++k) {
-            RkTopoItem* const item = flagged.At(k);
-            if (item == nullptr || !item->IsOfType(kRkVertexType)) {
-                continue;
-            }
-            const RkgCountedPtr<RkVertex> vertex(static_cast<RkVertex*>(item));
-            flagged.ClearAt(k);
-            for (std::uint32_t c = 0; c < connexes.size; ++c) {
-                RkgArray<RkgCountedPtr<RkEdge>> edges;
-                if (const std::int32_t status = connexes.data[c]->GetEdges(edges); status != 0) {
-                    return status;
-                }
-                RkgCountedPtr<RkVertex> copy;
-                if (const std::int32_t status = CopyVertex(vertex, copy); status != 0) {
-                    return status;
-                }
-                for (std::uint32_t e = 0; e < edges.size; ++e) {
-                    RkEdge& edge = *edges.data[e];
-                    if (edge.StartVertex() == vertex) {
-                        edge.SetStartVertex(copy);
-                    } else if (edge.EndVertex() == vertex) {
-                        edge.SetEndVertex(copy);
-                    }
-                }
-            }
-        }
+        return CopySharedVertices(connexes, flagged);
     }
     return 0;
 }
@@ -352,11 +413,10 @@ std::int32_t RkBrepHealer::ReplaceVerticesAroundCoEdge(RkCoEdge& coedge, const R
         RkgArray<std::uint8_t> flags;
         (void)GetCoEdgesAroundVertex(coedge, side == 1, around, flags);
         for (std::uint32_t i = 0; i < around.size; ++i) {
-            RkCoEdge& x = *around.data[i];
-            if (x.StartVertex() == olds[side]) {
-                x.SetStartVertex(news[side]);
-            } else if (x.EndVertex() == olds[side]) {
-                x.SetEndVertex(news[side]);
+            // Both ends of a closed edge at the vertex move, so that it
+            // keeps one vertex.
+            if (RkEdge* const edge = around.data[i]->Edge().GetPointer()) {
+                ReplaceAtEnds(*edge, olds[side], news[side]);
             }
         }
     }
