@@ -5,7 +5,8 @@
 // - MakeManifold on a checkerboard of cubes whose diagonal neighbours touch
 //   along an edge: 1024 edges of four coedges in one shell ("edges_added":
 //   one per touching edge; "manifold": the test afterwards), with the side
-//   index and with the plain searches.
+//   index and with the plain searches; and on 1000 cubes of their own
+//   connexes touching corner to corner (999 shared vertices), both ways.
 // - RemoveDegenerateEdges on a grid of 9940 edges of which 994 are shorter
 //   than 2.1 times the tolerance ("removed": coedges taken out), beside
 //   ShapeFix_Wire::FixSmall on every face's wire of the same grid
@@ -121,6 +122,47 @@ void BM_MakeManifoldPlainSearches(benchmark::State& state) {
 }
 BENCHMARK(BM_MakeManifold)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeManifoldPlainSearches)->Unit(benchmark::kMillisecond);
+
+// 1000 cubes of their own connexes along the diagonal, each touching the
+// next at a corner: 999 vertices to copy per connex.
+BrepPtr CubeChain() {
+    CubeLattice lattice(true);
+    const BrepPtr data = Brep(ContextPtr(new RkTopoContext), std::initializer_list<ConnexPtr>{});
+    for (int k = 0; k < 1000; ++k) {
+        const ShellPtr shell(new RkShell(1));
+        lattice.AddCube(*shell, k, k, k);
+        (void)data->AddConnex(Connex({shell}));
+    }
+    return data;
+}
+
+void RunVertexChain(benchmark::State& state, std::uint32_t indexFrom) {
+    bool manifold = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BrepPtr chain = CubeChain();
+        state.ResumeTiming();
+        if (palvex::detail::MakeManifoldIndexedFrom(*chain, indexFrom) != 0) {
+            state.SkipWithError("not repaired");
+            return;
+        }
+        state.PauseTiming();
+        manifold = chain->IsManifold(nullptr);
+        chain = BrepPtr();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 999);
+    state.counters["manifold"] = manifold ? 1 : 0;
+}
+
+void BM_MakeManifoldVertexChain(benchmark::State& state) {
+    RunVertexChain(state, palvex::detail::FlaggedItems::kIndexFrom);
+}
+void BM_MakeManifoldVertexChainPlainSearches(benchmark::State& state) {
+    RunVertexChain(state, std::numeric_limits<std::uint32_t>::max());
+}
+BENCHMARK(BM_MakeManifoldVertexChain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeManifoldVertexChainPlainSearches)->Unit(benchmark::kMillisecond);
 
 // --- RemoveDegenerateEdges and ShapeFix_Wire::FixSmall --------------------
 
