@@ -299,6 +299,7 @@ TEST(BrepHealerSwapUV, AFaceThatCannotBeTurnedIsReportedAndLeftTheOthersGoOn) {
     const Row rows[] = {
         {"copy fails", SurfacePtr(new UncopyablePlane), u"Copy Surf Swap UV Failure\n"},
         {"swap fails", SurfacePtr(new UnswappablePlane), u"Swap UV Failure\n"},
+        {"no surface", SurfacePtr(), u"Copy Surf Swap UV Failure\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -308,11 +309,16 @@ TEST(BrepHealerSwapUV, AFaceThatCannotBeTurnedIsReportedAndLeftTheOthersGoOn) {
         const PlanarFace good = ReversedSquareWithHole(DownwardPlane(), 0, 1);
         RkShell& shell = *good.data->Connexes().data[0]->Shells().data[0];
         ASSERT_EQ(shell.AddFace(failing, 0), 0);
+        // A reversed face after the failing one.
+        const SurfacePtr laterPlane = DownwardPlane();
+        const FacePtr later(new RkFace(laterPlane.GetPointer()));
+        later->AddLoop(PolygonLoop(*laterPlane, {Point3(5, 0, 0), Point3(5, 1, 0), Point3(6, 1, 0)}, 0));
+        ASSERT_EQ(shell.AddFace(later, 0), 0);
         const std::vector<Point3> ends = UVEnds(*failing);
 
         EXPECT_EQ(RkBrepHealer::OrientFacesBySwappingUV(*good.data), -1);
         EXPECT_EQ(RecordedErrors::texts(), std::vector<std::u16string>{row.message});
-        // The failing face as it was; the good one turned.
+        // The failing face as it was.
         EXPECT_EQ(shell.FaceOrientations().data[1], 0);
         EXPECT_EQ(failing->Surface(), row.surface);
         EXPECT_EQ(failing->Loops().data[0]->GetOrientationWithSurface(), 0);
@@ -321,8 +327,11 @@ TEST(BrepHealerSwapUV, AFaceThatCannotBeTurnedIsReportedAndLeftTheOthersGoOn) {
             EXPECT_EQ(after[i].x, ends[i].x);
             EXPECT_EQ(after[i].y, ends[i].y);
         }
+        // The faces before and after it turned.
         EXPECT_EQ(shell.FaceOrientations().data[0], 1);
         EXPECT_TRUE(good.face->Surface()->IsUVSwapped());
+        EXPECT_EQ(shell.FaceOrientations().data[2], 1);
+        EXPECT_TRUE(later->Surface()->IsUVSwapped());
     }
 }
 

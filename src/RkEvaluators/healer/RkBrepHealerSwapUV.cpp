@@ -44,9 +44,11 @@ std::int32_t RkBrepHealer::OrientFacesBySwappingUV(RkBrepData& data) {
                 }
                 const RkgCountedPtr<RkFace> face = shell.Faces().data[f];
                 RkFace& target = palvex::detail::NonNull(face.GetPointer());
-                const RkgSurface& surface = palvex::detail::NonNull(target.Surface().GetPointer());
+                // A face without surface has nothing to copy: reported like
+                // a failed copy, so the faces after it are still turned.
+                const RkgSurface* const surface = target.Surface().GetPointer();
                 RkgCountedPtr<RkgSurface> swapped;
-                if (surface.Clone(swapped) != 0 || swapped.IsNull()) {
+                if (surface == nullptr || surface->Clone(swapped) != 0 || swapped.IsNull()) {
                     ReportFailure(u"Copy Surf Swap UV Failure\n");
                     result = -1;
                     continue;
