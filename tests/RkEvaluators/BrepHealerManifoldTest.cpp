@@ -350,6 +350,8 @@ TEST(BrepHealerManifold, ARingAcrossShellsGetsAnEdgePerShell) {
     EXPECT_EQ(spine->StartVertex(), bottom);
     // The cube's edges at both ends now meet the copies.
     ExpectOneVertexPerCorner(cubeFaces);
+    const std::uint32_t check = data->CheckValidity(0);
+    EXPECT_TRUE(check == 0 || check == 6) << check;
 }
 
 TEST(BrepHealerManifold, TwoShellsOfTwoFacesEachEndWithAnEdgeEach) {
@@ -405,6 +407,7 @@ TEST(BrepHealerManifold, EachRingAcrossShellsHasItsOwnNewEdges) {
     }
     EXPECT_NE((*bEdges.begin())->Curve(), (*bEdges.rbegin())->Curve());
     ExpectOneVertexPerCorner(bFaces);
+    EXPECT_EQ(data->CheckValidity(0), 0u);
 }
 
 TEST(BrepHealerManifold, ConnexesTouchingAtAVertexGetACopyEach) {
@@ -432,6 +435,7 @@ TEST(BrepHealerManifold, ConnexesTouchingAtAVertexGetACopyEach) {
             ASSERT_EQ(solids.data->Connexes().data[c]->GetVertices(vertices), 0);
             EXPECT_EQ(vertices.size, 8u);
         }
+        EXPECT_EQ(solids.data->CheckValidity(0), 0u);
     }
     {
         // Cubes of two connexes along an edge: the edge is split per shell
@@ -441,6 +445,7 @@ TEST(BrepHealerManifold, ConnexesTouchingAtAVertexGetACopyEach) {
         EXPECT_TRUE(cubes.data->IsManifold(nullptr));
         ExpectOneVertexPerCorner(cubes.first);
         ExpectOneVertexPerCorner(cubes.second);
+        EXPECT_EQ(cubes.data->CheckValidity(0), 0u);
     }
 }
 
