@@ -125,7 +125,7 @@ public:
     // share gets a copy per connex. 0 when manifold already (nothing
     // changed) or repaired; -1 for a context serving other bodies; else the
     // first failing step's status, its earlier changes kept (the caller
-    // works on a copy).
+    // works on a copy). Without context RkStrongAssertFailed is raised.
     static std::int32_t MakeManifold(RkBrepData& data);
     // The coedges of one shell's edge (others, then the coedge itself
     // appended) ordered around the edge and paired with the radial neighbour
@@ -138,8 +138,9 @@ public:
     static std::int32_t SplitNonManifoldEdge(RkShell& shell, const RkTopoContext* context,
                                              palvex::detail::FlaggedItems& flagged, std::int32_t& position,
                                              RkCoEdge& coedge, RkgArray<RkgCountedPtr<RkCoEdge>>& others);
-    // At each end of the coedge's edge, the coedges around that vertex that
-    // start (else end) at the old vertex take the new one. 0.
+    // At each end of the coedge's edge, the edges of the coedges around that
+    // vertex take the new vertex at every end that held the old one (both
+    // ends of a closed edge). 0.
     static std::int32_t ReplaceVerticesAroundCoEdge(RkCoEdge& coedge, const RkgCountedPtr<RkVertex>& oldStart,
                                                     const RkgCountedPtr<RkVertex>& oldEnd,
                                                     const RkgCountedPtr<RkVertex>& newStart,
