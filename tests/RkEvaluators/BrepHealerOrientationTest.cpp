@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
+#include "support/SessionTest.h"
 #include "support/TopologyBuilders.h"
 
 namespace {
@@ -173,6 +174,83 @@ TEST(BrepHealerOrientation, AContextServingOtherBodiesIsRefused) {
     EXPECT_EQ(RkBrepHealer::InvertLoopOrientations(*cube.data), -1);
     EXPECT_EQ(flipped.GetOrientationWithSurface(), 0);
     EXPECT_FALSE(cube.edges[0]->StartVertex());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace palvex::test;
+
+// The repairs behind behaviour bit 0 derive loop senses with the session's
+// granularity, so these run inside a session.
+class BrepHealerOrientationInSession : public SessionTest {};
+
+std::vector<std::uint8_t> CoEdgeBytes(const SolidFixture& cube) {
+    std::vector<std::uint8_t> bytes;
+    for (const FacePtr& face : cube.faces) {
+        const RkLoop& loop = *face->Loops().data[0];
+        bytes.push_back(loop.GetOrientationWithSurface());
+        for (std::uint32_t k = 0; k < loop.CoEdges().size; ++k) {
+            bytes.push_back(loop.CoEdges().data[k]->GetOrientationWithLoop());
+        }
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> FaceBytes(const SolidFixture& cube) {
+    const RkShell& shell = *cube.data->Connexes().data[0]->Shells().data[0];
+    return std::vector<std::uint8_t>(shell.FaceOrientations().data,
+                                     shell.FaceOrientations().data + shell.FaceOrientations().size);
+}
+
+TEST_F(BrepHealerOrientationInSession, UnknownFaceSensesAreWorkedOutAgainFromTheCoEdges) {
+    // Every face byte undetermined: the check answers 5, the status of a face
+    // of unknown sense, and the orientation pass propagates the senses from
+    // the first face back to the fixture's bytes, with or without bit 0. (A
+    // known face beside unknown ones fails its coedge check with 2 instead,
+    // so only a shell of unknown faces is at 5.)
+    for (const bool withUVCurves : {false, true}) {
+        for (const std::uint8_t behaviour : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "UV " << withUVCurves << ", behaviour " << int(behaviour));
+            const SolidFixture cube = UnitCube(withUVCurves);
+            ASSERT_EQ(cube.data->BuildVertices(), 0);
+            cube.context->SetBehaviour(behaviour);
+            const std::vector<std::uint8_t> faces = FaceBytes(cube), coedges = CoEdgeBytes(cube);
+            RkShell& shell = *cube.data->Connexes().data[0]->Shells().data[0];
+            for (std::uint32_t f = 0; f < 6; ++f) {
+                ASSERT_EQ(shell.SetFace(static_cast<std::int32_t>(f), cube.faces[f], 2), 0);
+            }
+            ASSERT_EQ(cube.data->CheckValidity(0), 5u);
+            EXPECT_EQ(RkBrepHealer::CheckAndRepair(*cube.data), 0);
+            EXPECT_EQ(FaceBytes(cube), faces);
+            EXPECT_EQ(CoEdgeBytes(cube), coedges);
+            EXPECT_EQ(cube.data->CheckValidity(0), 0u);
+        }
+    }
+}
+
+TEST_F(BrepHealerOrientationInSession, UnknownCoEdgeSensesAreNotRepaired) {
+    // A coedge of unknown sense fails its own check (2, not the face status
+    // 5). Without bit 0 that is refused at once; with it the repairing check
+    // runs (inside the session it needs) and the final check still fails.
+    for (const std::uint8_t behaviour : {0, 1}) {
+        SCOPED_TRACE(int(behaviour));
+        const SolidFixture cube = UnitCube(true);
+        ASSERT_EQ(cube.data->BuildVertices(), 0);
+        cube.context->SetBehaviour(behaviour);
+        for (const FacePtr& face : cube.faces) {
+            const RkLoop& loop = *face->Loops().data[0];
+            for (std::uint32_t k = 0; k < loop.CoEdges().size; ++k) {
+                loop.CoEdges().data[k]->SetOrientationWithLoop(2);
+            }
+        }
+        ASSERT_EQ(cube.data->CheckValidity(0), 2u);
+        const std::vector<std::uint8_t> faces = FaceBytes(cube);
+        EXPECT_EQ(RkBrepHealer::CheckAndRepair(*cube.data), -1);
+        EXPECT_EQ(FaceBytes(cube), faces);
+        EXPECT_NE(cube.data->CheckValidity(0), 0u);
+    }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // The static B-rep repairs that work on the library's topology alone: faces
-// on the UV box of a surface, the coedges around a vertex, and the manifold
-// repair the compressed writer asks for (not written yet: a body that is
-// manifold already answers 0, any other 1, so the writer stores it plain).
+// on the UV box of a surface, the coedges around a vertex, curve chains,
+// degenerate edges, vertices and rings, orientations, and the manifold
+// repair the compressed writer asks for.
 
 #include <cstdint>
 
@@ -22,7 +22,14 @@ class RkCoEdge;
 class RkEdge;
 class RkFace;
 class RkLoop;
+class RkShell;
+class RkTopoContext;
+class RkVertex;
 class RkgSurface;
+
+namespace palvex::detail {
+class FlaggedItems;
+}
 
 class PALVEX_API RkBrepHealer {
 public:
@@ -153,7 +160,40 @@ public:
     // (UTF-8, as given): 0, -1 when the file cannot be opened or closed.
     static std::int32_t DumpBrepOrientation(const char* path, const RkBrepData& data);
 
-    // 0 when every coedge of the body is used by one loop; 1 otherwise,
-    // the body unchanged.
-    static std::int32_t MakeManifold(RkBrepData& body);
+    // Non-manifold data made manifold in place: an edge that several shells
+    // use gets one edge per shell (sharing its curve, copies of its
+    // vertices), an edge used by three or more coedges of one shell is split
+    // by the radial order of its faces, and a vertex that several connexes
+    // share gets a copy per connex. 0 when manifold already (nothing
+    // changed) or repaired; -1 for a context serving other bodies; else the
+    // first failing step's status, its earlier changes kept (the caller
+    // works on a copy). Without context RkStrongAssertFailed is raised.
+    static std::int32_t MakeManifold(RkBrepData& data);
+    // The coedges of one shell's edge (others, then the coedge itself
+    // appended) ordered around the edge and paired with the radial neighbour
+    // their face normal turns to; each pair gets a new edge with copies of
+    // the curve and the vertices, the rest keep the edge. Every coedge of
+    // the list leaves the flagged list and the position steps back one. 0;
+    // -1 when no two in-face directions span a plane (nothing changed); 200
+    // for a coedge outside the shell's faces or without any curve to
+    // evaluate; a failing search or evaluation's status.
+    static std::int32_t SplitNonManifoldEdge(RkShell& shell, const RkTopoContext* context,
+                                             palvex::detail::FlaggedItems& flagged, std::int32_t& position,
+                                             RkCoEdge& coedge, RkgArray<RkgCountedPtr<RkCoEdge>>& others);
+    // At each end of the coedge's edge, the edges of the coedges around that
+    // vertex take the new vertex at every end that held the old one (both
+    // ends of a closed edge). 0.
+    static std::int32_t ReplaceVerticesAroundCoEdge(RkCoEdge& coedge, const RkgCountedPtr<RkVertex>& oldStart,
+                                                    const RkgCountedPtr<RkVertex>& oldEnd,
+                                                    const RkgCountedPtr<RkVertex>& newStart,
+                                                    const RkgCountedPtr<RkVertex>& newEnd);
+    // Every face used reversed in its shell (byte 0) gets a copy of its
+    // surface with the parameters exchanged, its stored UV domain, UV
+    // curves and loop bytes (2 stays 2) following, and byte 1: the shape is
+    // unchanged. 0; -1 for a context serving other bodies (nothing done) or
+    // when a surface is missing or could not be copied or swapped (reported
+    // through the error output, that face left as it was, the others
+    // turned); a UV curve another coedge holds too is copied first. Without
+    // context RkStrongAssertFailed is raised.
+    static std::int32_t OrientFacesBySwappingUV(RkBrepData& data);
 };
