@@ -180,6 +180,9 @@ TEST(RkNativeObjectFactoryTest, EveryCsgAndFeatureRowCreatesItsClass) {
     const struct {
         std::uint32_t type;
         RkStep* (*make)();
+        // The class whose constructor it shares, which its kind test names
+        // too (0: none of the table's).
+        std::uint32_t base = 0;
     } rows[] = {
         {1000104, &Make<RkBooleanResult>},
         {1000106, &Make<RkSphere>},
@@ -208,23 +211,23 @@ TEST(RkNativeObjectFactoryTest, EveryCsgAndFeatureRowCreatesItsClass) {
         {1000135, &Make<RkHollow>},
         {1000136, &Make<RkProjectionPrimitive>},
         {1000137, &Make<RkClosePrimitive>},
-        {1000140, &Make<RkVvol>},
+        {1000140, &Make<RkVvol>, 1000117},
         {1000141, &Make<RkSgen>},
-        {1000142, &Make<RkHalfSpaceSolidAgreed>},
+        {1000142, &Make<RkHalfSpaceSolidAgreed>, 1000122},
         {1000143, &Make<RkHalfSpaceSolidWithPoint>},
         {1000144, &Make<RkDirectTransformationPrimitive>},
         {1000203, &Make<RkPrimitiveWithFeatureType>},
         {1000251, &Make<RkFeature>},
-        {1000270, &Make<RkFeatureGroup>},
-        {1000276, &Make<RkFeatureAtomInt>},
-        {1000277, &Make<RkFeatureAtomDouble>},
-        {1000278, &Make<RkFeatureAtomString>},
-        {1000290, &Make<RkFeatureCurve>},
-        {1000291, &Make<RkFeaturePoint>},
-        {1000292, &Make<RkFeatureSurface>},
-        {1000293, &Make<RkFeatureDirection>},
-        {1000294, &Make<RkFeatureCsys>},
-        {1000295, &Make<RkFeatureContour>},
+        {1000270, &Make<RkFeatureGroup>, 1000251},
+        {1000276, &Make<RkFeatureAtomInt>, 1000275},
+        {1000277, &Make<RkFeatureAtomDouble>, 1000275},
+        {1000278, &Make<RkFeatureAtomString>, 1000275},
+        {1000290, &Make<RkFeatureCurve>, 1000289},
+        {1000291, &Make<RkFeaturePoint>, 1000289},
+        {1000292, &Make<RkFeatureSurface>, 1000289},
+        {1000293, &Make<RkFeatureDirection>, 1000289},
+        {1000294, &Make<RkFeatureCsys>, 1000289},
+        {1000295, &Make<RkFeatureContour>, 1000289},
     };
     // Bound to a model file, where an imported solid can name its occurrence.
     const RkgCountedPtr<RkModelFile> model(new RkModelFile());
@@ -244,6 +247,9 @@ TEST(RkNativeObjectFactoryTest, EveryCsgAndFeatureRowCreatesItsClass) {
             EXPECT_EQ(read.status, 0u);
             ASSERT_NE(read.object.GetPointer(), nullptr);
             EXPECT_EQ(read.object->GetType(), row.type);
+            if (row.base != 0) {
+                EXPECT_TRUE(read.object->IsOfType(row.base));
+            }
         }
     }
     // Abstract bases and tree-only classes that the CSG readers know.

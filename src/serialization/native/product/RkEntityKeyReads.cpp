@@ -55,12 +55,10 @@ std::uint32_t RkDeserialization::ReadEntityKey(std::int32_t fileStructureIndex, 
         return 1;
     }
     const std::uint32_t version = GetVersion();
-    if (const RkDeserializationContext* child = table.ChildReadContexts.data[at]; child != nullptr) {
-        RkPRCAllBase* entity =
-            entityIndex <= 0x7FFFFFFF
-                ? const_cast<RkDeserializationContext*>(child)->EntityTable().GetEntityAtIndex(
-                      static_cast<std::int32_t>(entityIndex))
-                : nullptr;
+    if (RkDeserializationContext* child = table.ChildReadContexts.data[at]; child != nullptr) {
+        RkPRCAllBase* entity = entityIndex <= 0x7FFFFFFF
+                                   ? child->EntityTable().GetEntityAtIndex(static_cast<std::int32_t>(entityIndex))
+                                   : nullptr;
         if (entity != nullptr && entity->IsOfType(kRkStepType)) {
             RkKeyBytes own;
             ComputeEntityKey(entity, version, own);
