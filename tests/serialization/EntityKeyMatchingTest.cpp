@@ -410,6 +410,15 @@ TEST(EntityKeyMatching, TheFirstInstanceNamesTheSonsOfLaterInstances) {
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->Identifiers().CadIdentifier, 40u) << "the first instance keeps its own";
     delete record;
+    // No product information anywhere: no modeller type to ask, its own
+    // record.
+    RkgCountedPtr<RkProductOccurence> bare(new RkProductOccurence());
+    bare->SetName(u"bare");
+    bare->GetSpecificBaseData()->Identifiers().CadIdentifier = 77;
+    BuildLegacyOccurrenceRecord(*bare, record);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Identifiers().CadIdentifier, 77u);
+    delete record;
     DeleteLegacyNameMap();
 }
 
