@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "base/RkTypeIds.h"
+#include "geometry/RkSet.h"
 #include "model/RkGeometricSet.h"
 
 namespace {
@@ -39,9 +40,16 @@ void CollectUniqueItems(const RkgArray<RkgCountedPtr<RkRepresentationItem>>& ite
     for (std::uint32_t i = 0; i < items.size; ++i) {
         RkgArray<std::uint32_t> itemPositions;
         RkRepresentationItem* const item = items.data[i].GetPointer();
-        if (item != nullptr && item->IsOfType(kRkGeometricSetType)) {
+        // A geometric set read through the native factory arrives as the set
+        // that stands for it: both name their members.
+        const bool geometricSet = item != nullptr && item->IsOfType(kRkGeometricSetType);
+        if (geometricSet || (item != nullptr && item->IsOfType(kRkSetType))) {
             RkgArray<RkgCountedPtr<RkRepresentationItem>> members;
-            static_cast<RkGeometricSet*>(item)->GetElements(members);
+            if (geometricSet) {
+                static_cast<RkGeometricSet*>(item)->GetElements(members);
+            } else {
+                static_cast<RkSet*>(item)->GetElements(members);
+            }
             for (std::uint32_t m = 0; m < members.size; ++m) {
                 if (members.data[m].GetPointer() != nullptr) {
                     itemPositions.Append(known.PositionOf(members.data[m]));

@@ -95,6 +95,8 @@ bool RkProductInformation::IsFileModified() const {
 
 bool RkProductInformation::IsGeneric() const { return false; }
 
+bool RkProductInformation::IsVersionAtLeast(const RkProductInformation&) const { return false; }
+
 RkOldReaderSpecificAdditionalInfo* RkProductInformation::OldReaderSpecificAdditionalInfo() const { return nullptr; }
 
 RkString RkProductInformation::GetFormatName() const { return RkString(); }

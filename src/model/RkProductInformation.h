@@ -103,6 +103,9 @@ public:
     virtual RkString GetFormatName() const;
     // Slot 27: by reader type (signed), then by file name, case-sensitive.
     virtual std::int32_t Compare(const RkProductInformation& other) const;
+    // Slot 28: this information's source version is not below the other's,
+    // for the same file; only readers that record a version answer true.
+    virtual bool IsVersionAtLeast(const RkProductInformation& other) const;
 
     RkString* GetFileName() noexcept { return &fileName; }
     const RkString* GetFileName() const noexcept { return &fileName; }

@@ -28,6 +28,7 @@
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/native/items/RkNativeCurvesAndSets.h"
+#include "geometry/RkSet.h"
 #include "serialization/core/RkNativeObjectFactory.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
@@ -575,7 +576,7 @@ TEST_F(NativeCurvesAndSets, ASetRoundTripsItsListsAndBox) {
         const Bytes bytes = Written(version, set.Get(), [&](RkSerialization& s) { set->Serialize(s); });
         Reader reader(bytes, version);
         RkgCountedPtr<RkgCountedObjectWithType> read;
-        ASSERT_EQ(CreateObjectFromTypeId(reader.stream, read), 1u);
+        ASSERT_EQ(palvex::detail::CreateObjectFromTypeIdAs(reader.stream, read, false), 1u);
         ExpectSentinel(reader.stream);
         auto* back = dynamic_cast<RkGeometricSet*>(read.GetPointer());
         ASSERT_NE(back, nullptr);
@@ -588,13 +589,14 @@ TEST_F(NativeCurvesAndSets, ASetRoundTripsItsListsAndBox) {
                          Point3(7, 8, 9)));
         EXPECT_EQ(back->Surfaces().size, 0u);
         ASSERT_EQ(back->Entities().size, 1u);
-        const auto* inner = dynamic_cast<RkGeometricSet*>(back->Entities().data[0].Get());
+        // The nested geometric set reads back as the set standing for it,
+        // which has no native record: the set is not written again.
+        const auto* inner = dynamic_cast<RkSet*>(back->Entities().data[0].Get());
         ASSERT_NE(inner, nullptr);
-        ASSERT_EQ(inner->Points().size, 1u);
-        EXPECT_TRUE(Near(*static_cast<RkPoint*>(inner->Points().data[0].Get())->GetPoint(), Point3(4, 5, 6)));
+        ASSERT_EQ(inner->Items().size, 1u);
+        EXPECT_TRUE(Near(*static_cast<RkPoint*>(inner->Items().data[0].Get())->GetPoint(), Point3(4, 5, 6)));
         ASSERT_TRUE(back->IsBoxComputed());
         EXPECT_TRUE(Near(back->BoundingBox().max, Point3(10, 10, 10)));
-        EXPECT_EQ(Written(version, back, [&](RkSerialization& s) { back->Serialize(s); }), bytes);
     }
 }
 
@@ -620,7 +622,7 @@ TEST_F(NativeCurvesAndSets, MembersWithoutARecordTheirReaderTakesAreLeftOut) {
         }
         Reader reader(bytes, version);
         RkgCountedPtr<RkgCountedObjectWithType> read;
-        ASSERT_EQ(CreateObjectFromTypeId(reader.stream, read), 1u);
+        ASSERT_EQ(palvex::detail::CreateObjectFromTypeIdAs(reader.stream, read, false), 1u);
         ExpectSentinel(reader.stream);
         const auto* back = static_cast<RkGeometricSet*>(read.GetPointer());
         EXPECT_EQ(back->Surfaces().size, 0u);
@@ -667,7 +669,7 @@ TEST_F(NativeCurvesAndSets, TheSurfaceListReadsLegacyBrepItemsAsWhatTheyStandFor
             palvex::test::PrcEntityReader reader(bytes, version);
             ASSERT_EQ(ReadTopoItemTableList(reader.context.TopoContexts(), reader.stream), 1);
             RkgCountedPtr<RkgCountedObjectWithType> read;
-            EXPECT_EQ(CreateObjectFromTypeId(reader.stream, read), row.answer);
+            EXPECT_EQ(palvex::detail::CreateObjectFromTypeIdAs(reader.stream, read, false), row.answer);
             if (row.answer == 0) {
                 EXPECT_EQ(reader.Status(), 1u);
                 continue;
@@ -694,11 +696,14 @@ TEST_F(NativeCurvesAndSets, At8227EachMemberIsWrittenWholeInsideACountedList) {
         const char* what;
         std::function<RkRepresentationItem*()> first;
         bool entity;  // in the other-entity list, else in the curve list
+        // A geometric set reads back as the set that stands for it, which
+        // has no native record of its own.
+        bool upgraded;
     } rows[] = {
-        {"curve", [] { return LineCurve(); }, false},
-        {"direction", [&] { return new RkDirection(vector, new double[3]{1, 1, 1}, nullptr); }, false},
-        {"geometric set", [] { return FilledSet().Detach(); }, true},
-        {"point", [] { return new RkPoint(Point3(3, 2, 1)); }, true},
+        {"curve", [] { return LineCurve(); }, false, false},
+        {"direction", [&] { return new RkDirection(vector, new double[3]{1, 1, 1}, nullptr); }, false, false},
+        {"geometric set", [] { return FilledSet().Detach(); }, true, true},
+        {"point", [] { return new RkPoint(Point3(3, 2, 1)); }, true, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -721,12 +726,20 @@ TEST_F(NativeCurvesAndSets, At8227EachMemberIsWrittenWholeInsideACountedList) {
         ExpectSentinel(reader.stream);
         const RkGeometricSet::MemberList& list = row.entity ? back->Entities() : back->Curves();
         ASSERT_EQ(list.size, 2u);
-        EXPECT_EQ(list.data[0]->GetType(), first->GetType());
+        if (row.upgraded) {
+            const auto* standIn = dynamic_cast<const RkSet*>(list.data[0].Get());
+            ASSERT_NE(standIn, nullptr);
+            EXPECT_EQ(standIn->Items().size, 4u);
+        } else {
+            EXPECT_EQ(list.data[0]->GetType(), first->GetType());
+        }
         ASSERT_EQ(list.data[1]->GetType(), kRkCurveType);
         const RkgCurve* geometry = static_cast<RkCurve*>(list.data[1].Get())->GetCurve();
         ASSERT_NE(geometry, nullptr);
         EXPECT_TRUE(Near(static_cast<const RkgLine*>(geometry)->GetOrigin(), Point3(5, 5, 5)));
-        EXPECT_EQ(Written(8227, back.Get(), [&](RkSerialization& s) { back->Serialize(s); }), bytes);
+        if (!row.upgraded) {
+            EXPECT_EQ(Written(8227, back.Get(), [&](RkSerialization& s) { back->Serialize(s); }), bytes);
+        }
     }
 }
 

@@ -66,7 +66,8 @@ struct Read {
 Read ReadBack(const Bits& bits, std::uint32_t version) {
     LegacyCsgReader reader(bits, version);
     Read read;
-    read.answer = CreateObjectFromTypeId(reader.stream, read.object);
+    // The record itself, not the results it stands for.
+    read.answer = palvex::detail::CreateObjectFromTypeIdAs(reader.stream, read.object, false);
     read.status = reader.Status();
     // The entity's table is gone with its read.
     EXPECT_EQ(GetFeatureReadTable(reader.stream), nullptr);
@@ -182,7 +183,8 @@ TEST_F(NativeFeatureEntityTest, OldListsAreConvertedIntoTheEntitysItems) {
     EXPECT_EQ(Xs(read.Entity()->ReferenceItems()), (std::vector<double>{9}));
 
     // The geometric set an entity holds as a result travels whole and comes
-    // back as its members below 4015; from 4015 it stays the set.
+    // back as its members below 4015; from 4015 it stays a set (the one the
+    // factory makes for it).
     const EntityPtr holder(new RkOldFeatureBasedEntity());
     ASSERT_EQ(holder->AddResultItem(group, nullptr), 0u);
     for (const std::uint32_t v : {4014u, 4015u}) {
@@ -194,7 +196,7 @@ TEST_F(NativeFeatureEntityTest, OldListsAreConvertedIntoTheEntitysItems) {
             EXPECT_EQ(Xs(results), (std::vector<double>{5, 6, 7}));
         } else {
             ASSERT_EQ(results.size, 1u);
-            EXPECT_TRUE(results.data[0]->IsOfType(kRkGeometricSetType));
+            EXPECT_TRUE(results.data[0]->IsOfType(kRkSetType));
         }
     }
 }

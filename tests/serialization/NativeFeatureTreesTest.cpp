@@ -141,7 +141,8 @@ struct Read {
 Read ReadBack(const Bits& bits, std::uint32_t version) {
     LegacyCsgReader reader(bits, version);
     Read read;
-    read.answer = CreateObjectFromTypeId(reader.stream, read.object);
+    // The record itself, not the results it stands for.
+    read.answer = palvex::detail::CreateObjectFromTypeIdAs(reader.stream, read.object, false);
     read.status = reader.Status();
     return read;
 }
@@ -249,7 +250,7 @@ TEST_F(NativeFeatureTreesTest, BelowTheTableLayoutAnEntityKeepsItsTreeByValue) {
     LegacyCsgReader reader(bits, version);
     reader.context.EntityTable().KeepEntities = 1;
     RkgCountedPtr<RkgCountedObjectWithType> object;
-    ASSERT_EQ(CreateObjectFromTypeId(reader.stream, object), 1u);
+    ASSERT_EQ(palvex::detail::CreateObjectFromTypeIdAs(reader.stream, object, false), 1u);
     ASSERT_EQ(reader.Status(), 0u);
     const auto* entity = dynamic_cast<const RkOldFeatureBasedEntity*>(object.GetPointer());
     ASSERT_NE(entity, nullptr);

@@ -319,10 +319,11 @@ TEST(RkNativeBaseBlockTest, OldStreamsNumberWrittenAndReadEntitiesForReferences)
             second->SerializeStepData(s);
         });
         if (version < 6300) {
-            // The curve before counts, the plain entity takes the counter
-            // without advancing it.
+            // The curve before counts; the plain entity, which the reader
+            // does not record, gets no index: the counter's value names the
+            // next curve.
             EXPECT_EQ(writer.context.FindWriteIndex(second.GetPointer()), 1);
-            EXPECT_EQ(writer.context.FindWriteIndex(plain.GetPointer()), 1);
+            EXPECT_EQ(writer.context.FindWriteIndex(plain.GetPointer()), -1);
         } else {
             EXPECT_EQ(writer.context.FindWriteIndex(second.GetPointer()), -1);
         }

@@ -224,7 +224,9 @@ TEST(RkNativeProductTest, TargetIndexCarriesTheFileStructureFrom6003) {
         item->PrepareSerialize(writer.context);
         writer.context.EntityTable().PrepareIndices();
         writer.context.EntityTable().EntityCounter = 4;
-        writer.context.EntityTable().SetWriteIndex(0);
+        const std::int32_t position = writer.context.EntityTable().IndexOfObject(target.GetPointer());
+        ASSERT_GE(position, 0);
+        writer.context.EntityTable().SetWriteIndex(static_cast<std::uint32_t>(position));
         const Bytes bytes = writer.Write([&](RkSerialization& s) { item->Serialize(s); });
         EXPECT_EQ(bytes, PlainBits([&](RkgSerialization& o) {
                       o.WriteTypeId(kRkProductRelationshipItemType);
@@ -511,5 +513,97 @@ TEST(RkNativeProductTest, OldNestedLinksBecomeMarkupLinksOfTheirRelationshipUpTo
         ASSERT_NE(converted, nullptr);
         EXPECT_EQ(holder->LinkedItems().size, static_cast<std::uint32_t>(row.depth));
         EXPECT_EQ(item->GetFinalTarget(), innermost.GetPointer());
+    }
+}
+
+// Links are numbered with the entities in the streams that number them
+// (3336 to 6130), so a link names another one read before it; from 6131
+// nothing numbers links and the reference is left out.
+TEST(RkNativeProductTest, ALinksReferenceTravelsByItsWriteIndex) {
+    const struct {
+        std::uint32_t version;
+        bool travels;
+    } rows[] = {{5343, true}, {6130, true}, {6131, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.version);
+        Product product;
+        const auto named = SampleRelationship(product);
+        RkgCountedPtr<RkProductRelationship> naming(
+            new RkProductRelationship(RkgCountedPtr<RkStep>(product.first.GetPointer()), nullptr, nullptr));
+        RkgCountedPtr<RkOldMarkupLinkedItem> link(new RkOldMarkupLinkedItem());
+        RkLinkedItem* const first = named->LinkedItems().data[0].GetPointer();
+        link->SetLinkedEntity(first);
+        naming->AddLinkedItem(RkgCountedPtr<RkLinkedItem>(link.GetPointer()));
+
+        Writer writer(row.version);
+        first->PrepareSerialize(writer.context);
+        link->PrepareSerialize(writer.context);
+        writer.context.EntityTable().PrepareIndices();
+        RkSerialization stream(product.file.GetPointer());
+        const Bytes bytes = palvex::test::SerializedBitsThrough(stream, writer.context, [&](RkSerialization& s) {
+            named->Serialize(s);
+            naming->Serialize(s);
+        });
+
+        Reader reader(bytes, row.version);
+        reader.stream.SetOwner(product.file.GetPointer());
+        reader.context.EntityTable().KeepEntities = 1;
+        RkgCountedPtr<RkProductRelationship> read[2];
+        for (auto& relationship : read) {
+            std::uint32_t typeId = 0;
+            ASSERT_EQ(reader.stream.ReadTypeId(typeId), 1u);
+            relationship = new RkProductRelationship();
+            ASSERT_EQ(relationship->Deserialize(reader.stream), 1u);
+        }
+        EXPECT_EQ(reader.Status(), 0u);
+        ASSERT_EQ(read[0]->LinkedItems().size, 1u);
+        ASSERT_EQ(read[1]->LinkedItems().size, 1u);
+        const RkLinkedItem* readFirst = read[0]->LinkedItems().data[0].GetPointer();
+        const RkLinkedItem* readLink = read[1]->LinkedItems().data[0].GetPointer();
+        EXPECT_EQ(readLink->GetLinkedEntity(), row.travels ? readFirst : nullptr);
+        if (row.travels) {
+            ASSERT_NE(readFirst->GetData(), nullptr);
+            EXPECT_EQ(readFirst->GetData()->GetNameCopy(), RkString(u"link"));
+        }
+    }
+}
+
+// A reference index must name a link read before: another entity, the link
+// itself or nothing fails the read.
+TEST(RkNativeProductTest, AReferenceIndexNamingNoEarlierLinkFailsTheRead) {
+    const auto link = [](std::uint32_t index) {
+        return PlainBits([index](RkgSerialization& o) {
+            o.WriteTypeId(kRkOldMarkupLinkedItemType);
+            o.WriteBoolean(0);  // data
+            o.WriteBoolean(1);  // reference
+            o.WriteUnsignedInteger(index);
+            o.WriteBoolean(0);  // target
+        });
+    };
+    const struct {
+        const char* what;
+        std::uint32_t index;
+        std::uint32_t answer;
+    } rows[] = {
+        {"an earlier link", 1, 1},
+        {"an entity", 0, 0},
+        {"the link itself", 2, 0},
+        {"past the table", 9, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Reader reader(link(row.index), 5343);
+        reader.context.EntityTable().KeepEntities = 1;
+        const RkgCountedPtr<RkStep> entity(new RkStep());
+        const RkgCountedPtr<RkOldMarkupLinkedItem> earlier(new RkOldMarkupLinkedItem());
+        reader.context.EntityTable().AddEntity(RkgCountedPtr<RkPRCAllBase>(entity.GetPointer()));
+        reader.context.EntityTable().AddObject(RkgCountedPtr<RkMemoryManageableObject>(earlier.GetPointer()));
+        RkgCountedPtr<RkLinkedItem> read;
+        EXPECT_EQ(ReadLinkedItemByType(reader.stream, read), row.answer);
+        EXPECT_EQ(reader.Status(), row.answer == 1 ? 0u : 1u);
+        if (row.answer == 1) {
+            EXPECT_EQ(read->GetLinkedEntity(), earlier.GetPointer());
+        }
+        reader.context.EntityTable().Clear();
     }
 }

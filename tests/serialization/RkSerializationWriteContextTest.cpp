@@ -211,10 +211,15 @@ TEST(RkSerializationWriteContextTest, AssignWriteIndexCountsWhatTheReaderRecords
             reader.AddEntityForReferences(entity.GetPointer());
             EXPECT_EQ(table.EntityCounter, reader.EntityTable().GetEntityCount());
         }
+        // A referenced entity has an index only where the reader records it,
+        // and then the index names it.
         const std::int32_t occurrenceIndex = context.FindWriteIndex(entities[3].GetPointer());
-        ASSERT_GE(occurrenceIndex, 0);
-        EXPECT_EQ(reader.EntityTable().GetEntityAtIndex(occurrenceIndex) == entities[3].GetPointer(),
-                  version >= 6131);
+        if (version >= 6131) {
+            ASSERT_GE(occurrenceIndex, 0);
+            EXPECT_EQ(reader.EntityTable().GetEntityAtIndex(occurrenceIndex), entities[3].GetPointer());
+        } else {
+            EXPECT_EQ(occurrenceIndex, -1);
+        }
         // A previous object the reader records gives its position back.
         const std::uint32_t counter = table.EntityCounter;
         context.AssignWriteIndex(entities[7].GetPointer(), entities[0].GetPointer());

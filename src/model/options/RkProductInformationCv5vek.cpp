@@ -86,6 +86,17 @@ bool RkProductInformationCv5vek::IsNotOlderThan(const RkProductInformation& othe
     return VersionMinor >= cv5->VersionMinor;
 }
 
+bool RkProductInformationCv5vek::IsVersionAtLeast(const RkProductInformation& other) const {
+    const auto* const cv5 = palvex::detail::SameReaderAs(*this, &other);
+    if (cv5 == nullptr || !palvex::detail::SameTextNoCase(*GetFileName(), *cv5->GetFileName())) {
+        return false;
+    }
+    if (VersionMajor != cv5->VersionMajor) {
+        return VersionMajor > cv5->VersionMajor;
+    }
+    return VersionMinor >= cv5->VersionMinor;
+}
+
 bool RkProductInformationCv5vek::IsSameAs(const RkProductInformation* first, const RkProductInformation* other,
                                          const void*) const {
     const auto* const firstCv5 = palvex::detail::SameReaderAs(*this, first);

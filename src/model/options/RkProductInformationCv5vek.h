@@ -42,6 +42,9 @@ public:
     bool IsSameAs(const RkProductInformation* first, const RkProductInformation* other,
                   const void* unused) const override;
     bool IsCompatibleWith(const RkProductInformation* other, const void* unused) const override;
+    // The same reader and file (any case), and (major, minor) not below the
+    // other's.
+    bool IsVersionAtLeast(const RkProductInformation& other) const override;
 
     RkString FirstString;
     std::int32_t VersionMajor = 0;

@@ -20,7 +20,7 @@ constexpr std::uint32_t kOccurrenceVersion = 6131;
 
 namespace palvex::detail {
 
-bool IsRecordedForReferences(const RkPRCAllBase& entity, std::uint32_t v) {
+bool IsRecordedForReferences(const RkgCountedObjectWithType& entity, std::uint32_t v) {
     if (entity.IsOfType(kRkRepresentationItemType)) {
         return true;
     }
@@ -45,17 +45,23 @@ void ReadEntityTable::Clear() {
     KeepEntities = 0;
 }
 
-std::uint32_t ReadEntityTable::AddEntity(const RkgCountedPtr<RkPRCAllBase>& entity) { return entities.Append(entity); }
+std::uint32_t ReadEntityTable::AddEntity(const RkgCountedPtr<RkPRCAllBase>& entity) {
+    return entities.Append(RkgCountedPtr<RkMemoryManageableObject>(entity));
+}
+
+std::uint32_t ReadEntityTable::AddObject(const RkgCountedPtr<RkMemoryManageableObject>& object) {
+    return entities.Append(object);
+}
 
 std::uint32_t ReadEntityTable::RecordEntity(const RkgCountedPtr<RkPRCAllBase>& entity,
                                             const RkgCountedPtr<RkPRCAllBase>& key) {
     for (std::uint32_t i = 0; i < entities.size; ++i) {
         if (entities.data[i].GetPointer() == key.GetPointer()) {
-            entities.data[i] = entity;
+            entities.data[i] = entity.GetPointer();
             return i;
         }
     }
-    return entities.Append(entity);
+    return entities.Append(RkgCountedPtr<RkMemoryManageableObject>(entity));
 }
 
 std::uint32_t ReadEntityTable::AddHolder(RkEntityFilterItem* holder) {
@@ -67,9 +73,13 @@ std::uint32_t ReadEntityTable::AddHolder(RkEntityFilterItem* holder) {
     return holders.Append(holder);
 }
 
-RkPRCAllBase* ReadEntityTable::GetEntityAtIndex(std::int32_t index) const {
+RkMemoryManageableObject* ReadEntityTable::GetObjectAtIndex(std::int32_t index) const {
     return index >= 0 && static_cast<std::uint32_t>(index) < entities.size ? entities.data[index].GetPointer()
                                                                            : nullptr;
+}
+
+RkPRCAllBase* ReadEntityTable::GetEntityAtIndex(std::int32_t index) const {
+    return dynamic_cast<RkPRCAllBase*>(GetObjectAtIndex(index));
 }
 
 std::uint32_t ReadEntityTable::ResolveReferences(RkDeserialization& stream) {

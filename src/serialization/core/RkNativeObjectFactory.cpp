@@ -3,6 +3,9 @@
 
 #include "serialization/core/RkNativeObjectFactory.h"
 
+#include <memory>
+#include <new>
+
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkStep.h"
 #include "base/RkTypeIds.h"
@@ -12,6 +15,10 @@
 #include "geometry/RkCurve.h"
 #include "geometry/RkDirection.h"
 #include "geometry/RkPoint.h"
+#include "geometry/RkPolyBrepModel.h"
+#include "geometry/RkSet.h"
+#include "geometry/features/RkCsgSelect.h"
+#include "legacy/csg/RkCsgDefaultConstructors.h"
 #include "model/RkGeometricSet.h"
 #include "legacy/RkOldCsgSolid.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
@@ -109,13 +116,34 @@ constexpr Row kRows[] = {
     {kRkDrawingViewType, &Create<RkDrawingView>},
 };
 
-const Row* FindRow(std::uint32_t typeId) {
-    for (const Row& row : kRows) {
-        if (row.typeId == typeId && row.create != nullptr) {
-            return &row;
+// The CSG nodes, primitives and operations and the feature nodes that the
+// factory creates through the legacy model's one constructor table; the
+// abstract bases and the classes that only live inside a tree are not
+// among them.
+constexpr std::uint32_t kCsgAndFeatureRows[] = {
+    1000104, 1000106, 1000107, 1000108, 1000109, 1000110, 1000111, 1000112, 1000113, 1000114, 1000115, 1000116,
+    1000117, 1000118, 1000119, 1000120, 1000121, 1000124, 1000126, 1000127, 1000128, 1000129, 1000130, 1000134,
+    1000135, 1000136, 1000137, 1000140, 1000141, 1000142, 1000143, 1000144, 1000203, 1000251, 1000270, 1000276,
+    1000277, 1000278, 1000290, 1000291, 1000292, 1000293, 1000294, 1000295,
+};
+
+Creator FindCsgCreator(std::uint32_t typeId) {
+    for (const std::uint32_t listed : kCsgAndFeatureRows) {
+        if (listed == typeId) {
+            const auto* row = palvex::detail::FindCsgConstructor(palvex::detail::CsgFamily::Object, typeId);
+            return row != nullptr ? row->create : nullptr;
         }
     }
     return nullptr;
+}
+
+Creator FindCreator(std::uint32_t typeId) {
+    for (const Row& row : kRows) {
+        if (row.typeId == typeId && row.create != nullptr) {
+            return row.create;
+        }
+    }
+    return FindCsgCreator(typeId);
 }
 
 std::uint32_t Failed(RkDeserialization& stream, std::uint32_t code) {
@@ -151,7 +179,47 @@ std::uint32_t ReplaceLegacyCurve(RkDeserialization& stream, RkCurve& legacy,
     return 1;
 }
 
-// A legacy solid or surface read becomes a B-rep model with its face list.
+void Record(RkDeserialization& stream, RkPRCAllBase* read, RkPRCAllBase* standIn) {
+    if (RkDeserializationContext* context = stream.GetReadContext(); context != nullptr) {
+        context->AddReadEntity(read, standIn);
+    }
+}
+
+// A failed conversion: no object, status 1.
+std::uint32_t ConversionFailed(RkDeserialization& stream, RkgCountedPtr<RkgCountedObjectWithType>& out) {
+    out = nullptr;
+    return Failed(stream, kRkgInputDamaged);
+}
+
+// A feature-based entity stands for its results: references to the entity
+// read resolve to a new empty entity, whose own entry leads to the results,
+// which the read entity hands over.
+std::uint32_t ReplaceFeatureBasedEntity(RkDeserialization& stream, RkOldFeatureBasedEntity& entity,
+                                        RkgCountedPtr<RkgCountedObjectWithType>& out) {
+    const RkgCountedPtr<RkOldFeatureBasedEntity> held(&entity);
+    RkgCountedPtr<RkOldFeatureBasedEntity> standIn(new RkOldFeatureBasedEntity());
+    if (standIn.GetPointer() == nullptr) {
+        return ConversionFailed(stream, out);
+    }
+    Record(stream, &entity, standIn.GetPointer());
+    RkgCountedPtr<RkRepresentationItem> result;
+    entity.GetResultItem(1, 1, result);
+    if (result.GetPointer() == nullptr) {
+        return ConversionFailed(stream, out);
+    }
+    Record(stream, standIn.GetPointer(), result.GetPointer());
+    if (RkDeserializationContext* context = stream.GetReadContext(); context != nullptr) {
+        // The stand-in only names the result: the context keeps it alive.
+        context->HoldFactoryEntity(standIn.GetPointer());
+    }
+    out = result.GetPointer();
+    return 1;
+}
+
+// Legacy items read become their present-day equivalents: solids and
+// surfaces B-rep models with their face lists, faceted items poly B-rep
+// models, feature-based entities their results, geometric sets sets. Each
+// replacement is recorded for the object read.
 std::uint32_t UpgradeLegacyItem(RkDeserialization& stream, RkgCountedPtr<RkgCountedObjectWithType>& out) {
     auto* item = dynamic_cast<RkRepresentationItem*>(out.GetPointer());
     if (item == nullptr) {
@@ -159,21 +227,58 @@ std::uint32_t UpgradeLegacyItem(RkDeserialization& stream, RkgCountedPtr<RkgCoun
     }
     RkBrepModel* created = nullptr;
     RkSpecificBaseData* record = nullptr;
-    const std::uint32_t converted = RkBrepModel::CreateFromOldModel(item, created, record);
+    std::uint32_t converted = RkBrepModel::CreateFromOldModel(item, created, record);
     RkgCountedPtr<RkBrepModel> model(created);
-    if (converted == kNotConverted) {
+    if (converted == 0) {
+        if (model.GetPointer() == nullptr) {
+            return ConversionFailed(stream, out);
+        }
+        Record(stream, item, model.GetPointer());
+        model->BuildFaceReferences(kAllFaces);
+        out = model.GetPointer();
         return 1;
     }
-    if (converted != 0 || model.GetPointer() == nullptr) {
-        out = nullptr;
-        return Failed(stream, kRkgInputDamaged);
+    if (converted == kNotConverted) {
+        RkPolyBrepModel* poly = nullptr;
+        converted = RkPolyBrepModel::CreateFromLegacyItem(item, poly);
+        const RkgCountedPtr<RkPolyBrepModel> polyModel(poly);
+        if (converted == 0) {
+            if (polyModel.GetPointer() == nullptr) {
+                return ConversionFailed(stream, out);
+            }
+            Record(stream, item, polyModel.GetPointer());
+            out = polyModel.GetPointer();
+            return 1;
+        }
+        if (converted == kNotConverted && item->IsOfType(kRkOldFeatureBasedEntityType)) {
+            return ReplaceFeatureBasedEntity(stream, static_cast<RkOldFeatureBasedEntity&>(*item), out);
+        }
+        if (converted == kNotConverted && item->IsOfType(kRkGeometricSetType)) {
+            RkSet* set = nullptr;
+            converted = RkSet::CreateFromEntity(item, set);
+            const RkgCountedPtr<RkSet> made(set);
+            if (converted != 0 || made.GetPointer() == nullptr) {
+                return ConversionFailed(stream, out);
+            }
+            Record(stream, item, made.GetPointer());
+            out = made.GetPointer();
+            return 1;
+        }
     }
-    if (RkDeserializationContext* context = stream.GetReadContext(); context != nullptr) {
-        context->AddReadEntity(item, model.GetPointer());
+    if (converted != kNotConverted) {
+        return ConversionFailed(stream, out);
     }
-    model->BuildFaceReferences(kAllFaces);
-    out = model.GetPointer();
     return 1;
+}
+
+// An old second placement of a CSG operand moves the fields read after it:
+// it applies once the whole object is there.
+void ApplyOldPlacement(RkStep& object, std::uint32_t read) {
+    if (auto* const operand = dynamic_cast<RkCsgBooleanOperand*>(&object)) {
+        if (const std::unique_ptr<RkCartesianTransformation3d> old = operand->TakeOldPlacement(); old && read != 0) {
+            operand->ApplyTransformation(*old);
+        }
+    }
 }
 
 }  // namespace
@@ -210,15 +315,20 @@ std::uint32_t palvex::detail::CreateObjectFromTypeIdAs(RkDeserialization& stream
         out = item.GetPointer();
         return read;
     }
-    const Row* row = FindRow(typeId);
-    if (row == nullptr) {
+    const Creator create = FindCreator(typeId);
+    if (create == nullptr) {
         // Always marked, so that the caller sees the unknown class.
         if (stream.GetInput() != nullptr) {
             stream.GetInput()->SetStatus(kRkgInputDamaged);
         }
         return PALVEX_TRACE_READ();
     }
-    RkStep* object = row->create();
+    RkStep* object = nullptr;
+    try {
+        object = create();
+    } catch (const std::bad_alloc&) {
+        object = nullptr;
+    }
     if (object == nullptr) {
         return Failed(stream, kRkgInputMemory);
     }
@@ -226,7 +336,9 @@ std::uint32_t palvex::detail::CreateObjectFromTypeIdAs(RkDeserialization& stream
     if (object->IsOfType(kRkOldCompositeCurveType) || object->IsOfType(kRkOldPolyLineType)) {
         return ReplaceLegacyCurve(stream, *static_cast<RkCurve*>(object), out);
     }
-    if (object->Deserialize(stream) == 0) {
+    const std::uint32_t read = object->Deserialize(stream);
+    ApplyOldPlacement(*object, read);
+    if (read == 0) {
         return 0;
     }
     return upgradeLegacyItems ? UpgradeLegacyItem(stream, out) : 1;
@@ -234,6 +346,6 @@ std::uint32_t palvex::detail::CreateObjectFromTypeIdAs(RkDeserialization& stream
 
 namespace palvex::detail {
 
-bool IsNativeFactoryType(std::uint32_t typeId) noexcept { return FindRow(typeId) != nullptr; }
+bool IsNativeFactoryType(std::uint32_t typeId) noexcept { return FindCreator(typeId) != nullptr; }
 
 }  // namespace palvex::detail

@@ -123,7 +123,8 @@ void RkSerializationWriteContext::AddReferencedItems(const RkEntityFilterItem& i
     }
 }
 
-std::uint32_t RkSerializationWriteContext::AssignWriteIndex(const RkPRCAllBase* object, const RkPRCAllBase* previous) {
+std::uint32_t RkSerializationWriteContext::AssignWriteIndex(const RkMemoryManageableObject* object,
+                                                           const RkMemoryManageableObject* previous) {
     // The counter follows exactly what the reader records, or every later
     // index would name another entity.
     const std::uint32_t version = GetVersion();
@@ -132,7 +133,9 @@ std::uint32_t RkSerializationWriteContext::AssignWriteIndex(const RkPRCAllBase* 
     if (previous != nullptr && palvex::detail::IsRecordedForReferences(*previous, version)) {
         --entityTable.EntityCounter;
     }
-    if (position >= 0) {
+    // An object the reader does not record has no index: the counter's value
+    // would name the next object the reader records.
+    if (position >= 0 && counts) {
         entityTable.SetWriteIndex(static_cast<std::uint32_t>(position));
     }
     if (counts) {

@@ -116,7 +116,9 @@ public:
     // context exists.
     std::uint32_t RegisterEntity(RkPRCAllBase* object);
     // The position of a new entry, 0xFFFFFFFF when the object is listed.
-    std::uint32_t AddReferencedObject(RkPRCAllBase* object) { return entityTable.AddReferencedObject(object); }
+    std::uint32_t AddReferencedObject(RkMemoryManageableObject* object) {
+        return entityTable.AddReferencedObject(object);
+    }
     // Adds the target of each of the filter item's references.
     void AddReferencedItems(const RkEntityFilterItem& item);
     std::uint32_t AddFilterReference(RkEntityFilterItem* holder, std::uint32_t fileStructureIndex) {
@@ -137,11 +139,13 @@ public:
     // was recorded.
     RkPRCAllBase* FindSubstitute(const RkPRCAllBase* legacy, const RkSpecificBaseData** record = nullptr) const;
     // -1 when absent or not written yet.
-    std::int32_t FindWriteIndex(const RkPRCAllBase* object) const { return entityTable.FindWriteIndex(object); }
+    std::int32_t FindWriteIndex(const RkMemoryManageableObject* object) const {
+        return entityTable.FindWriteIndex(object);
+    }
     // Moves the entity counter past a written object the reader records at
     // this version, giving a referenced one its position. A previous object
     // the reader records takes its place back. Answers 0.
-    std::uint32_t AssignWriteIndex(const RkPRCAllBase* object, const RkPRCAllBase* previous);
+    std::uint32_t AssignWriteIndex(const RkMemoryManageableObject* object, const RkMemoryManageableObject* previous);
 
     WriteEntityTable& EntityTable() noexcept { return entityTable; }
     const WriteEntityTable& EntityTable() const noexcept { return entityTable; }

@@ -23,7 +23,7 @@ void WriteEntityTable::Reset() {
     hasReferences = 0;
 }
 
-std::int32_t WriteEntityTable::IndexOfObject(const RkPRCAllBase* object) const {
+std::int32_t WriteEntityTable::IndexOfObject(const RkMemoryManageableObject* object) const {
     const std::int32_t position = objects.Find(object);
     if (position >= 0 || standIns.size == 0) {
         return position;
@@ -32,9 +32,12 @@ std::int32_t WriteEntityTable::IndexOfObject(const RkPRCAllBase* object) const {
     return standIn >= 0 ? static_cast<std::int32_t>(standInPositions.data[standIn]) : -1;
 }
 
-std::uint32_t WriteEntityTable::AddReferencedObject(const RkPRCAllBase* object) { return objects.AppendUnique(object); }
+std::uint32_t WriteEntityTable::AddReferencedObject(const RkMemoryManageableObject* object) {
+    return objects.AppendUnique(object);
+}
 
-std::uint32_t WriteEntityTable::AddStandIn(const RkPRCAllBase* standIn, const RkPRCAllBase* object) {
+std::uint32_t WriteEntityTable::AddStandIn(const RkMemoryManageableObject* standIn,
+                                           const RkMemoryManageableObject* object) {
     const std::int32_t position = objects.Find(object);
     if (standIn == nullptr || position < 0 || IndexOfObject(standIn) >= 0) {
         return 0xFFFFFFFF;
@@ -70,7 +73,7 @@ std::int32_t WriteEntityTable::SetWriteIndex(std::uint32_t position) {
     return 0;
 }
 
-std::int32_t WriteEntityTable::FindWriteIndex(const RkPRCAllBase* object) const {
+std::int32_t WriteEntityTable::FindWriteIndex(const RkMemoryManageableObject* object) const {
     if (object == nullptr) {
         return -1;
     }

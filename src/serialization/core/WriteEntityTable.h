@@ -1,15 +1,16 @@
 #pragma once
-// The entities that entity filter items name, with the position each gets
+// The entities that entity filter items name (and the linked items that
+// other links refer to), with the position each gets
 // while the entities are written, and the filter items whose references are
 // written at the end, once every position is known.
 
 #include <cstdint>
 
+#include "base/RkPRCAllBase.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 
 class RkEntityFilterItem;
-class RkPRCAllBase;
 class RkSerialization;
 
 class PALVEX_API WriteEntityTable {
@@ -25,11 +26,11 @@ public:
     // Counts and flag back to 0; storage kept.
     void Reset();
     // The new position, 0xFFFFFFFF when the object is listed.
-    std::uint32_t AddReferencedObject(const RkPRCAllBase* object);
+    std::uint32_t AddReferencedObject(const RkMemoryManageableObject* object);
     // `standIn` shares the entry of the listed `object`: an index given to
     // either names both. The shared position, 0xFFFFFFFF when `object` is
     // not listed or `standIn` already is.
-    std::uint32_t AddStandIn(const RkPRCAllBase* standIn, const RkPRCAllBase* object);
+    std::uint32_t AddStandIn(const RkMemoryManageableObject* standIn, const RkMemoryManageableObject* object);
     // The new position, 0xFFFFFFFF when the holder is listed (its file
     // structure index is then not taken).
     std::uint32_t AddHolder(RkEntityFilterItem* holder, std::uint32_t fileStructureIndex);
@@ -39,10 +40,10 @@ public:
     // past the objects.
     std::int32_t SetWriteIndex(std::uint32_t position);
     // -1 for null, an object not referenced, or one not written yet.
-    std::int32_t FindWriteIndex(const RkPRCAllBase* object) const;
+    std::int32_t FindWriteIndex(const RkMemoryManageableObject* object) const;
     // The object's position among the referenced objects (a stand-in's is
     // the entry it shares), -1 when absent.
-    std::int32_t IndexOfObject(const RkPRCAllBase* object) const;
+    std::int32_t IndexOfObject(const RkMemoryManageableObject* object) const;
     // The holders' references, in holder order, as the reader resolves them.
     void WriteReferences(RkSerialization& stream) const;
 
@@ -54,9 +55,9 @@ public:
     std::uint32_t EntityCounter = 0;
 
 private:
-    RkgArray<const RkPRCAllBase*> objects;
+    RkgArray<const RkMemoryManageableObject*> objects;
     // Stand-ins and the positions of the entries they share.
-    RkgArray<const RkPRCAllBase*> standIns;
+    RkgArray<const RkMemoryManageableObject*> standIns;
     RkgArray<std::uint32_t> standInPositions;
     RkgArray<std::uint32_t> writeIndices;
     RkgArray<RkEntityFilterItem*> holders;

@@ -9,6 +9,7 @@
 
 class RkDeserialization;
 class RkOldPureBrep;
+class RkgCountedObjectWithType;
 class RkRepresentationItem;
 
 // A type id (handed to the caller), then the legacy B-rep item of that id:
@@ -26,3 +27,10 @@ PALVEX_API std::uint32_t ReadLegacyBrepItem(RkDeserialization& stream, RkgCounte
 // convert.
 PALVEX_API std::uint32_t DeserializeRepresentationItem(RkDeserialization& stream,
                                                        RkgCountedPtr<RkRepresentationItem>& out);
+
+// One representation item in the own format (`native` set: whatever the
+// native factory reads) or in PRC (a type code and its item). 1 with the
+// object handed out without a reference (count 0: the caller adopts it), or
+// null for an empty record; 0 with `out` null and the place traced.
+PALVEX_API std::uint32_t ReadRepresentationItemObject(RkDeserialization& stream, std::uint8_t native,
+                                                      RkgCountedObjectWithType*& out);

@@ -20,6 +20,7 @@
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
+#include "serialization/core/ReadEntityTable.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/core/SubFileContextGuard.h"
 
@@ -32,6 +33,11 @@ constexpr std::uint32_t kLinkedCountVersion = 4275;
 constexpr std::uint32_t kCadIdentifierVersion = 4350;
 constexpr std::uint32_t kLinkDataVersion = 5343;
 constexpr std::uint32_t kFileStructureIndexVersion = 6003;
+// From this version a link's reference read by index is the link itself;
+// below it a nested link would follow, a form no writer of ours produces.
+constexpr std::uint32_t kReferenceByIndexVersion = 4195;
+// From this version records carry PRC base content and number nothing.
+constexpr std::uint32_t kPrcFormVersion = 6300;
 
 // The pending target index: a base-types entry holding one word.
 constexpr std::uint32_t kBaseTypesEntryType = 12073;
@@ -265,12 +271,22 @@ std::uint32_t RkLinkedItemData::Deserialize(RkDeserialization& stream) { return 
 
 std::uint32_t RkLinkedItem::SerializeContent(RkLinkedItem& item, RkSerialization& stream) {
     RkSerializationWriteContext* context = stream.GetWriteContext();
-    if (stream.GetVersion() >= kLinkDataVersion) {
+    const std::uint32_t version = stream.GetVersion();
+    // Old streams number the links too, so that a later link names this one.
+    if (context != nullptr && context->GetVersion() < kPrcFormVersion && context->EntityTable().HasReferences()) {
+        context->AssignWriteIndex(&item, nullptr);
+    }
+    if (version >= kLinkDataVersion) {
         WriteOptionalLinkData(item, stream);
     }
-    // Links are not entities of the write context's table, so a reference
-    // never has a write index: the writer says so and the reader agrees.
-    stream.WriteBoolean(0);
+    RkMemoryManageableObject* reference = item.GetLinkedEntity();
+    const std::int32_t referenceIndex = reference != nullptr && context != nullptr && version >= kReferenceByIndexVersion
+                                            ? context->FindWriteIndex(reference)
+                                            : -1;
+    stream.WriteBoolean(referenceIndex >= 0 ? 1 : 0);
+    if (referenceIndex >= 0) {
+        stream.WriteUnsignedInteger(static_cast<std::uint32_t>(referenceIndex));
+    }
     WriteTarget(item, stream, context);
     return 1;
 }
@@ -287,6 +303,11 @@ std::uint32_t RkLinkedItem::Deserialize(RkDeserialization& stream) {
     if (version < kTypedLinksVersion) {
         return ReadOldContent(stream, *this, 0);
     }
+    if (RkDeserializationContext* context = stream.GetReadContext();
+        context != nullptr && context->GetVersion() < kPrcFormVersion && context->EntityTable().KeepEntities != 0 &&
+        palvex::detail::IsRecordedForReferences(*this, context->GetVersion())) {
+        context->EntityTable().AddObject(RkgCountedPtr<RkMemoryManageableObject>(this));
+    }
     if (version >= kLinkDataVersion && ReadOptionalLinkData(stream, *this) == 0) {
         return 0;
     }
@@ -299,11 +320,18 @@ std::uint32_t RkLinkedItem::Deserialize(RkDeserialization& stream) {
         if (stream.ReadUnsignedInteger(index) == 0) {
             return Damaged(stream);
         }
-        // Only links may be referenced, and the recorded entities hold none.
-        const RkPRCAllBase* reference = RecordedEntity(stream, index);
-        if (reference == nullptr || !reference->IsOfType(kRkLinkedItemType)) {
+        // Only a link read before may be named; below 4195 a nested link
+        // would follow the index.
+        RkDeserializationContext* context = stream.GetReadContext();
+        RkMemoryManageableObject* reference =
+            context != nullptr && index <= 0x7FFFFFFFu
+                ? context->EntityTable().GetObjectAtIndex(static_cast<std::int32_t>(index))
+                : nullptr;
+        if (reference == nullptr || !reference->IsOfType(kRkLinkedItemType) || reference == this ||
+            version < kReferenceByIndexVersion) {
             return Damaged(stream);
         }
+        SetLinkedEntity(reference);
     }
     return ReadTarget(stream, *this);
 }
@@ -319,6 +347,7 @@ void RkLinkedItem::PrepareSerialize(RkSerializationWriteContext& context) {
         }
         reference->PrepareSerialize(context);
     }
+    context.AddReferencedObject(this);
     if (RkPRCAllBase* target = AsEntity(GetTarget()); target != nullptr) {
         RkSerializationWriteContext* subFile = context.GetLegacySubFileContext();
         (subFile != nullptr ? *subFile : context).AddReferencedObject(target);
