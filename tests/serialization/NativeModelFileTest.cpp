@@ -485,6 +485,13 @@ RkgCountedPtr<RkModelFile> FilledModel() {
     for (const DefinitionPtr& holder : {b, c}) {
         const RkgCountedPtr<RkRepresentationItem> item(new RkCoordinateSystem());
         holder->AddRepresentationItem(item);
+        if (holder == c) {
+            // Placed in a system of its own, which travels in the globals
+            // tables and is named there by its index.
+            // An item does not own its system.
+            static const RkgCountedPtr<RkCoordinateSystem> placing(new RkCoordinateSystem());
+            item->SetCoordinateSystem(placing.GetPointer());
+        }
         RkgCountedPtr<RkFilter> filter(new RkFilter());
         filter->SetName(holder->GetName());
         const RkgCountedPtr<RkPRCAllBase> entity(item.GetPointer());
@@ -528,6 +535,8 @@ TEST_F(NativeModelFileTest, FlatFormsRoundTripAndWriteTheSameBytesAgain) {
         EXPECT_EQ(RkProductDefinition::SonDefinition(*list.data[0]->Sons().data[1]), list.data[2].GetPointer());
         ASSERT_EQ(list.data[1]->RepresentationItems().size, 1u);
         ASSERT_EQ(list.data[2]->RepresentationItems().size, 1u);
+        EXPECT_EQ(list.data[1]->RepresentationItems().data[0]->GetCoordinateSystem(), nullptr);
+        EXPECT_NE(list.data[2]->RepresentationItems().data[0]->GetCoordinateSystem(), nullptr);
         // Every filter names the item it named: the model's own fields, the
         // globals tables and the definitions (not recorded from 6131) took
         // no index before them.
