@@ -1,12 +1,14 @@
 // The model file in the library's own layout: a write and read of 10^4
 // product definitions as a chain and as a flat list, the definition order
-// with scales, and the occurrence records of a tree sharing its parts.
+// with scales, the occurrence records of a tree sharing its parts, and the
+// entity keys of 10^4 items.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkTransformation3d.h"
 #include "model/RkModelFile.h"
 #include "model/RkPartDefinition.h"
@@ -22,6 +24,7 @@
 #include "serialization/core/RkNativeTreeWalks.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/native/product/RkEntityKeyRecords.h"
 #include "support/BenchSession.h"
 
 namespace {
@@ -146,6 +149,27 @@ void TreeRecordsOfSharedParts(benchmark::State& state) {
     state.counters["records"] = static_cast<double>(tree.Records.size);
 }
 BENCHMARK(TreeRecordsOfSharedParts)->Unit(benchmark::kMillisecond);
+
+// The key of each of 10^4 items of a definition, at 6000 (keys/s).
+void EntityKeysOfTenThousandItems(benchmark::State& state) {
+    palvex::bench::EnsureSession();
+    const DefinitionPtr definition(new RkProductDefinition());
+    std::vector<RkRepresentationItem*> items;
+    for (int i = 0; i < kDefinitions; ++i) {
+        const RkgCountedPtr<RkRepresentationItem> item(new RkCoordinateSystem());
+        item->SetName(u"item");
+        definition->AddRepresentationItem(item);
+        items.push_back(item.GetPointer());
+    }
+    for (auto _ : state) {
+        for (RkRepresentationItem* item : items) {
+            RkKeyBytes bytes;
+            benchmark::DoNotOptimize(WriteEntityKey(item, 6000, bytes));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kDefinitions);
+}
+BENCHMARK(EntityKeysOfTenThousandItems)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -46,6 +46,7 @@
 #include "serialization/prc/graphics/RkGlobalsSection.h"
 #include "support/PrcModelFileStreams.h"
 #include "support/SessionTest.h"
+#include "support/TopologyBuilders.h"
 #include "visual/RkFilter.h"
 
 namespace {
@@ -442,11 +443,19 @@ TEST_F(NativeModelFileTest, ProgressRunsOverTwentyStepsAndACancelAfterTheGlobals
     NativeWrite write(5000);
     write.observer = &observer;
     write.logged = true;
+    // The total is the number of topology items the context registered.
+    palvex::test::ContextPtr topo(new RkTopoContext());
+    palvex::test::BrepPtr body = palvex::test::Brep(
+        topo, {palvex::test::Face(nullptr), palvex::test::Face(nullptr), palvex::test::Face(nullptr)});
+    write.context.ContextHelper().RegisterBody(write.context, body.GetPointer(), 1.0, 1.0);
     const Written whole = write.Write(*model);
     EXPECT_EQ(whole.status, 0u);
     EXPECT_EQ(observer.phases, std::vector<std::uint32_t>{2});
     EXPECT_EQ(observer.ranges, std::vector<std::uint32_t>{20});
     EXPECT_EQ(observer.ends, 1);
+    EXPECT_EQ(whole.total, 3u);
+    NativeRead head(whole.bytes, 5000);
+    EXPECT_EQ(ReadHead(head).total, 3);
 
     Observer cancelled;
     cancelled.cancel = 1;
@@ -1016,4 +1025,27 @@ TEST_F(NativeModelFileTest, AnOldFormFileLoadsThroughTheFileLoad) {
     EXPECT_EQ(loaded->ProductOccurences().data[0]->Sons().size, 2u);
     std::remove(path.c_str());
     Unlink(*model);
+}
+
+TEST_F(NativeModelFileTest, WithASubFileTableFrom6003OnlyDefinitionsWrittenHereAreCounted) {
+    const DefinitionPtr plain = Definition(u"plain");
+    const DefinitionPtr reference = Definition(u"reference");
+    // A reference definition whose real one is nowhere.
+    reference->Status().flags = 2;
+    RkgCountedPtr<RkModelFile> model = Model({plain, reference});
+    for (const std::uint32_t version : {6002u, 6003u}) {
+        SCOPED_TRACE(version);
+        SubFileTable table;
+        NativeWrite write(version);
+        write.context.FileInfo().LegacySubFileTable = &table;
+        // With a table the caller prepares the model itself.
+        model->PrepareSerialize(write.context);
+        const Written written = write.Write(*model);
+        ASSERT_EQ(written.status, 0u);
+        NativeRead reader(written.bytes, version);
+        ASSERT_TRUE(ReadHead(reader).read);
+        std::uint32_t n = 0;
+        ASSERT_EQ(reader.stream.ReadUnsignedInteger(n), 1u);
+        EXPECT_EQ(n, version >= 6003 ? 1u : 2u);
+    }
 }
