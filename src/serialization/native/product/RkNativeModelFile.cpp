@@ -150,6 +150,12 @@ std::int32_t OrderOf(const RkProductDefinitionList& list, RkgArray<std::uint32_t
 void PrepareNativeModel(RkModelFile& model, RkSerializationWriteContext& context) {
     RkModelFile::FilterList& filters = model.Filters();
     if (FormRootCount(model, context.GetVersion()) == 0) {
+        // The filters' entities first: they take their index as written.
+        for (std::uint32_t i = 0; i < filters.size; ++i) {
+            if (filters.data[i]) {
+                context.AddReferencedItems(filters.data[i]->entityItem);
+            }
+        }
         RkProductDefinitionList& definitions = model.ProductDefinitions();
         RkgArray<std::uint32_t> order;
         if (context.ProductDefinitionOrder != nullptr) {
@@ -162,7 +168,6 @@ void PrepareNativeModel(RkModelFile& model, RkSerializationWriteContext& context
                 definitions.data[order.data[k]]->PrepareSerialize(context);
             }
         }
-        // A filter's preparation enters the entities its entity item names.
         for (std::uint32_t i = 0; i < filters.size; ++i) {
             if (filters.data[i]) {
                 filters.data[i]->PrepareSerialize(context);
