@@ -21,6 +21,8 @@
 #include "rkgeom/core/RkgOwnedPtr.h"
 
 class RkDeserialization;
+class RkSerialization;
+class RkSerializationWriteContext;
 class RkInfoLoadFile;
 
 // Destruction breaks every cycle the structure forms: definitions lose their
@@ -54,8 +56,16 @@ public:
     void WritePRC(RkSerialization& stream) override;
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // Slot 16: the native preparation below 6300 (definitions in their
+    // write order, or the occurrence records of the product tree, then the
+    // filters); from 6300 the PRC preparation of the file-structure records.
+    void PrepareSerialize(RkSerializationWriteContext& context) override;
     // Slot 17: the model-file writer entry.
     virtual std::uint32_t Write(void* argument);
+    // Slot 18: the model in the native layout below 6300; from 6300 the PRC
+    // file, unless the serializer delays B-rep data (the serving side's
+    // stream stays native). Failures show in the output status.
+    virtual void Serialize(RkSerialization& stream);
 
     // Slot 20.
     virtual void SetNameOrDefault(const RkString& name);
@@ -151,8 +161,8 @@ public:
                                                                    bool* modified);
     virtual RkgCountedPtr<RkProductOccurence> FindProductOccurenceByFileName(const RkString& fileName,
                                                                              bool* modified);
-    // The model read of a PRC stream; it comes with the model-file reader,
-    // until then 0 (nothing read).
+    // Slot 19: a PRC stream through ReadPRC, any other in the native layout.
+    // 1, or 0 with the input status set; what was read stays.
     virtual std::uint32_t Deserialize(RkDeserialization& stream);
 
     // The product definitions that hold no representation item, in order,

@@ -375,7 +375,7 @@ TEST_F(LegacyGlobalsTablesTest, TheRecordFlagIsBackAfterTheWrite) {
             writer.context.AddReferencedObject(entity.GetPointer());
         }
         writer.Write([&](RkSerialization& s) { WriteLegacyGlobalsTables(writer.context, s, false); });
-        EXPECT_EQ(writer.context.RecordWrittenEntities, flag);
+        EXPECT_EQ(writer.context.RecordsWrittenEntities(), flag != 0);
     }
 }
 

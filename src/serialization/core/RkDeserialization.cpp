@@ -239,7 +239,7 @@ std::uint32_t RkDeserialization::InheritFrom(const RkDeserialization& other, RkD
     // Streams over one input read one file: they share where it stands. A
     // sub-file's stream keeps its own, so that its failure is not the parent's.
     place = other.GetInput() == GetInput() ? other.place : &ownPlace;
-    SpareFlag = other.SpareFlag;
+    NoStructureBuild = other.NoStructureBuild;
     readContext = context;
     return 1;
 }

@@ -274,7 +274,9 @@ public:
     std::uint32_t ReadEntityKey(std::int32_t fileStructureIndex, std::uint32_t entityIndex,
                                 RkgCountedPtr<RkPRCAllBase>& out);
 
-    std::uint8_t SpareFlag = 0;
+    // Set: the native model-file reader of streams below 6131 leaves the
+    // product occurrences unbuilt from the product definitions.
+    std::uint8_t NoStructureBuild = 0;
     SchemaRunBounds SchemaBounds;
     // The part of a tessellation stream being read, set by the reader of the
     // tessellation parameters; looked at only when IsTessDeserialization.

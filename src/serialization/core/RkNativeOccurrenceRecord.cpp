@@ -74,19 +74,24 @@ void WriteNativeOccurrenceRecord(const RkNativeOccurrenceRecord& record, RkSeria
     }
 }
 
-void PrepareNativeOccurrenceRecord(const RkNativeOccurrenceRecord& record, RkSerialization& stream) {
+void PrepareNativeOccurrenceRecord(const RkNativeOccurrenceRecord& record, RkSerializationWriteContext& context) {
     RkProductOccurence* occurrence = record.Occurrence.GetPointer();
-    RkSerializationWriteContext* context = stream.GetWriteContext();
-    if (occurrence == nullptr || context == nullptr) {
+    if (occurrence == nullptr) {
         return;
     }
     if (record.OwnPart != 0) {
         RkPartDefinition* part = occurrence->GetEffectivePartDefinition().GetPointer();
         if (part != nullptr) {
-            part->PrepareSerialize(*context);
+            part->PrepareSerialize(context);
         }
     }
-    occurrence->PrepareSerialize(*context);
+    occurrence->PrepareSerialize(context);
+}
+
+void PrepareNativeOccurrenceRecord(const RkNativeOccurrenceRecord& record, RkSerialization& stream) {
+    if (RkSerializationWriteContext* const context = stream.GetWriteContext()) {
+        PrepareNativeOccurrenceRecord(record, *context);
+    }
 }
 
 int ReadNativeOccurrenceRecord(RkNativeOccurrenceRecord& record, RkDeserialization& stream) {

@@ -14,6 +14,7 @@
 
 class RkDeserialization;
 class RkSerialization;
+class RkSerializationWriteContext;
 
 class PALVEX_API RkNativeOccurrenceRecord {
 public:
@@ -51,6 +52,9 @@ PALVEX_API void DestroyNativeProductTreeTables(RkNativeProductTreeTables& tables
 // entity behind its type id.
 PALVEX_API void WriteNativeOccurrenceRecord(const RkNativeOccurrenceRecord& record, RkSerialization& stream);
 // The native preparation of the own part definition, then of the occurrence.
+PALVEX_API void PrepareNativeOccurrenceRecord(const RkNativeOccurrenceRecord& record,
+                                              RkSerializationWriteContext& context);
+// The same in the stream's write context; nothing without one.
 PALVEX_API void PrepareNativeOccurrenceRecord(const RkNativeOccurrenceRecord& record, RkSerialization& stream);
 // Reads a record back and, when the occurrence reads, links it to the
 // occurrences of the read context's native table. 1, or 0 after a trace

@@ -218,8 +218,13 @@ public:
     // Entities are written as item blocks, each on its own.
     bool ItemBlockMode = false;
     // While set, native entity writes below 6300 record each entity in the
-    // written-entity table.
-    std::uint8_t RecordWrittenEntities = 0;
+    // written-entity table. One byte, the table's: the preparation of its
+    // indices sets it, and whatever clears it numbers nothing meanwhile.
+    bool RecordsWrittenEntities() const noexcept { return entityTable.HasReferences(); }
+    void SetRecordWrittenEntities(bool on) noexcept { entityTable.SetRecording(on); }
+    // The order of the model's product definitions a native model-file write
+    // lends its preparation for the time of the write; null otherwise.
+    const RkgArray<std::uint32_t>* ProductDefinitionOrder = nullptr;
     // Set: drawing records leave out their child lists and their blocks'
     // markups. The library itself never sets it.
     std::uint8_t ShortMode = 0;

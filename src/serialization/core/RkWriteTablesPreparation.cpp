@@ -5,7 +5,7 @@
 void PrepareWriteTables(RkSerializationWriteContext& context) {
     context.PrepareHatchingLineStyles();
     if (context.GetVersion() < RkSerializationFileInfo::kCurrentFormVersion) {
-        context.RecordWrittenEntities = context.EntityTable().GetObjectCount() != 0 ? 1 : 0;
+        context.SetRecordWrittenEntities(context.EntityTable().GetObjectCount() != 0);
     }
 }
 

@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "base/RkTypeIds.h"
 #include "base/runtime/RkModule.h"
+#include "model/RkProductDefinition.h"
 #include "model/options/RkInfoFastCheck.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "model/options/RkReadParameters.h"
@@ -284,8 +286,23 @@ std::int32_t SubFileTable::IndexOfObject(RkgCountedPtr<RkPRCAllBase> object) con
 }
 
 RkSerializationWriteContext* SubFileTable::FindSubFileContext(RkgCountedPtr<RkPRCAllBase> entity) const {
+    // The main object is written in the file itself, in no sub-file.
+    if (!entity || SameCountedObject(Owner, entity)) {
+        return nullptr;
+    }
+    // A definition whose content lives in its sons is written where its
+    // first unsplit definition is.
+    if (entity->IsOfType(kRkProductDefinitionType)) {
+        auto* definition = static_cast<RkProductDefinition*>(entity.GetPointer());
+        if ((definition->Status().flags & RkProductStatus::kInternalFlag) != 0) {
+            entity = RkgCountedPtr<RkPRCAllBase>(definition->FirstUnsplitDefinition());
+            if (!entity) {
+                return nullptr;
+            }
+        }
+    }
     // Entry i is written in the i-th sub-file context.
-    const std::int32_t at = entity ? IndexOfObject(entity) : -1;
+    const std::int32_t at = IndexOfObject(entity);
     return at >= 0 && static_cast<std::uint32_t>(at) < WriteContexts.size ? WriteContexts.data[at] : nullptr;
 }
 

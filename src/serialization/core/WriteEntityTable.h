@@ -49,7 +49,16 @@ public:
 
     std::uint32_t GetObjectCount() const noexcept { return objects.size; }
     std::uint32_t GetHolderCount() const noexcept { return holders.size; }
+    // Whether written entities take indices: set by PrepareIndices when some
+    // object is referenced.
     bool HasReferences() const noexcept { return hasReferences != 0; }
+    void SetRecording(bool on) noexcept { hasReferences = on ? 1 : 0; }
+    // The holders and their file-structure indices dropped (storage kept):
+    // the holders' writes list them again in write order.
+    void ClearHolders() noexcept {
+        holders.size = 0;
+        holderFileStructures.size = 0;
+    }
 
     // The position the next written entity has in the reader's table.
     std::uint32_t EntityCounter = 0;

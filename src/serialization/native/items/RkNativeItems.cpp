@@ -188,7 +188,8 @@ std::uint32_t palvex::detail::SerializeItemDataAs(RkRepresentationItem& item, Rk
     RkCoordinateSystem* const system = item.GetCoordinateSystem();
     stream.WriteBoolean(system != nullptr ? 1 : 0);
     if (system != nullptr) {
-        const std::int32_t index = context != nullptr ? context->PreparedObjectIndex(system) : -1;
+        // The reader finds a system by its index in the globals tables' list.
+        const std::int32_t index = context != nullptr ? context->CoordinateSystemIndex(system) : -1;
         stream.WriteInteger(index);
         if (index == -1) {
             system->SerializeContent(stream);
@@ -209,7 +210,7 @@ std::uint32_t palvex::detail::SerializeItemDataAs(RkRepresentationItem& item, Rk
 void palvex::detail::PrepareItemDataAs(RkRepresentationItem& item, RkSerializationWriteContext& context,
                                        std::uint32_t recordPrcType) {
     PrepareStepDataAs(item, context, recordPrcType);
-    context.PrepareOnce(item.GetCoordinateSystem());
+    context.AddCoordinateSystem(item.GetCoordinateSystem());
     if (!WritesTessellation(item, context.FileInfo().AlwaysWriteTessellation())) {
         return;
     }

@@ -16,6 +16,7 @@
 #include "model/structure/RkVisitMarks.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "rkgeom/stream/RkgDeserialization.h"
+#include "serialization/core/LegacySubFileQueries.h"
 #include "serialization/core/ProductStatusRecord.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
@@ -83,28 +84,25 @@ bool ContinuesAfterItemBlocks(std::uint32_t version, const RkProductInformation*
            (version < kItemBlocksFlagFrom || FirstValueFlag(information));
 }
 
-const SubFileTable* LegacyTable(const RkSerialization& stream) {
+// Counted pointers to an object nothing holds would delete it when they go:
+// such an object is in no table.
+bool IsHeld(const RkProductDefinition& definition) { return definition.GetReferenceCount() != 0; }
+
+const RkSerializationFileInfo* FileInfoOf(const RkSerialization& stream) {
     const RkSerializationWriteContext* context = stream.GetWriteContext();
-    return context != nullptr ? static_cast<const SubFileTable*>(context->FileInfo().LegacySubFileTable) : nullptr;
+    return context != nullptr ? &context->FileInfo() : nullptr;
 }
 
 // The name of the sub-file that stores the definition when that is another
 // sub-file than the one being written; false otherwise (never for the
 // table's main object).
-// Counted pointers to an object nothing holds would delete it when they go:
-// such an object is in no table.
-bool IsHeld(const RkProductDefinition& definition) { return definition.GetReferenceCount() != 0; }
-
 bool FindLegacySubFile(const RkSerialization& stream, RkProductDefinition& definition, RkString& name) {
-    const SubFileTable* table = LegacyTable(stream);
-    if (table == nullptr || !IsHeld(definition)) {
+    const RkSerializationFileInfo* info = FileInfoOf(stream);
+    if (info == nullptr || !IsExternalProductDefinition(*info, &definition, &name)) {
         return false;
     }
-    const RkgCountedPtr<RkPRCAllBase> entity(&definition);
-    if (!table->GetSubFileName(entity, &name)) {
-        return false;
-    }
-    return table->FindSubFileContext(entity) != table->CurrentWriteContext;
+    const auto* table = static_cast<const SubFileTable*>(info->LegacySubFileTable);
+    return table->FindSubFileContext(RkgCountedPtr<RkPRCAllBase>(&definition)) != table->CurrentWriteContext;
 }
 
 // Pointer identity, from the first element.
@@ -119,8 +117,8 @@ bool IsListed(RkModelFile& file, const RkProductDefinition& definition) {
 }
 
 bool IsLegacyMainObject(const RkSerialization& stream, const RkProductDefinition& definition) {
-    const SubFileTable* table = LegacyTable(stream);
-    return table != nullptr && table->Owner.GetPointer() == &definition;
+    const RkSerializationFileInfo* info = FileInfoOf(stream);
+    return info != nullptr && ::IsLegacyMainObject(*info, &definition);
 }
 
 // The sons that are definitions, with their positions in the model file.

@@ -20,6 +20,7 @@
 #include "geometry/references/RkStepExtendedEntityReference.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
+#include "serialization/native/product/NativeBaseCarrier.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
@@ -76,9 +77,9 @@ void WriteValues(RkSerialization& stream, const RkgArray<std::uint32_t>& values)
     }
 }
 
-// A new entity holding the base's name and identifiers (a record only when
-// one of them is set) and a copy of its attributes.
-RkgCountedPtr<RkStep> StepCarrying(const RkPRCBase& base) {
+}  // namespace
+
+RkgCountedPtr<RkStep> palvex::detail::StepCarrying(const RkPRCBase& base) {
     const RkgCountedPtr<RkStep> step(new RkStep());
     if (base.HasName() || base.Identifiers() != RkIdentifierTriple{}) {
         step->SetSpecificBaseData(new RkSpecificBaseData(base));
@@ -88,8 +89,6 @@ RkgCountedPtr<RkStep> StepCarrying(const RkPRCBase& base) {
     }
     return step;
 }
-
-}  // namespace
 
 // ---- Entity references
 
@@ -371,7 +370,7 @@ std::uint32_t RkFilter::Serialize(RkSerialization& stream) {
     const std::uint32_t version = stream.GetVersion();
     // The base block carries name, identifiers and attributes, as the
     // reader's temporary entity takes them.
-    const RkgCountedPtr<RkStep> base = StepCarrying(*this);
+    const RkgCountedPtr<RkStep> base = palvex::detail::StepCarrying(*this);
     base->SerializeStepData(stream);
     if (version < kFilterNameInBaseVersion) {
         stream.WriteWideString(GetName());

@@ -55,16 +55,16 @@ constexpr double kCoordinateSystemTolerance = 1e-12;
 class RecordFlagScope {
 public:
     explicit RecordFlagScope(RkSerializationWriteContext& context)
-        : context(context), saved(context.RecordWrittenEntities) {
-        context.RecordWrittenEntities = 0;
+        : context(context), saved(context.RecordsWrittenEntities()) {
+        context.SetRecordWrittenEntities(false);
     }
     RecordFlagScope(const RecordFlagScope&) = delete;
     RecordFlagScope& operator=(const RecordFlagScope&) = delete;
-    ~RecordFlagScope() { context.RecordWrittenEntities = saved; }
+    ~RecordFlagScope() { context.SetRecordWrittenEntities(saved); }
 
 private:
     RkSerializationWriteContext& context;
-    std::uint8_t saved;
+    bool saved;
 };
 
 void WriteLinePatterns(RkSerialization& stream, const RkLinePatternTable& table) {

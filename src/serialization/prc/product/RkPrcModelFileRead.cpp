@@ -21,6 +21,7 @@
 #include "serialization/core/RkProductInformationRecords.h"
 #include "serialization/prc/product/RkFileStructureSections.h"
 #include "serialization/prc/product/RkPrcModelFile.h"
+#include "serialization/native/product/RkNativeModelFile.h"
 #include "serialization/prc/product/RkPrcProductOccurrence.h"
 
 namespace {
@@ -313,13 +314,10 @@ std::uint32_t RkModelFile::ReadPRC(RkDeserialization& stream) {
 }
 
 // One entry for every stream a model file is read from: the format query of
-// the input chooses. The native model-file stream has no reader yet; it fails
-// as damaged, with its report, so a load never takes it for a model.
+// the input chooses between the PRC file and the native layout.
 std::uint32_t RkModelFile::Deserialize(RkDeserialization& stream) {
-    const RkgInputBuffer* const input = stream.GetInput();
-    if (input != nullptr && input->IsCurrentFormat()) {
+    if (palvex::detail::IsPrcModelFileStream(stream)) {
         return ReadPRC(stream);
     }
-    TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__), "native model-file stream not read");
-    return Corrupted(stream);
+    return palvex::detail::ReadNativeModelFile(stream, *this);
 }
