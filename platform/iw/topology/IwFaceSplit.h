@@ -1,0 +1,60 @@
+#pragma once
+// Cutting toolkit faces whose surface closes on itself, and the snapshot of
+// a face that undoes a cut.
+
+#include <cstdint>
+
+#include "iw/core/IwTA.h"
+#include "iw/topology/IwBrep.h"
+#include "rkgeom/core/RkgDefs.h"
+
+// The seven maps of a snapshot, each from an item of the B-rep to its copy:
+// face, face-uses, loops, loop-uses, edge-uses, edges, vertices.
+struct PALVEX_API IwFaceSnapshotMaps {
+    IwMapPtrToPtr faces, faceuses, loops, loopuses, edgeuses, edges, vertices;
+};
+
+// A copy of the face with its loops, uses, edges and vertices, held in a
+// B-rep of its own.
+class PALVEX_API IwFaceSnapshot {
+public:
+    ~IwFaceSnapshot();
+    IwBrep* GetHolder() const noexcept { return holder; }
+    IwFace* GetCopy() const noexcept { return copy; }
+
+private:
+    friend IwFaceSnapshot* SnapshotIwFace(IwFace*, IwFaceSnapshotMaps&);
+    friend std::uint32_t RestoreIwFaceSnapshot(IwFaceSnapshot*, std::uint32_t, std::uint32_t, IwFaceSnapshotMaps&,
+                                               IwFace*&, bool&);
+    IwBrep* holder = nullptr;
+    IwFace* copy = nullptr;
+    // The B-rep's face list, edge list and vertex list when the snapshot
+    // was taken.
+    IwTA<IwFace*> faces;
+    IwTA<IwEdge*> edges;
+    IwTA<IwVertex*> vertices;
+    IwBrep* brep = nullptr;
+};
+
+// Cuts the face along iso-curves at the seam of each direction in which its
+// surface closes within the face's domain, and at the middle there too with
+// splitAtMiddle. A size hint (a length in model units) asks for one more cut
+// per hint-sized span of the face along that direction, at most 4 in all.
+// The new faces are appended to the array with a copy of the face's
+// attribute 106. 1001 when the face has no surface.
+PALVEX_API std::uint32_t SplitClosedIwFace(IwContext* context, double tolerance, IwFace* face,
+                                           IwTA<IwFace*>& newFaces, bool splitAtMiddle, const double* sizeHint);
+
+// A snapshot of the face; null when it cannot be made.
+PALVEX_API IwFaceSnapshot* SnapshotIwFace(IwFace* face, IwFaceSnapshotMaps& maps);
+// Undoes a cut made after the snapshot. With the B-rep's composite counts as
+// they were (both unchanged) and no face or edge added since, replaced is
+// false and nothing changes; otherwise the pieces the cut left are taken
+// out, the snapshot's copy takes the face's place (face then names it) and
+// replaced is true. 1001 when it cannot.
+PALVEX_API std::uint32_t RestoreIwFaceSnapshot(IwFaceSnapshot* snapshot, std::uint32_t cedgeCount,
+                                               std::uint32_t cfaceCount, IwFaceSnapshotMaps& maps, IwFace*& face,
+                                               bool& replaced);
+// Destroys the copies the snapshot holds and empties the maps; the
+// snapshot object stays the caller's to delete.
+PALVEX_API std::uint32_t DiscardIwFaceSnapshot(IwFaceSnapshot* snapshot, IwFaceSnapshotMaps& maps, bool keep);
