@@ -302,9 +302,14 @@ std::uint32_t IwBrep::CloseLoop(IwLoop* loop) {
         if (endOfUse != nullptr && startOfNext != nullptr && endOfUse != startOfNext) status = 1001;
         if (corner == nullptr) {
             // A corner no one named: at the end of the use's curve, else at
-            // the start of the next one's.
-            IwVector3d p{0, 0, 0};
-            if (use->EvaluateEndPoint(false, true, p) != 1000) following->EvaluateEndPoint(false, false, p);
+            // the start of the next one's. Curve ends that do not meet leave
+            // the loop open.
+            IwVector3d p{0, 0, 0}, q{0, 0, 0};
+            const bool hasP = use->EvaluateEndPoint(false, true, p) == 1000;
+            const bool hasQ = following->EvaluateEndPoint(false, false, q) == 1000;
+            if (!hasP) p = q;
+            const double allowed = std::max(use->GetEdge()->GetTolerance(), following->GetEdge()->GetTolerance());
+            if (hasP && hasQ && (p - q).Length() > allowed) status = 1001;
             corner = MakeVertex(p, tolerance);
             if (corner == nullptr) return 1006;
         }

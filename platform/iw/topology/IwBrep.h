@@ -75,7 +75,9 @@ public:
 
     // Closes the loop's rings: consecutive edge-uses share their vertex,
     // missing ones are made at the curve ends (at the neighbour's when
-    // known). 1001 when two given vertices of one corner differ.
+    // known). 1001 when two given vertices of one corner differ, or the
+    // curve ends at a corner made here lie farther apart than the edges'
+    // tolerance.
     std::uint32_t CloseLoop(IwLoop* loop);
 
     // Takes the item out of the B-rep and destroys it with its uses.

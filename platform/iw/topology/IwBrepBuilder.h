@@ -44,8 +44,9 @@ public:
     // of a face is its outer loop. null with no face or a loop open.
     IwLoop* BeginLoop();
     // Closes the loop: consecutive edge-uses share their vertex, missing
-    // vertices are made. 1001 with no loop open or a corner whose given
-    // vertices differ (the loop is closed all the same).
+    // vertices are made. 1001 with no loop open, a corner whose given
+    // vertices differ, or one made where the curve ends do not meet within
+    // the edge tolerance (the loop is closed all the same).
     std::uint32_t EndLoop();
     // A loop of one new vertex at the point (tolerance of the B-rep) used by
     // both loop-uses, closed at once. null with no face or a loop open.
