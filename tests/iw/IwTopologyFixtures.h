@@ -179,3 +179,63 @@ struct BrepHolder {
 };
 
 }  // namespace iwtopo
+
+namespace iwtopo {
+
+// A band of the surface over [u0, u1] × [v0, v1] as one face in an open
+// shell. Closed (u1 − u0 the surface's period) the band has a seam: the
+// edge at u = u0 and u = u1 is one edge used twice by the face, and each
+// circle a closed edge on one vertex.
+inline IwBrep* BuildBand(IwContext* context, IwSurface* surface, double u0, double u1, double v0, double v1,
+                         bool closed, double tolerance = 1e-3,
+                         const std::vector<std::vector<IwVector2d>>& holes = {}) {
+    IwBrepBuilder builder;
+    IwBrep* brep = builder.CreateBrep(context, tolerance);
+    IwShell *a = nullptr, *b = nullptr;
+    EXPECT_EQ(builder.BeginShell(a, b), 1000u);
+    EXPECT_NE(builder.BeginFace(1), nullptr);
+    EXPECT_EQ(builder.SetFaceSurface(surface, {{u0, u1}, {v0, v1}}), 1000u);
+    EXPECT_NE(builder.BeginLoop(), nullptr);
+    auto point = [&](double u, double v) {
+        IwVector3d p{};
+        EXPECT_EQ(surface->EvaluatePoint({u, v}, p), 1000u);
+        return p;
+    };
+    auto edge = [&](IwVertex* from, IwVertex* to, IwVector2d p, IwVector2d q) {
+        IwEdge* e = builder.AddEdgeuse(1, nullptr, from, to);
+        EXPECT_NE(e, nullptr);
+        EXPECT_EQ(builder.SetEdgeCurve(Line(context, 2, {p.x, p.y, 0}, {q.x, q.y, 0}), 1), 1000u);
+        return e;
+    };
+    if (closed) {
+        IwVertex* bottom = builder.MakeVertex(point(u0, v0), tolerance);
+        IwVertex* top = builder.MakeVertex(point(u0, v1), tolerance);
+        edge(bottom, bottom, {u0, v0}, {u1, v0});
+        IwEdge* seam = edge(bottom, top, {u1, v0}, {u1, v1});
+        edge(top, top, {u1, v1}, {u0, v1});
+        // The seam's second use, against it, on the other side of the domain.
+        EXPECT_EQ(builder.AddEdgeuse(2, seam, nullptr, nullptr), seam);
+        const IwExtent1d t = seam->GetInterval();
+        EXPECT_EQ(builder.SetTrimCurve(Line(context, 2, {u0, v0, 0}, {u0, v1, 0}, t.min, t.max)), 1000u);
+    } else {
+        const IwVector2d c[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        IwVertex* v[4];
+        for (int k = 0; k < 4; ++k) v[k] = builder.MakeVertex(point(c[k].x, c[k].y), tolerance);
+        for (int k = 0; k < 4; ++k) edge(v[k], v[(k + 1) % 4], c[k], c[(k + 1) % 4]);
+    }
+    EXPECT_EQ(builder.EndLoop(), 1000u);
+    for (const auto& polygon : holes) {
+        EXPECT_NE(builder.BeginLoop(), nullptr);
+        std::vector<IwVertex*> vertices;
+        for (const IwVector2d& p : polygon) vertices.push_back(builder.MakeVertex(point(p.x, p.y), tolerance));
+        for (std::size_t k = 0; k < polygon.size(); ++k)
+            edge(vertices[k], vertices[(k + 1) % polygon.size()], polygon[k], polygon[(k + 1) % polygon.size()]);
+        EXPECT_EQ(builder.EndLoop(), 1000u);
+    }
+    EXPECT_EQ(builder.EndFace(), 1000u);
+    EXPECT_EQ(builder.EndShell(), 1000u);
+    EXPECT_EQ(builder.Finish(), 1000u);
+    return brep;
+}
+
+}  // namespace iwtopo
