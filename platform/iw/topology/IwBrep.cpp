@@ -244,6 +244,14 @@ IwEdge* IwBrep::AddEdgeusePair(IwLoop* loop, IwOrientation orientation, IwEdge* 
     return edge;
 }
 
+IwEdge* IwBrep::MakeEdge(IwVertex* start, IwVertex* end) {
+    IwEdge* const edge = new (GetContext()) IwEdge(this, tolerance);
+    if (edge == nullptr) return nullptr;
+    edge->SetVertices(start, end);
+    edges.Add(edge);
+    return edge;
+}
+
 IwEdge* IwBrep::MakeWireEdge(IwShell* shell, IwVertex* from, IwVertex* to) {
     if (shell == nullptr || shell->GetBrep() != this) return nullptr;
     IwEdge* const edge = new (GetContext()) IwEdge(this, tolerance);
@@ -763,4 +771,139 @@ void IwShell::CollectFaceuses(IwFaceuse* start, IwTA<IwFaceuse*>& reached) {
             }
         }
     }
+}
+
+// ---------------------------------------------------------------------------
+// Edge splits for imprinting
+
+std::uint32_t IwBrep::SplitEdge(IwEdge* edge, double t, IwVertex*& vertex, IwEdge*& added) {
+    vertex = nullptr;
+    added = nullptr;
+    if (edge == nullptr || edge->GetBrep() != this || edge->GetCurve() == nullptr) return 1007;
+    const IwExtent1d range = edge->GetInterval();
+    if (!(t > range.min && t < range.max)) return 1007;
+    IwVector3d point{};
+    if (const std::uint32_t s = edge->GetCurve()->EvaluatePoint(t, point); s != 1000) return s;
+    IwCurve* curve = nullptr;
+    if (const std::uint32_t s = edge->GetCurve()->Copy(GetContext(), curve); s != 1000) return s;
+    IwEdge* const second = new (GetContext()) IwEdge(this, edge->tolerance);
+    IwVertex* const middle = second != nullptr ? MakeVertex(point, edge->tolerance) : nullptr;
+    if (second == nullptr || middle == nullptr) {
+        curve->Destroy(1);
+        DestroyObject(second);
+        return 1006;
+    }
+    second->SetCurve(curve);
+    second->interval = {t, range.max};
+    second->SetVertices(middle, edge->end);
+    edge->interval = {range.min, t};
+    edge->SetVertices(edge->start, middle);
+    edge->CopyAttributes(GetContext(), *second);
+    edges.Add(second);
+    // One new use per use, in the same order, with the same links mapped.
+    IwTA<IwEdgeuse*> olds;
+    for (std::uint32_t i = 0; i < edge->uses.GetSize(); ++i) olds.Add(edge->uses[i]);
+    IwMapPtrToPtr map;
+    for (std::uint32_t i = 0; i < olds.GetSize(); ++i) {
+        IwEdgeuse* const u = olds[i];
+        IwEdgeuse* const n = new (GetContext()) IwEdgeuse(second, u->orientation);
+        IwVertexuse* const vu = new (GetContext()) IwVertexuse(nullptr);
+        if (n == nullptr || vu == nullptr) {
+            DestroyObject(n);
+            DestroyObject(vu);
+            return 1006;
+        }
+        n->startUse = vu;
+        n->ownerKind = u->ownerKind;
+        n->owner = u->owner;
+        map.SetAt(u, n);
+        second->uses.Add(n);
+    }
+    for (std::uint32_t i = 0; i < olds.GetSize(); ++i) {
+        IwEdgeuse* const u = olds[i];
+        IwEdgeuse* const n = Mapped<IwEdgeuse>(map, u);
+        n->mate = Mapped<IwEdgeuse>(map, u->mate);
+        n->radial[0] = Mapped<IwEdgeuse>(map, u->radial[0]);
+        n->radial[1] = Mapped<IwEdgeuse>(map, u->radial[1]);
+        // In the ring the new piece follows a use along the edge and
+        // precedes one against it.
+        if (u->ownerKind == IwEdgeuse::kOwnedByLoopuse) {
+            if (u->orientation == IW_OT_SAME) {
+                n->previous = u;
+                n->next = u->next;
+                u->next->previous = n;
+                u->next = n;
+            } else {
+                n->next = u;
+                n->previous = u->previous;
+                u->previous->next = n;
+                u->previous = n;
+            }
+        } else if (u->ownerKind == IwEdgeuse::kOwnedByShell) {
+            static_cast<IwShell*>(u->owner)->wireUses.Add(n);
+        }
+        if (u->trimCurve != nullptr) {
+            IwCurve* piece = nullptr;
+            if (const std::uint32_t s = u->trimCurve->Copy(GetContext(), piece); s != 1000) return s;
+            const IwExtent1d trimRange = u->trimCurve->GetInterval();
+            // The trim curve runs over the edge's interval in its direction.
+            const double at = trimRange.min + (t - range.min) / (range.max - range.min) * trimRange.GetLength();
+            u->trimCurve->TrimWithInterval({trimRange.min, at});
+            piece->TrimWithInterval({at, trimRange.max});
+            n->trimCurve = piece;
+        }
+    }
+    SyncVertexuses(edge);
+    SyncVertexuses(second);
+    vertex = middle;
+    added = second;
+    return 1000;
+}
+
+IwEdge* IwBrep::SplitOffPair(IwEdgeuse* use) {
+    if (use == nullptr || use->edge == nullptr || use->edge->GetBrep() != this || use->edge->GetCurve() == nullptr)
+        return nullptr;
+    IwEdge* const old = use->edge;
+    IwCurve* curve = nullptr;
+    if (old->GetCurve()->Copy(GetContext(), curve) != 1000) return nullptr;
+    IwEdge* const made = new (GetContext()) IwEdge(this, old->tolerance);
+    if (made == nullptr) {
+        curve->Destroy(1);
+        return nullptr;
+    }
+    made->SetCurve(curve);
+    made->interval = old->interval;
+    made->SetVertices(old->start, old->end);
+    old->CopyAttributes(GetContext(), *made);
+    edges.Add(made);
+    IwEdgeuse* const mate = use->mate;
+    IwCurve* const trim = use->ReleaseTrimCurve();
+    IwCurve* const mateTrim = mate != nullptr ? mate->ReleaseTrimCurve() : nullptr;
+    Unlink(use);
+    if (mate != nullptr) Unlink(mate);
+    use->mate = mate;
+    use->edge = made;
+    use->radial[0] = use->radial[1] = mate;
+    made->uses.Add(use);
+    if (mate != nullptr) {
+        mate->mate = use;
+        mate->edge = made;
+        mate->radial[0] = mate->radial[1] = use;
+        made->uses.Add(mate);
+    }
+    use->trimCurve = trim;
+    if (mate != nullptr) mate->trimCurve = mateTrim;
+    SyncVertexuses(made);
+    return made;
+}
+
+void IwBrep::RemoveLoop(IwLoop* loop) {
+    if (loop == nullptr || loop->GetFace() == nullptr || loop->GetFace()->GetBrep() != this) return;
+    for (IwLoopuse* lu : loop->uses) {
+        IwTA<IwEdgeuse*> ring;
+        if (lu != nullptr) lu->GetEdgeuses(ring);
+        for (std::uint32_t k = 0; k < ring.GetSize(); ++k) Unlink(ring[k]);
+    }
+    RemoveFrom(loop->face->loops, loop);
+    loop->Destroy(1);
 }

@@ -68,6 +68,9 @@ public:
     // edge's vertices. null on a failed allocation.
     IwEdge* AddEdgeusePair(IwLoop* loop, IwOrientation orientation, IwEdge* edge, IwVertex* from, IwVertex* to,
                            IwEdgeuse** inLoop = nullptr);
+    // An edge between the vertices with no uses yet (tolerance of the
+    // B-rep); AddEdgeusePair puts pairs on it.
+    IwEdge* MakeEdge(IwVertex* start, IwVertex* end);
     // A wire edge (a mated pair owned by the shell, owner kind 16013).
     IwEdge* MakeWireEdge(IwShell* shell, IwVertex* from, IwVertex* to);
     IwCFace* MakeCFace();
@@ -88,6 +91,20 @@ public:
     void RemoveVertex(IwVertex* vertex);
     void RemoveCFace(IwCFace* cface);
     void RemoveCEdge(IwCEdge* cedge);
+
+    // Splits the edge at the parameter inside its interval: the edge keeps
+    // [min, t], a new edge (copy of the curve) takes [t, max], and a new
+    // vertex at the curve point joins them. Every use pair of the edge gets
+    // a pair on the new edge next to it in its ring, and a trim curve held by
+    // a pair is cut in two the same way. 1007 outside the interval or
+    // without a curve.
+    std::uint32_t SplitEdge(IwEdge* edge, double t, IwVertex*& vertex, IwEdge*& added);
+    // Moves the use pair of the use onto a new edge with a copy of the
+    // edge's curve, interval, tolerance and vertices (a seam edge used twice
+    // by one face becomes two edges). null without a block or a curve.
+    IwEdge* SplitOffPair(IwEdgeuse* use);
+    // Takes the loop out of its face and destroys it with its uses.
+    void RemoveLoop(IwLoop* loop);
 
     // Places every vertex and geometry by the placement after scaling the
     // coordinates by the factors (none may be 0: 1007). A mirror (a negative

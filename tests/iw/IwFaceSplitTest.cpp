@@ -1,0 +1,219 @@
+// Faces cut along UV curves: the imprint of curves on a surface's faces
+// (new faces last, with the face's attribute 106), checked against
+// OpenCASCADE's BRepFeat_SplitShape on the same face; and the cuts of
+// closed faces at their seams and middles.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "IwRkgAdapterSession.h"
+#include "IwTopologyFixtures.h"
+#include "iw/core/IwAttribute.h"
+#include "iw/geometry/IwCrvOnSurf.h"
+#include "iw/topology/IwFaceSplit.h"
+#include "iw/topology/IwTopoExport.h"
+
+namespace {
+
+using iwtopo::BrepHolder;
+
+double TotalArea(const IwBrep& brep) {
+    IwTopoExport exported;
+    EXPECT_EQ(exported.ExportBrep(brep), 1000u);
+    double total = 0.0;
+    for (std::uint32_t i = 1; i <= exported.GetFaceCount(); ++i) {
+        double a = 0.0;
+        EXPECT_EQ(exported.FaceArea(i, a), 1000u);
+        total += a;
+    }
+    return total;
+}
+
+// No face uses one edge twice, and every ring closes on shared vertices.
+void ExpectPlainFaces(const IwBrep& brep) {
+    for (std::uint32_t i = 0; i < brep.GetFaces().GetSize(); ++i) {
+        IwTA<IwEdgeuse*> uses;
+        brep.GetFaces()[i]->GetFaceuse(0)->GetEdgeuses(uses);
+        std::set<IwEdge*> edges;
+        for (std::uint32_t k = 0; k < uses.GetSize(); ++k) {
+            EXPECT_TRUE(edges.insert(uses[k]->GetEdge()).second) << "face " << i << " uses an edge twice";
+            EXPECT_EQ(uses[k]->GetEndVertex(), uses[k]->GetNext()->GetStartVertex());
+            EXPECT_NE(uses[k]->GetTrimCurveOfPair(), nullptr);
+        }
+    }
+}
+
+struct Split : ::testing::Test {
+    IwContext context{0, 0, 0, 0};
+    IwPlane* Plane() { return iwtopo::MakePlane(&context, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}); }
+    IwBrep* Square(bool hole) {
+        std::vector<std::vector<IwVector2d>> loops{iwtopo::Rectangle(0, 0, 10, 10)};
+        if (hole) loops.push_back(iwtopo::Rectangle(4, 4, 6, 6, true));
+        return iwtopo::BuildFace(&context, Plane(), {{0, 10}, {0, 10}}, loops, 1e-6);
+    }
+    // The UV segment as a curve on the face's surface; the UV line is kept
+    // alive by the caller.
+    IwCurve* OnSurface(IwFace* face, IwVector2d a, IwVector2d b, IwCurve*& uv) {
+        uv = iwtopo::Line(&context, 2, {a.x, a.y, 0}, {b.x, b.y, 0});
+        IwCrvOnSurf* c = nullptr;
+        EXPECT_EQ(IwCrvOnSurf::CreateCrvOnSurf(&context, uv, face->GetSurface(), face->GetUVDomain(), c), 1000u);
+        return c;
+    }
+};
+
+TEST_F(Split, IsoLineCutsTheSquareInTwoAsSplitShapeDoes) {
+    BrepHolder brep(Square(false));
+    IwFace* face = brep->GetFaces()[0];
+    ASSERT_EQ(face->AddAttribute(context.CreateAttribute(106, 0, 0, {42}, {}, {})), 1000u);
+    // The oracle on the face as it stands.
+    IwTopoExport before;
+    ASSERT_EQ(before.ExportFace(*face), 1000u);
+    std::uint32_t oracleFaces = 0;
+    double oracleArea = 0.0;
+    ASSERT_EQ(before.SplitFaceByUVSegments(1, {{5, 0}, {5, 10}}, oracleFaces, oracleArea), 1000u);
+    IwCurve* uv = nullptr;
+    IwTA<IwCurve*> curves{OnSurface(face, {5, -1}, {5, 11}, uv)};
+    IwTA<IwFace*> newFaces;
+    IwTA<IwEdge*> newEdges;
+    ASSERT_EQ(brep->MergeCurvesOnSurface(face->GetSurface(), 1e-6, curves, 0, newFaces, newEdges, nullptr, nullptr),
+              1000u);
+    ASSERT_EQ(brep->GetFaces().GetSize(), 2u);
+    EXPECT_EQ(brep->GetFaces().GetSize(), oracleFaces);
+    ASSERT_EQ(newFaces.GetSize(), 1u);
+    EXPECT_EQ(newFaces[0], brep->GetFaces()[1]) << "new faces come last";
+    EXPECT_EQ(brep->GetFaces()[0], face);
+    ASSERT_EQ(newEdges.GetSize(), 1u);
+    EXPECT_EQ(brep->GetEdges().GetSize(), 7u) << "4, two of them split, and the cut";
+    for (IwFace* f : {face, newFaces[0]}) {
+        const IwAttribute* mark = f->FindAttribute(106);
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(static_cast<const IwGenericAttribute*>(mark)->GetIntegerElements()[0], 42);
+        EXPECT_EQ(f->GetLoops().GetSize(), 1u);
+        EXPECT_NEAR(f->GetUVDomain().u.GetLength(), 5.0, 1e-9);
+        EXPECT_EQ(f->GetFaceuse(0)->GetShell(), brep->GetShells()[0]);
+    }
+    EXPECT_NE(face->FindAttribute(106), newFaces[0]->FindAttribute(106));
+    // The cut edge is used by both faces, once each, in opposite senses.
+    const IwTA<IwEdgeuse*>& cutUses = newEdges[0]->GetEdgeuses();
+    ASSERT_EQ(cutUses.GetSize(), 4u);
+    EXPECT_NE(cutUses[0]->GetFace(), cutUses[2]->GetFace());
+    ExpectPlainFaces(*brep.brep);
+    EXPECT_NEAR(TotalArea(*brep.brep), 100.0, 1e-9);
+    EXPECT_NEAR(TotalArea(*brep.brep), oracleArea, 1e-9);
+    EXPECT_EQ(brep->FinalCheck(), 1000u);
+    curves[0]->Destroy(1);
+    uv->Destroy(1);
+}
+
+TEST_F(Split, CutsThroughAndBesideAHole) {
+    struct Row {
+        double u;
+        std::uint32_t newEdges;
+        // Loops of the first and the second face.
+        std::uint32_t loops0, loops1;
+    };
+    // Through the hole: two pieces, each half takes half the hole's
+    // boundary; beside it: one piece, the hole stays a hole of the part
+    // around it.
+    for (const Row& row : {Row{5, 2, 1, 1}, Row{2, 1, 1, 2}, Row{8, 1, 2, 1}}) {
+        BrepHolder brep(Square(true));
+        IwFace* face = brep->GetFaces()[0];
+        IwTopoExport before;
+        ASSERT_EQ(before.ExportFace(*face), 1000u);
+        std::uint32_t oracleFaces = 0;
+        double oracleArea = 0.0;
+        ASSERT_EQ(before.SplitFaceByUVSegments(1, {{row.u, 0}, {row.u, 10}}, oracleFaces, oracleArea), 1000u)
+            << row.u;
+        IwCurve* uv = nullptr;
+        IwTA<IwCurve*> curves{OnSurface(face, {row.u, 0}, {row.u, 10}, uv)};
+        IwTA<IwFace*> newFaces;
+        IwTA<IwEdge*> newEdges;
+        ASSERT_EQ(brep->MergeCurvesOnSurface(face->GetSurface(), 1e-6, curves, 0, newFaces, newEdges, nullptr, nullptr),
+                  1000u)
+            << row.u;
+        ASSERT_EQ(brep->GetFaces().GetSize(), 2u) << row.u;
+        EXPECT_EQ(oracleFaces, 2u) << row.u;
+        EXPECT_EQ(newEdges.GetSize(), row.newEdges) << row.u;
+        EXPECT_EQ(brep->GetFaces()[0]->GetLoops().GetSize(), row.loops0) << row.u;
+        EXPECT_EQ(brep->GetFaces()[1]->GetLoops().GetSize(), row.loops1) << row.u;
+        ExpectPlainFaces(*brep.brep);
+        EXPECT_NEAR(TotalArea(*brep.brep), 96.0, 1e-9) << row.u;
+        EXPECT_NEAR(oracleArea, 96.0, 1e-9) << row.u;
+        EXPECT_EQ(brep->FinalCheck(), 1000u) << row.u;
+        curves[0]->Destroy(1);
+        uv->Destroy(1);
+    }
+}
+
+TEST_F(Split, CurvesThatCannotCutLeaveTheFace) {
+    BrepHolder brep(Square(false));
+    IwFace* face = brep->GetFaces()[0];
+    IwTA<IwFace*> newFaces;
+    IwTA<IwEdge*> newEdges;
+    // Outside the face: nothing to do.
+    IwCurve* uv = nullptr;
+    IwTA<IwCurve*> outside{OnSurface(face, {12, 0}, {12, 10}, uv)};
+    EXPECT_EQ(brep->MergeCurvesOnSurface(face->GetSurface(), 1e-6, outside, 0, newFaces, newEdges, nullptr, nullptr),
+              1000u);
+    EXPECT_EQ(brep->GetFaces().GetSize(), 1u);
+    EXPECT_EQ(brep->GetEdges().GetSize(), 4u);
+    outside[0]->Destroy(1);
+    uv->Destroy(1);
+    // Ending inside the face: refused before anything changes.
+    IwTA<IwCurve*> dangling{OnSurface(face, {5, 0}, {5, 6}, uv)};
+    EXPECT_EQ(brep->MergeCurvesOnSurface(face->GetSurface(), 1e-6, dangling, 0, newFaces, newEdges, nullptr, nullptr),
+              1001u);
+    EXPECT_EQ(brep->GetFaces().GetSize(), 1u);
+    EXPECT_EQ(brep->GetEdges().GetSize(), 4u);
+    dangling[0]->Destroy(1);
+    uv->Destroy(1);
+    // Not a curve on the surface, another option, no surface.
+    IwTA<IwCurve*> plain{iwtopo::Line(&context, 3, {5, 0, 0}, {5, 10, 0})};
+    EXPECT_EQ(brep->MergeCurvesOnSurface(face->GetSurface(), 1e-6, plain, 0, newFaces, newEdges, nullptr, nullptr),
+              1007u);
+    EXPECT_EQ(brep->MergeCurvesOnSurface(face->GetSurface(), 1e-6, plain, 1, newFaces, newEdges, nullptr, nullptr),
+              1007u);
+    EXPECT_EQ(brep->MergeCurvesOnSurface(nullptr, 1e-6, plain, 0, newFaces, newEdges, nullptr, nullptr), 1006u);
+    plain[0]->Destroy(1);
+    EXPECT_EQ(newFaces.GetSize(), 0u);
+    EXPECT_EQ(newEdges.GetSize(), 0u);
+    EXPECT_EQ(SplitClosedIwFace(&context, 1e-6, nullptr, newFaces, true, nullptr), 1001u);
+}
+
+struct ClosedSplit : iwrkg::AdapterSession {};
+
+TEST_F(ClosedSplit, FullCylinderFaceNoLongerWraps) {
+    struct Row {
+        bool middle;
+        double hint;  // 0: none
+        std::uint32_t faces;
+    };
+    // Circumference 4π ≈ 12.57: a hint of 5 adds two cuts, of 1 the cap of 4.
+    for (const Row& row : {Row{false, 0, 1}, Row{true, 0, 2}, Row{true, 5.0, 4}, Row{false, 1.0, 5}}) {
+        IwSurface* cylinder = Adapt(iwrkg::Cylinder());
+        ASSERT_NE(cylinder, nullptr);
+        BrepHolder band(iwtopo::BuildBand(&context, cylinder, 0, 360, 0, 10, true));
+        IwFace* face = band->GetFaces()[0];
+        ASSERT_EQ(face->AddAttribute(context.CreateAttribute(106, 0, 0, {7}, {}, {})), 1000u);
+        IwTA<IwFace*> newFaces;
+        ASSERT_EQ(SplitClosedIwFace(&context, 1e-3, face, newFaces, row.middle, row.hint > 0 ? &row.hint : nullptr),
+                  1000u);
+        ASSERT_EQ(band->GetFaces().GetSize(), row.faces) << row.middle << " " << row.hint;
+        EXPECT_EQ(newFaces.GetSize(), row.faces - 1);
+        ExpectPlainFaces(*band.brep);
+        double spanned = 0.0;
+        for (std::uint32_t i = 0; i < band->GetFaces().GetSize(); ++i) {
+            IwFace* f = band->GetFaces()[i];
+            EXPECT_NE(f->FindAttribute(106), nullptr);
+            EXPECT_NEAR(f->GetUVDomain().u.GetLength(), 360.0 / row.faces, 1e-6);
+            spanned += f->GetUVDomain().u.GetLength();
+        }
+        EXPECT_NEAR(spanned, 360.0, 1e-6);
+        EXPECT_NEAR(TotalArea(*band.brep), 2 * M_PI * 2.0 * 10.0, 1e-3);
+        EXPECT_EQ(band->FinalCheck(), 1000u);
+    }
+}
+
+}  // namespace
