@@ -108,7 +108,7 @@ void IwEdgeuse::SetTrimCurve(IwCurve* curve, double deviation) {
         if (curve != nullptr) DestroyObject(trimCurve);
         trimCurve = curve;
     }
-    if (mate != nullptr && mate->trimCurve != nullptr && mate->trimCurve != curve) {
+    if (curve != nullptr && mate != nullptr && mate->trimCurve != nullptr && mate->trimCurve != curve) {
         DestroyObject(mate->trimCurve);
         mate->trimCurve = nullptr;
     }

@@ -163,9 +163,10 @@ public:
     // The UV trim curve on the face's surface, owned by the edge-use; it runs
     // over the edge's interval in the edge's direction.
     IwCurve* GetTrimCurve() const noexcept { return trimCurve; }
-    // Stores the curve (null detaches and destroys the one held); the mate's
-    // slot is cleared, since a pair keeps one curve. When 2 · deviation
-    // exceeds the edge's tolerance, the edge's tolerance becomes it.
+    // Stores the curve, destroying the one held; the mate's slot is cleared
+    // (its curve destroyed), since a pair keeps one curve. When 2 ·
+    // deviation exceeds the edge's tolerance, the edge's tolerance becomes
+    // it. Null only detaches this use's curve, which the caller then owns.
     void SetTrimCurve(IwCurve* curve, double deviation);
     // Hands the trim curve to the caller; the edge-use keeps none.
     IwCurve* ReleaseTrimCurve() noexcept;
