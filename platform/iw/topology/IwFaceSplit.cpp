@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "iw/core/IwAttribute.h"
@@ -437,5 +438,235 @@ std::uint32_t SplitClosedIwFace(IwContext* context, double tolerance, IwFace* fa
             if (s != 1000) return s;
         }
     }
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+// Snapshots
+
+IwFaceSnapshot::~IwFaceSnapshot() {
+    if (holder != nullptr) holder->Destroy(1);
+    for (std::uint32_t i = 0; i < useCurves.GetSize(); ++i)
+        if (useCurves[i].curve != nullptr) useCurves[i].curve->Destroy(1);
+}
+
+namespace {
+template <class T>
+T* Lookup(const IwMapPtrToPtr& map, const void* key) {
+    void* value = nullptr;
+    return key != nullptr && map.Lookup(key, value) ? static_cast<T*>(value) : nullptr;
+}
+
+// The loops of `from` made again on `to`, over the edges and vertices the
+// maps give (edge and vertex maps from `from`'s items to `to`'s B-rep).
+std::uint32_t CopyLoops(IwBrep& into, const IwFace& from, IwFace* to, const IwMapPtrToPtr& edges,
+                        const IwMapPtrToPtr& vertices, IwFaceSnapshotMaps* maps) {
+    IwContext* const context = into.GetContext();
+    for (std::uint32_t i = 0; i < from.GetLoops().GetSize(); ++i) {
+        const IwLoop* const loop = from.GetLoops()[i];
+        IwLoop* made = nullptr;
+        if (loop->IsVertexLoop()) {
+            made = into.MakeVertexLoop(to, Lookup<IwVertex>(vertices, loop->GetLoopuse(0)->GetVertexuse()->GetVertex()));
+        } else {
+            made = into.MakeLoop(to);
+        }
+        if (made == nullptr) return 1006;
+        if (loop->CopyAttributes(context, *made) != 1000) return 1006;
+        if (maps != nullptr) {
+            maps->loops.SetAt(loop, made);
+            maps->loopuses.SetAt(loop->GetLoopuse(0), made->GetLoopuse(0));
+            maps->loopuses.SetAt(loop->GetLoopuse(1), made->GetLoopuse(1));
+        }
+        IwTA<IwEdgeuse*> ring;
+        loop->GetLoopuse(0)->GetEdgeuses(ring);
+        for (std::uint32_t k = 0; k < ring.GetSize(); ++k) {
+            IwEdge* const edge = Lookup<IwEdge>(edges, ring[k]->GetEdge());
+            IwEdgeuse* use = nullptr;
+            if (edge == nullptr || into.AddEdgeusePair(made, ring[k]->GetOrientation(), edge, nullptr, nullptr, &use) == nullptr)
+                return 1006;
+            if (const IwCurve* trim = ring[k]->GetTrimCurveOfPair(); trim != nullptr) {
+                IwCurve* c = nullptr;
+                if (trim->Copy(context, c) != 1000) return 1006;
+                use->SetTrimCurve(c, 0.0);
+            }
+            if (maps != nullptr) {
+                maps->edgeuses.SetAt(ring[k], use);
+                maps->edgeuses.SetAt(ring[k]->GetMate(), use->GetMate());
+            }
+        }
+    }
+    return 1000;
+}
+}  // namespace
+
+IwFaceSnapshot* SnapshotIwFace(IwFace* face, IwFaceSnapshotMaps& maps) {
+    if (face == nullptr || face->GetBrep() == nullptr) return nullptr;
+    IwBrep* const brep = face->GetBrep();
+    IwContext* const context = brep->GetContext();
+    auto* const snapshot = new (std::nothrow) IwFaceSnapshot();
+    if (snapshot == nullptr) return nullptr;
+    snapshot->face = face;
+    snapshot->brep = brep;
+    snapshot->faces = brep->GetFaces();
+    snapshot->edges = brep->GetEdges();
+    snapshot->vertices = brep->GetVertices();
+    snapshot->holder = IwBrep::Create(context, brep->GetTolerance());
+    bool ok = snapshot->holder != nullptr;
+    IwShell* const shell = ok ? snapshot->holder->MakeShell(snapshot->holder->GetExteriorRegion()) : nullptr;
+    ok = ok && shell != nullptr;
+    IwTA<IwEdge*> edges;
+    IwTA<IwVertex*> vertices;
+    face->GetEdges(edges);
+    face->GetVertices(vertices);
+    for (std::uint32_t i = 0; ok && i < edges.GetSize(); ++i)
+        for (IwVertex* v : {edges[i]->GetStartVertex(), edges[i]->GetEndVertex()}) {
+            std::uint32_t at = 0;
+            if (v != nullptr && !vertices.FindElement(v, at)) vertices.Add(v);
+        }
+    for (std::uint32_t i = 0; ok && i < vertices.GetSize(); ++i) {
+        IwVertex* const c = snapshot->holder->MakeVertex(vertices[i]->GetPoint(), vertices[i]->GetTolerance());
+        ok = c != nullptr;
+        if (ok) maps.vertices.SetAt(vertices[i], c);
+    }
+    for (std::uint32_t i = 0; ok && i < edges.GetSize(); ++i) {
+        const IwEdge* const e = edges[i];
+        IwEdge* const c = snapshot->holder->MakeEdge(Lookup<IwVertex>(maps.vertices, e->GetStartVertex()),
+                                                     Lookup<IwVertex>(maps.vertices, e->GetEndVertex()));
+        ok = c != nullptr && e->CopyAttributes(context, *c) == 1000;
+        if (!ok) break;
+        if (e->GetCurve() != nullptr) {
+            IwCurve* curve = nullptr;
+            ok = e->GetCurve()->Copy(context, curve) == 1000;
+            if (ok) c->SetCurve(curve);
+        }
+        c->SetInterval(e->GetInterval());
+        c->SetTolerance(e->GetTolerance(), false);
+        maps.edges.SetAt(e, c);
+        // The trim curves of the neighbours' uses of the edge (the face's
+        // own come back with its loops).
+        for (std::uint32_t k = 0; ok && k < e->GetEdgeuses().GetSize(); ++k) {
+            IwEdgeuse* const u = e->GetEdgeuses()[k];
+            if (u->GetFace() == face) continue;
+            IwFaceSnapshot::UseCurve kept{u, nullptr};
+            if (u->GetTrimCurve() != nullptr) ok = u->GetTrimCurve()->Copy(context, kept.curve) == 1000;
+            snapshot->useCurves.Add(kept);
+        }
+    }
+    if (ok) {
+        snapshot->copy = snapshot->holder->MakeFace(shell, nullptr, IW_OT_SAME);
+        ok = snapshot->copy != nullptr && face->CopyAttributes(context, *snapshot->copy) == 1000;
+    }
+    if (ok && face->GetSurface() != nullptr) {
+        IwSurface* surface = nullptr;
+        ok = face->GetSurface()->Copy(context, surface) == 1000;
+        if (ok) snapshot->copy->SetSurface(surface);
+    }
+    if (ok) {
+        snapshot->copy->SetUVDomain(face->GetUVDomain());
+        snapshot->copy->SetTolerance(face->GetTolerance());
+        maps.faces.SetAt(face, snapshot->copy);
+        maps.faceuses.SetAt(face->GetFaceuse(0), snapshot->copy->GetFaceuse(0));
+        maps.faceuses.SetAt(face->GetFaceuse(1), snapshot->copy->GetFaceuse(1));
+        ok = CopyLoops(*snapshot->holder, *face, snapshot->copy, maps.edges, maps.vertices, &maps) == 1000;
+    }
+    if (!ok) {
+        delete snapshot;
+        maps = IwFaceSnapshotMaps{};
+        return nullptr;
+    }
+    return snapshot;
+}
+
+std::uint32_t RestoreIwFaceSnapshot(IwFaceSnapshot* snapshot, std::uint32_t cedgeCount, std::uint32_t cfaceCount,
+                                    IwFaceSnapshotMaps& maps, IwFace*& face, bool& replaced) {
+    replaced = false;
+    if (snapshot == nullptr || snapshot->copy == nullptr || snapshot->face == nullptr) return 1001;
+    IwBrep* const brep = snapshot->brep;
+    IwFace* const original = snapshot->face;
+    std::uint32_t at = 0;
+    if (!brep->GetFaces().FindElement(original, at)) return 1001;
+    face = original;
+    if (brep->GetFaces() == snapshot->faces && brep->GetEdges() == snapshot->edges &&
+        brep->GetVertices() == snapshot->vertices && brep->GetCEdges().GetSize() == cedgeCount &&
+        brep->GetCFaces().GetSize() == cfaceCount)
+        return 1000;
+    IwContext* const context = brep->GetContext();
+    // The faces the cut added, and the face's loops as the cut left them.
+    IwTA<IwFace*> added;
+    for (std::uint32_t i = 0; i < brep->GetFaces().GetSize(); ++i)
+        if (!snapshot->faces.FindElement(brep->GetFaces()[i], at)) added.Add(brep->GetFaces()[i]);
+    for (std::uint32_t i = 0; i < added.GetSize(); ++i) brep->RemoveFace(added[i]);
+    while (original->GetLoops().GetSize() != 0) brep->RemoveLoop(original->GetLoops()[0]);
+    // Edges and vertices the cut added go with their uses.
+    IwTA<IwEdge*> newEdges;
+    for (std::uint32_t i = 0; i < brep->GetEdges().GetSize(); ++i)
+        if (!snapshot->edges.FindElement(brep->GetEdges()[i], at)) newEdges.Add(brep->GetEdges()[i]);
+    for (std::uint32_t i = 0; i < newEdges.GetSize(); ++i) brep->RemoveEdge(newEdges[i]);
+    IwTA<IwVertex*> newVertices;
+    for (std::uint32_t i = 0; i < brep->GetVertices().GetSize(); ++i)
+        if (!snapshot->vertices.FindElement(brep->GetVertices()[i], at)) newVertices.Add(brep->GetVertices()[i]);
+    for (std::uint32_t i = 0; i < newVertices.GetSize(); ++i) brep->RemoveVertex(newVertices[i]);
+    while (brep->GetCEdges().GetSize() > cedgeCount) brep->RemoveCEdge(brep->GetCEdges()[brep->GetCEdges().GetSize() - 1]);
+    while (brep->GetCFaces().GetSize() > cfaceCount) brep->RemoveCFace(brep->GetCFaces()[brep->GetCFaces().GetSize() - 1]);
+    // The face's edges as they were; the copy's items map back to them.
+    IwMapPtrToPtr edgesBack, verticesBack;
+    for (std::uint32_t i = 0; i < snapshot->vertices.GetSize(); ++i)
+        if (IwVertex* c = Lookup<IwVertex>(maps.vertices, snapshot->vertices[i]); c != nullptr)
+            verticesBack.SetAt(c, snapshot->vertices[i]);
+    for (std::uint32_t i = 0; i < snapshot->edges.GetSize(); ++i) {
+        IwEdge* const e = snapshot->edges[i];
+        const IwEdge* const c = Lookup<IwEdge>(maps.edges, e);
+        if (c == nullptr) continue;
+        edgesBack.SetAt(c, e);
+        if (c->GetCurve() != nullptr) {
+            IwCurve* curve = nullptr;
+            if (c->GetCurve()->Copy(context, curve) != 1000) return 1001;
+            e->SetCurve(curve);
+        }
+        e->SetInterval(c->GetInterval());
+        e->SetTolerance(c->GetTolerance(), false);
+        e->SetVertices(Lookup<IwVertex>(verticesBack, c->GetStartVertex()),
+                       Lookup<IwVertex>(verticesBack, c->GetEndVertex()));
+        for (std::uint32_t k = 0; k < e->GetEdgeuses().GetSize(); ++k)
+            if (IwVertexuse* vu = e->GetEdgeuses()[k]->GetStartVertexuse(); vu != nullptr)
+                vu->SetVertex(e->GetEdgeuses()[k]->GetStartVertex());
+    }
+    // The neighbours' uses of those edges get their trim curves back.
+    for (std::uint32_t i = 0; i < snapshot->useCurves.GetSize(); ++i) {
+        IwFaceSnapshot::UseCurve& kept = snapshot->useCurves[i];
+        const IwEdge* owner = nullptr;
+        for (std::uint32_t k = 0; owner == nullptr && k < snapshot->edges.GetSize(); ++k)
+            if (snapshot->edges[k]->GetEdgeuses().FindElement(kept.use, at)) owner = snapshot->edges[k];
+        if (owner == nullptr) return 1001;
+        IwCurve* c = nullptr;
+        if (kept.curve != nullptr && kept.curve->Copy(context, c) != 1000) return 1001;
+        if (c != nullptr) {
+            kept.use->SetTrimCurve(c, 0.0);
+        } else if (IwCurve* held = kept.use->ReleaseTrimCurve(); held != nullptr) {
+            held->Destroy(1);
+        }
+    }
+    // The face as the snapshot has it.
+    const IwFace& copy = *snapshot->copy;
+    if (copy.GetSurface() != nullptr) {
+        IwSurface* surface = nullptr;
+        if (copy.GetSurface()->Copy(context, surface) != 1000) return 1001;
+        if (IwSurface* old = original->SetSurface(surface); old != nullptr) old->Destroy(1);
+    }
+    original->SetUVDomain(copy.GetUVDomain());
+    original->SetTolerance(copy.GetTolerance());
+    if (CopyLoops(*brep, copy, original, edgesBack, verticesBack, nullptr) != 1000) return 1001;
+    replaced = true;
+    return 1000;
+}
+
+std::uint32_t DiscardIwFaceSnapshot(IwFaceSnapshot* snapshot, IwFaceSnapshotMaps& maps, bool keep) {
+    if (snapshot == nullptr) return 1001;
+    if (!keep && snapshot->holder != nullptr) {
+        snapshot->holder->Destroy(1);
+        snapshot->holder = nullptr;
+        snapshot->copy = nullptr;
+    }
+    maps = IwFaceSnapshotMaps{};
     return 1000;
 }

@@ -15,25 +15,31 @@ struct PALVEX_API IwFaceSnapshotMaps {
 };
 
 // A copy of the face with its loops, uses, edges and vertices, held in a
-// B-rep of its own.
+// B-rep of its own, and what a restore needs besides: the B-rep's lists when
+// it was taken and the trim curves of every use of the face's edges (a cut
+// splits shared edges in the neighbouring faces too).
 class PALVEX_API IwFaceSnapshot {
 public:
+    IwFaceSnapshot() = default;
+    IwFaceSnapshot(const IwFaceSnapshot&) = delete;
+    IwFaceSnapshot& operator=(const IwFaceSnapshot&) = delete;
     ~IwFaceSnapshot();
     IwBrep* GetHolder() const noexcept { return holder; }
     IwFace* GetCopy() const noexcept { return copy; }
+    IwFace* GetFace() const noexcept { return face; }
 
-private:
-    friend IwFaceSnapshot* SnapshotIwFace(IwFace*, IwFaceSnapshotMaps&);
-    friend std::uint32_t RestoreIwFaceSnapshot(IwFaceSnapshot*, std::uint32_t, std::uint32_t, IwFaceSnapshotMaps&,
-                                               IwFace*&, bool&);
+    struct UseCurve {
+        IwEdgeuse* use;
+        IwCurve* curve;  // a copy, or null
+    };
     IwBrep* holder = nullptr;
     IwFace* copy = nullptr;
-    // The B-rep's face list, edge list and vertex list when the snapshot
-    // was taken.
+    IwFace* face = nullptr;
+    IwBrep* brep = nullptr;
     IwTA<IwFace*> faces;
     IwTA<IwEdge*> edges;
     IwTA<IwVertex*> vertices;
-    IwBrep* brep = nullptr;
+    IwTA<UseCurve> useCurves;
 };
 
 // Cuts the face along iso-curves at the seam of each direction in which its
@@ -48,13 +54,16 @@ PALVEX_API std::uint32_t SplitClosedIwFace(IwContext* context, double tolerance,
 // A snapshot of the face; null when it cannot be made.
 PALVEX_API IwFaceSnapshot* SnapshotIwFace(IwFace* face, IwFaceSnapshotMaps& maps);
 // Undoes a cut made after the snapshot. With the B-rep's composite counts as
-// they were (both unchanged) and no face or edge added since, replaced is
-// false and nothing changes; otherwise the pieces the cut left are taken
-// out, the snapshot's copy takes the face's place (face then names it) and
-// replaced is true. 1001 when it cannot.
+// they were and no face, edge or vertex added since, replaced is false and
+// nothing changes; otherwise the pieces the cut left are taken out, the
+// face's edges get back their curves, intervals, vertices and the trim
+// curves of all their uses, the face takes the snapshot's loops, surface and
+// domain again (face names it: the object the B-rep's lists and the callers'
+// arrays hold stays) and replaced is true. 1001 for a snapshot of another
+// face or one that cannot be restored.
 PALVEX_API std::uint32_t RestoreIwFaceSnapshot(IwFaceSnapshot* snapshot, std::uint32_t cedgeCount,
                                                std::uint32_t cfaceCount, IwFaceSnapshotMaps& maps, IwFace*& face,
                                                bool& replaced);
-// Destroys the copies the snapshot holds and empties the maps; the
-// snapshot object stays the caller's to delete.
+// Destroys the copies the snapshot holds (unless keep) and empties the
+// maps; the snapshot object stays the caller's to delete.
 PALVEX_API std::uint32_t DiscardIwFaceSnapshot(IwFaceSnapshot* snapshot, IwFaceSnapshotMaps& maps, bool keep);
