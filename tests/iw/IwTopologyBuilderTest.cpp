@@ -15,6 +15,7 @@
 #include "iw/core/IwAttribute.h"
 #include "iw/geometry/IwBSplineSurface.h"
 #include "iw/geometry/IwCrvOnSurf.h"
+#include "iw/topology/IwTopoExport.h"
 
 namespace {
 
@@ -422,7 +423,16 @@ TEST_F(Topology, MirrorAndScaleMoveEverything) {
             EXPECT_EQ(inMaterial->GetOrientation(), row.mirror ? IW_OT_OPPOSITE : IW_OT_SAME);
             EXPECT_EQ(f->GetFaceuse(0)->GetOrientation(), IW_OT_SAME);
             EXPECT_EQ(f->GetLoops()[0]->GetLoopuse(0)->GetFaceuse(), f->GetFaceuse(0));
+            EXPECT_EQ(cube->GetShells()[1]->GetFaceuses()[i], inMaterial);
         }
+        // Still a valid solid looking outwards: the shells' sides follow the
+        // new normals.
+        EXPECT_EQ(cube->FinalCheck(), 1000u);
+        IwTopoExport exported;
+        ASSERT_EQ(exported.ExportBrep(*cube.brep), 1000u);
+        double volume = 0.0;
+        ASSERT_EQ(exported.Volume(volume), 1000u);
+        EXPECT_NEAR(volume, row.mirror ? 1.0 : 2.0, 1e-9);
     }
     BrepHolder cube(iwtopo::BuildCube(&context));
     const IwVector3d flat{1, 0, 1};

@@ -34,6 +34,9 @@ TEST_F(Export, CubeIsAValidSolidWhoseMapsNameItsItems) {
     EXPECT_EQ(exported.GetSolidCount(), 1u);
     EXPECT_EQ(exported.Check(), 1000u);
     EXPECT_EQ(cube->FinalCheck(), 1000u);
+    double volume = 0.0;
+    ASSERT_EQ(exported.Volume(volume), 1000u);
+    EXPECT_NEAR(volume, 30.0, 1e-9);
     ASSERT_EQ(exported.GetFaceCount(), 6u);
     ASSERT_EQ(exported.GetEdgeCount(), 12u);
     ASSERT_EQ(exported.GetVertexCount(), 8u);

@@ -324,6 +324,16 @@ std::uint32_t IwTopoExport::FaceArea(std::uint32_t index, double& area) const {
     });
 }
 
+std::uint32_t IwTopoExport::Volume(double& volume) const {
+    if (shapes->result.IsNull()) return 1001;
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(shapes->result, props);
+        volume = props.Mass();
+        return 1000;
+    });
+}
+
 std::uint32_t IwTopoExport::ClassifyUV(std::uint32_t index, const IwVector2d& uv, double uvTolerance,
                                        IwPointClassification& result) const {
     if (index < 1 || index > static_cast<std::uint32_t>(shapes->faceMap.Extent())) return 1007;
@@ -351,7 +361,7 @@ std::uint32_t IwTopoExport::SplitFaceByUVSegments(std::uint32_t index, const IwT
             const Handle(Geom2d_TrimmedCurve) segment =
                 GCE2d_MakeSegment(gp_Pnt2d(ends[i].x, ends[i].y), gp_Pnt2d(ends[i + 1].x, ends[i + 1].y)).Value();
             TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(segment, surface).Edge();
-            BRepLib::BuildCurves3d(edge);
+            BRepLib::BuildCurves3d(edge, BRep_Tool::Tolerance(face));
             splitter.Add(edge, face);
         }
         splitter.Build();

@@ -630,15 +630,21 @@ std::uint32_t IwBrep::Transform(const IwAxis2Placement& placement, const IwVecto
     }
     const bool mirror = scale != nullptr && scale->x * scale->y * scale->z < 0.0;
     if (mirror) {
-        // A mirror turns every surface's normal round: each side of a face is
-        // now the other use's, so the orientations change places; index 0
-        // stays the use of orientation 1.
+        // A mirror turns every surface's normal round while each loop keeps
+        // its sense in UV: the side a shell saw is now the other use's, so
+        // the two uses of every face change shells (in place in the shells'
+        // lists), and the use each shell holds has the other orientation.
         for (std::uint32_t i = 0; i < faces.GetSize(); ++i) {
-            IwFace* const f = faces[i];
-            f->uses[0]->orientation = IW_OT_OPPOSITE;
-            f->uses[1]->orientation = IW_OT_SAME;
-            std::swap(f->uses[0], f->uses[1]);
-            for (std::uint32_t k = 0; k < f->loops.GetSize(); ++k) std::swap(f->loops[k]->uses[0], f->loops[k]->uses[1]);
+            IwFaceuse* const a = faces[i]->uses[0];
+            IwFaceuse* const b = faces[i]->uses[1];
+            // A shell holding both (an open body) stays as it is.
+            if (a->shell == b->shell) continue;
+            std::uint32_t atA = 0, atB = 0;
+            const bool hasA = a->shell != nullptr && a->shell->faceuses.FindElement(a, atA);
+            const bool hasB = b->shell != nullptr && b->shell->faceuses.FindElement(b, atB);
+            if (hasA) a->shell->faceuses[atA] = b;
+            if (hasB) b->shell->faceuses[atB] = a;
+            std::swap(a->shell, b->shell);
         }
     }
     return 1000;

@@ -49,6 +49,9 @@ public:
     std::uint32_t Check() const;
     // The area of exported face i (BRepGProp), for measures and tests.
     std::uint32_t FaceArea(std::uint32_t index, double& area) const;
+    // The volume the result bounds (BRepGProp); negative for a solid whose
+    // faces look inwards.
+    std::uint32_t Volume(double& volume) const;
     // Where the UV point lies against exported face i by
     // BRepClass_FaceClassifier with the UV tolerance.
     std::uint32_t ClassifyUV(std::uint32_t index, const IwVector2d& uv, double uvTolerance,
