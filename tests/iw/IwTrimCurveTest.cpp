@@ -118,3 +118,64 @@ TEST_F(AdapterTrimCurves, CylinderBandInDegreesRecreatesItsTrimCurves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrimCurves, PairsKeepOneCurveAndItsDeviationRaisesTheEdge) {
+    BrepHolder cube(iwtopo::BuildCube(&context, 1.0, true, 1e-6));
+    IwEdgeuse* use = cube->GetFaces()[0]->GetLoops()[0]->GetLoopuse(0)->GetFirstEdgeuse();
+    IwEdgeuse* mate = use->GetMate();
+    IwCurve* held = use->GetTrimCurveOfPair();
+    ASSERT_NE(held, nullptr);
+    IwCurve* onMate = nullptr;
+    ASSERT_EQ(held->Copy(&context, onMate), 1000u);
+    // A curve set on the mate replaces the pair's one.
+    mate->SetTrimCurve(onMate, 0.01);
+    EXPECT_EQ(use->GetTrimCurve(), nullptr);
+    EXPECT_EQ(mate->GetTrimCurve(), onMate);
+    EXPECT_EQ(use->GetTrimCurveOfPair(), onMate);
+    EXPECT_EQ(use->GetEdge()->GetTolerance(), 0.02) << "2 · deviation";
+    EXPECT_EQ(use->GetStartVertex()->GetTolerance(), 0.02);
+    mate->SetTrimCurve(nullptr, 0.0);
+    EXPECT_EQ(use->GetTrimCurveOfPair(), nullptr);
+    EXPECT_EQ(use->GetEdge()->GetTolerance(), 0.02) << "tolerances stay";
+    onMate->Destroy(1);  // detaching handed it back
+}
+
+TEST_F(TrimCurves, GapClosingMovesTheLaterUsesStart) {
+    struct Row {
+        double scaleU;  // the plane's parameter scale along u
+        bool anisotropic;
+        bool movesU, movesV;
+    };
+    // With a stretched u only v, the less stretched direction, moves.
+    for (const Row& row : {Row{1, false, true, true}, Row{20, true, false, true}}) {
+        IwPlane* plane = iwtopo::MakePlane(&context, {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+        ASSERT_EQ(plane->SetParameterScale(row.scaleU, 1.0), 1000u);
+        BrepHolder brep(iwtopo::BuildFace(&context, plane, {{0, 1}, {0, 1}}, {iwtopo::Rectangle(0, 0, 1, 1)}, 1e-6));
+        IwEdgeuse* previous = brep->GetFaces()[0]->GetLoops()[0]->GetLoopuse(0)->GetFirstEdgeuse();
+        IwEdgeuse* use = previous->GetNext();
+        IwVector3d end{}, start{};
+        ASSERT_EQ(previous->EvaluateEndPoint(true, true, end), 1000u);
+        // Move the later use's trim curve start off by (0.01, 0.02).
+        const IwExtent1d t = use->GetEdge()->GetInterval();
+        IwVector3d far{};
+        ASSERT_EQ(use->EvaluateEndPoint(true, true, far), 1000u);
+        use->SetTrimCurve(iwtopo::Line(&context, 2, {end.x + 0.01, end.y + 0.02, 0}, far, t.min, t.max), 0.0);
+        ASSERT_EQ(use->EvaluateEndPoint(true, false, start), 1000u);
+        const double gap = (start - end).Length();
+        ASSERT_GT(gap, 0.0);
+        ASSERT_EQ(use->CloseUVGap(previous, use->GetStartVertex()->GetPoint(), gap, brep->GetFaces()[0]->GetUVDomain(),
+                                  row.anisotropic),
+                  1000u);
+        IwVector3d moved{}, still{};
+        ASSERT_EQ(use->EvaluateEndPoint(true, false, moved), 1000u);
+        ASSERT_EQ(use->EvaluateEndPoint(true, true, still), 1000u);
+        EXPECT_NEAR(moved.x, row.movesU ? end.x : start.x, 1e-12);
+        EXPECT_NEAR(moved.y, row.movesV ? end.y : start.y, 1e-12);
+        EXPECT_NEAR((still - far).Length(), 0.0, 1e-12) << "the far end stays";
+        EXPECT_EQ(use->GetTrimCurveOfPair()->GetInterval(), t);
+    }
+}
+
+}  // namespace
