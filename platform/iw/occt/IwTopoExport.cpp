@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -108,7 +109,7 @@ public:
         }
         s.faceMap.Add(out);
         s.faces.push_back(const_cast<IwFace*>(&face));
-        keys.push_back({&face, out});
+        keys[&face] = out;
         return 1000;
     }
 
@@ -152,18 +153,11 @@ public:
     }
 
 private:
-    // The shapes made so far by toolkit item.
-    struct Key {
-        const void* item;
-        TopoDS_Shape shape;
-    };
-
     TopoDS_Shape Lookup(const IwFace& face) const { return Find(&face); }
     TopoDS_Shape LookupEdge(const IwEdge& edge) const { return Find(&edge); }
     TopoDS_Shape Find(const void* item) const {
-        for (const Key& k : keys)
-            if (k.item == item) return k.shape;
-        return TopoDS_Shape();
+        const auto found = keys.find(item);
+        return found != keys.end() ? found->second : TopoDS_Shape();
     }
 
     double EdgeTolerance(const IwEdge& edge) const {
@@ -191,7 +185,7 @@ private:
         builder.MakeVertex(out, IwToPnt(vertex.GetPoint()), VertexTolerance(vertex));
         s.vertexMap.Add(out);
         s.vertices.push_back(const_cast<IwVertex*>(&vertex));
-        keys.push_back({&vertex, out});
+        keys[&vertex] = out;
         return 1000;
     }
 
@@ -215,7 +209,7 @@ private:
         builder.Range(out, edge.GetInterval().min, edge.GetInterval().max);
         s.edgeMap.Add(out);
         s.edges.push_back(const_cast<IwEdge*>(&edge));
-        keys.push_back({&edge, out});
+        keys[&edge] = out;
         return 1000;
     }
 
@@ -242,7 +236,8 @@ private:
 
     IwTopoExport::Shapes& s;
     BRep_Builder builder;
-    std::vector<Key> keys;
+    // The shapes made so far by toolkit item.
+    std::unordered_map<const void*, TopoDS_Shape> keys;
 };
 
 template <class T>
