@@ -10,6 +10,7 @@
 
 #include "IwRkgAdapterSession.h"
 #include "IwTopologyFixtures.h"
+#include "iw/topology/IwFaceClassifier.h"
 #include "iw/topology/IwTopoExport.h"
 
 namespace {
@@ -82,6 +83,9 @@ TEST_F(Export, FaultsReachTheCheck) {
     EXPECT_EQ(exported.ExportBrep(*bare.brep), 1001u);
     EXPECT_EQ(bare->FinalCheck(), 1001u);
     EXPECT_EQ(exported.Check(), 1001u) << "nothing exported";
+    IwPointClassification bareWhere{};
+    EXPECT_EQ(bare->GetFaces()[0]->ClassifyPoint({0.5, 0.5}, 1e-3, bareWhere), 1001u);
+    EXPECT_EQ(IwFaceClassifier(*bare->GetFaces()[0]).GetStatus(), 1001u);
     // A face without surface.
     IwBrepBuilder builder;
     BrepHolder empty(builder.CreateBrep(&context, 1e-6));
@@ -163,10 +167,15 @@ TEST_F(Export, PointsAgainstAHoledSquare) {
         {{4, 5}, IW_PC_ON},     {{4.0005, 5}, IW_PC_ON}, {{3.9, 5}, IW_PC_IN}, {{4.1, 5}, IW_PC_OUT},
         {{10, 10}, IW_PC_ON},   {{-0.01, 5}, IW_PC_OUT},
     };
+    // One export for many points answers as the face does.
+    const IwFaceClassifier classifier(*face);
+    ASSERT_EQ(classifier.GetStatus(), 1000u);
     for (const Sample& s : table) {
-        IwPointClassification where{};
+        IwPointClassification where{}, again{};
         ASSERT_EQ(face->ClassifyPoint(s.uv, 1e-3, where), 1000u);
         EXPECT_EQ(where, s.where) << "(" << s.uv.x << ", " << s.uv.y << ")";
+        ASSERT_EQ(classifier.Classify(s.uv, 1e-3, again), 1000u);
+        EXPECT_EQ(again, s.where) << "(" << s.uv.x << ", " << s.uv.y << ")";
     }
     // The ON band is the larger of the face's, the edges' and the given
     // tolerance: a wide edge tolerance takes a point near it in.

@@ -37,6 +37,7 @@
 #include <TopoDS_Wire.hxx>
 
 #include "iw/occt/detail/IwOcctBridges.hxx"
+#include "iw/topology/IwFaceClassifier.h"
 
 struct IwTopoExport::Shapes {
     TopoDS_Shape result;
@@ -383,21 +384,30 @@ std::uint32_t IwBrep::FinalCheck() const {
     return exported.Check();
 }
 
-std::uint32_t IwFace::ClassifyPoint(const IwVector2d& uv, double tolerance, IwPointClassification& result) const {
-    if (surface == nullptr) return 1006;
-    IwTopoExport exported;
-    if (const std::uint32_t status = exported.ExportFace(*this); status != 1000) return status;
-    // The ON band in model units: the face's tolerance, the largest edge
-    // tolerance of the face, or the given one, whichever is larger; in UV it
-    // is that length over the larger partial at the point (so the band never
-    // reaches farther than the model length in any direction).
-    double band = std::max(tolerance, this->tolerance);
+IwFaceClassifier::IwFaceClassifier(const IwFace& face) : face(face), exported(std::make_unique<IwTopoExport>()) {
+    if (face.GetSurface() == nullptr) {
+        status = 1006;
+        return;
+    }
+    status = exported->ExportFace(face);
+    edgeBand = face.GetTolerance();
     IwTA<IwEdge*> edges;
-    GetEdges(edges);
-    for (std::uint32_t i = 0; i < edges.GetSize(); ++i) band = std::max(band, edges[i]->GetTolerance());
+    face.GetEdges(edges);
+    for (std::uint32_t i = 0; i < edges.GetSize(); ++i) edgeBand = std::max(edgeBand, edges[i]->GetTolerance());
+}
+
+IwFaceClassifier::~IwFaceClassifier() = default;
+
+std::uint32_t IwFaceClassifier::Classify(const IwVector2d& uv, double tolerance, IwPointClassification& result) const {
+    if (status != 1000) return status;
+    const double band = std::max(tolerance, edgeBand);
     IwTA<IwVector3d> d;
     double stretch = 1.0;
-    if (surface->Evaluate(uv, 1, 1, false, false, d) == 1000) stretch = std::max(d[1].Length(), d[2].Length());
+    if (face.GetSurface()->Evaluate(uv, 1, 1, false, false, d) == 1000) stretch = std::max(d[1].Length(), d[2].Length());
     if (!(stretch > 0.0) || !std::isfinite(stretch)) stretch = 1.0;
-    return exported.ClassifyUV(1, uv, band / stretch, result);
+    return exported->ClassifyUV(1, uv, band / stretch, result);
+}
+
+std::uint32_t IwFace::ClassifyPoint(const IwVector2d& uv, double tolerance, IwPointClassification& result) const {
+    return IwFaceClassifier(*this).Classify(uv, tolerance, result);
 }

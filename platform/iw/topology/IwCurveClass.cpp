@@ -7,6 +7,7 @@
 #include "iw/core/IwSolution.h"
 #include "iw/geometry/IwCurve.h"
 #include "iw/geometry/IwSurface.h"
+#include "iw/topology/IwFaceClassifier.h"
 
 namespace {
 
@@ -93,30 +94,27 @@ std::uint32_t IwCurveClass::AddSplitPoint(const IwCurveClassRecord& record, doub
     return 1000;
 }
 
-std::uint32_t IwCurveClass::ClassifySegment(std::uint32_t index, std::uint32_t option, bool force, IwFace* face,
-                                            void*) {
-    if (option != 1 || index >= segments.GetSize()) return 1007;
-    if (face == nullptr || face->GetSurface() == nullptr) return 1006;
-    IwCurveClassSegment& s = segments[index];
-    const IwCurve* const measured = curve != nullptr ? curve : uvCurve;
-    if (!force && measured != nullptr && measured == curve) {
-        double chord = 0.0;
-        if (curve->ChordLength(s.interval, 3, chord) == 1000 && chord < tolerance) return 1020;
-    }
+namespace {
+
+// The middle record of the segment from where its middle point lies
+// against the face: 102 inside, 101 outside, 103 naming the nearest edge on
+// the boundary.
+std::uint32_t ClassifyMiddle(IwCurveClass& c, std::uint32_t index, IwFace* face, const IwFaceClassifier& classifier) {
+    IwCurveClassSegment& s = c.GetSegment(index);
     const double middle = s.interval.GetMid();
     IwVector2d uv{};
     const IwSurface* const surface = face->GetSurface();
     IwVector3d point{};
-    if (uvCurve != nullptr) {
+    if (c.GetUVCurve() != nullptr) {
         IwVector3d q{};
-        if (const std::uint32_t status = uvCurve->EvaluatePoint(middle, q); status != 1000) return status;
+        if (const std::uint32_t status = c.GetUVCurve()->EvaluatePoint(middle, q); status != 1000) return status;
         uv = {q.x, q.y};
         if (const std::uint32_t status = surface->EvaluatePoint(uv, point); status != 1000) return status;
-    } else if (curve != nullptr) {
-        if (const std::uint32_t status = curve->EvaluatePoint(middle, point); status != 1000) return status;
+    } else if (c.GetCurve() != nullptr) {
+        if (const std::uint32_t status = c.GetCurve()->EvaluatePoint(middle, point); status != 1000) return status;
         IwSolutionArray found;
         if (const std::uint32_t status =
-                surface->GlobalPointSolve(face->GetUVDomain(), 3, point, tolerance, nullptr, 0, found);
+                surface->GlobalPointSolve(face->GetUVDomain(), 3, point, c.GetTolerance(), nullptr, 0, found);
             status != 1000)
             return status;
         if (found.GetSize() == 0) return 1001;
@@ -125,22 +123,22 @@ std::uint32_t IwCurveClass::ClassifySegment(std::uint32_t index, std::uint32_t o
         return 1006;
     }
     IwPointClassification where{};
-    if (const std::uint32_t status = face->ClassifyPoint(uv, tolerance, where); status != 1000) return status;
+    if (const std::uint32_t status = classifier.Classify(uv, c.GetTolerance(), where); status != 1000) return status;
     IwCurveClassRecord record;
     if (where == IW_PC_IN) {
         record.kind = IW_CC_FACE;
     } else if (where == IW_PC_OUT) {
         record.kind = IW_CC_OUT;
     } else {
-        // On the boundary: name the nearest edge.
         record.kind = IW_CC_EDGE;
         record.distance = 1e300;
         IwTA<IwEdge*> edges;
         face->GetEdges(edges);
         for (std::uint32_t i = 0; i < edges.GetSize(); ++i) {
-            const IwCurve* const c = edges[i]->GetCurve();
+            const IwCurve* const e = edges[i]->GetCurve();
             IwSolutionArray found;
-            if (c == nullptr || c->GlobalPointSolve(edges[i]->GetInterval(), 3, point, tolerance, nullptr, 0, found) != 1000 ||
+            if (e == nullptr ||
+                e->GlobalPointSolve(edges[i]->GetInterval(), 3, point, c.GetTolerance(), nullptr, 0, found) != 1000 ||
                 found.GetSize() == 0)
                 continue;
             if (found[0].distance < record.distance) {
@@ -153,6 +151,20 @@ std::uint32_t IwCurveClass::ClassifySegment(std::uint32_t index, std::uint32_t o
     }
     s.middle = record;
     return 1000;
+}
+
+}  // namespace
+
+std::uint32_t IwCurveClass::ClassifySegment(std::uint32_t index, std::uint32_t option, bool force, IwFace* face,
+                                            void*) {
+    if (option != 1 || index >= segments.GetSize()) return 1007;
+    if (face == nullptr || face->GetSurface() == nullptr) return 1006;
+    if (!force && curve != nullptr) {
+        double chord = 0.0;
+        if (curve->ChordLength(segments[index].interval, 3, chord) == 1000 && chord < tolerance) return 1020;
+    }
+    const IwFaceClassifier classifier(*face);
+    return ClassifyMiddle(*this, index, face, classifier);
 }
 
 namespace {
@@ -326,7 +338,9 @@ std::uint32_t IwFace::CurveOnClassify(IwFace* face, std::uint32_t option, IwCurv
     }
 
     // Each piece: along an edge when its samples all lie within the band of
-    // one edge curve; else by its middle.
+    // one edge curve; else by its middle, the face exported once for all.
+    const IwFaceClassifier classifier(*face);
+    if (classifier.GetStatus() != 1000) return classifier.GetStatus();
     for (std::uint32_t i = 0; i < classification.GetSegmentCount(); ++i) {
         IwCurveClassSegment& segment = classification.GetSegment(i);
         if (segment.middle.kind != IW_CC_UNKNOWN) continue;
@@ -365,8 +379,8 @@ std::uint32_t IwFace::CurveOnClassify(IwFace* face, std::uint32_t option, IwCurv
             segment.middle = {IW_CC_EDGE, const_cast<IwEdge*>(along), alongDistance, alongParameter};
             continue;
         }
-        const std::uint32_t status = classification.ClassifySegment(i, 1, true, face, nullptr);
-        if (status != 1000 && status != 1020) return status;
+        if (const std::uint32_t status = ClassifyMiddle(classification, i, face, classifier); status != 1000)
+            return status;
     }
     return 1000;
 }
