@@ -115,6 +115,15 @@ TEST_F(Topology, CubeHasTheSolidsLayoutInCreationOrder) {
             EXPECT_NE(across->GetOrientation(), at->GetOrientation());
         }
         EXPECT_EQ(visited.size(), 4u);
+        // The reading of the links the conversion back to library topology
+        // makes: link 0 for a use whose orientation differs from the edge's
+        // first use, link 1 for one that agrees, names that neighbour.
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            IwEdgeuse* u = uses[k];
+            IwEdgeuse* first = u->GetRadial(u->GetOrientation() != uses[0]->GetOrientation() ? 0 : 1);
+            EXPECT_NE(first, u->GetMate()) << "edge " << i << " use " << k;
+            EXPECT_EQ(first->GetFaceuse()->GetShell(), u->GetFaceuse()->GetShell());
+        }
     }
 }
 
@@ -201,6 +210,9 @@ TEST_F(Topology, BuilderRefusesOutOfOrderAndWrongInput) {
         // An edge of another B-rep is not taken.
         BrepHolder other(iwtopo::BuildCube(&context));
         EXPECT_EQ(builder.AddEdgeuse(1, other->GetEdges()[0], nullptr, nullptr), nullptr);
+        EXPECT_EQ(builder.AddEdgeuse(1, nullptr, other->GetVertices()[0], v1), nullptr) << "foreign vertex";
+        EXPECT_EQ(brep->MakeVertexLoop(brep->GetFaces()[0], other->GetVertices()[0]), nullptr);
+        EXPECT_EQ(brep->MakeFace(other->GetShells()[0], nullptr, IW_OT_SAME), nullptr);
         EXPECT_EQ(builder.EndLoop(), 1000u);
         EXPECT_EQ(builder.EndFace(), 1000u);
         EXPECT_EQ(builder.EndShell(), 1000u);

@@ -88,7 +88,9 @@ IwVertex* IwBrep::MakeVertex(const IwVector3d& point, double vertexTolerance) {
 }
 
 IwFace* IwBrep::MakeFace(IwShell* shellA, IwShell* shellB, IwOrientation toShellA) {
-    if (shellA == nullptr || (toShellA != IW_OT_SAME && toShellA != IW_OT_OPPOSITE)) return nullptr;
+    if (shellA == nullptr || shellA->GetBrep() != this || (shellB != nullptr && shellB->GetBrep() != this) ||
+        (toShellA != IW_OT_SAME && toShellA != IW_OT_OPPOSITE))
+        return nullptr;
     IwFace* const face = new (GetContext()) IwFace(this, tolerance);
     if (face == nullptr) return nullptr;
     IwFaceuse* const same = new (GetContext()) IwFaceuse(face, IW_OT_SAME);
@@ -135,7 +137,7 @@ IwLoop* IwBrep::MakeLoop(IwFace* face) {
 }
 
 IwLoop* IwBrep::MakeVertexLoop(IwFace* face, IwVertex* vertex) {
-    if (vertex == nullptr) return nullptr;
+    if (vertex == nullptr || vertex->GetBrep() != this) return nullptr;
     IwLoop* const loop = MakeLoop(face);
     if (loop == nullptr) return nullptr;
     for (IwLoopuse* lu : loop->uses) {
@@ -160,8 +162,12 @@ void SyncVertexuses(IwEdge* edge) {
 
 IwEdge* IwBrep::AddEdgeusePair(IwLoop* loop, IwOrientation orientation, IwEdge* edge, IwVertex* from, IwVertex* to,
                                IwEdgeuse** inLoop) {
-    if (loop == nullptr || (orientation != IW_OT_SAME && orientation != IW_OT_OPPOSITE)) return nullptr;
+    if (loop == nullptr || loop->GetFace()->GetBrep() != this || loop->IsVertexLoop() ||
+        (orientation != IW_OT_SAME && orientation != IW_OT_OPPOSITE))
+        return nullptr;
     if (edge != nullptr && edge->GetBrep() != this) return nullptr;
+    for (const IwVertex* v : {from, to})
+        if (v != nullptr && v->GetBrep() != this) return nullptr;
     const bool isNew = edge == nullptr;
     if (isNew) {
         edge = new (GetContext()) IwEdge(this, tolerance);
@@ -245,6 +251,8 @@ IwEdge* IwBrep::AddEdgeusePair(IwLoop* loop, IwOrientation orientation, IwEdge* 
 }
 
 IwEdge* IwBrep::MakeEdge(IwVertex* start, IwVertex* end) {
+    for (const IwVertex* v : {start, end})
+        if (v != nullptr && v->GetBrep() != this) return nullptr;
     IwEdge* const edge = new (GetContext()) IwEdge(this, tolerance);
     if (edge == nullptr) return nullptr;
     edge->SetVertices(start, end);
