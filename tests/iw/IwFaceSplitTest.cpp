@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -213,6 +214,73 @@ TEST_F(ClosedSplit, FullCylinderFaceNoLongerWraps) {
         EXPECT_NEAR(spanned, 360.0, 1e-6);
         EXPECT_NEAR(TotalArea(*band.brep), 2 * M_PI * 2.0 * 10.0, 1e-3);
         EXPECT_EQ(band->FinalCheck(), 1000u);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Split, DiagonalsAndCrossingCurves) {
+    struct Row {
+        std::vector<std::pair<IwVector2d, IwVector2d>> cuts;
+        // The oracle's edges: inside the face, cut where they cross.
+        std::vector<IwVector2d> oracle;
+        std::uint32_t faces, edges;
+        double smallest;  // area of the smallest face
+    };
+    const Row rows[] = {
+        // Corner to corner: no edge is split, the pieces end on vertices.
+        {{{{0, 0}, {10, 10}}}, {{0, 0}, {10, 10}}, 2, 5, 50.0},
+        // A plus: the second curve splits the first one's edge where they
+        // cross, in both faces that share it.
+        {{{{5, -1}, {5, 11}}, {{-1, 3}, {11, 3}}},
+         {{5, 0}, {5, 3}, {5, 3}, {5, 10}, {0, 3}, {5, 3}, {5, 3}, {10, 3}},
+         4,
+         12,
+         15.0},
+    };
+    for (const Row& row : rows) {
+        BrepHolder brep(Square(false));
+        IwFace* face = brep->GetFaces()[0];
+        IwTopoExport before;
+        ASSERT_EQ(before.ExportFace(*face), 1000u);
+        IwTA<IwVector2d> ends;
+        for (const IwVector2d& p : row.oracle) ends.Add(p);
+        std::uint32_t oracleFaces = 0;
+        double oracleArea = 0.0;
+        ASSERT_EQ(before.SplitFaceByUVSegments(1, ends, oracleFaces, oracleArea), 1000u);
+        std::vector<IwCurve*> lines;
+        IwTA<IwCurve*> curves;
+        for (const auto& c : row.cuts) {
+            IwCurve* uv = nullptr;
+            curves.Add(OnSurface(face, c.first, c.second, uv));
+            lines.push_back(uv);
+        }
+        IwTA<IwFace*> newFaces;
+        IwTA<IwEdge*> newEdges;
+        ASSERT_EQ(brep->MergeCurvesOnSurface(face->GetSurface(), 1e-6, curves, 0, newFaces, newEdges, nullptr, nullptr),
+                  1000u);
+        EXPECT_EQ(brep->GetFaces().GetSize(), row.faces);
+        EXPECT_EQ(oracleFaces, row.faces);
+        EXPECT_EQ(brep->GetEdges().GetSize(), row.edges);
+        EXPECT_EQ(newFaces.GetSize(), row.faces - 1);
+        ExpectPlainFaces(*brep.brep);
+        IwTopoExport after;
+        ASSERT_EQ(after.ExportBrep(*brep.brep), 1000u);
+        EXPECT_EQ(after.Check(), 1000u);
+        double total = 0.0, smallest = 1e300;
+        for (std::uint32_t i = 1; i <= after.GetFaceCount(); ++i) {
+            double a = 0.0;
+            ASSERT_EQ(after.FaceArea(i, a), 1000u);
+            total += a;
+            smallest = std::min(smallest, a);
+        }
+        EXPECT_NEAR(total, 100.0, 1e-9);
+        EXPECT_NEAR(total, oracleArea, 1e-9);
+        EXPECT_NEAR(smallest, row.smallest, 1e-9);
+        for (std::uint32_t i = 0; i < curves.GetSize(); ++i) curves[i]->Destroy(1);
+        for (IwCurve* c : lines) c->Destroy(1);
     }
 }
 

@@ -353,11 +353,23 @@ std::uint32_t IwTopoExport::SplitFaceByUVSegments(std::uint32_t index, const IwT
         const TopoDS_Face face = TopoDS::Face(shapes->faceMap(static_cast<int>(index)).Oriented(TopAbs_FORWARD));
         const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
         BRepFeat_SplitShape splitter(face);
+        // Segments meeting at a UV point share its vertex, so that crossing
+        // cuts given in pieces form one network.
+        const double tolerance = BRep_Tool::Tolerance(face);
+        std::vector<std::pair<IwVector2d, TopoDS_Vertex>> corners;
+        auto corner = [&](const IwVector2d& uv) {
+            for (const auto& c : corners)
+                if ((c.first - uv).Length() <= 1e-9) return c.second;
+            TopoDS_Vertex v;
+            BRep_Builder().MakeVertex(v, surface->Value(uv.x, uv.y), tolerance);
+            corners.push_back({uv, v});
+            return v;
+        };
         for (std::uint32_t i = 0; i < ends.GetSize(); i += 2) {
             const Handle(Geom2d_TrimmedCurve) segment =
                 GCE2d_MakeSegment(gp_Pnt2d(ends[i].x, ends[i].y), gp_Pnt2d(ends[i + 1].x, ends[i + 1].y)).Value();
-            TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(segment, surface).Edge();
-            BRepLib::BuildCurves3d(edge, BRep_Tool::Tolerance(face));
+            TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(segment, surface, corner(ends[i]), corner(ends[i + 1])).Edge();
+            BRepLib::BuildCurves3d(edge, tolerance);
             splitter.Add(edge, face);
         }
         splitter.Build();
