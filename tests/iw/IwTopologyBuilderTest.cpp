@@ -173,6 +173,8 @@ TEST_F(Topology, BuilderRefusesOutOfOrderAndWrongInput) {
         EXPECT_EQ(builder.BeginFace(3), nullptr) << "bad orientation";
         ASSERT_NE(builder.BeginFace(1), nullptr);
         EXPECT_EQ(builder.SetFaceSurface(nullptr, {}), 1006u);
+        BrepHolder owner(iwtopo::BuildCube(&context));
+        EXPECT_EQ(builder.SetFaceSurface(owner->GetFaces()[0]->GetSurface(), {}), 1001u) << "another face's";
         EXPECT_EQ(builder.EndShell(), 1001u) << "face open";
         EXPECT_EQ(builder.Finish(), 1001u) << "face open";
         ASSERT_EQ(builder.SetFaceSurface(iwtopo::MakePlane(&context, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}),
@@ -392,6 +394,54 @@ TEST_F(Topology, CopyHasTheSameLayoutInDistinctObjectsWithAttributes) {
             EXPECT_EQ(Ring(f->GetLoops()[0]->GetLoopuse(0)).size(), 4u);
         }
     }
+}
+
+TEST_F(Topology, CopyKeepsWiresVertexLoopsAndComposites) {
+    IwBrepBuilder builder;
+    BrepHolder brep(builder.CreateBrep(&context, 1e-4));
+    IwShell *a = nullptr, *b = nullptr;
+    ASSERT_EQ(builder.BeginShell(a, b), 1000u);
+    IwFace* face = builder.BeginFace(1);
+    ASSERT_EQ(builder.SetFaceSurface(iwtopo::MakePlane(&context, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}), {{0, 2}, {0, 2}}),
+              1000u);
+    ASSERT_NE(builder.MakeVertexLoop({1, 1, 0}), nullptr);
+    ASSERT_EQ(builder.EndFace(), 1000u);
+    IwVertex* v0 = builder.MakeVertex({5, 0, 0}, 1e-4);
+    IwVertex* v1 = builder.MakeVertex({6, 0, 0}, 1e-4);
+    IwEdge* wire = brep->MakeWireEdge(a, v0, v1);
+    ASSERT_NE(wire, nullptr);
+    ASSERT_EQ(builder.EndShell(), 1000u);
+    ASSERT_EQ(builder.Finish(), 1000u);
+    IwCFace* cface = brep->MakeCFace();
+    cface->GetFaces().Add(face);
+    IwCEdge* cedge = brep->MakeCEdge();
+    cedge->GetEdges().Add(wire);
+    IwBrep* made = nullptr;
+    ASSERT_EQ(brep->Copy(&context, made), 1000u);
+    BrepHolder copy(made);
+    ASSERT_EQ(copy->GetShells().GetSize(), 1u);
+    IwShell* shell = copy->GetShells()[0];
+    ASSERT_EQ(shell->GetWireEdgeuses().GetSize(), 2u);
+    IwEdgeuse* w = shell->GetWireEdgeuses()[0];
+    EXPECT_EQ(w->GetOwnerKind(), 16013u);
+    EXPECT_EQ(w->GetOwner(), shell);
+    EXPECT_EQ(w->GetMate(), shell->GetWireEdgeuses()[1]);
+    EXPECT_EQ(w->GetEdge(), copy->GetEdges()[0]);
+    EXPECT_EQ(w->GetStartVertex()->GetPoint(), (IwVector3d{5, 0, 0}));
+    IwLoop* dot = copy->GetFaces()[0]->GetLoops()[0];
+    ASSERT_TRUE(dot->IsVertexLoop());
+    EXPECT_EQ(dot->GetLoopuse(0)->GetVertexuse()->GetVertex(), copy->GetVertices()[0]);
+    EXPECT_EQ(dot->GetLoopuse(1)->GetVertexuse()->GetVertex(), copy->GetVertices()[0]);
+    ASSERT_EQ(copy->GetCFaces().GetSize(), 1u);
+    ASSERT_EQ(copy->GetCFaces()[0]->GetFaces().GetSize(), 1u);
+    EXPECT_EQ(copy->GetCFaces()[0]->GetFaces()[0], copy->GetFaces()[0]);
+    ASSERT_EQ(copy->GetCEdges().GetSize(), 1u);
+    EXPECT_EQ(copy->GetCEdges()[0]->GetEdges()[0], copy->GetEdges()[0]);
+    // Removing the copy's items leaves the source whole.
+    copy->RemoveEdge(copy->GetEdges()[0]);
+    EXPECT_EQ(shell->GetWireEdgeuses().GetSize(), 0u);
+    EXPECT_EQ(copy->GetCEdges()[0]->GetEdges().GetSize(), 0u);
+    EXPECT_EQ(a->GetWireEdgeuses().GetSize(), 2u);
 }
 
 TEST_F(Topology, MirrorAndScaleMoveEverything) {

@@ -58,7 +58,9 @@ IwFace* IwBrepBuilder::BeginFace(std::uint32_t orientation) {
 
 std::uint32_t IwBrepBuilder::SetFaceSurface(IwSurface* surface, const IwExtent2d& domain) {
     if (surface == nullptr) return 1006;
-    if (face == nullptr || face->GetSurface() != nullptr) return 1001;
+    // A face owns its surface alone: one owned elsewhere would be destroyed
+    // twice.
+    if (face == nullptr || face->GetSurface() != nullptr || surface->GetOwner() != nullptr) return 1001;
     face->SetSurface(surface);
     face->SetUVDomain(domain);
     return 1000;

@@ -35,7 +35,8 @@ public:
     // orientation other than 1 and 2.
     IwFace* BeginFace(std::uint32_t orientation);
     // The face takes the surface (it becomes its owner) and the domain.
-    // 1001 with no face open or a surface already set, 1006 for null.
+    // 1001 with no face open, a surface already set or a surface that has an
+    // owner (another face's), 1006 for null.
     std::uint32_t SetFaceSurface(IwSurface* surface, const IwExtent2d& domain);
     // Closes the face (a face with no loop gets the no-loop mark); 1001 with
     // no face or a loop open.
