@@ -285,3 +285,60 @@ TEST_F(Split, DiagonalsAndCrossingCurves) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole torus as one face: both seams are edges the face uses twice,
+// meeting at its one vertex.
+IwBrep* WholeTorus(IwContext* context, IwSurface* torus, const IwExtent2d& d) {
+    IwBrepBuilder builder;
+    IwBrep* brep = builder.CreateBrep(context, 1e-3);
+    IwShell *a = nullptr, *b = nullptr;
+    EXPECT_EQ(builder.BeginShell(a, b), 1000u);
+    EXPECT_NE(builder.BeginFace(1), nullptr);
+    EXPECT_EQ(builder.SetFaceSurface(torus, d), 1000u);
+    EXPECT_NE(builder.BeginLoop(), nullptr);
+    IwVector3d p{};
+    EXPECT_EQ(torus->EvaluatePoint({d.u.min, d.v.min}, p), 1000u);
+    IwVertex* v = builder.MakeVertex(p, 1e-3);
+    auto line = [&](IwVector2d from, IwVector2d to, double t0, double t1) {
+        return iwtopo::Line(context, 2, {from.x, from.y, 0}, {to.x, to.y, 0}, t0, t1);
+    };
+    IwEdge* alongU = builder.AddEdgeuse(1, nullptr, v, v);
+    EXPECT_EQ(builder.SetEdgeCurve(line({d.u.min, d.v.min}, {d.u.max, d.v.min}, 0, 1), 1), 1000u);
+    IwEdge* alongV = builder.AddEdgeuse(1, nullptr, v, v);
+    EXPECT_EQ(builder.SetEdgeCurve(line({d.u.max, d.v.min}, {d.u.max, d.v.max}, 0, 1), 1), 1000u);
+    const IwExtent1d tu = alongU->GetInterval(), tv = alongV->GetInterval();
+    EXPECT_EQ(builder.AddEdgeuse(2, alongU, nullptr, nullptr), alongU);
+    EXPECT_EQ(builder.SetTrimCurve(line({d.u.min, d.v.max}, {d.u.max, d.v.max}, tu.min, tu.max)), 1000u);
+    EXPECT_EQ(builder.AddEdgeuse(2, alongV, nullptr, nullptr), alongV);
+    EXPECT_EQ(builder.SetTrimCurve(line({d.u.min, d.v.min}, {d.u.min, d.v.max}, tv.min, tv.max)), 1000u);
+    EXPECT_EQ(builder.EndLoop(), 1000u);
+    EXPECT_EQ(builder.EndFace(), 1000u);
+    EXPECT_EQ(builder.EndShell(), 1000u);
+    EXPECT_EQ(builder.Finish(), 1000u);
+    return brep;
+}
+
+TEST_F(ClosedSplit, WholeTorusIsCutInBothDirections) {
+    IwSurface* torus = Adapt(iwrkg::Torus());
+    ASSERT_NE(torus, nullptr);
+    const IwExtent2d d = torus->GetUVDomain();
+    BrepHolder brep(WholeTorus(&context, torus, d));
+    IwTopoExport whole;
+    ASSERT_EQ(whole.ExportBrep(*brep.brep), 1000u);
+    EXPECT_EQ(whole.Check(), 1000u);
+    IwTA<IwFace*> newFaces;
+    ASSERT_EQ(SplitClosedIwFace(&context, 1e-3, brep->GetFaces()[0], newFaces, true, nullptr), 1000u);
+    ASSERT_EQ(brep->GetFaces().GetSize(), 4u);
+    EXPECT_EQ(newFaces.GetSize(), 3u);
+    ExpectPlainFaces(*brep.brep);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(brep->GetFaces()[i]->GetUVDomain().u.GetLength(), d.u.GetLength() / 2, 1e-6);
+        EXPECT_NEAR(brep->GetFaces()[i]->GetUVDomain().v.GetLength(), d.v.GetLength() / 2, 1e-6);
+    }
+    EXPECT_NEAR(TotalArea(*brep.brep), 4 * M_PI * M_PI * 5.0 * 1.0, 1e-3);
+    EXPECT_EQ(brep->FinalCheck(), 1000u);
+}
+
+}  // namespace

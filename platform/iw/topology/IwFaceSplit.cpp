@@ -248,6 +248,7 @@ static std::uint32_t ImprintOnFace(IwBrep& brep, IwFace* face, const IwCurve& uv
     std::vector<Piece> pieces;
     for (std::uint32_t i = 0; i < classification.GetSegmentCount(); ++i) {
         const IwCurveClassSegment& s = classification.GetSegment(i);
+
         if (s.middle.kind != IW_CC_FACE) continue;
         for (const IwCurveClassRecord* r : {&s.start, &s.end})
             if ((r->kind != IW_CC_EDGE && r->kind != IW_CC_VERTEX) || r->topology == nullptr) return 1001;
@@ -363,10 +364,10 @@ std::uint32_t IwBrep::MergeCurvesOnSurface(IwSurface* surface, double tolerance,
 // with a size hint one more per hint-sized span of the face along the
 // direction; at most 4 (the toolkit's choice: more pieces than that only
 // cost time in the algorithms the cut serves).
-static std::uint32_t CutCount(const IwFace& face, std::uint32_t direction, bool splitAtMiddle, const double* hint) {
+static std::uint32_t CutCount(const IwFace& face, const IwExtent2d& d, std::uint32_t direction, bool splitAtMiddle,
+                              const double* hint) {
     std::uint32_t cuts = splitAtMiddle ? 1 : 0;
     if (hint != nullptr && *hint > 0.0 && std::isfinite(*hint)) {
-        const IwExtent2d& d = face.GetUVDomain();
         const IwExtent1d along = direction == 0 ? d.u : d.v;
         const double across = direction == 0 ? d.v.GetMid() : d.u.GetMid();
         double length = 0.0;
@@ -391,8 +392,10 @@ std::uint32_t SplitClosedIwFace(IwContext* context, double tolerance, IwFace* fa
     IwBrep* const brep = face->GetBrep();
     const double tol = tolerance > 0.0 ? tolerance : brep->GetTolerance();
     std::vector<IwFace*> pieces{face};
+    // Closedness and cut positions come from the face as it was given.
+    const IwExtent2d whole = face->GetUVDomain();
     for (std::uint32_t direction = 0; direction < 2; ++direction) {
-        if (!face->GetSurface()->IsClosedInDomain(face->GetUVDomain(), direction, &tol)) continue;
+        if (!face->GetSurface()->IsClosedInDomain(whole, direction, &tol)) continue;
         // At the seam: an edge the face uses twice becomes two edges.
         for (IwFace* f : pieces) {
             IwTA<IwEdgeuse*> uses;
@@ -401,41 +404,41 @@ std::uint32_t SplitClosedIwFace(IwContext* context, double tolerance, IwFace* fa
                 for (std::uint32_t k = i + 1; k < uses.GetSize(); ++k)
                     if (uses[k]->GetEdge() == uses[i]->GetEdge() && brep->SplitOffPair(uses[k]) == nullptr) return 1006;
         }
-        const std::uint32_t cuts = CutCount(*face, direction, splitAtMiddle, sizeHint);
-        const IwExtent2d domain = face->GetUVDomain();
-        const IwExtent1d along = direction == 0 ? domain.u : domain.v;
-        const IwExtent1d across = direction == 0 ? domain.v : domain.u;
+        const std::uint32_t cuts = CutCount(*face, whole, direction, splitAtMiddle, sizeHint);
+        const IwExtent1d along = direction == 0 ? whole.u : whole.v;
         for (std::uint32_t c = 1; c <= cuts; ++c) {
             const double at = along.min + along.GetLength() * c / (cuts + 1);
-            const IwVector3d a = direction == 0 ? IwVector3d{at, across.min, 0} : IwVector3d{across.min, at, 0};
-            const IwVector3d b = direction == 0 ? IwVector3d{at, across.max, 0} : IwVector3d{across.max, at, 0};
-            IwBSplineCurveDefinition line;
-            line.degree = 1;
-            line.knots = {across.min, across.max};
-            line.multiplicities = {2, 2};
-            line.poles = {a, b};
-            IwBSplineCurve* uv = nullptr;
-            if (const std::uint32_t s = IwBSplineCurve::CreateFromKnots(context, 2, line, uv); s != 1000) return s;
-            IwCurve* curve = nullptr;
-            double error = 0.0;
-            std::uint32_t s = face->GetSurface()->CreateCurveFromUVCurve(context, face->GetSurface()->GetUVDomain(), *uv,
-                                                                         uv->GetInterval(), tol, &error, curve);
             const std::size_t count = pieces.size();
-            for (std::size_t k = 0; s == 1000 && k < count; ++k) {
-                const IwExtent2d& d = pieces[k]->GetUVDomain();
+            for (std::size_t k = 0; k < count; ++k) {
+                const IwExtent2d d = pieces[k]->GetUVDomain();
                 const IwExtent1d span = direction == 0 ? d.u : d.v;
                 if (!(at > span.min && at < span.max)) continue;
+                // The iso line across this piece's own domain.
+                const IwExtent1d across = direction == 0 ? d.v : d.u;
+                IwBSplineCurveDefinition line;
+                line.degree = 1;
+                line.knots = {across.min, across.max};
+                line.multiplicities = {2, 2};
+                line.poles = {direction == 0 ? IwVector3d{at, across.min, 0} : IwVector3d{across.min, at, 0},
+                              direction == 0 ? IwVector3d{at, across.max, 0} : IwVector3d{across.max, at, 0}};
+                IwBSplineCurve* uv = nullptr;
+                if (const std::uint32_t s = IwBSplineCurve::CreateFromKnots(context, 2, line, uv); s != 1000) return s;
+                IwCurve* curve = nullptr;
+                double error = 0.0;
+                const IwSurface* const surface = pieces[k]->GetSurface();
+                std::uint32_t s = surface->CreateCurveFromUVCurve(context, surface->GetUVDomain(), *uv,
+                                                                  uv->GetInterval(), tol, &error, curve);
                 IwTA<IwFace*> made;
                 IwTA<IwEdge*> edges;
-                s = ImprintOnFace(*brep, pieces[k], *uv, *curve, tol, made, edges);
+                if (s == 1000) s = ImprintOnFace(*brep, pieces[k], *uv, *curve, tol, made, edges);
                 for (std::uint32_t m = 0; m < made.GetSize(); ++m) {
                     pieces.push_back(made[m]);
                     newFaces.Add(made[m]);
                 }
+                uv->Destroy(1);
+                if (curve != nullptr) curve->Destroy(1);
+                if (s != 1000) return s;
             }
-            uv->Destroy(1);
-            if (curve != nullptr) curve->Destroy(1);
-            if (s != 1000) return s;
         }
     }
     return 1000;
