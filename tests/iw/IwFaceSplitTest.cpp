@@ -12,6 +12,7 @@
 #include "IwRkgAdapterSession.h"
 #include "IwTopologyFixtures.h"
 #include "iw/core/IwAttribute.h"
+#include "iw/geometry/IwBSplineSurface.h"
 #include "iw/geometry/IwCrvOnSurf.h"
 #include "iw/topology/IwFaceSplit.h"
 #include "iw/topology/IwTopoExport.h"
@@ -339,6 +340,53 @@ TEST_F(ClosedSplit, WholeTorusIsCutInBothDirections) {
     }
     EXPECT_NEAR(TotalArea(*brep.brep), 4 * M_PI * M_PI * 5.0 * 1.0, 1e-3);
     EXPECT_EQ(brep->FinalCheck(), 1000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Split, BicubicFaceAndFacesThatDoNotClose) {
+    IwBSplineSurfaceDefinition d;
+    d.degreeU = d.degreeV = 3;
+    d.knotsU = d.knotsV = {0.0, 1.0};
+    d.multiplicitiesU = d.multiplicitiesV = {4, 4};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) d.poles.Add({i * 1.0, j * 1.0, 0.4 * std::sin(1.0 + i * 0.9 + j * 0.7)});
+    IwBSplineSurface* surface = nullptr;
+    ASSERT_EQ(IwBSplineSurface::CreateFromKnots(&context, d, surface), 1000u);
+    BrepHolder brep(iwtopo::BuildFace(&context, surface, {{0, 1}, {0, 1}}, {iwtopo::Rectangle(0, 0, 1, 1)}, 1e-6));
+    IwFace* face = brep->GetFaces()[0];
+    const double whole = TotalArea(*brep.brep);
+    EXPECT_EQ(brep->FinalCheck(), 1000u) << "uncut";
+    // Not closed: nothing to cut, with or without the middle.
+    IwTA<IwFace*> newFaces;
+    ASSERT_EQ(SplitClosedIwFace(&context, 1e-6, face, newFaces, true, nullptr), 1000u);
+    EXPECT_EQ(newFaces.GetSize(), 0u);
+    EXPECT_EQ(brep->GetFaces().GetSize(), 1u);
+    EXPECT_EQ(brep->GetEdges().GetSize(), 4u);
+    // An iso line and a skew line across the curved face.
+    IwTopoExport before;
+    ASSERT_EQ(before.ExportFace(*face), 1000u);
+    std::uint32_t oracleFaces = 0;
+    double oracleArea = 0.0;
+    ASSERT_EQ(before.SplitFaceByUVSegments(1, {{0.4, 0}, {0.4, 0.7}, {0.4, 0.7}, {0.4, 1}, {0, 0.2}, {0.4, 0.7}},
+                                           oracleFaces, oracleArea),
+              1000u);
+    IwCurve *iso = nullptr, *skew = nullptr;
+    IwTA<IwCurve*> curves{OnSurface(face, {0.4, -0.5}, {0.4, 1.5}, iso), OnSurface(face, {0, 0.2}, {0.4, 0.7}, skew)};
+    IwTA<IwEdge*> newEdges;
+    ASSERT_EQ(brep->MergeCurvesOnSurface(face->GetSurface(), 1e-6, curves, 0, newFaces, newEdges, nullptr, nullptr),
+              1000u);
+    EXPECT_EQ(brep->GetFaces().GetSize(), 3u);
+    EXPECT_EQ(oracleFaces, 3u);
+    ExpectPlainFaces(*brep.brep);
+    EXPECT_NEAR(TotalArea(*brep.brep), whole, 1e-6);
+    EXPECT_NEAR(oracleArea, whole, 1e-6);
+    EXPECT_EQ(brep->FinalCheck(), 1000u);
+    for (std::uint32_t i = 0; i < curves.GetSize(); ++i) curves[i]->Destroy(1);
+    iso->Destroy(1);
+    skew->Destroy(1);
 }
 
 }  // namespace

@@ -237,13 +237,15 @@ double UVTolerance(const IwFace& face, double tolerance) {
 
 }  // namespace
 
-// Imprints one UV curve (with its 3D curve, over the same parameter) on the
-// face. Pieces inside that do not reach the boundary at both ends refuse the
-// cut (1001) before anything changes.
-static std::uint32_t ImprintOnFace(IwBrep& brep, IwFace* face, const IwCurve& uvCurve, const IwCurve& curve,
-                                   double tolerance, IwTA<IwFace*>& newFaces, IwTA<IwEdge*>& newEdges) {
+// Imprints one UV curve on the face. Pieces inside that do not reach the
+// boundary at both ends refuse the cut (1001) before anything changes. Each
+// piece's 3D curve is made over the piece alone: the UV curve may run past
+// a bounded surface's domain outside the face.
+static std::uint32_t ImprintOnFace(IwBrep& brep, IwFace* face, const IwCurve& uvCurve, double tolerance,
+                                   IwTA<IwFace*>& newFaces, IwTA<IwEdge*>& newEdges) {
     IwContext* const context = brep.GetContext();
-    IwCurveClass classification(&curve, uvCurve.GetInterval(), &uvCurve, tolerance, 20);
+    const IwSurface* const surface = face->GetSurface();
+    IwCurveClass classification(nullptr, uvCurve.GetInterval(), &uvCurve, tolerance, 20);
     if (const std::uint32_t s = IwFace::CurveOnClassify(face, 1, classification); s != 1000) return s;
     std::vector<Piece> pieces;
     for (std::uint32_t i = 0; i < classification.GetSegmentCount(); ++i) {
@@ -290,10 +292,14 @@ static std::uint32_t ImprintOnFace(IwBrep& brep, IwFace* face, const IwCurve& uv
         IwVertex* const a = vertexOf(p.start);
         IwVertex* const b = vertexOf(p.end);
         IwCurve *piece3d = nullptr, *pieceUV = nullptr, *otherUV = nullptr;
-        std::uint32_t s = curve.Copy(context, piece3d);
-        if (s == 1000) s = uvCurve.Copy(context, pieceUV);
-        if (s == 1000) s = piece3d->TrimWithInterval(p.interval);
+        double curveError = 0.0;
+        // The 3D curve from the UV piece trimmed first: the iso-line path of
+        // the construction reads the UV curve's ends over its own interval.
+        std::uint32_t s = uvCurve.Copy(context, pieceUV);
         if (s == 1000) s = pieceUV->TrimWithInterval(p.interval);
+        if (s == 1000)
+            s = surface->CreateCurveFromUVCurve(context, surface->GetUVDomain(), *pieceUV, p.interval, tolerance,
+                                                &curveError, piece3d);
         if (s == 1000) s = pieceUV->Copy(context, otherUV);
         if (s != 1000 || a == nullptr || b == nullptr) {
             DestroyCurve(piece3d);
@@ -312,7 +318,8 @@ static std::uint32_t ImprintOnFace(IwBrep& brep, IwFace* face, const IwCurve& uv
         }
         edge->SetCurve(piece3d);
         edge->SetInterval(p.interval);
-        edge->SetTolerance(std::max(tolerance, brep.GetTolerance()));
+        // The edge covers twice what its 3D curve strays from the UV one.
+        edge->SetTolerance(std::max({tolerance, brep.GetTolerance(), 2.0 * curveError}));
         newEdges.Add(edge);
         halves.push_back({edge, IW_OT_SAME, pieceUV, {}, {}, 0, 0, {}});
         halves.push_back({edge, IW_OT_OPPOSITE, otherUV, {}, {}, 0, 0, {}});
@@ -336,26 +343,16 @@ std::uint32_t IwBrep::MergeCurvesOnSurface(IwSurface* surface, double tolerance,
         if (faces[i]->GetSurface() == surface) targets.push_back(faces[i]);
     for (std::uint32_t i = 0; i < curves.GetSize(); ++i) {
         const IwCurve& uv = static_cast<const IwCrvOnSurf*>(curves[i])->GetUVCurve();
-        IwCurve* curve = nullptr;
-        double error = 0.0;
-        if (const std::uint32_t s = surface->CreateCurveFromUVCurve(GetContext(), surface->GetUVDomain(), uv,
-                                                                     uv.GetInterval(), tolerance, &error, curve);
-            s != 1000)
-            return s;
         const std::size_t count = targets.size();
         for (std::size_t k = 0; k < count; ++k) {
             IwTA<IwFace*> made;
-            const std::uint32_t s = ImprintOnFace(*this, targets[k], uv, *curve, tolerance, made, newEdges);
+            const std::uint32_t s = ImprintOnFace(*this, targets[k], uv, tolerance, made, newEdges);
             for (std::uint32_t m = 0; m < made.GetSize(); ++m) {
                 targets.push_back(made[m]);
                 newFaces.Add(made[m]);
             }
-            if (s != 1000) {
-                curve->Destroy(1);
-                return s;
-            }
+            if (s != 1000) return s;
         }
-        curve->Destroy(1);
     }
     return 1000;
 }
@@ -423,20 +420,14 @@ std::uint32_t SplitClosedIwFace(IwContext* context, double tolerance, IwFace* fa
                               direction == 0 ? IwVector3d{at, across.max, 0} : IwVector3d{across.max, at, 0}};
                 IwBSplineCurve* uv = nullptr;
                 if (const std::uint32_t s = IwBSplineCurve::CreateFromKnots(context, 2, line, uv); s != 1000) return s;
-                IwCurve* curve = nullptr;
-                double error = 0.0;
-                const IwSurface* const surface = pieces[k]->GetSurface();
-                std::uint32_t s = surface->CreateCurveFromUVCurve(context, surface->GetUVDomain(), *uv,
-                                                                  uv->GetInterval(), tol, &error, curve);
                 IwTA<IwFace*> made;
                 IwTA<IwEdge*> edges;
-                if (s == 1000) s = ImprintOnFace(*brep, pieces[k], *uv, *curve, tol, made, edges);
+                const std::uint32_t s = ImprintOnFace(*brep, pieces[k], *uv, tol, made, edges);
                 for (std::uint32_t m = 0; m < made.GetSize(); ++m) {
                     pieces.push_back(made[m]);
                     newFaces.Add(made[m]);
                 }
                 uv->Destroy(1);
-                if (curve != nullptr) curve->Destroy(1);
                 if (s != 1000) return s;
             }
         }
