@@ -61,6 +61,10 @@ std::int32_t RkTopoContextTools::UpdateUVDomains(RkTopoContext& context, const R
     return EachFace(context, body, [&context, flag](RkFace& face) { return face.UpdateUVDomain(context, flag); });
 }
 
-std::int32_t RkTopoContextTools::AdjustUVDomains(RkTopoContext&, const RkgArray<double>*) { return -1; }
+std::int32_t RkTopoContextTools::AdjustUVDomains(RkTopoContext& context, const RkgArray<std::int32_t>* types) {
+    return RkTopoTools::UnitizeUVDomains(context, types);
+}
 
-std::int32_t RkTopoContextTools::AdjustUVDomainsByValue(RkTopoContext&, double) { return -1; }
+std::int32_t RkTopoContextTools::AdjustUVDomainsByValue(RkTopoContext& context, double tolerance) {
+    return RkTopoTools::ConvertUVParametrization(context, tolerance);
+}

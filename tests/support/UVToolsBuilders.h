@@ -98,6 +98,38 @@ inline CurveCounts CountCurves(const FacePtr& face) {
     return counts;
 }
 
+// A plane z = 0 whose (u, v) is (x, y), restricted to the box.
+inline SurfacePtr PlaneOver(const Box2& domain) {
+    const SurfacePtr plane = Plane();
+    EXPECT_EQ(plane->SetDomain(domain), 0);
+    return plane;
+}
+
+// A face on the surface bounded by the UV rectangle (UV curves only, counter-
+// clockwise), the rectangle stored as its UV domain unless unset is asked.
+inline FacePtr UVRectangleFace(const SurfacePtr& surface, const Box2& rectangle, bool storeDomain = true) {
+    const FacePtr face = Face(surface.GetPointer(), {UVPolygon({rectangle.min, Point2(rectangle.max.x, rectangle.min.y),
+                                                                rectangle.max, Point2(rectangle.min.x, rectangle.max.y)})});
+    if (storeDomain) {
+        EXPECT_EQ(face->SetUVDomain(rectangle), 0);
+    }
+    return face;
+}
+
+// Faces of one B-rep data in a context of their own.
+struct FaceSet {
+    ContextPtr context{new RkTopoContext};
+    BrepPtr data;
+    std::vector<FacePtr> faces;
+};
+
+inline FaceSet FacesInOneBody(std::initializer_list<FacePtr> faces) {
+    FaceSet set;
+    set.faces = faces;
+    set.data = Brep(set.context, faces, 0);
+    return set;
+}
+
 // ---- end of the curve removal, parametrisation, split and fitting block ---
 
 }  // namespace palvex::test
