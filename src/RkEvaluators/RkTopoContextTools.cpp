@@ -1,5 +1,7 @@
 #include "RkEvaluators/RkTopoContextTools.h"
 
+#include "RkEvaluators/uvtools/RkTopoTools.h"
+
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "topology/RkBody.h"
 #include "topology/RkCoEdge.h"
@@ -41,57 +43,28 @@ std::int32_t EachFace(RkTopoContext& context, const RkBody* body, Run&& run) {
     return status;
 }
 
-// Clears one kind of curve from every coedge when each is covered by the
-// other kind; -1 with nothing cleared when one is not.
-template <typename Covered, typename Clear>
-std::int32_t ClearWhereCovered(RkTopoContext& context, const RkBody* body, Covered&& covered, Clear&& clear) {
-    RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
-    context.CollectCoEdges(coedges, body);
-    for (std::uint32_t i = 0; i < coedges.size; ++i) {
-        if (!covered(*coedges.data[i])) {
-            return -1;
-        }
-    }
-    for (std::uint32_t i = 0; i < coedges.size; ++i) {
-        clear(*coedges.data[i]);
-    }
-    return 0;
-}
-
 }  // namespace
 
 std::int32_t RkTopoContextTools::ClearCurves3d(RkTopoContext& context, const RkBody* body) {
-    return ClearWhereCovered(
-        context, body, [](const RkCoEdge& coedge) { return !coedge.CurveUV().IsNull(); },
-        [](RkCoEdge& coedge) {
-            if (RkEdge* edge = coedge.Edge().GetPointer()) {
-                edge->SetCurve(nullptr);
-            }
-        });
+    return RkTopoTools::Delete3dCurves(context, body);
 }
 
 std::int32_t RkTopoContextTools::ClearUVCurves(RkTopoContext& context, const RkBody* body) {
-    return ClearWhereCovered(
-        context, body, [](const RkCoEdge& coedge) { return !coedge.Curve3d().IsNull(); },
-        [](RkCoEdge& coedge) { coedge.SetCurveUV(nullptr); });
+    return RkTopoTools::DeleteUVCurves(context, body);
 }
 
 std::int32_t RkTopoContextTools::RepairPeriodicUVCurves(RkTopoContext& context, const RkBody* body) {
-    if (!context.IsBehaviourBit1Set()) {
-        return 0;
-    }
-    const std::int32_t status =
-        EachFace(context, body, [&context](RkFace& face) { return face.RepairPeriodicUVCurves(context); });
-    if (status == 0 && body == nullptr) {
-        context.SetBehaviourBit1(false);
-    }
-    return status;
+    return RkTopoTools::CreateUVCurves(context, body);
 }
 
 std::int32_t RkTopoContextTools::UpdateUVDomains(RkTopoContext& context, const RkBody* body, std::uint8_t flag) {
     return EachFace(context, body, [&context, flag](RkFace& face) { return face.UpdateUVDomain(context, flag); });
 }
 
-std::int32_t RkTopoContextTools::AdjustUVDomains(RkTopoContext&, const RkgArray<double>*) { return -1; }
+std::int32_t RkTopoContextTools::AdjustUVDomains(RkTopoContext& context, const RkgArray<std::int32_t>* types) {
+    return RkTopoTools::UnitizeUVDomains(context, types);
+}
 
-std::int32_t RkTopoContextTools::AdjustUVDomainsByValue(RkTopoContext&, double) { return -1; }
+std::int32_t RkTopoContextTools::AdjustUVDomainsByValue(RkTopoContext& context, double tolerance) {
+    return RkTopoTools::ConvertUVParametrization(context, tolerance);
+}

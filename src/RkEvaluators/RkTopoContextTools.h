@@ -27,8 +27,8 @@ public:
     // Each face's UpdateUVDomain (the flag asks for exact domains); the last
     // failed face status.
     static std::int32_t UpdateUVDomains(RkTopoContext& context, const RkBody* body, std::uint8_t flag);
-    // Context-wide adjustments of the faces' UV domains and loops by the
-    // kit; until it lands -1.
-    static std::int32_t AdjustUVDomains(RkTopoContext& context, const RkgArray<double>* values);
-    static std::int32_t AdjustUVDomainsByValue(RkTopoContext& context, double value);
+    // Unit UV domains (RkTopoTools::UnitizeUVDomains) and converted UV
+    // parametrisations (RkTopoTools::ConvertUVParametrization).
+    static std::int32_t AdjustUVDomains(RkTopoContext& context, const RkgArray<std::int32_t>* types);
+    static std::int32_t AdjustUVDomainsByValue(RkTopoContext& context, double tolerance);
 };
