@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
+#include <numbers>
 #include <ostream>
 #include <vector>
 
@@ -131,5 +133,70 @@ inline FaceSet FacesInOneBody(std::initializer_list<FacePtr> faces) {
 }
 
 // ---- end of the curve removal, parametrisation, split and fitting block ---
+
+// ---- Torus face boxes, domain re-centring, UV shifts, face UV domains ------
+
+// A torus about the z axis (u the major angle, v the tube angle, both in
+// degrees over [0, 360] unless a domain is given).
+inline SurfacePtr TorusOf(double major, double minor, const Box2* domain = nullptr) {
+    SurfacePtr torus;
+    EXPECT_EQ(MakeTorus(RkgAxis2Placement(), major, minor, torus), 0);
+    if (domain != nullptr) {
+        EXPECT_EQ(torus->SetDomain(*domain), 0);
+    }
+    return torus;
+}
+
+// The arc of the circle of the radius about (0, 0, z) in the plane z from
+// angle a0 to a1 (degrees).
+inline CurvePtr ArcAt(double radius, double z, double a0, double a1) {
+    RkgAxis2Placement frame;
+    EXPECT_EQ(frame.Initialize(Point3(0, 0, z), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+    CurvePtr arc;
+    EXPECT_EQ(MakeCircle(frame, radius, arc), 0);
+    EXPECT_EQ(arc->SetInterval(Interval(a0, a1)), 0);
+    return arc;
+}
+
+// The tube circle of a torus about the z axis at the major angle (degrees).
+inline CurvePtr TubeCircle(double major, double minor, double angle) {
+    const double a = angle * std::numbers::pi / 180.0;
+    RkgAxis2Placement frame;
+    const Point3 radial(std::cos(a), std::sin(a), 0);
+    EXPECT_EQ(frame.Initialize(Point3(major * radial.x, major * radial.y, 0), radial, Point3(0, 0, 1), 0), 0);
+    CurvePtr circle;
+    EXPECT_EQ(MakeCircle(frame, minor, circle), 0);
+    return circle;
+}
+
+// The band of the torus between the major angles a0 and a1 (degrees), 3D
+// curves only: the outer equator arc, the tube circle at a1, the inner
+// equator arc and the tube circle at a0. extraUV adds a coedge with only a
+// UV curve over that segment.
+inline FaceFixture TorusBand(const SurfacePtr& torus, double major, double minor, double a0, double a1,
+                             const CurvePtr& extraUV = CurvePtr()) {
+    std::vector<CoEdgeCurves> curves = {{CurvePtr(), ArcAt(major + minor, 0, a0, a1)},
+                                        {CurvePtr(), TubeCircle(major, minor, a1)},
+                                        {CurvePtr(), ArcAt(major - minor, 0, a0, a1)},
+                                        {CurvePtr(), TubeCircle(major, minor, a0)}};
+    LoopPtr loop(new RkLoop(1));
+    for (const CoEdgeCurves& c : curves) {
+        const EdgePtr edge(new RkEdge(c.curve3d.GetPointer(), Interval()));
+        EXPECT_EQ(loop->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, edge))), 0);
+    }
+    if (extraUV) {
+        const EdgePtr edge(new RkEdge(nullptr, Interval()));
+        EXPECT_EQ(loop->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, extraUV.GetPointer(), 1, edge))), 0);
+    }
+    return FaceOn(torus, {loop});
+}
+
+// A face whose edges are the segment between the points there and back: its
+// edge box is the segment's box.
+inline FaceFixture SegmentFace(const SurfacePtr& surface, const Point3& a, const Point3& b) {
+    return FaceOn(surface, {LoopOf({{CurvePtr(), Segment(a, b, 3)}, {CurvePtr(), Segment(b, a, 3)}})});
+}
+
+// ---- end of the torus, re-centring, shift and face-domain block -----------
 
 }  // namespace palvex::test
