@@ -10,6 +10,7 @@
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/operations/RkgDistinctGeometries.h"
 #include "topology/RkBody.h"
 #include "topology/RkFace.h"
 #include "topology/RkTopoContext.h"
@@ -114,26 +115,29 @@ std::int32_t RkTopoTools::UpdateUVDomain(RkTopoContext& context, const RkBody* b
     }
     // Surfaces whose own domain holds their faces' union are cut down to it;
     // tori are also widened. A union flat in u or v is no domain.
-    std::vector<RkgSurface*> eligible;
-    RkMapPtrToPtr met(10);
+    RkgArray<RkgCountedPtr<RkgSurface>> eligible, distinct;
     for (std::uint32_t i = 0; i < faces.size; ++i) {
         RkgSurface& surface = NonNull(faces.data[i]->Surface().GetPointer());
-        std::uintptr_t index = 0, unused = 0;
+        std::uintptr_t index = 0;
         unionOf.Lookup(Key(&surface), index);
         const Box2& target = unions[index];
         const double du = target.max.x - target.min.x;
         const double dv = target.max.y - target.min.y;
         const bool fits = Box2Contains(surface.GetDomain(), target, false) || surface.IsOfType(RkgTypeTorus);
-        if (fits && du > 0.0 && dv > 0.0 && !met.Lookup(Key(&surface), unused)) {
-            met[Key(&surface)] = 1;
-            eligible.push_back(&surface);
+        if (fits && du > 0.0 && dv > 0.0) {
+            eligible.Append(RkgCountedPtr<RkgSurface>(&surface));
         }
     }
+    const std::int32_t status = CollectDistinctGeometries(eligible, distinct);
+    if (status != 0) {
+        return status;
+    }
     std::int32_t result = 0;
-    for (RkgSurface* surface : eligible) {
+    for (std::uint32_t k = 0; k < distinct.size; ++k) {
+        RkgSurface& surface = *distinct.data[k];
         std::uintptr_t index = 0;
-        unionOf.Lookup(Key(surface), index);
-        if (FitDomain(*surface, unions[index]) != 0) {
+        unionOf.Lookup(Key(&surface), index);
+        if (FitDomain(surface, unions[index]) != 0) {
             result = -1;  // the others are fitted all the same
         }
     }
