@@ -156,16 +156,24 @@ TEST(TopoToolsDomainFitting, BodiesOfASharedContext) {
 }
 
 TEST(TopoToolsDomainFitting, TheContextToolsPassTheExactFlag) {
-    // UV curves of a quarter turn drawn as polylines: an exact domain is
-    // their box, the other one a margin wider.
-    for (const std::uint8_t exact : {std::uint8_t(0), std::uint8_t(1)}) {
-        SCOPED_TRACE(exact);
-        const SurfacePtr cylinder = UnitCylinder();
-        FaceSet set = FacesInOneBody({UVRectangleFace(cylinder, Box2(Point2(0, 0), Point2(kPi / 2, 1)), false)});
-        ASSERT_EQ(RkTopoContextTools::UpdateUVDomains(*set.context, set.data.GetPointer(), exact), 0);
+    // A square of 3D curves only: the exact domain is its box, the other one
+    // is widened by a margin.
+    const struct {
+        std::uint8_t exact;
+        Box2 expected;
+    } cases[] = {
+        {1, Box2(Point2(0, 0), Point2(1, 1))},
+        {0, Box2(Point2(-0.1, -0.1), Point2(1.1, 1.1))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.exact));
+        const SurfacePtr plane = Plane();
+        FaceSet set = FacesInOneBody({SquareFace(plane, 0, 1, false, true)});
+        ASSERT_EQ(RkTopoContextTools::UpdateUVDomains(*set.context, set.data.GetPointer(), c.exact), 0);
         Box2 domain;
         set.faces[0]->GetUVDomain(domain);
-        ExpectBox(cylinder->GetDomain(), domain, 0.0);
+        ExpectBox(domain, c.expected);
+        ExpectBox(plane->GetDomain(), c.expected);
     }
 }
 
