@@ -2,6 +2,7 @@
 
 
 #include "RkEvaluators/RkCurveSolver.h"
+#include "RkEvaluators/uvtools/RkUVTools.h"
 #include "iw/core/IwSolution.h"
 #include "iw/geometry/IwSurface.h"
 #include "iw/rk/IwRkConversions.h"
@@ -37,8 +38,8 @@ std::int32_t ComputeFaceUVDomainOnKind15039(RkTopoContext&, const RkFace& face, 
     return NotWrittenFor(face, RkgTypeBlendSurface);
 }
 
-std::int32_t ComputeFaceUVDomainOnTorus(RkTopoContext&, const RkFace& face, Box2&) {
-    return NotWrittenFor(face, RkgTypeTorus);
+std::int32_t ComputeFaceUVDomainOnTorus(RkTopoContext& context, const RkFace& face, Box2& out) {
+    return RkUVTools::ComputeTorusFaceUVBox(context, face, out);
 }
 
 std::int32_t ComputeFaceUVDomainOnOffsetSurface(RkTopoContext&, const RkFace& face, Box2&) {

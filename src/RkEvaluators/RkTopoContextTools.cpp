@@ -1,97 +1,26 @@
 #include "RkEvaluators/RkTopoContextTools.h"
-
-#include "rkgeom/core/RkStrongAssertFailed.h"
-#include "topology/RkBody.h"
-#include "topology/RkCoEdge.h"
-#include "topology/RkFace.h"
-#include "topology/RkTopoContext.h"
-
-namespace {
-
-bool IsAttached(const RkTopoContext& context, const RkBody* body) {
-    for (std::uint32_t i = 0; i < context.Bodies().size; ++i) {
-        if (context.Bodies().data[i] == body) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The faces of the body (only it), or of the whole context.
-std::int32_t FacesOf(RkTopoContext& context, const RkBody* body, RkgArray<RkgCountedPtr<RkFace>>& faces) {
-    if (body != nullptr && !IsAttached(context, body)) {
-        return -1;
-    }
-    return context.MapTopoItems(faces, body, body != nullptr ? 1 : 0);
-}
-
-template <typename Run>
-std::int32_t EachFace(RkTopoContext& context, const RkBody* body, Run&& run) {
-    RkgArray<RkgCountedPtr<RkFace>> faces;
-    std::int32_t status = FacesOf(context, body, faces);
-    if (status != 0) {
-        return status;
-    }
-    for (std::uint32_t i = 0; i < faces.size; ++i) {
-        const std::int32_t faceStatus = run(palvex::detail::NonNull(faces.data[i].GetPointer()));
-        if (faceStatus != 0) {
-            status = faceStatus;
-        }
-    }
-    return status;
-}
-
-// Clears one kind of curve from every coedge when each is covered by the
-// other kind; -1 with nothing cleared when one is not.
-template <typename Covered, typename Clear>
-std::int32_t ClearWhereCovered(RkTopoContext& context, const RkBody* body, Covered&& covered, Clear&& clear) {
-    RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
-    context.CollectCoEdges(coedges, body);
-    for (std::uint32_t i = 0; i < coedges.size; ++i) {
-        if (!covered(*coedges.data[i])) {
-            return -1;
-        }
-    }
-    for (std::uint32_t i = 0; i < coedges.size; ++i) {
-        clear(*coedges.data[i]);
-    }
-    return 0;
-}
-
-}  // namespace
+#include "RkEvaluators/uvtools/RkTopoTools.h"
 
 std::int32_t RkTopoContextTools::ClearCurves3d(RkTopoContext& context, const RkBody* body) {
-    return ClearWhereCovered(
-        context, body, [](const RkCoEdge& coedge) { return !coedge.CurveUV().IsNull(); },
-        [](RkCoEdge& coedge) {
-            if (RkEdge* edge = coedge.Edge().GetPointer()) {
-                edge->SetCurve(nullptr);
-            }
-        });
+    return RkTopoTools::Delete3dCurves(context, body);
 }
 
 std::int32_t RkTopoContextTools::ClearUVCurves(RkTopoContext& context, const RkBody* body) {
-    return ClearWhereCovered(
-        context, body, [](const RkCoEdge& coedge) { return !coedge.Curve3d().IsNull(); },
-        [](RkCoEdge& coedge) { coedge.SetCurveUV(nullptr); });
+    return RkTopoTools::DeleteUVCurves(context, body);
 }
 
 std::int32_t RkTopoContextTools::RepairPeriodicUVCurves(RkTopoContext& context, const RkBody* body) {
-    if (!context.IsBehaviourBit1Set()) {
-        return 0;
-    }
-    const std::int32_t status =
-        EachFace(context, body, [&context](RkFace& face) { return face.RepairPeriodicUVCurves(context); });
-    if (status == 0 && body == nullptr) {
-        context.SetBehaviourBit1(false);
-    }
-    return status;
+    return RkTopoTools::CreateUVCurves(context, body);
 }
 
 std::int32_t RkTopoContextTools::UpdateUVDomains(RkTopoContext& context, const RkBody* body, std::uint8_t flag) {
-    return EachFace(context, body, [&context, flag](RkFace& face) { return face.UpdateUVDomain(context, flag); });
+    return RkTopoTools::UpdateUVDomain(context, body, flag);
 }
 
-std::int32_t RkTopoContextTools::AdjustUVDomains(RkTopoContext&, const RkgArray<double>*) { return -1; }
+std::int32_t RkTopoContextTools::AdjustUVDomains(RkTopoContext& context, const RkgArray<std::int32_t>* types) {
+    return RkTopoTools::UnitizeUVDomains(context, types);
+}
 
-std::int32_t RkTopoContextTools::AdjustUVDomainsByValue(RkTopoContext&, double) { return -1; }
+std::int32_t RkTopoContextTools::AdjustUVDomainsByValue(RkTopoContext& context, double tolerance) {
+    return RkTopoTools::ConvertUVParametrization(context, tolerance);
+}

@@ -197,10 +197,12 @@ public:
     // bodies; else the kit's computation.
     std::int32_t ComputeUVCurves(std::uint8_t flag);
     std::int32_t UpdateUVDomains(std::uint8_t flag);
-    // In place on a context of its own; on a shared one on a copy of the
-    // topology that is then exchanged, so the other bodies keep theirs.
-    std::int32_t AdjustUVDomains(const RkgArray<double>* values);
-    std::int32_t AdjustUVDomainsByValue(double value);
+    // Unit UV domains (of the listed surface type ids only, when given) and
+    // the conversion of UV parametrisations within the tolerance. In place on
+    // a context of its own; on a shared one on a copy of the topology that is
+    // then exchanged, so the other bodies keep theirs.
+    std::int32_t AdjustUVDomains(const RkgArray<std::int32_t>* types);
+    std::int32_t AdjustUVDomainsByValue(double tolerance);
 
     // New data (count 0, set on success only) whose surfaces and 3D curves
     // are converted under the parameters and whose topology follows them;

@@ -210,14 +210,20 @@ TEST(BrepDataServicesTest, AdjustingOnASharedContextLeavesTheOtherBodiesAlone) {
     const BrepPtr other = Brep(cube.context, {PlanarSquare(0, 1, true, true).face});
     const RkConnex* connex = cube.data->Connexes().data[0].GetPointer();
     const RkConnex* otherConnex = other->Connexes().data[0].GetPointer();
-    // The kit's adjustment is not there yet: its failure comes back and the
-    // copy it worked on is dropped.
-    EXPECT_EQ(cube.data->AdjustUVDomainsByValue(1.0), -1);
-    EXPECT_EQ(cube.data->AdjustUVDomains(nullptr), -1);
-    EXPECT_EQ(cube.data->Connexes().data[0].GetPointer(), connex);
+    // Both adjustments run on a copy of the body's topology in a context of
+    // its own, which the body takes over; the neighbour keeps its topology
+    // and is left alone in the old context.
+    EXPECT_EQ(cube.data->AdjustUVDomainsByValue(1.0), 0);
+    EXPECT_NE(cube.data->Connexes().data[0].GetPointer(), connex);
+    EXPECT_NE(cube.data->TopoContext().GetPointer(), cube.context.GetPointer());
+    EXPECT_EQ(cube.data->TopoContext()->Bodies().size, 1u);
+    EXPECT_EQ(cube.context->Bodies().size, 1u);
+    EXPECT_EQ(cube.context->Bodies().data[0], other.GetPointer());
     EXPECT_EQ(other->Connexes().data[0].GetPointer(), otherConnex);
-    EXPECT_EQ(cube.data->TopoContext().GetPointer(), cube.context.GetPointer());
-    EXPECT_EQ(cube.context->Bodies().size, 2u);
+    // Alone in its context now: in place.
+    const RkConnex* ownConnex = cube.data->Connexes().data[0].GetPointer();
+    EXPECT_EQ(cube.data->AdjustUVDomains(nullptr), 0);
+    EXPECT_EQ(cube.data->Connexes().data[0].GetPointer(), ownConnex);
     // The kit's UV curves: refused on a shared context.
     SolidFixture bare = UnitCube();
     const BrepPtr neighbour = Brep(bare.context, {PlanarSquare(0, 1, false, true).face});

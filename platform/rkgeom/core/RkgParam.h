@@ -105,6 +105,11 @@ public:
     const RkgParam1d& GetVParametrization() const noexcept { return vParam; }
     RkgParam1d& GetUParametrization() noexcept { return uParam; }
     RkgParam1d& GetVParametrization() noexcept { return vParam; }
+    // The parametrisation feeding the kind's first (1) or second (0)
+    // implicit parameter: the caller's u then v, exchanged when swapped.
+    const RkgParam1d& GetParam(std::uint8_t implicitDirection) const noexcept {
+        return (implicitDirection != 0) != swapped ? uParam : vParam;
+    }
     const RkgParam1d& GetUParam() const noexcept { return GetUParametrization(); }
     const RkgParam1d& GetVParam() const noexcept { return GetVParametrization(); }
     const RkgParam1d& GetUMapping() const noexcept { return GetUParametrization(); }

@@ -451,7 +451,11 @@ public:
     std::int32_t SetUVDomain(const Box2& box) { return SetDomain(box); }
     std::int32_t Trim(const Box2& box) { return SetDomain(box); }
     std::int32_t RestrictToBox(const Box2& box) { return SetDomain(box); }
-    std::int32_t SetParametrizationDomain(const Box2& box) { return SetDomain(box); }
+    // SetDomain for every kind but the two-surface blend (15039), whose
+    // domain only grows: it becomes the union of the current one and the
+    // box, v leaving [0, 1] as the section arcs continue about the centre
+    // curve. Parameters keep their points either way (no rescaling).
+    std::int32_t SetParametrizationDomain(const Box2& box);
     std::int32_t RestrictParametrization(const Box2& box) { return SetDomain(box); }
 
     virtual std::int32_t SetParameterDomain(const Box2& box) = 0;
@@ -466,6 +470,12 @@ public:
     virtual bool IsPeriodic(std::uint8_t direction) const = 0;
     virtual double GetPeriod(std::uint8_t direction) const = 0;
     bool IsClosed(std::uint8_t direction) const;
+    // Closed within the tolerance: periodic over a whole period, or the two
+    // boundary curves of the direction (u = umin and u = umax for direction
+    // 1, v = vmin and v = vmax for 0) within the tolerance of each other at
+    // 17 samples. False for an empty or unbounded domain, a failing
+    // evaluation or a negative or non-finite tolerance.
+    bool IsClosed(std::uint8_t direction, double tolerance) const;
 
     // (degenerate line of constant v, singular).
     virtual std::int32_t TestSingularity(const Point2& uv, const double* tolerance, bool* constantV,

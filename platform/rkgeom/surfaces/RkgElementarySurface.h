@@ -109,6 +109,11 @@ public:
                                Point3& scaleOut) const;
     // Whether the point at the parameters faces the axis (cos v < 0).
     bool IsOnInnerPart(const Point2& uv) const;
+    // The circle through the centres of the tube, placed by the torus's
+    // transformation, its parameter the torus's major angle (the same map)
+    // over one whole turn from implicit angle 0. 9004 for a zero or
+    // non-finite major radius or angle coefficient.
+    std::int32_t MakeSpineCircle(RkgCountedPtr<RkgCurve>& out) const;
     // In closed form in the caller's frame where the general path's answer
     // allows it (the same values and statuses), else through it.
     std::int32_t Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,

@@ -4,6 +4,7 @@
 // entries to the B-rep services of its context.
 
 #include <cmath>
+#include <map>
 #include <limits>
 #include <type_traits>
 
@@ -383,6 +384,39 @@ std::int32_t RkBrepData::UpdateUVDomains(std::uint8_t flag) {
 
 namespace {
 
+// The faces of the copy whose surface a face of another body of the old
+// context uses get a clone of it, one clone per surface.
+std::int32_t PrivatizeSurfacesOfCopy(RkTopoContext& context, const RkBrepData& data, RkBrepData& copy) {
+    RkBrepData::FaceList others;
+    context.MapTopoItems(others, &data, 0);
+    RkTopoCopyMap used;
+    for (std::uint32_t i = 0; i < others.size; ++i) {
+        if (const RkgSurface* surface = NonNull(others.data[i].GetPointer()).Surface().GetPointer()) {
+            used.SetCopy(surface, nullptr);
+        }
+    }
+    std::map<const RkgSurface*, RkgCountedPtr<RkgSurface>> clones;
+    RkBrepData::FaceList faces;
+    copy.GetFaces(faces, nullptr);
+    for (std::uint32_t i = 0; i < faces.size; ++i) {
+        RkFace& face = NonNull(faces.data[i].GetPointer());
+        const RkgSurface* surface = face.Surface().GetPointer();
+        void* unused = nullptr;
+        if (surface == nullptr || !used.LookupCopy(surface, unused)) {
+            continue;
+        }
+        RkgCountedPtr<RkgSurface>& clone = clones[surface];
+        if (clone.IsNull()) {
+            const std::int32_t status = surface->Clone(clone);
+            if (status != 0 || clone.IsNull()) {
+                return status != 0 ? status : -1;
+            }
+        }
+        face.SetSurface(clone);
+    }
+    return 0;
+}
+
 // The adjustment in place on a context of its own; on a shared one on a
 // copy whose topology is then exchanged with the data's.
 template <typename Adjust>
@@ -398,6 +432,12 @@ std::int32_t AdjustInOwnContext(RkBrepData& data, Adjust&& adjust) {
         return status;
     }
     const RkgCountedPtr<RkBrepData> copy(raw);
+    // The copy still stands on the surfaces of the old context, where other
+    // bodies may use them too: it takes its own before they are changed.
+    status = PrivatizeSurfacesOfCopy(context, data, *copy);
+    if (status != 0) {
+        return status;
+    }
     status = adjust(ContextOf(*copy), *copy);
     if (status == 0) {
         status = data.SwapContents(*copy);
@@ -407,14 +447,14 @@ std::int32_t AdjustInOwnContext(RkBrepData& data, Adjust&& adjust) {
 
 }  // namespace
 
-std::int32_t RkBrepData::AdjustUVDomains(const RkgArray<double>* values) {
-    return AdjustInOwnContext(*this, [values](RkTopoContext& context, RkBrepData&) {
-        return RkTopoContextTools::AdjustUVDomains(context, values);
+std::int32_t RkBrepData::AdjustUVDomains(const RkgArray<std::int32_t>* types) {
+    return AdjustInOwnContext(*this, [types](RkTopoContext& context, RkBrepData&) {
+        return RkTopoContextTools::AdjustUVDomains(context, types);
     });
 }
 
-std::int32_t RkBrepData::AdjustUVDomainsByValue(double value) {
-    return AdjustInOwnContext(*this, [value](RkTopoContext& context, RkBrepData&) {
-        return RkTopoContextTools::AdjustUVDomainsByValue(context, value);
+std::int32_t RkBrepData::AdjustUVDomainsByValue(double tolerance) {
+    return AdjustInOwnContext(*this, [tolerance](RkTopoContext& context, RkBrepData&) {
+        return RkTopoContextTools::AdjustUVDomainsByValue(context, tolerance);
     });
 }
