@@ -16,6 +16,8 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/operations/RkgBSplineMakers.h"
 #include "rkgeom/surfaces/RkgBlendSurface.h"
+#include "rkgeom/surfaces/RkgParameterMappedSurface.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
 #include "topology/RkVertex.h"
 
 namespace palvex::test {
@@ -303,6 +305,34 @@ inline FaceFixture RevolutionBand(const SurfacePtr& revolution, double distance,
     };
     return FaceOver3dCurves(revolution, {ArcAt(distance, -1, a0, a1), Segment(rim(a1, -1), rim(a1, 1), 3),
                                          ArcAt(distance, 1, a0, a1), Segment(rim(a0, 1), rim(a0, -1), 3)});
+}
+
+// The unit cylinder about the z axis read in radians: u over [0, 2 pi]
+// (periodic, period 2 pi), v the height over [-10, 10].
+inline SurfacePtr RadianCylinder() {
+    const RkgParam2d mapping(RkgParam1d(Interval(0.0, 2.0 * std::numbers::pi), 180.0 / std::numbers::pi, 0.0),
+                             RkgParam1d(Interval(-10.0, 10.0)));
+    SurfacePtr out;
+    EXPECT_EQ(MakeParameterMappedSurface(UnitCylinder().GetPointer(), mapping, out), 0);
+    return out;
+}
+
+// The UV rectangle's face on the surface without a stored domain.
+inline FacePtr UVBoxFace(const SurfacePtr& surface, double u0, double v0, double u1, double v1) {
+    return UVRectangleFace(surface, Box2(Point2(u0, v0), Point2(u1, v1)), false);
+}
+
+// The union of the boxes of the face's UV curves (u, v).
+inline Box2 UVCurvesBox(const FacePtr& face) {
+    Box3 all;
+    for (const CoEdgePtr& coedge : CoEdgesOf(face)) {
+        if (const RkgCurve* uv = coedge->CurveUV().GetPointer()) {
+            Box3 box;
+            EXPECT_EQ(uv->ComputeBoundingBox(uv->GetInterval(), box), 0);
+            Box3Union(all, box);
+        }
+    }
+    return Box2(Point2(all.min.x, all.min.y), Point2(all.max.x, all.max.y));
 }
 
 // ---- end of the torus, re-centring, shift and face-domain block -----------
