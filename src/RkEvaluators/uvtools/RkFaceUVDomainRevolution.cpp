@@ -39,7 +39,7 @@ std::int32_t FirstFoot(const RkgCountedPtr<RkgCurve>& curve, const Interval& ran
 
 std::int32_t ComputeRevolutionSurfaceFaceUVDomain(RkTopoContext& context, const RkFace& face, Box2& out) {
     const RkgSurface* surface = face.Surface().GetPointer();
-    if (surface == nullptr || surface->GetType() != RkgTypeSurfOfRevolution) {
+    if (surface == nullptr || !surface->IsOfType(RkgTypeSurfOfRevolution)) {
         return 200;
     }
     if (!surface->PassesRevolutionPrecheck()) {
