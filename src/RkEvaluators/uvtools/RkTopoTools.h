@@ -69,7 +69,8 @@ public:
     // with the exact flag, then fits each surface's domain to the union of
     // its faces' domains, extending tori step by step when refused. 20 when
     // there is no face and the body is not the context's; -1 when a surface
-    // could not take its box (the others are fitted); 0.
+    // could not take its box (the others are fitted); else the status of the
+    // last face whose domain could not be recomputed, or 0.
     static std::int32_t UpdateUVDomain(RkTopoContext& context, const RkBody* body, std::uint8_t exact = 0);
 
     // Merges the one-body wire contexts found in the part definition's items

@@ -11,6 +11,7 @@
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/operations/RkgDistinctGeometries.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
@@ -37,20 +38,6 @@ bool IsStoredDomainUnset(const RkFace& face) {
 Box2 MapBox(const Box2& box, const UVMap& map) {
     return Box2(Point2(box.min.x * map.scale.x + map.shift.x, box.min.y * map.scale.y + map.shift.y),
                 Point2(box.max.x * map.scale.x + map.shift.x, box.max.y * map.scale.y + map.shift.y));
-}
-
-// The surfaces of the list, each once, in order of first appearance.
-std::vector<RkgSurface*> DistinctSurfaces(const std::vector<RkgSurface*>& surfaces) {
-    RkMapPtrToPtr seen(10);
-    std::vector<RkgSurface*> out;
-    for (RkgSurface* surface : surfaces) {
-        std::uintptr_t unused = 0;
-        if (!seen.Lookup(Key(surface), unused)) {
-            seen[Key(surface)] = 1;
-            out.push_back(surface);
-        }
-    }
-    return out;
 }
 
 // Moves the UV curves of every loop on a mapped surface (mapOf gives null for
@@ -180,15 +167,20 @@ std::int32_t RkTopoTools::UnitizeUVDomains(RkTopoContext& context, const RkgArra
         }
         return false;
     };
-    std::vector<RkgSurface*> surfaces;
+    RkgArray<RkgCountedPtr<RkgSurface>> surfaces, distinct;
     for (std::uint32_t i = 0; i < faces.size; ++i) {
         RkgSurface& surface = NonNull(NonNull(faces.data[i].GetPointer()).Surface().GetPointer());
         if (selected(surface)) {
-            surfaces.push_back(&surface);
+            surfaces.Append(RkgCountedPtr<RkgSurface>(&surface));
         }
     }
+    const std::int32_t status = CollectDistinctGeometries(surfaces, distinct);
+    if (status != 0) {
+        return status;
+    }
     SurfaceMaps maps;
-    for (RkgSurface* surface : DistinctSurfaces(surfaces)) {
+    for (std::uint32_t k = 0; k < distinct.size; ++k) {
+        RkgSurface* surface = distinct.data[k].GetPointer();
         const Box2 domain = surface->GetDomain();
         const double du = domain.max.x - domain.min.x;
         const double dv = domain.max.y - domain.min.y;
