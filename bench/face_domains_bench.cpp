@@ -4,7 +4,8 @@
 // the same face after ShapeFix_Edge has computed its pcurves. The area_ratio
 // counter is our box's area over OpenCASCADE's, both taken in one unit
 // (radians for angles, the same length or knot parameter otherwise); 1 is as
-// tight as OpenCASCADE's pcurve bounds.
+// tight as OpenCASCADE's pcurve bounds. Then the context-wide unit UV
+// domains and domain update on a grid of 10^4 faces.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -36,10 +37,12 @@
 #include <gp_Vec.hxx>
 
 #include "RkEvaluators/uvtools/RkFaceUVDomainRoutines.h"
+#include "RkEvaluators/uvtools/RkTopoTools.h"
 #include "iw/rk/IwRkContext.h"
 #include "iw/rk/IwRkKitContext.h"
 #include "rkgeom/surfaces/RkgOffsetSurface.h"
 #include "support/UVToolsBuilders.h"
+#include "topology/RkShell.h"
 
 namespace {
 
@@ -250,6 +253,48 @@ BENCHMARK(BM_FaceDomainRevolution)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OcctUVBoundsRevolution)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FaceDomainThinTorus)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OcctUVBoundsThinTorus)->Unit(benchmark::kMicrosecond);
+
+// n x n unit squares, each on a plane of its own restricted to it and
+// bounded by its UV rectangle, in one context.
+SolidFixture OwnPlaneGrid(std::uint32_t n) {
+    SolidFixture grid;
+    ShellPtr shell(new RkShell(0));
+    for (std::uint32_t j = 0; j < n; ++j) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const Box2 square(Point2(i, j), Point2(i + 1.0, j + 1.0));
+            const FacePtr face = UVRectangleFace(PlaneOver(square), square);
+            shell->AddFace(face, 1);
+            grid.faces.push_back(face);
+        }
+    }
+    grid.data = Brep(grid.context, {Connex({shell})});
+    return grid;
+}
+
+void BM_UnitizeUVDomainsGrid(benchmark::State& state) {
+    const std::uint32_t n = static_cast<std::uint32_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        SolidFixture grid = OwnPlaneGrid(n);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(RkTopoTools::UnitizeUVDomains(*grid.context, nullptr));
+        state.PauseTiming();
+        grid = SolidFixture();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n * n);
+}
+BENCHMARK(BM_UnitizeUVDomainsGrid)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_UpdateUVDomainGrid(benchmark::State& state) {
+    const std::uint32_t n = static_cast<std::uint32_t>(state.range(0));
+    const SolidFixture grid = SquareGrid(n);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(RkTopoTools::UpdateUVDomain(*grid.context, nullptr, 0));
+    }
+    state.SetItemsProcessed(state.iterations() * n * n);
+}
+BENCHMARK(BM_UpdateUVDomainGrid)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
