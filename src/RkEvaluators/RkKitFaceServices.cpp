@@ -2,6 +2,7 @@
 
 
 #include "RkEvaluators/RkCurveSolver.h"
+#include "RkEvaluators/uvtools/RkFaceUVDomainRoutines.h"
 #include "RkEvaluators/uvtools/RkUVTools.h"
 #include "iw/core/IwSolution.h"
 #include "iw/geometry/IwSurface.h"
@@ -12,11 +13,6 @@
 #include "topology/RkFace.h"
 
 namespace {
-
-std::int32_t NotWrittenFor(const RkFace& face, std::uint32_t kind) {
-    const RkgSurface* surface = face.Surface().GetPointer();
-    return surface != nullptr && surface->IsOfType(kind) ? -1 : 200;
-}
 
 // One reference on a caller's curve for the length of a call, taken away
 // again without deleting: the caller may hold the curve uncounted.
@@ -34,16 +30,16 @@ private:
 
 }  // namespace
 
-std::int32_t ComputeFaceUVDomainOnKind15039(RkTopoContext&, const RkFace& face, Box2&) {
-    return NotWrittenFor(face, RkgTypeBlendSurface);
+std::int32_t ComputeFaceUVDomainOnKind15039(RkTopoContext& context, const RkFace& face, Box2& out) {
+    return ComputeBlendSurfaceFaceUVDomain(context, face, out);
 }
 
 std::int32_t ComputeFaceUVDomainOnTorus(RkTopoContext& context, const RkFace& face, Box2& out) {
     return RkUVTools::ComputeTorusFaceUVBox(context, face, out);
 }
 
-std::int32_t ComputeFaceUVDomainOnOffsetSurface(RkTopoContext&, const RkFace& face, Box2&) {
-    return NotWrittenFor(face, RkgTypeOffsetSurface);
+std::int32_t ComputeFaceUVDomainOnOffsetSurface(RkTopoContext& context, const RkFace& face, Box2& out) {
+    return ComputeOffsetSurfaceFaceUVDomain(context, face, out);
 }
 
 std::int32_t KitPointProjectionCallback(const RkgSurface& surface, const Point3& point, void*, Point2& out) {

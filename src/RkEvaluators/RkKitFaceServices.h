@@ -1,9 +1,7 @@
 #pragma once
 // The NURBS-kit and B-rep-service entries the face services reach: the
 // face-domain routines of three surface kinds, the kit's point projection,
-// the curve-curve solves and the UV-curve computations. The face-domain
-// routines not written yet answer their failure status, so that the callers
-// take their own paths.
+// the curve-curve solves and the UV-curve computations.
 
 #include <cstdint>
 
@@ -19,8 +17,10 @@ class RkTopoContext;
 class RkgCurve;
 class RkgSurface;
 
-// 200 when the face's surface is not of the routine's kind; 7 only after
-// writing the face's UV domain. Not written yet: -1 for a face of the kind.
+// The face-domain entries the topology installs: forwards to
+// ComputeBlendSurfaceFaceUVDomain, RkUVTools::ComputeTorusFaceUVBox and
+// ComputeOffsetSurfaceFaceUVDomain. 200 when the face's surface is not of
+// the routine's kind; 7 only after writing the face's UV domain.
 PALVEX_API std::int32_t ComputeFaceUVDomainOnKind15039(RkTopoContext& context, const RkFace& face, Box2& out);
 PALVEX_API std::int32_t ComputeFaceUVDomainOnTorus(RkTopoContext& context, const RkFace& face, Box2& out);
 PALVEX_API std::int32_t ComputeFaceUVDomainOnOffsetSurface(RkTopoContext& context, const RkFace& face, Box2& out);

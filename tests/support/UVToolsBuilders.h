@@ -14,6 +14,10 @@
 #include "FaceServiceBuilders.h"
 #include "TopologyBuilders.h"
 #include "rkgeom/core/RkgBox.h"
+#include "rkgeom/operations/RkgBSplineMakers.h"
+#include "rkgeom/surfaces/RkgBlendSurface.h"
+#include "rkgeom/surfaces/RkgParameterMappedSurface.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
 #include "topology/RkVertex.h"
 
 namespace palvex::test {
@@ -195,6 +199,140 @@ inline FaceFixture TorusBand(const SurfacePtr& torus, double major, double minor
 // edge box is the segment's box.
 inline FaceFixture SegmentFace(const SurfacePtr& surface, const Point3& a, const Point3& b) {
     return FaceOn(surface, {LoopOf({{CurvePtr(), Segment(a, b, 3)}, {CurvePtr(), Segment(b, a, 3)}})});
+}
+
+// A straight edge between new vertices at its ends.
+inline EdgePtr EdgeWithVertices(const CurvePtr& curve) {
+    Point3 a, b;
+    EXPECT_EQ(curve->GetEndPoints(a, b), 0);
+    const RkgCountedPtr<RkVertex> start(new RkUniqueVertex(a, 0.0));
+    const RkgCountedPtr<RkVertex> end(new RkUniqueVertex(b, 0.0));
+    return EdgePtr(new RkEdge(start, end, curve.GetPointer(), Interval(), 0.0));
+}
+
+// A face of its own context whose one loop runs over the 3D curves, each on
+// an edge with its end vertices, coedges along them.
+inline FaceFixture FaceOver3dCurves(const SurfacePtr& surface, std::initializer_list<CurvePtr> curves) {
+    LoopPtr loop(new RkLoop(1));
+    for (const CurvePtr& curve : curves) {
+        EXPECT_EQ(loop->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, EdgeWithVertices(curve)))), 0);
+    }
+    return FaceOn(surface, {loop});
+}
+
+// The flat degree-1 B-spline over [0, size]^2 of z = 0 with a net of nu x nv
+// points; its (u, v) in [0, 1]^2 is (x, y) / size.
+inline SurfacePtr FlatNet(std::uint32_t nu, std::uint32_t nv, double size) {
+    RkgArray<Point3> net;
+    for (std::uint32_t i = 0; i < nu; ++i) {
+        for (std::uint32_t j = 0; j < nv; ++j) {
+            net.Append(Point3(size * i / (nu - 1), size * j / (nv - 1), 0));
+        }
+    }
+    const auto knots = [](std::uint32_t n) {
+        RkgArray<double> k;
+        k.Append(0.0);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            k.Append(static_cast<double>(i) / (n - 1));
+        }
+        k.Append(1.0);
+        return k;
+    };
+    SurfacePtr out;
+    EXPECT_EQ(MakeBSplineSurfaceFromKnots(net, nullptr, knots(nu), knots(nv), 1, 1, out), 0);
+    return out;
+}
+
+// The axis-parallel square [x0, x1] x [y0, y1] at height z as four 3D
+// segments with vertices, counter-clockwise.
+inline FaceFixture SquareOver3d(const SurfacePtr& surface, double x0, double y0, double x1, double y1, double z) {
+    return FaceOver3dCurves(surface, {Segment(Point3(x0, y0, z), Point3(x1, y0, z), 3),
+                                      Segment(Point3(x1, y0, z), Point3(x1, y1, z), 3),
+                                      Segment(Point3(x1, y1, z), Point3(x0, y1, z), 3),
+                                      Segment(Point3(x0, y1, z), Point3(x0, y0, z), 3)});
+}
+
+// The quarter-round blend of radius 1 between the floor z = 0 (v 0) and the
+// wall x = 0 (v 1) about the line x = 1, z = 1: u is y over [0, 4].
+inline SurfacePtr CornerBlend() {
+    RkgAxis2Placement upright;
+    EXPECT_EQ(upright.Initialize(Point3(), Point3(0, 1, 0), Point3(1, 0, 0), 1), 0);
+    SurfacePtr floor, wall, out;
+    EXPECT_EQ(MakePlane(RkgAxis2Placement(), floor), 0);
+    EXPECT_EQ(MakePlane(upright, wall), 0);
+    const CurvePtr spine = Segment(Point3(1, 0, 1), Point3(1, 4, 1), 3);
+    EXPECT_EQ(MakeBlendSurface(spine.GetPointer(), floor.GetPointer(), wall.GetPointer(), 1.0, 1.0, out), 0);
+    return out;
+}
+
+// The corner blend's point at (u, v), the arc continued past v 1.
+inline Point3 CornerBlendPoint(double u, double v) {
+    const double phi = v * std::numbers::pi / 2.0;
+    return Point3(1.0 - std::sin(phi), u, 1.0 - std::cos(phi));
+}
+
+// The section arc of the corner blend at u from v 0 to v1.
+inline CurvePtr CornerBlendArc(double u, double v1) {
+    RkgAxis2Placement frame;
+    EXPECT_EQ(frame.Initialize(Point3(1, u, 1), Point3(0, 0, -1), Point3(-1, 0, 0), 0), 0);
+    CurvePtr arc;
+    EXPECT_EQ(MakeCircle(frame, 1.0, arc), 0);
+    EXPECT_EQ(arc->SetInterval(Interval(0.0, 90.0 * v1)), 0);
+    return arc;
+}
+
+// The face of the corner blend over u in [u0, u1] and v in [0, v1], 3D
+// curves only: the floor line, the arc at u1, the line at v1, the arc at u0.
+inline FaceFixture CornerBlendFace(const SurfacePtr& blend, double u0, double u1, double v1) {
+    const CurvePtr arc0 = CornerBlendArc(u0, v1);
+    const CurvePtr arc1 = CornerBlendArc(u1, v1);
+    return FaceOver3dCurves(blend, {Segment(CornerBlendPoint(u0, 0), CornerBlendPoint(u1, 0), 3), arc1,
+                                    Segment(CornerBlendPoint(u1, v1), CornerBlendPoint(u0, v1), 3), arc0});
+}
+
+// The revolution about the z axis of the segment x = distance, z in
+// [-1, 1] (u the angle in degrees, v along the segment).
+inline SurfacePtr FarRevolution(double distance) {
+    return SurfacePtr(new RkgSurfOfRevolution(RkgAxis2Placement(),
+                                              Segment(Point3(distance, 0, -1), Point3(distance, 0, 1), 3).GetPointer()));
+}
+
+// Its band between the angles a0 and a1 (degrees), 3D curves only.
+inline FaceFixture RevolutionBand(const SurfacePtr& revolution, double distance, double a0, double a1) {
+    const auto rim = [distance](double angle, double z) {
+        const double a = angle * std::numbers::pi / 180.0;
+        return Point3(distance * std::cos(a), distance * std::sin(a), z);
+    };
+    return FaceOver3dCurves(revolution, {ArcAt(distance, -1, a0, a1), Segment(rim(a1, -1), rim(a1, 1), 3),
+                                         ArcAt(distance, 1, a0, a1), Segment(rim(a0, 1), rim(a0, -1), 3)});
+}
+
+// The unit cylinder about the z axis read in radians: u over [0, 2 pi]
+// (periodic, period 2 pi), v the height over [-10, 10].
+inline SurfacePtr RadianCylinder() {
+    const RkgParam2d mapping(RkgParam1d(Interval(0.0, 2.0 * std::numbers::pi), 180.0 / std::numbers::pi, 0.0),
+                             RkgParam1d(Interval(-10.0, 10.0)));
+    SurfacePtr out;
+    EXPECT_EQ(MakeParameterMappedSurface(UnitCylinder().GetPointer(), mapping, out), 0);
+    return out;
+}
+
+// The UV rectangle's face on the surface without a stored domain.
+inline FacePtr UVBoxFace(const SurfacePtr& surface, double u0, double v0, double u1, double v1) {
+    return UVRectangleFace(surface, Box2(Point2(u0, v0), Point2(u1, v1)), false);
+}
+
+// The union of the boxes of the face's UV curves (u, v).
+inline Box2 UVCurvesBox(const FacePtr& face) {
+    Box3 all;
+    for (const CoEdgePtr& coedge : CoEdgesOf(face)) {
+        if (const RkgCurve* uv = coedge->CurveUV().GetPointer()) {
+            Box3 box;
+            EXPECT_EQ(uv->ComputeBoundingBox(uv->GetInterval(), box), 0);
+            Box3Union(all, box);
+        }
+    }
+    return Box2(Point2(all.min.x, all.min.y), Point2(all.max.x, all.max.y));
 }
 
 // ---- end of the torus, re-centring, shift and face-domain block -----------

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "RkEvaluators/uvtools/RkTopoTools.h"
 #include "RkEvaluators/uvtools/RkUVTools.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
@@ -111,12 +112,7 @@ std::int32_t IncludeInInterval(Interval& interval, double value, bool extend) {
 }
 
 bool RkUVTools::IsInInterval(const Interval& interval, double value, bool strict, double tolerance) {
-    if (interval.min > interval.max) {
-        return false;
-    }
-    const double lo = interval.min - tolerance;
-    const double hi = interval.max + tolerance;
-    return strict ? lo < value && value < hi : lo <= value && value <= hi;
+    return RkTopoTools::IsInInterval(interval, value, strict, tolerance);
 }
 
 std::int32_t RkUVTools::ComputeTorusFaceUVBox(RkTopoContext& context, const RkFace& face, Box2& out) {
