@@ -96,7 +96,8 @@ struct ReadEntity {
 ReadEntity ReadBack(const Bits& bits) {
     ReadEntity read;
     LegacyCsgReader reader(bits, kVersion);
-    read.answer = CreateObjectFromTypeId(reader.stream, read.object);
+    // The record itself, not the results the factory replaces it with.
+    read.answer = palvex::detail::CreateObjectFromTypeIdAs(reader.stream, read.object, false);
     read.status = reader.Status();
     return read;
 }
