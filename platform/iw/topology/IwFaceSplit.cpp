@@ -114,7 +114,8 @@ std::uint32_t Rebuild(IwBrep& brep, IwFace* face, std::vector<HalfEdge>& halves,
         if (halves[first].used) continue;
         Cycle cycle;
         std::size_t at = first;
-        for (std::size_t guard = 0; guard <= halves.size(); ++guard) {
+        bool closed = false;
+        for (std::size_t guard = 0; !closed && guard <= halves.size(); ++guard) {
             HalfEdge& h = halves[at];
             h.used = true;
             cycle.halfEdges.push_back(at);
@@ -139,10 +140,12 @@ std::uint32_t Rebuild(IwBrep& brep, IwFace* face, std::vector<HalfEdge>& halves,
                 }
             }
             if (best == halves.size()) return 1001;  // open: a dangling end
-            if (best == first) break;
+            closed = best == first;
+            if (closed) break;
             if (halves[best].used) return 1001;  // a walk merging into another cycle
             at = best;
         }
+        if (!closed) return 1001;
         cycle.area = SignedArea(cycle.polygon);
         cycles.push_back(cycle);
     }
