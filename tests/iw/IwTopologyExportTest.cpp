@@ -66,6 +66,38 @@ TEST_F(Export, CubeIsAValidSolidWhoseMapsNameItsItems) {
     EXPECT_EQ(exported.IndexOf(other->GetFaces()[0]), 0u);
 }
 
+TEST_F(Export, CavityMakesASolidOfTwoShells) {
+    // [0, 3]³ with the cavity [1, 2]³: the cavity's faces look out of it, so
+    // the material region's shell of the cavity pair takes their uses 2.
+    IwBrepBuilder builder;
+    BrepHolder brep(builder.CreateBrep(&context, 1e-6));
+    IwRegion* material = builder.BeginRegion(true, brep->GetExteriorRegion());
+    IwShell *a = nullptr, *b = nullptr;
+    ASSERT_EQ(builder.BeginShell(a, b), 1000u);
+    iwtopo::AddCubeFaces(builder, &context, {0, 0, 0}, 3.0, 2, true, 1e-6);
+    ASSERT_EQ(builder.EndShell(), 1000u);
+    ASSERT_EQ(builder.EndRegion(), 1000u);
+    IwRegion* cavity = builder.BeginRegion(false, material);
+    ASSERT_EQ(builder.BeginShell(a, b), 1000u);
+    EXPECT_EQ(a->GetRegion(), material);
+    EXPECT_EQ(b->GetRegion(), cavity);
+    iwtopo::AddCubeFaces(builder, &context, {1, 1, 1}, 1.0, 2, true, 1e-6);
+    ASSERT_EQ(builder.EndShell(), 1000u);
+    ASSERT_EQ(builder.EndRegion(), 1000u);
+    ASSERT_EQ(builder.Finish(), 1000u);
+    EXPECT_EQ(brep->GetRegions().GetSize(), 3u);
+    EXPECT_EQ(brep->GetShells().GetSize(), 4u);
+    IwTopoExport exported;
+    ASSERT_EQ(exported.ExportBrep(*brep.brep), 1000u);
+    EXPECT_EQ(exported.GetShapeType(), kSolid);
+    EXPECT_EQ(exported.GetSolidCount(), 1u);
+    EXPECT_EQ(exported.GetFaceCount(), 12u);
+    EXPECT_EQ(exported.Check(), 1000u);
+    double volume = 0.0;
+    ASSERT_EQ(exported.Volume(volume), 1000u);
+    EXPECT_NEAR(volume, 26.0, 1e-9);
+}
+
 TEST_F(Export, FaultsReachTheCheck) {
     // A vertex moved off its edges, far beyond its tolerance.
     BrepHolder moved(iwtopo::BuildCube(&context));
