@@ -182,6 +182,14 @@ TEST_F(Split, CurvesThatCannotCutLeaveTheFace) {
     EXPECT_EQ(newFaces.GetSize(), 0u);
     EXPECT_EQ(newEdges.GetSize(), 0u);
     EXPECT_EQ(SplitClosedIwFace(&context, 1e-6, nullptr, newFaces, true, nullptr), 1001u);
+    IwBrepBuilder builder;
+    BrepHolder bare(builder.CreateBrep(&context, 1e-6));
+    IwShell *a = nullptr, *b = nullptr;
+    ASSERT_EQ(builder.BeginShell(a, b), 1000u);
+    IwFace* noSurface = builder.BeginFace(1);
+    ASSERT_EQ(builder.EndFace(), 1000u);
+    EXPECT_EQ(SplitClosedIwFace(&context, 1e-6, noSurface, newFaces, true, nullptr), 1001u) << "no surface";
+    EXPECT_EQ(newFaces.GetSize(), 0u);
 }
 
 struct ClosedSplit : iwrkg::AdapterSession {};
