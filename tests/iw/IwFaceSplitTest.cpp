@@ -469,6 +469,9 @@ TEST_F(ClosedSplit, CylinderSolidStaysASolidWhenItsBandIsCut) {
     double volume = 0.0;
     ASSERT_EQ(whole.Volume(volume), 1000u);
     EXPECT_NEAR(volume, M_PI * 4.0 * 10.0, 1e-3);
+    IwFaceSnapshotMaps maps;
+    IwFaceSnapshot* snapshot = SnapshotIwFace(solid->GetFaces()[0], maps);
+    ASSERT_NE(snapshot, nullptr);
     IwTA<IwFace*> newFaces;
     ASSERT_EQ(SplitClosedIwFace(&context, 1e-6, solid->GetFaces()[0], newFaces, true, nullptr), 1000u);
     ASSERT_EQ(solid->GetFaces().GetSize(), 4u);
@@ -484,6 +487,21 @@ TEST_F(ClosedSplit, CylinderSolidStaysASolidWhenItsBandIsCut) {
     EXPECT_EQ(cut.Check(), 1000u);
     ASSERT_EQ(cut.Volume(volume), 1000u);
     EXPECT_NEAR(volume, M_PI * 4.0 * 10.0, 1e-3);
+    // Undone, the caps have their whole circles back.
+    IwFace* restored = nullptr;
+    bool replaced = false;
+    ASSERT_EQ(RestoreIwFaceSnapshot(snapshot, 0, 0, maps, restored, replaced), 1000u);
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(solid->GetFaces().GetSize(), 3u);
+    EXPECT_EQ(solid->GetEdges().GetSize(), 3u);
+    for (std::uint32_t i = 1; i < 3; ++i) {
+        IwTA<IwEdgeuse*> uses;
+        solid->GetFaces()[i]->GetFaceuse(0)->GetEdgeuses(uses);
+        EXPECT_EQ(uses.GetSize(), 1u) << "cap " << i;
+    }
+    EXPECT_EQ(solid->FinalCheck(), 1000u);
+    EXPECT_EQ(DiscardIwFaceSnapshot(snapshot, maps, false), 1000u);
+    delete snapshot;
 }
 
 }  // namespace
