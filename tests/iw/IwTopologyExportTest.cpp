@@ -209,12 +209,18 @@ TEST_F(Export, PointsAgainstAHoledSquare) {
         ASSERT_EQ(classifier.Classify(s.uv, 1e-3, again), 1000u);
         EXPECT_EQ(again, s.where) << "(" << s.uv.x << ", " << s.uv.y << ")";
     }
-    // The ON band is the larger of the face's, the edges' and the given
-    // tolerance: a wide edge tolerance takes a point near it in.
+    // Near an edge of wider tolerance the band is that edge's: the hole's
+    // left edge at 0.2 takes points near it in, and no other edge widens.
     brep->GetEdges()[4]->SetTolerance(0.2);
-    IwPointClassification where{};
-    ASSERT_EQ(face->ClassifyPoint({4.1, 5}, 1e-3, where), 1000u);
-    EXPECT_EQ(where, IW_PC_ON);
+    const Sample wide[] = {
+        {{4.1, 5}, IW_PC_ON}, {{3.85, 5}, IW_PC_ON}, {{3.7, 5}, IW_PC_IN}, {{2, 0.1}, IW_PC_IN}, {{5, 4.1}, IW_PC_OUT},
+    };
+    const IwFaceClassifier widened(*face);
+    for (const Sample& s : wide) {
+        IwPointClassification where{};
+        ASSERT_EQ(widened.Classify(s.uv, 1e-3, where), 1000u);
+        EXPECT_EQ(where, s.where) << "(" << s.uv.x << ", " << s.uv.y << ")";
+    }
 }
 
 TEST_F(AdapterExport, PointsAgainstAHoledCylinderBandInDegrees) {
