@@ -209,6 +209,17 @@ TEST(RkUVToolsTranslate, MovesCurvesByWholePeriods) {
     FaceSet set = ContextOf({far, near}, 0);
     ASSERT_EQ(RkUVTools::TranslateUVCurves(*set.data), 0);
     EXPECT_NEAR(UVCurvesBox(near).min.x, 0.1, 1e-9);
+    // A UV curve another coedge shares moves for the periodic face only.
+    const FacePtr periodic = UVBoxFace(RadianCylinder(), 2 * kPi + 0.1, -1, 2.5 * kPi, 1);
+    const CoEdgePtr borrower = CoEdgesOf(periodic)[0];
+    const RkgCountedPtr<RkgCurve> shared = borrower->CurveUV();
+    const FacePtr planeFace = Face(Plane().GetPointer(), {Loop({CoEdge(Edge(), shared.GetPointer())}, 1)});
+    FaceSet sharing = ContextOf({periodic, planeFace}, 0);
+    ASSERT_EQ(RkUVTools::TranslateUVCurves(*sharing.data), 0);
+    EXPECT_NE(borrower->CurveUV().GetPointer(), shared.GetPointer());
+    EXPECT_NEAR(UVCurvesBox(periodic).min.x, 0.1, 1e-9);
+    EXPECT_EQ(CoEdgesOf(planeFace)[0]->CurveUV().GetPointer(), shared.GetPointer());
+    EXPECT_NEAR(UVCurvesBox(planeFace).min.x, 2 * kPi + 0.1, 1e-12);
     // Planes are not periodic: nothing moves.
     const FacePtr flat = UVBoxFace(Plane(), 20, 30, 21, 31);
     FaceSet planar = ContextOf({flat}, 0);
