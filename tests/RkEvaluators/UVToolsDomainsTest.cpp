@@ -95,6 +95,22 @@ TEST(RkUVToolsReposition, BitsStayWhileAFaceIsUnhandled) {
     EXPECT_EQ(RkUVTools::RepositionClosedSurfaces(*bare.context), 200);
 }
 
+TEST(RkUVToolsReposition, ARefusedMoveLeavesTheFaceAndTheBits) {
+    // The face's stored domain is longer than a period and than its curves,
+    // so the window it asks for is wider than the cylinder can take.
+    const SurfacePtr cylinder = UnitCylinder();
+    const FacePtr face = UVBoxFace(cylinder, 300, -1, 420, 1);
+    const Box2 stored(Point2(250, -1), Point2(650, 1));
+    ASSERT_EQ(face->SetUVDomain(stored), 0);
+    FaceSet set = ContextOf({face});
+    ASSERT_EQ(RkUVTools::RepositionClosedSurfaces(*set.context), 0);
+    EXPECT_EQ(cylinder->GetDomain().min.x, 0.0);
+    EXPECT_EQ(cylinder->GetDomain().max.x, 360.0);
+    EXPECT_EQ(face->StoredUVDomain().min.x, stored.min.x);
+    EXPECT_EQ(face->StoredUVDomain().max.x, stored.max.x);
+    EXPECT_EQ(set.context->Behaviour() & kBits12, kBits12);
+}
+
 TEST(RkUVToolsExtend, OpenDirectionsTakeTheFaceBox) {
     const SurfacePtr plane = PlaneOver(Box2(Point2(0, 0), Point2(1, 1)));
     const FacePtr face = UVBoxFace(plane, 2, 3, 4, 5);
