@@ -8,6 +8,7 @@
 
 #include "RkEvaluators/uvtools/RkUVTools.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/curves/RkgPolyline.h"
 #include "support/UVToolsBuilders.h"
 
 namespace palvex::test {
@@ -143,6 +144,33 @@ TEST(RkUVToolsExtend, ShiftOnlyMovesButNeverResizes) {
     // The cylinder's window is moved onto the curves, one period wide.
     EXPECT_NEAR(cylinder->GetDomain().min.x, 180.0, 1e-9);
     EXPECT_NEAR(cylinder->GetDomain().max.x, 540.0, 1e-9);
+}
+
+TEST(RkUVToolsExtend, ARefusedResizeRetriesOneDirectionAtATime) {
+    // A revolution of a polyline: v cannot leave the profile's range. Curves
+    // past the domain in u (closed) and below it in v (open): the full box
+    // is refused, the u move with the face domain's v range is taken.
+    RkgArray<Point3> points;
+    points.Append(Point3(5, 0, -1));
+    points.Append(Point3(5, 0, 1));
+    CurvePtr profile;
+    ASSERT_EQ(MakePolyline(points, 3, profile), 0);
+    const SurfacePtr revolution(new RkgSurfOfRevolution(RkgAxis2Placement(), profile.GetPointer()));
+    const Box2 own = revolution->GetDomain();
+    const double vlo = own.min.y, vhi = own.max.y;
+    const FacePtr face = UVBoxFace(revolution, 400, vlo - 0.25 * (vhi - vlo), 420, vhi);
+    FaceSet set = ContextOf({face});
+    ASSERT_EQ(RkUVTools::ExtendSurfacesToFaces(*set.context, 0), 0);
+    const Box2 domain = revolution->GetDomain();
+    EXPECT_NEAR(domain.min.x, 230.0, 1e-9);
+    EXPECT_NEAR(domain.max.x, 590.0, 1e-9);
+    EXPECT_EQ(domain.min.y, vlo);
+    EXPECT_EQ(domain.max.y, vhi);
+    Box2 faceDomain;
+    face->GetUVDomain(faceDomain);
+    EXPECT_NEAR(faceDomain.min.x, 230.0, 1e-9);
+    EXPECT_EQ(faceDomain.min.y, vlo);
+    EXPECT_EQ(set.context->Behaviour() & kBits12, 0);
 }
 
 TEST(RkUVToolsExtend, LoopsOnAnotherSurfaceAreCopiedForTheFace) {
