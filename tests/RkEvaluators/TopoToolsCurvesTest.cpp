@@ -135,6 +135,19 @@ TEST(TopoToolsCurves, CompletedCurvesLieOnTheFace) {
     EXPECT_NEAR(Point3Distance(end, Point3(3, 2, 0)), 0.0, 1e-9);
 }
 
+TEST(TopoToolsCurves, CompletionGoesOnPastAFailingFaceAndKeepsTheBit) {
+    TwoBodies bodies = TwoBodyContext(true, false);
+    bodies.context->SetBehaviourBit1(true);
+    // A coedge of the first square with neither curve: its face cannot be
+    // completed.
+    bodies.firstFace->Loops().data[0]->CoEdges().data[0]->SetCurveUV(nullptr);
+    // The face's status for a coedge with neither curve comes back.
+    EXPECT_EQ(RkTopoTools::CreateUVCurves(*bodies.context, nullptr), 200);
+    // The other face is completed all the same; the context still asks.
+    EXPECT_EQ(SquareCounts(bodies.secondFace), (CurveCounts{4, 4}));
+    EXPECT_TRUE(bodies.context->IsBehaviourBit1Set());
+}
+
 TEST(TopoToolsCurves, IntervalTestWidensByTheTolerance) {
     struct Row {
         Interval interval;

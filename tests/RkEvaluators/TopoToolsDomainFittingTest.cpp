@@ -145,6 +145,8 @@ TEST(TopoToolsDomainFitting, BodiesOfASharedContext) {
     ExpectBox(shared->GetDomain(), Box2(Point2(0, 0), Point2(3, 1)));
     ExpectBox(theirs->StoredUVDomain(), Box2(Point2(2, 0), Point2(3, 1)));
     ExpectBox(apart->GetDomain(), untouched, 0.0);
+    // The third body's face, on a plane of its own, is not even recomputed.
+    EXPECT_GT(elsewhere->StoredUVDomain().min.x, elsewhere->StoredUVDomain().max.x);
 
     // A body of another context without faces: refused.
     const ContextPtr otherContext(new RkTopoContext);

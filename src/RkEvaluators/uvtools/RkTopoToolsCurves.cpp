@@ -2,8 +2,6 @@
 // curves dropped where the other kind covers them, and the faces' curves
 // completed while the context asks for it.
 
-#include <cmath>
-
 #include "RkEvaluators/uvtools/RkTopoTools.h"
 #include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
