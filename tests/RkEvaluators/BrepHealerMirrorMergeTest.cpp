@@ -127,14 +127,15 @@ struct Snapshot {
 };
 
 // The unit cube with its corners built, face 1 holding face 0's surface
-// object too (so the mirror must copy it first), face 2 reversed and face 3
-// of undetermined orientation in the shell, and edge 0 starting at a
-// multiple vertex of two points.
+// object and edge 1 edge 0's curve object too (so the mirror must copy them
+// first), face 2 reversed and face 3 of undetermined orientation in the
+// shell, and edge 0 starting at a multiple vertex of two points.
 struct MirrorSample {
     MirrorSample() {
         EXPECT_EQ(cube.data->BuildVertices(), 0);
         RkShell& shell = ShellOf(cube);
         cube.faces[1]->SetSurface(cube.faces[0]->Surface());
+        cube.edges[1]->SetCurve(cube.edges[0]->Curve().GetPointer());
         EXPECT_EQ(shell.SetFace(2, cube.faces[2], 0), 0);
         EXPECT_EQ(shell.SetFace(3, cube.faces[3], 2), 0);
         auto* multiple = new RkMultipleVertex();
@@ -186,6 +187,7 @@ TEST(BrepHealerMirror, TheCubeIsReflectedOnceInEveryItem) {
     // Surfaces: the shared one was copied, then every surface mirrored once;
     // the mirror turns each normal into the mirror of the opposite one.
     EXPECT_NE(cube.faces[0]->Surface().GetPointer(), cube.faces[1]->Surface().GetPointer());
+    EXPECT_NE(cube.edges[0]->Curve().GetPointer(), cube.edges[1]->Curve().GetPointer());
     for (std::size_t f = 0; f < cube.faces.size(); ++f) {
         const SurfaceSample after = Sample(*cube.faces[f]->Surface());
         for (std::size_t i = 0; i < after.points.size(); ++i) {
