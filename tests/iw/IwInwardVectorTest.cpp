@@ -92,6 +92,7 @@ private:
 struct InwardVectors : iwrkg::AdapterSession {
     std::vector<std::string> printed;
     void SetUp() override {
+        iwrkg::AdapterSession::SetUp();
         palvex::detail::SetKitDebugSink([](const char* text, void* user) {
             static_cast<std::vector<std::string>*>(user)->push_back(text);
         }, &printed);
@@ -100,6 +101,7 @@ struct InwardVectors : iwrkg::AdapterSession {
         palvex::detail::SetKitDebugSink(nullptr, nullptr);
         EXPECT_EQ(s_inwardRetryCount, 0);
         EXPECT_EQ(s_inwardRetryDirection, 0);
+        iwrkg::AdapterSession::TearDown();
     }
     IwBrep* Square(IwSurface* surface = nullptr) {
         if (surface == nullptr) surface = iwtopo::MakePlane(&context, {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
