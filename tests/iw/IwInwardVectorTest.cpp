@@ -226,6 +226,33 @@ TEST_F(InwardVectors, VanishingDerivativeTakesTheTangentNearby) {
     EXPECT_TRUE(out.Untouched());
 }
 
+TEST_F(InwardVectors, DegenerateInwardAtAnEndIsRepairedFromInside) {
+    BrepHolder brep(Square());
+    IwEdgeuse* use = Uses(brep->GetFaces()[0])[0];  // y = 0, from x = 0 to 10
+    struct Row {
+        const char* name;
+        std::vector<IwVector3d> poles;
+        double t;
+        double movedX;  // where the point moves: a thousandth inside
+    };
+    // The curve leaves the plane straight up at one end: the tangent there
+    // is the normal, and the inward vector comes from t ± (b − a)/1000.
+    const Row rows[] = {
+        {"at the start", {{2, 0, 0}, {2, 0, 1e-4}, {8, 0, 0}}, 0.0, 2.0 + 6.0 * 1e-6},
+        {"at the end", {{8, 0, 0}, {2, 0, 1e-4}, {2, 0, 0}}, 1.0, 2.0 + 6.0 * 1e-6},
+    };
+    for (const Row& row : rows) {
+        SetEdgeCurve(use, row.poles, 2);
+        Outputs out;
+        ASSERT_EQ(out.Compute(use, row.t, true), 1000u) << row.name;
+        // The point moved with the evaluation, towards the interior.
+        EXPECT_GT(out.point.x, 2.0) << row.name;
+        EXPECT_NEAR(out.point.x, row.movedX, 1e-9) << row.name;
+        EXPECT_NEAR(out.inward.Length(), 1.0, 1e-12);
+        EXPECT_NEAR(std::fabs(out.inward.y), 1.0, 1e-6) << row.name;
+    }
+}
+
 TEST_F(InwardVectors, SeamPointTakesTheImageOnTheFaceSide) {
     // The toolkit's rational cylinder, u once around over [0, 1].
     IwBSplineSurface* cylinder = nullptr;
