@@ -104,6 +104,16 @@ TEST_F(PlaneSections, RefusalsComeFirst) {
     EXPECT_EQ(IwFace::TrimPlaneSectionCurves(face, &context, *cut, nullptr, line.list, result), 1006u);
     EXPECT_EQ(result.GetSize(), 0u);
     EXPECT_EQ(face->SetSurface(surface), nullptr);
+    // A bad second curve after the first one's pieces were copied: the
+    // copies go, the result stays empty.
+    IwTA<IwCurve*> withHole;
+    withHole.Add(line.list[0]);
+    withHole.Add(nullptr);
+    EXPECT_EQ(IwFace::TrimPlaneSectionCurves(face, &context, *cut, nullptr, withHole, result), 1006u);
+    EXPECT_EQ(result.GetSize(), 0u);
+    ASSERT_EQ(IwFace::TrimPlaneSectionCurves(face, &context, *cut, nullptr, line.list, result), 1000u);
+    EXPECT_EQ(result.GetSize(), 1u);
+    for (std::uint32_t i = 0; i < result.GetSize(); ++i) result[i]->Destroy(1);
     cut->Destroy(1);
 }
 
