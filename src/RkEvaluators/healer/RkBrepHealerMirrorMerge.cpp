@@ -2,7 +2,6 @@
 // the context tolerance its shortest edge allows.
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
 #include "base/RkTypeIds.h"
@@ -14,6 +13,7 @@
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/operations/RkgDistinctGeometries.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkConnex.h"
@@ -36,16 +36,6 @@ Point3 ScalePoint3(const Point3& point, const Point3& scale) {
 
 std::uint8_t Inverted(std::uint8_t orientation) {
     return orientation == 1 ? 0 : orientation == 0 ? 1 : orientation;
-}
-
-// Each surface once, in the order of first appearance; null entries left out.
-void KeepDistinct(const RkgArray<RkgCountedPtr<RkgSurface>>& list, RkgArray<RkgCountedPtr<RkgSurface>>& out) {
-    std::unordered_set<const RkgSurface*> met;
-    for (std::uint32_t i = 0; i < list.size; ++i) {
-        if (!list.data[i].IsNull() && met.insert(list.data[i].GetPointer()).second) {
-            out.Append(list.data[i]);
-        }
-    }
 }
 
 }  // namespace
@@ -87,7 +77,7 @@ std::int32_t RkBrepHealer::MirrorInXYPlane(RkBrepData& data) {
     }
 
     RkgArray<RkgCountedPtr<RkgSurface>> distinct;
-    KeepDistinct(surfaces, distinct);
+    (void)CollectDistinctGeometries(surfaces, distinct);
     for (std::uint32_t i = 0; i < distinct.size; ++i) {
         RkgSurface& surface = *distinct.data[i];
         if (const std::int32_t status = surface.Transform(placement, &scale); status != 0) {
