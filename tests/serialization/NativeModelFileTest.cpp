@@ -1049,3 +1049,66 @@ TEST_F(NativeModelFileTest, WithASubFileTableFrom6003OnlyDefinitionsWrittenHereA
         EXPECT_EQ(n, version >= 6003 ? 1u : 2u);
     }
 }
+
+TEST_F(NativeModelFileTest, AChainDeeperThanTheWalkBoundWritesInFirstReadyOrderAndRefusesTheTreeBuild) {
+    // 1,001 definitions, each using the next: deeper than any walk goes.
+    RkgCountedPtr<RkModelFile> model = Model();
+    constexpr std::uint32_t kChain = 1001;
+    for (std::uint32_t i = 0; i < kChain; ++i) {
+        model->ProductDefinitions().Append(Definition(u"link"));
+    }
+    RkModelFile::DefinitionList& list = model->ProductDefinitions();
+    for (std::uint32_t i = 0; i + 1 < kChain; ++i) {
+        Use(list.data[i], list.data[i + 1]);
+    }
+    NativeWrite write(5000);
+    const Written written = write.Write(*model);
+    ASSERT_EQ(written.status, 0u);
+    NativeRead head(written.bytes, 5000);
+    ASSERT_TRUE(ReadHead(head).read);
+    std::uint32_t n = 0;
+    std::uint32_t first = 0;
+    ASSERT_EQ(head.stream.ReadUnsignedInteger(n), 1u);
+    ASSERT_EQ(head.stream.ReadUnsignedInteger(first), 1u);
+    EXPECT_EQ(n, kChain);
+    EXPECT_EQ(first, kChain - 1) << "the last link uses nothing and goes first";
+
+    NativeRead flat(written.bytes, 5000);
+    flat.stream.NoStructureBuild = 1;
+    EXPECT_EQ(flat.Read(), 1u);
+    EXPECT_EQ(flat.model->ProductDefinitions().size, kChain);
+    // The tree build cannot walk it: a status, not a raise.
+    NativeRead built(written.bytes, 5000);
+    EXPECT_EQ(built.Read(), 0u);
+    EXPECT_EQ(built.Status(), 1u);
+    Unlink(*model);
+}
+
+TEST_F(NativeModelFileTest, RecordsNoRootReachesLoseTheirLinks) {
+    const RkProductInformationGeneric generic;
+    RkgCountedPtr<RkModelFile> bound = Model();
+    // Record 0 is the son of record 1, which no root names; record 2 is the
+    // root.
+    const Bytes bytes = HandWritten(6131, bound.GetPointer(), [&](RkSerialization& s) {
+        WriteHead(s, generic, 1);
+        s.WriteUnsignedInteger(3);
+        for (std::int32_t i = 0; i < 3; ++i) {
+            RkNativeOccurrenceRecord r;
+            r.Occurrence = OccurrencePtr(new RkProductOccurence());
+            if (i == 1) {
+                r.SonIndices.Append(0);
+            }
+            r.SecondFlag = i == 2 ? 1 : 0;
+            WriteNativeOccurrenceRecord(r, s);
+        }
+        WriteTail(s);
+    });
+    NativeRead reader(bytes, 6131);
+    ASSERT_EQ(reader.Read(), 1u);
+    ASSERT_EQ(reader.model->ProductOccurences().size, 1u);
+    const RkNativeProductTreeTables& tree = reader.context.NativeProductTree;
+    ASSERT_EQ(tree.Records.size, 3u);
+    // The son held its father counted: both would outlive the model.
+    EXPECT_EQ(tree.Records.data[0]->Occurrence->GetFather(), nullptr);
+    EXPECT_EQ(tree.Records.data[1]->Occurrence->Sons().size, 0u);
+}
