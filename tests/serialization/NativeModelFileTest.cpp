@@ -24,6 +24,7 @@
 #include "model/RkProductOccurence.h"
 #include "model/RkProductRelationship.h"
 #include "model/options/RkInfoLoadFile.h"
+#include "model/options/RkReadPrcParameters.h"
 #include "model/structure/RkModelFileServer.h"
 #include "model/options/RkProductInformationCv5vek.h"
 #include "model/logs/RkWriteLogManager.h"
@@ -1111,4 +1112,42 @@ TEST_F(NativeModelFileTest, RecordsNoRootReachesLoseTheirLinks) {
     // The son held its father counted: both would outlive the model.
     EXPECT_EQ(tree.Records.data[0]->Occurrence->GetFather(), nullptr);
     EXPECT_EQ(tree.Records.data[1]->Occurrence->Sons().size, 0u);
+}
+
+TEST_F(NativeModelFileTest, TheTreeFormTessellatesItsPartsAsTheLoadRecordAsks) {
+    RkgCountedPtr<RkPartDefinition> part(new RkPartDefinition());
+    const OccurrencePtr root = Occurrence(u"R", part.GetPointer());
+    RkgCountedPtr<RkModelFile> model = Model();
+    model->AddProductOccurence(root.GetPointer(), true);
+    NativeWrite write(6131);
+    const Written written = write.Write(*model);
+    ASSERT_EQ(written.status, 0u);
+    struct Row {
+        const char* what;
+        bool record;
+        std::uint8_t tessellateAfterRead;
+        bool tessellated;
+    };
+    const Row rows[] = {
+        {"no load record and no tessellation held", false, 0, false},
+        {"a load record asking for none", true, 0, false},
+        {"a load record asking for a tessellation", true, 1, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RkReadPrcParameters parameters;
+        parameters.Tessellation.TessellateAfterRead = row.tessellateAfterRead;
+        RkInfoLoadFile record{RkString(u"in.prc"), &parameters};
+        NativeRead reader(written.bytes, 6131);
+        if (row.record) {
+            reader.stream.GetStatusRecordSlot()->Record = &record;
+        }
+        ASSERT_EQ(reader.Read(), 1u);
+        ASSERT_EQ(reader.model->ProductOccurences().size, 1u);
+        const RkPartDefinition* back = reader.model->ProductOccurences().data[0]->GetPartDefinition();
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetTessellation() != nullptr, row.tessellated);
+        reader.model->ClearProductOccurences();
+    }
+    model->ClearProductOccurences();
 }
