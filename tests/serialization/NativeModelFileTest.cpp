@@ -23,6 +23,8 @@
 #include "model/RkProductDefinition.h"
 #include "model/RkProductOccurence.h"
 #include "model/RkProductRelationship.h"
+#include "legacy/RkOldSolidModel.h"
+#include "legacy/brep/RkOldPureBrep.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "model/options/RkReadPrcParameters.h"
 #include "model/structure/RkModelFileServer.h"
@@ -87,6 +89,7 @@ struct Observer {
         table = DefaultOutputFunctions();
         table.notify8 = [](std::uint32_t phase) { Current()->phases.push_back(phase); };
         table.notify9 = [](std::uint32_t steps) { Current()->ranges.push_back(steps); };
+        table.notify10 = [](std::uint32_t position) { Current()->positions.push_back(position); };
         table.notify11 = [] { ++Current()->ends; };
         table.reportError = &RecordError;
         table.context = &cancel;
@@ -107,6 +110,7 @@ struct Observer {
     std::uint32_t cancel = 0;
     std::vector<std::uint32_t> phases;
     std::vector<std::uint32_t> ranges;
+    std::vector<std::uint32_t> positions;
     int ends = 0;
     std::vector<std::u16string> errors;
 };
@@ -1150,4 +1154,29 @@ TEST_F(NativeModelFileTest, TheTreeFormTessellatesItsPartsAsTheLoadRecordAsks) {
         reader.model->ClearProductOccurences();
     }
     model->ClearProductOccurences();
+}
+
+TEST_F(NativeModelFileTest, TheFacesReadReachTheHostAsProgress) {
+    // A legacy solid over a cube: its faces are the written total, and each
+    // face read steps the read's progress.
+    palvex::test::SolidFixture cube = palvex::test::UnitCube(true);
+    RkgCountedPtr<RkOldManifoldSolidBrep> solid(new RkOldManifoldSolidBrep());
+    solid->SetBrepItem(RkgCountedPtr<RkOldPureBrep>(new RkOldBrep(cube.data)));
+    const DefinitionPtr holder = Definition(u"solid");
+    holder->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(solid.GetPointer()));
+    RkgCountedPtr<RkModelFile> model = Model({holder});
+    NativeWrite write(5000);
+    write.context.ContextHelper().RegisterBody(write.context, cube.data.GetPointer(), 1.0, 1.0);
+    const Written written = write.Write(*model);
+    ASSERT_EQ(written.status, 0u);
+    ASSERT_GT(written.total, 0u);
+
+    Observer observer;
+    NativeRead reader(written.bytes, 5000);
+    reader.stream.NoStructureBuild = 1;
+    reader.stream.SetOutputCallbacks(&observer.table);
+    ASSERT_EQ(reader.Read(), 1u);
+    EXPECT_EQ(observer.phases, std::vector<std::uint32_t>{3});
+    ASSERT_FALSE(observer.positions.empty());
+    EXPECT_EQ(observer.positions.back(), 20u);
 }
