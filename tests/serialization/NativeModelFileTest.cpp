@@ -1180,3 +1180,49 @@ TEST_F(NativeModelFileTest, TheFacesReadReachTheHostAsProgress) {
     ASSERT_FALSE(observer.positions.empty());
     EXPECT_EQ(observer.positions.back(), 20u);
 }
+
+TEST_F(NativeModelFileTest, TheServingSidesTreeFormCarriesPartsAndDelaysEachBrepData) {
+    // A root over a part without base record reads back: from 6300 the
+    // part's base block is the PRC base content, which always gives the
+    // reader a record.
+    RkgCountedPtr<RkPartDefinition> empty(new RkPartDefinition());
+    const OccurrencePtr root = Occurrence(u"R", empty.GetPointer());
+    RkgCountedPtr<RkModelFile> model = Model();
+    model->AddProductOccurence(root.GetPointer(), true);
+    RkModelFileServer server(model.GetPointer());
+    RkServerSerialization serving(&server, 1);
+    NativeWrite write(8227);
+    write.context.FileStructureRecord().SetFileStructure(new RkFileStructure());
+    const Written written = write.Write(*model, serving);
+    ASSERT_EQ(written.status, 0u);
+    NativeRead reader(written.bytes, 8227, false);
+    ASSERT_EQ(reader.Read(), 1u);
+    SaveSeed("server-tree", 8227, false, written.bytes);
+    ASSERT_EQ(reader.model->ProductOccurences().size, 1u);
+    const RkPartDefinition* back = reader.model->ProductOccurences().data[0]->GetPartDefinition();
+    EXPECT_NE(back, nullptr);
+    reader.model->ClearProductOccurences();
+    model->ClearProductOccurences();
+
+    // A part of two legacy B-rep items: one delayed record per B-rep data.
+    palvex::test::SolidFixture first = palvex::test::UnitCube(true);
+    palvex::test::SolidFixture second = palvex::test::UnitCube(true);
+    RkgCountedPtr<RkPartDefinition> part(new RkPartDefinition());
+    for (palvex::test::SolidFixture* cube : {&first, &second}) {
+        RkgCountedPtr<RkOldManifoldSolidBrep> solid(new RkOldManifoldSolidBrep());
+        solid->SetBrepItem(RkgCountedPtr<RkOldPureBrep>(new RkOldBrep(cube->data)));
+        part->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(solid.GetPointer()), false);
+    }
+    const OccurrencePtr holder = Occurrence(u"H", part.GetPointer());
+    RkgCountedPtr<RkModelFile> solids = Model();
+    solids->AddProductOccurence(holder.GetPointer(), true);
+    RkModelFileServer serverOfSolids(solids.GetPointer());
+    RkServerSerialization servingSolids(&serverOfSolids, 1);
+    NativeWrite writeSolids(8227);
+    writeSolids.context.FileStructureRecord().SetFileStructure(new RkFileStructure());
+    const Written delayed = writeSolids.Write(*solids, servingSolids);
+    EXPECT_EQ(delayed.status, 0u);
+    EXPECT_NE(std::string(delayed.bytes.begin(), delayed.bytes.begin() + 3), "PRC");
+    EXPECT_EQ(serverOfSolids.DelayedItems().size, 2u);
+    solids->ClearProductOccurences();
+}
