@@ -23,7 +23,10 @@
 #include "model/RkProductDefinition.h"
 #include "model/RkProductOccurence.h"
 #include "model/RkProductRelationship.h"
+#include "legacy/RkOldSolidModel.h"
+#include "legacy/brep/RkOldPureBrep.h"
 #include "model/options/RkInfoLoadFile.h"
+#include "model/options/RkReadPrcParameters.h"
 #include "model/structure/RkModelFileServer.h"
 #include "model/options/RkProductInformationCv5vek.h"
 #include "model/logs/RkWriteLogManager.h"
@@ -86,6 +89,7 @@ struct Observer {
         table = DefaultOutputFunctions();
         table.notify8 = [](std::uint32_t phase) { Current()->phases.push_back(phase); };
         table.notify9 = [](std::uint32_t steps) { Current()->ranges.push_back(steps); };
+        table.notify10 = [](std::uint32_t position) { Current()->positions.push_back(position); };
         table.notify11 = [] { ++Current()->ends; };
         table.reportError = &RecordError;
         table.context = &cancel;
@@ -106,6 +110,7 @@ struct Observer {
     std::uint32_t cancel = 0;
     std::vector<std::uint32_t> phases;
     std::vector<std::uint32_t> ranges;
+    std::vector<std::uint32_t> positions;
     int ends = 0;
     std::vector<std::u16string> errors;
 };
@@ -1048,4 +1053,176 @@ TEST_F(NativeModelFileTest, WithASubFileTableFrom6003OnlyDefinitionsWrittenHereA
         ASSERT_EQ(reader.stream.ReadUnsignedInteger(n), 1u);
         EXPECT_EQ(n, version >= 6003 ? 1u : 2u);
     }
+}
+
+TEST_F(NativeModelFileTest, AChainDeeperThanTheWalkBoundWritesInFirstReadyOrderAndRefusesTheTreeBuild) {
+    // 1,001 definitions, each using the next: deeper than any walk goes.
+    RkgCountedPtr<RkModelFile> model = Model();
+    constexpr std::uint32_t kChain = 1001;
+    for (std::uint32_t i = 0; i < kChain; ++i) {
+        model->ProductDefinitions().Append(Definition(u"link"));
+    }
+    RkModelFile::DefinitionList& list = model->ProductDefinitions();
+    for (std::uint32_t i = 0; i + 1 < kChain; ++i) {
+        Use(list.data[i], list.data[i + 1]);
+    }
+    NativeWrite write(5000);
+    const Written written = write.Write(*model);
+    ASSERT_EQ(written.status, 0u);
+    NativeRead head(written.bytes, 5000);
+    ASSERT_TRUE(ReadHead(head).read);
+    std::uint32_t n = 0;
+    std::uint32_t first = 0;
+    ASSERT_EQ(head.stream.ReadUnsignedInteger(n), 1u);
+    ASSERT_EQ(head.stream.ReadUnsignedInteger(first), 1u);
+    EXPECT_EQ(n, kChain);
+    EXPECT_EQ(first, kChain - 1) << "the last link uses nothing and goes first";
+
+    NativeRead flat(written.bytes, 5000);
+    flat.stream.NoStructureBuild = 1;
+    EXPECT_EQ(flat.Read(), 1u);
+    EXPECT_EQ(flat.model->ProductDefinitions().size, kChain);
+    // The tree build cannot walk it: a status, not a raise.
+    NativeRead built(written.bytes, 5000);
+    EXPECT_EQ(built.Read(), 0u);
+    EXPECT_EQ(built.Status(), 1u);
+    Unlink(*model);
+}
+
+TEST_F(NativeModelFileTest, RecordsNoRootReachesLoseTheirLinks) {
+    const RkProductInformationGeneric generic;
+    RkgCountedPtr<RkModelFile> bound = Model();
+    // Record 0 is the son of record 1, which no root names; record 2 is the
+    // root.
+    const Bytes bytes = HandWritten(6131, bound.GetPointer(), [&](RkSerialization& s) {
+        WriteHead(s, generic, 1);
+        s.WriteUnsignedInteger(3);
+        for (std::int32_t i = 0; i < 3; ++i) {
+            RkNativeOccurrenceRecord r;
+            r.Occurrence = OccurrencePtr(new RkProductOccurence());
+            if (i == 1) {
+                r.SonIndices.Append(0);
+            }
+            r.SecondFlag = i == 2 ? 1 : 0;
+            WriteNativeOccurrenceRecord(r, s);
+        }
+        WriteTail(s);
+    });
+    NativeRead reader(bytes, 6131);
+    ASSERT_EQ(reader.Read(), 1u);
+    ASSERT_EQ(reader.model->ProductOccurences().size, 1u);
+    const RkNativeProductTreeTables& tree = reader.context.NativeProductTree;
+    ASSERT_EQ(tree.Records.size, 3u);
+    // The son held its father counted: both would outlive the model.
+    EXPECT_EQ(tree.Records.data[0]->Occurrence->GetFather(), nullptr);
+    EXPECT_EQ(tree.Records.data[1]->Occurrence->Sons().size, 0u);
+}
+
+TEST_F(NativeModelFileTest, TheTreeFormTessellatesItsPartsAsTheLoadRecordAsks) {
+    RkgCountedPtr<RkPartDefinition> part(new RkPartDefinition());
+    const OccurrencePtr root = Occurrence(u"R", part.GetPointer());
+    RkgCountedPtr<RkModelFile> model = Model();
+    model->AddProductOccurence(root.GetPointer(), true);
+    NativeWrite write(6131);
+    const Written written = write.Write(*model);
+    ASSERT_EQ(written.status, 0u);
+    struct Row {
+        const char* what;
+        bool record;
+        std::uint8_t tessellateAfterRead;
+        bool tessellated;
+    };
+    const Row rows[] = {
+        {"no load record and no tessellation held", false, 0, false},
+        {"a load record asking for none", true, 0, false},
+        {"a load record asking for a tessellation", true, 1, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RkReadPrcParameters parameters;
+        parameters.Tessellation.TessellateAfterRead = row.tessellateAfterRead;
+        RkInfoLoadFile record{RkString(u"in.prc"), &parameters};
+        NativeRead reader(written.bytes, 6131);
+        if (row.record) {
+            reader.stream.GetStatusRecordSlot()->Record = &record;
+        }
+        ASSERT_EQ(reader.Read(), 1u);
+        ASSERT_EQ(reader.model->ProductOccurences().size, 1u);
+        const RkPartDefinition* back = reader.model->ProductOccurences().data[0]->GetPartDefinition();
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetTessellation() != nullptr, row.tessellated);
+        reader.model->ClearProductOccurences();
+    }
+    model->ClearProductOccurences();
+}
+
+TEST_F(NativeModelFileTest, TheFacesReadReachTheHostAsProgress) {
+    // A legacy solid over a cube: its faces are the written total, and each
+    // face read steps the read's progress.
+    palvex::test::SolidFixture cube = palvex::test::UnitCube(true);
+    RkgCountedPtr<RkOldManifoldSolidBrep> solid(new RkOldManifoldSolidBrep());
+    solid->SetBrepItem(RkgCountedPtr<RkOldPureBrep>(new RkOldBrep(cube.data)));
+    const DefinitionPtr holder = Definition(u"solid");
+    holder->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(solid.GetPointer()));
+    RkgCountedPtr<RkModelFile> model = Model({holder});
+    NativeWrite write(5000);
+    write.context.ContextHelper().RegisterBody(write.context, cube.data.GetPointer(), 1.0, 1.0);
+    const Written written = write.Write(*model);
+    ASSERT_EQ(written.status, 0u);
+    ASSERT_GT(written.total, 0u);
+
+    Observer observer;
+    NativeRead reader(written.bytes, 5000);
+    reader.stream.NoStructureBuild = 1;
+    reader.stream.SetOutputCallbacks(&observer.table);
+    ASSERT_EQ(reader.Read(), 1u);
+    EXPECT_EQ(observer.phases, std::vector<std::uint32_t>{3});
+    ASSERT_FALSE(observer.positions.empty());
+    EXPECT_EQ(observer.positions.back(), 20u);
+}
+
+TEST_F(NativeModelFileTest, TheServingSidesTreeFormCarriesPartsAndDelaysEachBrepData) {
+    // A root over a part without base record reads back: from 6300 the
+    // part's base block is the PRC base content, which always gives the
+    // reader a record.
+    RkgCountedPtr<RkPartDefinition> empty(new RkPartDefinition());
+    const OccurrencePtr root = Occurrence(u"R", empty.GetPointer());
+    RkgCountedPtr<RkModelFile> model = Model();
+    model->AddProductOccurence(root.GetPointer(), true);
+    RkModelFileServer server(model.GetPointer());
+    RkServerSerialization serving(&server, 1);
+    NativeWrite write(8227);
+    write.context.FileStructureRecord().SetFileStructure(new RkFileStructure());
+    const Written written = write.Write(*model, serving);
+    ASSERT_EQ(written.status, 0u);
+    NativeRead reader(written.bytes, 8227, false);
+    ASSERT_EQ(reader.Read(), 1u);
+    SaveSeed("server-tree", 8227, false, written.bytes);
+    ASSERT_EQ(reader.model->ProductOccurences().size, 1u);
+    const RkPartDefinition* back = reader.model->ProductOccurences().data[0]->GetPartDefinition();
+    EXPECT_NE(back, nullptr);
+    reader.model->ClearProductOccurences();
+    model->ClearProductOccurences();
+
+    // A part of two legacy B-rep items: one delayed record per B-rep data.
+    palvex::test::SolidFixture first = palvex::test::UnitCube(true);
+    palvex::test::SolidFixture second = palvex::test::UnitCube(true);
+    RkgCountedPtr<RkPartDefinition> part(new RkPartDefinition());
+    for (palvex::test::SolidFixture* cube : {&first, &second}) {
+        RkgCountedPtr<RkOldManifoldSolidBrep> solid(new RkOldManifoldSolidBrep());
+        solid->SetBrepItem(RkgCountedPtr<RkOldPureBrep>(new RkOldBrep(cube->data)));
+        part->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(solid.GetPointer()), false);
+    }
+    const OccurrencePtr holder = Occurrence(u"H", part.GetPointer());
+    RkgCountedPtr<RkModelFile> solids = Model();
+    solids->AddProductOccurence(holder.GetPointer(), true);
+    RkModelFileServer serverOfSolids(solids.GetPointer());
+    RkServerSerialization servingSolids(&serverOfSolids, 1);
+    NativeWrite writeSolids(8227);
+    writeSolids.context.FileStructureRecord().SetFileStructure(new RkFileStructure());
+    const Written delayed = writeSolids.Write(*solids, servingSolids);
+    EXPECT_EQ(delayed.status, 0u);
+    EXPECT_NE(std::string(delayed.bytes.begin(), delayed.bytes.begin() + 3), "PRC");
+    EXPECT_EQ(serverOfSolids.DelayedItems().size, 2u);
+    solids->ClearProductOccurences();
 }

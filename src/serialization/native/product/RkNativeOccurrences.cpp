@@ -16,6 +16,7 @@
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "serialization/core/ProductStatusRecord.h"
 #include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkReferencableTypes.h"
 #include "serialization/native/product/RkEntityKeyRecords.h"
 #include "serialization/prc/items/RkItemBlockRecord.h"
 #include "serialization/core/RkNativeObjectFactory.h"
@@ -31,6 +32,8 @@ namespace {
 constexpr std::uint32_t kViewlessVersion = 6300;
 // Below this version an occurrence writes the constant Boolean of row 7.
 constexpr std::uint32_t kConstantFlagVersion = 6300;
+// From this version a referencable entity's base block is the PRC base content.
+constexpr std::uint32_t kPrcBaseContentVersion = 6300;
 // Smallest coded size of a list element: a type id of 0.
 constexpr std::uint32_t kEntryBits = 1;
 
@@ -114,8 +117,17 @@ std::uint32_t ReadNativeProductInformation(RkDeserialization& stream, RkgOwnedPt
 
 void WriteNativeCadIdentifier(const RkStep& entity, RkSerialization& stream) {
     const RkSpecificBaseData* record = entity.GetSpecificBaseData();
-    if (record != nullptr && record->Identifiers().CadPersistentIdentifier == 0) {
-        stream.WriteUnsignedInteger(record->Identifiers().CadIdentifier);
+    // From 6300 the base block of a referencable entity is the PRC base
+    // content, whose read always gives the entity a record: the reader then
+    // takes an identifier whether or not the writer had a record.
+    const bool readerHasRecord = record != nullptr || (stream.GetVersion() >= kPrcBaseContentVersion &&
+                                                       IsReferencablePrcType(entity.GetPRCType()));
+    if (!readerHasRecord) {
+        return;
+    }
+    const RkIdentifierTriple identifiers = record != nullptr ? record->Identifiers() : RkIdentifierTriple{};
+    if (identifiers.CadPersistentIdentifier == 0) {
+        stream.WriteUnsignedInteger(identifiers.CadIdentifier);
     }
 }
 

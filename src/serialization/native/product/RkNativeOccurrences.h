@@ -32,7 +32,8 @@ PALVEX_API std::uint32_t ReadNativeProductInformation(RkDeserialization& stream,
                                                       RkgOwnedPtr<RkProductInformation>& out, RkProductStatus& status);
 
 // The CAD identifier of the entity's specific base data, written when the
-// entity has a record whose persistent identifier is 0.
+// reader will hold a record (the writer has one, or from 6300 the entity's
+// base block is the PRC base content) whose persistent identifier is 0.
 PALVEX_API void WriteNativeCadIdentifier(const RkStep& entity, RkSerialization& stream);
 // Its read under the same condition; false after a failed read.
 PALVEX_API bool ReadNativeCadIdentifier(RkStep& entity, RkDeserialization& stream);
