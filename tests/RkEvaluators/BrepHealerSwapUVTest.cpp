@@ -12,6 +12,7 @@
 #include "base/output/RkOutputFunctions.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/curves/RkgLine.h"
 #include "support/HealerBuilders.h"
 #include "win/WideFormat.h"
 
@@ -290,22 +291,38 @@ protected:
     RkgSurface* CreateCopy() const override { return new UnswappablePlane(); }
 };
 
+// A line whose copy cannot be made.
+class UncopyableLine : public RkgLine {
+public:
+    using RkgLine::RkgLine;
+
+protected:
+    RkgCurve* CreateCopy() const override { return nullptr; }
+};
+
 TEST(BrepHealerSwapUV, AFaceThatCannotBeTurnedIsReportedAndLeftTheOthersGoOn) {
     struct Row {
         const char* what;
         SurfacePtr surface;
+        // The failing face's UV curve (a segment when null); the table holds
+        // it too.
+        RkgCountedPtr<RkgCurve> uv;
         std::u16string message;
     };
     const Row rows[] = {
-        {"copy fails", SurfacePtr(new UncopyablePlane), u"Copy Surf Swap UV Failure\n"},
-        {"swap fails", SurfacePtr(new UnswappablePlane), u"Swap UV Failure\n"},
-        {"no surface", SurfacePtr(), u"Copy Surf Swap UV Failure\n"},
+        {"copy fails", SurfacePtr(new UncopyablePlane), nullptr, u"Copy Surf Swap UV Failure\n"},
+        {"swap fails", SurfacePtr(new UnswappablePlane), nullptr, u"Swap UV Failure\n"},
+        {"no surface", SurfacePtr(), nullptr, u"Copy Surf Swap UV Failure\n"},
+        {"a shared UV curve cannot be copied", DownwardPlane(),
+         RkgCountedPtr<RkgCurve>(new UncopyableLine(Point3(0, 0, 0), Point3(1, 0, 0), Interval(0, 1))),
+         u"Copy Surf Swap UV Failure\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const RecordedErrors errors;
         const FacePtr failing(new RkFace(row.surface.GetPointer()));
-        failing->AddLoop(Loop({CoEdgePtr(new RkCoEdge(1, nullptr, SegmentUV().GetPointer(), 1, Edge()))}, 0));
+        const RkgCountedPtr<RkgCurve> uv = row.uv.IsNull() ? SegmentUV() : row.uv;
+        failing->AddLoop(Loop({CoEdgePtr(new RkCoEdge(1, nullptr, uv.GetPointer(), 1, Edge()))}, 0));
         const PlanarFace good = ReversedSquareWithHole(DownwardPlane(), 0, 1);
         RkShell& shell = *good.data->Connexes().data[0]->Shells().data[0];
         ASSERT_EQ(shell.AddFace(failing, 0), 0);

@@ -191,9 +191,9 @@ public:
     // surface with the parameters exchanged, its stored UV domain, UV
     // curves and loop bytes (2 stays 2) following, and byte 1: the shape is
     // unchanged. 0; -1 for a context serving other bodies (nothing done) or
-    // when a surface is missing or could not be copied or swapped (reported
+    // when a surface is missing or could not be copied or swapped, or a UV
+    // curve held elsewhere too (copied first) could not be copied (reported
     // through the error output, that face left as it was, the others
-    // turned); a UV curve another coedge holds too is copied first. Without
-    // context RkStrongAssertFailed is raised.
+    // turned). Without context RkStrongAssertFailed is raised.
     static std::int32_t OrientFacesBySwappingUV(RkBrepData& data);
 };

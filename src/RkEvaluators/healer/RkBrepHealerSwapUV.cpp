@@ -1,6 +1,9 @@
 // Reversed faces turned by a UV swap of a copy of their surface: the copy's
 // normal points the other way, so the face can be used in the same sense.
 
+#include <utility>
+#include <vector>
+
 #include "RkEvaluators/healer/RkBrepHealer.h"
 #include "base/output/RkOutputFunctions.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -20,6 +23,27 @@ void ReportFailure(const RkWChar* text) { GetOutputFunctions().reportError(nullp
 // 1 and 0 exchanged; an undetermined byte stays undetermined.
 std::uint8_t Inverted(std::uint8_t orientation) {
     return orientation == 1 ? 0 : orientation == 0 ? 1 : orientation;
+}
+
+// A copy of every UV curve of the face that is held elsewhere too; false
+// when one cannot be made.
+bool CopySharedUVCurves(const RkFace& face, std::vector<std::pair<RkCoEdge*, RkgCountedPtr<RkgCurve>>>& out) {
+    for (std::uint32_t l = 0; l < face.Loops().size; ++l) {
+        const RkLoop& loop = palvex::detail::NonNull(face.Loops().data[l].GetPointer());
+        for (std::uint32_t k = 0; k < loop.CoEdges().size; ++k) {
+            RkCoEdge& coedge = palvex::detail::NonNull(loop.CoEdges().data[k].GetPointer());
+            const RkgCountedPtr<RkgCurve>& curve = coedge.CurveUV();
+            if (curve.IsNull() || curve->GetReferenceCount() <= 1) {
+                continue;
+            }
+            RkgCountedPtr<RkgCurve> own;
+            if (curve->Clone(own) != 0 || own.IsNull()) {
+                return false;
+            }
+            out.emplace_back(&coedge, own);
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -58,6 +82,18 @@ std::int32_t RkBrepHealer::OrientFacesBySwappingUV(RkBrepData& data) {
                     result = -1;
                     continue;
                 }
+                // A UV curve that another coedge also holds is copied before
+                // anything changes, so the exchange reaches this coedge only;
+                // a copy that cannot be made leaves the face as it was.
+                std::vector<std::pair<RkCoEdge*, RkgCountedPtr<RkgCurve>>> ownCurves;
+                if (!CopySharedUVCurves(target, ownCurves)) {
+                    ReportFailure(u"Copy Surf Swap UV Failure\n");
+                    result = -1;
+                    continue;
+                }
+                for (const auto& [coedge, own] : ownCurves) {
+                    coedge->SetCurveUV(own.GetPointer());
+                }
                 target.SetSurface(swapped);
                 const Box2& stored = target.StoredUVDomain();
                 if (stored.max.x >= stored.min.x && stored.max.y >= stored.min.y) {
@@ -71,18 +107,9 @@ std::int32_t RkBrepHealer::OrientFacesBySwappingUV(RkBrepData& data) {
                     loop.SetOrientationWithSurface(Inverted(loop.GetOrientationWithSurface()));
                     for (std::uint32_t k = 0; k < loop.CoEdges().size; ++k) {
                         RkCoEdge& coedge = palvex::detail::NonNull(loop.CoEdges().data[k].GetPointer());
-                        if (coedge.CurveUV().IsNull()) {
-                            continue;
+                        if (!coedge.CurveUV().IsNull()) {
+                            (void)coedge.CurveUV()->Transform(exchange, nullptr);
                         }
-                        // A UV curve that another coedge also holds is
-                        // copied first, so the change reaches this one only.
-                        if (coedge.CurveUV()->GetReferenceCount() > 1) {
-                            RkgCountedPtr<RkgCurve> own;
-                            if (coedge.CurveUV()->Clone(own) == 0 && !own.IsNull()) {
-                                coedge.SetCurveUV(own.GetPointer());
-                            }
-                        }
-                        (void)coedge.CurveUV()->Transform(exchange, nullptr);
                     }
                 }
                 (void)shell.SetFace(static_cast<std::int32_t>(f), face, 1);
