@@ -26,6 +26,7 @@ class RkShell;
 class RkTopoContext;
 class RkVertex;
 class RkgSurface;
+class RkgApproximationParameters;
 
 namespace palvex::detail {
 class FlaggedItems;
@@ -196,4 +197,53 @@ public:
     // through the error output, that face left as it was, the others
     // turned). Without context RkStrongAssertFailed is raised.
     static std::int32_t OrientFacesBySwappingUV(RkBrepData& data);
+
+    // Pole splits, UV loops across seams, and conversions of planes and
+    // edge curves.
+    // Every edge of a spherical face whose 3D curve runs through a pole of
+    // the sphere away from its ends, within the larger of the edge and
+    // context tolerances, cut there by RkTopoTools::SplitEdge (the first
+    // pole found; only a foot strictly inside the edge's interval is used; a
+    // refused cut is not reported). 0; 200 without context; -1 for a context
+    // serving other bodies (nothing changed).
+    static std::int32_t SplitAtPoles(RkBrepData& data);
+    // On faces whose surface is closed in U or V and whose coedges all have
+    // UV curves, each loop with an anchor made connected by moving UV curves
+    // by whole periods: a jump of nearly a period moves the next coedge
+    // towards its predecessor, the second use of a seam edge goes to the
+    // other side of the domain. A UV curve held elsewhere too is copied
+    // before it moves. 0, or the first failing move's status (earlier moves
+    // stay).
+    static std::int32_t CloseUVLoops(RkBrepData& data);
+    // Each loop of two or more coedges walked from its first coedge: a
+    // coedge starting more than half the domain away from its predecessor's
+    // end, in one closed direction only, is moved by that gap; moved points
+    // must stay within a hundredth of the domain and the loop must close,
+    // else the walk is retried with the first coedge fixed. 7 when something
+    // moved, 0 when not, -1 for a loop that cannot be aligned (its curves
+    // untouched, earlier loops' moves kept), 200 for a move without UV
+    // curve, a failing move's status.
+    static std::int32_t ComputeUVLoopShifts(RkBrepData& data);
+    // Shared surfaces and curves copied, then each plane face given a
+    // B-spline surface over its recomputed UV domain (a flat one grown by
+    // 1.0 when the first attempt fails). 0 without planes, 7 when every plane
+    // was converted, -1 when one was not (the others still are) or for a
+    // context serving other bodies, 200 without context.
+    static std::int32_t ConvertPlanes(RkBrepData& data);
+    // Every edge curve reached from the loops, except kinds marked in the
+    // settings' curve-kind array, approximated in its own parameter within
+    // half the larger of the settings' tolerance and the edge's (or the
+    // context's). 0 nothing treated, 7 all converted, 12 at least one failed
+    // (its edge unchanged), -1 shared context, 200 without context.
+    static std::int32_t ConvertEdgeCurves(RkBrepData& data, const RkgApproximationParameters& settings);
+    // Shared geometry copied, then every edge curve that is no B-spline
+    // replaced by its form in its own parameter; when that changes the
+    // parameter, the edge's interval is found again by projecting its old
+    // end points from the scaled bounds. 0; -1 shared context or a lost
+    // projection; 200 without context; the first failing step's status at
+    // once (earlier edges stay converted).
+    static std::int32_t ReplaceEdgeCurves(RkBrepData& data);
 };
+
+// Subtracts |distance| from the box's minima and adds it to its maxima.
+PALVEX_API void GrowBox2(Box2& box, double distance);
