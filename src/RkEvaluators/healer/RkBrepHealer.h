@@ -196,4 +196,24 @@ public:
     // turned); a UV curve another coedge holds too is copied first. Without
     // context RkStrongAssertFailed is raised.
     static std::int32_t OrientFacesBySwappingUV(RkBrepData& data);
+
+    // Normalisation of analytic surfaces. None of these moves a point of a
+    // face: where a value changes sign or range, the surface's map or frame
+    // takes the difference (angles mirrored about a whole number of turns).
+    // Negative torus radii made positive: a negative minor radius through
+    // half a turn of v, a negative major radius through half a turn of u and
+    // v mirrored. Every face gets its own surface first. 0.
+    static std::int32_t MakeTorusRadiiPositive(RkBrepData& data);
+    // A torus major radius of magnitude below the minimum raised to it (in
+    // place: a torus several faces share changes once). 0.
+    static std::int32_t SetMinimumTorusMajorRadius(RkBrepData& data, double minimum);
+    // Every cone face surface with a radius >= 0 and a semi-angle in
+    // [0, pi/2); one whose semi-angle comes within 0.0001 of pi/2 is replaced
+    // by its B-spline over the face's domain (the data's tolerance; kept when
+    // that fails). 0.
+    static std::int32_t NormalizeCones(RkBrepData& data);
+    // Every torus face surface with a minor radius >= 0; a torus whose tube
+    // reaches its axis gets a negative major radius exactly when its face
+    // (the middle of its first coedge's UV curve) lies on the inner part. 0.
+    static std::int32_t NormalizeTori(RkBrepData& data);
 };
