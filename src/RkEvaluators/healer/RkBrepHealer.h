@@ -216,4 +216,14 @@ public:
     // reaches its axis gets a negative major radius exactly when its face
     // (the middle of its first coedge's UV curve) lies on the inner part. 0.
     static std::int32_t NormalizeTori(RkBrepData& data);
+    // Every surface map folded into the face data: each surface of kind
+    // 15031 gets identity maps over the mapped intervals (angle, periodic or
+    // plain as before; a periodic length follows the coefficient), clamped to
+    // +-12345; the face's UV domain and its UV curves are mapped by
+    // (u, v) -> (a_u u + b_u, a_v v + b_v) (a UV curve another coedge holds
+    // too is copied first), and when a_u a_v < 0 the face's byte in its shell
+    // and its loops' bytes are inverted (2 stays 2). A face with a zero
+    // coefficient has no such map and stays as it is. 0; 200 without
+    // context, -1 for a context serving other bodies (nothing changed).
+    static std::int32_t RemoveParametrizations(RkBrepData& data);
 };
