@@ -47,7 +47,9 @@ public:
             }
             for (std::size_t i = 0; i < before.grid.size(); ++i) {
                 if (!Contains(after.grid, before.grid[i], tolerance) || !Contains(before.grid, after.grid[i], tolerance)) {
-                    return ::testing::AssertionFailure() << "face " << f << ": grid point " << i << " moved";
+                    const Point3& p = before.grid[i];
+                    return ::testing::AssertionFailure() << "face " << f << ": grid point " << i << " ("
+                                                         << p.x << ", " << p.y << ", " << p.z << ") moved";
                 }
             }
             if (before.curves.size() != after.curves.size()) {

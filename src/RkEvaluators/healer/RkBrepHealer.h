@@ -226,4 +226,20 @@ public:
     // coefficient has no such map and stays as it is. 0; 200 without
     // context, -1 for a context serving other bodies (nothing changed).
     static std::int32_t RemoveParametrizations(RkBrepData& data);
+    // Surface replacement and cone nappes.
+    // Every analytic face surface that offers a replacement takes it, with
+    // its domain (a face on part of its surface keeps its part, scaled);
+    // where the replacement's parameters are a scale of the old ones, every
+    // UV curve of the face is a scaled copy. B-spline surfaces are not
+    // touched; every face gets its own surface first. 0; 200 without
+    // context, -1 for a context serving other bodies (nothing changed).
+    static std::int32_t ReplaceFaceSurfaces(RkBrepData& data);
+    // A cone face whose first coedge's middle (its UV curve's, else its
+    // edge curve's middle inverted onto the cone) lies below the apex moves
+    // onto the same cone with the axis reversed: X kept, Y and Z opposite,
+    // its UV domain and UV curves taken by (u, v) -> (Cu - u, Cv - v), Cu
+    // half a turn and Cv twice the apex in the face's parameters, so every
+    // point stays. A face whose middle cannot be found, or a cone whose
+    // parameters are exchanged, stays. 0.
+    static std::int32_t FlipConesToUpperNappe(RkBrepData& data);
 };
