@@ -242,4 +242,15 @@ public:
     // point stays. A face whose middle cannot be found, or a cone whose
     // parameters are exchanged, stays. 0.
     static std::int32_t FlipConesToUpperNappe(RkBrepData& data);
+    // A torus face whose major radius is at most the context's tolerance
+    // gets the sphere of its minor radius. When its UV curves stay within
+    // the sphere's latitudes, the sphere takes the torus's frame and maps
+    // (the torus's u range, the latitudes' v range) and the UV curves stay;
+    // otherwise the face's curves are completed, the sphere gets a tilted
+    // frame at the torus's origin (its poles away from the face's usual
+    // seams) and the coedges lose their UV curves. Every face gets its own
+    // surface first. 0, -1 when a face could not be treated (the others
+    // still are); 200 without context, -1 for a context serving other
+    // bodies (nothing changed).
+    static std::int32_t ReplaceCollapsedToriBySpheres(RkBrepData& data);
 };
