@@ -10,6 +10,9 @@
 //   up and top UV curves lie a period to the left ("moved": curves moved
 //   back), beside ShapeFix_Wire::FixShifted on 1000 cylinder faces whose
 //   bottom pcurve lies a period away ("fixed": wires it changed).
+// - NormalizeCones then NormalizeTori on 10^4 faces: 5000 cones of radius -2
+//   and semi-angle 2.0 and 5000 tori of minor radius -5 ("canonical": faces
+//   whose values ended non-negative and in range).
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +48,10 @@
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/operations/RkgApproximationParameters.h"
+#include "rkgeom/core/RkgGeometryCodes.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "support/AnalyticFaceBuilders.h"
 #include "support/TopologyBuilders.h"
 
 namespace {
@@ -364,6 +370,59 @@ void BM_OcctFixShifted(benchmark::State& state) {
     state.counters["fixed"] = fixed;
 }
 BENCHMARK(BM_OcctFixShifted)->Unit(benchmark::kMillisecond);
+
+// --- Cone and torus normalisation -------------------------------------------------
+
+constexpr int kNormalFaces = 10000;
+
+BrepPtr NonCanonicalFaces() {
+    const ShellPtr shell(new RkShell(0));
+    for (int i = 0; i < kNormalFaces; ++i) {
+        SurfacePtr surface;
+        Box2 box;
+        if (i % 2 == 0) {
+            EXPECT_EQ(MakeCone(RkgAxis2Placement(), 1.0, 10.0, surface), 0);
+            EXPECT_EQ(static_cast<RkgCone&>(*surface.GetPointer()).SetDefinition(-2.0, 2.0), 0);
+            box = Box2(Point2(0, 0), Point2(90, 1));
+        } else {
+            EXPECT_EQ(MakeTorus(RkgAxis2Placement(), 10.0, 1.0, surface), 0);
+            EXPECT_EQ(static_cast<RkgTorus&>(*surface.GetPointer()).SetRadii(10.0, -5.0), 0);
+            box = Box2(Point2(0, 0), Point2(90, 90));
+        }
+        const FacePtr face = Face(surface.GetPointer());
+        EXPECT_EQ(face->SetUVDomain(box), 0);
+        std::vector<CoEdgePtr> coedges;
+        EXPECT_EQ(face->AddLoop(BoxLoop(box, coedges)), 0);
+        EXPECT_EQ(shell->AddFace(face, 1), 0);
+    }
+    return Brep(ContextPtr(new RkTopoContext), {Connex({shell})});
+}
+
+void BM_NormalizeConesAndTori(benchmark::State& state) {
+    double canonical = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const BrepPtr data = NonCanonicalFaces();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(RkBrepHealer::NormalizeCones(*data));
+        benchmark::DoNotOptimize(RkBrepHealer::NormalizeTori(*data));
+        state.PauseTiming();
+        RkgArray<RkFace*> faces;
+        (void)data->GetFaces(faces, nullptr);
+        canonical = 0.0;
+        for (std::uint32_t f = 0; f < faces.size; ++f) {
+            const RkgSurface& surface = *faces.data[f]->Surface();
+            const bool cone = surface.IsOfType(RkgTypeCone);
+            const double first = surface.GetDefiningValue(0);
+            const double second = surface.GetDefiningValue(1);
+            canonical += first >= 0.0 && second >= 0.0 && (!cone || second < M_PI / 2) ? 1 : 0;
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kNormalFaces);
+    state.counters["canonical"] = canonical;
+}
+BENCHMARK(BM_NormalizeConesAndTori)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "HealerInvariant.h"
 #include "RkEvaluators/healer/RkBrepHealer.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
@@ -20,21 +21,6 @@
 namespace {
 
 using namespace palvex::test;
-
-// The 3D points of a face at 25 points of its UV domain.
-std::vector<Point3> FacePoints(const RkFace& face) {
-    Box2 box;
-    face.GetUVDomain(box);
-    std::vector<Point3> points;
-    for (int i = 0; i < 5; ++i) {
-        for (int j = 0; j < 5; ++j) {
-            Point3 p;
-            EXPECT_EQ(face.Surface()->EvaluatePoint(Box2PointAt(box, i / 4.0, j / 4.0), p), 0);
-            points.push_back(p);
-        }
-    }
-    return points;
-}
 
 // The largest distance between an edge's old curve and its new one at 50
 // parameters of the edge's interval.
@@ -69,21 +55,16 @@ TEST(BrepHealerConversions, OnlyPlanesBecomeBSplines) {
 }
 
 // The conversion's points against the plane's: the same UV addresses the
-// same point (within 1e-9) after the change.
+// same point (within 1e-9) after the change, on the faces' grids and along
+// their UV curves.
 TEST(BrepHealerConversions, ConvertedPlanesKeepEveryPoint) {
     SolidFixture cube = UnitCube(true);
-    std::vector<std::vector<Point3>> before;
     for (const FacePtr& face : cube.faces) {
         ASSERT_EQ(face->UpdateUVDomain(*cube.context, 0), 0);
-        before.push_back(FacePoints(*face));
     }
+    const HealerInvariant before(*cube.data);
     ASSERT_EQ(RkBrepHealer::ConvertPlanes(*cube.data), 7);
-    for (std::size_t f = 0; f < cube.faces.size(); ++f) {
-        const std::vector<Point3> after = FacePoints(*cube.faces[f]);
-        for (std::size_t i = 0; i < after.size(); ++i) {
-            EXPECT_LT(Point3Distance(before[f][i], after[i]), 1e-9) << "face " << f << " point " << i;
-        }
-    }
+    EXPECT_TRUE(before.Holds(*cube.data));
 }
 
 // Without planes nothing is converted, but shared surfaces and edge curves

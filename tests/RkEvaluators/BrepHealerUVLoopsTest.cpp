@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "HealerInvariant.h"
 #include "RkEvaluators/healer/RkBrepHealer.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
@@ -71,43 +72,6 @@ Point2 End(const CoEdgePtr& coedge) {
     return p;
 }
 
-// The 3D image of every UV curve of the face at 11 parameters and the face's
-// surface at 25 points of its domain: a period move keeps all of them.
-std::vector<Point3> Image(const RkFace& face) {
-    std::vector<Point3> points;
-    const RkgSurface& surface = *face.Surface();
-    Box2 box = surface.GetDomain();
-    box.min.y = std::max(box.min.y, -5.0);
-    box.max.y = std::min(box.max.y, 5.0);
-    for (int i = 0; i < 5; ++i) {
-        for (int j = 0; j < 5; ++j) {
-            Point3 p;
-            EXPECT_EQ(surface.EvaluatePoint(Box2PointAt(box, i / 4.0, j / 4.0), p), 0);
-            points.push_back(p);
-        }
-    }
-    RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
-    EXPECT_EQ(face.GetCoEdges(coedges), 0);
-    for (std::uint32_t c = 0; c < coedges.size; ++c) {
-        const RkgCurve& curve = *coedges.data[c]->CurveUV();
-        const Interval range = curve.GetInterval();
-        for (int k = 0; k <= 10; ++k) {
-            Point3 uv, p;
-            EXPECT_EQ(curve.EvaluatePoint(range.min + (range.max - range.min) * k / 10.0, nullptr, 0, uv), 0);
-            EXPECT_EQ(surface.EvaluatePoint(Point2(uv.x, uv.y), p), 0);
-            points.push_back(p);
-        }
-    }
-    return points;
-}
-
-void ExpectSameImage(const std::vector<Point3>& before, const std::vector<Point3>& after) {
-    ASSERT_EQ(before.size(), after.size());
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        EXPECT_LT(Point3Distance(before[i], after[i]), 1e-9) << "point " << i;
-    }
-}
-
 // Every coedge ends where the next one starts.
 void ExpectConnected(const CylinderLoop& fixture) {
     const std::size_t n = fixture.coedges.size();
@@ -158,14 +122,14 @@ TEST(BrepHealerUVLoops, CurvesAPeriodAwayAreMovedBack) {
             SCOPED_TRACE(std::string(pass.name) + ": " + row.name);
             CylinderLoop fixture = MakeCylinderLoop(Rectangle(row.seamUp, row.top, row.seamDown));
             RkgCurve* const bottom = fixture.coedges[0]->CurveUV().GetPointer();
-            const std::vector<Point3> before = Image(*fixture.face);
+            const HealerInvariant before(*fixture.data);
             EXPECT_EQ(pass.run(*fixture.data), pass.movedResult);
             ExpectConnected(fixture);
             // The bottom circle is the anchor: it stays in place.
             EXPECT_EQ(fixture.coedges[0]->CurveUV().GetPointer(), bottom);
             EXPECT_NEAR(Start(fixture.coedges[0]).x, 0.0, 1e-12);
             EXPECT_NEAR(Start(fixture.coedges[1]).x, kPeriod, 1e-12);
-            ExpectSameImage(before, Image(*fixture.face));
+            EXPECT_TRUE(before.Holds(*fixture.data));
         }
     }
 }
@@ -219,14 +183,14 @@ TEST(BrepHealerUVLoops, SecondUseOfASeamGoesAcross) {
             if (shared) {
                 fixture.coedges[2]->SetCurveUVAndOrientation(fixture.coedges[1]->CurveUV().GetPointer(), 0);
             }
-            const std::vector<Point3> before = Image(*fixture.face);
+            const HealerInvariant before(*fixture.data);
             EXPECT_EQ(RkBrepHealer::CloseUVLoops(*fixture.data), 0);
             EXPECT_NEAR(Start(fixture.coedges[1]).x, row.seam, 1e-12);
             EXPECT_NEAR(End(fixture.coedges[1]).x, row.seam, 1e-12);
             EXPECT_NEAR(Start(fixture.coedges[2]).x, row.expected, 1e-12);
             EXPECT_NEAR(End(fixture.coedges[2]).x, row.expected, 1e-12);
             EXPECT_NE(fixture.coedges[1]->CurveUV().GetPointer(), fixture.coedges[2]->CurveUV().GetPointer());
-            ExpectSameImage(before, Image(*fixture.face));
+            EXPECT_TRUE(before.Holds(*fixture.data));
         }
     }
 }
