@@ -247,6 +247,14 @@ TEST(BrepHealerUVLoops, ShiftsThatCannotBeMade) {
         EXPECT_NEAR(Start(coedges[1]).y, 10.0 + pv, 1e-12);
     }
     {
+        // The cylinder's v runs over [-1, 2]: a start at v = 50 lies in no
+        // copy of the domain, so its U gap records no move.
+        SCOPED_TRACE("a start point the surface does not confirm");
+        CylinderLoop fixture = MakeCylinderLoop({{Point2(0, 0), Point2(kPeriod, 0)}, {Point2(0, 50), Point2(0, 0)}});
+        EXPECT_EQ(RkBrepHealer::ComputeUVLoopShifts(*fixture.data), 0);
+        EXPECT_NEAR(Start(fixture.coedges[1]).x, 0.0, 1e-12);
+    }
+    {
         SCOPED_TRACE("a closing pair still apart after the second walk");
         CylinderLoop fixture = MakeCylinderLoop({{Point2(60, 0), Point2(120, 0)}, {Point2(120, 0), Point2(300, 1)}});
         EXPECT_EQ(RkBrepHealer::ComputeUVLoopShifts(*fixture.data), -1);
