@@ -122,6 +122,13 @@ public:
     // (a_u, a_v).
     Point2 GetParameterScale() const noexcept;
     Point2 GetCoefficients() const noexcept { return GetParameterScale(); }
+    // (b_u, b_v).
+    Point2 GetOffsets() const noexcept { return Point2(uParam.GetOffset(), vParam.GetOffset()); }
+    // Copies of the two directions installed (kinds and all); the swap flag stays.
+    void SetParams(const RkgParam1d& u, const RkgParam1d& v) noexcept {
+        uParam = u;
+        vParam = v;
+    }
 
     bool IsUVSwapped() const noexcept { return swapped; }
     // Exchanges the two directions (ranges, maps) and toggles the flag, so that

@@ -708,6 +708,10 @@ public:
     const RkgParam1d& GetUParametrization() const noexcept { return param.GetUParametrization(); }
     const RkgParam1d& GetVParametrization() const noexcept { return param.GetVParametrization(); }
     Point2 GetParameterScale() const noexcept { return param.GetParameterScale(); }
+    // The map, for a change of its coefficients, offsets or kinds that keeps
+    // the surface's points (the caller adjusts the kind's values to match).
+    // Change it before evaluating, not across an evaluation.
+    RkgParam2d& EditParametrization() noexcept { return MutableParam(); }
     // The length factors of the caller's u and v (0 for angles).
     Point2 GetScaledDirections() const;
     using RkgSurface::GetScaledDirections;

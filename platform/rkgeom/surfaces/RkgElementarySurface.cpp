@@ -299,3 +299,19 @@ std::int32_t MakeTorus(const RkgAxis2Placement& placement, double majorRadius, d
     return palvex::detail::MakeUncounted(
         out, [&](RkgCountedPtr<RkgSurface>& held) { return MakeTorus(placement, majorRadius, minorRadius, held); });
 }
+
+std::int32_t RkgTorus::SetRadii(double major, double minor) noexcept {
+    majorRadius = major;
+    minorRadius = minor;
+    EditParametrization();
+    return RkgStatusSuccess;
+}
+
+bool RkgTorus::FormTest() const noexcept {
+    return majorRadius != 0.0 && std::fabs(minorRadius) > std::fabs(majorRadius);
+}
+
+bool RkgTorus::PointSideTest(const Point2& uv) const {
+    const double rho = majorRadius + minorRadius * std::cos(GetParametrization().Map(uv).y);
+    return rho * majorRadius < 0.0;
+}

@@ -109,6 +109,17 @@ public:
                                Point3& scaleOut) const;
     // Whether the point at the parameters faces the axis (cos v < 0).
     bool IsOnInnerPart(const Point2& uv) const;
+    // Both radii written as given; 0.
+    std::int32_t SetRadii(double major, double minor) noexcept;
+    // Whether the tube reaches the axis (|minor| > |major| > 0): the surface
+    // then has an outer part and, beyond the axis, an inner part.
+    bool FormTest() const noexcept;
+    // Whether the point at the parameters lies on the inner part: its tube
+    // circle point is on the far side of the axis from the tube's centre
+    // (major + minor cos v and major of opposite signs). The answer belongs to
+    // the point, not to the values: it survives a change of the major
+    // radius's sign that keeps the points.
+    bool PointSideTest(const Point2& uv) const;
     // The circle through the centres of the tube, placed by the torus's
     // transformation, its parameter the torus's major angle (the same map)
     // over one whole turn from implicit angle 0. 9004 for a zero or

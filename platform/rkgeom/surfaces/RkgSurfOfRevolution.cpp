@@ -316,3 +316,12 @@ std::int32_t MakeCone(const RkgAxis2Placement& placement, double radius, double 
     return palvex::detail::MakeUncounted(
         out, [&](RkgCountedPtr<RkgSurface>& held) { return MakeCone(placement, radius, semiAngleDegrees, held); });
 }
+
+std::int32_t RkgCone::SetDefinition(double radiusValue, double semiAngleValue) {
+    radius = radiusValue;
+    semiAngle = semiAngleValue;
+    profile = GeneratingLine(radius, std::tan(semiAngle));
+    // The closed forms read the values: undecided again.
+    EditParametrization();
+    return RkgStatusSuccess;
+}

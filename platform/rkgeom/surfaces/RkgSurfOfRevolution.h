@@ -97,6 +97,9 @@ public:
                                bool& reversedOut, Point3& scaleOut) const;
     // The caller's v of the apex (flag 1), or 9004 for a zero angle.
     std::int32_t GetApexParameter(double& v, std::uint8_t& flag) const;
+    // Radius at the origin and semi-angle (radians) written as given, the
+    // profile and the apex following; 0.
+    std::int32_t SetDefinition(double radiusValue, double semiAngleValue);
 
 protected:
     std::int32_t EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const override;

@@ -26,6 +26,7 @@ class RkShell;
 class RkTopoContext;
 class RkVertex;
 class RkgSurface;
+class RkgApproximationParameters;
 
 namespace palvex::detail {
 class FlaggedItems;
@@ -196,4 +197,110 @@ public:
     // through the error output, that face left as it was, the others
     // turned). Without context RkStrongAssertFailed is raised.
     static std::int32_t OrientFacesBySwappingUV(RkBrepData& data);
+
+    // Normalisation of analytic surfaces. None of these moves a point of a
+    // face: where a value changes sign or range, the surface's map or frame
+    // takes the difference (angles mirrored about a whole number of turns).
+    // Negative torus radii made positive: a negative minor radius through
+    // half a turn of v, a negative major radius through half a turn of u and
+    // v mirrored. Every face gets its own surface first. 0.
+    static std::int32_t MakeTorusRadiiPositive(RkBrepData& data);
+    // A torus major radius of magnitude below the minimum raised to it (in
+    // place: a torus several faces share changes once). 0.
+    static std::int32_t SetMinimumTorusMajorRadius(RkBrepData& data, double minimum);
+    // Every cone face surface with a radius >= 0 and a semi-angle in
+    // [0, pi/2); one whose semi-angle comes within 0.0001 of pi/2 is replaced
+    // by its B-spline over the face's domain (the data's tolerance; kept when
+    // that fails). 0.
+    static std::int32_t NormalizeCones(RkBrepData& data);
+    // Every torus face surface with a minor radius >= 0; a torus whose tube
+    // reaches its axis gets a negative major radius exactly when its face
+    // (the middle of its first coedge's UV curve) lies on the inner part. 0.
+    static std::int32_t NormalizeTori(RkBrepData& data);
+    // Every surface map folded into the face data: each surface of kind
+    // 15031 gets identity maps over the mapped intervals (angle, periodic or
+    // plain as before; a periodic length follows the coefficient), clamped to
+    // +-12345; the face's UV domain and its UV curves are mapped by
+    // (u, v) -> (a_u u + b_u, a_v v + b_v) (a UV curve another coedge holds
+    // too is copied first), and when a_u a_v < 0 the face's byte in its shell
+    // and its loops' bytes are inverted (2 stays 2). A face with a zero
+    // coefficient has no such map and stays as it is. 0; 200 without
+    // context, -1 for a context serving other bodies (nothing changed).
+    static std::int32_t RemoveParametrizations(RkBrepData& data);
+    // Surface replacement and cone nappes.
+    // Every analytic face surface that offers a replacement takes it, with
+    // its domain (a face on part of its surface keeps its part, scaled);
+    // where the replacement's parameters are a scale of the old ones, every
+    // UV curve of the face is a scaled copy. B-spline surfaces are not
+    // touched; every face gets its own surface first. 0; 200 without
+    // context, -1 for a context serving other bodies (nothing changed).
+    static std::int32_t ReplaceFaceSurfaces(RkBrepData& data);
+    // A cone face whose first coedge's middle (its UV curve's, else its
+    // edge curve's middle inverted onto the cone) lies below the apex moves
+    // onto the same cone with the axis reversed: X kept, Y and Z opposite,
+    // its UV domain and UV curves taken by (u, v) -> (Cu - u, Cv - v), Cu
+    // half a turn and Cv twice the apex in the face's parameters, so every
+    // point stays. A face whose middle cannot be found, or a cone whose
+    // parameters are exchanged, stays. 0.
+    static std::int32_t FlipConesToUpperNappe(RkBrepData& data);
+    // A torus face whose major radius is at most the context's tolerance
+    // gets the sphere of its minor radius. When its UV curves stay within
+    // the sphere's latitudes, the sphere takes the torus's frame and maps
+    // (the torus's u range, the latitudes' v range) and the UV curves stay;
+    // otherwise the face's curves are completed, the sphere gets a tilted
+    // frame at the torus's origin (its poles away from the face's usual
+    // seams) and the coedges lose their UV curves. Every face gets its own
+    // surface first. 0, -1 when a face could not be treated (the others
+    // still are); 200 without context, -1 for a context serving other
+    // bodies (nothing changed).
+    static std::int32_t ReplaceCollapsedToriBySpheres(RkBrepData& data);
+
+    // Pole splits, UV loops across seams, and conversions of planes and
+    // edge curves.
+    // Every edge of a spherical face whose 3D curve runs through a pole of
+    // the sphere away from its ends, within the larger of the edge and
+    // context tolerances, cut there by RkTopoTools::SplitEdge (the first
+    // pole found; only a foot strictly inside the edge's interval is used; a
+    // refused cut is not reported). 0; 200 without context; -1 for a context
+    // serving other bodies (nothing changed).
+    static std::int32_t SplitAtPoles(RkBrepData& data);
+    // On faces whose surface is closed in U or V and whose coedges all have
+    // UV curves, each loop with an anchor made connected by moving UV curves
+    // by whole periods: a jump of nearly a period moves the next coedge
+    // towards its predecessor, the second use of a seam edge goes to the
+    // other side of the domain. A UV curve held elsewhere too is copied
+    // before it moves. 0, or the first failing move's status (earlier moves
+    // stay).
+    static std::int32_t CloseUVLoops(RkBrepData& data);
+    // Each loop of two or more coedges walked from its first coedge: a
+    // coedge starting more than half the domain away from its predecessor's
+    // end, in one closed direction only, is moved by that gap; moved points
+    // must stay within a hundredth of the domain and the loop must close,
+    // else the walk is retried with the first coedge fixed. 7 when something
+    // moved, 0 when not, -1 for a loop that cannot be aligned (its curves
+    // untouched, earlier loops' moves kept), 200 for a move without UV
+    // curve, a failing move's status.
+    static std::int32_t ComputeUVLoopShifts(RkBrepData& data);
+    // Shared surfaces and curves copied, then each plane face given a
+    // B-spline surface over its recomputed UV domain (a flat one grown by
+    // 1.0 when the first attempt fails). 0 without planes, 7 when every plane
+    // was converted, -1 when one was not (the others still are) or for a
+    // context serving other bodies, 200 without context.
+    static std::int32_t ConvertPlanes(RkBrepData& data);
+    // Every edge curve reached from the loops, except kinds marked in the
+    // settings' curve-kind array, approximated in its own parameter within
+    // half the larger of the settings' tolerance and the edge's (or the
+    // context's). 0 nothing treated, 7 all converted, 12 at least one failed
+    // (its edge unchanged), -1 shared context, 200 without context.
+    static std::int32_t ConvertEdgeCurves(RkBrepData& data, const RkgApproximationParameters& settings);
+    // Shared geometry copied, then every edge curve that is no B-spline
+    // replaced by its form in its own parameter; when that changes the
+    // parameter, the edge's interval is found again by projecting its old
+    // end points from the scaled bounds. 0; -1 shared context or a lost
+    // projection; 200 without context; the first failing step's status at
+    // once (earlier edges stay converted).
+    static std::int32_t ReplaceEdgeCurves(RkBrepData& data);
 };
+
+// Subtracts |distance| from the box's minima and adds it to its maxima.
+PALVEX_API void GrowBox2(Box2& box, double distance);

@@ -26,13 +26,6 @@ bool ReadPoint(RkDeserialization& stream, Point3& point) { return point.Deserial
 
 }  // namespace
 
-std::uint32_t AddVectorToPoint(Point3& point, const double vector[3]) {
-    point.x += vector[0];
-    point.y += vector[1];
-    point.z += vector[2];
-    return 0;
-}
-
 // Cartesian transformation.
 
 void RkCartesianTransformation3d::BuildSchema(RkgSchemaRegistry& registry) const {

@@ -6,5 +6,6 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
 
-// Adds the vector to the point in place; 0.
-PALVEX_API std::uint32_t AddVectorToPoint(Point3& point, const double vector[3]);
+// AddVectorToPoint, which the reader uses, lives with the plain value
+// operations.
+#include "base/RkNumericHelpers.h"

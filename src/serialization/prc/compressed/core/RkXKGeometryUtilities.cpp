@@ -42,20 +42,6 @@ std::int32_t AreVectorsParallel(const Point3& u, const Point3& v, double angle) 
     return -limit >= c ? -1 : 0;
 }
 
-std::int32_t RotatePlacement(RkgAxis2Placement& placement, const Point3& point, const Point3& direction,
-                             double angle) {
-    try {
-        const RkXKRotationAxis axis{point, UnitOrRaise(direction)};
-        RkXKFrame frame{placement.GetOrigin(), placement.GetZDirection(), placement.GetYDirection(),
-                        placement.GetXDirection()};
-        RotateFrame(frame, axis, angle);
-        placement.SetFrame(frame.origin, frame.xDirection, frame.yDirection, frame.zDirection);
-    } catch (const RkStrongAssertFailed&) {
-        return 301;
-    }
-    return 0;
-}
-
 void RotateFrame(RkXKFrame& frame, const RkXKRotationAxis& axis, double angle) {
     RigidTransform motion;
     motion.SetRotation(axis.point, axis.direction, angle);

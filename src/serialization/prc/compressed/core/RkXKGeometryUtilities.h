@@ -1,14 +1,14 @@
 #pragma once
 // Small vector, point-array and placement operations of the compressed
 // geometry code, the body writer and the repair services. They keep no state.
-//
-// Second names (one body each, the other name forwards):
-//   RotatePlacement   RotatePlacementAboutAxis
+// RotatePlacement and RotatePlacementAboutAxis are RKGEOM's (one body
+// there), which the repair services reach without this layer.
 
 #include <cstdint>
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgPlacementRotation.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/core/RkgTransform.h"
 
@@ -39,15 +39,6 @@ struct PALVEX_API RkXKRotationAxis {
 // 1 when u and v point the same way within the angle (radians), -1 when
 // opposite within it, 0 otherwise and for a zero vector.
 PALVEX_API std::int32_t AreVectorsParallel(const Point3& u, const Point3& v, double angle);
-// Rotates the placement about the line through `point` along `direction` by
-// `angle` radians. 0, or 301 when the direction has no length or the
-// geometry library raises (the placement may then be partly rotated).
-PALVEX_API std::int32_t RotatePlacement(RkgAxis2Placement& placement, const Point3& point, const Point3& direction,
-                                        double angle);
-inline std::int32_t RotatePlacementAboutAxis(RkgAxis2Placement& placement, const Point3& point,
-                                             const Point3& direction, double angle) {
-    return RotatePlacement(placement, point, direction, angle);
-}
 // Rotates origin, X and Y, then Z = unit(X x Y). Raises the zero-vector
 // error when X and Y have become parallel.
 PALVEX_API void RotateFrame(RkXKFrame& frame, const RkXKRotationAxis& axis, double angle);
