@@ -300,6 +300,16 @@ public:
     // projection; 200 without context; the first failing step's status at
     // once (earlier edges stay converted).
     static std::int32_t ReplaceEdgeCurves(RkBrepData& data);
+
+    // Every B-spline face surface whose boundary row or column of control
+    // points lies within (strictly) twice the data's tolerance of its anchor
+    // gets that boundary collapsed exactly onto the anchor (first row, last
+    // row, first column, last column, in this order; P(0, 0) anchors the
+    // first row and column, P(nA - 1, 0) the last row, P(0, nB - 1) the last
+    // column) and a new surface from the corrected net, its domain kept. 0,
+    // or the status of a net that could not be read (faces after it not
+    // looked at).
+    static std::int32_t RepairBSplineSurfaces(RkBrepData& data);
 };
 
 // Subtracts |distance| from the box's minima and adds it to its maxima.
