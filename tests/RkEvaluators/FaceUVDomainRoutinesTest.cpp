@@ -147,6 +147,37 @@ TEST_F(FaceUVDomains, BlendUVCurvesNarrowTheURange) {
     EXPECT_EQ(ComputeBlendSurfaceFaceUVDomain(*plain.context, *plain.face, out), 200);
 }
 
+TEST_F(FaceUVDomains, BlendSpineEdgesNarrowTheURangeWithAMargin) {
+    // On a blend 40 long, a face over u in [10, 12] whose long sides are
+    // spine curves (floor line and the line at v 0.6) and whose short sides
+    // have UV curves only.
+    const SurfacePtr blend = CornerBlend(40.0);
+    const auto coedge = [](const CurvePtr& curve3d, const CurvePtr& uv) {
+        return CoEdgePtr(new RkCoEdge(1, nullptr, uv.GetPointer(), uv ? 1 : 2,
+                                      curve3d ? EdgeWithVertices(curve3d) : EdgePtr(new RkEdge(nullptr, Interval()))));
+    };
+    const CurvePtr floorLine = StraightSpine(CornerBlendPoint(10, 0), CornerBlendPoint(12, 0));
+    const CurvePtr topLine = StraightSpine(CornerBlendPoint(12, 0.6), CornerBlendPoint(10, 0.6));
+    FaceFixture fixture =
+        FaceOn(blend, {Loop({coedge(floorLine, CurvePtr()), coedge(CurvePtr(), UVSegment(12, 0, 12, 0.6)),
+                             coedge(topLine, CurvePtr()), coedge(CurvePtr(), UVSegment(10, 0.6, 10, 0))},
+                            1)});
+    Box2 out;
+    ASSERT_EQ(ComputeBlendSurfaceFaceUVDomain(*fixture.context, *fixture.face, out), 7);
+    // Each spine edge's midpoint (u 11, on the blend) widened by the blend's
+    // defining value and 0.7 of its box diagonal (2).
+    const double margin = std::fabs(blend->GetDefiningValue(0)) + 0.7 * 2.0;
+    EXPECT_NEAR(out.min.x, 11.0 - margin, 1e-6);
+    EXPECT_NEAR(out.max.x, 11.0 + margin, 1e-6);
+    EXPECT_EQ(out.min.y, 0.0);
+    EXPECT_EQ(out.max.y, 1.0);
+    // A 3D-only edge that is no spine curve abandons the narrowing.
+    FaceFixture arcs = CornerBlendFace(blend, 10.0, 12.0, 0.6);
+    ASSERT_EQ(ComputeBlendSurfaceFaceUVDomain(*arcs.context, *arcs.face, out), 7);
+    EXPECT_EQ(out.min.x, 0.0);
+    EXPECT_EQ(out.max.x, 40.0);
+}
+
 TEST_F(FaceUVDomains, ExtendUVDomainToPointNeedsARealStepPastTheBoundary) {
     SurfacePtr probe = CornerBlend();
     ASSERT_EQ(probe->SetDomain(Box2(Point2(0, -1), Point2(4, 2))), 0);

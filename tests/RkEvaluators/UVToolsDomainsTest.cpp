@@ -8,6 +8,7 @@
 
 #include "RkEvaluators/uvtools/RkUVTools.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/curves/RkgPolyline.h"
 #include "support/UVToolsBuilders.h"
 
 namespace palvex::test {
@@ -95,6 +96,22 @@ TEST(RkUVToolsReposition, BitsStayWhileAFaceIsUnhandled) {
     EXPECT_EQ(RkUVTools::RepositionClosedSurfaces(*bare.context), 200);
 }
 
+TEST(RkUVToolsReposition, ARefusedMoveLeavesTheFaceAndTheBits) {
+    // The face's stored domain is longer than a period and than its curves,
+    // so the window it asks for is wider than the cylinder can take.
+    const SurfacePtr cylinder = UnitCylinder();
+    const FacePtr face = UVBoxFace(cylinder, 300, -1, 420, 1);
+    const Box2 stored(Point2(250, -1), Point2(650, 1));
+    ASSERT_EQ(face->SetUVDomain(stored), 0);
+    FaceSet set = ContextOf({face});
+    ASSERT_EQ(RkUVTools::RepositionClosedSurfaces(*set.context), 0);
+    EXPECT_EQ(cylinder->GetDomain().min.x, 0.0);
+    EXPECT_EQ(cylinder->GetDomain().max.x, 360.0);
+    EXPECT_EQ(face->StoredUVDomain().min.x, stored.min.x);
+    EXPECT_EQ(face->StoredUVDomain().max.x, stored.max.x);
+    EXPECT_EQ(set.context->Behaviour() & kBits12, kBits12);
+}
+
 TEST(RkUVToolsExtend, OpenDirectionsTakeTheFaceBox) {
     const SurfacePtr plane = PlaneOver(Box2(Point2(0, 0), Point2(1, 1)));
     const FacePtr face = UVBoxFace(plane, 2, 3, 4, 5);
@@ -127,6 +144,33 @@ TEST(RkUVToolsExtend, ShiftOnlyMovesButNeverResizes) {
     // The cylinder's window is moved onto the curves, one period wide.
     EXPECT_NEAR(cylinder->GetDomain().min.x, 180.0, 1e-9);
     EXPECT_NEAR(cylinder->GetDomain().max.x, 540.0, 1e-9);
+}
+
+TEST(RkUVToolsExtend, ARefusedResizeRetriesOneDirectionAtATime) {
+    // A revolution of a polyline: v cannot leave the profile's range. Curves
+    // past the domain in u (closed) and below it in v (open): the full box
+    // is refused, the u move with the face domain's v range is taken.
+    RkgArray<Point3> points;
+    points.Append(Point3(5, 0, -1));
+    points.Append(Point3(5, 0, 1));
+    CurvePtr profile;
+    ASSERT_EQ(MakePolyline(points, 3, profile), 0);
+    const SurfacePtr revolution(new RkgSurfOfRevolution(RkgAxis2Placement(), profile.GetPointer()));
+    const Box2 own = revolution->GetDomain();
+    const double vlo = own.min.y, vhi = own.max.y;
+    const FacePtr face = UVBoxFace(revolution, 400, vlo - 0.25 * (vhi - vlo), 420, vhi);
+    FaceSet set = ContextOf({face});
+    ASSERT_EQ(RkUVTools::ExtendSurfacesToFaces(*set.context, 0), 0);
+    const Box2 domain = revolution->GetDomain();
+    EXPECT_NEAR(domain.min.x, 230.0, 1e-9);
+    EXPECT_NEAR(domain.max.x, 590.0, 1e-9);
+    EXPECT_EQ(domain.min.y, vlo);
+    EXPECT_EQ(domain.max.y, vhi);
+    Box2 faceDomain;
+    face->GetUVDomain(faceDomain);
+    EXPECT_NEAR(faceDomain.min.x, 230.0, 1e-9);
+    EXPECT_EQ(faceDomain.min.y, vlo);
+    EXPECT_EQ(set.context->Behaviour() & kBits12, 0);
 }
 
 TEST(RkUVToolsExtend, LoopsOnAnotherSurfaceAreCopiedForTheFace) {
@@ -209,6 +253,17 @@ TEST(RkUVToolsTranslate, MovesCurvesByWholePeriods) {
     FaceSet set = ContextOf({far, near}, 0);
     ASSERT_EQ(RkUVTools::TranslateUVCurves(*set.data), 0);
     EXPECT_NEAR(UVCurvesBox(near).min.x, 0.1, 1e-9);
+    // A UV curve another coedge shares moves for the periodic face only.
+    const FacePtr periodic = UVBoxFace(RadianCylinder(), 2 * kPi + 0.1, -1, 2.5 * kPi, 1);
+    const CoEdgePtr borrower = CoEdgesOf(periodic)[0];
+    const RkgCountedPtr<RkgCurve> shared = borrower->CurveUV();
+    const FacePtr planeFace = Face(Plane().GetPointer(), {Loop({CoEdge(Edge(), shared.GetPointer())}, 1)});
+    FaceSet sharing = ContextOf({periodic, planeFace}, 0);
+    ASSERT_EQ(RkUVTools::TranslateUVCurves(*sharing.data), 0);
+    EXPECT_NE(borrower->CurveUV().GetPointer(), shared.GetPointer());
+    EXPECT_NEAR(UVCurvesBox(periodic).min.x, 0.1, 1e-9);
+    EXPECT_EQ(CoEdgesOf(planeFace)[0]->CurveUV().GetPointer(), shared.GetPointer());
+    EXPECT_NEAR(UVCurvesBox(planeFace).min.x, 2 * kPi + 0.1, 1e-12);
     // Planes are not periodic: nothing moves.
     const FacePtr flat = UVBoxFace(Plane(), 20, 30, 21, 31);
     FaceSet planar = ContextOf({flat}, 0);

@@ -139,6 +139,16 @@ TEST(RkUVToolsTorusBox, UVOnlyCoedgesWidenTheWindow) {
     // Too wide a range then: 0.
     FaceFixture wide = TorusBand(TorusOf(10, 0.5), 10, 0.5, 20, 30, UVSegment(2, 40, 28, 80));
     EXPECT_EQ(TorusBox(wide, box), 0);
+    // Swapped, the major angle is the UV curves' second coordinate.
+    SurfacePtr swapped = TorusOf(10, 0.5);
+    ASSERT_EQ(swapped->SwapUV(), 0);
+    FaceFixture onSwapped = TorusBand(swapped, 10, 0.5, 20, 30, UVSegment(40, 12, 80, 28));
+    Box2 swappedBox;
+    ASSERT_EQ(TorusBox(onSwapped, swappedBox), 7);
+    EXPECT_EQ(swappedBox.min.y, 12.0);
+    EXPECT_NEAR(swappedBox.max.y, without.max.x, 1e-9);
+    EXPECT_EQ(swappedBox.min.x, 0.0);
+    EXPECT_EQ(swappedBox.max.x, 360.0);
 }
 
 TEST(RkUVToolsTorusBox, RefusesOtherSurfacesAndBareCoedges) {

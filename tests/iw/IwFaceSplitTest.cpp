@@ -182,6 +182,14 @@ TEST_F(Split, CurvesThatCannotCutLeaveTheFace) {
     EXPECT_EQ(newFaces.GetSize(), 0u);
     EXPECT_EQ(newEdges.GetSize(), 0u);
     EXPECT_EQ(SplitClosedIwFace(&context, 1e-6, nullptr, newFaces, true, nullptr), 1001u);
+    IwBrepBuilder builder;
+    BrepHolder bare(builder.CreateBrep(&context, 1e-6));
+    IwShell *a = nullptr, *b = nullptr;
+    ASSERT_EQ(builder.BeginShell(a, b), 1000u);
+    IwFace* noSurface = builder.BeginFace(1);
+    ASSERT_EQ(builder.EndFace(), 1000u);
+    EXPECT_EQ(SplitClosedIwFace(&context, 1e-6, noSurface, newFaces, true, nullptr), 1001u) << "no surface";
+    EXPECT_EQ(newFaces.GetSize(), 0u);
 }
 
 struct ClosedSplit : iwrkg::AdapterSession {};
@@ -387,6 +395,113 @@ TEST_F(Split, BicubicFaceAndFacesThatDoNotClose) {
     for (std::uint32_t i = 0; i < curves.GetSize(); ++i) curves[i]->Destroy(1);
     iso->Destroy(1);
     skew->Destroy(1);
+}
+
+}  // namespace
+
+namespace {
+
+// The cylinder of radius 2 and height 10 as a solid: the band of the
+// adapter (u in degrees) with its seam, and two plane caps on the band's
+// circles whose trim curves the toolkit makes.
+IwBrep* CylinderSolid(IwContext* context, IwSurface* cylinder) {
+    IwBrepBuilder builder;
+    IwBrep* brep = builder.CreateBrep(context, 1e-6);
+    EXPECT_NE(builder.BeginRegion(true, brep->GetExteriorRegion()), nullptr);
+    IwShell *a = nullptr, *b = nullptr;
+    EXPECT_EQ(builder.BeginShell(a, b), 1000u);
+    EXPECT_NE(builder.BeginFace(2), nullptr);
+    EXPECT_EQ(builder.SetFaceSurface(cylinder, {{0, 360}, {0, 10}}), 1000u);
+    EXPECT_NE(builder.BeginLoop(), nullptr);
+    IwVector3d p0{}, p1{};
+    EXPECT_EQ(cylinder->EvaluatePoint({0, 0}, p0), 1000u);
+    EXPECT_EQ(cylinder->EvaluatePoint({0, 10}, p1), 1000u);
+    IwVertex* bottom = builder.MakeVertex(p0, 1e-6);
+    IwVertex* top = builder.MakeVertex(p1, 1e-6);
+    auto edge = [&](IwVertex* from, IwVertex* to, IwVector2d p, IwVector2d q) {
+        IwEdge* e = builder.AddEdgeuse(1, nullptr, from, to);
+        EXPECT_EQ(builder.SetEdgeCurve(iwtopo::Line(context, 2, {p.x, p.y, 0}, {q.x, q.y, 0}), 1), 1000u);
+        return e;
+    };
+    IwEdge* lower = edge(bottom, bottom, {0, 0}, {360, 0});
+    IwEdge* seam = edge(bottom, top, {360, 0}, {360, 10});
+    IwEdge* upper = edge(top, top, {360, 10}, {0, 10});
+    EXPECT_EQ(builder.AddEdgeuse(2, seam, nullptr, nullptr), seam);
+    const IwExtent1d t = seam->GetInterval();
+    EXPECT_EQ(builder.SetTrimCurve(iwtopo::Line(context, 2, {0, 0, 0}, {0, 10, 0}, t.min, t.max)), 1000u);
+    EXPECT_EQ(builder.EndLoop(), 1000u);
+    EXPECT_EQ(builder.EndFace(), 1000u);
+    // Caps looking out of the cylinder, each using its circle against the
+    // band's sense.
+    struct Cap {
+        IwVector3d origin, x, y;
+        IwEdge* circle;
+    };
+    for (const Cap& cap : {Cap{{0, 0, 0}, {1, 0, 0}, {0, -1, 0}, lower}, Cap{{0, 0, 10}, {1, 0, 0}, {0, 1, 0}, upper}}) {
+        EXPECT_NE(builder.BeginFace(2), nullptr);
+        EXPECT_EQ(builder.SetFaceSurface(iwtopo::MakePlane(context, cap.origin, cap.x, cap.y), {{-2, 2}, {-2, 2}}),
+                  1000u);
+        EXPECT_NE(builder.BeginLoop(), nullptr);
+        EXPECT_EQ(builder.AddEdgeuse(2, cap.circle, nullptr, nullptr), cap.circle);
+        EXPECT_EQ(builder.EndLoop(), 1000u);
+        EXPECT_EQ(builder.EndFace(), 1000u);
+    }
+    EXPECT_EQ(builder.EndShell(), 1000u);
+    EXPECT_EQ(builder.EndRegion(), 1000u);
+    EXPECT_EQ(builder.Finish(), 1000u);
+    for (std::uint32_t i = 1; i < 3; ++i) {
+        IwEdgeuse* use = brep->GetFaces()[i]->GetLoops()[0]->GetLoopuse(0)->GetFirstEdgeuse();
+        double deviation = 0.0;
+        IwCurve* uv = nullptr;
+        EXPECT_EQ(IwEdgeuse::CreateUVTrimCurve(use, deviation, uv, true, false), 1000u);
+        if (uv != nullptr) use->SetTrimCurve(uv, deviation);
+    }
+    return brep;
+}
+
+TEST_F(ClosedSplit, CylinderSolidStaysASolidWhenItsBandIsCut) {
+    IwSurface* cylinder = Adapt(iwrkg::Cylinder());
+    ASSERT_NE(cylinder, nullptr);
+    BrepHolder solid(CylinderSolid(&context, cylinder));
+    IwTopoExport whole;
+    ASSERT_EQ(whole.ExportBrep(*solid.brep), 1000u);
+    ASSERT_EQ(whole.Check(), 1000u);
+    double volume = 0.0;
+    ASSERT_EQ(whole.Volume(volume), 1000u);
+    EXPECT_NEAR(volume, M_PI * 4.0 * 10.0, 1e-3);
+    IwFaceSnapshotMaps maps;
+    IwFaceSnapshot* snapshot = SnapshotIwFace(solid->GetFaces()[0], maps);
+    ASSERT_NE(snapshot, nullptr);
+    IwTA<IwFace*> newFaces;
+    ASSERT_EQ(SplitClosedIwFace(&context, 1e-6, solid->GetFaces()[0], newFaces, true, nullptr), 1000u);
+    ASSERT_EQ(solid->GetFaces().GetSize(), 4u);
+    // The caps' circles were split with the band's: each cap has two uses.
+    for (std::uint32_t i = 1; i < 3; ++i) {
+        IwTA<IwEdgeuse*> uses;
+        solid->GetFaces()[i]->GetFaceuse(0)->GetEdgeuses(uses);
+        EXPECT_EQ(uses.GetSize(), 2u) << "cap " << i;
+    }
+    IwTopoExport cut;
+    ASSERT_EQ(cut.ExportBrep(*solid.brep), 1000u);
+    EXPECT_EQ(cut.GetSolidCount(), 1u);
+    EXPECT_EQ(cut.Check(), 1000u);
+    ASSERT_EQ(cut.Volume(volume), 1000u);
+    EXPECT_NEAR(volume, M_PI * 4.0 * 10.0, 1e-3);
+    // Undone, the caps have their whole circles back.
+    IwFace* restored = nullptr;
+    bool replaced = false;
+    ASSERT_EQ(RestoreIwFaceSnapshot(snapshot, 0, 0, maps, restored, replaced), 1000u);
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(solid->GetFaces().GetSize(), 3u);
+    EXPECT_EQ(solid->GetEdges().GetSize(), 3u);
+    for (std::uint32_t i = 1; i < 3; ++i) {
+        IwTA<IwEdgeuse*> uses;
+        solid->GetFaces()[i]->GetFaceuse(0)->GetEdgeuses(uses);
+        EXPECT_EQ(uses.GetSize(), 1u) << "cap " << i;
+    }
+    EXPECT_EQ(solid->FinalCheck(), 1000u);
+    EXPECT_EQ(DiscardIwFaceSnapshot(snapshot, maps, false), 1000u);
+    delete snapshot;
 }
 
 }  // namespace

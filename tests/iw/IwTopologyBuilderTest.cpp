@@ -501,6 +501,27 @@ TEST_F(Topology, MirrorAndScaleMoveEverything) {
     EXPECT_EQ(cube->Transform(IwAxis2Placement(), &flat), 1007u);
 }
 
+TEST_F(Topology, PlacedTransformsKeepASolid) {
+    IwAxis2Placement placement;
+    ASSERT_EQ(placement.Set({1, 2, 3}, {std::cos(0.5), std::sin(0.5), 0}, {-std::sin(0.5), std::cos(0.5), 0}), 1000u);
+    for (const IwVector3d scale : {IwVector3d{1, 1, 1}, IwVector3d{1, -1, 1}, IwVector3d{-2, -2, -2}}) {
+        BrepHolder cube(iwtopo::BuildCube(&context));
+        BrepHolder before(iwtopo::BuildCube(&context));
+        ASSERT_EQ(cube->Transform(placement, &scale), 1000u);
+        for (std::uint32_t i = 0; i < 8; ++i) {
+            const IwVector3d p = before->GetVertices()[i]->GetPoint();
+            const IwVector3d expected = placement.TransformPoint({p.x * scale.x, p.y * scale.y, p.z * scale.z});
+            EXPECT_NEAR((cube->GetVertices()[i]->GetPoint() - expected).Length(), 0.0, 1e-12);
+        }
+        EXPECT_EQ(cube->FinalCheck(), 1000u) << scale.x << " " << scale.y << " " << scale.z;
+        IwTopoExport exported;
+        ASSERT_EQ(exported.ExportBrep(*cube.brep), 1000u);
+        double volume = 0.0;
+        ASSERT_EQ(exported.Volume(volume), 1000u);
+        EXPECT_NEAR(volume, std::fabs(scale.x * scale.y * scale.z), 1e-9);
+    }
+}
+
 TEST_F(Topology, TolerancesOnlyRiseAndTheGuardRestoresThem) {
     BrepHolder cube(iwtopo::BuildCube(&context, 1.0, true, 1e-6));
     IwEdge* edge = cube->GetEdges()[0];

@@ -66,6 +66,38 @@ TEST_F(Export, CubeIsAValidSolidWhoseMapsNameItsItems) {
     EXPECT_EQ(exported.IndexOf(other->GetFaces()[0]), 0u);
 }
 
+TEST_F(Export, CavityMakesASolidOfTwoShells) {
+    // [0, 3]³ with the cavity [1, 2]³: the cavity's faces look out of it, so
+    // the material region's shell of the cavity pair takes their uses 2.
+    IwBrepBuilder builder;
+    BrepHolder brep(builder.CreateBrep(&context, 1e-6));
+    IwRegion* material = builder.BeginRegion(true, brep->GetExteriorRegion());
+    IwShell *a = nullptr, *b = nullptr;
+    ASSERT_EQ(builder.BeginShell(a, b), 1000u);
+    iwtopo::AddCubeFaces(builder, &context, {0, 0, 0}, 3.0, 2, true, 1e-6);
+    ASSERT_EQ(builder.EndShell(), 1000u);
+    ASSERT_EQ(builder.EndRegion(), 1000u);
+    IwRegion* cavity = builder.BeginRegion(false, material);
+    ASSERT_EQ(builder.BeginShell(a, b), 1000u);
+    EXPECT_EQ(a->GetRegion(), material);
+    EXPECT_EQ(b->GetRegion(), cavity);
+    iwtopo::AddCubeFaces(builder, &context, {1, 1, 1}, 1.0, 2, true, 1e-6);
+    ASSERT_EQ(builder.EndShell(), 1000u);
+    ASSERT_EQ(builder.EndRegion(), 1000u);
+    ASSERT_EQ(builder.Finish(), 1000u);
+    EXPECT_EQ(brep->GetRegions().GetSize(), 3u);
+    EXPECT_EQ(brep->GetShells().GetSize(), 4u);
+    IwTopoExport exported;
+    ASSERT_EQ(exported.ExportBrep(*brep.brep), 1000u);
+    EXPECT_EQ(exported.GetShapeType(), kSolid);
+    EXPECT_EQ(exported.GetSolidCount(), 1u);
+    EXPECT_EQ(exported.GetFaceCount(), 12u);
+    EXPECT_EQ(exported.Check(), 1000u);
+    double volume = 0.0;
+    ASSERT_EQ(exported.Volume(volume), 1000u);
+    EXPECT_NEAR(volume, 26.0, 1e-9);
+}
+
 TEST_F(Export, FaultsReachTheCheck) {
     // A vertex moved off its edges, far beyond its tolerance.
     BrepHolder moved(iwtopo::BuildCube(&context));
@@ -177,12 +209,18 @@ TEST_F(Export, PointsAgainstAHoledSquare) {
         ASSERT_EQ(classifier.Classify(s.uv, 1e-3, again), 1000u);
         EXPECT_EQ(again, s.where) << "(" << s.uv.x << ", " << s.uv.y << ")";
     }
-    // The ON band is the larger of the face's, the edges' and the given
-    // tolerance: a wide edge tolerance takes a point near it in.
+    // Near an edge of wider tolerance the band is that edge's: the hole's
+    // left edge at 0.2 takes points near it in, and no other edge widens.
     brep->GetEdges()[4]->SetTolerance(0.2);
-    IwPointClassification where{};
-    ASSERT_EQ(face->ClassifyPoint({4.1, 5}, 1e-3, where), 1000u);
-    EXPECT_EQ(where, IW_PC_ON);
+    const Sample wide[] = {
+        {{4.1, 5}, IW_PC_ON}, {{3.85, 5}, IW_PC_ON}, {{3.7, 5}, IW_PC_IN}, {{2, 0.1}, IW_PC_IN}, {{5, 4.1}, IW_PC_OUT},
+    };
+    const IwFaceClassifier widened(*face);
+    for (const Sample& s : wide) {
+        IwPointClassification where{};
+        ASSERT_EQ(widened.Classify(s.uv, 1e-3, where), 1000u);
+        EXPECT_EQ(where, s.where) << "(" << s.uv.x << ", " << s.uv.y << ")";
+    }
 }
 
 TEST_F(AdapterExport, PointsAgainstAHoledCylinderBandInDegrees) {

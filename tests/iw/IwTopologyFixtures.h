@@ -81,19 +81,15 @@ private:
     std::map<std::pair<IwVertex*, IwVertex*>, IwEdge*> edges;
 };
 
-// The cube [0, s]³ as one solid. Every plane's X × Y is its outward normal,
-// so each face is used with orientation 1 from the material region: the
-// builder gets face-use orientation 2 for the exterior shell.
-inline IwBrep* BuildCube(IwContext* context, double s = 1.0, bool withTrim = true, double tolerance = 1e-6) {
-    IwBrepBuilder builder;
-    IwBrep* brep = builder.CreateBrep(context, tolerance);
-    EXPECT_NE(brep, nullptr);
-    EXPECT_NE(builder.BeginRegion(true, brep->GetExteriorRegion()), nullptr);
-    IwShell *a = nullptr, *b = nullptr;
-    EXPECT_EQ(builder.BeginShell(a, b), 1000u);
+// The six faces of the cube origin + [0, s]³ in the open shell pair, with
+// the builder's face-use orientation `use` for the shell A side. Every
+// plane's X × Y is the cube's outward normal.
+inline void AddCubeFaces(IwBrepBuilder& builder, IwContext* context, const IwVector3d& origin, double s,
+                         std::uint32_t use, bool withTrim, double tolerance) {
     std::array<IwVertex*, 8> corners{};
     for (int i = 0; i < 8; ++i)
-        corners[i] = builder.MakeVertex({s * (i & 1), s * ((i >> 1) & 1), s * ((i >> 2) & 1)}, tolerance);
+        corners[i] = builder.MakeVertex(origin + IwVector3d{s * (i & 1), s * ((i >> 1) & 1), s * ((i >> 2) & 1)},
+                                        tolerance);
     struct Side {
         IwVector3d origin, x, y;
     };
@@ -108,9 +104,10 @@ inline IwBrep* BuildCube(IwContext* context, double s = 1.0, bool withTrim = tru
     };
     EdgeBook book;
     for (const Side& side : sides) {
-        IwFace* face = builder.BeginFace(2);
+        IwFace* face = builder.BeginFace(use);
         EXPECT_NE(face, nullptr);
-        EXPECT_EQ(builder.SetFaceSurface(MakePlane(context, side.origin, side.x, side.y), {{0, s}, {0, s}}), 1000u);
+        EXPECT_EQ(builder.SetFaceSurface(MakePlane(context, origin + side.origin, side.x, side.y), {{0, s}, {0, s}}),
+                  1000u);
         EXPECT_NE(builder.BeginLoop(), nullptr);
         const IwVector2d uv[4] = {{0, 0}, {s, 0}, {s, s}, {0, s}};
         for (int k = 0; k < 4; ++k) {
@@ -122,6 +119,19 @@ inline IwBrep* BuildCube(IwContext* context, double s = 1.0, bool withTrim = tru
         EXPECT_EQ(builder.EndLoop(), 1000u);
         EXPECT_EQ(builder.EndFace(), 1000u);
     }
+}
+
+// The cube [0, s]³ as one solid: each face is used with orientation 1 from
+// the material region, so the builder gets face-use orientation 2 for the
+// exterior shell.
+inline IwBrep* BuildCube(IwContext* context, double s = 1.0, bool withTrim = true, double tolerance = 1e-6) {
+    IwBrepBuilder builder;
+    IwBrep* brep = builder.CreateBrep(context, tolerance);
+    EXPECT_NE(brep, nullptr);
+    EXPECT_NE(builder.BeginRegion(true, brep->GetExteriorRegion()), nullptr);
+    IwShell *a = nullptr, *b = nullptr;
+    EXPECT_EQ(builder.BeginShell(a, b), 1000u);
+    AddCubeFaces(builder, context, {0, 0, 0}, s, 2, withTrim, tolerance);
     EXPECT_EQ(builder.EndShell(), 1000u);
     EXPECT_EQ(builder.EndRegion(), 1000u);
     EXPECT_EQ(builder.Finish(), 1000u);

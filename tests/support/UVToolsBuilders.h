@@ -15,6 +15,7 @@
 #include "TopologyBuilders.h"
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/operations/RkgBSplineMakers.h"
+#include "rkgeom/curves/RkgSpineCurve.h"
 #include "rkgeom/surfaces/RkgBlendSurface.h"
 #include "rkgeom/surfaces/RkgParameterMappedSurface.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
@@ -253,14 +254,14 @@ inline FaceFixture SquareOver3d(const SurfacePtr& surface, double x0, double y0,
 }
 
 // The quarter-round blend of radius 1 between the floor z = 0 (v 0) and the
-// wall x = 0 (v 1) about the line x = 1, z = 1: u is y over [0, 4].
-inline SurfacePtr CornerBlend() {
+// wall x = 0 (v 1) about the line x = 1, z = 1: u is y over [0, length].
+inline SurfacePtr CornerBlend(double length = 4.0) {
     RkgAxis2Placement upright;
     EXPECT_EQ(upright.Initialize(Point3(), Point3(0, 1, 0), Point3(1, 0, 0), 1), 0);
     SurfacePtr floor, wall, out;
     EXPECT_EQ(MakePlane(RkgAxis2Placement(), floor), 0);
     EXPECT_EQ(MakePlane(upright, wall), 0);
-    const CurvePtr spine = Segment(Point3(1, 0, 1), Point3(1, 4, 1), 3);
+    const CurvePtr spine = Segment(Point3(1, 0, 1), Point3(1, length, 1), 3);
     EXPECT_EQ(MakeBlendSurface(spine.GetPointer(), floor.GetPointer(), wall.GetPointer(), 1.0, 1.0, out), 0);
     return out;
 }
@@ -288,6 +289,24 @@ inline FaceFixture CornerBlendFace(const SurfacePtr& blend, double u0, double u1
     const CurvePtr arc1 = CornerBlendArc(u1, v1);
     return FaceOver3dCurves(blend, {Segment(CornerBlendPoint(u0, 0), CornerBlendPoint(u1, 0), 3), arc1,
                                     Segment(CornerBlendPoint(u1, v1), CornerBlendPoint(u0, v1), 3), arc0});
+}
+
+// The straight spine curve (two records, no surfaces) from a to b over
+// [0, |b - a|].
+inline CurvePtr StraightSpine(const Point3& a, const Point3& b) {
+    const Point3 d(b.x - a.x, b.y - a.y, b.z - a.z);
+    const double length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    RkgArray<RkgSpineRecord> records;
+    for (int k = 0; k < 2; ++k) {
+        RkgSpineRecord record;
+        record.position = k == 0 ? a : b;
+        record.tangent = Point3(d.x / length, d.y / length, d.z / length);
+        record.parameter = k * length;
+        records.Append(record);
+    }
+    CurvePtr spine;
+    EXPECT_EQ(MakeSpineCurve(nullptr, nullptr, records, spine), 0);
+    return spine;
 }
 
 // The revolution about the z axis of the segment x = distance, z in

@@ -402,22 +402,38 @@ IwFaceClassifier::IwFaceClassifier(const IwFace& face) : face(face), exported(st
         return;
     }
     status = exported->ExportFace(face);
-    edgeBand = face.GetTolerance();
+    faceBand = face.GetTolerance();
     IwTA<IwEdge*> edges;
     face.GetEdges(edges);
-    for (std::uint32_t i = 0; i < edges.GetSize(); ++i) edgeBand = std::max(edgeBand, edges[i]->GetTolerance());
+    for (std::uint32_t i = 0; i < edges.GetSize(); ++i)
+        if (edges[i]->GetTolerance() > faceBand) wideEdges.Add(edges[i]);
 }
 
 IwFaceClassifier::~IwFaceClassifier() = default;
 
 std::uint32_t IwFaceClassifier::Classify(const IwVector2d& uv, double tolerance, IwPointClassification& result) const {
     if (status != 1000) return status;
-    const double band = std::max(tolerance, edgeBand);
+    const double band = std::max(tolerance, faceBand);
     IwTA<IwVector3d> d;
     double stretch = 1.0;
-    if (face.GetSurface()->Evaluate(uv, 1, 1, false, false, d) == 1000) stretch = std::max(d[1].Length(), d[2].Length());
+    const bool evaluated = face.GetSurface()->Evaluate(uv, 1, 1, false, false, d) == 1000;
+    if (evaluated) stretch = std::max(d[1].Length(), d[2].Length());
     if (!(stretch > 0.0) || !std::isfinite(stretch)) stretch = 1.0;
-    return exported->ClassifyUV(1, uv, band / stretch, result);
+    const std::uint32_t classified = exported->ClassifyUV(1, uv, band / stretch, result);
+    if (classified != 1000 || result == IW_PC_ON || !evaluated) return classified;
+    // Within the tolerance of an edge wider than the face's band: on it.
+    for (std::uint32_t i = 0; i < wideEdges.GetSize(); ++i) {
+        const IwEdge* const edge = wideEdges[i];
+        if (edge->GetTolerance() <= band || edge->GetCurve() == nullptr) continue;
+        IwSolutionArray found;
+        if (edge->GetCurve()->GlobalPointSolve(edge->GetInterval(), 3, d[0], edge->GetTolerance(), nullptr, 0,
+                                               found) == 1000 &&
+            found.GetSize() != 0 && found[0].distance <= edge->GetTolerance()) {
+            result = IW_PC_ON;
+            break;
+        }
+    }
+    return 1000;
 }
 
 std::uint32_t IwFace::ClassifyPoint(const IwVector2d& uv, double tolerance, IwPointClassification& result) const {

@@ -69,8 +69,9 @@ public:
     const IwCurveClassSegment& GetSegment(std::uint32_t index) const { return segments[index]; }
 
     // Classifies one segment's middle against the face: 1000 once its middle
-    // record holds 101, 102 or 103; 1020 for a segment shorter than the
-    // tolerance left unclassified unless forced. option 1 is the only one.
+    // record holds 101, 102 or 103; 1020 for a segment whose 3D curve is
+    // shorter than the tolerance (three chords), left unclassified unless
+    // forced. option 1 is the only one (1007 otherwise).
     std::uint32_t ClassifySegment(std::uint32_t index, std::uint32_t option, bool force, IwFace* face,
                                   void* reserved);
 

@@ -1,10 +1,11 @@
 #pragma once
 // Where UV points lie against one toolkit face, for many points: the face is
 // exported once and BRepClass_FaceClassifier asked per point. The ON band
-// is the larger of the face's tolerance, its largest edge tolerance and the
-// tolerance asked with, measured in model units: in UV it is that length
-// over the larger partial of the surface at the point. The face must not
-// change while the classifier lives.
+// is the larger of the face's tolerance and the tolerance asked with, and
+// near an edge of larger tolerance that edge's: measured in model units,
+// in UV the face's band is that length over the larger partial of the
+// surface at the point. The face must not change while the classifier
+// lives.
 
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,8 @@ public:
 private:
     const IwFace& face;
     std::unique_ptr<IwTopoExport> exported;
-    double edgeBand = 0.0;
+    double faceBand = 0.0;
+    // Edges whose tolerance exceeds the face's.
+    IwTA<IwEdge*> wideEdges;
     std::uint32_t status = 1001;
 };

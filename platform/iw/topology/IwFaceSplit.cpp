@@ -114,7 +114,8 @@ std::uint32_t Rebuild(IwBrep& brep, IwFace* face, std::vector<HalfEdge>& halves,
         if (halves[first].used) continue;
         Cycle cycle;
         std::size_t at = first;
-        for (std::size_t guard = 0; guard <= halves.size(); ++guard) {
+        bool closed = false;
+        for (std::size_t guard = 0; !closed && guard <= halves.size(); ++guard) {
             HalfEdge& h = halves[at];
             h.used = true;
             cycle.halfEdges.push_back(at);
@@ -139,10 +140,12 @@ std::uint32_t Rebuild(IwBrep& brep, IwFace* face, std::vector<HalfEdge>& halves,
                 }
             }
             if (best == halves.size()) return 1001;  // open: a dangling end
-            if (best == first) break;
+            closed = best == first;
+            if (closed) break;
             if (halves[best].used) return 1001;  // a walk merging into another cycle
             at = best;
         }
+        if (!closed) return 1001;
         cycle.area = SignedArea(cycle.polygon);
         cycles.push_back(cycle);
     }
@@ -393,15 +396,30 @@ std::uint32_t SplitClosedIwFace(IwContext* context, double tolerance, IwFace* fa
     const IwExtent2d whole = face->GetUVDomain();
     for (std::uint32_t direction = 0; direction < 2; ++direction) {
         if (!face->GetSurface()->IsClosedInDomain(whole, direction, &tol)) continue;
-        // At the seam: an edge the face uses twice becomes two edges.
-        for (IwFace* f : pieces) {
-            IwTA<IwEdgeuse*> uses;
-            f->GetFaceuse(0)->GetEdgeuses(uses);
-            for (std::uint32_t i = 0; i < uses.GetSize(); ++i)
-                for (std::uint32_t k = i + 1; k < uses.GetSize(); ++k)
-                    if (uses[k]->GetEdge() == uses[i]->GetEdge() && brep->SplitOffPair(uses[k]) == nullptr) return 1006;
-        }
         const std::uint32_t cuts = CutCount(*face, whole, direction, splitAtMiddle, sizeHint);
+        // At the seam. With cuts to come the seam edge stays one edge: the
+        // pieces on either side of the cuts use it once each, and a closed
+        // body stays closed. With none, the seam edge the face uses twice
+        // (once at each end of the direction) becomes two edges, so that the
+        // face no longer wraps; its body then opens along the seam.
+        if (cuts == 0) {
+            const double period = direction == 0 ? whole.u.GetLength() : whole.v.GetLength();
+            for (IwFace* f : pieces) {
+                IwTA<IwEdgeuse*> uses;
+                f->GetFaceuse(0)->GetEdgeuses(uses);
+                for (std::uint32_t i = 0; i < uses.GetSize(); ++i)
+                    for (std::uint32_t k = i + 1; k < uses.GetSize(); ++k) {
+                        if (uses[k]->GetEdge() != uses[i]->GetEdge()) continue;
+                        IwVector3d p{}, q{};
+                        if (uses[i]->EvaluateEndPoint(true, false, p) != 1000 ||
+                            uses[k]->EvaluateEndPoint(true, true, q) != 1000)
+                            continue;
+                        const double apart = direction == 0 ? std::fabs(p.x - q.x) : std::fabs(p.y - q.y);
+                        if (std::fabs(apart - period) > 1e-9 * (1.0 + period)) continue;
+                        if (brep->SplitOffPair(uses[k]) == nullptr) return 1006;
+                    }
+            }
+        }
         const IwExtent1d along = direction == 0 ? whole.u : whole.v;
         for (std::uint32_t c = 1; c <= cuts; ++c) {
             const double at = along.min + along.GetLength() * c / (cuts + 1);

@@ -191,9 +191,12 @@ public:
     std::uint32_t EvaluateEndPoint(bool uvMode, bool atEnd, IwVector3d& point) const;
 
     // The trim curve of this use from the edge's 3D curve over its interval
-    // dropped onto the face's surface; open lets the projection leave the
-    // surface's domain. deviation receives the distance the projection
-    // reached. The curve belongs to the caller.
+    // dropped onto the face's surface, over the edge's interval; open lets
+    // the projection leave the surface's domain, retry marches with ten
+    // times the edge tolerance. deviation receives the distance the
+    // projection reached. The curve belongs to the caller. 1007 for a wire
+    // edge-use, 1006 without face surface, 1001 without 3D curve or when
+    // the projection does not give one piece.
     static std::uint32_t CreateUVTrimCurve(IwEdgeuse* use, double& deviation, IwCurve*& uvCurve, bool open,
                                            bool retry);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "RkEvaluators/RkKitFaceServices.h"
 #include "RkEvaluators/RkUVCurvesOnSurface.h"
@@ -200,30 +202,49 @@ std::int32_t ComputeOffsetSurfaceFaceUVDomain(RkTopoContext& context, const RkFa
     return 7;
 }
 
-void ExtendUVDomainToPoint(const RkgSurface& surface, const Point3& point, double tolerance, Box2& domain) {
+namespace {
+
+// The foot the widening reads: the first of the projection's answers.
+struct Foot {
+    bool found = false;
+    double u = 0.0;
+    double v = 0.0;
+    double distance = 0.0;
+};
+
+Foot FootOn(const RkgSurface& surface, const Point3& point) {
     RkgArray<SurfaceProjectionResult> feet;
     const double projection = kProjectionTolerance;
-    if (surface.ProjectPoint(point, 1, nullptr, &projection, 1, feet) != 0 || feet.size == 0) {
+    Foot foot;
+    if (surface.ProjectPoint(point, 1, nullptr, &projection, 1, feet) == 0 && feet.size != 0) {
+        foot = Foot{true, feet.data[0].uv.x, feet.data[0].uv.y, feet.data[0].distance};
+    }
+    return foot;
+}
+
+void ExtendToFoot(const RkgSurface& surface, const Point3& point, const Foot& foot, double tolerance, Box2& domain) {
+    if (!foot.found || (domain.min.y <= foot.v && foot.v <= domain.max.y)) {
         return;
     }
-    const double u = feet.data[0].uv.x;
-    const double v = feet.data[0].uv.y;
-    const double d = feet.data[0].distance;
-    if (domain.min.y <= v && v <= domain.max.y) {
-        return;
-    }
+    const double projection = kProjectionTolerance;
     Point3 low, high;
-    if (surface.Evaluate(Point2(u, domain.min.y), 0, &projection, 1, &low) != 0 ||
-        surface.Evaluate(Point2(u, domain.max.y), 0, &projection, 1, &high) != 0 ||
+    if (surface.Evaluate(Point2(foot.u, domain.min.y), 0, &projection, 1, &low) != 0 ||
+        surface.Evaluate(Point2(foot.u, domain.max.y), 0, &projection, 1, &high) != 0 ||
         !(Point3Distance(low, high) > kBoundarySeparation * tolerance)) {
         return;
     }
-    if (v < domain.min.y && Point3Distance(low, point) > tolerance + d) {
-        domain.min.y = v;
+    if (foot.v < domain.min.y && Point3Distance(low, point) > tolerance + foot.distance) {
+        domain.min.y = foot.v;
     }
-    if (v > domain.max.y && Point3Distance(high, point) > tolerance + d) {
-        domain.max.y = v;
+    if (foot.v > domain.max.y && Point3Distance(high, point) > tolerance + foot.distance) {
+        domain.max.y = foot.v;
     }
+}
+
+}  // namespace
+
+void ExtendUVDomainToPoint(const RkgSurface& surface, const Point3& point, double tolerance, Box2& domain) {
+    ExtendToFoot(surface, point, FootOn(surface, point), tolerance, domain);
 }
 
 namespace {
@@ -306,6 +327,23 @@ std::int32_t ComputeBlendSurfaceFaceUVDomain(RkTopoContext& context, const RkFac
     const RkgCountedPtr<RkgSurface> probe = BlendProbe(*surface);
     const RkgSurface& onto = probe ? *probe : *surface;
     Box2 reached = domain;
+    // A loop meets each corner as a vertex and as two edge ends: the feet,
+    // the costly part on a blend, are found once per point.
+    std::vector<std::pair<Point3, Foot>> feet;
+    const auto extend = [&](const Point3& point, double pointTolerance) {
+        const Foot* foot = nullptr;
+        for (const auto& [seen, known] : feet) {
+            if (seen.x == point.x && seen.y == point.y && seen.z == point.z) {
+                foot = &known;
+                break;
+            }
+        }
+        if (foot == nullptr) {
+            feet.emplace_back(point, FootOn(onto, point));
+            foot = &feet.back().second;
+        }
+        ExtendToFoot(onto, point, *foot, pointTolerance, reached);
+    };
     for (std::uint32_t i = 0; i < coedges.size; ++i) {
         const RkCoEdge& coedge = *coedges.data[i].GetPointer();
         const RkEdge* edge = coedge.Edge().GetPointer();
@@ -319,7 +357,7 @@ std::int32_t ComputeBlendSurfaceFaceUVDomain(RkTopoContext& context, const RkFac
         }
         const double vertexTolerance = std::max(start->Tolerance(), contextTolerance);
         Point3 p;
-        ExtendUVDomainToPoint(onto, start->Point(p), vertexTolerance, reached);
+        extend(start->Point(p), vertexTolerance);
         const RkgCurve* curve = edge->Curve().GetPointer();
         if (!coedge.CurveUV() && curve != nullptr) {
             Interval range;
@@ -327,7 +365,7 @@ std::int32_t ComputeBlendSurfaceFaceUVDomain(RkTopoContext& context, const RkFac
             const double edgeTolerance = std::max(edge->GetTolerance(), contextTolerance);
             for (const double t : {range.min, range.max}) {
                 if (curve->EvaluatePoint(t, &tolerance, 0, p) == 0) {
-                    ExtendUVDomainToPoint(onto, p, edgeTolerance, reached);
+                    extend(p, edgeTolerance);
                 }
             }
         }
@@ -342,7 +380,7 @@ std::int32_t ComputeBlendSurfaceFaceUVDomain(RkTopoContext& context, const RkFac
         }
         if (curve != nullptr && curve->IsOfType(RkgTypeSpineCurve) &&
             curve->EvaluatePoint(Mid(curve->GetInterval()), &tolerance, 0, p) == 0) {
-            ExtendUVDomainToPoint(onto, p, vertexTolerance, reached);
+            extend(p, vertexTolerance);
         }
     }
     // Only a face reaching past the current domain widens it: one already

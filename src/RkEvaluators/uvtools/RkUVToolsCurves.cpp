@@ -122,7 +122,7 @@ std::int32_t RkUVTools::TranslateUVCurves(RkBrepData& data) {
             return status;
         }
         for (std::uint32_t i = 0; i < coedges.size; ++i) {
-            const RkCoEdge& coedge = palvex::detail::NonNull(coedges.data[i].GetPointer());
+            RkCoEdge& coedge = palvex::detail::NonNull(coedges.data[i].GetPointer());
             RkgCurve* curve = coedge.CurveUV().GetPointer();
             if (curve == nullptr) {
                 continue;
@@ -138,6 +138,16 @@ std::int32_t RkUVTools::TranslateUVCurves(RkBrepData& data) {
             const double dv = ShiftInto(v, m.y);
             if (du == 0.0 && dv == 0.0) {
                 continue;
+            }
+            // A curve other holders share moves for this coedge alone.
+            if (curve->GetReferenceCount() > 1) {
+                RkgCountedPtr<RkgCurve> own;
+                status = curve->Clone(own);
+                if (status != 0) {
+                    return status;
+                }
+                coedge.SetCurveUV(own.GetPointer());
+                curve = own.GetPointer();
             }
             RkgAxis2Placement shift;
             status = shift.Initialize(Point3(du, dv, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0);
