@@ -89,12 +89,16 @@ std::int32_t ConvertCoEdgeToIw(RkIwConversionState& state, RkLoop* loop, RkCoEdg
         RkgArray<RkgCountedPtr<RkCoEdge>> ring;
         const std::int32_t status = coedge->GetNeighboursInShell(*state.shell, &state.coEdgeFaceMap, 0, ring, nullptr);
         if (status != 0) return status;
-        if (ring.size != 0) {
+        // The first ring member already converted in this shell gives the
+        // kit edge: on a ring of more than two the next member may not be
+        // converted yet, and taking only it would split the edge.
+        for (std::uint32_t i = 0; i < ring.size && existing == nullptr; ++i) {
             std::uintptr_t found = 0;
-            if (state.itemMap.Lookup(reinterpret_cast<std::uintptr_t>(ring[0].GetPointer()), found))
+            if (state.itemMap.Lookup(reinterpret_cast<std::uintptr_t>(ring[static_cast<std::int32_t>(i)].GetPointer()),
+                                     found))
                 existing = reinterpret_cast<IwEdge*>(found);
-            if (ring.size >= 2) state.markNextFace = 1;
         }
+        if (ring.size >= 2) state.markNextFace = 1;
     }
 
     const RkgCountedPtr<RkVertex> startVertex = coedge->StartVertex();
