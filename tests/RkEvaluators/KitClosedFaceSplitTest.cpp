@@ -77,7 +77,9 @@ BandFixture Band(const RkgCountedPtr<RkgSurface>& surface, double u0, double u1,
 RkgCountedPtr<RkgSurface> Cylinder(bool swapped) {
     RkgCountedPtr<RkgSurface> cylinder;
     EXPECT_EQ(MakeCylinder(RkgAxis2Placement(), 1.0, cylinder), 0);
-    if (swapped) EXPECT_EQ(cylinder->SwapUV(), 0);
+    if (swapped) {
+        EXPECT_EQ(cylinder->SwapUV(), 0);
+    }
     return cylinder;
 }
 
