@@ -2,6 +2,7 @@
 
 
 #include "RkEvaluators/RkCurveSolver.h"
+#include "RkEvaluators/bridge/RkIwRecreation.h"
 #include "RkEvaluators/uvtools/RkFaceUVDomainRoutines.h"
 #include "RkEvaluators/uvtools/RkUVTools.h"
 #include "iw/core/IwSolution.h"
@@ -85,4 +86,4 @@ std::int32_t SolveCurveCurveOverIntervals(const RkgCurve& curveA, const Interval
                                              reserved);
 }
 
-std::int32_t ComputeUVCurvesWithKit(RkBrepData&, std::uint8_t) { return -1; }
+std::int32_t ComputeUVCurvesWithKit(RkBrepData& data, std::uint8_t flag) { return ComputeUVTrimCurves(&data, flag); }

@@ -46,5 +46,6 @@ PALVEX_API std::int32_t SolveCurveCurveOverIntervals(const RkgCurve& curveA, con
 PALVEX_API std::int32_t ComputeUVCurvesOnSurface(const RkgSurface& surface, const RkgCurve& curve,
                                                  const Interval& interval, const double* tolerance, double& value,
                                                  RkgArray<RkgCurve*>& out, std::uint8_t flag);
-// The missing UV curves of the B-rep data; -1 (no kit).
+// The missing UV curves of the B-rep data, made through the kit
+// (ComputeUVTrimCurves).
 PALVEX_API std::int32_t ComputeUVCurvesWithKit(RkBrepData& data, std::uint8_t flag);

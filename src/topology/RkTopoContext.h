@@ -108,6 +108,10 @@ public:
     std::int32_t AttachBody(RkBody* body) { return AddBody(body); }
     std::int32_t DetachBody(RkBody* body) { return RemoveBody(body); }
     const RkgArray<RkBody*>& Bodies() const noexcept { return bodies; }
+    // Appends the coedges of the context's B-rep data whose edge is `edge`,
+    // body by body in list order; the status of the first failed coedge
+    // listing, else 0.
+    std::int32_t GetEdgeCoEdges(const RkEdge* edge, RkgArray<RkgCountedPtr<RkCoEdge>>& out) const;
 
     // The same context: 0. Else -1 when the scales differ (nothing else
     // changes); otherwise the larger tolerance is kept, bits 1 to 3 are

@@ -1,0 +1,118 @@
+// B-rep data through the kit and back: UV curves of every coedge made by
+// the kit, and a recreation into a new context.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "RkEvaluators/RkEvaluatorsFixtures.h"
+#include "RkEvaluators/bridge/RkIwRecreation.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
+#include "support/KitBridgeBuilders.h"
+#include "topology/RkCoEdge.h"
+#include "topology/RkEdge.h"
+#include "topology/RkFace.h"
+#include "topology/RkLoop.h"
+#include "topology/RkTopoContext.h"
+
+namespace rkeval {
+namespace {
+
+using namespace palvex::test;
+
+using KitRecreationTest = KitSession;
+
+double DistanceToSegment(const Point3& p, const Point3& a, const Point3& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+    const double length2 = dx * dx + dy * dy + dz * dz;
+    double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy + (p.z - a.z) * dz) / length2 : 0.0;
+    t = std::fmin(1.0, std::fmax(0.0, t));
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy), p.z - (a.z + t * dz));
+}
+
+// Every coedge of a planar B-rep with straight edges: its UV curve is
+// straight and its image on the face's surface lies on the edge.
+void ExpectStraightUVCurvesOnTheEdges(RkBrepData& data, double tolerance) {
+    RkgArray<RkFace*> faces;
+    ASSERT_EQ(data.GetFaces(faces, nullptr), 0);
+    ASSERT_GT(faces.size, 0U);
+    std::uint32_t coedges = 0;
+    for (std::uint32_t f = 0; f < faces.size; ++f) {
+        const RkFace& face = *faces.data[f];
+        for (std::uint32_t l = 0; l < face.Loops().size; ++l) {
+            const RkLoop& loop = *face.Loops().data[l];
+            for (std::uint32_t c = 0; c < loop.CoEdges().size; ++c) {
+                const RkCoEdge& coedge = *loop.CoEdges().data[c];
+                ++coedges;
+                const RkgCurve* uv = coedge.CurveUV().GetPointer();
+                ASSERT_NE(uv, nullptr) << "face " << f << " coedge " << c;
+                Point3 a, b;
+                ASSERT_EQ(coedge.GetEdgeCurveEndPoints(a, b), 0);
+                const Interval range = uv->GetInterval();
+                Point3 q[5];
+                for (int k = 0; k < 5; ++k) {
+                    ASSERT_EQ(uv->EvaluatePoint(range.min + (range.max - range.min) * k / 4, nullptr, 0, q[k]), 0);
+                    Point3 onSurface;
+                    ASSERT_EQ(face.Surface()->Evaluate(Point2(q[k].x, q[k].y), 0, nullptr, 0, &onSurface), 0);
+                    EXPECT_LE(DistanceToSegment(onSurface, a, b), tolerance);
+                }
+                for (int k = 1; k < 4; ++k) {
+                    const double cross = (q[4].x - q[0].x) * (q[k].y - q[0].y) - (q[4].y - q[0].y) * (q[k].x - q[0].x);
+                    EXPECT_NEAR(cross, 0.0, 1e-9);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(coedges, 24U);
+}
+
+TEST_F(KitRecreationTest, CubeWithThreeDCurvesOnlyGetsStraightUVCurves) {
+    SolidFixture cube = UnitCube();
+    MarkFirstLoopsOuter(*cube.data);
+    ASSERT_FALSE(cube.data->HasUVCurves());
+    ASSERT_EQ(ComputeUVTrimCurves(cube.data.GetPointer(), 0), 0);
+    EXPECT_TRUE(cube.data->HasUVCurves());
+    ExpectStraightUVCurvesOnTheEdges(*cube.data, 1e-6);
+}
+
+TEST_F(KitRecreationTest, BrepDataComputeUVCurvesGoesThroughTheKit) {
+    SolidFixture cube = UnitCube();
+    MarkFirstLoopsOuter(*cube.data);
+    ASSERT_EQ(cube.data->ComputeUVCurves(0), 0);
+    EXPECT_TRUE(cube.data->HasUVCurves());
+    ExpectStraightUVCurvesOnTheEdges(*cube.data, 1e-6);
+}
+
+TEST_F(KitRecreationTest, DataWithoutContextIsRefused) {
+    EXPECT_THROW((void)ComputeUVTrimCurves(nullptr, 0), RkStrongAssertFailed);
+}
+
+TEST_F(KitRecreationTest, RecreationGivesNewDataInACopiedContext) {
+    SolidFixture cube = UnitCube();
+    MarkFirstLoopsOuter(*cube.data);
+    cube.context->SetBehaviourBit0(false);
+    const RkConnex* connex = cube.data->Connexes().data[0].GetPointer();
+    RkgCountedPtr<RkBrepData> made;
+    ASSERT_EQ(RecreateThroughKit(cube.data.GetPointer(), &made), 0);
+    ASSERT_NE(made.GetPointer(), nullptr);
+    ASSERT_NE(made->TopoContext().GetPointer(), nullptr);
+    EXPECT_NE(made->TopoContext().GetPointer(), cube.context.GetPointer());
+    EXPECT_TRUE(made->TopoContext()->IsBehaviourBit0Set());
+    EXPECT_FALSE(cube.context->IsBehaviourBit0Set());
+    EXPECT_DOUBLE_EQ(made->TopoContext()->GetTolerance(), cube.context->GetTolerance());
+    RkgArray<RkFace*> faces;
+    ASSERT_EQ(made->GetFaces(faces, nullptr), 0);
+    EXPECT_EQ(faces.size, 6U);
+    // The input keeps its own topology.
+    EXPECT_EQ(cube.data->Connexes().data[0].GetPointer(), connex);
+    EXPECT_FALSE(cube.data->HasUVCurves());
+    // A failed conversion leaves the counted pointer as it was.
+    const RkBrepData* before = made.GetPointer();
+    RkBrepData* empty = nullptr;
+    EXPECT_NE(RecreateThroughKit(empty, &made), 0);
+    EXPECT_EQ(made.GetPointer(), before);
+}
+
+}  // namespace
+}  // namespace rkeval
