@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "base/RkGraphics.h"
+#include "geometry/RkCurve.h"
+#include "legacy/RkOldFeatureBasedEntity.h"
+#include "model/RkFileStructure.h"
+#include "rkgeom/curves/RkgPolyline.h"
+#include "support/SessionTest.h"
 #include "base/RkReferenceOnTopoItem.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
@@ -236,4 +242,200 @@ TEST(PrcLinkRules, AnimationLibraryWithoutChannelsPasses) {
     RkgCountedPtr<RkAnimationLibrary> library(new RkAnimationLibrary);
     const OccurrencePtr occurrence = Occurrence(Part());
     EXPECT_EQ(CheckAnimationLibrary(*library, *occurrence), 0u);
+}
+
+// ---- Model, file-structure and part-definition rules ----
+
+namespace {
+
+class PrcCompliance : public SessionTest {};
+
+template <typename T>
+RkgCountedPtr<T> WithBaseData(T* item) {
+    item->SetSpecificBaseData(new RkSpecificBaseData);
+    return RkgCountedPtr<T>(item);
+}
+
+ItemPtr Curve(double offset) {
+    RkgArray<Point3> points;
+    points.Append(Point3(offset, 0, 0));
+    points.Append(Point3(offset + 1, 0, 0));
+    points.Append(Point3(offset + 1, 1, 0));
+    RkgCountedPtr<RkgCurve> polyline;
+    EXPECT_EQ(MakePolyline(points, 3, polyline), 0);
+    return ItemPtr(WithBaseData(new RkCurve(polyline.GetPointer())).GetPointer());
+}
+
+ItemPtr BrepModel() { return ItemPtr(WithBaseData(new RkBrepModel).GetPointer()); }
+
+// One root, in a file structure of its own, over a part of these items.
+struct OneRoot : ModelFixture {
+    OccurrencePtr root;
+    explicit OneRoot(const PartPtr& part) { root = AddRootWithStructure(Occurrence(part)); }
+};
+
+std::uint32_t Check(ModelFixture& model) { return RkModelFileHelper::CheckPrcCompliance(model.file.GetPointer()); }
+
+void ExpectNoMarks(const PartPtr& part) {
+    const auto& items = part->RepresentationItems();
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(GetVisitMark(items.data[i].GetPointer(), nullptr));
+        if (items.data[i].GetPointer() != nullptr && items.data[i]->IsOfType(kRkSetType)) {
+            const auto& members = static_cast<RkSet*>(items.data[i].GetPointer())->Items();
+            for (std::uint32_t m = 0; m < members.size; ++m) {
+                EXPECT_FALSE(GetVisitMark(members.data[m].GetPointer(), nullptr)) << "member " << m;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(PrcCompliance, ModelLevelRulesAnswerTheModelFile) {
+    {
+        SCOPED_TRACE("an empty model");
+        ModelFixture model;
+        EXPECT_EQ(Check(model), 0u);
+    }
+    {
+        SCOPED_TRACE("roots without file structure");
+        ModelFixture model;
+        model.Root(Part({BrepModel()}));
+        EXPECT_EQ(Check(model), 1000047u);
+    }
+    {
+        SCOPED_TRACE("a root with a prototype");
+        OneRoot model(Part({BrepModel()}));
+        const OccurrencePtr prototype = Occurrence(Part({BrepModel()}));
+        model.root->SetPrototype(prototype);
+        EXPECT_EQ(Check(model), 1000047u);
+        model.root->SetPrototype(OccurrencePtr());
+    }
+    {
+        SCOPED_TRACE("a sound model");
+        OneRoot model(Part({BrepModel(), Curve(0)}));
+        EXPECT_EQ(Check(model), 0u);
+    }
+}
+
+TEST_F(PrcCompliance, PartRulesFindItemsUsedTwiceOrWithoutBaseData) {
+    const ItemPtr curve = Curve(0);
+    const ItemPtr shared = BrepModel();
+    const PartPtr other = Part({shared});
+    const ItemPtr bare(new RkBrepModel);
+    // A part gives the items it adopts a record: take it away again.
+    const auto stripped = [&bare](PartPtr part) {
+        bare->SetSpecificBaseData(nullptr);
+        return part;
+    };
+    const struct {
+        const char* name;
+        PartPtr part;
+        std::uint32_t expected;
+    } cases[] = {
+        {"the same curve twice in one part", Part({curve, curve}), 1000902},
+        {"an item without base data", stripped(Part({BrepModel(), bare})), 1000065},
+        {"items used once", Part({BrepModel(), Curve(2)}), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OneRoot model(c.part);
+        EXPECT_EQ(Check(model), c.expected);
+        ExpectNoMarks(c.part);
+    }
+    {
+        SCOPED_TRACE("one item in two parts");
+        OneRoot model(Part({shared}));
+        Son(model.root, other);
+        EXPECT_EQ(Check(model), 1000902u);
+        ExpectNoMarks(other);
+    }
+}
+
+TEST_F(PrcCompliance, SetMembersAreUsedOnce) {
+    const ItemPtr member = BrepModel();
+    RkgCountedPtr<RkSet> twice = WithBaseData(new RkSet);
+    twice->Items().Append(member);
+    twice->Items().Append(member);
+    RkgCountedPtr<RkSet> first = WithBaseData(new RkSet);
+    RkgCountedPtr<RkSet> second = WithBaseData(new RkSet);
+    first->AddItem(member.GetPointer());
+    second->AddItem(member.GetPointer());
+    RkgCountedPtr<RkSet> sound = WithBaseData(new RkSet);
+    sound->AddItem(BrepModel().GetPointer());
+    const struct {
+        const char* name;
+        PartPtr part;
+        std::uint32_t expected;
+    } cases[] = {
+        {"a member twice", Part({ItemPtr(twice.GetPointer())}), 1000067},
+        {"one member in two sets", Part({ItemPtr(first.GetPointer()), ItemPtr(second.GetPointer())}), 1000067},
+        {"members used once", Part({ItemPtr(sound.GetPointer())}), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OneRoot model(c.part);
+        EXPECT_EQ(Check(model), c.expected);
+        ExpectNoMarks(c.part);
+    }
+}
+
+TEST_F(PrcCompliance, FeatureResultsMustDiffer) {
+    const struct {
+        const char* name;
+        std::vector<ItemPtr> results;
+        std::uint32_t expected;
+    } cases[] = {
+        {"two curves written to the same bytes", {Curve(0), Curve(0)}, 1000202},
+        {"two different curves", {Curve(0), Curve(5)}, 0},
+        // Neither has a native record: no bytes, so never equal.
+        {"two distinct B-rep models", {BrepModel(), BrepModel()}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RkgCountedPtr<RkOldFeatureBasedEntity> entity = WithBaseData(new RkOldFeatureBasedEntity);
+        for (const ItemPtr& result : c.results) {
+            entity->AddResultItem(result, nullptr);
+        }
+        ASSERT_EQ(entity->ResultItems().size, c.results.size());
+        EXPECT_EQ(RkModelFileHelper::CheckFeatureBasedEntity(*entity), c.expected);
+        OneRoot model(Part({ItemPtr(entity.GetPointer())}));
+        EXPECT_EQ(Check(model), c.expected);
+    }
+}
+
+TEST_F(PrcCompliance, DivisionAmongFileStructures) {
+    {
+        SCOPED_TRACE("two file structures reaching one occurrence");
+        OneRoot model(Part({BrepModel()}));
+        RkgCountedPtr<RkFileStructure> again(new RkFileStructure);
+        again->ProductOccurences().Append(model.root);
+        model.file->FileStructures().Append(again);
+        EXPECT_EQ(Check(model), 1000904u);
+    }
+    {
+        SCOPED_TRACE("two occurrences of one file structure sharing a part");
+        const PartPtr part = Part({BrepModel()});
+        OneRoot model(Part());
+        Son(model.root, part);
+        Son(model.root, part);
+        EXPECT_EQ(Check(model), 0u);
+    }
+}
+
+TEST_F(PrcCompliance, ViewsOfPartsAndOccurrences) {
+    {
+        SCOPED_TRACE("a null view of a part");
+        const PartPtr part = Part({BrepModel()});
+        part->AddView(ViewPtr());
+        OneRoot model(part);
+        EXPECT_EQ(Check(model), 1000079u);
+    }
+    {
+        SCOPED_TRACE("an occurrence without own annotations keeps a faulty view unexamined");
+        OneRoot model(Part({BrepModel()}));
+        model.root->AddView(ViewPtr());
+        EXPECT_EQ(Check(model), 0u);
+    }
 }
