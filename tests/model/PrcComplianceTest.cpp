@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "base/RkGraphics.h"
@@ -437,5 +438,135 @@ TEST_F(PrcCompliance, ViewsOfPartsAndOccurrences) {
         OneRoot model(Part({BrepModel()}));
         model.root->AddView(ViewPtr());
         EXPECT_EQ(Check(model), 0u);
+    }
+}
+
+// ---- Markup links and animation links ----
+
+namespace {
+
+using MarkupPtr = RkgCountedPtr<RkMarkup>;
+using LinkPtr = RkgCountedPtr<RkMarkupLinkedItem>;
+
+// Gathers the pairs it is given, as an animation modifier gathers its
+// channels' links.
+class PairsAnimation : public RkAnimation {
+public:
+    std::vector<std::pair<RkAnimationChannel*, LinkPtr>> pairs;
+    std::uint32_t CollectLinkedItems(RkgArray<RkAnimationChannel*>& channels,
+                                     RkgArray<LinkPtr>& linkedItems) override {
+        for (const auto& pair : pairs) {
+            channels.Append(pair.first);
+            linkedItems.Append(pair.second);
+        }
+        return 0;
+    }
+};
+
+// A markup shown by an annotation item of the part, holding one linked item.
+MarkupPtr MarkupOf(RkPartDefinition& part, const LinkPtr& link) {
+    MarkupPtr markup(new RkMarkup);
+    EXPECT_EQ(markup->AddLinkedItem(link.GetPointer()), 0u);
+    Annotate(part, markup);
+    return markup;
+}
+
+RkMarkupList Markups(const RkPartDefinition& part) {
+    RkMarkupList markups;
+    part.CollectMarkups(markups, nullptr);
+    return markups;
+}
+
+}  // namespace
+
+TEST(PrcLinkRules, MarkupLinksOfAPartReachOnlyItsOwnItemsAndLeaders) {
+    const ItemPtr direct = Model();
+    const ItemPtr inner = Model();
+    RkgCountedPtr<RkSet> set(new RkSet);
+    set->AddItem(inner.GetPointer());
+
+    {
+        SCOPED_TRACE("an item of the part's own list");
+        const PartPtr part = Part({direct, ItemPtr(set.GetPointer())});
+        MarkupOf(*part, LinkPtr(new RkMarkupLinkedItem(direct)));
+        EXPECT_EQ(CheckMarkups(Markups(*part), nullptr, part.GetPointer()), 0u);
+    }
+    {
+        SCOPED_TRACE("an item inside a set of the part");
+        const PartPtr part = Part({direct, ItemPtr(set.GetPointer())});
+        MarkupOf(*part, LinkPtr(new RkMarkupLinkedItem(inner)));
+        EXPECT_EQ(CheckMarkups(Markups(*part), nullptr, part.GetPointer()), 1000603u);
+    }
+    {
+        SCOPED_TRACE("a context occurrence on a part's markup");
+        const PartPtr part = Part({direct});
+        const OccurrencePtr context = Occurrence(part);
+        LinkPtr link(new RkMarkupLinkedItem(direct));
+        const MarkupPtr markup = MarkupOf(*part, link);
+        link->SetTargets(context.GetPointer(), direct.GetPointer(), markup.GetPointer());
+        EXPECT_EQ(CheckMarkups(Markups(*part), nullptr, part.GetPointer()), 1000603u);
+    }
+    {
+        SCOPED_TRACE("the first leader of a markup of the part");
+        const PartPtr part = Part({direct});
+        const MarkupPtr holder = MarkupOf(*part, LinkPtr(new RkMarkupLinkedItem(direct)));
+        RkgCountedPtr<RkMarkupLeader> leader(new RkMarkupLeader);
+        ASSERT_EQ(holder->AddLeader(leader.GetPointer()), 0u);
+        MarkupOf(*part, LinkPtr(new RkMarkupLinkedItem(leader)));
+        EXPECT_EQ(CheckMarkups(Markups(*part), nullptr, part.GetPointer()), 0u);
+    }
+}
+
+TEST(PrcLinkRules, ContextOccurrenceMustLieInTheHoldersSubtree) {
+    const ItemPtr item = Model();
+    const PartPtr part = Part({item});
+    const OccurrencePtr holder = Occurrence();
+    const OccurrencePtr son = Son(holder, part);
+    const OccurrencePtr outsider = Occurrence(part);
+    const struct {
+        const char* name;
+        OccurrencePtr context;
+        std::uint32_t expected;
+    } cases[] = {
+        {"a son of the holder", son, 0},
+        {"an occurrence outside the subtree", outsider, 1000603},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkupPtr markup(new RkMarkup);
+        LinkPtr link(new RkMarkupLinkedItem(item));
+        ASSERT_EQ(markup->AddLinkedItem(link.GetPointer()), 0u);
+        // The context counts only when the markup links it as well.
+        LinkPtr contextLink(new RkMarkupLinkedItem(RkgCountedPtr<RkPRCAllBase>(c.context.GetPointer())));
+        ASSERT_EQ(markup->AddLinkedItem(contextLink.GetPointer()), 0u);
+        link->SetTargets(c.context.GetPointer(), item.GetPointer(), markup.GetPointer());
+        EXPECT_EQ(CheckLinkedItem(*link, markup.GetPointer(), holder.GetPointer(), nullptr), c.expected);
+    }
+    BreakLinks({holder, son, outsider});
+}
+
+TEST(PrcLinkRules, AnimationLinksArePairedWithTheirChannels) {
+    const ItemPtr item = Model();
+    const OccurrencePtr occurrence = Occurrence(Part({item}));
+    const ItemPtr stranger = Model();
+    RkgCountedPtr<RkAnimationChannel> channel(new RkAnimationChannel);
+    const struct {
+        const char* name;
+        bool withChannel;
+        LinkPtr link;
+        std::uint32_t expected;
+    } cases[] = {
+        {"a channel linked to an item of the occurrence's part", true, LinkPtr(new RkMarkupLinkedItem(item)), 0},
+        {"a channel linked to an item of no part", true, LinkPtr(new RkMarkupLinkedItem(stranger)), 1000603},
+        {"a null gathered linked item", true, LinkPtr(), 1001801},
+        {"a null channel", false, LinkPtr(new RkMarkupLinkedItem(item)), 1001801},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RkgCountedPtr<PairsAnimation> animation(new PairsAnimation);
+        animation->pairs.emplace_back(c.withChannel ? channel.GetPointer() : nullptr, c.link);
+        RkgCountedPtr<RkAnimationLibrary> library(new RkAnimationLibrary);
+        library->AddAnimation(RkgCountedPtr<RkAnimation>(animation.GetPointer()), false);
+        EXPECT_EQ(CheckAnimationLibrary(*library, *occurrence), c.expected);
     }
 }
