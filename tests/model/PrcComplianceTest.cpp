@@ -42,6 +42,14 @@ ReferencePtr ReferenceTo(RkPRCAllBase* target) {
 
 ItemPtr Model() { return ItemPtr(new RkBrepModel); }
 
+// A markup's targets hold it as a father: leave every registration so that
+// what a test built goes when the test ends.
+void Detach(RkMarkup& markup) {
+    while (markup.LinkedItems().size != 0) {
+        markup.RemoveLinkedItem(markup.LinkedItems().data[0].GetPointer());
+    }
+}
+
 }  // namespace
 
 // root over part {item, set {inner}}, son under root, grandson under son,
@@ -175,6 +183,8 @@ TEST(PrcLinkRules, LeadersMustBeAnchoredOnTheirOwnMarkupsLinks) {
     RkMarkupList withNull;
     withNull.Append(RkgCountedPtr<RkMarkup>());
     EXPECT_THROW(CheckMarkups(withNull, nullptr, part.GetPointer()), RkStrongAssertFailed);
+    Detach(*first);
+    Detach(*second);
 }
 
 TEST(PrcLinkRules, ViewSetsMustBeTheHoldersOwn) {
@@ -477,6 +487,13 @@ RkMarkupList Markups(const RkPartDefinition& part) {
     return markups;
 }
 
+void DetachAll(const RkPartDefinition& part) {
+    const RkMarkupList markups = Markups(part);
+    for (std::uint32_t i = 0; i < markups.size; ++i) {
+        Detach(*markups.data[i]);
+    }
+}
+
 }  // namespace
 
 TEST(PrcLinkRules, MarkupLinksOfAPartReachOnlyItsOwnItemsAndLeaders) {
@@ -490,12 +507,14 @@ TEST(PrcLinkRules, MarkupLinksOfAPartReachOnlyItsOwnItemsAndLeaders) {
         const PartPtr part = Part({direct, ItemPtr(set.GetPointer())});
         MarkupOf(*part, LinkPtr(new RkMarkupLinkedItem(direct)));
         EXPECT_EQ(CheckMarkups(Markups(*part), nullptr, part.GetPointer()), 0u);
+        DetachAll(*part);
     }
     {
         SCOPED_TRACE("an item inside a set of the part");
         const PartPtr part = Part({direct, ItemPtr(set.GetPointer())});
         MarkupOf(*part, LinkPtr(new RkMarkupLinkedItem(inner)));
         EXPECT_EQ(CheckMarkups(Markups(*part), nullptr, part.GetPointer()), 1000603u);
+        DetachAll(*part);
     }
     {
         SCOPED_TRACE("a context occurrence on a part's markup");
@@ -505,6 +524,7 @@ TEST(PrcLinkRules, MarkupLinksOfAPartReachOnlyItsOwnItemsAndLeaders) {
         const MarkupPtr markup = MarkupOf(*part, link);
         link->SetTargets(context.GetPointer(), direct.GetPointer(), markup.GetPointer());
         EXPECT_EQ(CheckMarkups(Markups(*part), nullptr, part.GetPointer()), 1000603u);
+        DetachAll(*part);
     }
     {
         SCOPED_TRACE("the first leader of a markup of the part");
@@ -514,6 +534,7 @@ TEST(PrcLinkRules, MarkupLinksOfAPartReachOnlyItsOwnItemsAndLeaders) {
         ASSERT_EQ(holder->AddLeader(leader.GetPointer()), 0u);
         MarkupOf(*part, LinkPtr(new RkMarkupLinkedItem(leader)));
         EXPECT_EQ(CheckMarkups(Markups(*part), nullptr, part.GetPointer()), 0u);
+        DetachAll(*part);
     }
 }
 
@@ -541,6 +562,7 @@ TEST(PrcLinkRules, ContextOccurrenceMustLieInTheHoldersSubtree) {
         ASSERT_EQ(markup->AddLinkedItem(contextLink.GetPointer()), 0u);
         link->SetTargets(c.context.GetPointer(), item.GetPointer(), markup.GetPointer());
         EXPECT_EQ(CheckLinkedItem(*link, markup.GetPointer(), holder.GetPointer(), nullptr), c.expected);
+        Detach(*markup);
     }
     BreakLinks({holder, son, outsider});
 }
@@ -569,4 +591,35 @@ TEST(PrcLinkRules, AnimationLinksArePairedWithTheirChannels) {
         library->AddAnimation(RkgCountedPtr<RkAnimation>(animation.GetPointer()), false);
         EXPECT_EQ(CheckAnimationLibrary(*library, *occurrence), c.expected);
     }
+}
+
+namespace {
+
+// A curve whose native write throws, as a damaged item might.
+class ThrowingCurve : public RkCurve {
+public:
+    void Serialize(RkSerialization& /*stream*/) override { throw RkStrongAssertFailed(); }
+};
+
+}  // namespace
+
+TEST_F(PrcCompliance, NoVisitMarkSurvivesAThrowInsideTheCheck) {
+    const ItemPtr first = BrepModel();
+    RkgCountedPtr<RkSet> set = WithBaseData(new RkSet);
+    set->AddItem(BrepModel().GetPointer());
+    RkgCountedPtr<RkOldFeatureBasedEntity> entity = WithBaseData(new RkOldFeatureBasedEntity);
+    ASSERT_NE(entity->AddResultItem(ItemPtr(WithBaseData(new ThrowingCurve).GetPointer()), nullptr), 0xFFFFFFFFu);
+    const PartPtr part = Part({first, ItemPtr(set.GetPointer()), ItemPtr(entity.GetPointer())});
+    OneRoot model(part);
+    bool threw = false;
+    try {
+        Check(model);
+    } catch (const RkStrongAssertFailed&) {
+        threw = true;
+    }
+    EXPECT_TRUE(threw);
+    ExpectNoMarks(part);
+    // A second check sees the same items unmarked, so it reaches the entity
+    // again rather than answering "used twice".
+    EXPECT_THROW(Check(model), RkStrongAssertFailed);
 }
