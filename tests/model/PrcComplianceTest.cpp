@@ -8,6 +8,7 @@
 #include "geometry/RkCurve.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
 #include "model/RkFileStructure.h"
+#include "model/RkProductDefinition.h"
 #include "rkgeom/curves/RkgPolyline.h"
 #include "support/SessionTest.h"
 #include "base/RkReferenceOnTopoItem.h"
@@ -308,6 +309,13 @@ TEST_F(PrcCompliance, ModelLevelRulesAnswerTheModelFile) {
         SCOPED_TRACE("an empty model");
         ModelFixture model;
         EXPECT_EQ(Check(model), 0u);
+    }
+    {
+        // Otherwise empty, so nothing but the product definitions is at fault.
+        SCOPED_TRACE("product definitions present");
+        ModelFixture model;
+        model.file->ProductDefinitions().Append(RkgCountedPtr<RkProductDefinition>(new RkProductDefinition));
+        EXPECT_EQ(Check(model), 1000047u);
     }
     {
         SCOPED_TRACE("roots without file structure");
