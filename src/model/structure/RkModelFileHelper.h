@@ -9,10 +9,16 @@
 #include "geometry/RkRepresentationItem.h"
 #include "model/RkModelFile.h"
 #include "model/structure/RkPartDefinitionRecord.h"
+#include "model/structure/RkVisitMarks.h"
 #include "model/RkView.h"
 #include "model/options/RkReadParameters.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+
+class RkOldFeatureBasedEntity;
+class RkPartDefinition;
+class RkProductOccurence;
+class RkSet;
 
 // A value object: the model file is not held; the caller keeps it alive.
 class PALVEX_API RkModelFileHelper {
@@ -48,6 +54,25 @@ public:
     // Placeholders kept for modules that call them: 0xFFFFFFFF, nothing done.
     std::uint32_t ReservedOperation() { return 0xFFFFFFFF; }
     std::uint32_t ReservedOperation(void* /*first*/, void* /*second*/) { return 0xFFFFFFFF; }
+
+    // Whether the model can be written as PRC: 0, or the type id of the kind
+    // of entity at fault (1000904 for the division among file structures).
+    // Runs the PRC writer's sub-file planning on the model, as a write
+    // starts, and leaves what it did. No visit mark survives the answer.
+    static std::uint32_t CheckPrcCompliance(RkModelFile* model);
+    // Entity references, markups and views, animation links of one occurrence.
+    static std::uint32_t CheckOccurrence(RkModelFile& model, RkProductOccurence& occurrence);
+    // Markups and views; nothing when the occurrence has no annotation
+    // entities of its own.
+    static std::uint32_t CheckOccurrenceAnnotations(RkProductOccurence& occurrence);
+    // Items present, with base data, each used once in the model (marked in
+    // `marks`); sets and feature-based entities checked, then the annotations.
+    static std::uint32_t CheckPartDefinition(RkPartDefinition& part, palvex::detail::VisitMarkScope& marks);
+    static std::uint32_t CheckPartDefinitionAnnotations(RkPartDefinition& part);
+    // Every member, nested sets included, used once in the model.
+    static std::uint32_t CheckSetMembers(RkSet& set, palvex::detail::VisitMarkScope& marks);
+    // Result items present, not repeated, and not written to identical bytes.
+    static std::uint32_t CheckFeatureBasedEntity(RkOldFeatureBasedEntity& entity);
 
     RkModelFile* GetModelFile() const noexcept { return modelFile; }
     std::uint32_t GetOptions() const noexcept { return options; }
