@@ -310,6 +310,15 @@ public:
     // or the status of a net that could not be read (faces after it not
     // looked at).
     static std::int32_t RepairBSplineSurfaces(RkBrepData& data);
+
+    // Every edge with two distinct vertices that lie, with the middle of its
+    // 3D curve, within the sum of their tolerances (each at least the
+    // context's) gets the end control points of its coedges' UV curves moved
+    // to the surface parameters of its vertices (of a seam's twin, the one
+    // nearer the old point); then the vertices are rebuilt unique. 0; 200
+    // without context; -1 shared context; the status of a UV curve on such an
+    // edge whose B-spline data cannot be read, at once (vertices not rebuilt).
+    static std::int32_t RepairDegenerateEdges(RkBrepData& data);
 };
 
 // Subtracts |distance| from the box's minima and adds it to its maxima.
