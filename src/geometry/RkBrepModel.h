@@ -11,7 +11,8 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "tessellation/prc/RkBaseTessData.h"
 
-class RkBrepConversionOptions;
+class RkConversionParameters;
+using RkBrepConversionOptions = RkConversionParameters;
 class RkBrepExtractParameters;
 class RkBrepData;
 class RkCurve;

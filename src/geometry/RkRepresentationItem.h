@@ -13,7 +13,8 @@
 #include "tessellation/containers/RkAnyTessData.h"
 
 class RkBaseTessData;
-class RkBrepConversionOptions;
+class RkConversionParameters;
+using RkBrepConversionOptions = RkConversionParameters;
 class RkCoordinateSystem;
 class RkCsgBooleanOperand;
 class RkGraphicParameters;

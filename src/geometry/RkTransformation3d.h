@@ -165,6 +165,10 @@ public:
     std::int32_t GetUniformScale(double& value) const noexcept;
     // The signed scale: the third factor negated for a mirror.
     void GetScale(double signedScale[3]) const noexcept;
+    // The B-rep services' names: bit 4 alone (no virtual dispatch), and the
+    // signed scale of GetScale.
+    bool IsMirrored() const noexcept { return (behaviour & kRkTransformMirror) != 0; }
+    void GetScaleVector(double signedScale[3]) const noexcept { GetScale(signedScale); }
     // Take a signed scale; both drop the cached inverse.
     void SetScale(const double signedScale[3]);
     void SetUniformScale(const double& value);

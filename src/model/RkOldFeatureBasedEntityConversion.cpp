@@ -41,10 +41,10 @@ void ForEachFeature(const RkOldFeatureBasedEntity::ParameterList& parameters, Vi
 }
 
 // The options every item conversion of the entity receives: the caller's,
-// with field 22 (approximationMode1) set.
+// with approximationMode1 set.
 RkBrepConversionOptions EntityConversionOptions(const RkBrepConversionOptions& options) {
     RkBrepConversionOptions copy(options);
-    copy.Field22 = 1;
+    copy.approximationMode1 = 1;
     return copy;
 }
 

@@ -185,11 +185,11 @@ void RkPartDefinition::CollectTopologyLinks(RkgArray<RkgCountedPtr<RkMarkupLinke
 
 std::uint32_t RkPartDefinition::ConvertItems() {
     RkBrepConversionOptions options;
-    options.Field7 = options.Field9 = options.Field10 = options.Field11 = 1;
-    options.Field13 = options.Field14 = options.Field18 = 1;
-    options.Field2 = options.Field17 = 0;
-    options.Field6 = options.Field15 = options.Field16 = 0.0;
-    options.Field22 = options.Field23 = 3;
+    options.updateUVDomains = options.createUVCurves = options.rebuildThroughKitIfFlagged = options.forceKitRebuild = 1;
+    options.repairUVCurvesThroughKit = options.computeUVCurves = options.unshareGeometry = 1;
+    options.approximationFlag1 = options.unitizeUVDomains = 0;
+    options.tolerance = options.unitScale = options.targetScale = 0.0;
+    options.approximationMode1 = options.approximationMode2 = 3;
 
     RkgArray<RkgCountedPtr<RkMarkupLinkedItem>> links;
     CollectTopologyLinks(links, true);

@@ -275,3 +275,43 @@ TEST(RkCartesianTransformation3d, BehaviourUpdatesFollowTheHeldPlacementAndFacto
         EXPECT_EQ(transformation.Behaviour(), row.expected);
     }
 }
+
+TEST(RkCartesianTransformation3d, MirrorScaleAndNonUniformTestsReadTheirBits) {
+    const double uneven[3] = {1, 2, 3};
+    const struct {
+        const char* name;
+        RkCartesianTransformation3d transformation;
+        bool mirrored, scaled, nonUniform;
+        double scaleVector[3];
+    } cases[] = {
+        {"identity", RkCartesianTransformation3d(), false, false, false, {1, 1, 1}},
+        {"mirror alone", RkCartesianTransformation3d(RkgAxis2Placement(), true, 1.0), true, false, false, {1, 1, -1}},
+        {"uniform 2", RkCartesianTransformation3d(RkgAxis2Placement(), false, 2.0), false, true, false, {2, 2, 2}},
+        {"uniform 2 mirrored", RkCartesianTransformation3d(RkgAxis2Placement(), true, 2.0), true, true, false,
+         {2, 2, -2}},
+        {"(1, 2, 3)", RkCartesianTransformation3d(RkgAxis2Placement(), uneven, false), false, true, true, {1, 2, 3}},
+        {"(1, 2, 3) mirrored", RkCartesianTransformation3d(RkgAxis2Placement(), uneven, true), true, true, true,
+         {1, 2, -3}},
+        {"turned and moved", Scaled(1, 1, 1, Placement({1, 2, 3}, {0, 1, 0}, {-1, 0, 0})), false, false, false,
+         {1, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        const RkCartesianTransformation3d& t = c.transformation;
+        EXPECT_EQ(t.IsMirrored(), c.mirrored) << c.name;
+        EXPECT_EQ(t.IsMirrored(), t.IsMirror()) << c.name;
+        EXPECT_EQ(t.IsScaled(), c.scaled) << c.name;
+        EXPECT_EQ(t.IsNonUniformScale(), c.nonUniform) << c.name;
+        double vector[3];
+        t.GetScaleVector(vector);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(vector[i], c.scaleVector[i]) << c.name << " factor " << i;
+    }
+    // Flipping the mirror flips the test and the sign of the third factor only.
+    RkCartesianTransformation3d t(RkgAxis2Placement(), uneven, false);
+    t.SetMirror(true);
+    EXPECT_TRUE(t.IsMirrored());
+    double vector[3];
+    t.GetScaleVector(vector);
+    EXPECT_EQ(vector[2], 3.0) << "the matrix is kept, so the signed third factor is too";
+    t.SetMirror(false);
+    EXPECT_FALSE(t.IsMirrored());
+}

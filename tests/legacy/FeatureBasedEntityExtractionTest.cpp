@@ -61,8 +61,8 @@ public:
                           RkgArray<RkgCountedPtr<RkgCountedObjectWithType>>& referenceHolders) override {
         if (log != nullptr) {
             log->converted.push_back(this);
-            log->field22.push_back(options.Field22);
-            log->field4.push_back(options.Field4);
+            log->field22.push_back(options.approximationMode1);
+            log->field4.push_back(options.approximationCount1);
             log->faceReferences.push_back(references.size);
             log->holders.push_back(referenceHolders.size);
         }
@@ -165,7 +165,7 @@ struct ConvertibleEntity {
 TEST_F(FeatureBasedEntityExtraction, ConvertHandsEveryItemTheOptionsWithItsModeAndTheTreesFaceReferences) {
     ConvertibleEntity source;
     RkBrepConversionOptions options;
-    options.Field4 = 77;
+    options.approximationCount1 = 77;
     RkgArray<RkgCountedPtr<RkReferenceOnTopoItem>> callerReferences;
     RkgArray<RkgCountedPtr<RkgCountedObjectWithType>> holders;
     holders.Append(RkgCountedPtr<RkgCountedObjectWithType>(new RkPoint(Point3(0, 0, 0))));
@@ -178,7 +178,7 @@ TEST_F(FeatureBasedEntityExtraction, ConvertHandsEveryItemTheOptionsWithItsModeA
     EXPECT_EQ(source.log.field4, std::vector<std::uint32_t>(4, 77));
     EXPECT_EQ(source.log.faceReferences, std::vector<std::uint32_t>(4, 1)) << "the tree's one face reference";
     EXPECT_EQ(source.log.holders, std::vector<std::uint32_t>(4, 1)) << "the caller's list passed on";
-    EXPECT_EQ(options.Field22, 0u) << "the caller's options are not changed";
+    EXPECT_EQ(options.approximationMode1, 0u) << "the caller's options are not changed";
     // The face reference lives on in its feature, unpinned.
     const RkFeature& feature = *source.entity->FeatureParameters().data[0]->GetFirstFeature();
     EXPECT_EQ(feature.ResultReferences.data[0]->TopologyReference.GetReferenceCount(), 0u);
@@ -215,43 +215,48 @@ TEST_F(FeatureBasedEntityExtraction, ACreatedConversionHasDeepCopiesOfTheTreesAn
     EXPECT_TRUE(source.log.converted.empty());
 }
 
-TEST(BrepConversionOptions, ACopyCopiesEveryField) {
+TEST(BrepConversionOptions, ACopyCopiesEveryFieldAndSharesTheTables) {
+    const RkgArray<std::uint8_t> table1, table2, table3;
     RkBrepConversionOptions options;
-    options.Field1 = 1;
-    options.Field2 = 2;
-    options.Field3 = 3;
-    options.Field4 = 4;
-    options.Field5 = 5;
-    options.Field6 = 6.5;
-    options.Field7 = 7;
-    options.Field8 = 8;
-    options.Field9 = 9;
-    options.Field10 = 10;
-    options.Field11 = 11;
-    options.Field12 = 12;
-    options.Field13 = 13;
-    options.Field14 = 14;
-    options.Field15 = 15.5;
-    options.Field16 = 16.5;
-    options.Field17 = 17;
-    options.Field18 = 18;
-    options.Field19 = 19ull << 40;
-    options.Field20 = 20ull << 40;
-    options.Field21 = 21ull << 40;
-    options.Field22 = 22;
-    options.Field23 = 23;
-    options.Field24 = 24;
+    options.continueOnKitFailure = 1;
+    options.approximationFlag1 = 2;
+    options.approximationFlag2 = 3;
+    options.approximationCount1 = 4;
+    options.approximationCount2 = 5;
+    options.tolerance = 6.5;
+    options.updateUVDomains = 7;
+    options.continueOnConversionError = 8;
+    options.createUVCurves = 9;
+    options.rebuildThroughKitIfFlagged = 10;
+    options.forceKitRebuild = 11;
+    options.reserved = 12;
+    options.repairUVCurvesThroughKit = 13;
+    options.computeUVCurves = 14;
+    options.unitScale = 15.5;
+    options.targetScale = 16.5;
+    options.unitizeUVDomains = 17;
+    options.unshareGeometry = 18;
+    options.typeTable1 = &table1;
+    options.typeTable2 = &table2;
+    options.typeTable3 = &table3;
+    options.approximationMode1 = 22;
+    options.approximationMode2 = 23;
+    options.forceParametrisation = 24;
     const RkBrepConversionOptions copy(options);
     const std::vector<double> fields = {
-        double(copy.Field1),  double(copy.Field2),  double(copy.Field3),  double(copy.Field4),
-        double(copy.Field5),  copy.Field6,          double(copy.Field7),  double(copy.Field8),
-        double(copy.Field9),  double(copy.Field10), double(copy.Field11), double(copy.Field12),
-        double(copy.Field13), double(copy.Field14), copy.Field15,         copy.Field16,
-        double(copy.Field17), double(copy.Field18), double(copy.Field19 >> 40), double(copy.Field20 >> 40),
-        double(copy.Field21 >> 40), double(copy.Field22), double(copy.Field23), double(copy.Field24)};
-    const std::vector<double> expected = {1, 2,  3,  4,  5,  6.5, 7,  8,  9,  10, 11, 12,
-                                          13, 14, 15.5, 16.5, 17, 18, 19, 20, 21, 22, 23, 24};
+        double(copy.continueOnKitFailure), double(copy.approximationFlag1), double(copy.approximationFlag2),
+        double(copy.approximationCount1), double(copy.approximationCount2), copy.tolerance,
+        double(copy.updateUVDomains), double(copy.continueOnConversionError), double(copy.createUVCurves),
+        double(copy.rebuildThroughKitIfFlagged), double(copy.forceKitRebuild), double(copy.reserved),
+        double(copy.repairUVCurvesThroughKit), double(copy.computeUVCurves), copy.unitScale, copy.targetScale,
+        double(copy.unitizeUVDomains), double(copy.unshareGeometry), double(copy.approximationMode1),
+        double(copy.approximationMode2), double(copy.forceParametrisation)};
+    const std::vector<double> expected = {1, 2, 3, 4, 5, 6.5, 7, 8, 9, 10, 11, 12, 13, 14, 15.5, 16.5, 17, 18, 22, 23, 24};
     EXPECT_EQ(fields, expected);
+    // The tables are the caller's: copied as pointers, not duplicated.
+    EXPECT_EQ(copy.typeTable1, &table1);
+    EXPECT_EQ(copy.typeTable2, &table2);
+    EXPECT_EQ(copy.typeTable3, &table3);
 }
 
 }  // namespace

@@ -109,9 +109,9 @@ TEST(RkPartDefinition, RemovingAResultItemDropsTheFeatureBasedEntitiesThatListIt
 
 TEST(RkPartDefinition, ConversionRequestReachesEveryItemWithTheConversionSettings) {
     const RkBrepConversionOptions defaults;
-    EXPECT_EQ(defaults.Field4, 3u);
-    EXPECT_EQ(defaults.Field5, 16u);
-    EXPECT_EQ(defaults.Field15, 1.0);
+    EXPECT_EQ(defaults.approximationCount1, 3u);
+    EXPECT_EQ(defaults.approximationCount2, 16u);
+    EXPECT_EQ(defaults.unitScale, 1.0);
 
     ResetProbes();
     RkPartDefinition part;
@@ -126,20 +126,20 @@ TEST(RkPartDefinition, ConversionRequestReachesEveryItemWithTheConversionSetting
     EXPECT_EQ(part.ProcessAfterRead(parameters), 0u);
     EXPECT_EQ(Probes().conversions, 2);
     const RkBrepConversionOptions& seen = Probes().lastOptions;
-    for (const std::uint8_t on : {seen.Field7, seen.Field9, seen.Field10, seen.Field11, seen.Field13, seen.Field14,
-                                  seen.Field18}) {
+    for (const std::uint8_t on : {seen.updateUVDomains, seen.createUVCurves, seen.rebuildThroughKitIfFlagged, seen.forceKitRebuild, seen.repairUVCurvesThroughKit, seen.computeUVCurves,
+                                  seen.unshareGeometry}) {
         EXPECT_EQ(on, 1);
     }
-    EXPECT_EQ(seen.Field2, 0);
-    EXPECT_EQ(seen.Field17, 0);
-    EXPECT_EQ(seen.Field8, 0);
-    EXPECT_EQ(seen.Field12, 0);
-    EXPECT_EQ(seen.Field6, 0.0);
-    EXPECT_EQ(seen.Field15, 0.0);
-    EXPECT_EQ(seen.Field16, 0.0);
-    EXPECT_EQ(seen.Field22, 3);
-    EXPECT_EQ(seen.Field23, 3);
-    EXPECT_EQ(seen.Field4, 3u);
+    EXPECT_EQ(seen.approximationFlag1, 0);
+    EXPECT_EQ(seen.unitizeUVDomains, 0);
+    EXPECT_EQ(seen.continueOnConversionError, 0);
+    EXPECT_EQ(seen.reserved, 0);
+    EXPECT_EQ(seen.tolerance, 0.0);
+    EXPECT_EQ(seen.unitScale, 0.0);
+    EXPECT_EQ(seen.targetScale, 0.0);
+    EXPECT_EQ(seen.approximationMode1, 3);
+    EXPECT_EQ(seen.approximationMode2, 3);
+    EXPECT_EQ(seen.approximationCount1, 3u);
     EXPECT_EQ(part.GetTessellation(), nullptr) << "switch off: no tessellation";
 }
 

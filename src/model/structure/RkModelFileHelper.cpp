@@ -335,10 +335,10 @@ void FilterPartItems(RkPartDefinitionRecord& record, RkPartDefinition& part) {
 
 RkBrepConversionOptions ConversionRequestOptions() {
     RkBrepConversionOptions options;
-    options.Field7 = options.Field9 = options.Field10 = options.Field11 = 1;
-    options.Field13 = options.Field14 = options.Field18 = 1;
-    options.Field2 = options.Field17 = 0;
-    options.Field6 = options.Field15 = options.Field16 = 0.0;
+    options.updateUVDomains = options.createUVCurves = options.rebuildThroughKitIfFlagged = options.forceKitRebuild = 1;
+    options.repairUVCurvesThroughKit = options.computeUVCurves = options.unshareGeometry = 1;
+    options.approximationFlag1 = options.unitizeUVDomains = 0;
+    options.tolerance = options.unitScale = options.targetScale = 0.0;
     return options;
 }
 

@@ -45,6 +45,8 @@ public:
     // Count 0 first. Whole: the pointee's records. One face: its record and
     // count 1 while the pointee has that face, else null.
     const RkAnySolidFaceTessData* GetFaceRecords(std::uint32_t& count) const;
+    // The face maps' name for the records the pointer designates.
+    const RkAnySolidFaceTessData* GetSolidFaceTessDatas(std::uint32_t& count) const { return GetFaceRecords(count); }
     // 0 without pointee, 1 for one face, else the pointee's count.
     std::uint32_t GetNumberOfFaces() const;
     // The pointee's answer for the whole; false for one face or without
