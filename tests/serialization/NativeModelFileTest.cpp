@@ -925,19 +925,32 @@ TEST(NativeModelFileLists, SonsMustBeListedAndWrittenFirst) {
 }
 
 TEST(NativeModelFileLists, ReferenceDefinitionsWithoutARealOneAreLeftOut) {
-    const DefinitionPtr plain = Definition(u"plain");
-    const DefinitionPtr reference = Definition(u"reference");
-    reference->Status().flags = 2;
+    // Only value 2 marks a reference definition: the other bits keep a
+    // definition in the list, in its order.
+    struct Row {
+        std::uint32_t flags;
+        bool kept;
+    };
+    const Row rows[] = {{0, true}, {2, false}, {1, true}, {4, true}, {2 | 4, false}, {1 | 8 | 16, true}, {2 | 16, false}};
     RkProductDefinitionList list;
-    list.Append(plain);
-    list.Append(reference);
+    std::vector<const RkProductDefinition*> expected;
+    for (const Row& row : rows) {
+        const DefinitionPtr definition = Definition(u"d");
+        definition->Status().flags = row.flags;
+        list.Append(definition);
+        if (row.kept) {
+            expected.push_back(definition.GetPointer());
+        }
+    }
     SubFileTable table;
     RkSerializationFileInfo info;
     info.LegacySubFileTable = &table;
     RkProductDefinitionList out;
     EXPECT_EQ(FilterExternalProductDefinitions(info, list, out), 0u);
-    ASSERT_EQ(out.size, 1u);
-    EXPECT_EQ(out.data[0].GetPointer(), plain.GetPointer());
+    ASSERT_EQ(out.size, expected.size());
+    for (std::uint32_t i = 0; i < out.size; ++i) {
+        EXPECT_EQ(out.data[i].GetPointer(), expected[i]) << i;
+    }
     RkSerializationWriteContext context(5000);
     EXPECT_EQ(PrepareModelForSerialize(context, nullptr), 0xFFFFFFFFu);
 }
