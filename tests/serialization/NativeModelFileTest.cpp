@@ -25,6 +25,8 @@
 #include "model/RkProductRelationship.h"
 #include "legacy/RkOldSolidModel.h"
 #include "legacy/brep/RkOldPureBrep.h"
+#include "geometry/RkBrepModel.h"
+#include "topology/RkClientBrepData.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "model/options/RkReadPrcParameters.h"
 #include "model/structure/RkModelFileServer.h"
@@ -1237,5 +1239,26 @@ TEST_F(NativeModelFileTest, TheServingSidesTreeFormCarriesPartsAndDelaysEachBrep
     EXPECT_EQ(delayed.status, 0u);
     EXPECT_NE(std::string(delayed.bytes.begin(), delayed.bytes.begin() + 3), "PRC");
     EXPECT_EQ(serverOfSolids.DelayedItems().size, 2u);
+
+    // Read back, each body is a client body standing for its delayed entry,
+    // in the order the server recorded them.
+    NativeRead delayedReader(delayed.bytes, 8227, false);
+    ASSERT_EQ(delayedReader.Read(), 1u);
+    EXPECT_EQ(delayedReader.Status(), 0u);
+    ASSERT_EQ(delayedReader.model->ProductOccurences().size, 1u);
+    const RkPartDefinition* readPart = delayedReader.model->ProductOccurences().data[0]->GetPartDefinition();
+    ASSERT_NE(readPart, nullptr);
+    ASSERT_EQ(readPart->RepresentationItems().size, 2u);
+    ASSERT_EQ(delayedReader.context.DelayedItems.size, 2u);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const auto* const model = dynamic_cast<const RkBrepModel*>(readPart->RepresentationItems().data[i].GetPointer());
+        ASSERT_NE(model, nullptr) << i;
+        const auto* const client = dynamic_cast<const RkClientBrepData*>(model->GetBrepData());
+        ASSERT_NE(client, nullptr) << i;
+        EXPECT_EQ(client->GetClientIndex(), static_cast<std::int32_t>(i));
+        EXPECT_EQ(delayedReader.context.DelayedItems.data[i].Item, client) << i;
+        EXPECT_EQ(client->GetDescribedFaceCount(), 6u) << i;
+    }
+    SaveSeed("server-delayed-breps", 8227, false, delayed.bytes);
     solids->ClearProductOccurences();
 }
