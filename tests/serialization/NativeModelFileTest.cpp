@@ -569,6 +569,54 @@ TEST_F(NativeModelFileTest, FlatFormsRoundTripAndWriteTheSameBytesAgain) {
     }
 }
 
+TEST_F(NativeModelFileTest, AFilterNamingADefinitionReadsBackItOrNothingNeverAnotherEntity) {
+    // Below 6131 the reader records definitions, so a filter can name one;
+    // from 6131 it records none, and the reference is left out rather than
+    // standing for whatever the reader recorded next.
+    struct Row {
+        std::uint32_t version;
+        bool definitionNamed;
+    };
+    for (const Row row : {Row{3336, true}, Row{6130, true}, Row{6131, false}, Row{6299, false}}) {
+        SCOPED_TRACE(row.version);
+        RkgCountedPtr<RkModelFile> model = FilledModel();
+        RkgCountedPtr<RkFilter> filter(new RkFilter());
+        filter->SetName(u"mixed");
+        const RkgCountedPtr<RkPRCAllBase> definition(model->ProductDefinitions().data[1].GetPointer());
+        const RkgCountedPtr<RkPRCAllBase> item(
+            model->ProductDefinitions().data[2]->RepresentationItems().data[0].GetPointer());
+        filter->AddEntity(&definition);
+        filter->AddEntity(&item);
+        model->AddFilter(filter);
+        NativeWrite write(row.version);
+        const Written written = write.Write(*model);
+        ASSERT_EQ(written.status, 0u);
+
+        NativeRead reader(written.bytes, row.version);
+        reader.stream.NoStructureBuild = 1;
+        ASSERT_EQ(reader.Read(), 1u);
+        ASSERT_EQ(reader.Status(), 0u);
+        RkModelFile& back = *reader.model;
+        const RkModelFile::DefinitionList& list = back.ProductDefinitions();
+        ASSERT_EQ(list.size, 3u);
+        ASSERT_EQ(back.Filters().size, 3u);
+        const RkEntityFilterItem& named = back.Filters().data[2]->entityItem;
+        std::vector<const RkPRCAllBase*> targets;
+        for (std::uint32_t i = 0; i < named.entities.size; ++i) {
+            targets.push_back(named.entities.data[i]->GetReferencedEntity());
+        }
+        const RkPRCAllBase* const readItem = list.data[2]->RepresentationItems().data[0].GetPointer();
+        const std::vector<const RkPRCAllBase*> expected =
+            row.definitionNamed ? std::vector<const RkPRCAllBase*>{list.data[1].GetPointer(), readItem}
+                                : std::vector<const RkPRCAllBase*>{readItem};
+        EXPECT_EQ(targets, expected);
+        // The other filters still name their own items.
+        EXPECT_EQ(FilterTarget(back, 0), list.data[1]->RepresentationItems().data[0].GetPointer());
+        EXPECT_EQ(FilterTarget(back, 1), readItem);
+        Unlink(*model);
+    }
+}
+
 TEST_F(NativeModelFileTest, BelowVersion6131TheReadBuildsTheTreeUnlessAskedNotTo) {
     RkgCountedPtr<RkModelFile> model = FilledModel();
     NativeWrite write(6130);
