@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "geometry/RkCoordinateSystem.h"
+#include "legacy/RkImportedSolid.h"
+#include "legacy/RkOldCsgSolid.h"
+#include "legacy/csg/RkBooleanResult.h"
+#include "legacy/csg/RkCsgPrimitives.h"
+#include "markup/RkOldMarkupLinkedItem.h"
 #include "geometry/RkTransformation3d.h"
 #include "model/RkModelFile.h"
 #include "model/RkPartDefinition.h"
@@ -24,6 +29,7 @@
 #include "serialization/core/RkNativeTreeWalks.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/native/product/RkEntityKeyMatching.h"
 #include "serialization/native/product/RkEntityKeyRecords.h"
 #include "support/BenchSession.h"
 
@@ -102,10 +108,12 @@ BENCHMARK(SerializeAndDeserializeChainOfDefinitions)->Unit(benchmark::kMilliseco
 void SerializeAndDeserializeFlatListOfDefinitions(benchmark::State& state) { WriteAndReadDefinitions(state, false); }
 BENCHMARK(SerializeAndDeserializeFlatListOfDefinitions)->Unit(benchmark::kMillisecond);
 
-// 100 assemblies under one root, each placing 99 parts with a scale.
-void DefinitionOrderWithScales(benchmark::State& state) {
-    palvex::bench::EnsureSession();
+// 100 assemblies under one root, each placing 99 parts with a scale; with
+// `imported`, 10 of each assembly's parts (10^3 in all) come in through an
+// imported solid of a legacy CSG solid of the assembly instead of a son.
+RkProductDefinitionList ScaledAssemblies(bool imported) {
     constexpr int kAssemblies = 100;
+    constexpr int kImportedPerAssembly = 10;
     RkProductDefinitionList list;
     const DefinitionPtr root(new RkProductDefinition());
     list.Append(root);
@@ -116,17 +124,43 @@ void DefinitionOrderWithScales(benchmark::State& state) {
         for (int p = 1; p < kDefinitions / kAssemblies; ++p) {
             const DefinitionPtr part(new RkProductDefinition());
             list.Append(part);
-            Use(*assembly, *part, 0.5);
+            if (!imported || p > kImportedPerAssembly) {
+                Use(*assembly, *part, 0.5);
+                continue;
+            }
+            auto* solid = new RkImportedSolid;
+            const RkgCountedPtr<RkProductRelationship> relationship(
+                new RkProductRelationship(RkgCountedPtr<RkStep>(part.GetPointer()), Scaled(3.0), nullptr));
+            SetOldMarkupLinkedItems(*solid, relationship.GetPointer());
+            part->AddFather(RkgCountedPtr<RkStep>(solid));
+            auto* block = new RkBlock;
+            block->XLength = block->YLength = block->ZLength = 10;
+            assembly->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(
+                new RkOldPureCsgSolid(new RkBooleanResult(block, solid, 2))));
         }
     }
+    return list;
+}
+
+void OrderWithScales(benchmark::State& state, bool imported) {
+    palvex::bench::EnsureSession();
+    const RkProductDefinitionList list = ScaledAssemblies(imported);
     for (auto _ : state) {
         RkgArray<std::uint32_t> order;
         RkgArray<double> scales;
-        benchmark::DoNotOptimize(ComputeProductDefinitionOrder(list, order, &scales));
+        if (ComputeProductDefinitionOrder(list, order, &scales) != 0) {
+            state.SkipWithError("the definitions could not be ordered");
+            break;
+        }
     }
     state.counters["definitions"] = static_cast<double>(list.size);
 }
+
+void DefinitionOrderWithScales(benchmark::State& state) { OrderWithScales(state, false); }
 BENCHMARK(DefinitionOrderWithScales)->Unit(benchmark::kMillisecond);
+
+void DefinitionOrderWithScalesAndImportedSolids(benchmark::State& state) { OrderWithScales(state, true); }
+BENCHMARK(DefinitionOrderWithScalesAndImportedSolids)->Unit(benchmark::kMillisecond);
 
 // A root over 10^4 occurrences sharing 10^3 part definitions.
 void TreeRecordsOfSharedParts(benchmark::State& state) {
@@ -150,17 +184,24 @@ void TreeRecordsOfSharedParts(benchmark::State& state) {
 }
 BENCHMARK(TreeRecordsOfSharedParts)->Unit(benchmark::kMillisecond);
 
-// The key of each of 10^4 items of a definition, at 6000 (keys/s).
-void EntityKeysOfTenThousandItems(benchmark::State& state) {
-    palvex::bench::EnsureSession();
+// 10^4 items of a definition, each with an identifier of its own.
+DefinitionPtr DefinitionOfItems(std::vector<RkRepresentationItem*>& items) {
     const DefinitionPtr definition(new RkProductDefinition());
-    std::vector<RkRepresentationItem*> items;
     for (int i = 0; i < kDefinitions; ++i) {
         const RkgCountedPtr<RkRepresentationItem> item(new RkCoordinateSystem());
         item->SetName(u"item");
+        item->GetSpecificBaseData()->Identifiers().CadPersistentIdentifier = static_cast<std::uint32_t>(i + 1);
         definition->AddRepresentationItem(item);
         items.push_back(item.GetPointer());
     }
+    return definition;
+}
+
+// The key of each of 10^4 items of a definition, at 6000 (keys/s).
+void EntityKeysOfTenThousandItems(benchmark::State& state) {
+    palvex::bench::EnsureSession();
+    std::vector<RkRepresentationItem*> items;
+    const DefinitionPtr definition = DefinitionOfItems(items);
     for (auto _ : state) {
         for (RkRepresentationItem* item : items) {
             RkKeyBytes bytes;
@@ -170,6 +211,26 @@ void EntityKeysOfTenThousandItems(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kDefinitions);
 }
 BENCHMARK(EntityKeysOfTenThousandItems)->Unit(benchmark::kMillisecond);
+
+// The search for the last of 10^4 items by its key, at 6000: every earlier
+// item is compared and refused.
+void FindLastOfTenThousandItemsByKey(benchmark::State& state) {
+    palvex::bench::EnsureSession();
+    std::vector<RkRepresentationItem*> items;
+    const DefinitionPtr definition = DefinitionOfItems(items);
+    RkKeyBytes key;
+    WriteEntityKey(items.back(), 6000, key);
+    for (auto _ : state) {
+        RkPRCAllBase* const found = FindEntityByKey(definition.GetPointer(), 6000, key);
+        if (found != items.back()) {
+            state.SkipWithError("the key did not find its item");
+            break;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * kDefinitions);
+}
+BENCHMARK(FindLastOfTenThousandItemsByKey)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -439,14 +439,20 @@ TEST(EntityKeyMatching, OnlyTheVersionedReaderComparesVersions) {
 }
 
 TEST(EntityKeyMatching, AReferenceDefinitionStandsForItsRealOne) {
-    const RkgCountedPtr<RkProductDefinition> plain = Definition(u"a.x", 1, 0);
-    EXPECT_EQ(FindRealProductDefinition(plain.GetPointer()), plain.GetPointer());
-    const RkgCountedPtr<RkProductDefinition> reference = Definition(u"a.x", 1, 0);
-    reference->Status().flags = kRkReferenceDefinitionFlag;
-    reference->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(Curve(1, 0).GetPointer()));
-    EXPECT_EQ(FindRealProductDefinition(reference.GetPointer()), nullptr);
-    // Other flag bits leave a definition real.
-    reference->Status().flags = 2 | 8;
-    EXPECT_EQ(FindRealProductDefinition(reference.GetPointer()), reference.GetPointer());
+    // The reference flag is value 2; a definition holding only a curve has no
+    // real definition behind it, whatever other bits it carries.
+    struct Row {
+        std::uint32_t flags;
+        bool real;
+    };
+    const Row rows[] = {{0, true}, {2, false}, {2 | 4, false}, {1 | 2 | 8, false}, {1, true}, {4, true}, {1 | 4 | 8 | 16, true}};
+    for (const Row& row : rows) {
+        const RkgCountedPtr<RkProductDefinition> definition = Definition(u"a.x", 1, 0);
+        definition->Status().flags = row.flags;
+        definition->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(Curve(1, 0).GetPointer()));
+        EXPECT_EQ(FindRealProductDefinition(definition.GetPointer()), row.real ? definition.GetPointer() : nullptr)
+            << row.flags;
+    }
+    EXPECT_EQ(kRkReferenceDefinitionFlag, 2u);
     EXPECT_EQ(FindRealProductDefinition(nullptr), nullptr);
 }

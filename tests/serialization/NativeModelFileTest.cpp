@@ -25,6 +25,8 @@
 #include "model/RkProductRelationship.h"
 #include "legacy/RkOldSolidModel.h"
 #include "legacy/brep/RkOldPureBrep.h"
+#include "geometry/RkBrepModel.h"
+#include "topology/RkClientBrepData.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "model/options/RkReadPrcParameters.h"
 #include "model/structure/RkModelFileServer.h"
@@ -567,6 +569,54 @@ TEST_F(NativeModelFileTest, FlatFormsRoundTripAndWriteTheSameBytesAgain) {
     }
 }
 
+TEST_F(NativeModelFileTest, AFilterNamingADefinitionReadsBackItOrNothingNeverAnotherEntity) {
+    // Below 6131 the reader records definitions, so a filter can name one;
+    // from 6131 it records none, and the reference is left out rather than
+    // standing for whatever the reader recorded next.
+    struct Row {
+        std::uint32_t version;
+        bool definitionNamed;
+    };
+    for (const Row row : {Row{3336, true}, Row{6130, true}, Row{6131, false}, Row{6299, false}}) {
+        SCOPED_TRACE(row.version);
+        RkgCountedPtr<RkModelFile> model = FilledModel();
+        RkgCountedPtr<RkFilter> filter(new RkFilter());
+        filter->SetName(u"mixed");
+        const RkgCountedPtr<RkPRCAllBase> definition(model->ProductDefinitions().data[1].GetPointer());
+        const RkgCountedPtr<RkPRCAllBase> item(
+            model->ProductDefinitions().data[2]->RepresentationItems().data[0].GetPointer());
+        filter->AddEntity(&definition);
+        filter->AddEntity(&item);
+        model->AddFilter(filter);
+        NativeWrite write(row.version);
+        const Written written = write.Write(*model);
+        ASSERT_EQ(written.status, 0u);
+
+        NativeRead reader(written.bytes, row.version);
+        reader.stream.NoStructureBuild = 1;
+        ASSERT_EQ(reader.Read(), 1u);
+        ASSERT_EQ(reader.Status(), 0u);
+        RkModelFile& back = *reader.model;
+        const RkModelFile::DefinitionList& list = back.ProductDefinitions();
+        ASSERT_EQ(list.size, 3u);
+        ASSERT_EQ(back.Filters().size, 3u);
+        const RkEntityFilterItem& named = back.Filters().data[2]->entityItem;
+        std::vector<const RkPRCAllBase*> targets;
+        for (std::uint32_t i = 0; i < named.entities.size; ++i) {
+            targets.push_back(named.entities.data[i]->GetReferencedEntity());
+        }
+        const RkPRCAllBase* const readItem = list.data[2]->RepresentationItems().data[0].GetPointer();
+        const std::vector<const RkPRCAllBase*> expected =
+            row.definitionNamed ? std::vector<const RkPRCAllBase*>{list.data[1].GetPointer(), readItem}
+                                : std::vector<const RkPRCAllBase*>{readItem};
+        EXPECT_EQ(targets, expected);
+        // The other filters still name their own items.
+        EXPECT_EQ(FilterTarget(back, 0), list.data[1]->RepresentationItems().data[0].GetPointer());
+        EXPECT_EQ(FilterTarget(back, 1), readItem);
+        Unlink(*model);
+    }
+}
+
 TEST_F(NativeModelFileTest, BelowVersion6131TheReadBuildsTheTreeUnlessAskedNotTo) {
     RkgCountedPtr<RkModelFile> model = FilledModel();
     NativeWrite write(6130);
@@ -925,19 +975,32 @@ TEST(NativeModelFileLists, SonsMustBeListedAndWrittenFirst) {
 }
 
 TEST(NativeModelFileLists, ReferenceDefinitionsWithoutARealOneAreLeftOut) {
-    const DefinitionPtr plain = Definition(u"plain");
-    const DefinitionPtr reference = Definition(u"reference");
-    reference->Status().flags = 2;
+    // Only value 2 marks a reference definition: the other bits keep a
+    // definition in the list, in its order.
+    struct Row {
+        std::uint32_t flags;
+        bool kept;
+    };
+    const Row rows[] = {{0, true}, {2, false}, {1, true}, {4, true}, {2 | 4, false}, {1 | 8 | 16, true}, {2 | 16, false}};
     RkProductDefinitionList list;
-    list.Append(plain);
-    list.Append(reference);
+    std::vector<const RkProductDefinition*> expected;
+    for (const Row& row : rows) {
+        const DefinitionPtr definition = Definition(u"d");
+        definition->Status().flags = row.flags;
+        list.Append(definition);
+        if (row.kept) {
+            expected.push_back(definition.GetPointer());
+        }
+    }
     SubFileTable table;
     RkSerializationFileInfo info;
     info.LegacySubFileTable = &table;
     RkProductDefinitionList out;
     EXPECT_EQ(FilterExternalProductDefinitions(info, list, out), 0u);
-    ASSERT_EQ(out.size, 1u);
-    EXPECT_EQ(out.data[0].GetPointer(), plain.GetPointer());
+    ASSERT_EQ(out.size, expected.size());
+    for (std::uint32_t i = 0; i < out.size; ++i) {
+        EXPECT_EQ(out.data[i].GetPointer(), expected[i]) << i;
+    }
     RkSerializationWriteContext context(5000);
     EXPECT_EQ(PrepareModelForSerialize(context, nullptr), 0xFFFFFFFFu);
 }
@@ -1224,5 +1287,26 @@ TEST_F(NativeModelFileTest, TheServingSidesTreeFormCarriesPartsAndDelaysEachBrep
     EXPECT_EQ(delayed.status, 0u);
     EXPECT_NE(std::string(delayed.bytes.begin(), delayed.bytes.begin() + 3), "PRC");
     EXPECT_EQ(serverOfSolids.DelayedItems().size, 2u);
+
+    // Read back, each body is a client body standing for its delayed entry,
+    // in the order the server recorded them.
+    NativeRead delayedReader(delayed.bytes, 8227, false);
+    ASSERT_EQ(delayedReader.Read(), 1u);
+    EXPECT_EQ(delayedReader.Status(), 0u);
+    ASSERT_EQ(delayedReader.model->ProductOccurences().size, 1u);
+    const RkPartDefinition* readPart = delayedReader.model->ProductOccurences().data[0]->GetPartDefinition();
+    ASSERT_NE(readPart, nullptr);
+    ASSERT_EQ(readPart->RepresentationItems().size, 2u);
+    ASSERT_EQ(delayedReader.context.DelayedItems.size, 2u);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const auto* const model = dynamic_cast<const RkBrepModel*>(readPart->RepresentationItems().data[i].GetPointer());
+        ASSERT_NE(model, nullptr) << i;
+        const auto* const client = dynamic_cast<const RkClientBrepData*>(model->GetBrepData());
+        ASSERT_NE(client, nullptr) << i;
+        EXPECT_EQ(client->GetClientIndex(), static_cast<std::int32_t>(i));
+        EXPECT_EQ(delayedReader.context.DelayedItems.data[i].Item, client) << i;
+        EXPECT_EQ(client->GetDescribedFaceCount(), 6u) << i;
+    }
+    SaveSeed("server-delayed-breps", 8227, false, delayed.bytes);
     solids->ClearProductOccurences();
 }

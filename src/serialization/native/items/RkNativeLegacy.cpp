@@ -16,7 +16,11 @@
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/RkContextSerializationHelper.h"
+#include "serialization/core/RkTopoContextRecord.h"
+#include "serialization/core/RkTopoItemTable.h"
 #include "serialization/core/TopoContextTables.h"
+#include "topology/RkClientBrepData.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"
@@ -32,6 +36,8 @@ constexpr std::uint32_t kTableReferenceVersion = palvex::detail::kWrittenOnceVer
 // From this version a legacy B-rep carries its face count, a surface its
 // face kinds, and a context may be copied from its swap file.
 constexpr std::uint32_t kFaceListVersion = 5272;
+// From this version the current context is the geometry's record.
+constexpr std::uint32_t kCurrentFormVersion = 6300;
 constexpr std::uint32_t kNoIndex = 0xFFFFFFFF;
 constexpr std::uint32_t kAllFaces = 0xFFFFFFFF;
 // A face count read for data whose context stays on disk cannot be checked
@@ -156,13 +162,73 @@ struct PureBrepRead {
     double scale = 1.0;
 };
 
+// The current context of a read, for as long as the scope lives: below 6300
+// a table over it made current without entering the table list (whose
+// indices the stream names), from 6300 a context record of the geometry.
+class OwnCurrentContext {
+public:
+    OwnCurrentContext(RkDeserialization& stream, RkTopoContext* context)
+        : stream(stream), table(0, context, nullptr, nullptr, 2), record(RkTopoContextRecord::kRead, context) {
+        RkDeserializationContext* const read = stream.GetReadContext();
+        if (read == nullptr) {
+            return;
+        }
+        if (stream.GetVersion() < kCurrentFormVersion) {
+            read->TopoContexts().SetCurrentTopoContext(&table);
+        } else {
+            saved = read->GeometryReferences().GetCurrentRecord();
+            read->GeometryReferences().SetCurrentRecord(&record);
+        }
+    }
+    ~OwnCurrentContext() {
+        RkDeserializationContext* const read = stream.GetReadContext();
+        if (read == nullptr) {
+            return;
+        }
+        if (stream.GetVersion() < kCurrentFormVersion) {
+            read->TopoContexts().SetCurrentTopoContext(nullptr);
+        } else {
+            read->GeometryReferences().SetCurrentRecord(saved);
+        }
+    }
+    OwnCurrentContext(const OwnCurrentContext&) = delete;
+    OwnCurrentContext& operator=(const OwnCurrentContext&) = delete;
+
+private:
+    RkDeserialization& stream;
+    RkTopoItemTable table;
+    RkTopoContextRecord record;
+    RkTopoContextRecord* saved = nullptr;
+};
+
 std::uint32_t ReadInlineData(RkDeserialization& stream, RkgCountedPtr<RkBrepData>& data) {
     const NoCurrentTable aside(ReadTables(stream));
-    RkgCountedPtr<RkTopoItem> item;
-    if (!palvex::detail::ReadTopoItemAmong(stream, {kRkBrepDataType}, item)) {
+    std::uint32_t type = 0;
+    std::uint32_t full = 0;
+    if (stream.ReadTypeId(type) == 0 || type != kRkBrepDataType || stream.ReadBoolean(full) == 0) {
         return Damaged(stream);
     }
-    data = static_cast<RkBrepData*>(item.GetPointer());
+    if (full != 0) {
+        // A full body read here makes a context of its own.
+        const RkgCountedPtr<RkBrepData> body(new RkBrepData);
+        if (body->Deserialize(stream) == 0) {
+            return Damaged(stream);
+        }
+        data = body;
+        return 1;
+    }
+    // A delayed body (the serving side's) stands for a body in no table: it
+    // reads into a context of its own too, which its record needs current.
+    const RkgCountedPtr<RkTopoContext> own(new RkTopoContext(0));
+    const RkgCountedPtr<RkClientBrepData> client(
+        new RkClientBrepData(0, 0, 0, 0, RkClientBrepData::kNoIndex, RkClientBrepData::kNoIndex));
+    {
+        const OwnCurrentContext current(stream, own.GetPointer());
+        if (client->Deserialize(stream) == 0) {
+            return Damaged(stream);
+        }
+    }
+    data = client.GetPointer();
     return 1;
 }
 
@@ -285,7 +351,11 @@ bool IsFaceCountPlausible(std::int32_t count, const RkBrepData& data) {
     if (context != nullptr && !IsEntityInMemory(*context)) {
         return count <= kMostUncheckedFaces;
     }
-    return static_cast<std::uint32_t>(count) <= data.FaceCount();
+    // A delayed body has no faces yet: its record tells how many it stands for.
+    const std::uint32_t faces = data.IsOfType(kRkClientBrepDataType) && data.FaceCount() == 0
+                                    ? static_cast<const RkClientBrepData&>(data).GetDescribedFaceCount()
+                                    : data.FaceCount();
+    return static_cast<std::uint32_t>(count) <= faces;
 }
 
 }  // namespace

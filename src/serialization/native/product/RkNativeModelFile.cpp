@@ -24,6 +24,7 @@
 #include "model/RkModelFile.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "model/options/RkSerializationFileInfo.h"
+#include "model/structure/RkRealProductDefinition.h"
 #include "model/structure/TessellateDefinitionItems.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
@@ -47,8 +48,6 @@ constexpr std::uint32_t kPrcFormVersion = 6300;
 constexpr std::uint32_t kRootCountVersion = 6131;
 constexpr std::uint32_t kIndexedListVersion = 3336;
 constexpr std::uint32_t kExternalTableVersion = 6003;
-// A reference definition stands for another one.
-constexpr std::uint32_t kReferenceFlag = RkProductStatus::kInternalFlag;
 constexpr std::uint32_t kWritePhase = 2;
 constexpr std::uint32_t kReadPhase = 3;
 constexpr std::uint32_t kProgressSteps = 20;
@@ -64,25 +63,6 @@ constexpr ProductStatusRecord kModelStatus{0, -2, 3};
 // The roots that decide the form: below 6131 the reader knows form A only.
 std::uint32_t FormRootCount(RkModelFile& model, std::uint32_t version) {
     return version >= kRootCountVersion ? model.ProductOccurences().size : 0;
-}
-
-// The definition a reference definition stands for: itself without the
-// flag, else the first one without it among its items, depth first.
-RkProductDefinition* RealDefinitionOf(RkProductDefinition* definition, int depth) {
-    if (definition == nullptr || (definition->Status().flags & kReferenceFlag) == 0) {
-        return definition;
-    }
-    if (depth >= 64) {
-        return nullptr;
-    }
-    const RkProductDefinition::ItemList& items = definition->RepresentationItems();
-    for (std::uint32_t i = 0; i < items.size; ++i) {
-        auto* const inner = dynamic_cast<RkProductDefinition*>(items.data[i].GetPointer());
-        if (RkProductDefinition* const real = inner != nullptr ? RealDefinitionOf(inner, depth + 1) : nullptr) {
-            return real;
-        }
-    }
-    return nullptr;
 }
 
 // The order the first-ready loop takes: again and again the first definition
@@ -702,11 +682,16 @@ std::uint32_t FilterExternalProductDefinitions(const RkSerializationFileInfo& in
         if (definition == nullptr) {
             continue;
         }
-        if ((definition->Status().flags & kReferenceFlag) == 0) {
+        if ((definition->Status().flags & kRkReferenceDefinitionFlag) == 0) {
             out.Append(list.data[i]);
             continue;
         }
-        RkProductDefinition* const real = RealDefinitionOf(definition, 0);
+        RkProductDefinition* real = nullptr;
+        try {
+            real = FindRealProductDefinition(definition);
+        } catch (const RkStrongAssertFailed&) {
+            // A reference chain past the walk bound has no real definition to write.
+        }
         if (real != nullptr && !IsExternalProductDefinition(info, real, nullptr)) {
             out.Append(list.data[i]);
         }
