@@ -252,13 +252,19 @@ TopoDS_Face OcctBand(int n, const Handle(Geom_Surface)& surface) {
 struct TrimCase {
     bool cylinder;
     int edges;
+    bool fromSeam = false;  // the band moved to u 0–90, its first edge on the seam
 };
 
 TrimCase CaseOf(const benchmark::State& state) {
-    return {state.range(0) != 0, int(state.range(1))};
+    return {state.range(0) != 0, int(state.range(1)), state.range(0) == 2};
 }
 
 IwBrep* TrimFace(const TrimCase& c) {
+    if (c.fromSeam) {
+        std::vector<IwVector2d> band = Band(c.edges);
+        for (IwVector2d& p : band) p.x -= 10;
+        return BuildFace(MakeCylinderAdapter(), {{0, 90}, {0, 10}}, {band}, kTolerance);
+    }
     if (c.cylinder) return BuildFace(MakeCylinderAdapter(), {{10, 100}, {0, 10}}, {Band(c.edges)}, kTolerance);
     return BuildFace(MakePlane(), {{0, 10}, {0, 10}}, {Polygon(c.edges)}, kTolerance);
 }
@@ -487,7 +493,7 @@ void BM_BRepAlgoAPISection(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CreateTrimCurves)->ArgsProduct({{0, 1}, {4, 40, 400}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateTrimCurves)->ArgsProduct({{0, 1, 2}, {4, 40, 400}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FixAddPCurve)->ArgsProduct({{0, 1}, {4, 40, 400}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClassifyPoint)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FaceClassifier)->Unit(benchmark::kMillisecond);

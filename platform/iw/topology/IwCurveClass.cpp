@@ -119,6 +119,20 @@ std::uint32_t ClassifyMiddle(IwCurveClass& c, std::uint32_t index, IwFace* face,
             return status;
         if (found.GetSize() == 0) return 1001;
         uv = {found[0].parameters[0], found[0].parameters[1]};
+        // A middle beyond the face's domain projects onto its boundary, where
+        // the classifier would call it on the face. It is off the face when
+        // that projection is farther, by more than the ON band, than the
+        // nearest point of the surface past the domain; a point merely lifted
+        // off the surface over the face keeps its projection's class.
+        IwSolutionArray anywhere;
+        if (const std::uint32_t status = surface->GlobalPointSolveExtended(surface->GetUVDomain(), 3, point,
+                                                                           c.GetTolerance(), nullptr, 0, true, anywhere);
+            status != 1000)
+            return status;
+        if (anywhere.GetSize() != 0 && found[0].distance > anywhere[0].distance + c.GetTolerance()) {
+            s.middle = IwCurveClassRecord{IW_CC_OUT, nullptr, 0.0, 0.0};
+            return 1000;
+        }
     } else {
         return 1006;
     }

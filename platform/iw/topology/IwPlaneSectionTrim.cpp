@@ -51,29 +51,6 @@ private:
     IwObject* owner;
 };
 
-// Whether the segment's middle lies beyond the face's UV domain: its nearest
-// surface point over the face's domain (where the classifier looks, and
-// where a point beyond the domain lands on the boundary) is farther by more
-// than the tolerance than its nearest point over the surface's whole domain.
-std::uint32_t MiddleBeyondDomain(const IwCurve& curve, const IwCurveClass& classification, std::uint32_t index,
-                                 const IwFace& face, bool& beyond) {
-    beyond = false;
-    const IwSurface& surface = *face.GetSurface();
-    const double tolerance = classification.GetTolerance();
-    IwVector3d middle{};
-    std::uint32_t status = curve.EvaluatePoint(classification.GetSegment(index).interval.GetMid(), middle);
-    if (status != 1000) return status;
-    IwSolutionArray inFace, anywhere;
-    status = surface.GlobalPointSolve(face.GetUVDomain(), 3, middle, tolerance, nullptr, 0, inFace);
-    if (status != 1000) return status;
-    status = surface.GlobalPointSolveExtended(surface.GetUVDomain(), 3, middle, tolerance, nullptr, 0, true, anywhere);
-    if (status != 1000) return status;
-    if (anywhere.GetSize() == 0) return 1000;
-    const double reach = anywhere[0].distance + tolerance;
-    beyond = inFace.GetSize() == 0 || inFace[0].distance > reach;
-    return 1000;
-}
-
 }  // namespace
 
 std::uint32_t IwFace::TrimPlaneSectionCurves(IwFace* face, IwContext* context, const IwPlane& plane,
@@ -224,15 +201,8 @@ std::uint32_t IwFace::TrimPlaneSectionCurves(IwFace* face, IwContext* context, c
                 const bool force = (i > 0 && lengths[i - 1] < tol0) || (i + 1 < count && lengths[i + 1] < tol0) ||
                                    (segment.start.kind == IW_CC_VERTEX && segment.end.kind == IW_CC_UNKNOWN) ||
                                    (segment.start.kind == IW_CC_UNKNOWN && segment.end.kind == IW_CC_VERTEX);
-                bool beyond = false;
-                status = MiddleBeyondDomain(*w, classification, i, *face, beyond);
-                if (status != 1000) return status;
-                if (beyond) {
-                    segment.middle = IwCurveClassRecord{IW_CC_OUT, nullptr, 0.0, 0.0};
-                } else {
-                    status = classification.ClassifySegment(i, 1, force, face, nullptr);
-                    if (status != 1000 && status != 1020) return status;
-                }
+                status = classification.ClassifySegment(i, 1, force, face, nullptr);
+                if (status != 1000 && status != 1020) return status;
             }
             const IwCurveClassSegment& classified = classification.GetSegment(i);
             if (classified.middle.kind == IW_CC_FACE || classified.middle.kind == IW_CC_EDGE) {
