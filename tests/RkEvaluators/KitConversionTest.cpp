@@ -10,6 +10,7 @@
 #include "RkEvaluators/RkEvaluatorsFixtures.h"
 #include "RkEvaluators/bridge/RkIwConversion.h"
 #include "iw/geometry/IwCurve.h"
+#include "iw/rk/IwRkConversions.h"
 #include "iw/topology/IwBrep.h"
 #include "topology/RkLoop.h"
 #include "topology/RkShell.h"
@@ -124,6 +125,37 @@ TEST_F(KitConversionTest, SeamEdgeIsOneKitEdgeWithTwoPairsAndNoMark) {
     for (std::uint32_t u = 0; u < seam->GetEdgeuses().GetSize(); ++u)
         EXPECT_EQ(seam->GetEdgeuses()[u]->GetFace(), brep->GetFaces()[0]);
     EXPECT_EQ(FacesWithAttribute(*brep, 108), 0U);
+}
+
+// Faces without a stored domain on unbounded surfaces take the box of their
+// loops: the side face spans the whole turn and little more than its height,
+// the discs stay near the unit square instead of the planes' whole extent.
+TEST_F(KitConversionTest, UnboundedSurfacesGetTheDomainOfTheirLoops) {
+    SolidFixture cylinder = ClosedCylinder();
+    MarkFirstLoopsOuter(*cylinder.data);
+    const KitBrep brep = Convert(*cylinder.data);
+    ASSERT_NE(brep, nullptr);
+    ASSERT_EQ(brep->GetFaces().GetSize(), 3U);
+    Box2 side;
+    IwExtent2dToBox2(side, brep->GetFaces()[0]->GetUVDomain());
+    EXPECT_NEAR(side.min.x, 0.0, 1e-9);
+    EXPECT_NEAR(side.max.x, 360.0, 1e-9);
+    EXPECT_LE(side.min.y, 0.0);
+    EXPECT_GT(side.min.y, -1.0);
+    EXPECT_GE(side.max.y, 2.0);
+    EXPECT_LT(side.max.y, 3.0);
+    for (std::uint32_t f = 1; f < 3; ++f) {
+        Box2 disc;
+        IwExtent2dToBox2(disc, brep->GetFaces()[f]->GetUVDomain());
+        for (const double low : {disc.min.x, disc.min.y}) {
+            EXPECT_LE(low, -1.0) << "face " << f;
+            EXPECT_GT(low, -2.0) << "face " << f;
+        }
+        for (const double high : {disc.max.x, disc.max.y}) {
+            EXPECT_GE(high, 1.0) << "face " << f;
+            EXPECT_LT(high, 2.0) << "face " << f;
+        }
+    }
 }
 
 TEST_F(KitConversionTest, EdgeOfMoreThanTwoCoedgesMarksEveryFaceOnIt) {

@@ -67,6 +67,68 @@ void ExpectStraightUVCurvesOnTheEdges(RkBrepData& data, double tolerance) {
     EXPECT_EQ(coedges, 24U);
 }
 
+// The side face of ClosedCylinder (radius 1, height 2, angle in degrees
+// along u): each circle's UV curve is the line v = its height over the
+// whole turn, each seam coedge a line u = 0 or u = 360 over the height,
+// and every sample maps onto its 3D edge.
+void ExpectCylinderSideIsoLines(RkBrepData& data) {
+    RkgArray<RkFace*> faces;
+    ASSERT_EQ(data.GetFaces(faces, nullptr), 0);
+    ASSERT_EQ(faces.size, 3U);
+    const RkFace* side = nullptr;
+    for (std::uint32_t f = 0; f < faces.size; ++f) {
+        if (faces.data[f]->Loops().size == 1 && faces.data[f]->Loops().data[0]->CoEdges().size == 4) side = faces.data[f];
+    }
+    ASSERT_NE(side, nullptr);
+    const RkLoop& loop = *side->Loops().data[0];
+    int circles[2] = {0, 0};
+    int seams[2] = {0, 0};
+    for (std::uint32_t c = 0; c < loop.CoEdges().size; ++c) {
+        const RkCoEdge& coedge = *loop.CoEdges().data[c];
+        const RkgCurve* uv = coedge.CurveUV().GetPointer();
+        ASSERT_NE(uv, nullptr) << "coedge " << c;
+        Point3 a, b;
+        ASSERT_EQ(coedge.GetEdgeCurveEndPoints(a, b), 0);
+        const bool seam = std::fabs(a.z - b.z) > 1.0;
+        const Interval range = uv->GetInterval();
+        double lowU = 1e300, highU = -1e300, lowV = 1e300, highV = -1e300;
+        for (int k = 0; k <= 8; ++k) {
+            Point3 q;
+            ASSERT_EQ(uv->EvaluatePoint(range.min + (range.max - range.min) * k / 8, nullptr, 0, q), 0);
+            lowU = std::fmin(lowU, q.x);
+            highU = std::fmax(highU, q.x);
+            lowV = std::fmin(lowV, q.y);
+            highV = std::fmax(highV, q.y);
+            Point3 onSurface;
+            ASSERT_EQ(side->Surface()->Evaluate(Point2(q.x, q.y), 0, nullptr, 0, &onSurface), 0);
+            if (seam) {
+                EXPECT_NEAR(onSurface.x, 1.0, 1e-6) << "coedge " << c;
+                EXPECT_NEAR(onSurface.y, 0.0, 1e-6) << "coedge " << c;
+            } else {
+                EXPECT_NEAR(std::hypot(onSurface.x, onSurface.y), 1.0, 1e-6) << "coedge " << c;
+                EXPECT_NEAR(onSurface.z, a.z, 1e-6) << "coedge " << c;
+            }
+        }
+        if (seam) {
+            EXPECT_NEAR(highU - lowU, 0.0, 1e-6) << "coedge " << c;
+            EXPECT_NEAR(lowV, 0.0, 1e-6) << "coedge " << c;
+            EXPECT_NEAR(highV, 2.0, 1e-6) << "coedge " << c;
+            if (std::fabs(lowU) < 1e-6) ++seams[0];
+            if (std::fabs(lowU - 360.0) < 1e-6) ++seams[1];
+        } else {
+            EXPECT_NEAR(highV - lowV, 0.0, 1e-6) << "coedge " << c;
+            EXPECT_NEAR(lowV, a.z, 1e-6) << "coedge " << c;
+            EXPECT_NEAR(lowU, 0.0, 1e-6) << "coedge " << c;
+            EXPECT_NEAR(highU, 360.0, 1e-6) << "coedge " << c;
+            ++circles[a.z > 1.0 ? 1 : 0];
+        }
+    }
+    EXPECT_EQ(circles[0], 1);
+    EXPECT_EQ(circles[1], 1);
+    EXPECT_EQ(seams[0], 1);
+    EXPECT_EQ(seams[1], 1);
+}
+
 TEST_F(KitRecreationTest, CubeWithThreeDCurvesOnlyGetsStraightUVCurves) {
     SolidFixture cube = UnitCube();
     MarkFirstLoopsOuter(*cube.data);
@@ -82,6 +144,23 @@ TEST_F(KitRecreationTest, BrepDataComputeUVCurvesGoesThroughTheKit) {
     ASSERT_EQ(cube.data->ComputeUVCurves(0), 0);
     EXPECT_TRUE(cube.data->HasUVCurves());
     ExpectStraightUVCurvesOnTheEdges(*cube.data, 1e-6);
+}
+
+TEST_F(KitRecreationTest, CylinderWithThreeDCurvesOnlyGetsIsoLinesOnItsSide) {
+    SolidFixture cylinder = ClosedCylinder();
+    MarkFirstLoopsOuter(*cylinder.data);
+    ASSERT_FALSE(cylinder.data->HasUVCurves());
+    ASSERT_EQ(ComputeUVTrimCurves(cylinder.data.GetPointer(), 0), 0);
+    EXPECT_TRUE(cylinder.data->HasUVCurves());
+    ExpectCylinderSideIsoLines(*cylinder.data);
+}
+
+TEST_F(KitRecreationTest, BrepDataComputeUVCurvesOnTheCylinderGoesThroughTheKit) {
+    SolidFixture cylinder = ClosedCylinder();
+    MarkFirstLoopsOuter(*cylinder.data);
+    ASSERT_EQ(cylinder.data->ComputeUVCurves(0), 0);
+    EXPECT_TRUE(cylinder.data->HasUVCurves());
+    ExpectCylinderSideIsoLines(*cylinder.data);
 }
 
 TEST_F(KitRecreationTest, DataWithoutContextIsRefused) {

@@ -9,12 +9,22 @@
 #include "iw/rk/IwRkSurfaceConversions.h"
 #include "iw/topology/IwBrepBuilder.h"
 #include "rkgeom/core/RkgCountedPtr.h"
+#include "rkgeom/curves/RkgGeometry.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
 #include "topology/RkShell.h"
 #include "topology/RkTopoContext.h"
 #include "topology/RkVertex.h"
+
+namespace {
+
+bool IsUnbounded(const Box2& domain) {
+    return domain.min.x <= -RkgUnboundedValue || domain.max.x >= RkgUnboundedValue ||
+           domain.min.y <= -RkgUnboundedValue || domain.max.y >= RkgUnboundedValue;
+}
+
+}  // namespace
 
 std::int32_t ConvertFaceToIw(RkIwConversionState& state, RkFace* face, std::int8_t orientation,
                              IwBrepBuilder& builder) {
@@ -49,6 +59,13 @@ std::int32_t ConvertFaceToIw(RkIwConversionState& state, RkFace* face, std::int8
     if (converted != 0) return converted;
     Box2 domain;
     face->GetUVDomain(domain);
+    // A face without a stored domain on a surface unbounded in some
+    // direction (a cylinder along its axis) takes the box its loops occupy:
+    // the kit cannot lay trim curves across an unbounded face domain.
+    if (face->IsUVDomainDefault() && state.context != nullptr && face->Loops().size != 0 && IsUnbounded(domain)) {
+        Box2 occupied;
+        if (face->ComputeUVDomain(*state.context, false, occupied) == 0) domain = occupied;
+    }
     IwExtent2d kitDomain;
     Box2ToIwExtent2d(kitDomain, domain);
     const std::uint32_t placed = builder.SetFaceSurface(surface, kitDomain);
