@@ -14,6 +14,7 @@
 #include "iw/geometry/IwSurface.h"
 #include "iw/topology/IwCurveClass.h"
 #include "iw/topology/IwTopology.h"
+#include "iw/topology/IwSurfaceOwnerScope.h"
 
 namespace {
 
@@ -34,22 +35,6 @@ struct CurveDestroyer {
     void operator()(IwCurve* curve) const noexcept { curve->Destroy(1); }
 };
 using OwnedCurve = std::unique_ptr<IwCurve, CurveDestroyer>;
-
-// The surface answers as an unowned surface during the checks of a
-// crossing; its owner comes back on every exit.
-class OwnerCleared {
-public:
-    explicit OwnerCleared(IwSurface& surface) noexcept : surface(surface), owner(surface.GetOwner()) {
-        surface.SetOwner(nullptr);
-    }
-    ~OwnerCleared() { surface.SetOwner(owner); }
-    OwnerCleared(const OwnerCleared&) = delete;
-    OwnerCleared& operator=(const OwnerCleared&) = delete;
-
-private:
-    IwSurface& surface;
-    IwObject* owner;
-};
 
 }  // namespace
 
@@ -145,7 +130,7 @@ std::uint32_t IwFace::TrimPlaneSectionCurves(IwFace* face, IwContext* context, c
             for (std::uint32_t k = 0; k < solutions.GetSize(); ++k) {
                 const IwSolution& s = solutions[k];
                 if (s.distance > tolE) {
-                    OwnerCleared unowned(*surface);
+                    IwSurfaceOwnerScope unowned(*surface);
                     IwSolutionArray onSurface;
                     status = surface->GlobalPointSolveExtended(surface->GetUVDomain(), 3, x.point, tolE, nullptr, 1,
                                                                true, onSurface);

@@ -14,28 +14,12 @@
 #include "iw/geometry/IwSurface.h"
 #include "iw/topology/IwBrep.h"
 #include "iw/topology/IwTopology.h"
+#include "iw/topology/IwSurfaceOwnerScope.h"
 
 namespace {
 
 constexpr double kAnisotropy = 10.0;
 constexpr double kContainment = 1e-12;
-
-// The surface works unowned while the trim curves are made (a drop onto an
-// owned surface would answer for its owner); the link comes back on every
-// exit.
-class OwnerCleared {
-public:
-    explicit OwnerCleared(IwSurface& surface) noexcept : surface(surface), owner(surface.GetOwner()) {
-        surface.SetOwner(nullptr);
-    }
-    ~OwnerCleared() { surface.SetOwner(owner); }
-    OwnerCleared(const OwnerCleared&) = delete;
-    OwnerCleared& operator=(const OwnerCleared&) = delete;
-
-private:
-    IwSurface& surface;
-    IwObject* owner;
-};
 
 bool Within(const IwExtent1d& inner, const IwExtent1d& outer) noexcept {
     const double slack = kContainment * (1.0 + std::fabs(inner.min) + std::fabs(inner.max));
@@ -94,7 +78,7 @@ std::uint32_t IwFace::CreateTrimCurves(std::uint32_t updateTolerances, const voi
     std::uint32_t count = 0;
     bool created = false;
     {
-        OwnerCleared unowned(*surface);
+        IwSurfaceOwnerScope unowned(*surface);
         for (const std::vector<IwEdgeuse*>& uses : loopUses) {
             for (IwEdgeuse* use : uses) {
                 ++count;
