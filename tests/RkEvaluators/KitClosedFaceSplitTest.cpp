@@ -21,7 +21,7 @@
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "support/KitBridgeBuilders.h"
-#include "support/KitInspector.h"
+#include "support/KitCensus.h"
 #include "iw/IwTopologyFixtures.h"
 
 namespace rkeval {

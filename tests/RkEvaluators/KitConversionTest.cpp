@@ -15,7 +15,7 @@
 #include "topology/RkLoop.h"
 #include "topology/RkShell.h"
 #include "topology/RkVertex.h"
-#include "support/KitInspector.h"
+#include "support/KitCensus.h"
 #include "support/KitBridgeBuilders.h"
 
 namespace rkeval {
