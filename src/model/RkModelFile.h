@@ -199,6 +199,8 @@ public:
     RkModellerInformation* GetModellerInformation() const noexcept { return modellerInformation.Get(); }
     // The information adopted (a shared one copied); nothing else changes.
     void AdoptModellerInformation(RkModellerInformation* information) { modellerInformation = information; }
+    // The holder itself, for those that stand for this model file.
+    RkgOwnedPtr<RkModellerInformation>& ModellerInformationHolder() noexcept { return modellerInformation; }
     RkProductInformationGeneric& ProductInformation() noexcept { return productInformation; }
     const RkProductInformationGeneric& ProductInformation() const noexcept { return productInformation; }
 

@@ -15,10 +15,12 @@ bool IsPending(const RkDelayedItem& delayed) {
 
 }  // namespace
 
-RkModelFileServer::RkModelFileServer(RkModelFile* modelFile)
-    : modelFile(modelFile),
-      readContext(std::make_unique<RkDeserializationContext>()),
-      writeContext(std::make_unique<RkSerializationWriteContext>()) {}
+RkModelFileServer::RkModelFileServer() : RkModelFileServer(nullptr) {}
+
+RkModelFileServer::RkModelFileServer(RkModelFile* servedModelFile)
+    : servedModelFile(servedModelFile),
+      writeContext(std::make_unique<RkSerializationWriteContext>()),
+      readContext(std::make_unique<RkDeserializationContext>()) {}
 
 RkModelFileServer::~RkModelFileServer() = default;
 

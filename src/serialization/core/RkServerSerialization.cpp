@@ -6,7 +6,11 @@ namespace {
 
 // The bound object is not counted: the server keeps the model file alive.
 RkgCountedObjectWithType* ModelFileOf(const RkModelFileServer* server) {
-    return server != nullptr ? server->GetModelFile().GetPointer() : nullptr;
+    if (server == nullptr) {
+        return nullptr;
+    }
+    RkgCountedPtr<RkModelFile> served;
+    return server->ServedModelFile(served).GetPointer();
 }
 
 }  // namespace
