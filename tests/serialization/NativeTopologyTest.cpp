@@ -18,6 +18,7 @@
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "serialization/core/NativeTopologyAccess.h"
 #include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkGeomSerialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkTopoItemTable.h"
@@ -44,13 +45,6 @@ using palvex::test::SerializedBitsThrough;
 using palvex::test::SolidFixture;
 
 constexpr std::uint32_t kCurrent = 8227;
-
-// A serializer that says it writes geometry, in a mode.
-class GeometryStream final : public RkSerialization {
-public:
-    explicit GeometryStream(std::int32_t mode) { SetGeometryMode(mode); }
-    bool IsGeometrySerialization() const override { return true; }
-};
 
 // The prepared data written at the version, through a root write context.
 std::vector<std::uint8_t> Written(RkBrepData& data, std::uint32_t version, bool compressOption = false) {
@@ -300,7 +294,7 @@ TEST(NativeBrepData, GeometryModeOneWritesTheFaceSurfacesAlone) {
     SolidFixture cube = palvex::test::UnitCube();
     RkSerializationWriteContext context(kCurrent);
     cube.data->PrepareSerialize(context);
-    GeometryStream faceSurfaces(1);
+    RkGeomSerialization faceSurfaces(1);
     const std::vector<std::uint8_t> bits =
         SerializedBitsThrough(faceSurfaces, context, [&](RkSerialization& s) { cube.data->Serialize(s); });
     PlainReader reader(bits, kCurrent);
@@ -317,11 +311,11 @@ TEST(NativeBrepData, GeometryModeOneWritesTheFaceSurfacesAlone) {
     ASSERT_EQ(RkgDeserialization::DeserializeSurface(reader.stream, surface), 1u);
     EXPECT_TRUE(surface);
 
-    GeometryStream withoutSurfaces(2);
+    RkGeomSerialization withoutSurfaces(2);
     RkSerializationWriteContext second(kCurrent);
     const std::vector<std::uint8_t> all =
         SerializedBitsThrough(withoutSurfaces, second, [&](RkSerialization& s) { cube.data->Serialize(s); });
-    GeometryStream full(0);
+    RkGeomSerialization full(0);
     RkSerializationWriteContext third(kCurrent);
     const std::vector<std::uint8_t> everything =
         SerializedBitsThrough(full, third, [&](RkSerialization& s) { cube.data->Serialize(s); });

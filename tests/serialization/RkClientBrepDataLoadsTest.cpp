@@ -16,6 +16,7 @@
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkGeomSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/core/RkServerSerialization.h"
 #include "serialization/core/RkTessSerialization.h"
@@ -536,13 +537,6 @@ TEST(RkClientBrepDataLoads, RetessellationOfAStoredFullCylinderFaceCentresItsIso
 
 // ---- the loads from the serving side's streams ----
 
-// The serving side's geometry serializer: writes B-rep data in a mode.
-class GeometryWriter final : public RkSerialization {
-public:
-    explicit GeometryWriter(std::int32_t mode) { SetGeometryMode(mode); }
-    bool IsGeometrySerialization() const override { return true; }
-};
-
 // The client's geometry deserializer over the bytes of one answer.
 class GeometryReader final : public RkDeserialization {
 public:
@@ -573,7 +567,7 @@ struct ServingSide {
         std::uint32_t item = kNone;
         context.TopoContexts().FindItem(&body, table, item);
         context.TopoContexts().SelectCurrentTopoContext(static_cast<std::int32_t>(table));
-        GeometryWriter writer(mode);
+        RkGeomSerialization writer(mode);
         std::vector<std::uint8_t> bits = SerializedBitsThrough(writer, context, [&](RkSerialization& s) {
             s.WriteInteger(0);
             body.Serialize(s);

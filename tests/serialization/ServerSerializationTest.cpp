@@ -9,7 +9,11 @@
 
 #include "base/RkSourceForRkg.h"
 #include "geometry/RkBrepModel.h"
+#include "legacy/brep/RkOldPureBrep.h"
 #include "model/RkModellerInformation.h"
+#include "tessellation/RkGraphicParameters.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
 #include "model/RkFileStructure.h"
 #include "model/RkModelFile.h"
 #include "model/RkPartDefinition.h"
@@ -280,4 +284,495 @@ TEST_F(ServedModelStream, AFailedStreamHandsOutNoBuffer) {
         EXPECT_EQ(answer.data != nullptr, row.written);
     }
     withModel->ClearProductOccurences();
+}
+
+// ---- item requests ----
+
+namespace {
+
+// The served model of cube, cylinder and grid after its server-mode stream,
+// and a client that read that stream.
+struct ServingSession {
+    ServingSession() : served(palvex::test::CubeCylinderGrid()), server(served.model.GetPointer()) {
+        SerializeModel(server, true, stream);
+        EXPECT_EQ(server.DelayedItems().size, 3u);
+        client = std::make_unique<ClientRead>(stream.Bytes());
+        EXPECT_EQ(client->Read(), 1u);
+    }
+    ~ServingSession() { client.reset(); }
+
+    // The client's data of delayed item i.
+    RkClientBrepData* ClientData(std::uint32_t i) {
+        return i < client->context.DelayedItems.size
+                   ? dynamic_cast<RkClientBrepData*>(client->context.DelayedItems.data[i].Item)
+                   : nullptr;
+    }
+    std::uint32_t Request(std::int32_t index, std::int32_t kind, Answer& answer,
+                          RkGraphicParameters* parameters = nullptr, double value = 0.0) {
+        answer.size = server.SerializeItem(index, kind, parameters, value, answer.data);
+        EXPECT_EQ(server.WriteContext().TopoContexts().GetCurrentTable(), nullptr) << kind;
+        return answer.size;
+    }
+
+    ServedSolids served;
+    RkModelFileServer server;
+    Answer stream;
+    std::unique_ptr<ClientRead> client;
+};
+
+// The client's reader of one answer; a geometry deserialization.
+class AnswerReader : public RkDeserialization {
+public:
+    AnswerReader(const Answer& answer, RkDeserializationContext& context)
+        : RkDeserialization(answer.data, answer.size, 0) {
+        SetReadContext(&context);
+    }
+    bool IsGeometryDeserialization() const override { return true; }
+};
+
+class ServedItemRequests : public palvex::test::SessionTest {};
+
+}  // namespace
+
+TEST_F(ServedItemRequests, GeometryKindsWriteTheIndexThenTheRecordInTheirMode) {
+    ServingSession s;
+    const struct {
+        std::int32_t kind;
+        std::int32_t mode;
+    } rows[] = {{3, 1}, {4, 2}, {6, 0}};
+    for (const auto& row : rows) {
+        for (std::int32_t index = 0; index < 3; ++index) {
+            SCOPED_TRACE(testing::Message() << "kind " << row.kind << " item " << index);
+            Answer answer;
+            ASSERT_GT(s.Request(index, row.kind, answer), 0u);
+            AnswerReader in(answer, s.client->context);
+            std::int32_t read = -1;
+            std::uint32_t type = 0;
+            std::uint32_t whole = 0;
+            std::int32_t mode = -1;
+            ASSERT_NE(in.ReadInteger(read), 0u);
+            EXPECT_EQ(read, index);
+            ASSERT_NE(in.ReadTypeId(type), 0u);
+            EXPECT_EQ(type, kRkBrepDataType);
+            ASSERT_NE(in.ReadBoolean(whole), 0u);
+            EXPECT_EQ(whole, 1u);
+            ASSERT_NE(in.ReadInteger(mode), 0u);
+            EXPECT_EQ(mode, row.mode);
+        }
+    }
+}
+
+TEST_F(ServedItemRequests, TheClientLoadsSurfacesThenTopologyAndAWholeRecordReadsBack) {
+    ServingSession s;
+    RkClientBrepData* cylinder = s.ClientData(1);
+    ASSERT_NE(cylinder, nullptr);
+
+    Answer surfaces;
+    ASSERT_GT(s.Request(1, 3, surfaces), 0u);
+    AnswerReader surfaceReader(surfaces, s.client->context);
+    ASSERT_EQ(cylinder->ReadSurfaces(surfaceReader), 0);
+    EXPECT_EQ(surfaceReader.GetStatus(), 0u);
+    EXPECT_EQ(cylinder->AreSurfacesLoaded(), 1);
+    EXPECT_EQ(cylinder->Surfaces().size, 3u);
+    EXPECT_EQ(cylinder->IsTopologyLoaded(), 0);
+
+    Answer topology;
+    ASSERT_GT(s.Request(1, 4, topology), 0u);
+    AnswerReader topologyReader(topology, s.client->context);
+    std::int32_t index = -1;
+    ASSERT_NE(topologyReader.ReadInteger(index), 0u);
+    EXPECT_EQ(index, 1);
+    ASSERT_EQ(cylinder->ReadTopology(topologyReader), 0);
+    EXPECT_EQ(topologyReader.GetStatus(), 0u);
+    EXPECT_EQ(cylinder->IsTopologyLoaded(), 1);
+    EXPECT_EQ(cylinder->FaceCount(), 3u);
+
+    // The whole record of the grid into a new body.
+    Answer whole;
+    ASSERT_GT(s.Request(2, 6, whole), 0u);
+    AnswerReader wholeReader(whole, s.client->context);
+    std::uint32_t type = 0;
+    std::uint32_t flag = 0;
+    ASSERT_NE(wholeReader.ReadInteger(index), 0u);
+    EXPECT_EQ(index, 2);
+    ASSERT_NE(wholeReader.ReadTypeId(type), 0u);
+    ASSERT_NE(wholeReader.ReadBoolean(flag), 0u);
+    RkBrepData* made = nullptr;
+    ASSERT_EQ(RkBrepData::CreateEmpty(nullptr, 0, made), 0);
+    RkgCountedPtr<RkBrepData> grid(made);
+    ASSERT_EQ(grid->Deserialize(wholeReader), 1u);
+    EXPECT_EQ(wholeReader.GetStatus(), 0u);
+    EXPECT_EQ(grid->FaceCount(), 16u);
+}
+
+TEST_F(ServedItemRequests, OtherKindsAnswerNothingAndAnIndexOutsideRaises) {
+    ServingSession s;
+    for (const std::int32_t kind : {1, 2, 7, -1}) {
+        SCOPED_TRACE(kind);
+        std::uint8_t stale = 0;
+        std::uint8_t* out = &stale;
+        EXPECT_EQ(s.server.SerializeItem(0, kind, nullptr, 0.0, out), 0u);
+        EXPECT_EQ(out, nullptr);
+        EXPECT_EQ(s.server.WriteContext().TopoContexts().GetCurrentTable(), nullptr);
+    }
+    for (const std::int32_t index : {3, -1}) {
+        std::uint8_t* out = nullptr;
+        EXPECT_THROW(s.server.SerializeItem(index, 6, nullptr, 0.0, out), RkStrongAssertFailed) << index;
+        EXPECT_EQ(out, nullptr);
+    }
+    // A tessellation request needs its parameters.
+    std::uint8_t* out = nullptr;
+    EXPECT_THROW(s.server.SerializeItem(0, 0, nullptr, 0.0, out), RkStrongAssertFailed);
+    EXPECT_EQ(s.server.WriteContext().TopoContexts().GetCurrentTable(), nullptr);
+}
+
+TEST_F(ServedItemRequests, AnItemsTableIsCurrentForItsWriteOnly) {
+    ServingSession s;
+    // Without a table each answer numbers its items afresh: equal answers.
+    Answer first;
+    Answer second;
+    ASSERT_GT(s.Request(0, 6, first), 0u);
+    ASSERT_GT(s.Request(0, 6, second), 0u);
+    EXPECT_EQ(first.Bytes(), second.Bytes());
+
+    // The cube's body numbered in a table of the write context, as the old
+    // form's preparation does: a request writes through that table, whose
+    // items then stand written, so the next answer only refers to them.
+    RkSerializationWriteContext& context = s.server.WriteContext();
+    double unit = 1.0;
+    ASSERT_EQ(context.TopoContexts().Register(s.served.solids[0].data.GetPointer(), 1, &unit, nullptr), 1u);
+    context.TopoContexts().SetCurrentTopoContext(nullptr);
+    RkDelayedItem& cube = s.server.DelayedItems().data[0];
+    std::uint32_t body = 0;
+    context.TopoContexts().FindItem(s.served.solids[0].data.GetPointer(), cube.TopoContextIndex, body);
+    ASSERT_NE(cube.TopoContextIndex, RkDelayedItem::kNoIndex);
+    Answer throughTable;
+    Answer again;
+    ASSERT_GT(s.Request(0, 6, throughTable), 0u);
+    ASSERT_GT(s.Request(0, 6, again), 0u);
+    EXPECT_LT(again.size, throughTable.size);
+    // An unknown kind clears it too (Request checks after every answer).
+    Answer none;
+    s.Request(0, 9, none);
+    EXPECT_EQ(none.data, nullptr);
+}
+
+namespace {
+
+constexpr std::int32_t kMarker = 0x5EED;
+
+// A legacy B-rep that stands in for the tessellator: it counts its calls,
+// keeps the options it was given and answers a new result array of one face
+// entry per face, with status 5.
+struct CountingBrep : RkOldBrep {
+    static constexpr std::uint32_t kStatus = 5;
+    using RkOldBrep::RkOldBrep;
+    std::uint32_t GetTessellation(RkGraphicParameters& parameters) override {
+        ++calls;
+        options = parameters.Options;
+        made = new RkArrayOfTessData();
+        for (std::uint32_t i = 0; i < GetBrepData()->FaceCount(); ++i) {
+            made->Items.Append(RkgCountedPtr<RkTessData>(new RkSolidFaceTessData()));
+        }
+        parameters.Results = made;
+        return kStatus;
+    }
+    int calls = 0;
+    std::uint32_t options = 0;
+    RkgCountedPtr<RkArrayOfTessData> made;
+};
+
+// Parameters whose native write is one marker Integer; they note whether
+// results were there when written.
+struct MarkerParameters : RkGraphicParameters {
+    std::uint32_t Serialize(RkSerialization& stream) override {
+        stream.WriteInteger(kMarker);
+        resultsWhenWritten = static_cast<bool>(Results);
+        return 1;
+    }
+    bool resultsWhenWritten = false;
+};
+
+// A served cube whose legacy B-rep counts its tessellations; its first face
+// has base data (ServedSolids' records), the others none. A second delayed
+// item is B-rep data of a B-rep model.
+struct TessellationServing {
+    TessellationServing() : served(Cube()), server(served.model.GetPointer()) {
+        brep = new CountingBrep(served.solids[0].data);
+        served.items[0]->SetBrepItem(RkgCountedPtr<RkOldPureBrep>(brep.GetPointer()));
+        SerializeModel(server, true, stream);
+        EXPECT_EQ(server.DelayedItems().size, 1u);
+        RkBrepModel* made = nullptr;
+        EXPECT_EQ(RkBrepModel::CreateFromBrepData(other.data.GetPointer(), 0, made), 0u);
+        model = made;
+        server.DelayedItems().Append(RkDelayedItem(other.data.GetPointer(), 0, RkDelayedItem::kNoIndex,
+                                                   RkDelayedItem::kNoIndex, 1.0, 1.0));
+    }
+    static std::vector<palvex::test::SolidFixture> Cube() {
+        std::vector<palvex::test::SolidFixture> solids;
+        solids.push_back(palvex::test::UnitCube(true));
+        solids.back().data->BuildVertices();
+        return solids;
+    }
+
+    ServedSolids served;
+    RkgCountedPtr<CountingBrep> brep;
+    palvex::test::SolidFixture other = palvex::test::UnitCube(true);
+    RkgCountedPtr<RkBrepModel> model;
+    RkModelFileServer server;
+    Answer stream;
+};
+
+struct TessAnswer {
+    std::int32_t index = -1;
+    std::int32_t status = 0;
+    std::int32_t marker = 0;
+};
+
+TessAnswer ReadTessAnswer(const Answer& answer) {
+    TessAnswer read;
+    RkDeserialization in(answer.data, answer.size, 0);
+    EXPECT_NE(in.ReadInteger(read.index), 0u);
+    EXPECT_NE(in.ReadInteger(read.status), 0u);
+    EXPECT_NE(in.ReadInteger(read.marker), 0u);
+    return read;
+}
+
+}  // namespace
+
+TEST_F(ServedItemRequests, TessellationAnswersFollowTheResultArray) {
+    // No result array: one is lent for the write and taken back.
+    {
+        TessellationServing s;
+        MarkerParameters parameters;
+        parameters.Results = nullptr;
+        Answer answer;
+        answer.size = s.server.SerializeItem(0, 0, &parameters, 0.0, answer.data);
+        ASSERT_GT(answer.size, 0u);
+        const TessAnswer read = ReadTessAnswer(answer);
+        EXPECT_EQ(read.index, 0);
+        EXPECT_EQ(static_cast<std::uint32_t>(read.status), 0xFFFFFFFFu);
+        EXPECT_EQ(read.marker, kMarker);
+        EXPECT_TRUE(parameters.resultsWhenWritten);
+        EXPECT_FALSE(parameters.Results);
+        EXPECT_EQ(s.brep->calls, 0);
+        EXPECT_EQ(s.server.WriteContext().TopoContexts().GetCurrentTable(), nullptr);
+    }
+    // Results already there are written as they are.
+    {
+        TessellationServing s;
+        MarkerParameters parameters;
+        RkArrayOfTessData* results = parameters.Results.GetPointer();
+        results->Items.Append(RkgCountedPtr<RkTessData>(new RkSolidFaceTessData()));
+        Answer answer;
+        answer.size = s.server.SerializeItem(0, 0, &parameters, 0.0, answer.data);
+        ASSERT_GT(answer.size, 0u);
+        const TessAnswer read = ReadTessAnswer(answer);
+        EXPECT_EQ(read.status, 0);
+        EXPECT_EQ(read.marker, kMarker);
+        EXPECT_EQ(s.brep->calls, 0);
+        EXPECT_EQ(parameters.Results.GetPointer(), results);
+        EXPECT_EQ(results->Items.size, 1u);
+    }
+    // Empty results: the owning legacy B-rep tessellates a copy in its last
+    // pass, and the faces' records go onto the entries of their positions.
+    {
+        TessellationServing s;
+        MarkerParameters parameters;
+        parameters.Options = RkGraphicParameters::kFirstPass;
+        Answer answer;
+        answer.size = s.server.SerializeItem(0, 0, &parameters, 0.0, answer.data);
+        ASSERT_GT(answer.size, 0u);
+        const TessAnswer read = ReadTessAnswer(answer);
+        EXPECT_EQ(read.status, static_cast<std::int32_t>(CountingBrep::kStatus));
+        EXPECT_EQ(read.marker, kMarker);
+        EXPECT_EQ(s.brep->calls, 1);
+        EXPECT_EQ(parameters.Results.GetPointer(), s.brep->made.GetPointer());
+        EXPECT_EQ(s.brep->options, RkGraphicParameters::kFirstPass | RkGraphicParameters::kLastPass);
+        EXPECT_EQ(parameters.Options, RkGraphicParameters::kFirstPass);
+        ASSERT_TRUE(parameters.Results);
+        const RkgArray<RkgCountedPtr<RkTessData>>& entries = parameters.Results->Items;
+        ASSERT_EQ(entries.size, 6u);
+        ASSERT_TRUE(entries.data[0]->IsOfType(kRkSolidFaceTessDataType));
+        const auto& first = static_cast<const RkSolidFaceTessData&>(*entries.data[0]);
+        const RkSpecificBaseData& record = *s.served.solids[0].faces.front()->GetSpecificBaseData();
+        EXPECT_EQ(first.styleIndex, record.GetLineStyleIndex());
+        EXPECT_EQ(first.styleIndex, 7u);
+        EXPECT_EQ(first.behaviour, record.GetBehaviour());
+        EXPECT_EQ(first.identifiers[0], 100u);
+        EXPECT_EQ(first.identifiers[1], 200u);
+        EXPECT_EQ(first.identifiers[2], record.Identifiers().PrcUniqueIdentifier);
+        ASSERT_TRUE(entries.data[1]->IsOfType(kRkSolidFaceTessDataType));
+        const auto& second = static_cast<const RkSolidFaceTessData&>(*entries.data[1]);
+        EXPECT_EQ(second.identifiers[0], 0u);
+        EXPECT_NE(second.styleIndex, 7u);
+    }
+    // Data no legacy B-rep owns is not tessellated here.
+    {
+        TessellationServing s;
+        MarkerParameters parameters;
+        std::uint8_t stale = 0;
+        std::uint8_t* out = &stale;
+        EXPECT_EQ(s.server.SerializeItem(1, 0, &parameters, 0.0, out), 0xFFFFFFFFu);
+        EXPECT_EQ(out, nullptr);
+        EXPECT_EQ(parameters.Results->Items.size, 0u);
+        EXPECT_EQ(s.server.WriteContext().TopoContexts().GetCurrentTable(), nullptr);
+    }
+}
+
+namespace {
+
+// The client's reader of a tessellation answer.
+class TessAnswerReader : public RkDeserialization {
+public:
+    explicit TessAnswerReader(const Answer& answer) : RkDeserialization(answer.data, answer.size, 0) {
+        SetReadContext(&context);
+    }
+    bool IsTessDeserialization() const override { return true; }
+
+    RkDeserializationContext context{8227};
+};
+
+}  // namespace
+
+TEST_F(ServedItemRequests, TessellationResultsTravelWithTheirParameters) {
+    TessellationServing s;
+    RkGraphicParameters parameters;
+    RkgCountedPtr<RkNormalizedPoolOfPoints> pool(new RkNormalizedPoolOfPoints());
+    for (const float v : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f}) {
+        pool->Coordinates.Append(v);
+    }
+    pool->FirstPartCount = pool->Coordinates.size;
+    parameters.Results->SetPoolOfPoints(pool.GetPointer());
+    parameters.Results->Items.Append(RkgCountedPtr<RkTessData>(new RkSolidFaceTessData(pool.GetPointer(), 1, 0, 3)));
+    Answer answer;
+    answer.size = s.server.SerializeItem(0, 0, &parameters, 0.0, answer.data);
+    ASSERT_GT(answer.size, 0u);
+
+    TessAnswerReader in(answer);
+    std::int32_t index = -1;
+    std::int32_t status = -1;
+    ASSERT_NE(in.ReadInteger(index), 0u);
+    ASSERT_NE(in.ReadInteger(status), 0u);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(status, 0);
+    RkGraphicParameters back;
+    ASSERT_EQ(back.Deserialize(in), 1u);
+    EXPECT_EQ(in.GetStatus(), 0u);
+    ASSERT_TRUE(back.Results);
+    ASSERT_EQ(back.Results->Items.size, 1u);
+    ASSERT_TRUE(back.Results->PoolOfPoints);
+    ASSERT_EQ(back.Results->PoolOfPoints->Coordinates.size, 9u);
+    EXPECT_NEAR(back.Results->PoolOfPoints->Coordinates.data[3], 1.0f, 1e-2);
+    EXPECT_EQ(s.brep->calls, 0);
+}
+
+TEST_F(ServedItemRequests, CompressedGeometryIsProducedOnceAndCopiedAfterwards) {
+    // A cache the item already holds is copied out, never replaced.
+    {
+        ServingSession s;
+        RkgArray<std::uint8_t>& cache = s.server.DelayedItems().data[2].CachedBytes;
+        for (const std::uint8_t b : {1, 2, 3, 4, 5}) {
+            cache.Append(b);
+        }
+        const std::vector<std::uint8_t> cached(cache.data, cache.data + cache.size);
+        Answer first;
+        Answer second;
+        ASSERT_EQ(s.Request(2, 5, first), 5u);
+        ASSERT_EQ(s.Request(2, 5, second), 5u);
+        EXPECT_EQ(first.Bytes(), cached);
+        EXPECT_EQ(second.Bytes(), cached);
+        EXPECT_NE(first.data, second.data);
+        EXPECT_NE(first.data, cache.data);
+        EXPECT_EQ(std::vector<std::uint8_t>(cache.data, cache.data + cache.size), cached);
+    }
+    // An empty cache: the copy writes the index, the chord height and the
+    // record; a later request with another chord height gets those bytes.
+    {
+        ServingSession s;
+        RkGraphicParameters parameters;
+        parameters.ChordHeight = 0.25;
+        Answer first;
+        ASSERT_GT(s.Request(1, 5, first, &parameters, 0.01), 0u);
+        const RkgArray<std::uint8_t>& cache = s.server.DelayedItems().data[1].CachedBytes;
+        EXPECT_EQ(std::vector<std::uint8_t>(cache.data, cache.data + cache.size), first.Bytes());
+        RkDeserialization in(first.data, first.size, 0);
+        std::int32_t index = -1;
+        double value = 0.0;
+        std::uint32_t type = 0;
+        ASSERT_NE(in.ReadInteger(index), 0u);
+        ASSERT_NE(in.ReadDouble(value), 0u);
+        ASSERT_NE(in.ReadTypeId(type), 0u);
+        EXPECT_EQ(index, 1);
+        EXPECT_EQ(value, 0.25);
+        EXPECT_EQ(type, kRkBrepDataType);
+        // The copy's table follows the delayed items.
+        ASSERT_GE(s.server.GeometryEntries().size, 2u);
+        EXPECT_EQ(s.server.GeometryEntries().data[1].item.GetPointer(), s.served.solids[1].data.GetPointer());
+        EXPECT_TRUE(s.server.GetBoundObject().IsNull());
+
+        parameters.ChordHeight = 4.0;
+        Answer again;
+        ASSERT_EQ(s.Request(1, 5, again, &parameters, 0.01), first.size);
+        EXPECT_EQ(again.Bytes(), first.Bytes());
+        // Without parameters the value is 0.
+        Answer bare;
+        ASSERT_GT(s.Request(0, 5, bare), 0u);
+        RkDeserialization head(bare.data, bare.size, 0);
+        ASSERT_NE(head.ReadInteger(index), 0u);
+        ASSERT_NE(head.ReadDouble(value), 0u);
+        EXPECT_EQ(index, 0);
+        EXPECT_EQ(value, 0.0);
+    }
+}
+
+TEST_F(ServedItemRequests, ACompressedCopyReadBackIntoItsModelIsWhatTheItemServesAfterwards) {
+    TessellationServing s;
+    RkBrepData* const before = s.other.data.GetPointer();
+    ASSERT_EQ(s.server.DelayedItems().data[1].Item, before);
+    Answer compressed;
+    ASSERT_GT(s.server.SerializeItem(1, 5, nullptr, 0.01, compressed.data), 0u);
+    RkDelayedItem& item = s.server.DelayedItems().data[1];
+    ASSERT_NE(item.Item, before);
+    EXPECT_EQ(item.Item, s.model->GetBrepData());
+    EXPECT_EQ(item.TopoContextIndex, RkDelayedItem::kNoIndex);
+    // The other forms now write the new data.
+    Answer whole;
+    whole.size = s.server.SerializeItem(1, 6, nullptr, 0.0, whole.data);
+    EXPECT_GT(whole.size, 0u);
+}
+
+namespace {
+
+// B-rep data and parameters whose write leaves the output failed.
+struct FailingData : RkBrepData {
+    void Serialize(RkSerialization& stream) override { stream.GetOutput()->SetStatus(kRkgOutputSystem); }
+};
+
+struct FailingParameters : RkGraphicParameters {
+    std::uint32_t Serialize(RkSerialization& stream) override {
+        stream.GetOutput()->SetStatus(kRkgOutputSystem);
+        return 1;
+    }
+};
+
+}  // namespace
+
+TEST_F(ServedItemRequests, AFailedItemStreamHandsOutNoBuffer) {
+    ServingSession s;
+    RkgCountedPtr<RkBrepData> failing(new FailingData());
+    s.server.DelayedItems().Append(
+        RkDelayedItem(failing.GetPointer(), 0, RkDelayedItem::kNoIndex, RkDelayedItem::kNoIndex, 1.0, 1.0));
+    for (const std::int32_t kind : {3, 4, 6}) {
+        std::uint8_t stale = 0;
+        std::uint8_t* out = &stale;
+        EXPECT_EQ(s.server.SerializeItem(3, kind, nullptr, 0.0, out), 0u) << kind;
+        EXPECT_EQ(out, nullptr) << kind;
+    }
+    FailingParameters parameters;
+    parameters.Results->Items.Append(RkgCountedPtr<RkTessData>(new RkSolidFaceTessData()));
+    std::uint8_t stale = 0;
+    std::uint8_t* out = &stale;
+    EXPECT_EQ(s.server.SerializeItem(0, 0, &parameters, 0.0, out), 0u);
+    EXPECT_EQ(out, nullptr);
 }
