@@ -4,8 +4,12 @@
 // (context record, bodies, surfaces, curves); with its second bit set, a
 // client B-rep data of that table loads its face surfaces through a geometry
 // deserializer instead, and, with its third bit, then its topology from the
-// rest of the bytes. 1 with the input fine, or 0 with a status; a failed
-// load leaves nothing loaded and no table current.
+// rest of the bytes. With the fourth bit the bytes are current-framed, as the
+// serving side's item answers are: the client then stands in no table, and
+// with the fifth bit it loads its topology alone after the answer's index
+// (the answers of the topology and whole-geometry requests). 1 with the
+// input fine, or 0 with a status; a failed load leaves nothing loaded and no
+// table current.
 #include <cstdint>
 
 #include "FuzzSession.h"
@@ -14,19 +18,49 @@
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkTopoItemTable.h"
 #include "topology/RkClientBrepData.h"
+#include "topology/RkTopoContext.h"
 #include "topology/RkTopoItem.h"
 
 namespace {
 
 class GeometryDeserialization final : public RkDeserialization {
 public:
-    GeometryDeserialization(const std::uint8_t* data, std::uint32_t size) : RkDeserialization(data, size, 1) {}
+    GeometryDeserialization(const std::uint8_t* data, std::uint32_t size, std::uint8_t legacy)
+        : RkDeserialization(data, size, legacy) {}
     bool IsGeometryDeserialization() const override { return true; }
 };
 
+// A client of table 0, or, for a served answer, of no table over a context
+// of its own.
+RkgCountedPtr<RkClientBrepData> MakeClient(bool served) {
+    if (!served) {
+        return RkgCountedPtr<RkClientBrepData>(new RkClientBrepData(0, 0, 0, 0, 0, 0));
+    }
+    RkgCountedPtr<RkClientBrepData> client(
+        new RkClientBrepData(0, 0, 0, 0, RkClientBrepData::kNoIndex, RkClientBrepData::kNoIndex));
+    client->SetTopoContext(RkgCountedPtr<RkTopoContext>(new RkTopoContext()));
+    return client;
+}
+
+// A topology answer: the request's index, then the topology. 1 when it
+// loads, else 0.
+std::uint32_t LoadTopologyAnswer(GeometryDeserialization& stream, TopoContextTables& tables) {
+    const RkgCountedPtr<RkClientBrepData> client = MakeClient(true);
+    std::int32_t index = 0;
+    if (stream.ReadInteger(index) == 0) {
+        return 0;
+    }
+    const std::int32_t topology = client->ReadTopology(stream);
+    PALVEX_FUZZ_CHECK(topology == 0 || topology == -1);
+    PALVEX_FUZZ_CHECK((topology == 0) == (client->IsTopologyLoaded() != 0));
+    PALVEX_FUZZ_CHECK(tables.GetCurrentTable() == nullptr);
+    return topology == 0 ? 1 : 0;
+}
+
 // 1 when both loads asked for succeed, else 0.
-std::uint32_t LoadClient(GeometryDeserialization& stream, TopoContextTables& tables, bool withTopology) {
-    const RkgCountedPtr<RkClientBrepData> client(new RkClientBrepData(0, 0, 0, 0, 0, 0));
+std::uint32_t LoadClient(GeometryDeserialization& stream, TopoContextTables& tables, bool withTopology,
+                         bool served) {
+    const RkgCountedPtr<RkClientBrepData> client = MakeClient(served);
     const std::int32_t surfaces = client->ReadSurfaces(stream);
     PALVEX_FUZZ_CHECK(surfaces == 0 || surfaces == -1);
     PALVEX_FUZZ_CHECK((surfaces == 0) == (client->AreSurfacesLoaded() != 0));
@@ -49,8 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const palvex::fuzz::SessionScope session;
     RkDeserializationContext context(palvex::fuzz::PickVersion(data));
-    GeometryDeserialization geometry(data + 3, static_cast<std::uint32_t>(size - 3));
-    RkDeserialization plain(data + 3, static_cast<std::uint32_t>(size - 3), 1);
+    const bool served = (data[2] & 8) != 0;
+    const std::uint8_t legacy = served ? 0 : 1;
+    GeometryDeserialization geometry(data + 3, static_cast<std::uint32_t>(size - 3), legacy);
+    RkDeserialization plain(data + 3, static_cast<std::uint32_t>(size - 3), legacy);
     const bool client = (data[2] & 2) != 0;
     RkDeserialization& stream = client ? geometry : plain;
     stream.SetReadContext(&context);
@@ -58,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     context.TopoContexts().AppendTable(table);
     std::uint32_t answer = 0;
     if (client) {
-        answer = LoadClient(geometry, context.TopoContexts(), (data[2] & 4) != 0);
+        answer = served && (data[2] & 16) != 0
+                     ? LoadTopologyAnswer(geometry, context.TopoContexts())
+                     : LoadClient(geometry, context.TopoContexts(), (data[2] & 4) != 0, served);
         // A load's first reads fail without a status only on a cut stream,
         // which the input marks.
         palvex::fuzz::CheckAnswer(stream, answer);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/RkGraphics.h"
+#include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCurve.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
 #include "model/RkFileStructure.h"
@@ -98,6 +99,34 @@ TEST(PrcLinkRules, EntityReferencesReachOnlyWhatTheOccurrenceHolds) {
     root->EntityReferences().Clear();
     bare->EntityReferences().Clear();
     BreakLinks({root, son, grandson, external});
+}
+
+// A coordinate system stands in for base data; the target rules stay.
+TEST(PrcLinkRules, ACoordinateSystemStandsInForBaseData) {
+    RkgCountedPtr<RkCoordinateSystem> system(new RkCoordinateSystem());
+    const OccurrencePtr root = Occurrence(Part());
+    const OccurrencePtr son = Son(root);
+    const OccurrencePtr grandson = Son(son);
+    const struct {
+        const char* name;
+        RkPRCAllBase* target;
+        std::uint32_t expected;
+    } cases[] = {
+        {"a null target", nullptr, 0},
+        {"own son", son.GetPointer(), 0},
+        {"grandson", grandson.GetPointer(), 1000903},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReferencePtr reference(new RkStepEntityReference(c.target));
+        reference->SetCoordinateSystem(system.GetPointer());
+        ASSERT_EQ(reference->GetSpecificBaseData(), nullptr);
+        root->EntityReferences().Clear();
+        root->AddEntityReference(reference);
+        EXPECT_EQ(CheckEntityReferences(*root), c.expected);
+        root->EntityReferences().Clear();
+    }
+    BreakLinks({root, son, grandson});
 }
 
 TEST(PrcLinkRules, FindItemInSetsSearchesNestedSetsInOrder) {
@@ -215,6 +244,31 @@ TEST(PrcLinkRules, ViewSetsMustBeTheHoldersOwn) {
                                                     : CheckView(*view, nullptr, part.GetPointer());
         EXPECT_EQ(answer, c.expected);
         c.set->SetView(nullptr);
+    }
+}
+
+// The adders refuse nulls, so these views have their lists filled directly,
+// as a damaged read could leave them.
+TEST(PrcLinkRules, NullEntriesOfAViewAreFaults) {
+    const PartPtr part = Part();
+    {
+        SCOPED_TRACE("a null annotation set");
+        ViewPtr view(new RkView);
+        auto& sets = const_cast<RkgArray<RkgCountedPtr<RkAnnotationViewSet>>&>(view->AnnotationSets());
+        sets.Append(RkgCountedPtr<RkAnnotationViewSet>());
+        EXPECT_EQ(CheckView(*view, nullptr, part.GetPointer()), 1000700u);
+        sets.Clear();
+        EXPECT_EQ(CheckView(*view, nullptr, part.GetPointer()), 0u);
+    }
+    {
+        SCOPED_TRACE("a null linked item");
+        ViewPtr view(new RkView);
+        view->AddLinkedItem(RkgCountedPtr<RkMarkupLinkedItem>(new RkMarkupLinkedItem()));
+        std::uint32_t count = 0;
+        RkgCountedPtr<RkMarkupLinkedItem>* items = view->GetLinkedItems(count);
+        ASSERT_EQ(count, 1u);
+        items[0] = RkgCountedPtr<RkMarkupLinkedItem>();
+        EXPECT_EQ(CheckView(*view, nullptr, part.GetPointer()), 1000603u);
     }
 }
 
@@ -421,6 +475,31 @@ TEST_F(PrcCompliance, FeatureResultsMustDiffer) {
         EXPECT_EQ(RkModelFileHelper::CheckFeatureBasedEntity(*entity), c.expected);
         OneRoot model(Part({ItemPtr(entity.GetPointer())}));
         EXPECT_EQ(Check(model), c.expected);
+    }
+}
+
+// AddResultItem refuses a repeat and a null, so the list is filled directly.
+TEST_F(PrcCompliance, ARepeatedOrNullFeatureResultIsAFault) {
+    const ItemPtr curve = Curve(0);
+    const struct {
+        const char* name;
+        std::vector<ItemPtr> results;
+        std::uint32_t expected;
+    } cases[] = {
+        {"the same result twice", {curve, curve}, 1000202},
+        {"a null result", {Curve(3), ItemPtr()}, 1000202},
+        {"a null result alone", {ItemPtr()}, 1000202},
+        {"one result", {curve}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RkgCountedPtr<RkOldFeatureBasedEntity> entity = WithBaseData(new RkOldFeatureBasedEntity);
+        auto& results = const_cast<RkOldFeatureBasedEntity::ItemList&>(entity->ResultItems());
+        for (const ItemPtr& result : c.results) {
+            results.Append(result);
+        }
+        EXPECT_EQ(RkModelFileHelper::CheckFeatureBasedEntity(*entity), c.expected);
+        results.Clear();
     }
 }
 

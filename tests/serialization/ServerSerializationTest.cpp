@@ -4,34 +4,38 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/RkSourceForRkg.h"
 #include "geometry/RkBrepModel.h"
 #include "legacy/brep/RkOldPureBrep.h"
-#include "model/RkModellerInformation.h"
-#include "tessellation/RkGraphicParameters.h"
-#include "tessellation/containers/RkPoolOfPoints.h"
-#include "tessellation/stored/RkSolidFaceTessData.h"
 #include "model/RkFileStructure.h"
 #include "model/RkModelFile.h"
+#include "model/RkModellerInformation.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductOccurence.h"
 #include "model/structure/RkModelFileServer.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/native/drawings/CreateDrawingEntity.h"
 #include "rkgeom/core/RkgMemory.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
+#include "serialization/SerializationTestSupport.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/core/RkServerSerialization.h"
-#include "serialization/SerializationTestSupport.h"
+#include "serialization/native/drawings/CreateDrawingEntity.h"
 #include "support/PrcRoundTrip.h"
 #include "support/ServingBuilders.h"
 #include "support/SessionTest.h"
+#include "tessellation/RkGraphicParameters.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
 #include "topology/RkClientBrepData.h"
+#include "topology/RkTopoContext.h"
 #include "visual/drawing/RkDrwEntity.h"
 
 namespace {
@@ -141,6 +145,30 @@ struct Answer {
     std::uint32_t size = 0;
 };
 
+// With PALVEX_WRITE_FUZZ_SEEDS set to a folder, a served stream is written
+// there as a seed of the target, behind the target's leading bytes.
+void SaveSeed(const std::string& target, const std::string& name, std::vector<std::uint8_t> lead,
+              const std::vector<std::uint8_t>& bytes) {
+    const char* folder = std::getenv("PALVEX_WRITE_FUZZ_SEEDS");
+    if (folder == nullptr) {
+        return;
+    }
+    std::filesystem::create_directories(std::filesystem::path(folder) / target);
+    lead.insert(lead.end(), bytes.begin(), bytes.end());
+    std::ofstream out(std::filesystem::path(folder) / target / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(lead.data()), static_cast<std::streamsize>(lead.size()));
+    EXPECT_TRUE(out.good()) << name;
+}
+
+// native_model_file's gate byte of 8227; native_topology's version bytes of
+// 8227 and its choice bits for served answers.
+constexpr std::uint8_t kModelGate8227 = 7;
+constexpr std::uint8_t kVersionHigh = 0x14;
+constexpr std::uint8_t kVersionLow = 0x6B;
+constexpr std::uint8_t kClientLoad = 2;
+constexpr std::uint8_t kServedAnswer = 8;
+constexpr std::uint8_t kTopologyAnswer = 16;
+
 void SerializeModel(RkModelFileServer& server, bool serverMode, Answer& answer) {
     answer.size = server.SerializeModel(serverMode, answer.data);
 }
@@ -203,6 +231,8 @@ TEST_F(ServedModelStream, ServerModeDelaysEachBrepDataPlainModeWritesPrc) {
         EXPECT_EQ(items.data[i].TopoContextIndex, RkDelayedItem::kNoIndex) << i;
     }
     EXPECT_EQ(server.WriteContext().TopoContexts().GetCurrentTable(), nullptr);
+
+    SaveSeed("native_model_file", "served-model-8227", {kModelGate8227}, delayed.Bytes());
 
     // The client reads B-rep models over client data standing for the
     // delayed items, with the faces' records.
@@ -403,6 +433,25 @@ TEST_F(ServedItemRequests, TheClientLoadsSurfacesThenTopologyAndAWholeRecordRead
     ASSERT_EQ(grid->Deserialize(wholeReader), 1u);
     EXPECT_EQ(wholeReader.GetStatus(), 0u);
     EXPECT_EQ(grid->FaceCount(), 16u);
+
+    // A client of no table over a context of its own loads a whole answer
+    // as its topology, as the native_topology target's served answers do.
+    RkgCountedPtr<RkClientBrepData> fresh(
+        new RkClientBrepData(0, 0, 0, 0, RkClientBrepData::kNoIndex, RkClientBrepData::kNoIndex));
+    fresh->SetTopoContext(RkgCountedPtr<RkTopoContext>(new RkTopoContext()));
+    RkDeserializationContext own(8227);
+    AnswerReader freshReader(whole, own);
+    ASSERT_NE(freshReader.ReadInteger(index), 0u);
+    ASSERT_EQ(fresh->ReadTopology(freshReader), 0);
+    EXPECT_EQ(fresh->FaceCount(), 16u);
+
+    const std::uint8_t version[] = {kVersionHigh, kVersionLow};
+    SaveSeed("native_topology", "served-surfaces-cylinder", {version[0], version[1], kServedAnswer | kClientLoad},
+             surfaces.Bytes());
+    SaveSeed("native_topology", "served-topology-cylinder",
+             {version[0], version[1], kServedAnswer | kTopologyAnswer | kClientLoad}, topology.Bytes());
+    SaveSeed("native_topology", "served-whole-grid",
+             {version[0], version[1], kServedAnswer | kTopologyAnswer | kClientLoad}, whole.Bytes());
 }
 
 TEST_F(ServedItemRequests, OtherKindsAnswerNothingAndAnIndexOutsideRaises) {
