@@ -805,6 +805,15 @@ struct FailingParameters : RkGraphicParameters {
     }
 };
 
+// Parameters whose write says an entry could not be written, the output
+// still fine.
+struct RefusingParameters : RkGraphicParameters {
+    std::uint32_t Serialize(RkSerialization& stream) override {
+        stream.WriteInteger(0);
+        return 0;
+    }
+};
+
 }  // namespace
 
 TEST_F(ServedItemRequests, AFailedItemStreamHandsOutNoBuffer) {
@@ -818,10 +827,22 @@ TEST_F(ServedItemRequests, AFailedItemStreamHandsOutNoBuffer) {
         EXPECT_EQ(s.server.SerializeItem(3, kind, nullptr, 0.0, out), 0u) << kind;
         EXPECT_EQ(out, nullptr) << kind;
     }
-    FailingParameters parameters;
-    parameters.Results->Items.Append(RkgCountedPtr<RkTessData>(new RkSolidFaceTessData()));
-    std::uint8_t stale = 0;
-    std::uint8_t* out = &stale;
-    EXPECT_EQ(s.server.SerializeItem(0, 0, &parameters, 0.0, out), 0u);
-    EXPECT_EQ(out, nullptr);
+    // A delayed item without data has no record to write.
+    s.server.DelayedItems().Append(RkDelayedItem());
+    for (const std::int32_t kind : {3, 4, 6}) {
+        std::uint8_t stale = 0;
+        std::uint8_t* out = &stale;
+        EXPECT_EQ(s.server.SerializeItem(4, kind, nullptr, 0.0, out), 0u) << kind;
+        EXPECT_EQ(out, nullptr) << kind;
+    }
+    FailingParameters failed;
+    RefusingParameters refused;
+    for (RkGraphicParameters* parameters : {static_cast<RkGraphicParameters*>(&failed),
+                                            static_cast<RkGraphicParameters*>(&refused)}) {
+        parameters->Results->Items.Append(RkgCountedPtr<RkTessData>(new RkSolidFaceTessData()));
+        std::uint8_t stale = 0;
+        std::uint8_t* out = &stale;
+        EXPECT_EQ(s.server.SerializeItem(0, 0, parameters, 0.0, out), 0u);
+        EXPECT_EQ(out, nullptr);
+    }
 }
