@@ -434,12 +434,21 @@ TEST_F(ServedItemRequests, TheClientLoadsSurfacesThenTopologyAndAWholeRecordRead
     EXPECT_EQ(wholeReader.GetStatus(), 0u);
     EXPECT_EQ(grid->FaceCount(), 16u);
 
-    // A client of no table over a context of its own loads a whole answer
-    // as its topology, as the native_topology target's served answers do.
-    RkgCountedPtr<RkClientBrepData> fresh(
-        new RkClientBrepData(0, 0, 0, 0, RkClientBrepData::kNoIndex, RkClientBrepData::kNoIndex));
-    fresh->SetTopoContext(RkgCountedPtr<RkTopoContext>(new RkTopoContext()));
+    // A client of no table over a context of its own loads face surfaces,
+    // and a whole answer as its topology, as the native_topology target's
+    // served answers do.
+    const auto freshClient = [] {
+        RkgCountedPtr<RkClientBrepData> client(
+            new RkClientBrepData(0, 0, 0, 0, RkClientBrepData::kNoIndex, RkClientBrepData::kNoIndex));
+        client->SetTopoContext(RkgCountedPtr<RkTopoContext>(new RkTopoContext()));
+        return client;
+    };
     RkDeserializationContext own(8227);
+    RkgCountedPtr<RkClientBrepData> withSurfaces = freshClient();
+    AnswerReader freshSurfaces(surfaces, own);
+    ASSERT_EQ(withSurfaces->ReadSurfaces(freshSurfaces), 0);
+    EXPECT_EQ(withSurfaces->Surfaces().size, 3u);
+    RkgCountedPtr<RkClientBrepData> fresh = freshClient();
     AnswerReader freshReader(whole, own);
     ASSERT_NE(freshReader.ReadInteger(index), 0u);
     ASSERT_EQ(fresh->ReadTopology(freshReader), 0);

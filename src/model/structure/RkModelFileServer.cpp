@@ -2,8 +2,6 @@
 // model file it stands for.
 #include "model/structure/RkModelFileServer.h"
 
-#include "base/RkTypeIds.h"
-
 std::uint32_t RkModelFileServer::GetType() const { return kType; }
 
 bool RkModelFileServer::IsOfType(std::uint32_t type) const { return type == kType || RkModelFile::IsOfType(type); }
