@@ -228,6 +228,62 @@ TEST_F(BrepModelConversionTest, PlanePassFollowsTypeTable1AndForceParametrisatio
     }
 }
 
+// One planar face bounded by UV segments only, through the corners given
+// (the last segment runs back to the first corner's point, or to `end`).
+BrepPtr UVOnlyFace(const std::vector<Point3>& corners, const Point3& end) {
+    const ContextPtr context(new RkTopoContext);
+    LoopPtr loop(new RkLoop(1));
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+        const Point3& to = k + 1 < corners.size() ? corners[k + 1] : end;
+        const CurvePtr uv = Segment(corners[k], to, 2);
+        const CoEdgePtr coedge(new RkCoEdge(1, nullptr, uv.GetPointer(), 1, Edge()));
+        EXPECT_EQ(loop->AddCoEdge(coedge), 0);
+    }
+    const FacePtr face = Face(Plane().GetPointer());
+    face->AddLoop(loop);
+    return Brep(context, {face}, 0);
+}
+
+TEST_F(BrepModelConversionTest, ARebuildIsDroppedForUVCurvesOnlyWhenEveryLoopClosesInUV) {
+    const std::vector<Point3> square = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0), Point3(0, 1, 0)};
+    struct Case {
+        const char* name;
+        Point3 end;
+        bool rebuilt;
+    };
+    const Case cases[] = {
+        {"the loop closes", Point3(0, 0, 0), false},
+        // On a plane the loop is measured against its whole domain.
+        {"the loop ends over a tenth of the plane's domain away", Point3(3000.0, 0, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ModelPtr source = ModelOver(UVOnlyFace(square, c.end), kUVCurvesMissing | kKitRebuildWanted);
+        ASSERT_TRUE(source->HasUVCurves());
+        ASSERT_FALSE(source->HasSomeCurve3d());
+        RkConversionParameters parameters;
+        parameters.createUVCurves = parameters.rebuildThroughKitIfFlagged = 1;
+        LoggedConversionPasses passes;
+        passes.Answer("createUVCurves", 0);
+        passes.Answer("kitRebuild", 0);
+        std::int32_t status = -2;
+        const ModelPtr converted = Converted(*source, parameters, status);
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(passes.Ran("createUVCurves"));
+        EXPECT_EQ(passes.Ran("kitRebuild"), c.rebuilt);
+    }
+}
+
+TEST_F(BrepModelConversionTest, ToleranceNoLargerThanTheBodysIsCleared) {
+    SolidFixture cube = UnitCube();
+    cube.context->SetTolerance(0.001);
+    const double given[3] = {1e-4, 0.001, 0.01};
+    const double kept[3] = {0.0, 0.0, 0.01};
+    for (int i = 0; i < 3; ++i) cube.edges[i]->SetTolerance(given[i]);
+    ASSERT_EQ(cube.data->ClearRedundantTolerances(), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(cube.edges[i]->GetTolerance(), kept[i]) << i;
+}
+
 // ---- Correspondence
 
 TEST_F(BrepModelConversionTest, EverySourceFaceNamesItsResultFaces) {
