@@ -579,7 +579,9 @@ TEST_F(BrepModelConversionTest, AFailedDataConversionEndsTheRunUnlessAskedToGoOn
         // Going on, the closing steps run and the status-bound ones do not.
         EXPECT_EQ(passes.Calls(), c.goOn != 0 ? std::vector<std::string>{"unshareGeometry"}
                                               : std::vector<std::string>{});
-        if (made != nullptr) EXPECT_EQ(made->FaceCount(), c.faces);
+        if (made != nullptr) {
+            EXPECT_EQ(made->FaceCount(), c.faces);
+        }
     }
 }
 
@@ -799,7 +801,9 @@ void ShiftTrimCurveEnds(IwEdgeuse& use, double du) {
     const IwExtent1d interval = curve->GetInterval();
     const bool reversed = curve->IsParameterReversed();
     ASSERT_EQ(bspline.SetDefinition(definition), 1000u);
-    if (reversed) ASSERT_EQ(curve->ReverseParameter(), 1000u);
+    if (reversed) {
+        ASSERT_EQ(curve->ReverseParameter(), 1000u);
+    }
     ASSERT_EQ(curve->ReparametrizeWithInterval(interval), 1000u);
 }
 
@@ -813,7 +817,9 @@ KitBrep KitCubeWithTrimCurves(SolidFixture& cube) {
     IwBrep* made = nullptr;
     EXPECT_EQ(ConvertBrepDataToIwBrep(cube.data.GetPointer(), false, &made, false, nullptr), 0);
     KitBrep brep(made);
-    if (brep != nullptr) EXPECT_EQ(CreateIwBrepTrimCurves(brep.get(), 0), 1000u);
+    if (brep != nullptr) {
+        EXPECT_EQ(CreateIwBrepTrimCurves(brep.get(), 0), 1000u);
+    }
     return brep;
 }
 
