@@ -17,6 +17,7 @@
 #include "RkEvaluators/bridge/RkIwConversion.h"
 #include "RkEvaluators/models/RkBrepModelConversion.h"
 #include "RkEvaluators/models/RkBrepModelConversionPasses.h"
+#include "RkEvaluators/models/RkBrepModelKit.h"
 #include "RkEvaluators/models/RkConversionParameters.h"
 #include "base/RkReferenceOnTopoItem.h"
 #include "geometry/RkBrepModel.h"
@@ -66,6 +67,11 @@ std::vector<RkFace*> FacesOf(const RkBrepData& data) {
     EXPECT_EQ(data.GetFaces(faces, nullptr), 0);
     return std::vector<RkFace*>(faces.data, faces.data + faces.size);
 }
+
+struct KitBrepDeleter {
+    void operator()(IwBrep* brep) const { DestroyIwObject(brep); }
+};
+using KitBrep = std::unique_ptr<IwBrep, KitBrepDeleter>;
 
 RkgCountedPtr<RkBrepModel> Converted(const RkBrepModel& source, RkConversionParameters& parameters,
                                      std::int32_t& status) {
@@ -700,6 +706,33 @@ TEST_F(BrepModelConversionTest, AClosedFaceSplitByTheToolkitNamesBothHalves) {
     EXPECT_EQ(all.size(), 4u);
 }
 
+TEST_F(BrepModelConversionTest, EveryFaceConvertsAsTheOneFaceModelOfTheFaceMaps) {
+    struct Case {
+        const char* name;
+        SolidFixture (*make)();
+        std::uint32_t faces;
+    };
+    const Case cases[] = {
+        {"cube", [] { return UnitCube(); }, 6},
+        {"cylinder", &ClosedCylinder, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SolidFixture solid = c.make();
+        const ModelPtr model = ModelOver(solid.data, kUVCurvesMissing);
+        ASSERT_EQ(model->FaceCount(), c.faces);
+        const RkConversionParameters parameters;
+        for (std::uint32_t i = 0; i < c.faces; ++i) {
+            IwBrep* made = nullptr;
+            EXPECT_EQ(MakeFaceIwBrep(*model, static_cast<std::int32_t>(i), made, 1, parameters), 0) << "face " << i;
+            const KitBrep brep(made);
+            ASSERT_NE(brep, nullptr) << "face " << i;
+            EXPECT_GE(brep->GetFaces().GetSize(), 1u);
+        }
+        EXPECT_EQ(model->GetBrepData(), solid.data.GetPointer());
+    }
+}
+
 // ---- UV curves through the toolkit
 
 TEST_F(BrepModelConversionTest, KitUVCurvesGiveEveryCoedgeItsCurveAndKeepAMatchingCache) {
@@ -806,11 +839,6 @@ void ShiftTrimCurveEnds(IwEdgeuse& use, double du) {
     }
     ASSERT_EQ(curve->ReparametrizeWithInterval(interval), 1000u);
 }
-
-struct KitBrepDeleter {
-    void operator()(IwBrep* brep) const { DestroyIwObject(brep); }
-};
-using KitBrep = std::unique_ptr<IwBrep, KitBrepDeleter>;
 
 KitBrep KitCubeWithTrimCurves(SolidFixture& cube) {
     MarkFirstLoopsOuter(*cube.data);
