@@ -431,6 +431,14 @@ void ExpectOnTheSource(RkBrepData& data, const std::function<double(const Point3
             }
         }
         EXPECT_GT(checked, 0u);
+        Box2 domain;
+        face->GetUVDomain(domain);
+        ASSERT_LE(domain.min.x, domain.max.x);
+        Point3 middle;
+        ASSERT_EQ(surface.Evaluate(Point2((domain.min.x + domain.max.x) / 2, (domain.min.y + domain.max.y) / 2), 0,
+                                   nullptr, 0, &middle),
+                  0);
+        EXPECT_LE(distance(middle), tolerance) << middle.x << " " << middle.y << " " << middle.z;
     }
 }
 
