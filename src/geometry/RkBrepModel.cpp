@@ -68,7 +68,10 @@ RkBrepModel::RkBrepModel(const RkBrepModel& other)
     BuildFaceReferences(0xFFFFFFFF);
 }
 
-RkBrepModel::~RkBrepModel() { LetGoOfBrepData(); }
+RkBrepModel::~RkBrepModel() {
+    DropIwBrep();
+    LetGoOfBrepData();
+}
 
 void RkBrepModel::LetGoOfBrepData() noexcept {
     if (brepData && brepData->GetOwner() == this) {
@@ -154,6 +157,8 @@ double RkBrepModel::GetTolerance() const { return brepData ? brepData->GetTolera
 std::uint32_t RkBrepModel::SetBrepData(const RkgCountedPtr<RkBrepData>& data) {
     const bool replaced = brepData.GetPointer() != data.GetPointer();
     if (replaced) {
+        // The cache was made from the data let go of.
+        DropIwBrep();
         LetGoOfBrepData();
     }
     brepData = data;
@@ -287,11 +292,6 @@ bool RkBrepModel::IsSurface() {
 
 bool RkBrepModel::IsTrimmedSurface() { return GetModelKind(&brepData, sourceType) == kTrimmedSurfaceKind; }
 
-std::uint32_t RkBrepModel::CreateConverted(const RkBrepConversionOptions& /*options*/, RkBrepModel*& converted) const {
-    converted = nullptr;
-    return kNotBuilt;
-}
-
 std::uint32_t RkBrepModel::Write(void* argument) { return CallWriterEntry(kRkBrepModelWriter, this, argument); }
 
 std::uint32_t RkBrepModel::CollectGeometries(RkgArray<RkgCountedObjectWithType*>& geometries) {
@@ -415,10 +415,11 @@ std::uint32_t RkBrepModel::Convert(const RkBrepConversionOptions& options,
     }
     RkBrepModel* made = nullptr;
     const std::uint32_t status = CreateConverted(options, made);
-    if (status != 0) {
+    // A model handed out despite a failure is not used, but is released.
+    const RkgCountedPtr<RkBrepModel> converted(made);
+    if (status != 0 || converted.IsNull()) {
         return status;
     }
-    const RkgCountedPtr<RkBrepModel> converted(made);
     const RkgCountedPtr<RkBrepData> old = brepData;
     const RkgCountedPtr<RkBrepData> replacement = converted->brepData;
     SetBrepData(replacement);
