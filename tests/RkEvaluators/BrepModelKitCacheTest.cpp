@@ -265,6 +265,34 @@ TEST_F(BrepModelKitCacheTest, CacheTheKitCannotScaleIsDroppedAndTheDataScaled) {
     ExpectSamePoints(SortedVertexPoints(*cube.data), Times(before, 2.0));
 }
 
+// Cylinders, cones and tori go through the cache as the kit's views of the
+// library surfaces: the rebuilt solids are valid and twice as large.
+TEST_F(BrepModelKitCacheTest, ScaleThroughTheCacheKeepsAnalyticSolids) {
+    SolidFixture solids = RevolvedSolids(2);
+    const ModelPtr model = ModelOf(solids);
+    ASSERT_EQ(model->FaceCount(), 14U);
+    ASSERT_EQ(EnsureIwBrep(*model, 0, nullptr), 0);
+    ASSERT_EQ(model->CachedIwBrep()->GetFaces().GetSize(), 14U);
+    const std::vector<Point3> before = SortedVertexPoints(*solids.data);
+    Box3 box;
+    ASSERT_EQ(solids.data->ComputeBoundingBox(box, 0, nullptr), 0);
+
+    const double factor = 2.0;
+    ASSERT_EQ(model->Scale(&factor), 0U);
+    RkBrepData& data = *model->GetBrepData();
+    ASSERT_NE(&data, solids.data.GetPointer());
+    ASSERT_NE(model->CachedIwBrep(), nullptr);
+    EXPECT_EQ(model->FaceCount(), 14U);
+    EXPECT_EQ(data.Connexes().size, 6U);
+    const std::uint32_t validity = data.CheckValidity(0);
+    EXPECT_TRUE(validity == 0 || validity == 6) << validity;
+    ExpectSamePoints(SortedVertexPoints(data), Times(before, 2.0));
+    Box3 scaled;
+    ASSERT_EQ(data.ComputeBoundingBox(scaled, 0, nullptr), 0);
+    EXPECT_TRUE(Near(scaled.min, Times({box.min}, 2.0)[0], 1e-6)) << Text(scaled.min);
+    EXPECT_TRUE(Near(scaled.max, Times({box.max}, 2.0)[0], 1e-6)) << Text(scaled.max);
+}
+
 TEST_F(BrepModelKitCacheTest, ScaleRefusesUnusableFactors) {
     for (const double factor : {0.0, -2.0, std::nan("")}) {
         SCOPED_TRACE(factor);
