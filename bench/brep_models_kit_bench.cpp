@@ -1,0 +1,225 @@
+// B-rep models through the toolkit on 143 groups of a cylinder, a cone
+// frustum and a torus side by side (1001 faces: planes, cylinders, cones,
+// tori): the model conversion into B-splines beside
+// BRepBuilderAPI_NurbsConvert on the same solids made as OpenCASCADE
+// topology (faces per second, max_deviation: the largest distance from 5 x 5
+// points of a source face's surface over its UV box to the converted face's
+// surface); the model's cached toolkit B-rep made cold and handed out warm.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Geom_Surface.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Ax2.hxx>
+
+#include "RkEvaluators/bridge/RkIwConversion.h"
+#include "RkEvaluators/models/RkBrepModelKit.h"
+#include "RkEvaluators/models/RkConversionParameters.h"
+#include "iw/rk/IwRkContext.h"
+#include "iw/rk/IwRkKitContext.h"
+#include "iw/topology/IwBrep.h"
+#include "support/BrepModelKitBuilders.h"
+
+namespace {
+
+using namespace palvex::test;
+
+constexpr std::uint32_t kGroups = 143;  // seven faces each
+constexpr std::uint32_t kSamples = 5;
+
+void KitContext() {
+    static IwRkContext* context = [] {
+        IwRkContext* made = new IwRkContext(0, 0, 0, 0);
+        IwRkSetKitContext(made);
+        return made;
+    }();
+    (void)context;
+}
+
+// The parameters of a conversion of every surface and curve into B-splines
+// with UV curves, at 1e-3 in model units.
+RkConversionParameters ToBSplines() {
+    RkConversionParameters parameters;
+    parameters.tolerance = 1e-3;
+    parameters.createUVCurves = 1;
+    parameters.computeUVCurves = 1;
+    parameters.forceParametrisation = 1;
+    return parameters;
+}
+
+// The largest distance from the source faces' surface samples to the
+// surfaces of the faces of the same number; -1 when the face counts differ
+// or a sample cannot be made.
+double LibraryDeviation(RkBrepData& source, RkBrepData& converted) {
+    RkgArray<RkFace*> from, to;
+    if (source.GetFaces(from, nullptr) != 0 || converted.GetFaces(to, nullptr) != 0 || from.size != to.size)
+        return -1.0;
+    double worst = 0.0;
+    for (std::uint32_t f = 0; f < from.size; ++f) {
+        const RkgSurface* const a = from.data[f]->Surface().GetPointer();
+        const RkgSurface* const b = to.data[f]->Surface().GetPointer();
+        if (a == nullptr || b == nullptr) return -1.0;
+        Box2 box;
+        from.data[f]->GetUVDomain(box);
+        for (std::uint32_t i = 0; i < kSamples; ++i)
+            for (std::uint32_t j = 0; j < kSamples; ++j) {
+                const Point2 uv(box.min.x + (box.max.x - box.min.x) * i / (kSamples - 1),
+                                box.min.y + (box.max.y - box.min.y) * j / (kSamples - 1));
+                Point3 p, q;
+                Point2 foot;
+                if (a->EvaluatePoint(uv, p) != 0 || b->ProjectPoint(p, foot, 0) != 0 || b->EvaluatePoint(foot, q) != 0)
+                    return -1.0;
+                worst = std::max(worst, std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) +
+                                                  (p.z - q.z) * (p.z - q.z)));
+            }
+    }
+    return worst;
+}
+
+void BM_CreateConvertedToBSplines(benchmark::State& state) {
+    KitContext();
+    const RkConversionParameters parameters = ToBSplines();
+    std::uint64_t faces = 0;
+    double deviation = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SolidFixture solids = RevolvedSolids(kGroups);
+        const ModelPtr model = ModelOf(solids);
+        state.ResumeTiming();
+        RkBrepModel* made = nullptr;
+        const std::uint32_t status = model->CreateConverted(parameters, made);
+        const ModelPtr converted(made);
+        if (status != 0 || made == nullptr) {
+            state.SkipWithError("CreateConverted failed");
+            return;
+        }
+        faces += model->FaceCount();
+        state.PauseTiming();
+        deviation = std::max(deviation, LibraryDeviation(*model->GetBrepData(), *converted->GetBrepData()));
+        state.ResumeTiming();
+    }
+    state.counters["faces_per_s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsRate);
+    state.counters["max_deviation"] = deviation;
+}
+BENCHMARK(BM_CreateConvertedToBSplines)->Unit(benchmark::kMillisecond);
+
+// The same solids in OpenCASCADE: the cylinder and the cone stand on their
+// bottom circles, the torus lies in z = 0.
+TopoDS_Compound OcctSolids(std::uint32_t groups) {
+    BRep_Builder builder;
+    TopoDS_Compound compound;
+    builder.MakeCompound(compound);
+    for (std::uint32_t k = 0; k < groups; ++k) {
+        const double x = 12.0 * k;
+        builder.Add(compound, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, 0, 0), gp::DZ()), 1.0, 2.0).Shape());
+        builder.Add(compound, BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(x + 4.0, 0, 0), gp::DZ()), 1.0, 0.5, 2.0).Shape());
+        builder.Add(compound, BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(x + 8.0, 0, 0), gp::DZ()), 1.5, 0.5).Shape());
+    }
+    return compound;
+}
+
+double OcctDeviation(const TopoDS_Shape& source, BRepBuilderAPI_NurbsConvert& convert) {
+    double worst = 0.0;
+    for (TopExp_Explorer it(source, TopAbs_FACE); it.More(); it.Next()) {
+        const TopoDS_Face& face = TopoDS::Face(it.Current());
+        const TopoDS_Face converted = TopoDS::Face(convert.ModifiedShape(face));
+        const Handle(Geom_Surface) a = BRep_Tool::Surface(face);
+        const Handle(Geom_Surface) b = BRep_Tool::Surface(converted);
+        double u0, u1, v0, v1;
+        BRepTools::UVBounds(face, u0, u1, v0, v1);
+        for (std::uint32_t i = 0; i < kSamples; ++i)
+            for (std::uint32_t j = 0; j < kSamples; ++j) {
+                const gp_Pnt p = a->Value(u0 + (u1 - u0) * i / (kSamples - 1), v0 + (v1 - v0) * j / (kSamples - 1));
+                GeomAPI_ProjectPointOnSurf projection(p, b);
+                if (projection.NbPoints() == 0) return -1.0;
+                worst = std::max(worst, projection.LowerDistance());
+            }
+    }
+    return worst;
+}
+
+void BM_OcctNurbsConvert(benchmark::State& state) {
+    std::uint64_t faces = 0;
+    double deviation = 0.0;
+    std::uint32_t count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const TopoDS_Compound solids = OcctSolids(kGroups);
+        count = 0;
+        for (TopExp_Explorer it(solids, TopAbs_FACE); it.More(); it.Next()) ++count;
+        state.ResumeTiming();
+        BRepBuilderAPI_NurbsConvert convert(solids, Standard_True);
+        if (!convert.IsDone()) {
+            state.SkipWithError("NurbsConvert failed");
+            return;
+        }
+        faces += count;
+        state.PauseTiming();
+        deviation = std::max(deviation, OcctDeviation(solids, convert));
+        state.ResumeTiming();
+    }
+    state.counters["faces"] = count;
+    state.counters["faces_per_s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsRate);
+    state.counters["max_deviation"] = deviation;
+}
+BENCHMARK(BM_OcctNurbsConvert)->Unit(benchmark::kMillisecond);
+
+// The model's toolkit B-rep of all 1001 faces made from the data.
+void BM_ModelIwBrepCold(benchmark::State& state) {
+    KitContext();
+    std::uint64_t faces = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SolidFixture solids = RevolvedSolids(kGroups);
+        const ModelPtr model = ModelOf(solids);
+        state.ResumeTiming();
+        IwBrep* brep = nullptr;
+        if (model->GetIwBrep(0, 0, brep) != 0 || brep == nullptr) {
+            state.SkipWithError("GetIwBrep failed");
+            return;
+        }
+        faces += brep->GetFaces().GetSize();
+    }
+    state.counters["faces_per_s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ModelIwBrepCold)->Unit(benchmark::kMillisecond);
+
+// Handed out again while the data is unchanged: the cache, whatever the size.
+void BM_ModelIwBrepWarm(benchmark::State& state) {
+    KitContext();
+    SolidFixture solids = RevolvedSolids(static_cast<std::uint32_t>(state.range(0)));
+    const ModelPtr model = ModelOf(solids);
+    IwBrep* first = nullptr;
+    if (model->GetIwBrep(0, 0, first) != 0 || first == nullptr) {
+        state.SkipWithError("GetIwBrep failed");
+        return;
+    }
+    for (auto _ : state) {
+        IwBrep* brep = nullptr;
+        benchmark::DoNotOptimize(model->GetIwBrep(0, 0, brep));
+        if (brep != first) {
+            state.SkipWithError("cache not reused");
+            return;
+        }
+    }
+    state.counters["faces"] = static_cast<double>(model->FaceCount());
+}
+BENCHMARK(BM_ModelIwBrepWarm)->Arg(1)->Arg(kGroups);
+
+}  // namespace
+
+BENCHMARK_MAIN();
