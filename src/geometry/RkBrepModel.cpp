@@ -68,7 +68,10 @@ RkBrepModel::RkBrepModel(const RkBrepModel& other)
     BuildFaceReferences(0xFFFFFFFF);
 }
 
-RkBrepModel::~RkBrepModel() { LetGoOfBrepData(); }
+RkBrepModel::~RkBrepModel() {
+    DropIwBrep();
+    LetGoOfBrepData();
+}
 
 void RkBrepModel::LetGoOfBrepData() noexcept {
     if (brepData && brepData->GetOwner() == this) {
@@ -154,6 +157,8 @@ double RkBrepModel::GetTolerance() const { return brepData ? brepData->GetTolera
 std::uint32_t RkBrepModel::SetBrepData(const RkgCountedPtr<RkBrepData>& data) {
     const bool replaced = brepData.GetPointer() != data.GetPointer();
     if (replaced) {
+        // The cache was made from the data let go of.
+        DropIwBrep();
         LetGoOfBrepData();
     }
     brepData = data;

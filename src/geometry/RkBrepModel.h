@@ -15,6 +15,7 @@ class RkConversionParameters;
 using RkBrepConversionOptions = RkConversionParameters;
 class RkBrepExtractParameters;
 class RkBrepData;
+class IwBrep;
 class RkCurve;
 class RkNewPureFace;
 class RkOldPlane;
@@ -192,7 +193,8 @@ public:
     // The data's tolerance times the scale; 0.0 without data.
     double GetTolerance() const;
     // The data's tolerance set from one in model units (divided by the scale
-    // unless it is 0.0): the body's status, 200 without data.
+    // unless it is 0.0): the body's status, 200 without data. A cached
+    // toolkit B-rep takes the same value when the body accepted it.
     std::uint32_t SetTolerance(double tolerance);
     // False for null; a B-spline surface, or one offset from a B-spline
     // surface, only when it is usable; true otherwise.
@@ -248,6 +250,41 @@ public:
     bool IsSurface();
     bool IsTrimmedSurface();
 
+    // The cached toolkit B-rep, made from the data when absent (EnsureIwBrep
+    // with the force flag and the optional second data; its status on
+    // failure, out null). With detach set the model forgets it and the
+    // caller owns it; else the model keeps owning it.
+    std::uint32_t GetIwBrep(std::uint8_t detach, std::uint8_t force, IwBrep*& out, RkBrepData* second = nullptr);
+    // Scales the model by the factor so that its scale becomes 1: the data
+    // alone without a cache, else the cache scaled and the data rebuilt from
+    // it (a new context, the face list rebuilt). An offset ends at the new
+    // scale times its distance with the rest of the geometry. 0 when the
+    // scale is 1 already; -1 when the toolkit transform fails.
+    std::uint32_t Scale(const double* factor);
+    // The data operations that drop the cache once they changed the data;
+    // 200 without data (ComputeUVCurves raises RkStrongAssertFailed).
+    // Surfaces and 3D curves used by an earlier face or edge are copied.
+    std::uint32_t UnshareGeometry();
+    std::uint32_t UnitizeUVDomains();
+    // The UV loop shifts across seams: 7 from the healer counts as 0.
+    std::uint32_t AlignPeriodicUVCurves();
+    // Nothing without 3D curves (0).
+    std::uint32_t ComputeUVCurves();
+    std::uint32_t UpdateUVDomain();
+    // With adjust the coedge tolerances first, then the tolerance update
+    // with the update flag. Either flag set: 0 when both gave 0, else 7 and
+    // the cache dropped; both clear: the update's status, the cache kept.
+    std::uint32_t UpdateTolerances(std::uint8_t adjust, std::uint8_t update);
+    // True with data and no 3D curve on any coedge; false without data.
+    bool HasNo3dCurves() const;
+
+    // The cache as it is (null when none); the model keeps owning it.
+    IwBrep* CachedIwBrep() const noexcept { return iwBrep; }
+    // The model owns the B-rep from now on; an older one is destroyed.
+    void SetCachedIwBrep(IwBrep* brep) noexcept;
+    // Destroys the cache, if any.
+    void DropIwBrep() noexcept;
+
     // A new model made from this one by the B-rep services, handed out with
     // count 0; this model is not changed. The services are not built yet: the
     // out model is set to null and 0xFFFFFFFF answered.
@@ -264,6 +301,8 @@ private:
     // Built on first access by the read form of GetFace as well.
     mutable RkgArray<RkgCountedPtr<RkNewPureFace>> faceReferences;
     RkgArray<RkgCountedPtr<RkFeature>> sourceFeatureElements;
+    // Made from brepData and matching it; owned; never shared with copies.
+    IwBrep* iwBrep = nullptr;
 };
 
 // A plane item: a model over one face on the plane, without loops.
