@@ -1,7 +1,8 @@
-// The model tolerance as the B-rep services set it. The toolkit's cached
-// B-rep of the model, which would take the same value, is not kept yet.
+// The model tolerance as the B-rep services set it, on the data and on the
+// model's cached toolkit B-rep together.
 
 #include "geometry/RkBrepModel.h"
+#include "iw/topology/IwBrep.h"
 #include "topology/RkBrepData.h"
 
 std::uint32_t RkBrepModel::SetTolerance(double tolerance) {
@@ -10,5 +11,10 @@ std::uint32_t RkBrepModel::SetTolerance(double tolerance) {
         return 200;
     }
     const double scale = CurrentScale();
-    return static_cast<std::uint32_t>(data->SetTolerance(scale != 0.0 ? tolerance / scale : tolerance));
+    const double value = scale != 0.0 ? tolerance / scale : tolerance;
+    const std::int32_t status = data->SetTolerance(value);
+    if (status == 0 && CachedIwBrep() != nullptr) {
+        CachedIwBrep()->SetTolerance(value);
+    }
+    return static_cast<std::uint32_t>(status);
 }
