@@ -4,10 +4,15 @@
 // BRepBuilderAPI_NurbsConvert on the same solids made as OpenCASCADE
 // topology (faces per second, max_deviation: the largest distance from 5 x 5
 // points of a source face's surface over its UV box to the converted face's
-// surface); the model's cached toolkit B-rep made cold and handed out warm.
+// surface); the model's cached toolkit B-rep made cold and handed out warm;
+// RkFaceMap::GetIwBrep over every face of those solids and of a 32 x 32 grid
+// of bicubic patches, cold (a new model), warm (the map's own slots) and
+// through a second map with equal parameters (the faces' own caches).
+// OpenCASCADE has no counterpart of either cache.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <vector>
 
@@ -29,9 +34,11 @@
 #include "RkEvaluators/bridge/RkIwConversion.h"
 #include "RkEvaluators/models/RkBrepModelKit.h"
 #include "RkEvaluators/models/RkConversionParameters.h"
+#include "RkEvaluators/models/RkFaceMap.h"
 #include "iw/rk/IwRkContext.h"
 #include "iw/rk/IwRkKitContext.h"
 #include "iw/topology/IwBrep.h"
+#include "session/RkStepSession.h"
 #include "support/BrepModelKitBuilders.h"
 
 namespace {
@@ -41,13 +48,11 @@ using namespace palvex::test;
 constexpr std::uint32_t kGroups = 143;  // seven faces each
 constexpr std::uint32_t kSamples = 5;
 
+// One session for the whole program: the kit context and the granularity
+// the models read.
 void KitContext() {
-    static IwRkContext* context = [] {
-        IwRkContext* made = new IwRkContext(0, 0, 0, 0);
-        IwRkSetKitContext(made);
-        return made;
-    }();
-    (void)context;
+    static const bool started = StartSession(0, nullptr) == 0;
+    if (!started) std::abort();
 }
 
 // The parameters of a conversion of every surface and curve into B-splines
@@ -219,6 +224,92 @@ void BM_ModelIwBrepWarm(benchmark::State& state) {
     state.counters["faces"] = static_cast<double>(model->FaceCount());
 }
 BENCHMARK(BM_ModelIwBrepWarm)->Arg(1)->Arg(kGroups);
+
+// Argument 0: the 1001 faces of cylinders, cones and tori (each face
+// converted to B-splines on its first request); 1: 1024 bicubic patches,
+// taken as they are.
+SolidFixture FaceMapSolids(std::int64_t kind) {
+    if (kind == 0) return RevolvedSolids(kGroups);
+    SolidFixture grid = SquareGrid(32, true);
+    MarkFirstLoopsOuter(*grid.data);
+    return grid;
+}
+
+// Every face of the map requested once; false when one fails.
+bool RequestAll(RkFaceMap& map) {
+    for (std::uint32_t i = 0; i < map.GetFaceCount(); ++i) {
+        IwBrep* brep = nullptr;
+        if (map.GetIwBrep(static_cast<std::int32_t>(i), brep) != 0 || brep == nullptr) return false;
+    }
+    return true;
+}
+
+void BM_FaceMapCold(benchmark::State& state) {
+    KitContext();
+    std::uint64_t faces = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SolidFixture solids = FaceMapSolids(state.range(0));
+        const ModelPtr model = ModelOf(solids);
+        state.ResumeTiming();
+        RkFaceMap map(model.GetPointer(), nullptr);
+        if (!RequestAll(map)) {
+            state.SkipWithError("a face B-rep failed");
+            return;
+        }
+        faces += map.GetFaceCount();
+    }
+    state.counters["faces_per_s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FaceMapCold)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Every slot built: a request is the slot's pointer, O(1) per face.
+void BM_FaceMapWarm(benchmark::State& state) {
+    KitContext();
+    SolidFixture solids = FaceMapSolids(state.range(0));
+    const ModelPtr model = ModelOf(solids);
+    RkFaceMap map(model.GetPointer(), nullptr);
+    if (!RequestAll(map)) {
+        state.SkipWithError("a face B-rep failed");
+        return;
+    }
+    std::uint64_t faces = 0;
+    for (auto _ : state) {
+        if (!RequestAll(map)) {
+            state.SkipWithError("a face B-rep failed");
+            return;
+        }
+        faces += map.GetFaceCount();
+    }
+    state.counters["faces_per_s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FaceMapWarm)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A first map converted every face; each new map with equal parameters
+// copies the B-reps the faces keep instead of converting again.
+void BM_FaceMapSecondMap(benchmark::State& state) {
+    KitContext();
+    SolidFixture solids = FaceMapSolids(state.range(0));
+    const ModelPtr model = ModelOf(solids);
+    {
+        RkFaceMap first(model.GetPointer(), nullptr);
+        if (!RequestAll(first)) {
+            state.SkipWithError("a face B-rep failed");
+            return;
+        }
+    }
+    std::uint64_t faces = 0;
+    for (auto _ : state) {
+        RkFaceMap second(model.GetPointer(), nullptr);
+        if (!RequestAll(second)) {
+            state.SkipWithError("a face B-rep failed");
+            return;
+        }
+        faces += second.GetFaceCount();
+    }
+    state.counters["faces_per_s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FaceMapSecondMap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
