@@ -149,6 +149,21 @@ TEST_F(BrepModelKitCacheTest, CacheGoesWithReplacedDataAndIsNotShared) {
     SolidFixture other = UnitCube();
     ASSERT_EQ(model->SetBrepData(other.data), 0U);
     EXPECT_EQ(model->CachedIwBrep(), nullptr);
+    // Data replaced through the holder, as the readers' walks may: the cache
+    // of the old data is not handed out, the next one is made from the new.
+    ASSERT_EQ(EnsureIwBrep(*model, 0, nullptr), 0);
+    SolidFixture third = RevolvedSolids(1);
+    *model->BrepData() = third.data;
+    EXPECT_EQ(model->CachedIwBrep(), nullptr);
+    IwBrep* rebuilt = nullptr;
+    ASSERT_EQ(model->GetIwBrep(0, 0, rebuilt), 0U);
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->GetFaces().GetSize(), 7U);
+    *model->BrepData() = other.data;
+    const double twice = 2.0;
+    ASSERT_EQ(model->Scale(&twice), 0U);
+    EXPECT_EQ(model->GetBrepData(), other.data.GetPointer());
+    EXPECT_EQ(model->CachedIwBrep(), nullptr);
     // A model that ends with a cache destroys it (LeakSanitizer watches).
     ASSERT_EQ(EnsureIwBrep(*model, 0, nullptr), 0);
     const ModelPtr second = ModelOf(other);
