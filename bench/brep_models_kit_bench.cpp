@@ -1,9 +1,9 @@
 // B-rep models through the toolkit on 143 groups of a cylinder, a cone
-// frustum and a torus side by side (1001 faces: planes, cylinders, cones,
+// frustum and a torus in rows of 12 (1001 faces: planes, cylinders, cones,
 // tori): the model conversion into B-splines beside
 // BRepBuilderAPI_NurbsConvert on the same solids made as OpenCASCADE
 // topology (faces per second, max_deviation: the largest distance from 5 x 5
-// points of a source face's surface over its UV box to the converted face's
+// points of a converted face's surface over its UV box to the source face's
 // surface); the model's cached toolkit B-rep made cold and handed out warm;
 // RkFaceMap::GetIwBrep over every face of those solids and of a 32 x 32 grid
 // of bicubic patches, cold (a new model), warm (the map's own slots) and
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <cmath>
 #include <vector>
 
@@ -38,6 +39,7 @@
 #include "iw/rk/IwRkContext.h"
 #include "iw/rk/IwRkKitContext.h"
 #include "iw/topology/IwBrep.h"
+#include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "session/RkStepSession.h"
 #include "support/BrepModelKitBuilders.h"
 
@@ -66,61 +68,82 @@ RkConversionParameters ToBSplines() {
     return parameters;
 }
 
-// The largest distance from the source faces' surface samples to the
-// surfaces of the faces of the same number; -1 when the face counts differ
-// or a sample cannot be made.
+// The largest distance from 5 x 5 points of each converted face's surface
+// over the face's UV box to the surface of its source face, the faces
+// paired by the key-106 numbers the source faces received; -1 when a face
+// has no record or a sample cannot be made.
 double LibraryDeviation(RkBrepData& source, RkBrepData& converted) {
-    RkgArray<RkFace*> from, to;
-    if (source.GetFaces(from, nullptr) != 0 || converted.GetFaces(to, nullptr) != 0 || from.size != to.size)
-        return -1.0;
+    RkgArray<RkFace*> from;
+    if (source.GetFaces(from, nullptr) != 0) return -1.0;
     double worst = 0.0;
     for (std::uint32_t f = 0; f < from.size; ++f) {
         const RkgSurface* const a = from.data[f]->Surface().GetPointer();
-        const RkgSurface* const b = to.data[f]->Surface().GetPointer();
-        if (a == nullptr || b == nullptr) return -1.0;
-        Box2 box;
-        from.data[f]->GetUVDomain(box);
-        for (std::uint32_t i = 0; i < kSamples; ++i)
-            for (std::uint32_t j = 0; j < kSamples; ++j) {
-                const Point2 uv(box.min.x + (box.max.x - box.min.x) * i / (kSamples - 1),
-                                box.min.y + (box.max.y - box.min.y) * j / (kSamples - 1));
-                Point3 p, q;
-                Point2 foot;
-                if (a->EvaluatePoint(uv, p) != 0 || b->ProjectPoint(p, foot, 0) != 0 || b->EvaluatePoint(foot, q) != 0)
-                    return -1.0;
-                worst = std::max(worst, std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) +
-                                                  (p.z - q.z) * (p.z - q.z)));
-            }
+        const RkgCountedPtr<RkgAdditionalData> record = from.data[f]->GetAdditionalData(106);
+        if (a == nullptr || record.IsNull() || !record->IsOfType(12073)) return -1.0;
+        const RkgArray<std::uint32_t>& numbers = static_cast<const RkgAdditionalDataBaseTypes&>(*record).words;
+        for (std::uint32_t k = 0; k < numbers.size; ++k) {
+            const RkFace* const result = converted.GetFace(numbers.data[k]);
+            const RkgSurface* const b = result != nullptr ? result->Surface().GetPointer() : nullptr;
+            if (b == nullptr) return -1.0;
+            Box2 box;
+            result->GetUVDomain(box);
+            for (std::uint32_t i = 0; i < kSamples; ++i)
+                for (std::uint32_t j = 0; j < kSamples; ++j) {
+                    const Point2 uv(box.min.x + (box.max.x - box.min.x) * i / (kSamples - 1),
+                                    box.min.y + (box.max.y - box.min.y) * j / (kSamples - 1));
+                    Point3 p, q;
+                    Point2 foot;
+                    if (b->EvaluatePoint(uv, p) != 0 || a->ProjectPoint(p, foot, 0) != 0 ||
+                        a->EvaluatePoint(foot, q) != 0)
+                        return -1.0;
+                    worst = std::max(worst, std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) +
+                                                      (p.z - q.z) * (p.z - q.z)));
+                }
+        }
     }
     return worst;
 }
 
+// One conversion asking for the face correspondence, untimed, to measure.
+double ConversionDeviation(std::uint8_t behaviour, const RkConversionParameters& timed) {
+    SolidFixture solids = RevolvedSolids(kGroups);
+    solids.context->SetBehaviour(behaviour);
+    const ModelPtr model = ModelOf(solids);
+    RkConversionParameters parameters = timed;
+    parameters.approximationMode1 = 1;
+    RkBrepModel* made = nullptr;
+    if (model->CreateConverted(parameters, made) != 0 || made == nullptr) return -1.0;
+    const ModelPtr converted(made);
+    return LibraryDeviation(*model->GetBrepData(), *converted->GetBrepData());
+}
+
+// Argument: the context's behaviour byte; 2 says that UV curves are
+// missing, as a reader of data with 3D curves only marks it.
 void BM_CreateConvertedToBSplines(benchmark::State& state) {
     KitContext();
     const RkConversionParameters parameters = ToBSplines();
     std::uint64_t faces = 0;
-    double deviation = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         SolidFixture solids = RevolvedSolids(kGroups);
+        solids.context->SetBehaviour(static_cast<std::uint8_t>(state.range(0)));
         const ModelPtr model = ModelOf(solids);
         state.ResumeTiming();
         RkBrepModel* made = nullptr;
         const std::uint32_t status = model->CreateConverted(parameters, made);
         const ModelPtr converted(made);
         if (status != 0 || made == nullptr) {
-            state.SkipWithError("CreateConverted failed");
+            const std::string message = "CreateConverted answered " + std::to_string(status);
+            state.SkipWithError(message.c_str());
             return;
         }
         faces += model->FaceCount();
-        state.PauseTiming();
-        deviation = std::max(deviation, LibraryDeviation(*model->GetBrepData(), *converted->GetBrepData()));
-        state.ResumeTiming();
     }
     state.counters["faces_per_s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsRate);
-    state.counters["max_deviation"] = deviation;
+    state.counters["max_deviation"] =
+        ConversionDeviation(static_cast<std::uint8_t>(state.range(0)), parameters);
 }
-BENCHMARK(BM_CreateConvertedToBSplines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateConvertedToBSplines)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The same solids in OpenCASCADE: the cylinder and the cone stand on their
 // bottom circles, the torus lies in z = 0.
@@ -129,14 +152,16 @@ TopoDS_Compound OcctSolids(std::uint32_t groups) {
     TopoDS_Compound compound;
     builder.MakeCompound(compound);
     for (std::uint32_t k = 0; k < groups; ++k) {
-        const double x = 12.0 * k;
-        builder.Add(compound, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, 0, 0), gp::DZ()), 1.0, 2.0).Shape());
-        builder.Add(compound, BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(x + 4.0, 0, 0), gp::DZ()), 1.0, 0.5, 2.0).Shape());
-        builder.Add(compound, BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(x + 8.0, 0, 0), gp::DZ()), 1.5, 0.5).Shape());
+        const Point3 o = RevolvedGroupOrigin(k);
+        builder.Add(compound, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(o.x, o.y, 0), gp::DZ()), 1.0, 2.0).Shape());
+        builder.Add(compound,
+                    BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(o.x + 4.0, o.y, 0), gp::DZ()), 1.0, 0.5, 2.0).Shape());
+        builder.Add(compound, BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(o.x + 8.0, o.y, 0), gp::DZ()), 1.5, 0.5).Shape());
     }
     return compound;
 }
 
+// As LibraryDeviation: converted samples projected onto the source surface.
 double OcctDeviation(const TopoDS_Shape& source, BRepBuilderAPI_NurbsConvert& convert) {
     double worst = 0.0;
     for (TopExp_Explorer it(source, TopAbs_FACE); it.More(); it.Next()) {
@@ -145,11 +170,11 @@ double OcctDeviation(const TopoDS_Shape& source, BRepBuilderAPI_NurbsConvert& co
         const Handle(Geom_Surface) a = BRep_Tool::Surface(face);
         const Handle(Geom_Surface) b = BRep_Tool::Surface(converted);
         double u0, u1, v0, v1;
-        BRepTools::UVBounds(face, u0, u1, v0, v1);
+        BRepTools::UVBounds(converted, u0, u1, v0, v1);
         for (std::uint32_t i = 0; i < kSamples; ++i)
             for (std::uint32_t j = 0; j < kSamples; ++j) {
-                const gp_Pnt p = a->Value(u0 + (u1 - u0) * i / (kSamples - 1), v0 + (v1 - v0) * j / (kSamples - 1));
-                GeomAPI_ProjectPointOnSurf projection(p, b);
+                const gp_Pnt p = b->Value(u0 + (u1 - u0) * i / (kSamples - 1), v0 + (v1 - v0) * j / (kSamples - 1));
+                GeomAPI_ProjectPointOnSurf projection(p, a);
                 if (projection.NbPoints() == 0) return -1.0;
                 worst = std::max(worst, projection.LowerDistance());
             }

@@ -119,19 +119,23 @@ inline ShellPtr TorusSolid(const Point3& at, double majorRadius, double minorRad
     return Shell({face}, 1);
 }
 
-// One data of `groups` groups side by side along x, each a cylinder of
-// radius 1 and height 2, a cone from radius 1 to 0.5 and a torus of radii
-// 1.5 and 0.5 (seven faces: four planes, a cylinder, a cone, a torus), one
-// connex per solid. Every first loop is marked outer, as a reader marks
-// them.
+// Where group k of RevolvedSolids starts: rows of 12 groups along x, 6
+// apart in y.
+inline Point3 RevolvedGroupOrigin(std::uint32_t k) { return Point3(12.0 * (k % 12), 6.0 * (k / 12), 0.0); }
+
+// One data of `groups` groups, each a cylinder of radius 1 and height 2 at
+// the group's origin, a cone from radius 1 to 0.5 at 4 along x and a torus
+// of radii 1.5 and 0.5 at 8 along x (seven faces: four planes, a cylinder,
+// a cone, a torus), one connex per solid. Every first loop is marked outer,
+// as a reader marks them.
 inline SolidFixture RevolvedSolids(std::uint32_t groups) {
     SolidFixture fixture;
     BrepPtr data(new RkBrepData);
     for (std::uint32_t k = 0; k < groups; ++k) {
-        const double x = 12.0 * k;
-        data->AddConnex(Connex({RevolvedSolid(Point3(x, 0, 0), 1.0, 1.0, 2.0, fixture.faces)}));
-        data->AddConnex(Connex({RevolvedSolid(Point3(x + 4.0, 0, 0), 1.0, 0.5, 2.0, fixture.faces)}));
-        data->AddConnex(Connex({TorusSolid(Point3(x + 8.0, 0, 0), 1.5, 0.5, fixture.faces)}));
+        const Point3 o = RevolvedGroupOrigin(k);
+        data->AddConnex(Connex({RevolvedSolid(o, 1.0, 1.0, 2.0, fixture.faces)}));
+        data->AddConnex(Connex({RevolvedSolid(Point3(o.x + 4.0, o.y, o.z), 1.0, 0.5, 2.0, fixture.faces)}));
+        data->AddConnex(Connex({TorusSolid(Point3(o.x + 8.0, o.y, o.z), 1.5, 0.5, fixture.faces)}));
     }
     EXPECT_EQ(data->SetTopoContext(fixture.context), 0);
     MarkFirstLoopsOuter(*data);
