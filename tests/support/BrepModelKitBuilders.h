@@ -143,6 +143,33 @@ inline SolidFixture RevolvedSolids(std::uint32_t groups) {
     return fixture;
 }
 
+// The unit cube whose coedges carry their UV segments as two-point
+// polylines: UV curves that are no B-splines, which a context with
+// behaviour bit 3 reports as geometry of other kinds.
+inline SolidFixture CubeWithUVPolylines() {
+    SolidFixture cube = UnitCube(true);
+    for (const FacePtr& face : cube.faces) {
+        for (std::uint32_t l = 0; l < face->Loops().size; ++l) {
+            const RkLoop& loop = *face->Loops().data[l];
+            for (std::uint32_t c = 0; c < loop.CoEdges().size; ++c) {
+                RkCoEdge& coedge = *loop.CoEdges().data[c];
+                const RkgCurve& segment = *coedge.CurveUV();
+                const Interval range = segment.GetInterval();
+                Point3 from, to;
+                EXPECT_EQ(segment.EvaluatePoint(range.min, nullptr, 0, from), 0);
+                EXPECT_EQ(segment.EvaluatePoint(range.max, nullptr, 0, to), 0);
+                RkgArray<Point3> points;
+                points.Append(from);
+                points.Append(to);
+                CurvePtr polyline;
+                EXPECT_EQ(MakePolyline(points, 2, polyline), 0);
+                coedge.SetCurveUV(polyline.GetPointer());
+            }
+        }
+    }
+    return cube;
+}
+
 // The data's distinct vertex points, sorted, so that two data with the same
 // corners compare equal whatever their order.
 // The fixtures come without vertices: they are built first.
