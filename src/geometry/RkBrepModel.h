@@ -253,7 +253,9 @@ public:
     // The cached toolkit B-rep, made from the data when absent (EnsureIwBrep
     // with the force flag and the optional second data; its status on
     // failure, out null). With detach set the model forgets it and the
-    // caller owns it; else the model keeps owning it.
+    // caller owns it; else the model keeps owning it. Making it repairs the
+    // data for the toolkit (UV curves, vertices, coedge orientations,
+    // tolerances, outer loop first) and marks it modified.
     std::uint32_t GetIwBrep(std::uint8_t detach, std::uint8_t force, IwBrep*& out, RkBrepData* second = nullptr);
     // Scales the model by the factor so that its scale becomes 1: the data
     // alone without a cache, else the cache scaled and the data rebuilt from
