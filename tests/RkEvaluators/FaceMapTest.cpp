@@ -172,9 +172,16 @@ TEST_F(FaceMapTest, RequestsOutsideTheSlotsOrWithoutFaceAreRefused) {
         EXPECT_EQ(map.GetIwBrep(index, out), -1) << index;
         EXPECT_EQ(out, nullptr) << index;
     }
+    // A model whose data has no face maps none.
+    palvex::test::SolidFixture faceless;
+    faceless.data = palvex::test::Brep(faceless.context, std::initializer_list<palvex::test::ConnexPtr>{});
+    MappedModel none = ModelOver(faceless);
+    RkFaceMap noFaces(none.model.GetPointer(), nullptr);
+    EXPECT_EQ(noFaces.GetFaceCount(), 0u);
     for (std::int32_t index : {-1, 0, 1}) {
         IwBrep* out = nullptr;
         EXPECT_EQ(empty.GetIwBrep(index, out), -1) << "empty map, " << index;
+        EXPECT_EQ(noFaces.GetIwBrep(index, out), -1) << "model without faces, " << index;
     }
     // A model whose data lost its faces after the map was made.
     MappedModel gone = ModelOver(UnitCube());
