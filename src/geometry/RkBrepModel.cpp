@@ -292,11 +292,6 @@ bool RkBrepModel::IsSurface() {
 
 bool RkBrepModel::IsTrimmedSurface() { return GetModelKind(&brepData, sourceType) == kTrimmedSurfaceKind; }
 
-std::uint32_t RkBrepModel::CreateConverted(const RkBrepConversionOptions& /*options*/, RkBrepModel*& converted) const {
-    converted = nullptr;
-    return kNotBuilt;
-}
-
 std::uint32_t RkBrepModel::Write(void* argument) { return CallWriterEntry(kRkBrepModelWriter, this, argument); }
 
 std::uint32_t RkBrepModel::CollectGeometries(RkgArray<RkgCountedObjectWithType*>& geometries) {
@@ -420,10 +415,11 @@ std::uint32_t RkBrepModel::Convert(const RkBrepConversionOptions& options,
     }
     RkBrepModel* made = nullptr;
     const std::uint32_t status = CreateConverted(options, made);
-    if (status != 0) {
+    // A model handed out despite a failure is not used, but is released.
+    const RkgCountedPtr<RkBrepModel> converted(made);
+    if (status != 0 || converted.IsNull()) {
         return status;
     }
-    const RkgCountedPtr<RkBrepModel> converted(made);
     const RkgCountedPtr<RkBrepData> old = brepData;
     const RkgCountedPtr<RkBrepData> replacement = converted->brepData;
     SetBrepData(replacement);

@@ -285,9 +285,12 @@ public:
     // Destroys the cache, if any.
     void DropIwBrep() noexcept;
 
-    // A new model made from this one by the B-rep services, handed out with
-    // count 0; this model is not changed. The services are not built yet: the
-    // out model is set to null and 0xFFFFFFFF answered.
+    // A new model filled from this one by the B-rep services' model
+    // conversion (ConvertBrepModel, on a copy of the record), handed out with
+    // count 0; out null first. 200 without data, else the worker's status;
+    // a failed run's model is released unless continueOnKitFailure is set.
+    // This model gains only the face correspondence records. Defined with
+    // the worker.
     std::uint32_t CreateConverted(const RkBrepConversionOptions& options, RkBrepModel*& converted) const;
 
 private:

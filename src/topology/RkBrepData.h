@@ -211,6 +211,20 @@ public:
     std::int32_t CreateConverted(const RkgApproximationParameters& parameters, std::uint8_t continueOnError,
                                  RkBrepData*& out) const;
 
+    // Steps of the model conversion, defined beside it in the B-rep services.
+    //
+    // While behaviour bit 1 is set, the faces' missing UV curves
+    // (RkTopoTools::CreateUVCurves on this body); the bit is cleared when all
+    // succeed and the context holds no other body. 0, the last failing
+    // face's status, -1 for data not in its context.
+    std::int32_t CreateUVCurves();
+    // Every edge and unique vertex tolerance not above the body's becomes 0.
+    // 0; RkStrongAssertFailed without a context.
+    std::int32_t ClearRedundantTolerances();
+    // A full stripe tessellation of every face at the context's granularity,
+    // its result dropped. 0, or the tessellation's status.
+    std::uint32_t TessellateFaces();
+
     // After a load that built the topology in place: swaps the data in,
     // marks it modified and clears bit 7 of the context's behaviour and of
     // the body's flags. The tolerance check of every coedge is not run yet:

@@ -8,6 +8,7 @@
 #include "geometry/RkNewPureFace.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "model/structure/RkBrepConversionOptions.h"
+#include "support/ModelConversionBuilders.h"
 #include "support/TopologyBuilders.h"
 
 using namespace palvex::test;
@@ -125,13 +126,15 @@ TEST(RkBrepModel, SourceTypeDerivedFromTheTopologyUnlessItNamesAShape) {
 }
 
 TEST(RkBrepModel, ConvertHandsOnTheConvertersStatusWithTheModelUnchanged) {
+    // A face the conversion cannot turn into a B-spline fails it (10).
     const SolidFixture cube = UnitCube();
+    cube.faces[0]->SetSurface(RkgCountedPtr<RkgSurface>(new UnconvertibleSurface));
     const ModelPtr model = ModelOf(cube.data);
     RkgArray<RkgCountedPtr<RkReferenceOnTopoItem>> references;
     references.Append(RkgCountedPtr<RkReferenceOnTopoItem>(new RkReferenceOnTopoItem));
     references.data[0]->BrepData() = RkgCountedPtr<RkStep>(cube.data.GetPointer());
     RkgArray<RkgCountedPtr<RkgCountedObjectWithType>> holders;
-    EXPECT_EQ(model->Convert(RkBrepConversionOptions(), references, holders), 0xFFFFFFFFu);
+    EXPECT_EQ(model->Convert(RkBrepConversionOptions(), references, holders), 10u);
     EXPECT_EQ(model->GetBrepData(), cube.data.GetPointer());
     EXPECT_EQ(model->FaceCount(), 6u);
     ASSERT_EQ(references.size, 1u);

@@ -139,11 +139,11 @@ TEST(RkBrepModel, MeshTessellationIsKeptWhileItIsTheOnlyOne) {
     EXPECT_EQ(mesh->GetReferenceCount(), 1u);
 }
 
-TEST(RkBrepModel, ConversionWaitsForTheBrepServices) {
+TEST(RkBrepModel, ConversionOfAModelWithoutDataAnswers200) {
     const RkBrepModel model;
     RkBrepModel other;
     RkBrepModel* converted = &other;
-    EXPECT_NE(model.CreateConverted(RkBrepConversionOptions(), converted), 0u);
+    EXPECT_EQ(model.CreateConverted(RkBrepConversionOptions(), converted), 200u);
     EXPECT_EQ(converted, nullptr);
 }
 
