@@ -308,6 +308,54 @@ TEST_F(FaceMapTest, StaleOrForeignFaceRecordsAreDroppedBeforeTheFaceIsConverted)
     }
 }
 
+TEST_F(FaceMapTest, FirstRequestsConvertAFaceOnceForEveryMapOfEqualParameters) {
+    MappedModel m = ModelOver(UnitCube(true));
+    RkFace& face = *m.fixture.faces[0];
+    RkFaceMap first(m.model.GetPointer(), nullptr);
+    IwBrep* a = nullptr;
+    ASSERT_EQ(first.GetIwBrep(0, a), 0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetFaces().GetSize(), 1u);
+    EXPECT_EQ(a->GetVertices().GetSize(), 4u);
+    RkIwBrepPointer* record = FaceCache(face);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->GetIwBrep(), nullptr);
+    EXPECT_NE(record->GetIwBrep(), a);
+    EXPECT_NEAR(record->GetParameters().tolerance, 0.001, 1e-15);
+    // Face 0 of the cube is x = 0: every vertex of its B-rep stays there.
+    for (const IwVector3d& p : VerticesOf(*a)) {
+        EXPECT_NEAR(p.x, 0.0, 1e-9);
+    }
+
+    RkFaceMap second(m.model.GetPointer(), nullptr);
+    IwBrep* b = nullptr;
+    ASSERT_EQ(second.GetIwBrep(0, b), 0);
+    EXPECT_EQ(FaceCache(face), record) << "equal parameters reuse the face's conversion";
+    EXPECT_TRUE(SamePoints(VerticesOf(*a), VerticesOf(*b)));
+
+    RkConversionParameters other = FaceRequest(0.01);
+    RkFaceMap third(m.model.GetPointer(), &other);
+    IwBrep* c = nullptr;
+    ASSERT_EQ(third.GetIwBrep(0, c), 0);
+    ASSERT_NE(FaceCache(face), nullptr);
+    EXPECT_NE(FaceCache(face), record) << "other parameters rebuild it";
+    EXPECT_NEAR(FaceCache(face)->GetParameters().tolerance, 0.01, 1e-15);
+
+    // A model of scale 2 gets its face B-reps scaled with it.
+    const RkgCountedPtr<RkTransformation3d> twice = ScaledTransformation(2.0);
+    MappedModel scaled = ModelOver(UnitCube(true), twice.GetPointer());
+    RkFaceMap scaledMap(scaled.model.GetPointer(), nullptr);
+    ASSERT_NE(scaledMap.GetTransformation(), nullptr);
+    IwBrep* d = nullptr;
+    ASSERT_EQ(scaledMap.GetIwBrep(1, d), 0);
+    // Face 1 is x = 1 of the cube: x = 2 once scaled, y and z within [0, 2].
+    for (const IwVector3d& p : VerticesOf(*d)) {
+        EXPECT_NEAR(p.x, 2.0, 1e-9);
+        EXPECT_GE(p.y, -1e-9);
+        EXPECT_LE(p.y, 2.0 + 1e-9);
+    }
+}
+
 TEST_F(FaceMapTest, TransformationsMoveTheSlotCopyOnly) {
     struct Row {
         const char* name;
