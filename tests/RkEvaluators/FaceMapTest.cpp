@@ -196,7 +196,7 @@ TEST_F(FaceMapTest, SlotsCopyTheFaceCacheOnceAndMapsWithEqualParametersShareIt) 
     MappedModel m = ModelOver(UnitCube());
     RkFace& face = *m.fixture.faces[2];
     IwBrep* cached = VertexBrep(kit, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}});
-    RkIwBrepPointer* record = SeedFaceCache(face, cached, FaceRequest());
+    const RkgCountedPtr<RkIwBrepPointer> record(SeedFaceCache(face, cached, FaceRequest()));
 
     RkFaceMap map(m.model.GetPointer(), nullptr);
     IwBrep* first = nullptr;
@@ -218,7 +218,7 @@ TEST_F(FaceMapTest, SlotsCopyTheFaceCacheOnceAndMapsWithEqualParametersShareIt) 
     IwBrep* second = nullptr;
     ASSERT_EQ(other.GetIwBrep(2, second), 0);
     EXPECT_NE(second, first);
-    EXPECT_EQ(FaceCache(face), record);
+    EXPECT_EQ(FaceCache(face), record.GetPointer());
     EXPECT_EQ(record->GetIwBrep(), cached);
     // Only the requested slot is built.
     for (std::uint32_t i : {0u, 1u, 3u, 4u, 5u}) {
@@ -248,7 +248,8 @@ TEST_F(FaceMapTest, TheToleranceRaiseFollowsScaleFactorsAndModelScale) {
         RkFace& face = *m.fixture.faces[0];
         IwBrep* cached = VertexBrep(kit, {{0, 0, 0}});
         const RkConversionParameters seeded = FaceRequest(row.seededTolerance);
-        RkIwBrepPointer* record = SeedFaceCache(face, cached, seeded);
+        // Held, so that a replacement cannot take its address.
+        const RkgCountedPtr<RkIwBrepPointer> record(SeedFaceCache(face, cached, seeded));
 
         RkConversionParameters caller = FaceRequest(row.callerTolerance);
         // Transformation left out: the test is about the cache only.
@@ -256,7 +257,7 @@ TEST_F(FaceMapTest, TheToleranceRaiseFollowsScaleFactorsAndModelScale) {
         map.SetScaleFactors(row.factor1, row.factor2);
         IwBrep* out = nullptr;
         ASSERT_EQ(map.GetIwBrep(0, out), 0) << row.name;
-        EXPECT_EQ(FaceCache(face), record) << row.name << ": the seeded record was reused";
+        EXPECT_EQ(FaceCache(face), record.GetPointer()) << row.name << ": the seeded record was reused";
         EXPECT_EQ(map.GetParameters().tolerance, row.callerTolerance) << row.name;
     }
 }
@@ -284,15 +285,16 @@ TEST_F(FaceMapTest, StaleOrForeignFaceRecordsAreDroppedBeforeTheFaceIsConverted)
         MappedModel m = ModelOver(UnitCube());
         RkFace& face = *m.fixture.faces[1];
         row.seed(face, kit);
-        const RkgAdditionalData* before = face.GetAdditionalData(kRkIwBrepPointerKey).GetPointer();
-        ASSERT_NE(before, nullptr) << row.name;
+        // Held, so that a new record cannot take its address.
+        const RkgCountedPtr<RkgAdditionalData> before = face.GetAdditionalData(kRkIwBrepPointerKey);
+        ASSERT_NE(before.GetPointer(), nullptr) << row.name;
         RkFaceMap map(m.model.GetPointer(), nullptr);
         IwBrep* out = nullptr;
         const std::int32_t status = map.GetIwBrep(1, out);
         // Whatever the conversion gives, the unusable record is gone and a
         // record left on the face is one of this request.
         const RkgAdditionalData* after = face.GetAdditionalData(kRkIwBrepPointerKey).GetPointer();
-        EXPECT_NE(after, before) << row.name;
+        EXPECT_NE(after, before.GetPointer()) << row.name;
         if (status == 0) {
             ASSERT_NE(FaceCache(face), nullptr) << row.name;
             EXPECT_TRUE(FaceCache(face)->IsBuiltWith(FaceRequest(), RkgCountedPtr<RkCurveSurfaceTypesHolder>(
@@ -317,8 +319,9 @@ TEST_F(FaceMapTest, FirstRequestsConvertAFaceOnceForEveryMapOfEqualParameters) {
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->GetFaces().GetSize(), 1u);
     EXPECT_EQ(a->GetVertices().GetSize(), 4u);
-    RkIwBrepPointer* record = FaceCache(face);
-    ASSERT_NE(record, nullptr);
+    // Held, so that a replacement cannot take its address.
+    const RkgCountedPtr<RkIwBrepPointer> record(FaceCache(face));
+    ASSERT_NE(record.GetPointer(), nullptr);
     ASSERT_NE(record->GetIwBrep(), nullptr);
     EXPECT_NE(record->GetIwBrep(), a);
     EXPECT_NEAR(record->GetParameters().tolerance, 0.001, 1e-15);
@@ -330,7 +333,7 @@ TEST_F(FaceMapTest, FirstRequestsConvertAFaceOnceForEveryMapOfEqualParameters) {
     RkFaceMap second(m.model.GetPointer(), nullptr);
     IwBrep* b = nullptr;
     ASSERT_EQ(second.GetIwBrep(0, b), 0);
-    EXPECT_EQ(FaceCache(face), record) << "equal parameters reuse the face's conversion";
+    EXPECT_EQ(FaceCache(face), record.GetPointer()) << "equal parameters reuse the face's conversion";
     EXPECT_TRUE(SamePoints(VerticesOf(*a), VerticesOf(*b)));
 
     RkConversionParameters other = FaceRequest(0.01);
@@ -338,7 +341,7 @@ TEST_F(FaceMapTest, FirstRequestsConvertAFaceOnceForEveryMapOfEqualParameters) {
     IwBrep* c = nullptr;
     ASSERT_EQ(third.GetIwBrep(0, c), 0);
     ASSERT_NE(FaceCache(face), nullptr);
-    EXPECT_NE(FaceCache(face), record) << "other parameters rebuild it";
+    EXPECT_NE(FaceCache(face), record.GetPointer()) << "other parameters rebuild it";
     EXPECT_NEAR(FaceCache(face)->GetParameters().tolerance, 0.01, 1e-15);
 
     // A model of scale 2 gets its face B-reps scaled with it.
