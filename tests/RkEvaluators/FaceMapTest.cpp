@@ -359,6 +359,47 @@ TEST_F(FaceMapTest, FirstRequestsConvertAFaceOnceForEveryMapOfEqualParameters) {
     }
 }
 
+TEST_F(FaceMapTest, EveryFaceConvertsToABrepOnItsOwnSurface) {
+    // Where the vertices of face i's B-rep must lie.
+    using OnFace = bool (*)(std::uint32_t, const IwVector3d&);
+    struct Row {
+        const char* name;
+        palvex::test::SolidFixture (*make)();
+        std::uint32_t faces;
+        OnFace on;
+    };
+    const Row rows[] = {
+        {"cube", [] { return UnitCube(true); }, 6,
+         [](std::uint32_t f, const IwVector3d& p) {
+             const double c[3] = {p.x, p.y, p.z};
+             return std::fabs(c[f / 2] - static_cast<double>(f % 2)) < 1e-6;
+         }},
+        {"cylinder", palvex::test::ClosedCylinder, 3,
+         [](std::uint32_t f, const IwVector3d& p) {
+             if (f == 0) return std::fabs(p.x * p.x + p.y * p.y - 1.0) < 1e-6;
+             return std::fabs(p.z - (f == 1 ? 2.0 : 0.0)) < 1e-6;
+         }},
+    };
+    for (const Row& row : rows) {
+        MappedModel m = ModelOver(row.make());
+        RkFaceMap map(m.model.GetPointer(), nullptr);
+        ASSERT_EQ(map.GetFaceCount(), row.faces) << row.name;
+        for (std::uint32_t f = 0; f < row.faces; ++f) {
+            IwBrep* brep = nullptr;
+            ASSERT_EQ(map.GetIwBrep(static_cast<std::int32_t>(f), brep), 0) << row.name << " face " << f;
+            ASSERT_NE(brep, nullptr) << row.name << " face " << f;
+            EXPECT_GE(brep->GetFaces().GetSize(), 1u) << row.name << " face " << f;
+            const std::vector<IwVector3d> points = VerticesOf(*brep);
+            EXPECT_FALSE(points.empty()) << row.name << " face " << f;
+            for (const IwVector3d& p : points) {
+                EXPECT_TRUE(row.on(f, p)) << row.name << " face " << f << " vertex " << p.x << " " << p.y << " "
+                                          << p.z;
+            }
+            ASSERT_NE(FaceCache(*m.fixture.faces[f]), nullptr) << row.name << " face " << f;
+        }
+    }
+}
+
 TEST_F(FaceMapTest, TransformationsMoveTheSlotCopyOnly) {
     struct Row {
         const char* name;
