@@ -278,9 +278,13 @@ public:
     // True with data and no 3D curve on any coedge; false without data.
     bool HasNo3dCurves() const;
 
-    // The cache as it is (null when none); the model keeps owning it.
-    IwBrep* CachedIwBrep() const noexcept { return iwBrep; }
-    // The model owns the B-rep from now on; an older one is destroyed.
+    // The cache (null when none, or when the data was replaced through the
+    // BrepData holder since it was made); the model keeps owning it.
+    IwBrep* CachedIwBrep() const noexcept {
+        return iwBrepData == brepData.GetPointer() ? iwBrep : nullptr;
+    }
+    // The model owns the B-rep, made from its current data, from now on; an
+    // older one is destroyed.
     void SetCachedIwBrep(IwBrep* brep) noexcept;
     // Destroys the cache, if any.
     void DropIwBrep() noexcept;
@@ -306,6 +310,8 @@ private:
     RkgArray<RkgCountedPtr<RkFeature>> sourceFeatureElements;
     // Made from brepData and matching it; owned; never shared with copies.
     IwBrep* iwBrep = nullptr;
+    // The data the cache was made from.
+    const RkBrepData* iwBrepData = nullptr;
 };
 
 // A plane item: a model over one face on the plane, without loops.

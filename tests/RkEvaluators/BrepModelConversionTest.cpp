@@ -724,6 +724,21 @@ TEST_F(BrepModelConversionTest, KitUVCurvesGiveEveryCoedgeItsCurveAndKeepAMatchi
     }
 }
 
+TEST_F(BrepModelConversionTest, TheWorkerAsksTheToolkitForUVCurvesTheResultLacks) {
+    SolidFixture cube = UnitCube();
+    const ModelPtr source = ModelOver(cube.data);
+    RkConversionParameters parameters;
+    parameters.repairUVCurvesThroughKit = parameters.updateUVDomains = 1;
+    LoggedConversionPasses passes;
+    std::int32_t status = -2;
+    const ModelPtr converted = Converted(*source, parameters, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(passes.Calls(), (std::vector<std::string>{"uvCurvesThroughKit", "alignPeriodicUVCurves"}));
+    EXPECT_TRUE(converted->HasUVCurves());
+    EXPECT_FALSE(source->HasSomeUVCurve());
+    ExpectOnTheSource(*converted->GetBrepData(), &ToUnitCube, 1e-6);
+}
+
 // A cached B-rep whose last edge lost its curve cannot get all its trim
 // curves.
 ModelPtr CubeWithABrokenCache() {

@@ -12,10 +12,12 @@
 
 #include "RkEvaluators/RkEvaluatorsFixtures.h"
 #include "RkEvaluators/bridge/RkIwConversion.h"
+#include "RkEvaluators/models/RkBrepModelConversionPasses.h"
 #include "RkEvaluators/models/RkBrepModelKit.h"
 #include "RkEvaluators/models/RkConversionParameters.h"
 #include "geometry/RkNewPureFace.h"
 #include "geometry/RkTransformation3d.h"
+#include "iw/geometry/IwBSplineSurface.h"
 #include "iw/geometry/IwOffsetSurface.h"
 #include "iw/topology/IwBrep.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -149,6 +151,21 @@ TEST_F(BrepModelKitCacheTest, CacheGoesWithReplacedDataAndIsNotShared) {
     SolidFixture other = UnitCube();
     ASSERT_EQ(model->SetBrepData(other.data), 0U);
     EXPECT_EQ(model->CachedIwBrep(), nullptr);
+    // Data replaced through the holder, as the readers' walks may: the cache
+    // of the old data is not handed out, the next one is made from the new.
+    ASSERT_EQ(EnsureIwBrep(*model, 0, nullptr), 0);
+    SolidFixture third = RevolvedSolids(1);
+    *model->BrepData() = third.data;
+    EXPECT_EQ(model->CachedIwBrep(), nullptr);
+    IwBrep* rebuilt = nullptr;
+    ASSERT_EQ(model->GetIwBrep(0, 0, rebuilt), 0U);
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->GetFaces().GetSize(), 7U);
+    *model->BrepData() = other.data;
+    const double twice = 2.0;
+    ASSERT_EQ(model->Scale(&twice), 0U);
+    EXPECT_EQ(model->GetBrepData(), other.data.GetPointer());
+    EXPECT_EQ(model->CachedIwBrep(), nullptr);
     // A model that ends with a cache destroys it (LeakSanitizer watches).
     ASSERT_EQ(EnsureIwBrep(*model, 0, nullptr), 0);
     const ModelPtr second = ModelOf(other);
@@ -263,6 +280,34 @@ TEST_F(BrepModelKitCacheTest, CacheTheKitCannotScaleIsDroppedAndTheDataScaled) {
     EXPECT_EQ(model->GetBrepData(), cube.data.GetPointer());
     EXPECT_EQ(model->CurrentScale(), 1.0);
     ExpectSamePoints(SortedVertexPoints(*cube.data), Times(before, 2.0));
+}
+
+// Cylinders, cones and tori go through the cache as the kit's views of the
+// library surfaces: the rebuilt solids are valid and twice as large.
+TEST_F(BrepModelKitCacheTest, ScaleThroughTheCacheKeepsAnalyticSolids) {
+    SolidFixture solids = RevolvedSolids(2);
+    const ModelPtr model = ModelOf(solids);
+    ASSERT_EQ(model->FaceCount(), 14U);
+    ASSERT_EQ(EnsureIwBrep(*model, 0, nullptr), 0);
+    ASSERT_EQ(model->CachedIwBrep()->GetFaces().GetSize(), 14U);
+    const std::vector<Point3> before = SortedVertexPoints(*solids.data);
+    Box3 box;
+    ASSERT_EQ(solids.data->ComputeBoundingBox(box, 0, nullptr), 0);
+
+    const double factor = 2.0;
+    ASSERT_EQ(model->Scale(&factor), 0U);
+    RkBrepData& data = *model->GetBrepData();
+    ASSERT_NE(&data, solids.data.GetPointer());
+    ASSERT_NE(model->CachedIwBrep(), nullptr);
+    EXPECT_EQ(model->FaceCount(), 14U);
+    EXPECT_EQ(data.Connexes().size, 6U);
+    const std::uint32_t validity = data.CheckValidity(0);
+    EXPECT_TRUE(validity == 0 || validity == 6) << validity;
+    ExpectSamePoints(SortedVertexPoints(data), Times(before, 2.0));
+    Box3 scaled;
+    ASSERT_EQ(data.ComputeBoundingBox(scaled, 0, nullptr), 0);
+    EXPECT_TRUE(Near(scaled.min, Times({box.min}, 2.0)[0], 1e-6)) << Text(scaled.min);
+    EXPECT_TRUE(Near(scaled.max, Times({box.max}, 2.0)[0], 1e-6)) << Text(scaled.max);
 }
 
 TEST_F(BrepModelKitCacheTest, ScaleRefusesUnusableFactors) {
@@ -559,6 +604,158 @@ TEST_F(BrepModelKitCacheTest, FaceIwBrepOfAPlanarFaceLeavesTheModel) {
     EXPECT_EQ(model->CurrentScale(), 2.0);
     EXPECT_EQ(model->CachedIwBrep(), nullptr);
     EXPECT_EQ(model->FaceCount(), 6U);
+}
+
+// Behaviour bit 3 of the context lets the data say that it holds geometry
+// other than B-splines and planes.
+constexpr std::uint8_t kOtherKindsTested = 0x08;
+
+// The kit vertex is at an end of the 3D curve of a coedge of the face.
+bool AtACurveEnd(const RkFace& face, const IwVector3d& v) {
+    for (std::uint32_t l = 0; l < face.Loops().size; ++l) {
+        const RkLoop& loop = *face.Loops().data[l];
+        for (std::uint32_t c = 0; c < loop.CoEdges().size; ++c) {
+            Point3 a, b;
+            if (loop.CoEdges().data[c]->GetEdgeCurveEndPoints(a, b) != 0) continue;
+            if (Near(a, Point3(v.x, v.y, v.z), 1e-7) || Near(b, Point3(v.x, v.y, v.z), 1e-7)) return true;
+        }
+    }
+    return false;
+}
+
+// Each face of a model: converted when asked or when the data says that it
+// holds other kinds (UV polylines, not B-splines, on the cube's coedges;
+// cylinders, cones, tori and offsets are kinds the topology tests), else
+// the kit's own view of the surface.
+TEST_F(BrepModelKitCacheTest, FaceIwBrepIsConvertedWhenAskedOrWhenTheFaceNeedsIt) {
+    const struct {
+        const char* name;
+        SolidFixture (*make)();
+        std::uint8_t behaviour;
+        std::uint8_t convert;
+        bool converted;
+    } cases[] = {
+        {"solids, asked", [] { return RevolvedSolids(1); }, 0, 1, true},
+        {"solids, other kinds tested", [] { return RevolvedSolids(1); }, kOtherKindsTested, 0, false},
+        {"solids, not asked", [] { return RevolvedSolids(1); }, 0, 0, false},
+        {"offset, other kinds tested", [] { return OffsetSquareFace(1.0); }, kOtherKindsTested, 0, false},
+        {"offset, asked", [] { return OffsetSquareFace(1.0); }, 0, 1, true},
+        {"UV polylines, other kinds tested", [] { return CubeWithUVPolylines(); }, kOtherKindsTested, 0, true},
+        {"UV polylines, not tested", [] { return CubeWithUVPolylines(); }, 0, 0, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        SolidFixture solids = row.make();
+        MarkFirstLoopsOuter(*solids.data);
+        solids.context->SetBehaviour(row.behaviour);
+        const ModelPtr model = ModelOf(solids);
+        const auto count = static_cast<std::int32_t>(solids.faces.size());
+        ASSERT_EQ(model->FaceCount(), static_cast<std::uint32_t>(count));
+        const RkConversionParameters parameters;
+        for (std::int32_t index = 0; index < count; ++index) {
+            SCOPED_TRACE(index);
+            IwBrep* out = nullptr;
+            ASSERT_EQ(MakeFaceIwBrep(*model, index, out, row.convert, parameters), 0);
+            const KitBrep face(out);
+            ASSERT_EQ(out->GetFaces().GetSize(), 1U);
+            const IwSurface* const surface = out->GetFaces()[0]->GetSurface();
+            ASSERT_NE(surface, nullptr);
+            EXPECT_EQ(surface->GetTypeId() == IwBSplineSurface::kTypeId, row.converted) << surface->GetTypeId();
+            // The face's corners stay where its curves end.
+            const IwTA<IwVertex*>& vertices = out->GetVertices();
+            ASSERT_NE(vertices.GetSize(), 0U);
+            for (std::uint32_t v = 0; v < vertices.GetSize(); ++v)
+                EXPECT_TRUE(AtACurveEnd(*solids.faces[static_cast<std::size_t>(index)], vertices[v]->GetPoint()));
+        }
+        EXPECT_EQ(model->GetBrepData(), solids.data.GetPointer());
+        EXPECT_EQ(model->CachedIwBrep(), nullptr);
+        EXPECT_EQ(model->FaceCount(), static_cast<std::uint32_t>(count));
+    }
+}
+
+// Without other kinds the kit mirrors its views of the library geometry;
+// with them the model is converted first and the new data is B-splines and
+// planes.
+// Either way the vertices are mirrored and the transformed kit B-rep kept.
+TEST_F(BrepModelKitCacheTest, MirrorOfAnalyticAndOffsetModels) {
+    const struct {
+        const char* name;
+        SolidFixture (*make)();
+        std::uint8_t behaviour;
+        bool converted;
+    } cases[] = {
+        {"cylinder, cone, torus", [] { return RevolvedSolids(1); }, 0, false},
+        {"cylinder, cone, torus, other kinds tested", [] { return RevolvedSolids(1); }, kOtherKindsTested, false},
+        {"offset face, other kinds tested", [] { return OffsetSquareFace(1.0); }, kOtherKindsTested, false},
+        {"cube with UV polylines", [] { return CubeWithUVPolylines(); }, 0, false},
+        {"cube with UV polylines, other kinds tested", [] { return CubeWithUVPolylines(); }, kOtherKindsTested, true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        SolidFixture solids = row.make();
+        MarkFirstLoopsOuter(*solids.data);
+        solids.context->SetBehaviour(row.behaviour);
+        const ModelPtr model = ModelOf(solids);
+        EXPECT_EQ(model->HasOtherGeometryKinds(), row.converted);
+        const std::vector<Point3> before = SortedVertexPoints(*solids.data);
+        const RkCartesianTransformation3d mirror(Frame({0, 0, 3}), true, 1.0);
+        ASSERT_EQ(TransformModelThroughKit(*model, mirror), 0);
+
+        RkBrepData& data = *model->GetBrepData();
+        ASSERT_NE(&data, solids.data.GetPointer());
+        ASSERT_EQ(model->FaceCount(), solids.faces.size());
+        RkgArray<RkFace*> faces;
+        ASSERT_EQ(data.GetFaces(faces, nullptr), 0);
+        for (std::uint32_t i = 0; i < faces.size; ++i) {
+            const std::uint32_t kind = faces.data[i]->Surface()->GetType();
+            EXPECT_EQ(kind == 15002 || kind == 15011, row.converted || kind == 15011) << kind;
+            if (!row.converted) continue;
+            for (std::uint32_t l = 0; l < faces.data[i]->Loops().size; ++l) {
+                const RkLoop& loop = *faces.data[i]->Loops().data[l];
+                for (std::uint32_t c = 0; c < loop.CoEdges().size; ++c) {
+                    const RkgCurve* const uv = loop.CoEdges().data[c]->CurveUV().GetPointer();
+                    EXPECT_TRUE(uv == nullptr || uv->IsOfType(RkgTypeBSplineCurve));
+                }
+            }
+        }
+        const std::vector<Point3> expected = Mapped(before, mirror);
+        ExpectSamePoints(SortedVertexPoints(data), expected);
+        const std::uint32_t validity = data.CheckValidity(0);
+        EXPECT_TRUE(validity == 0 || validity == 6) << validity;
+        ASSERT_NE(model->CachedIwBrep(), nullptr);
+        EXPECT_EQ(model->CachedIwBrep()->GetFaces().GetSize(), solids.faces.size());
+        ExpectKitVertices(*model->CachedIwBrep(), expected);
+    }
+}
+
+// Conversions that fail: nothing of the model changes and the temporary
+// models and copies are gone (LeakSanitizer watches).
+TEST_F(BrepModelKitCacheTest, FailedConversionsLeaveTheModel) {
+    struct Restore {
+        ~Restore() { palvex::detail::InstallModelConversionPasses(nullptr); }
+    } restore;
+    palvex::detail::ModelConversionPasses failing;
+    failing.createUVCurves = [](RkBrepData&) { return -1; };
+    failing.computeUVCurves = [](RkBrepModel&) { return -1; };
+    palvex::detail::InstallModelConversionPasses(&failing);
+
+    SolidFixture face = CubeWithUVPolylines();
+    MarkFirstLoopsOuter(*face.data);
+    // Bit 1 asks for the UV curves to be made, which fails here.
+    face.context->SetBehaviour(kOtherKindsTested | 0x02);
+    const ModelPtr model = ModelOf(face);
+    ASSERT_TRUE(model->HasOtherGeometryKinds());
+    const std::vector<Point3> before = SortedVertexPoints(*face.data);
+    EXPECT_NE(TransformModelThroughKit(*model, RkCartesianTransformation3d(Frame({0, 0, 0}), true, 1.0)), 0);
+    EXPECT_EQ(model->GetBrepData(), face.data.GetPointer());
+    EXPECT_EQ(model->CachedIwBrep(), nullptr);
+    ExpectSamePoints(SortedVertexPoints(*face.data), before);
+
+    const RkConversionParameters parameters;
+    IwBrep* out = reinterpret_cast<IwBrep*>(&face);
+    EXPECT_EQ(MakeFaceIwBrep(*model, 0, out, 1, parameters), -1);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(model->GetBrepData(), face.data.GetPointer());
 }
 
 }  // namespace

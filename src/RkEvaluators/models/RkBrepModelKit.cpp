@@ -117,14 +117,15 @@ RkgAxis2Placement InDataUnits(const RkgAxis2Placement& placement, double c) {
 }  // namespace
 
 void RkBrepModel::SetCachedIwBrep(IwBrep* brep) noexcept {
-    if (brep == iwBrep) return;
-    DropIwBrep();
+    if (brep != iwBrep) DropIwBrep();
     iwBrep = brep;
+    iwBrepData = brepData.GetPointer();
 }
 
 void RkBrepModel::DropIwBrep() noexcept {
     IwBrep* const old = iwBrep;
     iwBrep = nullptr;
+    iwBrepData = nullptr;
     DestroyIwObject(old);
 }
 
@@ -132,6 +133,8 @@ bool RkBrepModel::HasNo3dCurves() const { return brepData && !brepData->HasSomeC
 
 std::int32_t EnsureIwBrep(RkBrepModel& model, std::uint8_t force, RkBrepData* second) {
     if (model.CachedIwBrep() != nullptr) return 0;
+    // A cache left from data replaced through the holder matches nothing.
+    model.DropIwBrep();
     RkBrepData& data = palvex::detail::NonNull(model.GetBrepData());
     if (!data.IsBehaviourBit0Set()) TessellateFaces(data);
     IwBrep* made = nullptr;
@@ -145,7 +148,10 @@ std::uint32_t RkBrepModel::GetIwBrep(std::uint8_t detach, std::uint8_t force, Iw
     const std::int32_t status = EnsureIwBrep(*this, force, second);
     if (status != 0) return static_cast<std::uint32_t>(status);
     out = iwBrep;
-    if (detach != 0) iwBrep = nullptr;
+    if (detach != 0) {
+        iwBrep = nullptr;
+        iwBrepData = nullptr;
+    }
     return 0;
 }
 
@@ -156,6 +162,7 @@ std::uint32_t RkBrepModel::Scale(const double* factor) {
     // The data refuses these (20); the kit would take a negative one as a
     // point reflection.
     if (!std::isfinite(g) || g <= 0.0) return 20;
+    if (CachedIwBrep() == nullptr) DropIwBrep();
     if (iwBrep != nullptr) {
         ReplaceFirstDerivedBSpline(*iwBrep);
         const IwVector3d vector(g, g, g);
@@ -172,7 +179,7 @@ std::uint32_t RkBrepModel::Scale(const double* factor) {
                 IwBrep* const kept = iwBrep;
                 iwBrep = nullptr;
                 (void)SetBrepData(rebuilt);
-                iwBrep = kept;
+                SetCachedIwBrep(kept);
                 (void)SetScale(1.0);
                 return 0;
             }
