@@ -1,0 +1,306 @@
+// Splits of B-rep data where its geometry stops being smooth: edges at the
+// breaks of their UV curves, and the helpers that find and carry the breaks.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "FailingPlane.h"
+#include "RkEvaluators/services/RkKitBreakSplits.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
+#include "support/KitServiceBuilders.h"
+#include "topology/RkBrepData.h"
+
+namespace palvex::test {
+namespace {
+
+std::vector<CoEdgePtr> UsersOf(const RkTopoContext& context, const RkEdge* edge) {
+    RkgArray<CoEdgePtr> coedges;
+    EXPECT_EQ(context.GetEdgeCoEdges(edge, coedges), 0);
+    return std::vector<CoEdgePtr>(coedges.data, coedges.data + coedges.size);
+}
+
+std::vector<EdgePtr> EdgesOf(RkBrepData& data) {
+    RkgArray<EdgePtr> edges;
+    EXPECT_EQ(data.GetEdges(edges), 0);
+    return std::vector<EdgePtr>(edges.data, edges.data + edges.size);
+}
+
+Interval IntervalOf(const RkEdge& edge) {
+    Interval range;
+    edge.GetInterval(range);
+    return range;
+}
+
+// Every coedge of the loop ends in UV where the next one starts.
+void ExpectUVChain(const RkLoop& loop, const std::string& name) {
+    const std::uint32_t n = loop.CoEdges().size;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        Point2 end, start;
+        ASSERT_EQ(loop.CoEdges().data[k]->EvaluateEndPoint(end), 0) << name << " " << k;
+        ASSERT_EQ(loop.CoEdges().data[(k + 1) % n]->EvaluateStartPoint(start), 0) << name << " " << k;
+        EXPECT_NEAR(end.x, start.x, 1e-12) << name << " after coedge " << k;
+        EXPECT_NEAR(end.y, start.y, 1e-12) << name << " after coedge " << k;
+    }
+}
+
+// What an edge and its faces look like, to tell that a refusal changed
+// nothing.
+struct EdgeState {
+    Interval interval;
+    std::vector<RkgCurve*> curves;
+    std::vector<std::uint32_t> loopSizes;
+    std::size_t edgeCount = 0;
+};
+
+EdgeState StateOf(KinkedEdgeFixture& f) {
+    EdgeState s;
+    s.interval = IntervalOf(*f.edge);
+    for (const CoEdgePtr& c : UsersOf(*f.context, f.edge.GetPointer())) {
+        s.curves.push_back(c->CurveUV().GetPointer());
+        s.loopSizes.push_back(c->GetLoop()->CoEdges().size);
+    }
+    s.edgeCount = EdgesOf(*f.data).size();
+    return s;
+}
+
+void ExpectSame(const EdgeState& a, const EdgeState& b, const std::string& name) {
+    EXPECT_EQ(a.interval.min, b.interval.min) << name;
+    EXPECT_EQ(a.interval.max, b.interval.max) << name;
+    EXPECT_EQ(a.curves, b.curves) << name;
+    EXPECT_EQ(a.loopSizes, b.loopSizes) << name;
+    EXPECT_EQ(a.edgeCount, b.edgeCount) << name;
+}
+
+Point3 At(const RkgCurve& curve, double t) {
+    Point3 p;
+    EXPECT_EQ(curve.Evaluate(t, 0, nullptr, 0, &p), 0);
+    return p;
+}
+
+TEST(UVBreakSplits, BoundaryEdgeBecomesTwoEdgesPlacedAlongItsLoop) {
+    // Counter-clockwise the coedge runs with its edge (bytes 1): the second
+    // piece follows the first in the loop. Clockwise (bytes 0) it comes
+    // before it.
+    for (const bool clockwise : {false, true}) {
+        const std::string name = clockwise ? "bytes 0" : "bytes 1";
+        KinkedEdgeFixture f = KinkedEdgeFaces(KinkedPath(), clockwise);
+        const CoEdgePtr original = UsersOf(*f.context, f.edge.GetPointer()).at(0);
+        RkLoop& loop = *original->GetLoop();
+        ASSERT_EQ(SplitEdgeAtUVBreaks(f.context.GetPointer(), f.edge.GetPointer()), 0) << name;
+
+        ASSERT_EQ(loop.CoEdges().size, 5u) << name;
+        std::uint32_t at = 0;
+        ASSERT_TRUE(loop.GetCoEdgeIndex(original, at)) << name;
+        const RkCoEdge& added = *loop.CoEdges().data[clockwise ? 0 : 1];
+        EXPECT_EQ(at, clockwise ? 1u : 0u) << name;
+        EXPECT_NE(&added, original.GetPointer()) << name;
+        EXPECT_NE(added.Edge().GetPointer(), f.edge.GetPointer()) << name;
+        EXPECT_EQ(added.GetOrientationWithLoop(), original->GetOrientationWithLoop()) << name;
+        EXPECT_EQ(added.GetOrientationUV(), original->GetOrientationUV()) << name;
+        EXPECT_EQ(added.GetNeighbour(), nullptr) << name;
+        EXPECT_EQ(UsersOf(*f.context, added.Edge().GetPointer()).size(), 1u) << name;
+
+        // The edge keeps its curve and takes the first piece; the new edge
+        // the second.
+        EXPECT_EQ(IntervalOf(*f.edge).min, 0.0) << name;
+        EXPECT_EQ(IntervalOf(*f.edge).max, 1.0) << name;
+        EXPECT_EQ(IntervalOf(*added.Edge()).min, 1.0) << name;
+        EXPECT_EQ(IntervalOf(*added.Edge()).max, 2.0) << name;
+        EXPECT_TRUE(added.Edge()->Curve().IsNull()) << name;
+        EXPECT_TRUE(Point3Distance(At(*original->CurveUV(), 0.0), Point3(0, 0, 0)) < 1e-12) << name;
+        EXPECT_TRUE(Point3Distance(At(*original->CurveUV(), 1.0), Point3(1, -0.2, 0)) < 1e-12) << name;
+        EXPECT_TRUE(Point3Distance(At(*added.CurveUV(), 2.0), Point3(2, 0, 0)) < 1e-12) << name;
+        EXPECT_EQ(EdgesOf(*f.data).size(), 5u) << name;
+        ExpectUVChain(loop, name);
+    }
+}
+
+TEST(UVBreakSplits, InnerEdgeMergesTheBreaksOfBothSides) {
+    struct Case {
+        const char* name;
+        PolylineSpec below;
+        std::vector<double> cuts;  // on the edge, that is on the curve above
+        bool sameShape;            // both UV curves pass the same points
+    };
+    const std::vector<Case> cases = {
+        // The partner breaks at the same place over [0, 4]: each side's
+        // break carried to the other gives the same cut twice.
+        {"corresponding", {{Point3(0, 0, 0), Point3(1, -0.2, 0), Point3(2, 0, 0)}, {0, 2, 4}}, {1}, true},
+        // The partner turns once more at 3 of [0, 4], that is 1.5 above.
+        {"one more below",
+         {{Point3(0, 0, 0), Point3(1, -0.2, 0), Point3(1.5, -0.05, 0), Point3(2, 0, 0)}, {0, 2, 3, 4}},
+         {1, 1.5},
+         false},
+    };
+    for (const Case& c : cases) {
+        KinkedEdgeFixture f = KinkedEdgeFaces(KinkedPath(), false, &c.below);
+        const std::vector<CoEdgePtr> sides = UsersOf(*f.context, f.edge.GetPointer());
+        ASSERT_EQ(sides.size(), 2u);
+        RkLoop& upper = *sides[0]->GetLoop();
+        RkLoop& lower = *sides[1]->GetLoop();
+        ASSERT_EQ(SplitEdgeAtUVBreaks(f.context.GetPointer(), f.edge.GetPointer()), 0) << c.name;
+
+        const std::size_t pieces = c.cuts.size() + 1;
+        EXPECT_EQ(upper.CoEdges().size, 3 + pieces) << c.name;
+        EXPECT_EQ(lower.CoEdges().size, 3 + pieces) << c.name;
+        EXPECT_EQ(EdgesOf(*f.data).size(), 7 + pieces - 1) << c.name;
+        // The pieces in the upper loop, in order along the edge: each edge
+        // has two coedges in one ring, and the lower one's UV curve runs over
+        // the same interval as the edge.
+        for (std::size_t k = 0; k < pieces; ++k) {
+            const RkCoEdge& piece = *upper.CoEdges().data[k];
+            const RkEdge& edge = *piece.Edge();
+            const Interval range = IntervalOf(edge);
+            EXPECT_NEAR(range.min, k == 0 ? 0.0 : c.cuts[k - 1], 1e-12) << c.name << " " << k;
+            EXPECT_NEAR(range.max, k + 1 == pieces ? 2.0 : c.cuts[k], 1e-12) << c.name << " " << k;
+            const std::vector<CoEdgePtr> users = UsersOf(*f.context, &edge);
+            ASSERT_EQ(users.size(), 2u) << c.name << " " << k;
+            const RkCoEdge& partner = *users[users[0].GetPointer() == &piece ? 1 : 0];
+            EXPECT_EQ(piece.GetNeighbour(), &partner) << c.name << " " << k;
+            EXPECT_EQ(partner.GetNeighbour(), &piece) << c.name << " " << k;
+            EXPECT_EQ(partner.GetLoop(), &lower) << c.name << " " << k;
+            const Interval uv = partner.CurveUV()->GetInterval();
+            EXPECT_NEAR(uv.min, range.min, 1e-12) << c.name << " " << k;
+            EXPECT_NEAR(uv.max, range.max, 1e-12) << c.name << " " << k;
+            // Both sides' pieces meet the same points at their ends.
+            if (!c.sameShape) continue;
+            EXPECT_LT(Point3Distance(At(*piece.CurveUV(), range.min), At(*partner.CurveUV(), uv.min)), 1e-12)
+                << c.name << " " << k;
+            EXPECT_LT(Point3Distance(At(*piece.CurveUV(), range.max), At(*partner.CurveUV(), uv.max)), 1e-12)
+                << c.name << " " << k;
+        }
+        ExpectUVChain(upper, c.name);
+        ExpectUVChain(lower, c.name);
+    }
+}
+
+TEST(UVBreakSplits, NothingToCutOrNothingToAskAnswerWithoutChange) {
+    // Straight UV curves: nothing breaks, 0.
+    const PolylineSpec straight{{Point3(0, 0, 0), Point3(2, 0, 0)}, {0, 2}};
+    KinkedEdgeFixture plain = KinkedEdgeFaces(straight, false, &straight);
+    const EdgeState before = StateOf(plain);
+    EXPECT_EQ(SplitEdgeAtUVBreaks(plain.context.GetPointer(), plain.edge.GetPointer()), 0);
+    ExpectSame(before, StateOf(plain), "no breaks");
+
+    // An edge no coedge uses, and one three coedges use: -1.
+    const EdgePtr lone(new RkEdge(Segment(Point3(0, 0, 0), Point3(1, 0, 0), 3).GetPointer(), Interval()));
+    EXPECT_EQ(SplitEdgeAtUVBreaks(plain.context.GetPointer(), lone.GetPointer()), -1);
+    KinkedEdgeFixture crowded = KinkedEdgeFaces(KinkedPath(), false, &straight);
+    const PolylineSpec kink = KinkedPath();
+    const CoEdgePtr third = SideOf(crowded.edge, 1, PolylineBSpline(kink.points, kink.parameters, 2), nullptr);
+    const FacePtr extra = Face(Plane().GetPointer(), {Loop({third}, 1)});
+    RkgArray<RkFace*> faces;
+    crowded.data->GetFaces(faces, nullptr);
+    RkShell* shell = nullptr;
+    crowded.data->GetFace(0, nullptr, &shell);
+    ASSERT_NE(shell, nullptr);
+    ASSERT_EQ(shell->AddFace(extra, 1), 0);
+    const EdgeState crowdedBefore = StateOf(crowded);
+    EXPECT_EQ(SplitEdgeAtUVBreaks(crowded.context.GetPointer(), crowded.edge.GetPointer()), -1);
+    ExpectSame(crowdedBefore, StateOf(crowded), "three coedges");
+}
+
+TEST(UVBreakSplits, RefusalsLeaveTheEdgeUnchanged) {
+    // Over [0, 3] above and [0, 7] below, a break whose trip to the other
+    // side and back does not give the same double: after the equal
+    // neighbours go, one side has two cuts and the other one.
+    double b1 = 0.0, x = 0.0;
+    bool found = false;
+    for (int k = 1; k < 300 && !found; ++k) {
+        b1 = 3.0 * k / 301.0;
+        x = b1 / 3.0 * 7.0;
+        found = x / 7.0 * 3.0 != b1;
+    }
+    ASSERT_TRUE(found);
+    const PolylineSpec unevenAbove{{Point3(0, 0, 0), Point3(1, -0.2, 0), Point3(2, 0, 0)}, {0, b1, 3}};
+    const PolylineSpec unevenBelow{{Point3(0, 0, 0), Point3(1, -0.2, 0), Point3(2, 0, 0)}, {0, x, 7}};
+    const PolylineSpec polyline{{Point3(0, 0, 0), Point3(2, 0, 0)}, {0, 2}};
+    // The kink at u = 6 on a plane whose evaluation fails past u = 5.
+    const SurfacePtr failing(new healertest::FailingPlane);
+    const PolylineSpec far = KinkedPath(5.0);
+
+    struct Case {
+        const char* name;
+        KinkedEdgeFixture fixture;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"unequal cut lists", KinkedEdgeFaces(unevenAbove, false, &unevenBelow)});
+    cases.push_back({"partner without UV curve", KinkedEdgeFaces(KinkedPath(), false, &polyline, false)});
+    cases.push_back({"failing evaluation", KinkedEdgeFaces(far, false, &far, true, failing.GetPointer())});
+    {
+        // The partner's UV curve is no B-spline: its pieces could not be cut.
+        KinkedEdgeFixture f = KinkedEdgeFaces(KinkedPath(), false, &polyline);
+        const std::vector<CoEdgePtr> sides = UsersOf(*f.context, f.edge.GetPointer());
+        sides.at(1)->SetCurveUV(PolylineUV().GetPointer());
+        cases.push_back({"partner's curve no B-spline", f});
+    }
+    for (Case& c : cases) {
+        const EdgeState before = StateOf(c.fixture);
+        EXPECT_EQ(SplitEdgeAtUVBreaks(c.fixture.context.GetPointer(), c.fixture.edge.GetPointer()), -1) << c.name;
+        ExpectSame(before, StateOf(c.fixture), c.name);
+    }
+}
+
+TEST(UVBreakSplits, BreakParametersSortingAndCarrying) {
+    // Only B-spline curves give their interior breaks, appended after what
+    // the array held; the interval is not read.
+    const PolylineSpec kink = KinkedPath();
+    const CurvePtr bspline = PolylineBSpline(
+        {Point3(0, 0, 0), Point3(1, -0.2, 0), Point3(2, 0, 0), Point3(3, 0.2, 0), Point3(4, 1, 0)}, {0, 1, 2, 3, 4}, 2);
+    RkgArray<double> found;
+    found.Append(-5.0);
+    AppendCurveBreakParameters(bspline.GetPointer(), found, Interval(10, 20));
+    ASSERT_EQ(found.size, 3u);
+    EXPECT_EQ(found.data[0], -5.0);
+    EXPECT_EQ(found.data[1], 1.0);
+    EXPECT_EQ(found.data[2], 3.0);  // 2 lies on a straight run
+    RkgArray<double> none;
+    RkgArray<Point3> corners;
+    corners.Append(Point3(0, 0, 0));
+    corners.Append(Point3(1, 1, 0));
+    corners.Append(Point3(2, 0, 0));
+    CurvePtr polyline;
+    ASSERT_EQ(MakePolyline(corners, 2, polyline), 0);
+    AppendCurveBreakParameters(polyline.GetPointer(), none, Interval());
+    AppendCurveBreakParameters(nullptr, none, Interval());
+    EXPECT_EQ(none.size, 0u);
+
+    // Ascending over the first count values only.
+    RkgArray<double> values;
+    for (double v : {3.0, 1.0, 2.0, 1.0, 0.0}) values.Append(v);
+    SortParameters(values, 4);
+    EXPECT_EQ(std::vector<double>(values.data, values.data + values.size),
+              (std::vector<double>{1.0, 1.0, 2.0, 3.0, 0.0}));
+    SortParameters(values, 99);
+    EXPECT_EQ(values.data[0], 0.0);
+    EXPECT_EQ(values.data[4], 3.0);
+
+    // Carried by proportion of the intervals.
+    const CurvePtr a = PolylineBSpline(kink.points, {0, 1, 2}, 2);
+    const CurvePtr b = PolylineBSpline(kink.points, {10, 12, 14}, 2);
+    const SurfacePtr plane = Plane();
+    struct Row {
+        double t;
+        double expected;
+    };
+    for (const Row& r : {Row{0.0, 10.0}, Row{0.5, 11.0}, Row{2.0, 14.0}}) {
+        double out = -1.0;
+        EXPECT_EQ(MapParameterToPartnerCurve(r.t, *a, *b, plane.GetPointer(), plane.GetPointer(), 1e-6, out), 0);
+        EXPECT_NEAR(out, r.expected, 1e-12) << r.t;
+    }
+    // A failing evaluation, or no surface: no parameter (never the
+    // tolerance), out untouched.
+    const SurfacePtr failing(new healertest::FailingPlane);
+    const CurvePtr far = PolylineBSpline(KinkedPath(5.0).points, {0, 1, 2}, 2);
+    double out = -7.0;
+    EXPECT_NE(MapParameterToPartnerCurve(1.0, *far, *b, failing.GetPointer(), plane.GetPointer(), 1e-6, out), 0);
+    EXPECT_EQ(out, -7.0);
+    EXPECT_EQ(MapParameterToPartnerCurve(1.0, *a, *b, nullptr, plane.GetPointer(), 1e-6, out), -1);
+    EXPECT_EQ(out, -7.0);
+}
+
+}  // namespace
+}  // namespace palvex::test
