@@ -3,15 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "FailingPlane.h"
+#include "RkEvaluators/RkEvaluatorsFixtures.h"
 #include "RkEvaluators/services/RkKitBreakSplits.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "support/KitServiceBuilders.h"
 #include "topology/RkBrepData.h"
+#include "topology/RkFace.h"
+#include "topology/RkLoop.h"
 
 namespace palvex::test {
 namespace {
@@ -300,6 +305,150 @@ TEST(UVBreakSplits, BreakParametersSortingAndCarrying) {
     EXPECT_EQ(out, -7.0);
     EXPECT_EQ(MapParameterToPartnerCurve(1.0, *a, *b, nullptr, plane.GetPointer(), 1e-6, out), -1);
     EXPECT_EQ(out, -7.0);
+}
+
+// ---------------------------------------------------------------------------
+// Whole B-rep data split at the breaks of its surfaces
+
+using SurfaceBreakSplits = rkeval::KitSession;
+
+// The x, y box of a face's coedge ends (x and y are u and v on the fixtures'
+// surfaces).
+Box2 BoxOf(const RkFace& face) {
+    Box2 box(Point2(1e300, 1e300), Point2(-1e300, -1e300));
+    for (std::uint32_t l = 0; l < face.Loops().size; ++l)
+        for (std::uint32_t c = 0; c < face.Loops().data[l]->CoEdges().size; ++c) {
+            Point3 a, b;
+            EXPECT_EQ(face.Loops().data[l]->CoEdges().data[c]->GetEndPoints3d(a, b), 0);
+            for (const Point3& p : {a, b}) {
+                box.min.x = std::min(box.min.x, p.x);
+                box.min.y = std::min(box.min.y, p.y);
+                box.max.x = std::max(box.max.x, p.x);
+                box.max.y = std::max(box.max.y, p.y);
+            }
+        }
+    return box;
+}
+
+std::vector<Box2> FaceBoxes(RkBrepData& data) {
+    RkgArray<RkFace*> faces;
+    data.GetFaces(faces, nullptr);
+    std::vector<Box2> boxes;
+    for (std::uint32_t i = 0; i < faces.size; ++i) boxes.push_back(BoxOf(*faces.data[i]));
+    return boxes;
+}
+
+bool SameBox(const Box2& a, const Box2& b) {
+    return std::fabs(a.min.x - b.min.x) < 1e-6 && std::fabs(a.min.y - b.min.y) < 1e-6 &&
+           std::fabs(a.max.x - b.max.x) < 1e-6 && std::fabs(a.max.y - b.max.y) < 1e-6;
+}
+
+Box2 Box(double x0, double y0, double x1, double y1) { return Box2(Point2(x0, y0), Point2(x1, y1)); }
+
+TEST_F(SurfaceBreakSplits, FacesAreCutAlongTheIsoLinesOfTheirBreaks) {
+    const KnotSpec linearV{1, {0, 1}, {2, 2}};
+    const auto raisedAt = [](std::size_t pole) {
+        return [pole](std::size_t i, std::size_t) { return i == pole ? 0.5 : 0.0; };
+    };
+    struct Case {
+        const char* name;
+        KnotSpec u;
+        KnotSpec v;
+        double uFrom, uTo;
+        std::function<double(std::size_t, std::size_t)> height;
+        std::vector<Box2> expected;
+        std::uint32_t edges;
+    };
+    const std::vector<Case> cases = {
+        {"knot of full multiplicity inside",
+         {2, {0, 1, 2}, {3, 2, 3}},
+         linearV,
+         0,
+         2,
+         raisedAt(2),
+         {Box(0, 0, 1, 1), Box(1, 0, 2, 1)},
+         7},
+        {"knot of lower multiplicity", {2, {0, 1, 2}, {3, 1, 3}}, linearV, 0, 2, raisedAt(1), {Box(0, 0, 2, 1)}, 4},
+        {"knot on the face's border", {2, {0, 1, 2}, {3, 2, 3}}, linearV, 0, 1, raisedAt(2), {Box(0, 0, 1, 1)}, 4},
+        {"breaks both ways",
+         {1, {0, 1, 2}, {2, 1, 2}},
+         {1, {0, 1, 2}, {2, 1, 2}},
+         0,
+         2,
+         [](std::size_t i, std::size_t j) { return i == 1 && j == 1 ? 0.5 : 0.0; },
+         {Box(0, 0, 1, 1), Box(0, 1, 1, 2), Box(1, 0, 2, 1), Box(1, 1, 2, 2)},
+         12},
+    };
+    for (const Case& c : cases) {
+        BSplineFaceFixture f = BSplineFace(c.u, c.v, c.uFrom, c.uTo, c.height);
+        RkBrepData* out = reinterpret_cast<RkBrepData*>(&f);  // replaced on every path
+        ASSERT_EQ(SplitAtSurfaceBreaks(f.data.GetPointer(), out), 0) << c.name;
+        ASSERT_NE(out, nullptr) << c.name;
+        const BrepPtr result(out);
+        // The pieces share the edges along the cuts.
+        EXPECT_EQ(EdgesOf(*result).size(), c.edges) << c.name;
+        const std::vector<Box2> boxes = FaceBoxes(*result);
+        ASSERT_EQ(boxes.size(), c.expected.size()) << c.name;
+        for (const Box2& want : c.expected) {
+            const bool found = std::any_of(boxes.begin(), boxes.end(), [&](const Box2& b) { return SameBox(b, want); });
+            EXPECT_TRUE(found) << c.name << ": no face over [" << want.min.x << ", " << want.max.x << "] x ["
+                               << want.min.y << ", " << want.max.y << "]";
+        }
+    }
+}
+
+TEST_F(SurfaceBreakSplits, WithoutCutsTheResultIsACopyOrARebuildAfterACollapse) {
+    // Plane faces have no breaks. Nothing degenerate: a copy of the
+    // topology (in a context without the rebuild's behaviour bit), whose
+    // kinked edge is then split at its UV break.
+    {
+        KinkedEdgeFixture f = KinkedEdgeFaces(KinkedPath());
+        ASSERT_FALSE(f.context->IsBehaviourBit0Set());
+        RkBrepData* out = nullptr;
+        ASSERT_EQ(SplitAtSurfaceBreaks(f.data.GetPointer(), out), 0);
+        ASSERT_NE(out, nullptr);
+        const BrepPtr result(out);
+        EXPECT_NE(result.GetPointer(), f.data.GetPointer());
+        EXPECT_FALSE(result->TopoContext()->IsBehaviourBit0Set());
+        EXPECT_EQ(EdgesOf(*result).size(), 5u);
+        EXPECT_EQ(EdgesOf(*f.data).size(), 4u);
+        RkgArray<RkFace*> faces;
+        result->GetFaces(faces, nullptr);
+        ASSERT_EQ(faces.size, 1u);
+        ExpectUVChain(*faces.data[0]->Loops().data[0], "copy");
+    }
+    // A square with a fifth edge shorter than twice the tolerance (0.001):
+    // collapsed on the kit B-rep, so the result is rebuilt from the kit.
+    {
+        ContextPtr context(new RkTopoContext);
+        const std::vector<Point3> corners = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0), Point3(0, 1, 0),
+                                             Point3(0, 0.0015, 0)};
+        LoopPtr loop(new RkLoop(1));
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            const EdgePtr edge(new RkEdge(Segment(corners[k], corners[(k + 1) % corners.size()], 3).GetPointer(),
+                                          Interval()));
+            ASSERT_EQ(loop->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, edge))), 0);
+        }
+        const FacePtr face = Face(Plane().GetPointer(), {loop});
+        face->SetOuterLoopIndex(0);
+        const BrepPtr data = Brep(context, {face}, 0);
+        RkBrepData* out = nullptr;
+        ASSERT_EQ(SplitAtSurfaceBreaks(data.GetPointer(), out), 0);
+        ASSERT_NE(out, nullptr);
+        const BrepPtr result(out);
+        EXPECT_TRUE(result->TopoContext()->IsBehaviourBit0Set());
+        EXPECT_EQ(EdgesOf(*result).size(), 4u);
+    }
+}
+
+TEST_F(SurfaceBreakSplits, DataThatCannotGoToTheKitGivesNoResult) {
+    BrepPtr data(new RkBrepData);  // no context, no topology
+    RkBrepData* out = data.GetPointer();
+    EXPECT_EQ(SplitAtSurfaceBreaks(data.GetPointer(), out), -1);
+    EXPECT_EQ(out, nullptr);
+    out = data.GetPointer();
+    EXPECT_EQ(SplitAtSurfaceBreaks(nullptr, out), -1);
+    EXPECT_EQ(out, nullptr);
 }
 
 }  // namespace

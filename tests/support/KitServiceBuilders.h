@@ -7,7 +7,10 @@
 
 #include <vector>
 
+#include <functional>
+
 #include "rkgeom/curves/RkgBSplineCurve.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "support/TopologyBuilders.h"
 
 namespace palvex::test {
@@ -101,6 +104,104 @@ inline KinkedEdgeFixture KinkedEdgeFaces(const PolylineSpec& first, bool clockwi
                    {Loop({StraightSide(aLow, bLow), StraightSide(bLow, b), partner, StraightSide(a, aLow)}, 1)});
     f.below->SetOuterLoopIndex(0);
     f.data = Brep(f.context, {f.above, f.below}, 0);
+    return f;
+}
+
+// The knots of one direction of a B-spline surface.
+struct KnotSpec {
+    std::uint32_t degree;
+    std::vector<double> knots;
+    std::vector<std::uint32_t> multiplicities;
+
+    std::vector<double> Full() const {
+        std::vector<double> full;
+        for (std::size_t k = 0; k < knots.size(); ++k) full.insert(full.end(), multiplicities[k], knots[k]);
+        return full;
+    }
+    // Greville abscissae: with poles there, the direction's parameter is
+    // the coordinate itself.
+    std::vector<double> Greville() const {
+        const std::vector<double> full = Full();
+        std::vector<double> out;
+        for (std::size_t i = 0; i + degree + 1 < full.size(); ++i) {
+            double sum = 0.0;
+            for (std::uint32_t k = 1; k <= degree; ++k) sum += full[i + k];
+            out.push_back(sum / degree);
+        }
+        return out;
+    }
+};
+
+// A B-spline surface over the Greville poles (x = u, y = v) whose heights
+// come from the pole indices.
+inline SurfacePtr GrevilleSurface(const KnotSpec& u, const KnotSpec& v,
+                                  const std::function<double(std::size_t, std::size_t)>& height) {
+    const std::vector<double> gu = u.Greville(), gv = v.Greville();
+    RkgArray<Point3> net;
+    for (std::size_t i = 0; i < gu.size(); ++i)
+        for (std::size_t j = 0; j < gv.size(); ++j) net.Append(Point3(gu[i], gv[j], height(i, j)));
+    const auto doubles = [](const std::vector<double>& values) {
+        return RkgArray<double>(static_cast<std::uint32_t>(values.size()), values.data());
+    };
+    const auto counts = [](const std::vector<std::uint32_t>& values) {
+        return RkgArray<std::uint32_t>(static_cast<std::uint32_t>(values.size()), values.data());
+    };
+    SurfacePtr surface;
+    EXPECT_EQ(MakeBSplineSurface(net, nullptr, doubles(u.knots), doubles(v.knots), counts(u.multiplicities),
+                                 counts(v.multiplicities), u.degree, v.degree, 0, 0, surface),
+              0);
+    return surface;
+}
+
+// One face on a B-spline surface bounded by four edges along its iso-lines:
+// u over [uFrom, uTo] (within the surface's), v over the surface's whole
+// range. The v direction must be of degree 1, so that the iso-lines across
+// are polylines through the surface's points at the v knots. No UV curves
+// and no vertices: the conversion to the kit makes them.
+struct BSplineFaceFixture {
+    ContextPtr context{new RkTopoContext};
+    BrepPtr data;
+    SurfacePtr surface;
+};
+
+inline BSplineFaceFixture BSplineFace(const KnotSpec& u, const KnotSpec& v, double uFrom, double uTo,
+                                      const std::function<double(std::size_t, std::size_t)>& height) {
+    EXPECT_EQ(v.degree, 1u);
+    BSplineFaceFixture f;
+    f.surface = GrevilleSurface(u, v, height);
+    const std::vector<double> gu = u.Greville(), gv = v.Greville();
+    // Along u at the first and last v: the surface's boundary rows.
+    const auto row = [&](std::size_t j) {
+        std::vector<Point3> poles;
+        for (std::size_t i = 0; i < gu.size(); ++i) poles.push_back(Point3(gu[i], gv[j], height(i, j)));
+        RkgArray<Point3> p(static_cast<std::uint32_t>(poles.size()), poles.data());
+        RkgArray<double> k(static_cast<std::uint32_t>(u.knots.size()), u.knots.data());
+        RkgArray<std::uint32_t> m(static_cast<std::uint32_t>(u.multiplicities.size()), u.multiplicities.data());
+        CurvePtr curve;
+        EXPECT_EQ(MakeBSplineCurve(p, nullptr, k, m, u.degree, 3, 0, curve), 0);
+        if (uFrom > u.knots.front() || uTo < u.knots.back()) EXPECT_EQ(curve->SetInterval(Interval(uFrom, uTo)), 0);
+        return curve;
+    };
+    // Across at a u: through the surface's points at the v knots.
+    const auto column = [&](double at) {
+        std::vector<Point3> points;
+        for (double t : v.knots) {
+            Point3 p;
+            EXPECT_EQ(f.surface->Evaluate(Point2(at, t), 0, nullptr, 0, &p), 0);
+            points.push_back(p);
+        }
+        return PolylineBSpline(points, v.knots, 3);
+    };
+    const auto edge = [](const CurvePtr& curve) { return EdgePtr(new RkEdge(curve.GetPointer(), Interval())); };
+    const EdgePtr bottom = edge(row(0)), top = edge(row(gv.size() - 1));
+    const EdgePtr left = edge(column(uFrom)), right = edge(column(uTo));
+    const auto use = [](const EdgePtr& e, std::uint8_t sense) {
+        return CoEdgePtr(new RkCoEdge(sense, nullptr, nullptr, 2, e));
+    };
+    const FacePtr face =
+        Face(f.surface.GetPointer(), {Loop({use(bottom, 1), use(right, 1), use(top, 0), use(left, 0)}, 1)});
+    face->SetOuterLoopIndex(0);
+    f.data = Brep(f.context, {face}, 0);
     return f;
 }
 

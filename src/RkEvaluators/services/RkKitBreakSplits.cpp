@@ -1,6 +1,24 @@
 #include "RkEvaluators/services/RkKitBreakSplits.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "RkEvaluators/bridge/RkIwConversion.h"
+#include "RkEvaluators/bridge/RkIwTopologyBuild.h"
+#include "RkEvaluators/healer/RkBrepHealer.h"
+#include "iw/geometry/IwBSplineCurve.h"
+#include "iw/geometry/IwBSplineSurface.h"
+#include "iw/geometry/IwCrvOnSurf.h"
+#include "iw/rk/IwRkReport.h"
+#include "iw/rk/IwRkSurfaceConversions.h"
+#include "iw/rk/IwRkgSurface.h"
+#include "iw/topology/IwBrep.h"
+#include "iw/topology/IwTrimCurves.h"
+#include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "topology/RkBrepData.h"
 
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
@@ -198,5 +216,400 @@ std::int32_t SplitEdgeAtUVBreaks(RkTopoContext* context, RkEdge* edge) {
             piece->Reparametrize(range);
         }
     }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Faces cut at the breaks of their surfaces, on the kit B-rep
+
+namespace {
+
+// Nobody else owns the kit B-rep the split works on: it goes on every way out.
+struct KitBrepDeleter {
+    void operator()(IwBrep* brep) const { DestroyIwObject(brep); }
+};
+using KitBrepHolder = std::unique_ptr<IwBrep, KitBrepDeleter>;
+
+// Sets kit B-rep switches to 1 for a scope and gives them back their values.
+class KitSwitches {
+public:
+    KitSwitches(IwBrep* brep, bool both) noexcept
+        : brep(brep), both(both), first(brep->GetSwitch(0)), second(brep->GetSwitch(1)) {
+        brep->SetSwitch(0, 1);
+        if (both) brep->SetSwitch(1, 1);
+    }
+    KitSwitches(const KitSwitches&) = delete;
+    KitSwitches& operator=(const KitSwitches&) = delete;
+    ~KitSwitches() {
+        brep->SetSwitch(0, first);
+        if (both) brep->SetSwitch(1, second);
+    }
+
+private:
+    IwBrep* brep;
+    bool both;
+    std::uint32_t first, second;
+};
+
+// An iso-line of a face's surface as the merge takes it: the UV segment and
+// the curve on the surface over it, which borrows it.
+struct IsoCurve {
+    IwBSplineCurve* uv = nullptr;
+    IwCrvOnSurf* curve = nullptr;
+};
+
+// The iso-curves made for one cut; destroyed on every way out.
+class IsoCurves {
+public:
+    IsoCurves() = default;
+    IsoCurves(const IsoCurves&) = delete;
+    IsoCurves& operator=(const IsoCurves&) = delete;
+    ~IsoCurves() {
+        for (IsoCurve& c : made) {
+            if (c.curve != nullptr) c.curve->Destroy(1);
+            if (c.uv != nullptr) c.uv->Destroy(1);
+        }
+    }
+    // The curve of constant parameter `value` in the direction (0: u) across
+    // the face's domain box, so that a face filling its box is crossed from
+    // boundary to boundary (the classification cannot tell pieces past the
+    // surface's trimmed domain from the face). Nothing is added when it
+    // cannot be made: that cut is skipped.
+    void Add(IwContext* context, const IwSurface& surface, const IwExtent2d& domain, std::uint32_t direction,
+             double value) {
+        const IwExtent2d natural = surface.GetNaturalUVDomain();
+        const IwExtent1d& acrossFace = direction == 0 ? domain.v : domain.u;
+        const IwExtent1d& acrossSurface = direction == 0 ? natural.v : natural.u;
+        const double from = std::max(acrossFace.min, acrossSurface.min);
+        const double to = std::min(acrossFace.max, acrossSurface.max);
+        if (!(from < to)) return;
+        IwBSplineCurveDefinition line;
+        line.degree = 1;
+        line.knots.Add(from);
+        line.knots.Add(to);
+        line.multiplicities.Add(2);
+        line.multiplicities.Add(2);
+        line.poles.Add(direction == 0 ? IwVector3d{value, from, 0} : IwVector3d{from, value, 0});
+        line.poles.Add(direction == 0 ? IwVector3d{value, to, 0} : IwVector3d{to, value, 0});
+        IsoCurve c;
+        if (IwBSplineCurve::CreateFromKnots(context, 2, line, c.uv) != 1000 || c.uv == nullptr) return;
+        if (IwCrvOnSurf::CreateCrvOnSurf(context, c.uv, &surface, natural, c.curve) != 1000 || c.curve == nullptr) {
+            c.uv->Destroy(1);
+            return;
+        }
+        made.push_back(c);
+    }
+    void Collect(IwTA<IwCurve*>& curves) const {
+        for (const IsoCurve& c : made) curves.Add(c.curve);
+    }
+
+private:
+    std::vector<IsoCurve> made;
+};
+
+void ReportKit(std::uint32_t status, std::int32_t line) { palvex::ReportKitStatus(status, "__FILE__", line, nullptr); }
+
+double Clamped(double t, const IwExtent1d& range) { return std::min(std::max(t, range.min), range.max); }
+
+// The parameters of the curve's interval at 0, 1/2 and 1 of its length.
+void SampleParameters(const IwExtent1d& range, double out[3]) {
+    const double fractions[3] = {0.0, 0.5, 1.0};
+    for (int k = 0; k < 3; ++k) out[k] = Clamped(range.min + (range.max - range.min) * fractions[k], range);
+}
+
+// The breaks of a generating curve carried into the adapter's kit
+// parameters: t is the kind's first implicit parameter for an extrusion, the
+// second for a revolution; each lands in the kit direction that it moves.
+void AppendGeneratorBreaks(const IwRkgSurface& adapter, const RkgParamSurface& surface, const RkgCurve* curve,
+                           bool firstImplicit, const IwExtent2d& domain, RkgArray<double>& u, RkgArray<double>& v) {
+    RkgArray<double> breaks;
+    AppendCurveBreakParameters(curve, breaks, Interval(domain.u.min, domain.u.max));
+    const auto toKit = [&](double t, double other, double kit[2]) {
+        const Point2 implicit = firstImplicit ? Point2(t, other) : Point2(other, t);
+        const Point2 caller = surface.GetParametrization().Unmap(implicit);
+        const double native[2] = {caller.x, caller.y};
+        return adapter.NativeToKit(kit, native, true) == 1000;
+    };
+    for (std::uint32_t k = 0; k < breaks.size; ++k) {
+        const double t = breaks.data[k];
+        double a[2], b[2];
+        if (!toKit(t, 0.0, a) || !toKit(t, 1.0, b)) continue;
+        // The kit coordinate that stays when only the other implicit
+        // parameter moves is the one the break fixes.
+        if (a[0] == b[0]) {
+            if (domain.u.min < a[0] && a[0] < domain.u.max) u.Append(a[0]);
+        } else if (a[1] == b[1]) {
+            if (domain.v.min < a[1] && a[1] < domain.v.max) v.Append(a[1]);
+        }
+    }
+}
+
+}  // namespace
+
+void GetSurfaceBreakParameters(const IwSurface* surface, RkgArray<double>& u, RkgArray<double>& v,
+                               const IwExtent2d& domain) {
+    if (surface == nullptr) return;
+    if (surface->IsKindOf(IwBSplineSurface::kTypeId)) {
+        IwBSplineSurfaceDefinition definition;
+        if (static_cast<const IwBSplineSurface*>(surface)->GetDefinition(definition) != 1000) return;
+        const auto append = [](const IwTA<double>& knots, const IwTA<std::uint32_t>& multiplicities,
+                               std::uint32_t degree, const IwExtent1d& range, RkgArray<double>& out) {
+            const std::uint32_t n = knots.GetSize();
+            for (std::uint32_t i = 1; i + 1 < n; ++i)
+                if (range.min < knots[i] && knots[i] < range.max && multiplicities[i] >= degree) out.Append(knots[i]);
+        };
+        append(definition.knotsU, definition.multiplicitiesU, definition.degreeU, domain.u, u);
+        append(definition.knotsV, definition.multiplicitiesV, definition.degreeV, domain.v, v);
+        return;
+    }
+    const RkgSurface* library = GetAdapterSurface(surface);
+    if (library == nullptr) return;
+    const IwRkgSurface& adapter = *static_cast<const IwRkgSurface*>(surface);
+    if (library->GetType() == RkgTypeSurfOfExtrusion) {
+        const auto& extrusion = *static_cast<const RkgSurfOfExtrusion*>(library);
+        AppendGeneratorBreaks(adapter, extrusion, extrusion.GetBaseCurve(), true, domain, u, v);
+    } else if (library->GetType() == RkgTypeSurfOfRevolution) {
+        const auto& revolution = *static_cast<const RkgSurfOfRevolution*>(library);
+        AppendGeneratorBreaks(adapter, revolution, revolution.GetProfileCurve(), false, domain, u, v);
+    }
+}
+
+void ClampUVCurveInDomain(const IwCurve* curve, const IwExtent2d& domain, IwCurve*& out) {
+    out = nullptr;
+    if (curve == nullptr || !curve->IsKindOf(IwBSplineCurve::kTypeId)) return;
+    const IwBSplineCurve& bspline = *static_cast<const IwBSplineCurve*>(curve);
+    IwBSplineCurveDefinition definition;
+    if (bspline.GetDefinition(definition) != 1000) return;
+    bool moved = false;
+    for (std::uint32_t i = 0; i < definition.poles.GetSize(); ++i) {
+        IwVector3d& p = definition.poles[i];
+        const IwVector3d was = p;
+        p.x = Clamped(p.x, domain.u);
+        p.y = Clamped(p.y, domain.v);
+        moved = moved || p.x != was.x || p.y != was.y;
+    }
+    if (!moved) return;
+    IwBSplineCurve* made = nullptr;
+    if (IwBSplineCurve::CreateFromKnots(curve->GetContext(), curve->GetDimension(), definition, made) != 1000 ||
+        made == nullptr)
+        return;
+    // The data is in the curve's own parameter; a trim curve runs over its
+    // edge's interval through a linear map, which the copy takes again.
+    const IwExtent1d range = curve->GetNaturalInterval();
+    if (!(made->GetNaturalInterval() == range) && made->ReparametrizeWithInterval(range) != 1000) {
+        made->Destroy(1);
+        return;
+    }
+    out = made;
+}
+
+void ClampFaceDomainToBreaks(IwFace* face, const RkgArray<double>& u, const RkgArray<double>& v) {
+    if (face == nullptr) return;
+    const IwExtent2d d = face->GetUVDomain();
+    if (d.IsEmpty()) return;
+    const auto shrink = [](const IwExtent1d& range, const RkgArray<double>& breaks, IwExtent1d& bounds) {
+        const double margin = 0.01 * range.GetLength();
+        const double lo = range.min - margin, hi = range.max + margin;
+        for (std::uint32_t k = 0; k < breaks.size; ++k) {
+            const double b = breaks.data[k];
+            if (!(lo < b && b < hi)) continue;
+            if (hi - b <= b - lo)
+                bounds.max = b;
+            else
+                bounds.min = b;
+        }
+    };
+    IwExtent2d bounds = d;
+    shrink(d.u, u, bounds.u);
+    shrink(d.v, v, bounds.v);
+    if (const IwSurface* surface = face->GetSurface()) {
+        const IwExtent2d natural = surface->GetNaturalUVDomain();
+        bounds.u.min = std::max(bounds.u.min, natural.u.min);
+        bounds.u.max = std::min(bounds.u.max, natural.u.max);
+        bounds.v.min = std::max(bounds.v.min, natural.v.min);
+        bounds.v.max = std::min(bounds.v.max, natural.v.max);
+    }
+    face->SetUVDomain(bounds);
+    for (std::uint32_t l = 0; l < face->GetLoops().GetSize(); ++l) {
+        const IwLoop* loop = face->GetLoops()[l];
+        if (loop->IsVertexLoop() || loop->GetLoopuse(0) == nullptr) continue;
+        IwTA<IwEdgeuse*> uses;
+        loop->GetLoopuse(0)->GetEdgeuses(uses);
+        for (std::uint32_t i = 0; i < uses.GetSize(); ++i) {
+            IwEdgeuse* use = uses[i];
+            IwEdgeuse* holder = use->GetTrimCurve() != nullptr ? use : use->GetMate();
+            if (holder == nullptr || holder->GetTrimCurve() == nullptr) continue;
+            IwCurve* clamped = nullptr;
+            ClampUVCurveInDomain(holder->GetTrimCurve(), bounds, clamped);
+            if (clamped != nullptr) holder->SetTrimCurve(clamped, 0.0);
+        }
+    }
+}
+
+std::uint32_t SplitKitFaceAtBreaks(IwBrep* brep, IwFace* face, std::uint8_t* changed) {
+    if (brep == nullptr || face == nullptr) return 1007;
+    IwSurface* surface = face->GetSurface();
+    if (surface == nullptr) return 1000;
+    const IwExtent2d domain = face->GetUVDomain();
+    RkgArray<double> u;
+    RkgArray<double> v;
+    GetSurfaceBreakParameters(surface, u, v, domain);
+    bool again = false;
+    if (u.size != 0 && v.size != 0) {
+        v.Clear();
+        again = true;
+    }
+    if (u.size == 0 && v.size == 0) return 1000;
+    if (changed != nullptr) *changed = 1;
+
+    IsoCurves iso;
+    IwContext* context = face->GetContext();
+    for (std::uint32_t k = 0; k < u.size; ++k) iso.Add(context, *surface, domain, 0, u.data[k]);
+    for (std::uint32_t k = 0; k < v.size; ++k) iso.Add(context, *surface, domain, 1, v.data[k]);
+    IwTA<IwCurve*> curves;
+    iso.Collect(curves);
+    IwTA<IwFace*> newFaces;
+    {
+        const KitSwitches switches(brep, true);
+        IwTA<IwEdge*> newEdges;
+        // The merge classifies the iso-lines against the face's trim curves:
+        // edge-uses the conversion left without one get theirs first.
+        if (const std::uint32_t s = CreateIwBrepTrimCurves(brep, 0); s != 1000) return s;
+        if (const std::uint32_t s = brep->MergeCurvesOnSurface(surface, face->GetTolerance(), curves, 0, newFaces,
+                                                               newEdges, nullptr, nullptr);
+            s != 1000)
+            return s;
+        if (const std::uint32_t s = CreateIwBrepTrimCurves(brep, 0); s != 1000) return s;
+        if (const std::uint32_t s = brep->UpdateSurfaceDomains(); s != 1000) return s;
+    }
+    ClampFaceDomainToBreaks(face, u, v);
+    for (std::uint32_t k = 0; k < newFaces.GetSize(); ++k) ClampFaceDomainToBreaks(newFaces[k], u, v);
+    if (again) {
+        if (const std::uint32_t s = SplitKitFaceAtBreaks(brep, face, changed); s != 1000) return s;
+        for (std::uint32_t k = 0; k < newFaces.GetSize(); ++k)
+            if (const std::uint32_t s = SplitKitFaceAtBreaks(brep, newFaces[k], changed); s != 1000) return s;
+    }
+    return 1000;
+}
+
+namespace {
+
+// Collapses the edge when its three samples lie within twice the B-rep's
+// tolerance of its start: on the surface through the first trim curve held
+// by one of its uses, else on its 3D curve (an edge with neither stays).
+// 1000 with collapsed telling whether it went; -1 after a reported failure.
+std::int32_t CollapseIfDegenerate(IwBrep& brep, IwEdge* edge, bool& collapsed) {
+    collapsed = false;
+    const IwTA<IwEdgeuse*>& uses = edge->GetEdgeuses();
+    for (std::uint32_t i = 0; i < uses.GetSize(); ++i)
+        if (IwCurve* trim = uses[i]->GetTrimCurve()) (void)trim->ReparametrizeWithInterval(edge->GetInterval());
+    const IwEdgeuse* carrier = nullptr;
+    for (std::uint32_t i = 0; i < uses.GetSize() && carrier == nullptr; ++i)
+        if (uses[i]->GetTrimCurve() != nullptr) carrier = uses[i];
+    const IwSurface* surface = carrier != nullptr && carrier->GetFace() != nullptr ? carrier->GetFace()->GetSurface()
+                                                                                    : nullptr;
+    IwVector3d points[3];
+    if (carrier != nullptr && surface != nullptr) {
+        const IwCurve& trim = *carrier->GetTrimCurve();
+        double t[3];
+        SampleParameters(trim.GetNaturalInterval(), t);
+        const std::int32_t lines[3][2] = {{949, 950}, {952, 953}, {955, 956}};
+        for (int k = 0; k < 3; ++k) {
+            IwVector3d uv{};
+            std::uint32_t s = trim.EvaluatePoint(t[k], uv);
+            if (s != 1000) {
+                ReportKit(s, lines[k][0]);
+                return -1;
+            }
+            s = surface->EvaluatePoint(IwVector2d{uv.x, uv.y}, points[k]);
+            if (s != 1000) {
+                ReportKit(s, lines[k][1]);
+                return -1;
+            }
+        }
+    } else if (const IwCurve* curve = edge->GetCurve()) {
+        double t[3];
+        SampleParameters(edge->GetInterval(), t);
+        const std::int32_t lines[3] = {964, 966, 968};
+        for (int k = 0; k < 3; ++k)
+            if (const std::uint32_t s = curve->EvaluatePoint(t[k], points[k]); s != 1000) {
+                ReportKit(s, lines[k]);
+                return -1;
+            }
+    } else {
+        return 1000;
+    }
+    const double reach = 2.0 * brep.GetTolerance();
+    if (!((points[1] - points[0]).Length() < reach && (points[2] - points[0]).Length() < reach)) return 1000;
+    std::uint32_t s = 1000;
+    {
+        const KitSwitches switches(&brep, false);
+        IwVertex* kept = nullptr;
+        s = brep.CollapseEdge(edge, kept);
+    }
+    if (s != 1000) {
+        ReportKit(s, 988);
+        return -1;
+    }
+    collapsed = true;
+    return 1000;
+}
+
+}  // namespace
+
+std::int32_t SplitAtSurfaceBreaks(RkBrepData* data, RkBrepData*& out) {
+    out = nullptr;
+    if (data == nullptr) return -1;
+    IwBrep* converted = nullptr;
+    if (ConvertBrepDataToIwBrep(data, false, &converted, false, nullptr) != 0 || converted == nullptr) return -1;
+    const KitBrepHolder brep(converted);
+
+    // Two passes; the second reads the face list again, so faces the first
+    // made are visited too.
+    const std::int32_t passLines[2] = {886, 893};
+    std::uint8_t changed = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const IwTA<IwFace*> faces = brep->GetFaces();
+        for (std::uint32_t i = 0; i < faces.GetSize(); ++i)
+            if (const std::uint32_t s = SplitKitFaceAtBreaks(brep.get(), faces[i], &changed); s != 1000) {
+                ReportKit(s, passLines[pass]);
+                return -1;
+            }
+    }
+
+    // Collapses take edges out of the list as it is walked.
+    for (std::uint32_t i = 0; i < brep->GetEdges().GetSize();) {
+        bool collapsed = false;
+        if (CollapseIfDegenerate(*brep, brep->GetEdges()[i], collapsed) != 1000) return -1;
+        if (collapsed)
+            changed = 1;
+        else
+            ++i;
+    }
+
+    RkgCountedPtr<RkBrepData> result;
+    if (changed != 0) {
+        (void)brep->UpdateVertexTolerances();
+        RkgCountedPtr<RkTopoContext> context;
+        if (const std::int32_t s = RkTopoContext::CreateTopoContext(data->TopoContext(), context); s != 0) return s;
+        if (context.IsNull()) return -1;
+        context->SetBehaviourBit0(true);
+        RkBrepData* made = nullptr;
+        if (const std::int32_t s = RkBrepData::CreateEmpty(context.GetPointer(), context->Behaviour(), made); s != 0)
+            return s;
+        result = made;
+        if (const std::int32_t s = BuildTopologyFromIwBrep(result.GetPointer(), brep.get(), 1); s != 0) return s;
+    } else {
+        RkBrepData* copy = nullptr;
+        if (const std::int32_t s = data->CopyTopology(copy); s != 0) return s;
+        result = copy;
+    }
+
+    RkgArray<RkgCountedPtr<RkEdge>> edges;
+    (void)result->GetEdges(edges);
+    for (std::uint32_t i = 0; i < edges.size; ++i)
+        (void)SplitEdgeAtUVBreaks(result->TopoContext().GetPointer(), edges[static_cast<std::int32_t>(i)].GetPointer());
+    (void)RkBrepHealer::RemoveDegenerateEdges(*result);
+    out = result.Detach();
     return 0;
 }

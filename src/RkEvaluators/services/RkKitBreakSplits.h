@@ -9,8 +9,13 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class IwBrep;
+class IwCurve;
+class IwFace;
+class IwSurface;
 class RkBrepData;
 class RkEdge;
+struct IwExtent2d;
 class RkTopoContext;
 class RkgCurve;
 class RkgSurface;
@@ -45,3 +50,40 @@ PALVEX_API void SortParameters(RkgArray<double>& parameters, std::uint32_t count
 PALVEX_API std::int32_t MapParameterToPartnerCurve(double t, const RkgCurve& curveA, const RkgCurve& curveB,
                                                    const RkgSurface* surfaceA, const RkgSurface* surfaceB,
                                                    double tolerance, double& out);
+
+// New B-rep data (count 0, the caller's) in which no face spans a break line
+// of its surface and no edge a break of its UV curves: the faces are cut
+// along iso-lines at the breaks and edges that became degenerate collapsed on
+// the data's kit B-rep, which is then brought back as library topology (a
+// topology copy when nothing changed); edges are then split at their UV
+// breaks and degenerate edges removed. The input is repaired by the
+// conversion to the kit on the way. out is null first; 0 with the result;
+// -1 when the conversion or a kit operation fails; the status of the empty
+// data's creation, of the rebuild (the new data then deleted) or of the
+// topology copy.
+PALVEX_API std::int32_t SplitAtSurfaceBreaks(RkBrepData* data, RkBrepData*& out);
+
+// Cuts the kit face along the iso-lines at its surface's breaks inside its
+// domain, u before v, and each piece again in v when there are both; sets
+// the flag when it cuts. A kit status: 1000 also for a face without surface
+// or without breaks.
+PALVEX_API std::uint32_t SplitKitFaceAtBreaks(IwBrep* brep, IwFace* face, std::uint8_t* changed);
+
+// Appends the surface's break parameters strictly inside the domain, per
+// kit direction: the interior knots of a kit B-spline whose multiplicity
+// reaches the degree; for an adapter of a library surface of extrusion or
+// revolution, the breaks of its generating B-spline curve, in the kit
+// direction along which that curve runs. Other surfaces add nothing.
+PALVEX_API void GetSurfaceBreakParameters(const IwSurface* surface, RkgArray<double>& u, RkgArray<double>& v,
+                                          const IwExtent2d& domain);
+
+// After a cut: the face's UV domain shrunk to the breaks at its border (each
+// break within a hundredth of the domain's size outside it moves the nearer
+// bound onto it, later breaks winning), within the surface's natural domain,
+// and the trim curves of its loops clamped into it.
+PALVEX_API void ClampFaceDomainToBreaks(IwFace* face, const RkgArray<double>& u, const RkgArray<double>& v);
+
+// A new kit B-spline curve (the caller's) of the same degree, knots and
+// parameters whose control points are those of the curve clamped into the
+// domain; null when none lay outside, or for a curve without B-spline data.
+PALVEX_API void ClampUVCurveInDomain(const IwCurve* curve, const IwExtent2d& domain, IwCurve*& out);
