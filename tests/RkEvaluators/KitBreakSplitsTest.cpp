@@ -11,7 +11,15 @@
 
 #include "FailingPlane.h"
 #include "RkEvaluators/RkEvaluatorsFixtures.h"
+#include "RkEvaluators/bridge/RkIwConversion.h"
 #include "RkEvaluators/services/RkKitBreakSplits.h"
+#include "iw/geometry/IwBSplineCurve.h"
+#include "iw/geometry/IwBSplineSurface.h"
+#include "iw/rk/IwRkSurfaceConversions.h"
+#include "iw/topology/IwBrep.h"
+#include "iw/topology/IwTrimCurves.h"
+#include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "support/KitServiceBuilders.h"
 #include "topology/RkBrepData.h"
@@ -441,14 +449,204 @@ TEST_F(SurfaceBreakSplits, WithoutCutsTheResultIsACopyOrARebuildAfterACollapse) 
     }
 }
 
-TEST_F(SurfaceBreakSplits, DataThatCannotGoToTheKitGivesNoResult) {
-    BrepPtr data(new RkBrepData);  // no context, no topology
+TEST_F(SurfaceBreakSplits, FailuresGiveNoResult) {
+    // Before the kit: data without context, and no data.
+    BrepPtr data(new RkBrepData);
     RkBrepData* out = data.GetPointer();
     EXPECT_EQ(SplitAtSurfaceBreaks(data.GetPointer(), out), -1);
     EXPECT_EQ(out, nullptr);
     out = data.GetPointer();
     EXPECT_EQ(SplitAtSurfaceBreaks(nullptr, out), -1);
     EXPECT_EQ(out, nullptr);
+
+    // On the kit: a face whose stored domain stops at v = 0.5, short of its
+    // boundary at v = 1, so the cut along u = 1 ends inside the face and
+    // the kit refuses it. The kit B-rep goes with the failure (the
+    // sanitizer run watches for what would stay).
+    BSplineFaceFixture f = BSplineFace({2, {0, 1, 2}, {3, 2, 3}}, {1, {0, 1}, {2, 2}}, 0, 2,
+                                       [](std::size_t i, std::size_t) { return i == 2 ? 0.5 : 0.0; });
+    RkgArray<RkFace*> faces;
+    f.data->GetFaces(faces, nullptr);
+    ASSERT_EQ(faces.size, 1u);
+    ASSERT_EQ(faces.data[0]->SetUVDomain(Box2(Point2(0, 0), Point2(2, 0.5))), 0);
+    out = f.data.GetPointer();
+    EXPECT_EQ(SplitAtSurfaceBreaks(f.data.GetPointer(), out), -1);
+    EXPECT_EQ(out, nullptr);
+}
+
+// Kit objects the tests make, destroyed at the end of the test.
+struct KitObjects {
+    std::vector<IwObject*> held;
+    ~KitObjects() {
+        for (IwObject* object : held) DestroyIwObject(object);
+    }
+    template <class T>
+    T* Keep(T* object) {
+        EXPECT_NE(object, nullptr);
+        held.push_back(object);
+        return object;
+    }
+};
+
+std::vector<double> Values(const RkgArray<double>& values) {
+    return std::vector<double>(values.data, values.data + values.size);
+}
+
+IwExtent2d Domain(double u0, double u1, double v0, double v1) { return IwExtent2d{{u0, u1}, {v0, v1}}; }
+
+TEST_F(SurfaceBreakSplits, BreakParametersOfKitSurfaces) {
+    KitObjects objects;
+    // u: degree 2 with knots 1 (twice, a break) and 2 (once, none); v:
+    // degree 1 with the inner knot 0.5 (a break).
+    IwBSplineSurfaceDefinition definition;
+    definition.degreeU = 2;
+    definition.degreeV = 1;
+    definition.knotsU = {0, 1, 2, 3};
+    definition.multiplicitiesU = {3, 2, 1, 3};
+    definition.knotsV = {0, 0.5, 1};
+    definition.multiplicitiesV = {2, 1, 2};
+    for (std::uint32_t i = 0; i < definition.GetPoleCount(0); ++i)
+        for (std::uint32_t j = 0; j < definition.GetPoleCount(1); ++j)
+            definition.poles.Add(IwVector3d{double(i), double(j), double((i * j) % 2)});
+    IwBSplineSurface* bspline = nullptr;
+    ASSERT_EQ(IwBSplineSurface::CreateFromKnots(kit, definition, bspline), 1000u);
+    objects.Keep(bspline);
+
+    // Generating curves that turn at parameter 1 of [0, 2]: the base of an
+    // extrusion runs along u, the profile of a revolution along v.
+    const CurvePtr base = PolylineBSpline({Point3(0, 0, 0), Point3(1, 1, 0), Point3(2, 0, 0)}, {0, 1, 2}, 3);
+    const CurvePtr profile = PolylineBSpline({Point3(1, 0, 0), Point3(1.5, 0, 1), Point3(1, 0, 2)}, {0, 1, 2}, 3);
+    SurfacePtr extrusion;
+    ASSERT_EQ(MakeSurfOfExtrusion(base.GetPointer(), Point3(0, 0, 1), extrusion), 0);
+    RkgAxis2Placement axis;
+    ASSERT_EQ(axis.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+    const SurfacePtr revolution(new RkgSurfOfRevolution(axis, profile.GetPointer()));
+    IwSurface* extrusionAdapter = nullptr;
+    IwSurface* revolutionAdapter = nullptr;
+    IwSurface* planeAdapter = nullptr;
+    ASSERT_EQ(MakeRkgSurfaceAdapter(extrusion, &extrusionAdapter), 0);
+    ASSERT_EQ(MakeRkgSurfaceAdapter(revolution, &revolutionAdapter), 0);
+    ASSERT_EQ(MakeRkgSurfaceAdapter(Plane(), &planeAdapter), 0);
+    objects.Keep(extrusionAdapter);
+    objects.Keep(revolutionAdapter);
+    objects.Keep(planeAdapter);
+
+    struct Case {
+        const char* name;
+        const IwSurface* surface;
+        IwExtent2d domain;
+        std::vector<double> u, v;
+    };
+    const std::vector<Case> cases = {
+        {"whole B-spline", bspline, Domain(0, 3, 0, 1), {1}, {0.5}},
+        {"breaks on the border", bspline, Domain(1, 3, 0, 0.5), {}, {}},
+        {"breaks outside", bspline, Domain(1.5, 3, 0.6, 1), {}, {}},
+        {"extrusion", extrusionAdapter, Domain(0, 2, -1, 1), {1}, {}},
+        {"extrusion beside its break", extrusionAdapter, Domain(1.2, 2, -1, 1), {}, {}},
+        {"revolution", revolutionAdapter, Domain(0, 360, 0, 2), {}, {1}},
+        {"plane", planeAdapter, Domain(-1, 1, -1, 1), {}, {}},
+        {"no surface", nullptr, Domain(-1, 1, -1, 1), {}, {}},
+    };
+    for (const Case& c : cases) {
+        RkgArray<double> u, v;
+        u.Append(-9.0);  // the lists are appended to
+        GetSurfaceBreakParameters(c.surface, u, v, c.domain);
+        std::vector<double> expectedU{-9.0};
+        expectedU.insert(expectedU.end(), c.u.begin(), c.u.end());
+        EXPECT_EQ(Values(u), expectedU) << c.name;
+        EXPECT_EQ(Values(v), c.v) << c.name;
+    }
+}
+
+TEST_F(SurfaceBreakSplits, UVCurvesAreClampedIntoADomainKeepingTheirParameters) {
+    KitObjects objects;
+    const auto segment = [&](const IwVector3d& a, const IwVector3d& b) {
+        IwBSplineCurveDefinition line;
+        line.degree = 1;
+        line.knots = {0, 1};
+        line.multiplicities = {2, 2};
+        line.poles = {a, b};
+        IwBSplineCurve* curve = nullptr;
+        EXPECT_EQ(IwBSplineCurve::CreateFromKnots(kit, 2, line, curve), 1000u);
+        return objects.Keep(curve);
+    };
+    const IwExtent2d unit = Domain(0, 1, 0, 1);
+    IwCurve* inside = segment({0.2, 0.2, 0}, {0.8, 1.0, 0});
+    IwCurve* crossing = segment({-0.5, 0.5, 0}, {0.5, 1.5, 0});
+    IwCurve* moved = segment({-0.5, 0.5, 0}, {0.5, 1.5, 0});
+    ASSERT_EQ(moved->ReparametrizeWithInterval(IwExtent1d{10, 20}), 1000u);
+    IwCurve* out = reinterpret_cast<IwCurve*>(&objects);
+    ClampUVCurveInDomain(inside, unit, out);
+    EXPECT_EQ(out, nullptr);
+    struct Case {
+        const char* name;
+        IwCurve* curve;
+    };
+    for (const Case& c : {Case{"own parameters", crossing}, Case{"reparametrized", moved}}) {
+        ClampUVCurveInDomain(c.curve, unit, out);
+        ASSERT_NE(out, nullptr) << c.name;
+        objects.Keep(out);
+        EXPECT_EQ(out->GetNaturalInterval(), c.curve->GetNaturalInterval()) << c.name;
+        IwVector3d start{}, end{};
+        ASSERT_EQ(out->EvaluatePoint(out->GetNaturalInterval().min, start), 1000u) << c.name;
+        ASSERT_EQ(out->EvaluatePoint(out->GetNaturalInterval().max, end), 1000u) << c.name;
+        EXPECT_NEAR(start.x, 0.0, 1e-12) << c.name;
+        EXPECT_NEAR(start.y, 0.5, 1e-12) << c.name;
+        EXPECT_NEAR(end.x, 0.5, 1e-12) << c.name;
+        EXPECT_NEAR(end.y, 1.0, 1e-12) << c.name;
+    }
+    IwLine* line = nullptr;
+    ASSERT_EQ(IwLine::CreateLine(kit, 2, IwVector3d{-1, -1, 0}, IwVector3d{1, 1, 0}, IwExtent1d{0, 3}, line), 1000u);
+    objects.Keep(line);
+    ClampUVCurveInDomain(line, unit, out);
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(SurfaceBreakSplits, FaceDomainsSnapToTheBreaksAtTheirBorder) {
+    struct Case {
+        const char* name;
+        std::vector<double> u;
+        IwExtent1d expected;
+    };
+    // The face's u domain is [0, 0.996] first; a hundredth of it around
+    // counts as its border.
+    const std::vector<Case> cases = {
+        {"break just past the end", {1.0}, {0.0, 1.0}},
+        {"break inside, nearer the start", {0.3}, {0.3, 0.996}},
+        {"later breaks win", {0.99, 1.0, 0.3}, {0.3, 1.0}},
+        {"break too far out", {1.02}, {0.0, 0.996}},
+    };
+    for (const Case& c : cases) {
+        BSplineFaceFixture f = BSplineFace({2, {0, 1, 2}, {3, 1, 3}}, {1, {0, 1}, {2, 2}}, 0, 2,
+                                           [](std::size_t i, std::size_t) { return 0.1 * double(i); });
+        IwBrep* converted = nullptr;
+        ASSERT_EQ(ConvertBrepDataToIwBrep(f.data.GetPointer(), false, &converted, false, nullptr), 0);
+        KitObjects objects;
+        objects.Keep(converted);
+        ASSERT_EQ(CreateIwBrepTrimCurves(converted, 0), 1000u);
+        IwFace* face = converted->GetFaces()[0];
+        face->SetUVDomain(Domain(0, 0.996, 0, 1));
+        RkgArray<double> u, v;
+        for (double b : c.u) u.Append(b);
+        ClampFaceDomainToBreaks(face, u, v);
+        EXPECT_NEAR(face->GetUVDomain().u.min, c.expected.min, 1e-12) << c.name;
+        EXPECT_NEAR(face->GetUVDomain().u.max, c.expected.max, 1e-12) << c.name;
+        EXPECT_EQ(face->GetUVDomain().v, (IwExtent1d{0, 1})) << c.name;
+        // Every trim curve's poles lie in the new domain.
+        IwTA<IwEdgeuse*> uses;
+        face->GetFaceuse(0)->GetEdgeuses(uses);
+        ASSERT_EQ(uses.GetSize(), 4u) << c.name;
+        for (std::uint32_t i = 0; i < uses.GetSize(); ++i) {
+            const IwCurve* trim = uses[i]->GetTrimCurveOfPair();
+            ASSERT_NE(trim, nullptr) << c.name;
+            ASSERT_TRUE(trim->IsKindOf(IwBSplineCurve::kTypeId)) << c.name;
+            IwTA<IwVector3d> poles;
+            ASSERT_EQ(static_cast<const IwBSplineCurve*>(trim)->GetControlPoints(poles), 1000u) << c.name;
+            for (std::uint32_t k = 0; k < poles.GetSize(); ++k)
+                EXPECT_TRUE(face->GetUVDomain().Contains(IwVector2d{poles[k].x, poles[k].y}, 1e-12))
+                    << c.name << " use " << i << " pole " << k;
+        }
+    }
 }
 
 }  // namespace

@@ -179,7 +179,9 @@ inline BSplineFaceFixture BSplineFace(const KnotSpec& u, const KnotSpec& v, doub
         RkgArray<std::uint32_t> m(static_cast<std::uint32_t>(u.multiplicities.size()), u.multiplicities.data());
         CurvePtr curve;
         EXPECT_EQ(MakeBSplineCurve(p, nullptr, k, m, u.degree, 3, 0, curve), 0);
-        if (uFrom > u.knots.front() || uTo < u.knots.back()) EXPECT_EQ(curve->SetInterval(Interval(uFrom, uTo)), 0);
+        if (uFrom > u.knots.front() || uTo < u.knots.back()) {
+            EXPECT_EQ(curve->SetInterval(Interval(uFrom, uTo)), 0);
+        }
         return curve;
     };
     // Across at a u: through the surface's points at the v knots.
