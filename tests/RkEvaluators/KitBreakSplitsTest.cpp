@@ -87,19 +87,31 @@ void ExpectSame(const EdgeState& a, const EdgeState& b, const std::string& name)
     EXPECT_EQ(a.edgeCount, b.edgeCount) << name;
 }
 
-Point3 At(const RkgCurve& curve, double t) {
-    Point3 p;
-    EXPECT_EQ(curve.Evaluate(t, 0, nullptr, 0, &p), 0);
-    return p;
+// Where the coedge's UV curve is at the start and at the end of its edge.
+void EdgeEndsInUV(const RkCoEdge& coedge, Point2& atStart, Point2& atEnd) {
+    Point2 first, last;
+    ASSERT_EQ(coedge.EvaluateStartPoint(first), 0);
+    ASSERT_EQ(coedge.EvaluateEndPoint(last), 0);
+    atStart = coedge.GetOrientationWithLoop() == 1 ? first : last;
+    atEnd = coedge.GetOrientationWithLoop() == 1 ? last : first;
 }
 
+bool SamePoint(const Point2& a, const Point2& b) { return std::fabs(a.x - b.x) < 1e-12 && std::fabs(a.y - b.y) < 1e-12; }
+
+const char* NameOf(UVSense mode) { return mode == UVSense::AlongEdge ? "UV along the edge" : "UV along the loop"; }
+
 TEST(UVBreakSplits, BoundaryEdgeBecomesTwoEdgesPlacedAlongItsLoop) {
-    // Counter-clockwise the coedge runs with its edge (bytes 1): the second
-    // piece follows the first in the loop. Clockwise (bytes 0) it comes
-    // before it.
-    for (const bool clockwise : {false, true}) {
-        const std::string name = clockwise ? "bytes 0" : "bytes 1";
-        KinkedEdgeFixture f = KinkedEdgeFaces(KinkedPath(), clockwise);
+    // Counter-clockwise the coedge runs with its edge: the second piece
+    // follows the first in the loop. Clockwise it runs against it and the
+    // second piece comes before the first, whichever way its UV curve runs.
+    struct Case {
+        bool clockwise;
+        UVSense mode;
+    };
+    for (const Case& c : {Case{false, UVSense::AlongEdge}, Case{true, UVSense::AlongEdge},
+                          Case{true, UVSense::AlongLoop}}) {
+        const std::string name = std::string(c.clockwise ? "clockwise, " : "counter-clockwise, ") + NameOf(c.mode);
+        KinkedEdgeFixture f = KinkedEdgeFaces(KinkedPath(), c.clockwise, nullptr, true, nullptr, c.mode);
         const CoEdgePtr original = UsersOf(*f.context, f.edge.GetPointer()).at(0);
         RkLoop& loop = *original->GetLoop();
         ASSERT_EQ(SplitEdgeAtUVBreaks(f.context.GetPointer(), f.edge.GetPointer()), 0) << name;
@@ -107,8 +119,8 @@ TEST(UVBreakSplits, BoundaryEdgeBecomesTwoEdgesPlacedAlongItsLoop) {
         ASSERT_EQ(loop.CoEdges().size, 5u) << name;
         std::uint32_t at = 0;
         ASSERT_TRUE(loop.GetCoEdgeIndex(original, at)) << name;
-        const RkCoEdge& added = *loop.CoEdges().data[clockwise ? 0 : 1];
-        EXPECT_EQ(at, clockwise ? 1u : 0u) << name;
+        const RkCoEdge& added = *loop.CoEdges().data[c.clockwise ? 0 : 1];
+        EXPECT_EQ(at, c.clockwise ? 1u : 0u) << name;
         EXPECT_NE(&added, original.GetPointer()) << name;
         EXPECT_NE(added.Edge().GetPointer(), f.edge.GetPointer()) << name;
         EXPECT_EQ(added.GetOrientationWithLoop(), original->GetOrientationWithLoop()) << name;
@@ -116,16 +128,18 @@ TEST(UVBreakSplits, BoundaryEdgeBecomesTwoEdgesPlacedAlongItsLoop) {
         EXPECT_EQ(added.GetNeighbour(), nullptr) << name;
         EXPECT_EQ(UsersOf(*f.context, added.Edge().GetPointer()).size(), 1u) << name;
 
-        // The edge keeps its curve and takes the first piece; the new edge
-        // the second.
+        // The edge keeps its curve and takes the first piece along it, from
+        // (0, 0) to the corner; the new edge, without curve, the second.
         EXPECT_EQ(IntervalOf(*f.edge).min, 0.0) << name;
         EXPECT_EQ(IntervalOf(*f.edge).max, 1.0) << name;
         EXPECT_EQ(IntervalOf(*added.Edge()).min, 1.0) << name;
         EXPECT_EQ(IntervalOf(*added.Edge()).max, 2.0) << name;
         EXPECT_TRUE(added.Edge()->Curve().IsNull()) << name;
-        EXPECT_TRUE(Point3Distance(At(*original->CurveUV(), 0.0), Point3(0, 0, 0)) < 1e-12) << name;
-        EXPECT_TRUE(Point3Distance(At(*original->CurveUV(), 1.0), Point3(1, -0.2, 0)) < 1e-12) << name;
-        EXPECT_TRUE(Point3Distance(At(*added.CurveUV(), 2.0), Point3(2, 0, 0)) < 1e-12) << name;
+        Point2 from, to;
+        EdgeEndsInUV(*original, from, to);
+        EXPECT_TRUE(SamePoint(from, Point2(0, 0)) && SamePoint(to, Point2(1, -0.2))) << name;
+        EdgeEndsInUV(added, from, to);
+        EXPECT_TRUE(SamePoint(from, Point2(1, -0.2)) && SamePoint(to, Point2(2, 0))) << name;
         EXPECT_EQ(EdgesOf(*f.data).size(), 5u) << name;
         ExpectUVChain(loop, name);
     }
@@ -148,46 +162,50 @@ TEST(UVBreakSplits, InnerEdgeMergesTheBreaksOfBothSides) {
          {1, 1.5},
          false},
     };
-    for (const Case& c : cases) {
-        KinkedEdgeFixture f = KinkedEdgeFaces(KinkedPath(), false, &c.below);
-        const std::vector<CoEdgePtr> sides = UsersOf(*f.context, f.edge.GetPointer());
-        ASSERT_EQ(sides.size(), 2u);
-        RkLoop& upper = *sides[0]->GetLoop();
-        RkLoop& lower = *sides[1]->GetLoop();
-        ASSERT_EQ(SplitEdgeAtUVBreaks(f.context.GetPointer(), f.edge.GetPointer()), 0) << c.name;
+    // Along the loop, the partner's UV curve runs against the edge: its
+    // breaks are measured from its other end.
+    for (const UVSense mode : {UVSense::AlongEdge, UVSense::AlongLoop})
+        for (const Case& c : cases) {
+            const std::string name = std::string(c.name) + ", " + NameOf(mode);
+            KinkedEdgeFixture f = KinkedEdgeFaces(KinkedPath(), false, &c.below, true, nullptr, mode);
+            const std::vector<CoEdgePtr> sides = UsersOf(*f.context, f.edge.GetPointer());
+            ASSERT_EQ(sides.size(), 2u);
+            RkLoop& upper = *sides[0]->GetLoop();
+            RkLoop& lower = *sides[1]->GetLoop();
+            ASSERT_EQ(SplitEdgeAtUVBreaks(f.context.GetPointer(), f.edge.GetPointer()), 0) << name;
 
-        const std::size_t pieces = c.cuts.size() + 1;
-        EXPECT_EQ(upper.CoEdges().size, 3 + pieces) << c.name;
-        EXPECT_EQ(lower.CoEdges().size, 3 + pieces) << c.name;
-        EXPECT_EQ(EdgesOf(*f.data).size(), 7 + pieces - 1) << c.name;
-        // The pieces in the upper loop, in order along the edge: each edge
-        // has two coedges in one ring, and the lower one's UV curve runs over
-        // the same interval as the edge.
-        for (std::size_t k = 0; k < pieces; ++k) {
-            const RkCoEdge& piece = *upper.CoEdges().data[k];
-            const RkEdge& edge = *piece.Edge();
-            const Interval range = IntervalOf(edge);
-            EXPECT_NEAR(range.min, k == 0 ? 0.0 : c.cuts[k - 1], 1e-12) << c.name << " " << k;
-            EXPECT_NEAR(range.max, k + 1 == pieces ? 2.0 : c.cuts[k], 1e-12) << c.name << " " << k;
-            const std::vector<CoEdgePtr> users = UsersOf(*f.context, &edge);
-            ASSERT_EQ(users.size(), 2u) << c.name << " " << k;
-            const RkCoEdge& partner = *users[users[0].GetPointer() == &piece ? 1 : 0];
-            EXPECT_EQ(piece.GetNeighbour(), &partner) << c.name << " " << k;
-            EXPECT_EQ(partner.GetNeighbour(), &piece) << c.name << " " << k;
-            EXPECT_EQ(partner.GetLoop(), &lower) << c.name << " " << k;
-            const Interval uv = partner.CurveUV()->GetInterval();
-            EXPECT_NEAR(uv.min, range.min, 1e-12) << c.name << " " << k;
-            EXPECT_NEAR(uv.max, range.max, 1e-12) << c.name << " " << k;
-            // Both sides' pieces meet the same points at their ends.
-            if (!c.sameShape) continue;
-            EXPECT_LT(Point3Distance(At(*piece.CurveUV(), range.min), At(*partner.CurveUV(), uv.min)), 1e-12)
-                << c.name << " " << k;
-            EXPECT_LT(Point3Distance(At(*piece.CurveUV(), range.max), At(*partner.CurveUV(), uv.max)), 1e-12)
-                << c.name << " " << k;
+            const std::size_t pieces = c.cuts.size() + 1;
+            EXPECT_EQ(upper.CoEdges().size, 3 + pieces) << name;
+            EXPECT_EQ(lower.CoEdges().size, 3 + pieces) << name;
+            EXPECT_EQ(EdgesOf(*f.data).size(), 7 + pieces - 1) << name;
+            // The pieces in the upper loop, in order along the edge: each
+            // edge has two coedges in one ring, and the lower one's UV curve
+            // runs over the same interval as the edge.
+            for (std::size_t k = 0; k < pieces; ++k) {
+                const RkCoEdge& piece = *upper.CoEdges().data[k];
+                const RkEdge& edge = *piece.Edge();
+                const Interval range = IntervalOf(edge);
+                EXPECT_NEAR(range.min, k == 0 ? 0.0 : c.cuts[k - 1], 1e-12) << name << " " << k;
+                EXPECT_NEAR(range.max, k + 1 == pieces ? 2.0 : c.cuts[k], 1e-12) << name << " " << k;
+                const std::vector<CoEdgePtr> users = UsersOf(*f.context, &edge);
+                ASSERT_EQ(users.size(), 2u) << name << " " << k;
+                const RkCoEdge& partner = *users[users[0].GetPointer() == &piece ? 1 : 0];
+                EXPECT_EQ(piece.GetNeighbour(), &partner) << name << " " << k;
+                EXPECT_EQ(partner.GetNeighbour(), &piece) << name << " " << k;
+                EXPECT_EQ(partner.GetLoop(), &lower) << name << " " << k;
+                const Interval uv = partner.CurveUV()->GetInterval();
+                EXPECT_NEAR(uv.min, range.min, 1e-12) << name << " " << k;
+                EXPECT_NEAR(uv.max, range.max, 1e-12) << name << " " << k;
+                // Both sides' pieces meet the same points at their ends.
+                if (!c.sameShape) continue;
+                Point2 from, to, partnerFrom, partnerTo;
+                EdgeEndsInUV(piece, from, to);
+                EdgeEndsInUV(partner, partnerFrom, partnerTo);
+                EXPECT_TRUE(SamePoint(from, partnerFrom) && SamePoint(to, partnerTo)) << name << " " << k;
+            }
+            ExpectUVChain(upper, name);
+            ExpectUVChain(lower, name);
         }
-        ExpectUVChain(upper, c.name);
-        ExpectUVChain(lower, c.name);
-    }
 }
 
 TEST(UVBreakSplits, NothingToCutOrNothingToAskAnswerWithoutChange) {
@@ -203,7 +221,7 @@ TEST(UVBreakSplits, NothingToCutOrNothingToAskAnswerWithoutChange) {
     EXPECT_EQ(SplitEdgeAtUVBreaks(plain.context.GetPointer(), lone.GetPointer()), -1);
     KinkedEdgeFixture crowded = KinkedEdgeFaces(KinkedPath(), false, &straight);
     const PolylineSpec kink = KinkedPath();
-    const CoEdgePtr third = SideOf(crowded.edge, 1, PolylineBSpline(kink.points, kink.parameters, 2), nullptr);
+    const CoEdgePtr third = SideOf(crowded.edge, 1, &kink, nullptr);
     const FacePtr extra = Face(Plane().GetPointer(), {Loop({third}, 1)});
     RkgArray<RkFace*> faces;
     crowded.data->GetFaces(faces, nullptr);

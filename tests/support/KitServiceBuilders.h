@@ -52,44 +52,71 @@ struct KinkedEdgeFixture {
     FacePtr below;  // runs against it; null for a boundary edge
 };
 
-// A coedge of the edge with both bytes `sense` and its UV curve.
-inline CoEdgePtr SideOf(const EdgePtr& edge, std::uint8_t sense, const CurvePtr& uv, RkCoEdge* neighbour) {
-    return CoEdgePtr(new RkCoEdge(sense, neighbour, uv.GetPointer(), uv.IsNull() ? 2 : sense, edge));
+// The same path run the other way over the same parameter range.
+inline PolylineSpec Reversed(const PolylineSpec& path) {
+    PolylineSpec back;
+    const double sum = path.parameters.front() + path.parameters.back();
+    for (std::size_t k = path.points.size(); k-- > 0;) {
+        back.points.push_back(path.points[k]);
+        back.parameters.push_back(sum - path.parameters[k]);
+    }
+    return back;
 }
 
-// A straight edge with its coedge (both bytes 1, UV segment along it).
-inline CoEdgePtr StraightSide(const Point3& from, const Point3& to) {
+// How the fixtures give coedges their UV curves: along their edge (the UV
+// byte equal to the loop byte), or along their loop (UV byte 1, the curve
+// reversed on a coedge against its edge).
+enum class UVSense { AlongEdge, AlongLoop };
+
+// A coedge of the edge with loop byte `sense` and the UV curve of the path
+// (which runs along the edge), laid out by the mode.
+inline CoEdgePtr SideOf(const EdgePtr& edge, std::uint8_t sense, const PolylineSpec* path, RkCoEdge* neighbour,
+                        UVSense mode = UVSense::AlongEdge) {
+    const bool flip = mode == UVSense::AlongLoop && sense == 0;
+    const CurvePtr uv = path == nullptr ? CurvePtr() : PolylineBSpline(flip ? Reversed(*path).points : path->points,
+                                                                       flip ? Reversed(*path).parameters
+                                                                            : path->parameters,
+                                                                       2);
+    const std::uint8_t uvSense = uv.IsNull() ? 2 : (mode == UVSense::AlongLoop ? 1 : sense);
+    return CoEdgePtr(new RkCoEdge(sense, neighbour, uv.GetPointer(), uvSense, edge));
+}
+
+// A straight edge from `from` to `to` (a new edge, its curve in that
+// direction) with its coedge of loop byte `sense`.
+inline CoEdgePtr StraightSide(const Point3& from, const Point3& to, std::uint8_t sense = 1,
+                              UVSense mode = UVSense::AlongEdge) {
     const EdgePtr edge(new RkEdge(Segment(from, to, 3).GetPointer(), Interval()));
-    return CoEdgePtr(new RkCoEdge(1, nullptr, Segment(from, to, 2).GetPointer(), 1, edge));
+    const PolylineSpec path{{from, to}, {0, 1}};
+    return SideOf(edge, sense, &path, nullptr, mode);
 }
 
 // The face above the kinked edge (its loop counter-clockwise, or clockwise
-// with every byte 0) and, with `second`, the face below it whose coedge has
-// that UV curve (null: no UV curve). The edge's 3D curve is the first path.
-// `surfaceAbove` replaces the plane of the face above when given.
+// with every loop byte 0) and, with `second`, the face below it whose coedge
+// has that UV curve (without `secondHasCurve`, none). The edge's 3D curve is
+// the first path. `surfaceAbove` replaces the plane of the face above when
+// given.
 inline KinkedEdgeFixture KinkedEdgeFaces(const PolylineSpec& first, bool clockwise = false,
                                          const PolylineSpec* second = nullptr, bool secondHasCurve = true,
-                                         RkgSurface* surfaceAbove = nullptr) {
+                                         RkgSurface* surfaceAbove = nullptr, UVSense mode = UVSense::AlongEdge) {
     KinkedEdgeFixture f;
     const Point3 a = first.points.front(), b = first.points.back();
     const Point3 aTop(a.x, 1, 0), bTop(b.x, 1, 0);
     f.edge = EdgePtr(new RkEdge(PolylineBSpline(first.points, first.parameters, 3).GetPointer(), Interval()));
-    const CurvePtr uvAbove = PolylineBSpline(first.points, first.parameters, 2);
     const SurfacePtr plane = Plane();
     RkgSurface* const upper = surfaceAbove != nullptr ? surfaceAbove : plane.GetPointer();
     LoopPtr loop;
     CoEdgePtr kinked;
     if (!clockwise) {
-        kinked = SideOf(f.edge, 1, uvAbove, nullptr);
-        loop = Loop({kinked, StraightSide(b, bTop), StraightSide(bTop, aTop), StraightSide(aTop, a)}, 1);
+        kinked = SideOf(f.edge, 1, &first, nullptr, mode);
+        loop = Loop({kinked, StraightSide(b, bTop, 1, mode), StraightSide(bTop, aTop, 1, mode),
+                     StraightSide(aTop, a, 1, mode)},
+                    1);
     } else {
         // The same sides run the other way: each coedge against its edge.
-        kinked = SideOf(f.edge, 0, uvAbove, nullptr);
-        const auto against = [](const Point3& from, const Point3& to) {
-            const EdgePtr edge(new RkEdge(Segment(to, from, 3).GetPointer(), Interval()));
-            return CoEdgePtr(new RkCoEdge(0, nullptr, Segment(to, from, 2).GetPointer(), 0, edge));
-        };
-        loop = Loop({kinked, against(a, aTop), against(aTop, bTop), against(bTop, b)}, 1);
+        kinked = SideOf(f.edge, 0, &first, nullptr, mode);
+        loop = Loop({kinked, StraightSide(aTop, a, 0, mode), StraightSide(bTop, aTop, 0, mode),
+                     StraightSide(b, bTop, 0, mode)},
+                    1);
     }
     f.above = Face(upper, {loop});
     f.above->SetOuterLoopIndex(0);
@@ -98,10 +125,10 @@ inline KinkedEdgeFixture KinkedEdgeFaces(const PolylineSpec& first, bool clockwi
         return f;
     }
     const Point3 aLow(a.x, -1, 0), bLow(b.x, -1, 0);
-    const CurvePtr uvBelow = secondHasCurve ? PolylineBSpline(second->points, second->parameters, 2) : CurvePtr();
-    const CoEdgePtr partner = SideOf(f.edge, 0, uvBelow, kinked.GetPointer());
-    f.below = Face(plane.GetPointer(),
-                   {Loop({StraightSide(aLow, bLow), StraightSide(bLow, b), partner, StraightSide(a, aLow)}, 1)});
+    const CoEdgePtr partner = SideOf(f.edge, 0, secondHasCurve ? second : nullptr, kinked.GetPointer(), mode);
+    f.below = Face(plane.GetPointer(), {Loop({StraightSide(aLow, bLow, 1, mode), StraightSide(bLow, b, 1, mode),
+                                              partner, StraightSide(a, aLow, 1, mode)},
+                                             1)});
     f.below->SetOuterLoopIndex(0);
     f.data = Brep(f.context, {f.above, f.below}, 0);
     return f;

@@ -44,6 +44,17 @@ struct Side {
     const RkgSurface* surface = nullptr;
 };
 
+// Whether the coedge's UV curve runs along its edge: its UV sense and its
+// edge's sense with the loop agree.
+bool RunsAlongEdge(const RkCoEdge& coedge) { return coedge.GetOrientationUV() == coedge.GetOrientationWithLoop(); }
+
+// The parameter at the other end of the curve's interval: the same place
+// along the edge for a curve that runs the other way.
+double Mirrored(double t, const RkgCurve& curve) {
+    const Interval range = curve.GetInterval();
+    return range.min + range.max - t;
+}
+
 Side SideOf(const CoEdgePtr& coedge) {
     Side side;
     side.coedge = coedge.GetPointer();
@@ -67,7 +78,7 @@ void RemoveEqualNeighbours(RkgArray<double>& values) {
 // runs along its edge. 0, or the status of the clone or trim that failed.
 std::int32_t CutPieces(const Side& side, const RkgArray<double>& cuts, RkgArray<CurvePtr>& pieces) {
     const Interval whole = side.curve->GetInterval();
-    const bool along = side.coedge->GetOrientationUV() == side.coedge->GetOrientationWithLoop();
+    const bool along = RunsAlongEdge(*side.coedge);
     for (std::uint32_t k = 0; k <= cuts.size; ++k) {
         const double a = k == 0 ? whole.min : cuts.data[k - 1];
         const double b = k == cuts.size ? whole.max : cuts.data[k];
@@ -146,6 +157,10 @@ std::int32_t SplitEdgeAtUVBreaks(RkTopoContext* context, RkEdge* edge) {
     if (!usable(first) || (paired && !usable(second))) return -1;
 
     const double tolerance = context->GetTolerance();
+    // The carried break is the same place along the edge: a curve that runs
+    // against its edge measures the proportion from its other end.
+    const bool along1 = RunsAlongEdge(*first.coedge);
+    const bool opposed = paired && along1 != RunsAlongEdge(*second.coedge);
     RkgArray<double> cuts1;
     RkgArray<double> cuts2;
     for (std::uint32_t k = 0; k < breaks1.size; ++k) {
@@ -156,7 +171,7 @@ std::int32_t SplitEdgeAtUVBreaks(RkTopoContext* context, RkEdge* edge) {
         if (MapParameterToPartnerCurve(b, *first.curve, *second.curve, first.surface, second.surface, tolerance,
                                        mapped) != 0)
             return -1;
-        cuts2.Append(mapped);
+        cuts2.Append(opposed ? Mirrored(mapped, *second.curve) : mapped);
     }
     for (std::uint32_t k = 0; k < breaks2.size; ++k) {
         const double b = breaks2.data[k];
@@ -165,7 +180,7 @@ std::int32_t SplitEdgeAtUVBreaks(RkTopoContext* context, RkEdge* edge) {
         if (MapParameterToPartnerCurve(b, *second.curve, *first.curve, second.surface, first.surface, tolerance,
                                        mapped) != 0)
             return -1;
-        cuts1.Append(mapped);
+        cuts1.Append(opposed ? Mirrored(mapped, *first.curve) : mapped);
     }
     SortParameters(cuts1, cuts1.size);
     SortParameters(cuts2, cuts2.size);
@@ -198,15 +213,21 @@ std::int32_t SplitEdgeAtUVBreaks(RkTopoContext* context, RkEdge* edge) {
                 made1->AddNeighbour(made2.GetPointer());
                 made2->AddNeighbour(made1.GetPointer());
             }
+            // The pieces run along the edge: after the earlier ones in a loop
+            // that follows the edge, before them in one that runs against it.
             if (RkLoop* loop = first.coedge->GetLoop())
-                loop->InsertCoEdge(first.coedge->GetOrientationUV() == 1 ? at1 + k : at1, made1);
+                loop->InsertCoEdge(first.coedge->GetOrientationWithLoop() == 1 ? at1 + k : at1, made1);
             if (paired)
                 if (RkLoop* loop = second.coedge->GetLoop())
-                    loop->InsertCoEdge(second.coedge->GetOrientationUV() == 1 ? at2 + k : at2, made2);
+                    loop->InsertCoEdge(second.coedge->GetOrientationWithLoop() == 1 ? at2 + k : at2, made2);
             side1 = made1;
             side2 = made2;
         }
-        pieceEdge->SetInterval(pieces1[static_cast<std::int32_t>(k)]->GetInterval());
+        // The edge shares the parameter of the first side's UV curve, read
+        // from the other end when that curve runs against it.
+        Interval span = pieces1[static_cast<std::int32_t>(k)]->GetInterval();
+        if (!along1) span = Interval(Mirrored(span.max, *first.curve), Mirrored(span.min, *first.curve));
+        pieceEdge->SetInterval(span);
         side1->SetCurveUV(pieces1[static_cast<std::int32_t>(k)].GetPointer());
         if (paired) {
             RkgCurve* piece = pieces2[static_cast<std::int32_t>(k)].GetPointer();
