@@ -25,6 +25,7 @@
 #include "topology/RkBrepData.h"
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
+#include "topology/RkVertex.h"
 
 namespace palvex::test {
 namespace {
@@ -112,6 +113,8 @@ TEST(UVBreakSplits, BoundaryEdgeBecomesTwoEdgesPlacedAlongItsLoop) {
                           Case{true, UVSense::AlongLoop}}) {
         const std::string name = std::string(c.clockwise ? "clockwise, " : "counter-clockwise, ") + NameOf(c.mode);
         KinkedEdgeFixture f = KinkedEdgeFaces(KinkedPath(), c.clockwise, nullptr, true, nullptr, c.mode);
+        const RkgCountedPtr<RkVertex> endVertex(new RkUniqueVertex(Point3(2, 0, 0), 1e-6));
+        f.edge->SetEndVertex(endVertex);
         const CoEdgePtr original = UsersOf(*f.context, f.edge.GetPointer()).at(0);
         RkLoop& loop = *original->GetLoop();
         ASSERT_EQ(SplitEdgeAtUVBreaks(f.context.GetPointer(), f.edge.GetPointer()), 0) << name;
@@ -129,12 +132,19 @@ TEST(UVBreakSplits, BoundaryEdgeBecomesTwoEdgesPlacedAlongItsLoop) {
         EXPECT_EQ(UsersOf(*f.context, added.Edge().GetPointer()).size(), 1u) << name;
 
         // The edge keeps its curve and takes the first piece along it, from
-        // (0, 0) to the corner; the new edge, without curve, the second.
+        // (0, 0) to the corner; the new edge the second, on the same curve.
+        // They meet at a new vertex at the corner; the end vertex moves on.
         EXPECT_EQ(IntervalOf(*f.edge).min, 0.0) << name;
         EXPECT_EQ(IntervalOf(*f.edge).max, 1.0) << name;
         EXPECT_EQ(IntervalOf(*added.Edge()).min, 1.0) << name;
         EXPECT_EQ(IntervalOf(*added.Edge()).max, 2.0) << name;
-        EXPECT_TRUE(added.Edge()->Curve().IsNull()) << name;
+        EXPECT_EQ(added.Edge()->Curve().GetPointer(), f.edge->Curve().GetPointer()) << name;
+        EXPECT_EQ(added.Edge()->EndVertex().GetPointer(), endVertex.GetPointer()) << name;
+        ASSERT_FALSE(f.edge->EndVertex().IsNull()) << name;
+        EXPECT_EQ(f.edge->EndVertex().GetPointer(), added.Edge()->StartVertex().GetPointer()) << name;
+        Point3 corner;
+        f.edge->EndVertex()->Point(corner);
+        EXPECT_LT(Point3Distance(corner, Point3(1, -0.2, 0)), 1e-12) << name;
         Point2 from, to;
         EdgeEndsInUV(*original, from, to);
         EXPECT_TRUE(SamePoint(from, Point2(0, 0)) && SamePoint(to, Point2(1, -0.2))) << name;
@@ -196,6 +206,12 @@ TEST(UVBreakSplits, InnerEdgeMergesTheBreaksOfBothSides) {
                 const Interval uv = partner.CurveUV()->GetInterval();
                 EXPECT_NEAR(uv.min, range.min, 1e-12) << name << " " << k;
                 EXPECT_NEAR(uv.max, range.max, 1e-12) << name << " " << k;
+                // Consecutive pieces share the vertex between them.
+                if (k > 0) {
+                    EXPECT_EQ(edge.StartVertex().GetPointer(), upper.CoEdges().data[k - 1]->Edge()->EndVertex().GetPointer())
+                        << name << " " << k;
+                    EXPECT_FALSE(edge.StartVertex().IsNull()) << name << " " << k;
+                }
                 // Both sides' pieces meet the same points at their ends.
                 if (!c.sameShape) continue;
                 Point2 from, to, partnerFrom, partnerTo;
@@ -205,6 +221,22 @@ TEST(UVBreakSplits, InnerEdgeMergesTheBreaksOfBothSides) {
             }
             ExpectUVChain(upper, name);
             ExpectUVChain(lower, name);
+        }
+}
+
+TEST(UVBreakSplits, SplitTopologyStaysValid) {
+    // With vertices built first, every piece ends at vertices its curves
+    // meet: the split data passes the check the unsplit data passes.
+    const PolylineSpec kink = KinkedPath();
+    for (const UVSense mode : {UVSense::AlongEdge, UVSense::AlongLoop})
+        for (const bool inner : {false, true}) {
+            const std::string name = std::string(inner ? "inner, " : "boundary, ") + NameOf(mode);
+            KinkedEdgeFixture f = KinkedEdgeFaces(kink, false, inner ? &kink : nullptr, true, nullptr, mode);
+            ASSERT_EQ(f.data->BuildVertices(), 0) << name;
+            ASSERT_EQ(f.data->CheckValidity(0, nullptr), 0u) << name;
+            ASSERT_EQ(SplitEdgeAtUVBreaks(f.context.GetPointer(), f.edge.GetPointer()), 0) << name;
+            EXPECT_EQ(EdgesOf(*f.data).size(), inner ? 8u : 5u) << name;
+            EXPECT_EQ(f.data->CheckValidity(0, nullptr), 0u) << name;
         }
 }
 
@@ -442,6 +474,9 @@ TEST_F(SurfaceBreakSplits, WithoutCutsTheResultIsACopyOrARebuildAfterACollapse) 
         result->GetFaces(faces, nullptr);
         ASSERT_EQ(faces.size, 1u);
         ExpectUVChain(*faces.data[0]->Loops().data[0], "copy");
+        // The healer's last step leaves every edge without vertices (the
+        // caller builds them again); the rest of the topology is valid.
+        EXPECT_EQ(result->CheckValidity(0x02, nullptr), 0u);
     }
     // A square with a fifth edge shorter than twice the tolerance (0.001):
     // collapsed on the kit B-rep, so the result is rebuilt from the kit.

@@ -26,6 +26,7 @@
 #include "rkgeom/operations/RkgCurveBreaks.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkEdge.h"
+#include "topology/RkVertex.h"
 #include "topology/RkLoop.h"
 #include "topology/RkTopoContext.h"
 
@@ -194,18 +195,55 @@ std::int32_t SplitEdgeAtUVBreaks(RkTopoContext* context, RkEdge* edge) {
     RkgArray<CurvePtr> pieces2;
     if (CutPieces(first, cuts1, pieces1) != 0) return -1;
     if (paired && CutPieces(second, cuts2, pieces2) != 0) return -1;
+    // The edge's parameter interval of each piece: that of the first side's
+    // UV piece, read from the other end when that curve runs against it.
+    std::vector<Interval> spans;
+    for (std::uint32_t k = 0; k < pieces1.size; ++k) {
+        Interval span = pieces1[static_cast<std::int32_t>(k)]->GetInterval();
+        if (!along1) span = Interval(Mirrored(span.max, *first.curve), Mirrored(span.min, *first.curve));
+        spans.push_back(span);
+    }
+    // Consecutive pieces meet at a vertex where the first side's UV curve
+    // breaks, on its surface (on the edge's curve without one).
+    const RkgCountedPtr<RkgCurve> curve3d = edge->Curve();
+    std::vector<Point3> corners;
+    for (std::uint32_t k = 1; k < pieces1.size; ++k) {
+        const RkgCurve& piece = *pieces1[static_cast<std::int32_t>(k)];
+        const double t = along1 ? piece.GetInterval().min : piece.GetInterval().max;
+        Point3 at;
+        std::int32_t status = -1;
+        if (first.surface != nullptr) {
+            Point3 uv;
+            status = first.curve->Evaluate(t, 0, &tolerance, 0, &uv);
+            if (status == 0) status = first.surface->EvaluateWithTolerance(Point2(uv.x, uv.y), 0, &tolerance, 1, &at);
+        } else if (!curve3d.IsNull()) {
+            status = curve3d->Evaluate(spans[k].min, 0, &tolerance, 0, &at);
+        }
+        if (status != 0) return -1;
+        corners.push_back(at);
+    }
 
     const std::uint32_t at1 = PositionInLoop(coedges[0]);
     const std::uint32_t at2 = paired ? PositionInLoop(coedges[1]) : 0;
     const RkgCountedPtr<RkEdge> kept(edge);
+    const RkgCountedPtr<RkVertex> lastVertex = edge->EndVertex();
+    // A piece shares the edge's curve when its interval lies on it.
+    const Interval curveRange = curve3d.IsNull() ? Interval() : curve3d->GetInterval();
+    RkgCountedPtr<RkVertex> previousCorner;
     for (std::uint32_t k = 0; k < pieces1.size; ++k) {
         RkgCountedPtr<RkEdge> pieceEdge = kept;
         CoEdgePtr side1 = coedges[0];
         CoEdgePtr side2 = paired ? coedges[1] : CoEdgePtr();
+        const bool last = k + 1 == pieces1.size;
+        const RkgCountedPtr<RkVertex> corner =
+            last ? lastVertex : RkgCountedPtr<RkVertex>(new RkUniqueVertex(corners[k], edge->GetTolerance()));
         if (k > 0) {
-            pieceEdge = RkgCountedPtr<RkEdge>(new RkEdge);
+            const bool onCurve = !curve3d.IsNull() && spans[k].min >= curveRange.min && spans[k].max <= curveRange.max;
+            pieceEdge = RkgCountedPtr<RkEdge>(new RkEdge(previousCorner, corner,
+                                                         onCurve ? curve3d.GetPointer() : nullptr, Interval(),
+                                                         edge->GetTolerance()));
             CoEdgePtr made1(new RkCoEdge(first.coedge->GetOrientationWithLoop(), nullptr, nullptr,
-                                               first.coedge->GetOrientationUV(), pieceEdge));
+                                         first.coedge->GetOrientationUV(), pieceEdge));
             CoEdgePtr made2;
             if (paired) {
                 made2 = CoEdgePtr(new RkCoEdge(second.coedge->GetOrientationWithLoop(), nullptr, nullptr,
@@ -222,12 +260,11 @@ std::int32_t SplitEdgeAtUVBreaks(RkTopoContext* context, RkEdge* edge) {
                     loop->InsertCoEdge(second.coedge->GetOrientationWithLoop() == 1 ? at2 + k : at2, made2);
             side1 = made1;
             side2 = made2;
+        } else {
+            kept->SetEndVertex(corner);
         }
-        // The edge shares the parameter of the first side's UV curve, read
-        // from the other end when that curve runs against it.
-        Interval span = pieces1[static_cast<std::int32_t>(k)]->GetInterval();
-        if (!along1) span = Interval(Mirrored(span.max, *first.curve), Mirrored(span.min, *first.curve));
-        pieceEdge->SetInterval(span);
+        previousCorner = corner;
+        pieceEdge->SetInterval(spans[k]);
         side1->SetCurveUV(pieces1[static_cast<std::int32_t>(k)].GetPointer());
         if (paired) {
             RkgCurve* piece = pieces2[static_cast<std::int32_t>(k)].GetPointer();

@@ -22,8 +22,11 @@ class RkgSurface;
 
 // Splits the edge where the UV curves of its one or two coedges break, each
 // break carried over to the other coedge's curve by proportion of
-// parameters; each piece gets its own edge and, per side, its own coedge
-// placed in the loop next to the earlier pieces. 0 when done or when nothing
+// parameters along the edge; each piece gets its own edge and, per side, its
+// own coedge placed in the loop next to the earlier pieces. Consecutive
+// pieces meet at a new vertex where the UV curve breaks; the edge keeps its
+// start vertex and the first piece, the last piece takes its end vertex, and
+// pieces that lie on the edge's 3D curve share it. 0 when done or when nothing
 // breaks. -1, the edge unchanged, for an edge with no coedge or more than
 // two, a coedge without UV curve or with a UV curve that is no B-spline
 // when there is something to cut, a break that cannot be carried over (a
