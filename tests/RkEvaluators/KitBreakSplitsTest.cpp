@@ -240,6 +240,26 @@ TEST(UVBreakSplits, SplitTopologyStaysValid) {
         }
 }
 
+TEST(UVBreakSplits, EdgeUsedTwiceByOneLoop) {
+    // A slit: the loop runs along the kinked edge and straight back over
+    // it. Each side's pieces go next to that side's earlier pieces, however
+    // the other side's pieces moved them in the loop.
+    const PolylineSpec kink = KinkedPath();
+    ContextPtr context(new RkTopoContext);
+    const EdgePtr edge(new RkEdge(PolylineBSpline(kink.points, kink.parameters, 3).GetPointer(), Interval()));
+    const CoEdgePtr there = SideOf(edge, 1, &kink, nullptr);
+    const CoEdgePtr back = SideOf(edge, 0, &kink, there.GetPointer());
+    const LoopPtr loop = Loop({there, back}, 1);
+    const FacePtr face = Face(Plane().GetPointer(), {loop});
+    const BrepPtr data = Brep(context, {face}, 0);
+    ASSERT_EQ(SplitEdgeAtUVBreaks(context.GetPointer(), edge.GetPointer()), 0);
+    ASSERT_EQ(loop->CoEdges().size, 4u);
+    EXPECT_EQ(loop->CoEdges().data[0], there.GetPointer());
+    EXPECT_EQ(loop->CoEdges().data[3], back.GetPointer());
+    EXPECT_EQ(loop->CoEdges().data[1]->Edge().GetPointer(), loop->CoEdges().data[2]->Edge().GetPointer());
+    ExpectUVChain(*loop, "slit");
+}
+
 TEST(UVBreakSplits, NothingToCutOrNothingToAskAnswerWithoutChange) {
     // Straight UV curves: nothing breaks, 0.
     const PolylineSpec straight{{Point3(0, 0, 0), Point3(2, 0, 0)}, {0, 2}};

@@ -97,10 +97,15 @@ std::int32_t CutPieces(const Side& side, const RkgArray<double>& cuts, RkgArray<
     return 0;
 }
 
-std::uint32_t PositionInLoop(const CoEdgePtr& coedge) {
+// Puts the piece's coedge into the loop of the coedge of the piece before
+// it: right after that one when the loop follows the edge, right before it
+// otherwise. The position is looked up afresh, since a loop that uses the
+// edge twice has grown by the other side's pieces too.
+void PlaceAfter(const CoEdgePtr& previous, const CoEdgePtr& piece) {
+    RkLoop* loop = previous->GetLoop();
     std::uint32_t at = 0;
-    if (coedge.IsNull() || coedge->GetLoop() == nullptr || !coedge->GetLoop()->GetCoEdgeIndex(coedge, at)) return 0;
-    return at;
+    if (loop == nullptr || !loop->GetCoEdgeIndex(previous, at)) return;
+    (void)loop->InsertCoEdge(previous->GetOrientationWithLoop() == 1 ? at + 1 : at, piece);
 }
 
 }  // namespace
@@ -223,8 +228,8 @@ std::int32_t SplitEdgeAtUVBreaks(RkTopoContext* context, RkEdge* edge) {
         corners.push_back(at);
     }
 
-    const std::uint32_t at1 = PositionInLoop(coedges[0]);
-    const std::uint32_t at2 = paired ? PositionInLoop(coedges[1]) : 0;
+    CoEdgePtr previous1 = coedges[0];
+    CoEdgePtr previous2 = paired ? coedges[1] : CoEdgePtr();
     const RkgCountedPtr<RkEdge> kept(edge);
     const RkgCountedPtr<RkVertex> lastVertex = edge->EndVertex();
     // A piece shares the edge's curve when its interval lies on it.
@@ -253,17 +258,16 @@ std::int32_t SplitEdgeAtUVBreaks(RkTopoContext* context, RkEdge* edge) {
             }
             // The pieces run along the edge: after the earlier ones in a loop
             // that follows the edge, before them in one that runs against it.
-            if (RkLoop* loop = first.coedge->GetLoop())
-                loop->InsertCoEdge(first.coedge->GetOrientationWithLoop() == 1 ? at1 + k : at1, made1);
-            if (paired)
-                if (RkLoop* loop = second.coedge->GetLoop())
-                    loop->InsertCoEdge(second.coedge->GetOrientationWithLoop() == 1 ? at2 + k : at2, made2);
+            PlaceAfter(previous1, made1);
+            if (paired) PlaceAfter(previous2, made2);
             side1 = made1;
             side2 = made2;
         } else {
             kept->SetEndVertex(corner);
         }
         previousCorner = corner;
+        previous1 = side1;
+        previous2 = side2;
         pieceEdge->SetInterval(spans[k]);
         side1->SetCurveUV(pieces1[static_cast<std::int32_t>(k)].GetPointer());
         if (paired) {
