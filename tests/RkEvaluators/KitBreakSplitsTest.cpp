@@ -475,6 +475,30 @@ TEST_F(SurfaceBreakSplits, FacesAreCutAlongTheIsoLinesOfTheirBreaks) {
     }
 }
 
+TEST_F(SurfaceBreakSplits, NeighboursAreCutAndStillShareTheirEdges) {
+    // Two faces side by side, each breaking at its middle: four faces in a
+    // row, the old shared edge and the two cuts each between two of them.
+    BSplineFaceFixture f = BSplineStrip({2, {0, 1, 2}, {3, 2, 3}}, {1, {0, 1}, {2, 2}}, 2,
+                                        [](std::size_t i, std::size_t) { return i == 2 ? 0.5 : 0.0; });
+    ASSERT_EQ(EdgesOf(*f.data).size(), 7u);
+    RkBrepData* out = nullptr;
+    ASSERT_EQ(SplitAtSurfaceBreaks(f.data.GetPointer(), out), 0);
+    ASSERT_NE(out, nullptr);
+    const BrepPtr result(out);
+    const std::vector<Box2> boxes = FaceBoxes(*result);
+    ASSERT_EQ(boxes.size(), 4u);
+    for (double x : {0.0, 1.0, 2.0, 3.0}) {
+        const Box2 want = Box(x, 0, x + 1, 1);
+        EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const Box2& b) { return SameBox(b, want); })) << x;
+    }
+    // 4 bottom and 4 top pieces, 5 edges across.
+    const std::vector<EdgePtr> edges = EdgesOf(*result);
+    EXPECT_EQ(edges.size(), 13u);
+    std::size_t inner = 0;
+    for (const EdgePtr& edge : edges) inner += UsersOf(*result->TopoContext(), edge.GetPointer()).size() == 2 ? 1 : 0;
+    EXPECT_EQ(inner, 3u);
+}
+
 TEST_F(SurfaceBreakSplits, WithoutCutsTheResultIsACopyOrARebuildAfterACollapse) {
     // Plane faces have no breaks. Nothing degenerate: a copy of the
     // topology (in a context without the rebuild's behaviour bit), whose

@@ -234,4 +234,63 @@ inline BSplineFaceFixture BSplineFace(const KnotSpec& u, const KnotSpec& v, doub
     return f;
 }
 
+// `count` faces side by side along x, each on a surface of its own with the
+// u knots shifted by the knots' span per face, neighbours sharing the edge
+// between them (the heights must vanish on the first and last u poles so
+// that the shared edges lie on both surfaces).
+inline BSplineFaceFixture BSplineStrip(const KnotSpec& u, const KnotSpec& v, std::uint32_t count,
+                                       const std::function<double(std::size_t, std::size_t)>& height) {
+    EXPECT_EQ(v.degree, 1u);
+    BSplineFaceFixture f;
+    const double span = u.knots.back() - u.knots.front();
+    std::vector<FacePtr> faces;
+    EdgePtr shared;
+    CoEdgePtr sharedUse;
+    for (std::uint32_t n = 0; n < count; ++n) {
+        KnotSpec shifted = u;
+        for (double& k : shifted.knots) k += n * span;
+        const SurfacePtr surface = GrevilleSurface(shifted, v, height);
+        const std::vector<double> gu = shifted.Greville(), gv = v.Greville();
+        const auto row = [&](std::size_t j) {
+            std::vector<Point3> poles;
+            for (std::size_t i = 0; i < gu.size(); ++i) poles.push_back(Point3(gu[i], gv[j], height(i, j)));
+            RkgArray<Point3> p(static_cast<std::uint32_t>(poles.size()), poles.data());
+            RkgArray<double> k(static_cast<std::uint32_t>(shifted.knots.size()), shifted.knots.data());
+            RkgArray<std::uint32_t> m(static_cast<std::uint32_t>(shifted.multiplicities.size()),
+                                      shifted.multiplicities.data());
+            CurvePtr curve;
+            EXPECT_EQ(MakeBSplineCurve(p, nullptr, k, m, shifted.degree, 3, 0, curve), 0);
+            return EdgePtr(new RkEdge(curve.GetPointer(), Interval()));
+        };
+        const auto column = [&](double at) {
+            std::vector<Point3> points;
+            for (double t : v.knots) {
+                Point3 p;
+                EXPECT_EQ(surface->Evaluate(Point2(at, t), 0, nullptr, 0, &p), 0);
+                points.push_back(p);
+            }
+            return EdgePtr(new RkEdge(PolylineBSpline(points, v.knots, 3).GetPointer(), Interval()));
+        };
+        const EdgePtr left = shared.IsNull() ? column(shifted.knots.front()) : shared;
+        const EdgePtr right = column(shifted.knots.back());
+        const CoEdgePtr leftUse(new RkCoEdge(0, sharedUse.GetPointer(), nullptr, 2, left));
+        const CoEdgePtr rightUse(new RkCoEdge(1, nullptr, nullptr, 2, right));
+        const FacePtr face = Face(surface.GetPointer(), {Loop({CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, row(0))),
+                                                              rightUse,
+                                                              CoEdgePtr(new RkCoEdge(0, nullptr, nullptr, 2,
+                                                                                     row(gv.size() - 1))),
+                                                              leftUse},
+                                                             1)});
+        face->SetOuterLoopIndex(0);
+        faces.push_back(face);
+        shared = right;
+        sharedUse = rightUse;
+        if (n == 0) f.surface = surface;
+    }
+    ShellPtr shell(new RkShell(0));
+    for (const FacePtr& face : faces) EXPECT_EQ(shell->AddFace(face, 1), 0);
+    f.data = Brep(f.context, {Connex({shell})});
+    return f;
+}
+
 }  // namespace palvex::test
