@@ -499,6 +499,42 @@ TEST_F(SurfaceBreakSplits, NeighboursAreCutAndStillShareTheirEdges) {
     EXPECT_EQ(inner, 3u);
 }
 
+TEST_F(SurfaceBreakSplits, ExtrusionIsCutWhereItsBaseCurveTurns) {
+    // The base curve turns at (1, 1, 0); swept along z over [0, 1].
+    const std::vector<Point3> path = {Point3(0, 0, 0), Point3(1, 1, 0), Point3(2, 0, 0)};
+    const std::vector<Point3> raised = {Point3(0, 0, 1), Point3(1, 1, 1), Point3(2, 0, 1)};
+    const CurvePtr base = PolylineBSpline(path, {0, 1, 2}, 3);
+    SurfacePtr extrusion;
+    ASSERT_EQ(MakeSurfOfExtrusion(base.GetPointer(), Point3(0, 0, 1), extrusion), 0);
+    const auto edge = [](const CurvePtr& curve) { return EdgePtr(new RkEdge(curve.GetPointer(), Interval())); };
+    const auto use = [](const EdgePtr& e, std::uint8_t sense) {
+        return CoEdgePtr(new RkCoEdge(sense, nullptr, nullptr, 2, e));
+    };
+    const EdgePtr bottom = edge(PolylineBSpline(path, {0, 1, 2}, 3));
+    const EdgePtr top = edge(PolylineBSpline(raised, {0, 1, 2}, 3));
+    const EdgePtr start = edge(Segment(Point3(0, 0, 0), Point3(0, 0, 1), 3));
+    const EdgePtr end = edge(Segment(Point3(2, 0, 0), Point3(2, 0, 1), 3));
+    const FacePtr face =
+        Face(extrusion.GetPointer(), {Loop({use(bottom, 1), use(end, 1), use(top, 0), use(start, 0)}, 1)});
+    face->SetOuterLoopIndex(0);
+    // A stored domain spares the conversion its search over the sweep's
+    // unbounded range.
+    ASSERT_EQ(face->SetUVDomain(Box2(Point2(0, 0), Point2(2, 1))), 0);
+    ContextPtr context(new RkTopoContext);
+    const BrepPtr data = Brep(context, {face}, 0);
+
+    RkBrepData* out = nullptr;
+    ASSERT_EQ(SplitAtSurfaceBreaks(data.GetPointer(), out), 0);
+    ASSERT_NE(out, nullptr);
+    const BrepPtr result(out);
+    const std::vector<Box2> boxes = FaceBoxes(*result);
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const Box2& want : {Box(0, 0, 1, 1), Box(1, 0, 2, 1)})
+        EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const Box2& b) { return SameBox(b, want); }))
+            << want.min.x;
+    EXPECT_EQ(EdgesOf(*result).size(), 7u);
+}
+
 TEST_F(SurfaceBreakSplits, WithoutCutsTheResultIsACopyOrARebuildAfterACollapse) {
     // Plane faces have no breaks. Nothing degenerate: a copy of the
     // topology (in a context without the rebuild's behaviour bit), whose
