@@ -320,6 +320,13 @@ TEST(UVBreakSplits, RefusalsLeaveTheEdgeUnchanged) {
         sides.at(1)->SetCurveUV(PolylineUV().GetPointer());
         cases.push_back({"partner's curve no B-spline", f});
     }
+    {
+        // A side whose sense with its loop is unknown: its pieces could not
+        // be laid out.
+        KinkedEdgeFixture f = KinkedEdgeFaces(KinkedPath(), false, &polyline);
+        UsersOf(*f.context, f.edge.GetPointer()).at(1)->SetOrientationWithLoop(2);
+        cases.push_back({"unknown sense", f});
+    }
     for (Case& c : cases) {
         const EdgeState before = StateOf(c.fixture);
         EXPECT_EQ(SplitEdgeAtUVBreaks(c.fixture.context.GetPointer(), c.fixture.edge.GetPointer()), -1) << c.name;

@@ -16,19 +16,18 @@
 #include "iw/rk/IwRkgSurface.h"
 #include "iw/topology/IwBrep.h"
 #include "iw/topology/IwTrimCurves.h"
-#include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
-#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
-#include "topology/RkBrepData.h"
-
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/operations/RkgCurveBreaks.h"
+#include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "topology/RkBrepData.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkEdge.h"
-#include "topology/RkVertex.h"
 #include "topology/RkLoop.h"
 #include "topology/RkTopoContext.h"
+#include "topology/RkVertex.h"
 
 namespace {
 
@@ -156,9 +155,11 @@ std::int32_t SplitEdgeAtUVBreaks(RkTopoContext* context, RkEdge* edge) {
     if (breaks1.size == 0 && breaks2.size == 0) return 0;
 
     // Every side that is cut needs a B-spline UV curve, so that its pieces
-    // stay UV curves of the same kind.
+    // stay UV curves of the same kind, and known senses to lay them out.
     const auto usable = [](const Side& side) {
-        return !side.curve.IsNull() && side.curve->GetType() == RkgTypeBSplineCurve;
+        const auto known = [](std::uint8_t sense) { return sense == 0 || sense == 1; };
+        return !side.curve.IsNull() && side.curve->GetType() == RkgTypeBSplineCurve &&
+               known(side.coedge->GetOrientationUV()) && known(side.coedge->GetOrientationWithLoop());
     };
     if (!usable(first) || (paired && !usable(second))) return -1;
 

@@ -28,8 +28,8 @@ class RkgSurface;
 // start vertex and the first piece, the last piece takes its end vertex, and
 // pieces that lie on the edge's 3D curve share it. 0 when done or when nothing
 // breaks. -1, the edge unchanged, for an edge with no coedge or more than
-// two, a coedge without UV curve or with a UV curve that is no B-spline
-// when there is something to cut, a break that cannot be carried over (a
+// two, a coedge without UV curve, with a UV curve that is no B-spline or
+// with an unknown orientation when there is something to cut, a break that cannot be carried over (a
 // failing evaluation, a coedge without surface), cut lists of unequal
 // lengths, or a piece that cannot be made.
 PALVEX_API std::int32_t SplitEdgeAtUVBreaks(RkTopoContext* context, RkEdge* edge);
