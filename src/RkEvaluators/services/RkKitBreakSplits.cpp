@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "RkEvaluators/bridge/RkIwConversion.h"
@@ -139,10 +140,11 @@ std::int32_t MapParameterToPartnerCurve(double t, const RkgCurve& curveA, const 
     return 0;
 }
 
-std::int32_t SplitEdgeAtUVBreaks(RkTopoContext* context, RkEdge* edge) {
-    if (context == nullptr || edge == nullptr) return -1;
-    RkgArray<CoEdgePtr> coedges;
-    if (context->GetEdgeCoEdges(edge, coedges) != 0) return -1;
+namespace {
+
+// SplitEdgeAtUVBreaks on the coedges of the edge in the context, in the
+// context's order.
+std::int32_t SplitEdgeUsedBy(const RkTopoContext* context, RkEdge* edge, const RkgArray<CoEdgePtr>& coedges) {
     if (coedges.size == 0 || coedges.size > 2) return -1;
     const Side first = SideOf(coedges[0]);
     const Side second = coedges.size == 2 ? SideOf(coedges[1]) : Side();
@@ -280,6 +282,15 @@ std::int32_t SplitEdgeAtUVBreaks(RkTopoContext* context, RkEdge* edge) {
         }
     }
     return 0;
+}
+
+}  // namespace
+
+std::int32_t SplitEdgeAtUVBreaks(RkTopoContext* context, RkEdge* edge) {
+    if (context == nullptr || edge == nullptr) return -1;
+    RkgArray<CoEdgePtr> coedges;
+    if (context->GetEdgeCoEdges(edge, coedges) != 0) return -1;
+    return SplitEdgeUsedBy(context, edge, coedges);
 }
 
 // ---------------------------------------------------------------------------
@@ -668,10 +679,22 @@ std::int32_t SplitAtSurfaceBreaks(RkBrepData* data, RkBrepData*& out) {
         result = copy;
     }
 
+    // Every edge split at its UV breaks. The coedges of each edge are
+    // gathered once (the result is its context's only body): a split adds
+    // coedges to its new edges only, so the lists of the edges still to come
+    // stay as they are.
     RkgArray<RkgCountedPtr<RkEdge>> edges;
     (void)result->GetEdges(edges);
-    for (std::uint32_t i = 0; i < edges.size; ++i)
-        (void)SplitEdgeAtUVBreaks(result->TopoContext().GetPointer(), edges[static_cast<std::int32_t>(i)].GetPointer());
+    RkgArray<CoEdgePtr> all;
+    (void)result->GetCoEdges(all);
+    std::unordered_map<const RkEdge*, RkgArray<CoEdgePtr>> users;
+    for (std::uint32_t i = 0; i < all.size; ++i) users[all.data[i]->Edge().GetPointer()].Append(all.data[i]);
+    const RkTopoContext* context = result->TopoContext().GetPointer();
+    for (std::uint32_t i = 0; i < edges.size && context != nullptr; ++i) {
+        RkEdge* edge = edges.data[i].GetPointer();
+        const auto found = users.find(edge);
+        if (found != users.end()) (void)SplitEdgeUsedBy(context, edge, found->second);
+    }
     (void)RkBrepHealer::RemoveDegenerateEdges(*result);
     out = result.Detach();
     return 0;
