@@ -21,6 +21,7 @@
 #include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/curves/RkgConic.h"
 #include "support/KitServiceBuilders.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkFace.h"
@@ -540,6 +541,64 @@ TEST_F(SurfaceBreakSplits, ExtrusionIsCutWhereItsBaseCurveTurns) {
         EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const Box2& b) { return SameBox(b, want); }))
             << want.min.x;
     EXPECT_EQ(EdgesOf(*result).size(), 7u);
+}
+
+TEST_F(SurfaceBreakSplits, RevolutionIsCutWhereItsProfileTurns) {
+    // The profile turns at (1.5, 0, 1); turned about z from 0 to 90 degrees.
+    // The profile runs along v, so the cut is the circle of constant v there.
+    const std::vector<double> at = {0, 1, 2};
+    const CurvePtr profile = PolylineBSpline({Point3(1, 0, 0), Point3(1.5, 0, 1), Point3(1, 0, 2)}, at, 3);
+    RkgAxis2Placement axis;
+    ASSERT_EQ(axis.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+    const SurfacePtr revolution(new RkgSurfOfRevolution(axis, profile.GetPointer()));
+    const auto arc = [](double height) {
+        RkgAxis2Placement frame;
+        EXPECT_EQ(frame.Initialize(Point3(0, 0, height), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+        CurvePtr circle;
+        EXPECT_EQ(MakeCircle(frame, 1.0, circle), 0);
+        const Interval whole = circle->GetInterval();
+        EXPECT_EQ(circle->SetInterval(Interval(whole.min, whole.min + (whole.max - whole.min) / 4)), 0);
+        return circle;
+    };
+    const auto edge = [](const CurvePtr& curve) { return EdgePtr(new RkEdge(curve.GetPointer(), Interval())); };
+    const auto use = [](const EdgePtr& e, std::uint8_t sense) {
+        return CoEdgePtr(new RkCoEdge(sense, nullptr, nullptr, 2, e));
+    };
+    const EdgePtr bottom = edge(arc(0)), top = edge(arc(2));
+    const EdgePtr start = edge(profile);
+    const EdgePtr end = edge(PolylineBSpline({Point3(0, 1, 0), Point3(0, 1.5, 1), Point3(0, 1, 2)}, at, 3));
+    const FacePtr face =
+        Face(revolution.GetPointer(), {Loop({use(bottom, 1), use(end, 1), use(top, 0), use(start, 0)}, 1)});
+    face->SetOuterLoopIndex(0);
+    ASSERT_EQ(face->SetUVDomain(Box2(Point2(0, 0), Point2(90, 2))), 0);
+    ContextPtr context(new RkTopoContext);
+    const BrepPtr data = Brep(context, {face}, 0);
+
+    RkBrepData* out = nullptr;
+    ASSERT_EQ(SplitAtSurfaceBreaks(data.GetPointer(), out), 0);
+    ASSERT_NE(out, nullptr);
+    const BrepPtr result(out);
+    RkgArray<RkFace*> faces;
+    result->GetFaces(faces, nullptr);
+    EXPECT_EQ(faces.size, 2u);
+    const std::vector<EdgePtr> edges = EdgesOf(*result);
+    EXPECT_EQ(edges.size(), 7u);
+    // The edge the two faces share is the quarter circle of radius 1.5 at
+    // height 1.
+    std::size_t cuts = 0;
+    for (const EdgePtr& e : edges) {
+        if (UsersOf(*result->TopoContext(), e.GetPointer()).size() != 2) continue;
+        ++cuts;
+        Interval range;
+        e->GetInterval(range);
+        for (double t : {range.min, 0.5 * (range.min + range.max), range.max}) {
+            Point3 p;
+            ASSERT_EQ(e->Curve()->Evaluate(t, 0, nullptr, 0, &p), 0);
+            EXPECT_NEAR(p.z, 1.0, 1e-6) << t;
+            EXPECT_NEAR(std::hypot(p.x, p.y), 1.5, 1e-6) << t;
+        }
+    }
+    EXPECT_EQ(cuts, 1u);
 }
 
 TEST_F(SurfaceBreakSplits, WithoutCutsTheResultIsACopyOrARebuildAfterACollapse) {
