@@ -22,6 +22,7 @@
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgConic.h"
+#include "support/KitBridgeBuilders.h"
 #include "support/KitServiceBuilders.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkFace.h"
@@ -645,6 +646,36 @@ TEST_F(SurfaceBreakSplits, WithoutCutsTheResultIsACopyOrARebuildAfterACollapse) 
         const BrepPtr result(out);
         EXPECT_TRUE(result->TopoContext()->IsBehaviourBit0Set());
         EXPECT_EQ(EdgesOf(*result).size(), 4u);
+    }
+}
+
+TEST_F(SurfaceBreakSplits, BrepsWithoutBreaksComeBackAsCopies) {
+    // Planes, cylinders, spheres, tori (revolutions of lines and circles) and
+    // bicubic patches without inner knots: nothing to cut or collapse, so a
+    // copy with the same faces and edges, not a rebuild.
+    struct Case {
+        const char* name;
+        SolidFixture fixture;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"cube", UnitCube()});
+    cases.push_back({"cube with UV curves", UnitCube(true)});
+    cases.push_back({"closed cylinder", ClosedCylinder()});
+    cases.push_back({"sphere", UnitSphere()});
+    cases.push_back({"torus", Torus(3, 1)});
+    cases.push_back({"bicubic patches", SquareGrid(3, true)});
+    for (Case& c : cases) {
+        MarkFirstLoopsOuter(*c.fixture.data);
+        const std::size_t edges = EdgesOf(*c.fixture.data).size();
+        const std::uint32_t faces = c.fixture.data->FaceCount();
+        RkBrepData* out = nullptr;
+        ASSERT_EQ(SplitAtSurfaceBreaks(c.fixture.data.GetPointer(), out), 0) << c.name;
+        ASSERT_NE(out, nullptr) << c.name;
+        const BrepPtr result(out);
+        EXPECT_NE(result.GetPointer(), c.fixture.data.GetPointer()) << c.name;
+        EXPECT_FALSE(result->TopoContext()->IsBehaviourBit0Set()) << c.name;
+        EXPECT_EQ(result->FaceCount(), faces) << c.name;
+        EXPECT_EQ(EdgesOf(*result).size(), edges) << c.name;
     }
 }
 
