@@ -484,6 +484,35 @@ TEST_F(SurfaceBreakSplits, FacesAreCutAlongTheIsoLinesOfTheirBreaks) {
     }
 }
 
+TEST_F(SurfaceBreakSplits, TrimmedFaceIsCutWhereTheBreakCrossesIt) {
+    // A triangle on a flat B-spline over [0, 2] x [0, 1] with a knot of full
+    // multiplicity at u = 1: the iso-line leaves the triangle through its
+    // slanted side, so the pieces are a quadrilateral and a triangle.
+    const SurfacePtr surface =
+        GrevilleSurface({2, {0, 1, 2}, {3, 2, 3}}, {1, {0, 1}, {2, 2}}, [](std::size_t, std::size_t) { return 0.0; });
+    const std::vector<Point3> corners = {Point3(0, 0, 0), Point3(2, 0, 0), Point3(0, 1, 0)};
+    LoopPtr loop(new RkLoop(1));
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+        const EdgePtr edge(new RkEdge(Segment(corners[k], corners[(k + 1) % 3], 3).GetPointer(), Interval()));
+        ASSERT_EQ(loop->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, edge))), 0);
+    }
+    const FacePtr face = Face(surface.GetPointer(), {loop});
+    face->SetOuterLoopIndex(0);
+    ContextPtr context(new RkTopoContext);
+    const BrepPtr data = Brep(context, {face}, 0);
+    RkBrepData* out = nullptr;
+    ASSERT_EQ(SplitAtSurfaceBreaks(data.GetPointer(), out), 0);
+    ASSERT_NE(out, nullptr);
+    const BrepPtr result(out);
+    const std::vector<Box2> boxes = FaceBoxes(*result);
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const Box2& want : {Box(0, 0, 1, 1), Box(1, 0, 2, 0.5)})
+        EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const Box2& b) { return SameBox(b, want); }))
+            << want.min.x;
+    // Three sides, two of them cut, and the cut.
+    EXPECT_EQ(EdgesOf(*result).size(), 6u);
+}
+
 TEST_F(SurfaceBreakSplits, NeighboursAreCutAndStillShareTheirEdges) {
     // Two faces side by side, each breaking at its middle: four faces in a
     // row, the old shared edge and the two cuts each between two of them.
@@ -801,29 +830,46 @@ TEST_F(SurfaceBreakSplits, UVCurvesAreClampedIntoADomainKeepingTheirParameters) 
         return objects.Keep(curve);
     };
     const IwExtent2d unit = Domain(0, 1, 0, 1);
-    IwCurve* inside = segment({0.2, 0.2, 0}, {0.8, 1.0, 0});
-    IwCurve* crossing = segment({-0.5, 0.5, 0}, {0.5, 1.5, 0});
-    IwCurve* moved = segment({-0.5, 0.5, 0}, {0.5, 1.5, 0});
-    ASSERT_EQ(moved->ReparametrizeWithInterval(IwExtent1d{10, 20}), 1000u);
     IwCurve* out = reinterpret_cast<IwCurve*>(&objects);
-    ClampUVCurveInDomain(inside, unit, out);
+    ClampUVCurveInDomain(segment({0.2, 0.2, 0}, {0.8, 1.0, 0}), unit, out);
     EXPECT_EQ(out, nullptr);
+
+    // (-0.5, 0.5) to (0.5, 1.5) over its own [0, 1]. The clamped curve runs
+    // over the same interval in the same sense; a trimmed one is cut to its
+    // part first, so each end of a segment lands on the clamp of the
+    // curve's own end there.
+    const auto clamp = [&](const IwVector3d& p) {
+        return IwVector3d{std::min(std::max(p.x, 0.0), 1.0), std::min(std::max(p.y, 0.0), 1.0), 0};
+    };
     struct Case {
         const char* name;
-        IwCurve* curve;
+        std::function<void(IwCurve&)> prepare;
     };
-    for (const Case& c : {Case{"own parameters", crossing}, Case{"reparametrized", moved}}) {
-        ClampUVCurveInDomain(c.curve, unit, out);
+    const std::vector<Case> cases = {
+        {"own parameters", [](IwCurve&) {}},
+        {"reparametrized", [](IwCurve& c) { EXPECT_EQ(c.ReparametrizeWithInterval({10, 20}), 1000u); }},
+        {"trimmed", [](IwCurve& c) { EXPECT_EQ(c.TrimWithInterval({0.25, 0.75}), 1000u); }},
+        {"reversed", [](IwCurve& c) { EXPECT_EQ(c.ReverseParameter(), 1000u); }},
+        {"reparametrized, trimmed and reversed",
+         [](IwCurve& c) {
+             EXPECT_EQ(c.ReparametrizeWithInterval({10, 20}), 1000u);
+             EXPECT_EQ(c.TrimWithInterval({12.5, 17.5}), 1000u);
+             EXPECT_EQ(c.ReverseParameter(), 1000u);
+         }},
+    };
+    for (const Case& c : cases) {
+        IwCurve* curve = segment({-0.5, 0.5, 0}, {0.5, 1.5, 0});
+        c.prepare(*curve);
+        ClampUVCurveInDomain(curve, unit, out);
         ASSERT_NE(out, nullptr) << c.name;
         objects.Keep(out);
-        EXPECT_EQ(out->GetNaturalInterval(), c.curve->GetNaturalInterval()) << c.name;
-        IwVector3d start{}, end{};
-        ASSERT_EQ(out->EvaluatePoint(out->GetNaturalInterval().min, start), 1000u) << c.name;
-        ASSERT_EQ(out->EvaluatePoint(out->GetNaturalInterval().max, end), 1000u) << c.name;
-        EXPECT_NEAR(start.x, 0.0, 1e-12) << c.name;
-        EXPECT_NEAR(start.y, 0.5, 1e-12) << c.name;
-        EXPECT_NEAR(end.x, 0.5, 1e-12) << c.name;
-        EXPECT_NEAR(end.y, 1.0, 1e-12) << c.name;
+        EXPECT_EQ(out->GetInterval(), curve->GetInterval()) << c.name;
+        for (const double t : {curve->GetInterval().min, curve->GetInterval().max}) {
+            IwVector3d was{}, now{};
+            ASSERT_EQ(curve->EvaluatePoint(t, was), 1000u) << c.name;
+            ASSERT_EQ(out->EvaluatePoint(t, now), 1000u) << c.name;
+            EXPECT_LT((now - clamp(was)).Length(), 1e-12) << c.name << " at " << t;
+        }
     }
     IwLine* line = nullptr;
     ASSERT_EQ(IwLine::CreateLine(kit, 2, IwVector3d{-1, -1, 0}, IwVector3d{1, 1, 0}, IwExtent1d{0, 3}, line), 1000u);

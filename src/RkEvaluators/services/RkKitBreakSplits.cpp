@@ -15,6 +15,7 @@
 #include "iw/rk/IwRkReport.h"
 #include "iw/rk/IwRkSurfaceConversions.h"
 #include "iw/rk/IwRkgSurface.h"
+#include "iw/solvers/IwBSplineCurvePiece.h"
 #include "iw/topology/IwBrep.h"
 #include "iw/topology/IwTrimCurves.h"
 #include "rkgeom/core/RkgCountedPtr.h"
@@ -448,32 +449,50 @@ void GetSurfaceBreakParameters(const IwSurface* surface, RkgArray<double>& u, Rk
     }
 }
 
+namespace {
+
+// Whether the two curves pass the same points at the ends and the middle of
+// the first one's interval.
+bool RunAlike(const IwCurve& a, const IwCurve& b) {
+    const IwExtent1d& range = a.GetInterval();
+    for (const double t : {range.min, range.GetMid(), range.max}) {
+        IwVector3d p{}, q{};
+        if (a.EvaluatePoint(t, p) != 1000 || b.EvaluatePoint(t, q) != 1000) return false;
+        if ((p - q).Length() > 1e-9 * (1.0 + p.Length())) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void ClampUVCurveInDomain(const IwCurve* curve, const IwExtent2d& domain, IwCurve*& out) {
     out = nullptr;
     if (curve == nullptr || !curve->IsKindOf(IwBSplineCurve::kTypeId)) return;
     const IwBSplineCurve& bspline = *static_cast<const IwBSplineCurve*>(curve);
     IwBSplineCurveDefinition definition;
-    if (bspline.GetDefinition(definition) != 1000) return;
+    // The data of the part the curve runs over: a trimmed curve (a piece of a
+    // split edge) keeps all of its data, and the control points beyond that
+    // part shape it, so clamping them would move it.
+    if (IwGetBSplineCurvePiece(bspline, definition) != 1000) return;
+    IwBSplineCurveDefinition clamped = definition;
     bool moved = false;
-    for (std::uint32_t i = 0; i < definition.poles.GetSize(); ++i) {
-        IwVector3d& p = definition.poles[i];
+    for (std::uint32_t i = 0; i < clamped.poles.GetSize(); ++i) {
+        IwVector3d& p = clamped.poles[i];
         const IwVector3d was = p;
         p.x = Clamped(p.x, domain.u);
         p.y = Clamped(p.y, domain.v);
         moved = moved || p.x != was.x || p.y != was.y;
     }
     if (!moved) return;
+    // The unclamped data made the same way must give the curve back, or the
+    // parameters of the clamped one could not be trusted.
+    IwBSplineCurve* check = nullptr;
+    if (IwMakeBSplineCurveLike(*curve, definition, check) != 1000) return;
+    const bool alike = RunAlike(*curve, *check);
+    check->Destroy(1);
+    if (!alike) return;
     IwBSplineCurve* made = nullptr;
-    if (IwBSplineCurve::CreateFromKnots(curve->GetContext(), curve->GetDimension(), definition, made) != 1000 ||
-        made == nullptr)
-        return;
-    // The data is in the curve's own parameter; a trim curve runs over its
-    // edge's interval through a linear map, which the copy takes again.
-    const IwExtent1d range = curve->GetNaturalInterval();
-    if (!(made->GetNaturalInterval() == range) && made->ReparametrizeWithInterval(range) != 1000) {
-        made->Destroy(1);
-        return;
-    }
+    if (IwMakeBSplineCurveLike(*curve, clamped, made) != 1000) return;
     out = made;
 }
 
