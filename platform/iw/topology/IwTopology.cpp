@@ -5,6 +5,7 @@
 #include "iw/geometry/IwBSplineCurve.h"
 #include "iw/geometry/IwCurve.h"
 #include "iw/geometry/IwSurface.h"
+#include "iw/solvers/IwBSplineCurvePiece.h"
 #include "iw/topology/IwBrep.h"
 
 namespace {
@@ -158,7 +159,9 @@ std::uint32_t IwEdgeuse::CloseUVGap(IwEdgeuse* previousUse, const IwVector3d&, d
     if (status != 1000) return status;
     auto& bspline = static_cast<IwBSplineCurve&>(*own);
     IwBSplineCurveDefinition definition;
-    if (bspline.GetDefinition(definition) != 1000 || definition.poles.GetSize() == 0) return 1001;
+    // The data of the part the curve runs over: a trimmed curve (a piece of
+    // a split edge) keeps all of its data, whose end poles are not its ends.
+    if (IwGetBSplineCurvePiece(bspline, definition) != 1000 || definition.poles.GetSize() == 0) return 1001;
     // The pole at this use's start: the first one along the edge's
     // direction, the last against it; a reversed parameter swaps them.
     const bool atCurveStart = (orientation == IW_OT_SAME) != own->IsParameterReversed();
