@@ -127,7 +127,12 @@ std::int32_t ProjectPointOnIwBrep(const Point3& point, const Point3& direction, 
                                   Point3& out) {
     if (brep == nullptr) return -1;
     IwTA<IwVector3d> start{ToKit(direction), ToKit(point)};
-    if (const std::uint32_t status = start[0].Unitize(); status != 1000) {
+    const IwVector3d& d = start[0];
+    // A squared length below 1e-24 has no direction (the toolkit's refusal,
+    // 1007); Unitize leaves lengths within 1e-12 of 1 as they are.
+    const std::uint32_t status =
+        d.x * d.x + d.y * d.y + d.z * d.z >= kSmallestSquaredLength ? start[0].Unitize() : 1007;
+    if (status != 1000) {
         palvex::ReportKitStatus(status, "__FILE__", 1106, nullptr);
         return -1;
     }
