@@ -188,6 +188,12 @@ TEST_F(KitQueriesTest, LinesClippedToTheBoxAddTheirHitsOnce) {
         {"pointing away", Point3(0.5, 0.5, -1), Point3(0, 0, -1), box, 0, {bottom, top}},
         {"box reaching only the bottom", Point3(0.5, 0.5, -1), Point3(0, 0, 1),
          Box3(Point3(-1, -1, -1), Point3(2, 2, 0.5)), 0, {bottom}},
+        // Within the B-rep's tolerance (1e-3) of the top face's edge x = 1:
+        // still a crossing of the face.
+        {"crossing the top near its edge", Point3(0.5 - 0.4995, 0.5, -1), Point3(0.4995, 0, 1), box, 0,
+         {bottom, Point3(0.9995, 0.5, 1)}},
+        {"crossing two sides near their edges", Point3(0.5, 0.5, 0.5), Point3(0.5, 0.4, 0.4996), box, 0,
+         {Point3(0, 0.1, 0.0004), Point3(1, 0.9, 0.9996)}},
         {"beside the cube", Point3(1.5, 0.5, -1), Point3(0, 0, 1), box, -1, {}},
         {"zero direction", Point3(0.5, 0.5, -1), Point3(0, 0, 0), box, -1, {}},
         {"empty box", Point3(0.5, 0.5, -1), Point3(0, 0, 1), Box3(), -1, {}},

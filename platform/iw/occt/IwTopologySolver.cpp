@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +17,7 @@
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRep_Builder.hxx>
+#include <GeomAdaptor_Curve.hxx>
 #include <IntCurvesFace_ShapeIntersector.hxx>
 #include <Precision.hxx>
 #include <TopoDS.hxx>
@@ -186,8 +188,16 @@ Candidate MakeCandidate(double distance, const gp_Pnt& first, const gp_Pnt& seco
 
 // Sorts, leaves out coinciding pairs, keeps the first alone when asked, and
 // appends.
-void Deliver(std::vector<Candidate>& found, double same, double equalDistance, std::uint32_t value,
+void Deliver(std::vector<Candidate>& found, bool nearest, double same, double equalDistance, std::uint32_t value,
              IwSolutionArray& solutions) {
+    // Only the nearest: the passes that gathered the candidates each had a
+    // least distance of their own. A ray's distances are along it: all stay.
+    double least = std::numeric_limits<double>::infinity();
+    for (const Candidate& c : found) least = std::min(least, c.solution.distance);
+    if (nearest)
+        found.erase(std::remove_if(found.begin(), found.end(),
+                               [&](const Candidate& c) { return c.solution.distance > least + equalDistance; }),
+                found.end());
     std::stable_sort(found.begin(), found.end(), [&](const Candidate& a, const Candidate& b) {
         if (std::fabs(a.solution.distance - b.solution.distance) > equalDistance)
             return a.solution.distance < b.solution.distance;
@@ -334,7 +344,7 @@ std::uint32_t IwTopologySolver::SolvePoint(const IwVector3d& point, const IwBrep
                 found.push_back(std::move(c));
             }
         }
-        Deliver(found, same, equal, value, solutions);
+        Deliver(found, type == kNearest, same, equal, value, solutions);
         return 1000;
     });
 }
@@ -362,7 +372,37 @@ std::uint32_t IwTopologySolver::SolveCurve(const IwCurve& curve, const IwExtent1
         if (const std::uint32_t status = SolveNearest(made.Edge(), solved, tolerance, bound, equal, side, found);
             status != 1000)
             return status;
-        Deliver(found, std::max(solved.Tolerance(), Precision::Confusion()), equal, value, solutions);
+        // BRepExtrema leaves out a crossing that lies within a face's
+        // tolerance of its boundary (the edges answer there, at their own
+        // distance): the crossings come from the intersector as well.
+        if (solved.HasFaces()) {
+            IntCurvesFace_ShapeIntersector intersector;
+            intersector.Load(solved.Faces(), std::max(tolerance, Precision::Confusion()));
+            const Handle(Adaptor3d_Curve) adapted = new GeomAdaptor_Curve(geom, interval.min, interval.max);
+            intersector.Perform(adapted, interval.min, interval.max);
+            for (int i = 1; intersector.IsDone() && i <= intersector.NbPnt(); ++i) {
+                Support on;
+                on.object = solved.ItemOf(intersector.Face(i));
+                if (on.object == nullptr) continue;
+                on.count = 2;
+                on.parameters[0] = intersector.UParameter(i);
+                on.parameters[1] = intersector.VParameter(i);
+                const double t = intersector.WParameter(i);
+                const gp_Pnt onCurve = geom->Value(t);
+                const double d = onCurve.Distance(intersector.Pnt(i));
+                if (d > std::min(tolerance, bound)) continue;
+                Candidate c = MakeCandidate(d, onCurve, intersector.Pnt(i));
+                Support own;
+                own.object = side.curve;
+                own.count = 1;
+                own.parameters[0] = t;
+                AddSupport(c.solution, own);
+                AddSupport(c.solution, on);
+                c.order[1] = solved.FaceOrder(on.object);
+                found.push_back(std::move(c));
+            }
+        }
+        Deliver(found, true, std::max(solved.Tolerance(), Precision::Confusion()), equal, value, solutions);
         return 1000;
     });
 }
@@ -382,7 +422,7 @@ std::uint32_t IwTopologySolver::SolveBreps(const IwBrep& first, const IwBrep& se
         if (const std::uint32_t status = SolveNearest(a.Faces(), b, tolerance, bound, equal, BrepSide{a}, found);
             status != 1000)
             return status;
-        Deliver(found, std::max({a.Tolerance(), b.Tolerance(), Precision::Confusion()}), equal, value, solutions);
+        Deliver(found, true, std::max({a.Tolerance(), b.Tolerance(), Precision::Confusion()}), equal, value, solutions);
         return 1000;
     });
 }
