@@ -205,6 +205,31 @@ TEST_F(KitQueriesTest, LinesClippedToTheBoxAddTheirHitsOnce) {
     }
 }
 
+TEST(RkgLineBoxProjection, CoversTheFeetOfTheBoxCorners) {
+    struct Case {
+        const char* what;
+        Point3 point, direction;
+        Box3 box;
+        std::int32_t status;
+        double low, high;
+    };
+    const Case cases[] = {
+        {"along z", Point3(0.5, 0.5, -1), Point3(0, 0, 1), Box3(Point3(-1, -1, -1), Point3(2, 2, 2)), 0, 0, 3},
+        // The parameter is the distance along the unit direction.
+        {"long direction", Point3(0, 0, 0), Point3(0, 0, -4), Box3(Point3(0, 0, 1), Point3(1, 1, 3)), 0, -3, -1},
+        {"diagonal", Point3(0, 0, 0), Point3(1, 1, 0), Box3(Point3(0, 0, 0), Point3(1, 1, 1)), 0, 0, std::sqrt(2.0)},
+        {"beside the box", Point3(5, 5, 5), Point3(1, 0, 0), Box3(Point3(0, 0, 0), Point3(1, 1, 1)), 0, -5, -4},
+        {"empty box", Point3(0, 0, 0), Point3(1, 0, 0), Box3(), 1, 7, 7},
+        {"inverted on y", Point3(0, 0, 0), Point3(1, 0, 0), Box3(Point3(0, 1, 0), Point3(1, 0, 1)), 1, 7, 7},
+    };
+    for (const Case& c : cases) {
+        double low = 7, high = 7;
+        EXPECT_EQ(RkgLine::ProjectPoint(c.box, RkgLine(c.point, c.direction), low, high), c.status) << c.what;
+        EXPECT_NEAR(low, c.low, 1e-12) << c.what;
+        EXPECT_NEAR(high, c.high, 1e-12) << c.what;
+    }
+}
+
 TEST_F(KitQueriesTest, HitsMergeWithWhatTheCallerHolds) {
     const Box3 box(Point3(-1, -1, -1), Point3(2, 2, 2));
     const Point3 start(0.5, 0.5, -1), up(0, 0, 1);
