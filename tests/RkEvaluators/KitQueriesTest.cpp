@@ -165,6 +165,13 @@ TEST_F(KitQueriesTest, CurvesAndSecondBrepsGiveBothPointsOfEachPair) {
     RkgArray<Point3> corner;
     EXPECT_EQ(IntersectIwBreps(brep.get(), moved.get(), 1e-6, corner), 0);
     ExpectSamePoints(Points(corner), {Point3(1, 1, 1), Point3(1, 1, 1)}, 1e-9, "touching corners");
+    // Apart by (0.5, 0.5, 0.5) at the corners: the first B-rep's point first.
+    const KitBrep near = Transformed(Point3(1.5, 1.5, 1.5), unit);
+    RkgArray<Point3> pair;
+    EXPECT_EQ(IntersectIwBreps(brep.get(), near.get(), 1.0, pair), 0);
+    ASSERT_EQ(pair.size, 2u);
+    ExpectNear(pair[0], Point3(1, 1, 1), 1e-9, "first B-rep's corner");
+    ExpectNear(pair[1], Point3(1.5, 1.5, 1.5), 1e-9, "second B-rep's corner");
     const KitBrep far = Transformed(Point3(3, 0, 0), unit);
     RkgArray<Point3> apart;
     EXPECT_EQ(IntersectIwBreps(brep.get(), far.get(), 1e-3, apart), 0);
