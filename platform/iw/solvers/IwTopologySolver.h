@@ -5,7 +5,8 @@
 // parameters in turn: none for a vertex, t for an edge or a curve, (u, v)
 // for a face. A point input has no object. OpenCASCADE does the numerics on
 // the B-reps' export: BRepExtrema_DistShapeShape for the nearest points,
-// IntCurvesFace_ShapeIntersector for a ray.
+// IntCurvesFace_ShapeIntersector for a ray and for the crossings of a curve
+// (which BRepExtrema misses near a face's boundary).
 
 #include <cstdint>
 
