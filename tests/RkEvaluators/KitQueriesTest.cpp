@@ -88,6 +88,9 @@ TEST_F(KitQueriesTest, PointsOnTheCubeAreFoundWithinTheTolerance) {
         {"on the top face", Point3(0.5, 0.5, 1), 1e-6, {Point3(0.5, 0.5, 1)}},
         {"above the top face", Point3(0.25, 0.5, 1.2), 0.5, {Point3(0.25, 0.5, 1)}},
         {"beyond a corner", Point3(-0.1, -0.1, -0.1), 0.5, {Point3(0, 0, 0)}},
+        // Within the B-rep's tolerance (1e-3) of the edge x = 1, on the face.
+        {"on the top face near its edge", Point3(0.9995, 0.5, 1), 1e-6, {Point3(0.9995, 0.5, 1)}},
+        {"above the top face near its edge", Point3(0.9995, 0.5, 1.1), 0.5, {Point3(0.9995, 0.5, 1)}},
     };
     for (const Case& c : cases) {
         RkgArray<Point3> points;

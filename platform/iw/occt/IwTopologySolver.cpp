@@ -16,15 +16,22 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <IntCurvesFace_ShapeIntersector.hxx>
 #include <Precision.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <gp_Lin.hxx>
+#include <gp_Pnt2d.hxx>
 
 #include "iw/occt/detail/IwOcctBridges.hxx"
 #include "iw/occt/detail/IwTopoExportShapes.hxx"
@@ -198,8 +205,11 @@ void Deliver(std::vector<Candidate>& found, bool nearest, double same, double eq
         found.erase(std::remove_if(found.begin(), found.end(),
                                [&](const Candidate& c) { return c.solution.distance > least + equalDistance; }),
                 found.end());
+    // Ordered by distance up to rounding, so that of two pairs left as one
+    // below, the nearer stays.
+    const double tie = Precision::Confusion();
     std::stable_sort(found.begin(), found.end(), [&](const Candidate& a, const Candidate& b) {
-        if (std::fabs(a.solution.distance - b.solution.distance) > equalDistance)
+        if (std::fabs(a.solution.distance - b.solution.distance) > tie)
             return a.solution.distance < b.solution.distance;
         return a.order[0] != b.order[0] ? a.order[0] < b.order[0] : a.order[1] < b.order[1];
     });
@@ -300,6 +310,46 @@ struct BrepSide {
     std::uint32_t Order(const IwObject* item) const { return brep.FaceOrder(item); }
 };
 
+// BRepExtrema leaves out a point's foot on a face that lies within the
+// face's tolerance of its boundary (it takes it for the edges', which lie
+// farther): the feet come from a projection on each face's surface too, kept
+// when the face's classifier puts them inside or on the face.
+void AddFaceFeet(const gp_Pnt& point, const SolvedBrep& brep, double limit, std::vector<Candidate>& found) {
+    for (TopExp_Explorer it(brep.Faces(), TopAbs_FACE); it.More(); it.Next()) {
+        const TopoDS_Face face = TopoDS::Face(it.Current());
+        IwObject* const item = brep.ItemOf(face);
+        if (item == nullptr) continue;
+        double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+        BRepTools::UVBounds(face, u0, u1, v0, v1);
+        const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+        GeomAPI_ProjectPointOnSurf projection(point, surface, u0, u1, v0, v1);
+        const double faceTolerance = BRep_Tool::Tolerance(face);
+        for (int k = 1; k <= projection.NbPoints(); ++k) {
+            const double d = projection.Distance(k);
+            if (d > limit) continue;
+            double u = 0, v = 0;
+            projection.Parameters(k, u, v);
+            // The 3D band as a UV band at the foot.
+            gp_Pnt foot;
+            gp_Vec du, dv;
+            surface->D1(u, v, foot, du, dv);
+            const double stretch = std::max(du.Magnitude(), dv.Magnitude());
+            const double band = stretch > 0 && std::isfinite(stretch) ? faceTolerance / stretch : faceTolerance;
+            const BRepClass_FaceClassifier classifier(face, gp_Pnt2d(u, v), band);
+            if (classifier.State() != TopAbs_IN && classifier.State() != TopAbs_ON) continue;
+            Candidate c = MakeCandidate(d, foot, foot);
+            Support on;
+            on.object = item;
+            on.count = 2;
+            on.parameters[0] = u;
+            on.parameters[1] = v;
+            AddSupport(c.solution, on);
+            c.order[0] = brep.FaceOrder(item);
+            found.push_back(std::move(c));
+        }
+    }
+}
+
 }  // namespace
 
 std::uint32_t IwTopologySolver::SolvePoint(const IwVector3d& point, const IwBrep& brep, std::uint32_t type,
@@ -325,6 +375,7 @@ std::uint32_t IwTopologySolver::SolvePoint(const IwVector3d& point, const IwBrep
                 return status;
             // One side only: both points of a candidate are the B-rep's.
             for (Candidate& c : found) c.first = c.second;
+            AddFaceFeet(IwToPnt(point), solved, std::min(tolerance, bound), found);
         } else if (solved.HasFaces()) {
             IntCurvesFace_ShapeIntersector intersector;
             intersector.Load(solved.Faces(), std::max(tolerance, Precision::Confusion()));
