@@ -40,7 +40,6 @@
 #include "iw/occt/detail/IwTopoExportShapes.hxx"
 #include "iw/topology/IwFaceClassifier.h"
 
-
 namespace {
 
 class Exporter {
