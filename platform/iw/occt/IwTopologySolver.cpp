@@ -201,10 +201,10 @@ void Deliver(std::vector<Candidate>& found, bool nearest, double same, double eq
     // least distance of their own. A ray's distances are along it: all stay.
     double least = std::numeric_limits<double>::infinity();
     for (const Candidate& c : found) least = std::min(least, c.solution.distance);
-    if (nearest)
-        found.erase(std::remove_if(found.begin(), found.end(),
-                               [&](const Candidate& c) { return c.solution.distance > least + equalDistance; }),
-                found.end());
+    if (nearest) {
+        const auto farther = [&](const Candidate& c) { return c.solution.distance > least + equalDistance; };
+        found.erase(std::remove_if(found.begin(), found.end(), farther), found.end());
+    }
     // Ordered by distance up to rounding, so that of two pairs left as one
     // below, the nearer stays.
     const double tie = Precision::Confusion();
