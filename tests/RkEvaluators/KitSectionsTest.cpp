@@ -195,6 +195,31 @@ TEST_F(KitSectionsTest, ASecondBrepWithTheSameIdentifiersAddsNothingThroughTheSa
     EXPECT_TRUE(AreSegments(out, SquareAt(1, 0.0)));
 }
 
+// Without trim curves on the kit's edge-uses the first face's cut cannot be
+// trimmed: the section ends there, what went out before stays out.
+TEST_F(KitSectionsTest, AFailingStepEndsTheSectionAndKeepsWhatWasHandedOut) {
+    SolidFixture cube = UnitCube();  // no UV curves
+    for (std::size_t i = 0; i < cube.edges.size(); ++i) {
+        auto* identifier = new RkgAdditionalDataBaseTypes(107, 1, 0);
+        identifier->words.Append(static_cast<std::uint32_t>(i + 1));
+        cube.edges[i]->AddAdditionalData(identifier);
+    }
+    MarkFirstLoopsOuter(*cube.data);
+    const OwnedKitBrep brep = KitBrepOf(*cube.data);
+    ASSERT_NE(brep, nullptr);
+    RkMapPtrToPtr identifiers;
+    Curves out;
+    // The first face (x = 0) hands out its bottom edge, then fails to trim.
+    EXPECT_EQ(SectionIwBrepByPlane(brep.get(), Point3(0, 0, 0), Point3(0, 0, 1), 1.0, 1e-6, identifiers, out), -1);
+    EXPECT_TRUE(AreSegments(out, {{Point3(0, 0, 0), Point3(0, 1, 0)}}));
+    EXPECT_EQ(identifiers.GetCount(), 1u);
+    // Across the cube no edge goes out before the failure.
+    Curves across;
+    RkMapPtrToPtr fresh;
+    EXPECT_EQ(SectionIwBrepByPlane(brep.get(), Point3(0, 0, 0.5), Point3(0, 0, 1), 1.0, 1e-6, fresh, across), -1);
+    EXPECT_EQ(across.size, 0u);
+}
+
 TEST_F(KitSectionsTest, PlanesMissingTheCubeGiveNothing) {
     const struct {
         const char* name;
