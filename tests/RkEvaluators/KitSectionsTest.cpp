@@ -176,6 +176,50 @@ TEST_F(KitSectionsTest, OnlyFlatFacesCountAsLyingInThePlane) {
     }
 }
 
+// A bulge cut below its top: the contour comes out closed, in the plane and
+// inside the face.
+TEST_F(KitSectionsTest, ACurvedFaceIsCutAlongAClosedContour) {
+    const struct {
+        double height;
+        bool cut;
+    } rows[] = {{0.05, true}, {0.12, true}, {0.5, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.height);
+        SolidFixture square = SquareFaceOn(BulgedPatch(0.3));
+        const OwnedKitBrep brep = KitBrepOf(*square.data);
+        ASSERT_NE(brep, nullptr);
+        RkMapPtrToPtr identifiers;
+        Curves out;
+        EXPECT_EQ(SectionIwBrepByPlane(brep.get(), Point3(0, 0, row.height), Point3(0, 0, 1), 1.0, 1e-6, identifiers,
+                                       out),
+                  0);
+        EXPECT_EQ(out.size != 0, row.cut);
+        std::vector<Point3> ends;
+        for (std::uint32_t i = 0; i < out.size; ++i) {
+            const RkgCurve& curve = *out.data[i];
+            const Interval range = curve.GetInterval();
+            for (int k = 0; k <= 20; ++k) {
+                const Point3 p = At(curve, range.min + (range.max - range.min) * k / 20);
+                EXPECT_NEAR(p.z, row.height, 1e-6);
+                EXPECT_GT(p.x, 0.0);
+                EXPECT_LT(p.x, 1.0);
+                EXPECT_GT(p.y, 0.0);
+                EXPECT_LT(p.y, 1.0);
+            }
+            const Ends e = EndsOf(curve);
+            ends.push_back(e.first);
+            ends.push_back(e.second);
+        }
+        // Closed: every end meets another end.
+        for (std::size_t i = 0; i < ends.size(); ++i) {
+            std::size_t meets = 0;
+            for (std::size_t k = 0; k < ends.size(); ++k)
+                if (k != i && Point3Distance(ends[i], ends[k]) < 1e-5) ++meets;
+            EXPECT_GE(meets, 1u) << "end " << i;
+        }
+    }
+}
+
 TEST_F(KitSectionsTest, ASecondBrepWithTheSameIdentifiersAddsNothingThroughTheSameMap) {
     SolidFixture first = IdentifiedCube();
     SolidFixture second = IdentifiedCube();
