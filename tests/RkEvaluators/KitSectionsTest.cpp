@@ -399,7 +399,9 @@ TEST_F(KitSectionsTest, APlaneOutsideTheFacesBoundingSphereCutsNothing) {
                                             1e-6, curves, cutter),
                   1000u);
         EXPECT_EQ(cutter != nullptr, row.cut);
-        if (!row.cut) EXPECT_EQ(curves.GetSize(), 0u);
+        if (!row.cut) {
+            EXPECT_EQ(curves.GetSize(), 0u);
+        }
         for (std::uint32_t i = 0; i < curves.GetSize(); ++i) curves[i]->Destroy(1);
         if (cutter != nullptr) cutter->Destroy(1);
     }
@@ -486,10 +488,14 @@ TEST_F(KitSectionsTest, AnEdgeIdentifierIsOneIntegerUnderKey107) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         IwEdge& edge = *brep->GetEdges()[index++];
-        if (row.attribute != nullptr) ASSERT_EQ(edge.AddAttribute(row.attribute), 1000u);
+        if (row.attribute != nullptr) {
+            ASSERT_EQ(edge.AddAttribute(row.attribute), 1000u);
+        }
         std::uint32_t identifier = 0;
         EXPECT_EQ(GetIwEdgeIdentifier(edge, identifier), row.found);
-        if (row.found) EXPECT_EQ(identifier, row.identifier);
+        if (row.found) {
+            EXPECT_EQ(identifier, row.identifier);
+        }
     }
     // The conversion carries the library edge's generic data 107 across.
     SolidFixture identified = IdentifiedCube();
