@@ -254,6 +254,19 @@ public:
     // still are); 200 without context, -1 for a context serving other
     // bodies (nothing changed).
     static std::int32_t ReplaceCollapsedToriBySpheres(RkBrepData& data);
+    // A blend face (three-curve blend) whose spine shrank to a point gets
+    // the sphere about that point through the rail's middle: the point is the
+    // spine's middle when the spine is degenerate, else the first control
+    // point of a B-spline spine whose control points all lie within the
+    // tolerance of it; any other spine keeps the blend, and so does one whose
+    // rail or tangent curve strays from that sphere by more than twice the
+    // tolerance. The face's curves are completed first; the sphere's X axis
+    // points from the middle of the face's edge box to the centre (the world
+    // axes when they coincide), the face takes the sphere's domain and its
+    // coedges lose their UV curves. Every face gets its own surface first.
+    // 0; 200 without context, -1 for a context serving other bodies (nothing
+    // changed).
+    static std::int32_t ReplaceCollapsedBlendsBySpheres(RkBrepData& data);
 
     // Pole splits, UV loops across seams, and conversions of planes and
     // edge curves.
