@@ -7,8 +7,13 @@
 //   hit of the same line, "unmatched" our points with none within 1e-6;
 // - FindIwGridItemsOnRay for 10^5 rays in a 32^3 grid of 10^4 boxes beside
 //   a brute-force slab test of every box; "items_per_ray" is the mean count
-//   and "mismatches" the rays whose item sets differ.
-// The face-face intersection and plane-section rows have their place below.
+//   and "mismatches" the rays whose item sets differ;
+// - SectionIwBrepByPlane of a 1024-face model of bicubic bulges at 10 heights
+//   beside BRepAlgoAPI_Section on the same faces; "curves" and "edges" count
+//   each side's pieces over the 10 heights, "max_distance" is the largest
+//   distance from samples of our curves to OpenCASCADE's section at the
+//   middle height.
+// The face-face intersection rows have their place below.
 
 #include <benchmark/benchmark.h>
 
@@ -20,13 +25,27 @@
 #include <set>
 #include <vector>
 
+#include <BRepAlgoAPI_Section.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Builder.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <TopExp_Explorer.hxx>
 #include <IntCurvesFace_ShapeIntersector.hxx>
+#include <TopoDS_Compound.hxx>
 #include <gp_Lin.hxx>
+#include <gp_Pln.hxx>
 
 #include "RkEvaluators/bridge/RkIwConversion.h"
 #include "RkEvaluators/services/RkKitGrids.h"
 #include "RkEvaluators/services/RkKitQueries.h"
+#include "RkEvaluators/services/RkKitSections.h"
+#include "base/util/RkMapPtrToPtr.h"
 #include "iw/rk/IwRkContext.h"
 #include "iw/rk/IwRkKitContext.h"
 #include "iw/topology/IwBrep.h"
@@ -300,6 +319,156 @@ BENCHMARK(BM_BruteForceRays)->Unit(benchmark::kMillisecond);
 // and SectionIwBrepByPlane of a 10^3-face model at 10 heights beside
 // BRepAlgoAPI_Section, each with the count and largest distance between the
 // two sides' curves: their rows go here, with the services they measure.
+
+// The section model: 32 x 32 bicubic faces, 1.25 apart, each bulging by its
+// own inner poles over a boundary in z = 0 and in a connex of its own; the
+// same Geom_BSplineSurfaces as a compound of OpenCASCADE faces. The planes
+// z = 0.01, 0.03, ..., 0.19 cut contours off the bulges.
+constexpr int kSectionGrid = 32;
+constexpr int kSectionHeights = 10;
+
+double SectionHeight(int k) { return 0.01 + 0.02 * k; }
+
+struct SectionModel {
+    RkgCountedPtr<RkBrepData> data;
+    IwBrep* kitBrep = nullptr;
+    TopoDS_Compound shape;
+};
+
+const SectionModel& GetSectionModel() {
+    static const SectionModel model = [] {
+        KitContext();
+        SectionModel made;
+        made.data = new RkBrepData;
+        BRep_Builder builder;
+        builder.MakeCompound(made.shape);
+        for (int i = 0; i < kSectionGrid; ++i) {
+            for (int j = 0; j < kSectionGrid; ++j) {
+                const double x = 1.25 * i, y = 1.25 * j;
+                RkgArray<Point3> net;
+                TColgp_Array2OfPnt poles(1, 4, 1, 4);
+                for (int a = 0; a < 4; ++a) {
+                    for (int b = 0; b < 4; ++b) {
+                        const bool inner = a > 0 && a < 3 && b > 0 && b < 3;
+                        const double z = inner ? 0.05 * ((i * 7 + j * 3 + a * b) % 11) : 0.0;
+                        net.Append(Point3(x + a / 3.0, y + b / 3.0, z));
+                        poles(a + 1, b + 1) = gp_Pnt(x + a / 3.0, y + b / 3.0, z);
+                    }
+                }
+                RkgArray<double> knots;
+                knots.Append(0);
+                knots.Append(1);
+                RkgArray<std::uint32_t> multiplicities;
+                multiplicities.Append(4);
+                multiplicities.Append(4);
+                SurfacePtr patch;
+                MakeBSplineSurface(net, nullptr, knots, knots, multiplicities, multiplicities, 3, 3, 0, 0, patch);
+                const Point3 corners[4] = {Point3(x, y, 0), Point3(x + 1, y, 0), Point3(x + 1, y + 1, 0),
+                                           Point3(x, y + 1, 0)};
+                const Point3 uv[4] = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0), Point3(0, 1, 0)};
+                LoopPtr loop(new RkLoop(1));
+                for (int k = 0; k < 4; ++k) {
+                    const EdgePtr edge(new RkEdge(Segment(corners[k], corners[(k + 1) % 4], 3).GetPointer(), Interval()));
+                    loop->AddCoEdge(
+                        CoEdgePtr(new RkCoEdge(1, nullptr, Segment(uv[k], uv[(k + 1) % 4], 2).GetPointer(), 1, edge)));
+                }
+                const FacePtr face(new RkFace(patch.GetPointer()));
+                face->AddLoop(loop);
+                face->SetOuterLoopIndex(0);
+                made.data->AddConnex(Connex({Shell({face}, 0)}));
+                TColStd_Array1OfReal occtKnots(1, 2);
+                occtKnots(1) = 0;
+                occtKnots(2) = 1;
+                TColStd_Array1OfInteger occtMultiplicities(1, 2);
+                occtMultiplicities(1) = 4;
+                occtMultiplicities(2) = 4;
+                const Handle(Geom_BSplineSurface) surface = new Geom_BSplineSurface(
+                    poles, occtKnots, occtKnots, occtMultiplicities, occtMultiplicities, 3, 3);
+                builder.Add(made.shape, BRepBuilderAPI_MakeFace(surface, 1e-7).Face());
+            }
+        }
+        made.data->SetTopoContext(ContextPtr(new RkTopoContext));
+        if (ConvertBrepDataToIwBrep(made.data.GetPointer(), false, &made.kitBrep, false, nullptr) != 0)
+            made.kitBrep = nullptr;
+        return made;
+    }();
+    return model;
+}
+
+// Our curves at the height, sampled 5 times each.
+std::vector<gp_Pnt> SampleSection(const RkgArray<RkgCountedPtr<RkgCurve>>& curves) {
+    std::vector<gp_Pnt> points;
+    const double tolerance = 5e-9;
+    for (std::uint32_t c = 0; c < curves.size; ++c) {
+        const RkgCurve& curve = *curves.data[c];
+        const Interval range = curve.GetInterval();
+        for (int s = 0; s < 5; ++s) {
+            Point3 p;
+            if (curve.Evaluate(range.min + (range.max - range.min) * s / 4, 0, &tolerance, 1, &p) == 0)
+                points.emplace_back(p.x, p.y, p.z);
+        }
+    }
+    return points;
+}
+
+void BM_SectionIwBrepByPlane(benchmark::State& state) {
+    const SectionModel& model = GetSectionModel();
+    if (model.kitBrep == nullptr) {
+        state.SkipWithError("the section model did not convert");
+        return;
+    }
+    std::size_t curves = 0;
+    int failures = 0;
+    for (auto _ : state) {
+        curves = 0;
+        for (int k = 0; k < kSectionHeights; ++k) {
+            RkMapPtrToPtr identifiers;
+            RkgArray<RkgCountedPtr<RkgCurve>> out;
+            if (SectionIwBrepByPlane(model.kitBrep, Point3(0, 0, SectionHeight(k)), Point3(0, 0, 1), 1.0, kTolerance,
+                                     identifiers, out) != 0)
+                ++failures;
+            curves += out.size;
+        }
+    }
+    state.counters["faces"] = static_cast<double>(model.kitBrep->GetFaces().GetSize());
+    state.counters["curves"] = static_cast<double>(curves);
+    state.counters["failures"] = failures;
+}
+BENCHMARK(BM_SectionIwBrepByPlane)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_OcctSection(benchmark::State& state) {
+    const SectionModel& model = GetSectionModel();
+    std::size_t edges = 0;
+    for (auto _ : state) {
+        edges = 0;
+        for (int k = 0; k < kSectionHeights; ++k) {
+            BRepAlgoAPI_Section section(model.shape, gp_Pln(gp_Pnt(0, 0, SectionHeight(k)), gp_Dir(0, 0, 1)),
+                                        Standard_False);
+            section.Approximation(Standard_True);
+            section.Build();
+            for (TopExp_Explorer e(section.Shape(), TopAbs_EDGE); e.More(); e.Next()) ++edges;
+        }
+    }
+    // The largest distance of our curves' samples from OpenCASCADE's section
+    // at the middle height (outside the timing).
+    double largest = 0.0;
+    if (model.kitBrep != nullptr) {
+        const double z = SectionHeight(kSectionHeights / 2);
+        RkMapPtrToPtr identifiers;
+        RkgArray<RkgCountedPtr<RkgCurve>> out;
+        SectionIwBrepByPlane(model.kitBrep, Point3(0, 0, z), Point3(0, 0, 1), 1.0, kTolerance, identifiers, out);
+        BRepAlgoAPI_Section section(model.shape, gp_Pln(gp_Pnt(0, 0, z), gp_Dir(0, 0, 1)), Standard_False);
+        section.Approximation(Standard_True);
+        section.Build();
+        for (const gp_Pnt& p : SampleSection(out)) {
+            BRepExtrema_DistShapeShape distance(BRepBuilderAPI_MakeVertex(p).Vertex(), section.Shape());
+            if (distance.IsDone()) largest = std::max(largest, distance.Value());
+        }
+    }
+    state.counters["edges"] = static_cast<double>(edges);
+    state.counters["max_distance"] = largest;
+}
+BENCHMARK(BM_OcctSection)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

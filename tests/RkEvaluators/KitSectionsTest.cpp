@@ -377,6 +377,30 @@ TEST_F(KitSectionsTest, TheCuttingPlaneIsSizedToTheFace) {
     }
 }
 
+// Through the whole section: a face past the toolkit's unbounded range is
+// cut by the rescaled plane and the cut trimmed to it.
+TEST_F(KitSectionsTest, AFaceOfBoxRadius10000IsCutAcross) {
+    SolidFixture face = SquareFaceOn(Plane(), Point2(-6000, -8000), Point2(6000, 8000));
+    const OwnedKitBrep brep = KitBrepOf(*face.data);
+    ASSERT_NE(brep, nullptr);
+    const struct {
+        double x;
+        std::size_t lines;
+    } rows[] = {{1.0, 1}, {-5999.0, 1}, {6001.0, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.x);
+        RkMapPtrToPtr identifiers;
+        Curves out;
+        EXPECT_EQ(SectionIwBrepByPlane(brep.get(), Point3(row.x, 0, 0), Point3(1, 0, 0), 1.0, 1e-6, identifiers, out),
+                  0);
+        if (row.lines == 0) {
+            EXPECT_EQ(out.size, 0u);
+        } else {
+            EXPECT_TRUE(AreSegments(out, {{Point3(row.x, -8000, 0), Point3(row.x, 8000, 0)}}));
+        }
+    }
+}
+
 TEST_F(KitSectionsTest, APlaneOutsideTheFacesBoundingSphereCutsNothing) {
     IwAxis2Placement frame;
     ASSERT_EQ(frame.Set({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), 1000u);

@@ -33,12 +33,14 @@ inline SolidFixture IdentifiedCube() {
     return cube;
 }
 
-// The unit square in z = 0 alone in an open shell, its edges without
-// identifiers, on the surface (x = u, y = v over [0, 1]^2), each coedge with
-// its UV segment.
-inline SolidFixture SquareFaceOn(const SurfacePtr& surface) {
+// The rectangle [lo, hi] (the unit square by default) in z = 0 alone in an
+// open shell, its edges without identifiers, on the surface (x = u, y = v),
+// each coedge with its UV segment.
+inline SolidFixture SquareFaceOn(const SurfacePtr& surface, const Point2& lo = Point2(0, 0),
+                                 const Point2& hi = Point2(1, 1)) {
     SolidFixture square;
-    const Point3 corners[4] = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0), Point3(0, 1, 0)};
+    const Point3 corners[4] = {Point3(lo.x, lo.y, 0), Point3(hi.x, lo.y, 0), Point3(hi.x, hi.y, 0),
+                               Point3(lo.x, hi.y, 0)};
     LoopPtr loop(new RkLoop(1));
     for (int k = 0; k < 4; ++k) {
         const Point3& from = corners[k];
