@@ -160,7 +160,7 @@ TEST(UVBreakSplits, BoundaryEdgeBecomesTwoEdgesPlacedAlongItsLoop) {
 TEST(UVBreakSplits, InnerEdgeMergesTheBreaksOfBothSides) {
     struct Case {
         const char* name;
-        PolylineSpec below;
+        PolylinePath below;
         std::vector<double> cuts;  // on the edge, that is on the curve above
         bool sameShape;            // both UV curves pass the same points
     };
@@ -229,7 +229,7 @@ TEST(UVBreakSplits, InnerEdgeMergesTheBreaksOfBothSides) {
 TEST(UVBreakSplits, SplitTopologyStaysValid) {
     // With vertices built first, every piece ends at vertices its curves
     // meet: the split data passes the check the unsplit data passes.
-    const PolylineSpec kink = KinkedPath();
+    const PolylinePath kink = KinkedPath();
     for (const UVSense mode : {UVSense::AlongEdge, UVSense::AlongLoop})
         for (const bool inner : {false, true}) {
             const std::string name = std::string(inner ? "inner, " : "boundary, ") + NameOf(mode);
@@ -246,7 +246,7 @@ TEST(UVBreakSplits, EdgeUsedTwiceByOneLoop) {
     // A slit: the loop runs along the kinked edge and straight back over
     // it. Each side's pieces go next to that side's earlier pieces, however
     // the other side's pieces moved them in the loop.
-    const PolylineSpec kink = KinkedPath();
+    const PolylinePath kink = KinkedPath();
     ContextPtr context(new RkTopoContext);
     const EdgePtr edge(new RkEdge(PolylineBSpline(kink.points, kink.parameters, 3).GetPointer(), Interval()));
     const CoEdgePtr there = SideOf(edge, 1, &kink, nullptr);
@@ -264,7 +264,7 @@ TEST(UVBreakSplits, EdgeUsedTwiceByOneLoop) {
 
 TEST(UVBreakSplits, NothingToCutOrNothingToAskAnswerWithoutChange) {
     // Straight UV curves: nothing breaks, 0.
-    const PolylineSpec straight{{Point3(0, 0, 0), Point3(2, 0, 0)}, {0, 2}};
+    const PolylinePath straight{{Point3(0, 0, 0), Point3(2, 0, 0)}, {0, 2}};
     KinkedEdgeFixture plain = KinkedEdgeFaces(straight, false, &straight);
     const EdgeState before = StateOf(plain);
     EXPECT_EQ(SplitEdgeAtUVBreaks(plain.context.GetPointer(), plain.edge.GetPointer()), 0);
@@ -274,7 +274,7 @@ TEST(UVBreakSplits, NothingToCutOrNothingToAskAnswerWithoutChange) {
     const EdgePtr lone(new RkEdge(Segment(Point3(0, 0, 0), Point3(1, 0, 0), 3).GetPointer(), Interval()));
     EXPECT_EQ(SplitEdgeAtUVBreaks(plain.context.GetPointer(), lone.GetPointer()), -1);
     KinkedEdgeFixture crowded = KinkedEdgeFaces(KinkedPath(), false, &straight);
-    const PolylineSpec kink = KinkedPath();
+    const PolylinePath kink = KinkedPath();
     const CoEdgePtr third = SideOf(crowded.edge, 1, &kink, nullptr);
     const FacePtr extra = Face(Plane().GetPointer(), {Loop({third}, 1)});
     RkgArray<RkFace*> faces;
@@ -300,12 +300,12 @@ TEST(UVBreakSplits, RefusalsLeaveTheEdgeUnchanged) {
         found = x / 7.0 * 3.0 != b1;
     }
     ASSERT_TRUE(found);
-    const PolylineSpec unevenAbove{{Point3(0, 0, 0), Point3(1, -0.2, 0), Point3(2, 0, 0)}, {0, b1, 3}};
-    const PolylineSpec unevenBelow{{Point3(0, 0, 0), Point3(1, -0.2, 0), Point3(2, 0, 0)}, {0, x, 7}};
-    const PolylineSpec polyline{{Point3(0, 0, 0), Point3(2, 0, 0)}, {0, 2}};
+    const PolylinePath unevenAbove{{Point3(0, 0, 0), Point3(1, -0.2, 0), Point3(2, 0, 0)}, {0, b1, 3}};
+    const PolylinePath unevenBelow{{Point3(0, 0, 0), Point3(1, -0.2, 0), Point3(2, 0, 0)}, {0, x, 7}};
+    const PolylinePath polyline{{Point3(0, 0, 0), Point3(2, 0, 0)}, {0, 2}};
     // The kink at u = 6 on a plane whose evaluation fails past u = 5.
     const SurfacePtr failing(new healertest::FailingPlane);
-    const PolylineSpec far = KinkedPath(5.0);
+    const PolylinePath far = KinkedPath(5.0);
 
     struct Case {
         const char* name;
@@ -339,7 +339,7 @@ TEST(UVBreakSplits, RefusalsLeaveTheEdgeUnchanged) {
 TEST(UVBreakSplits, BreakParametersSortingAndCarrying) {
     // Only B-spline curves give their interior breaks, appended after what
     // the array held; the interval is not read.
-    const PolylineSpec kink = KinkedPath();
+    const PolylinePath kink = KinkedPath();
     const CurvePtr bspline = PolylineBSpline(
         {Point3(0, 0, 0), Point3(1, -0.2, 0), Point3(2, 0, 0), Point3(3, 0.2, 0), Point3(4, 1, 0)}, {0, 1, 2, 3, 4}, 2);
     RkgArray<double> found;
@@ -433,14 +433,14 @@ bool SameBox(const Box2& a, const Box2& b) {
 Box2 Box(double x0, double y0, double x1, double y1) { return Box2(Point2(x0, y0), Point2(x1, y1)); }
 
 TEST_F(SurfaceBreakSplits, FacesAreCutAlongTheIsoLinesOfTheirBreaks) {
-    const KnotSpec linearV{1, {0, 1}, {2, 2}};
+    const KnotLayout linearV{1, {0, 1}, {2, 2}};
     const auto raisedAt = [](std::size_t pole) {
         return [pole](std::size_t i, std::size_t) { return i == pole ? 0.5 : 0.0; };
     };
     struct Case {
         const char* name;
-        KnotSpec u;
-        KnotSpec v;
+        KnotLayout u;
+        KnotLayout v;
         double uFrom, uTo;
         std::function<double(std::size_t, std::size_t)> height;
         std::vector<Box2> expected;

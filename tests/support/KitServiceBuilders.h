@@ -32,14 +32,14 @@ inline CurvePtr PolylineBSpline(const std::vector<Point3>& points, const std::ve
 
 // A UV curve (and the 3D curve over it on the plane z = 0 in x, y) through
 // the points at the parameters.
-struct PolylineSpec {
+struct PolylinePath {
     std::vector<Point3> points;
     std::vector<double> parameters;
 };
 
 // The kinked edge from (x0, 0) through (x0 + 1, -0.2) to (x0 + 2, 0), turning
 // at parameter 1 of [0, 2].
-inline PolylineSpec KinkedPath(double x0 = 0.0) {
+inline PolylinePath KinkedPath(double x0 = 0.0) {
     return {{Point3(x0, 0, 0), Point3(x0 + 1, -0.2, 0), Point3(x0 + 2, 0, 0)}, {0, 1, 2}};
 }
 
@@ -53,8 +53,8 @@ struct KinkedEdgeFixture {
 };
 
 // The same path run the other way over the same parameter range.
-inline PolylineSpec Reversed(const PolylineSpec& path) {
-    PolylineSpec back;
+inline PolylinePath Reversed(const PolylinePath& path) {
+    PolylinePath back;
     const double sum = path.parameters.front() + path.parameters.back();
     for (std::size_t k = path.points.size(); k-- > 0;) {
         back.points.push_back(path.points[k]);
@@ -70,7 +70,7 @@ enum class UVSense { AlongEdge, AlongLoop };
 
 // A coedge of the edge with loop byte `sense` and the UV curve of the path
 // (which runs along the edge), laid out by the mode.
-inline CoEdgePtr SideOf(const EdgePtr& edge, std::uint8_t sense, const PolylineSpec* path, RkCoEdge* neighbour,
+inline CoEdgePtr SideOf(const EdgePtr& edge, std::uint8_t sense, const PolylinePath* path, RkCoEdge* neighbour,
                         UVSense mode = UVSense::AlongEdge) {
     const bool flip = mode == UVSense::AlongLoop && sense == 0;
     const CurvePtr uv = path == nullptr ? CurvePtr() : PolylineBSpline(flip ? Reversed(*path).points : path->points,
@@ -86,7 +86,7 @@ inline CoEdgePtr SideOf(const EdgePtr& edge, std::uint8_t sense, const PolylineS
 inline CoEdgePtr StraightSide(const Point3& from, const Point3& to, std::uint8_t sense = 1,
                               UVSense mode = UVSense::AlongEdge) {
     const EdgePtr edge(new RkEdge(Segment(from, to, 3).GetPointer(), Interval()));
-    const PolylineSpec path{{from, to}, {0, 1}};
+    const PolylinePath path{{from, to}, {0, 1}};
     return SideOf(edge, sense, &path, nullptr, mode);
 }
 
@@ -95,8 +95,8 @@ inline CoEdgePtr StraightSide(const Point3& from, const Point3& to, std::uint8_t
 // has that UV curve (without `secondHasCurve`, none). The edge's 3D curve is
 // the first path. `surfaceAbove` replaces the plane of the face above when
 // given.
-inline KinkedEdgeFixture KinkedEdgeFaces(const PolylineSpec& first, bool clockwise = false,
-                                         const PolylineSpec* second = nullptr, bool secondHasCurve = true,
+inline KinkedEdgeFixture KinkedEdgeFaces(const PolylinePath& first, bool clockwise = false,
+                                         const PolylinePath* second = nullptr, bool secondHasCurve = true,
                                          RkgSurface* surfaceAbove = nullptr, UVSense mode = UVSense::AlongEdge) {
     KinkedEdgeFixture f;
     const Point3 a = first.points.front(), b = first.points.back();
@@ -135,7 +135,7 @@ inline KinkedEdgeFixture KinkedEdgeFaces(const PolylineSpec& first, bool clockwi
 }
 
 // The knots of one direction of a B-spline surface.
-struct KnotSpec {
+struct KnotLayout {
     std::uint32_t degree;
     std::vector<double> knots;
     std::vector<std::uint32_t> multiplicities;
@@ -161,7 +161,7 @@ struct KnotSpec {
 
 // A B-spline surface over the Greville poles (x = u, y = v) whose heights
 // come from the pole indices.
-inline SurfacePtr GrevilleSurface(const KnotSpec& u, const KnotSpec& v,
+inline SurfacePtr GrevilleSurface(const KnotLayout& u, const KnotLayout& v,
                                   const std::function<double(std::size_t, std::size_t)>& height) {
     const std::vector<double> gu = u.Greville(), gv = v.Greville();
     RkgArray<Point3> net;
@@ -191,7 +191,7 @@ struct BSplineFaceFixture {
     SurfacePtr surface;
 };
 
-inline BSplineFaceFixture BSplineFace(const KnotSpec& u, const KnotSpec& v, double uFrom, double uTo,
+inline BSplineFaceFixture BSplineFace(const KnotLayout& u, const KnotLayout& v, double uFrom, double uTo,
                                       const std::function<double(std::size_t, std::size_t)>& height) {
     EXPECT_EQ(v.degree, 1u);
     BSplineFaceFixture f;
@@ -238,7 +238,7 @@ inline BSplineFaceFixture BSplineFace(const KnotSpec& u, const KnotSpec& v, doub
 // u knots shifted by the knots' span per face, neighbours sharing the edge
 // between them (the heights must vanish on the first and last u poles so
 // that the shared edges lie on both surfaces).
-inline BSplineFaceFixture BSplineStrip(const KnotSpec& u, const KnotSpec& v, std::uint32_t count,
+inline BSplineFaceFixture BSplineStrip(const KnotLayout& u, const KnotLayout& v, std::uint32_t count,
                                        const std::function<double(std::size_t, std::size_t)>& height) {
     EXPECT_EQ(v.degree, 1u);
     BSplineFaceFixture f;
@@ -247,7 +247,7 @@ inline BSplineFaceFixture BSplineStrip(const KnotSpec& u, const KnotSpec& v, std
     EdgePtr shared;
     CoEdgePtr sharedUse;
     for (std::uint32_t n = 0; n < count; ++n) {
-        KnotSpec shifted = u;
+        KnotLayout shifted = u;
         for (double& k : shifted.knots) k += n * span;
         const SurfacePtr surface = GrevilleSurface(shifted, v, height);
         const std::vector<double> gu = shifted.Greville(), gv = v.Greville();
