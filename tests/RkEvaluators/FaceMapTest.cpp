@@ -435,6 +435,36 @@ TEST_F(FaceMapTest, TransformationsMoveTheSlotCopyOnly) {
     }
 }
 
+TEST_F(FaceMapTest, AFailedTransformationKeepsNothingButTheFaceCache) {
+    MappedModel m = ModelOver(UnitCube());
+    RkFace& face = *m.fixture.faces[3];
+    IwBrep* cached = VertexBrep(kit, {{1, 2, 3}});
+    const RkgCountedPtr<RkIwBrepPointer> record(SeedFaceCache(face, cached, FaceRequest()));
+    // The toolkit refuses a scale of 0.
+    const RkgCountedPtr<RkTransformation3d> flat = ScaledTransformation(0.0);
+    RkFaceMap map(m.model.GetPointer(), static_cast<RkCartesianTransformation3d*>(flat.GetPointer()), 0.001,
+                  nullptr);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        IwBrep* out = reinterpret_cast<IwBrep*>(0x1);
+        EXPECT_EQ(map.GetIwBrep(3, out), -1) << attempt;
+        EXPECT_EQ(out, nullptr) << attempt;
+        EXPECT_EQ(map.GetSlot(3), nullptr) << attempt;
+    }
+    // The face's own conversion is untouched and still serves other maps.
+    EXPECT_EQ(FaceCache(face), record.GetPointer());
+    EXPECT_EQ(record->GetIwBrep(), cached);
+    EXPECT_EQ(VerticesOf(*cached)[0].z, 3.0);
+    RkFaceMap plain(m.model.GetPointer(), nullptr);
+    IwBrep* out = nullptr;
+    EXPECT_EQ(plain.GetIwBrep(3, out), 0);
+    // The entity-level request fails the same way, handing nothing out.
+    IwBrep* none = reinterpret_cast<IwBrep*>(0x1);
+    EXPECT_EQ(RkFaceMap::GetFaceIwBrep(*m.model, 3, 0.001, static_cast<RkCartesianTransformation3d*>(flat.GetPointer()),
+                                       none),
+              -1);
+    EXPECT_EQ(none, nullptr);
+}
+
 TEST_F(FaceMapTest, CopiesStartWithEmptySlotsAndShareTheHolder) {
     MappedModel m = ModelOver(UnitCube());
     for (std::uint32_t f = 0; f < 6; ++f) {

@@ -310,6 +310,26 @@ TEST_F(PolyMapTest, TheMapsTransformationMovesEveryBrep) {
     EXPECT_EQ(PointSet(*made), expected);
 }
 
+TEST_F(PolyMapTest, BrepsThatFailToMoveAreNotHandedOut) {
+    const RkgCountedPtr<RkPolyBrepData> data = EveryKindPolyBrep();
+    // The toolkit refuses a scale of 0.
+    const RkgCountedPtr<RkTransformation3d> flat = ScaledTransformation(0.0);
+    RkPolyBrepMap map;
+    map.Set(data.GetPointer(), 0.001, static_cast<const RkCartesianTransformation3d*>(flat.GetPointer()));
+    const RkgArray<TriangleIndices>* triangles = nullptr;
+    const RkgArray<TriangleOneNormal>* oneNormal = nullptr;
+    ASSERT_EQ(map.GetTriangles(1, triangles, oneNormal), 0);
+    IwBrep* out = reinterpret_cast<IwBrep*>(0x1);
+    EXPECT_EQ(map.CreateIwBrep(1, 0, out), -1);
+    EXPECT_EQ(out, nullptr);
+    // Whole faces leave such B-reps out: none is kept.
+    RkgArray<IwBrep*> breps;
+    EXPECT_EQ(map.GetFaceIwBreps(2, breps), 0);
+    EXPECT_EQ(breps.size, 0u);
+    ASSERT_NE(map.GetFaceMap(2), nullptr);
+    EXPECT_EQ(map.GetFaceMap(2)->IwBreps().size, 0u);
+}
+
 TEST_F(PolyMapTest, StoredEntriesBecomeOneBrepPerEntryAndOneFacePointerKeepsSlotZero) {
     const RkgCountedPtr<RkStoredSCalcTessData> stored = TwoRecordTessellation();
     RkAnyTessDataPointer second(stored.GetPointer(), 1);

@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "RkEvaluators/models/RkBrepModelKit.h"
 #include "RkEvaluators/models/RkFaceMap.h"
@@ -41,8 +40,8 @@ IwBrep* FindOrCreateFaceIwBrep(RkBrepData& data, RkFace& face, std::int32_t inde
                                const RkgCountedPtr<RkCurveSurfaceTypesHolder>& typesHolder) {
     if (face.FindAdditionalData(kRkIwBrepPointerKey) >= 0) {
         const RkgCountedPtr<RkgAdditionalData> entry = face.GetAdditionalData(kRkIwBrepPointerKey);
-        // A record read back from a file keeps only the key and flags: it is
-        // not a cache record, and neither is one without B-rep.
+        // An entry of another class under the key (a file read back can hold
+        // one) is no cache record, and neither is one without B-rep.
         const auto* record = dynamic_cast<const RkIwBrepPointer*>(entry.GetPointer());
         if (record != nullptr && record->GetIwBrep() != nullptr && record->IsBuiltWith(parameters, typesHolder)) {
             return record->GetIwBrep();
