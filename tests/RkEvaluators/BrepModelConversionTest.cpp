@@ -17,6 +17,7 @@
 #include "RkEvaluators/bridge/RkIwConversion.h"
 #include "RkEvaluators/models/RkBrepModelConversion.h"
 #include "RkEvaluators/models/RkBrepModelConversionPasses.h"
+#include "RkEvaluators/models/RkBrepModelKit.h"
 #include "RkEvaluators/models/RkConversionParameters.h"
 #include "base/RkReferenceOnTopoItem.h"
 #include "geometry/RkBrepModel.h"
@@ -66,6 +67,11 @@ std::vector<RkFace*> FacesOf(const RkBrepData& data) {
     EXPECT_EQ(data.GetFaces(faces, nullptr), 0);
     return std::vector<RkFace*>(faces.data, faces.data + faces.size);
 }
+
+struct KitBrepDeleter {
+    void operator()(IwBrep* brep) const { DestroyIwObject(brep); }
+};
+using KitBrep = std::unique_ptr<IwBrep, KitBrepDeleter>;
 
 RkgCountedPtr<RkBrepModel> Converted(const RkBrepModel& source, RkConversionParameters& parameters,
                                      std::int32_t& status) {
@@ -425,6 +431,14 @@ void ExpectOnTheSource(RkBrepData& data, const std::function<double(const Point3
             }
         }
         EXPECT_GT(checked, 0u);
+        Box2 domain;
+        face->GetUVDomain(domain);
+        ASSERT_LE(domain.min.x, domain.max.x);
+        Point3 middle;
+        ASSERT_EQ(surface.Evaluate(Point2((domain.min.x + domain.max.x) / 2, (domain.min.y + domain.max.y) / 2), 0,
+                                   nullptr, 0, &middle),
+                  0);
+        EXPECT_LE(distance(middle), tolerance) << middle.x << " " << middle.y << " " << middle.z;
     }
 }
 
@@ -579,7 +593,9 @@ TEST_F(BrepModelConversionTest, AFailedDataConversionEndsTheRunUnlessAskedToGoOn
         // Going on, the closing steps run and the status-bound ones do not.
         EXPECT_EQ(passes.Calls(), c.goOn != 0 ? std::vector<std::string>{"unshareGeometry"}
                                               : std::vector<std::string>{});
-        if (made != nullptr) EXPECT_EQ(made->FaceCount(), c.faces);
+        if (made != nullptr) {
+            EXPECT_EQ(made->FaceCount(), c.faces);
+        }
     }
 }
 
@@ -698,6 +714,33 @@ TEST_F(BrepModelConversionTest, AClosedFaceSplitByTheToolkitNamesBothHalves) {
     EXPECT_EQ(all.size(), 4u);
 }
 
+TEST_F(BrepModelConversionTest, EveryFaceConvertsAsTheOneFaceModelOfTheFaceMaps) {
+    struct Case {
+        const char* name;
+        SolidFixture (*make)();
+        std::uint32_t faces;
+    };
+    const Case cases[] = {
+        {"cube", [] { return UnitCube(); }, 6},
+        {"cylinder", &ClosedCylinder, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SolidFixture solid = c.make();
+        const ModelPtr model = ModelOver(solid.data, kUVCurvesMissing);
+        ASSERT_EQ(model->FaceCount(), c.faces);
+        const RkConversionParameters parameters;
+        for (std::uint32_t i = 0; i < c.faces; ++i) {
+            IwBrep* made = nullptr;
+            EXPECT_EQ(MakeFaceIwBrep(*model, static_cast<std::int32_t>(i), made, 1, parameters), 0) << "face " << i;
+            const KitBrep brep(made);
+            ASSERT_NE(brep, nullptr) << "face " << i;
+            EXPECT_GE(brep->GetFaces().GetSize(), 1u);
+        }
+        EXPECT_EQ(model->GetBrepData(), solid.data.GetPointer());
+    }
+}
+
 // ---- UV curves through the toolkit
 
 TEST_F(BrepModelConversionTest, KitUVCurvesGiveEveryCoedgeItsCurveAndKeepAMatchingCache) {
@@ -799,21 +842,20 @@ void ShiftTrimCurveEnds(IwEdgeuse& use, double du) {
     const IwExtent1d interval = curve->GetInterval();
     const bool reversed = curve->IsParameterReversed();
     ASSERT_EQ(bspline.SetDefinition(definition), 1000u);
-    if (reversed) ASSERT_EQ(curve->ReverseParameter(), 1000u);
+    if (reversed) {
+        ASSERT_EQ(curve->ReverseParameter(), 1000u);
+    }
     ASSERT_EQ(curve->ReparametrizeWithInterval(interval), 1000u);
 }
-
-struct KitBrepDeleter {
-    void operator()(IwBrep* brep) const { DestroyIwObject(brep); }
-};
-using KitBrep = std::unique_ptr<IwBrep, KitBrepDeleter>;
 
 KitBrep KitCubeWithTrimCurves(SolidFixture& cube) {
     MarkFirstLoopsOuter(*cube.data);
     IwBrep* made = nullptr;
     EXPECT_EQ(ConvertBrepDataToIwBrep(cube.data.GetPointer(), false, &made, false, nullptr), 0);
     KitBrep brep(made);
-    if (brep != nullptr) EXPECT_EQ(CreateIwBrepTrimCurves(brep.get(), 0), 1000u);
+    if (brep != nullptr) {
+        EXPECT_EQ(CreateIwBrepTrimCurves(brep.get(), 0), 1000u);
+    }
     return brep;
 }
 

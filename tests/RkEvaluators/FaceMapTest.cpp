@@ -172,9 +172,16 @@ TEST_F(FaceMapTest, RequestsOutsideTheSlotsOrWithoutFaceAreRefused) {
         EXPECT_EQ(map.GetIwBrep(index, out), -1) << index;
         EXPECT_EQ(out, nullptr) << index;
     }
+    // A model whose data has no face maps none.
+    palvex::test::SolidFixture faceless;
+    faceless.data = palvex::test::Brep(faceless.context, std::initializer_list<palvex::test::ConnexPtr>{});
+    MappedModel none = ModelOver(faceless);
+    RkFaceMap noFaces(none.model.GetPointer(), nullptr);
+    EXPECT_EQ(noFaces.GetFaceCount(), 0u);
     for (std::int32_t index : {-1, 0, 1}) {
         IwBrep* out = nullptr;
         EXPECT_EQ(empty.GetIwBrep(index, out), -1) << "empty map, " << index;
+        EXPECT_EQ(noFaces.GetIwBrep(index, out), -1) << "model without faces, " << index;
     }
     // A model whose data lost its faces after the map was made.
     MappedModel gone = ModelOver(UnitCube());
@@ -189,7 +196,7 @@ TEST_F(FaceMapTest, SlotsCopyTheFaceCacheOnceAndMapsWithEqualParametersShareIt) 
     MappedModel m = ModelOver(UnitCube());
     RkFace& face = *m.fixture.faces[2];
     IwBrep* cached = VertexBrep(kit, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}});
-    RkIwBrepPointer* record = SeedFaceCache(face, cached, FaceRequest());
+    const RkgCountedPtr<RkIwBrepPointer> record(SeedFaceCache(face, cached, FaceRequest()));
 
     RkFaceMap map(m.model.GetPointer(), nullptr);
     IwBrep* first = nullptr;
@@ -211,7 +218,7 @@ TEST_F(FaceMapTest, SlotsCopyTheFaceCacheOnceAndMapsWithEqualParametersShareIt) 
     IwBrep* second = nullptr;
     ASSERT_EQ(other.GetIwBrep(2, second), 0);
     EXPECT_NE(second, first);
-    EXPECT_EQ(FaceCache(face), record);
+    EXPECT_EQ(FaceCache(face), record.GetPointer());
     EXPECT_EQ(record->GetIwBrep(), cached);
     // Only the requested slot is built.
     for (std::uint32_t i : {0u, 1u, 3u, 4u, 5u}) {
@@ -241,7 +248,8 @@ TEST_F(FaceMapTest, TheToleranceRaiseFollowsScaleFactorsAndModelScale) {
         RkFace& face = *m.fixture.faces[0];
         IwBrep* cached = VertexBrep(kit, {{0, 0, 0}});
         const RkConversionParameters seeded = FaceRequest(row.seededTolerance);
-        RkIwBrepPointer* record = SeedFaceCache(face, cached, seeded);
+        // Held, so that a replacement cannot take its address.
+        const RkgCountedPtr<RkIwBrepPointer> record(SeedFaceCache(face, cached, seeded));
 
         RkConversionParameters caller = FaceRequest(row.callerTolerance);
         // Transformation left out: the test is about the cache only.
@@ -249,7 +257,7 @@ TEST_F(FaceMapTest, TheToleranceRaiseFollowsScaleFactorsAndModelScale) {
         map.SetScaleFactors(row.factor1, row.factor2);
         IwBrep* out = nullptr;
         ASSERT_EQ(map.GetIwBrep(0, out), 0) << row.name;
-        EXPECT_EQ(FaceCache(face), record) << row.name << ": the seeded record was reused";
+        EXPECT_EQ(FaceCache(face), record.GetPointer()) << row.name << ": the seeded record was reused";
         EXPECT_EQ(map.GetParameters().tolerance, row.callerTolerance) << row.name;
     }
 }
@@ -277,15 +285,16 @@ TEST_F(FaceMapTest, StaleOrForeignFaceRecordsAreDroppedBeforeTheFaceIsConverted)
         MappedModel m = ModelOver(UnitCube());
         RkFace& face = *m.fixture.faces[1];
         row.seed(face, kit);
-        const RkgAdditionalData* before = face.GetAdditionalData(kRkIwBrepPointerKey).GetPointer();
-        ASSERT_NE(before, nullptr) << row.name;
+        // Held, so that a new record cannot take its address.
+        const RkgCountedPtr<RkgAdditionalData> before = face.GetAdditionalData(kRkIwBrepPointerKey);
+        ASSERT_NE(before.GetPointer(), nullptr) << row.name;
         RkFaceMap map(m.model.GetPointer(), nullptr);
         IwBrep* out = nullptr;
         const std::int32_t status = map.GetIwBrep(1, out);
         // Whatever the conversion gives, the unusable record is gone and a
         // record left on the face is one of this request.
         const RkgAdditionalData* after = face.GetAdditionalData(kRkIwBrepPointerKey).GetPointer();
-        EXPECT_NE(after, before) << row.name;
+        EXPECT_NE(after, before.GetPointer()) << row.name;
         if (status == 0) {
             ASSERT_NE(FaceCache(face), nullptr) << row.name;
             EXPECT_TRUE(FaceCache(face)->IsBuiltWith(FaceRequest(), RkgCountedPtr<RkCurveSurfaceTypesHolder>(
@@ -297,6 +306,96 @@ TEST_F(FaceMapTest, StaleOrForeignFaceRecordsAreDroppedBeforeTheFaceIsConverted)
             EXPECT_EQ(after, nullptr) << row.name;
             EXPECT_EQ(out, nullptr) << row.name;
             EXPECT_EQ(map.GetSlot(1), nullptr) << row.name;
+        }
+    }
+}
+
+TEST_F(FaceMapTest, FirstRequestsConvertAFaceOnceForEveryMapOfEqualParameters) {
+    MappedModel m = ModelOver(UnitCube(true));
+    RkFace& face = *m.fixture.faces[0];
+    RkFaceMap first(m.model.GetPointer(), nullptr);
+    IwBrep* a = nullptr;
+    ASSERT_EQ(first.GetIwBrep(0, a), 0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetFaces().GetSize(), 1u);
+    EXPECT_EQ(a->GetVertices().GetSize(), 4u);
+    // Held, so that a replacement cannot take its address.
+    const RkgCountedPtr<RkIwBrepPointer> record(FaceCache(face));
+    ASSERT_NE(record.GetPointer(), nullptr);
+    ASSERT_NE(record->GetIwBrep(), nullptr);
+    EXPECT_NE(record->GetIwBrep(), a);
+    EXPECT_NEAR(record->GetParameters().tolerance, 0.001, 1e-15);
+    // Face 0 of the cube is x = 0: every vertex of its B-rep stays there.
+    for (const IwVector3d& p : VerticesOf(*a)) {
+        EXPECT_NEAR(p.x, 0.0, 1e-9);
+    }
+
+    RkFaceMap second(m.model.GetPointer(), nullptr);
+    IwBrep* b = nullptr;
+    ASSERT_EQ(second.GetIwBrep(0, b), 0);
+    EXPECT_EQ(FaceCache(face), record.GetPointer()) << "equal parameters reuse the face's conversion";
+    EXPECT_TRUE(SamePoints(VerticesOf(*a), VerticesOf(*b)));
+
+    RkConversionParameters other = FaceRequest(0.01);
+    RkFaceMap third(m.model.GetPointer(), &other);
+    IwBrep* c = nullptr;
+    ASSERT_EQ(third.GetIwBrep(0, c), 0);
+    ASSERT_NE(FaceCache(face), nullptr);
+    EXPECT_NE(FaceCache(face), record.GetPointer()) << "other parameters rebuild it";
+    EXPECT_NEAR(FaceCache(face)->GetParameters().tolerance, 0.01, 1e-15);
+
+    // A model of scale 2 gets its face B-reps scaled with it.
+    const RkgCountedPtr<RkTransformation3d> twice = ScaledTransformation(2.0);
+    MappedModel scaled = ModelOver(UnitCube(true), twice.GetPointer());
+    RkFaceMap scaledMap(scaled.model.GetPointer(), nullptr);
+    ASSERT_NE(scaledMap.GetTransformation(), nullptr);
+    IwBrep* d = nullptr;
+    ASSERT_EQ(scaledMap.GetIwBrep(1, d), 0);
+    // Face 1 is x = 1 of the cube: x = 2 once scaled, y and z within [0, 2].
+    for (const IwVector3d& p : VerticesOf(*d)) {
+        EXPECT_NEAR(p.x, 2.0, 1e-9);
+        EXPECT_GE(p.y, -1e-9);
+        EXPECT_LE(p.y, 2.0 + 1e-9);
+    }
+}
+
+TEST_F(FaceMapTest, EveryFaceConvertsToABrepOnItsOwnSurface) {
+    // Where the vertices of face i's B-rep must lie.
+    using OnFace = bool (*)(std::uint32_t, const IwVector3d&);
+    struct Row {
+        const char* name;
+        palvex::test::SolidFixture (*make)();
+        std::uint32_t faces;
+        OnFace on;
+    };
+    const Row rows[] = {
+        {"cube", [] { return UnitCube(true); }, 6,
+         [](std::uint32_t f, const IwVector3d& p) {
+             const double c[3] = {p.x, p.y, p.z};
+             return std::fabs(c[f / 2] - static_cast<double>(f % 2)) < 1e-6;
+         }},
+        {"cylinder", palvex::test::ClosedCylinder, 3,
+         [](std::uint32_t f, const IwVector3d& p) {
+             if (f == 0) return std::fabs(p.x * p.x + p.y * p.y - 1.0) < 1e-6;
+             return std::fabs(p.z - (f == 1 ? 2.0 : 0.0)) < 1e-6;
+         }},
+    };
+    for (const Row& row : rows) {
+        MappedModel m = ModelOver(row.make());
+        RkFaceMap map(m.model.GetPointer(), nullptr);
+        ASSERT_EQ(map.GetFaceCount(), row.faces) << row.name;
+        for (std::uint32_t f = 0; f < row.faces; ++f) {
+            IwBrep* brep = nullptr;
+            ASSERT_EQ(map.GetIwBrep(static_cast<std::int32_t>(f), brep), 0) << row.name << " face " << f;
+            ASSERT_NE(brep, nullptr) << row.name << " face " << f;
+            EXPECT_GE(brep->GetFaces().GetSize(), 1u) << row.name << " face " << f;
+            const std::vector<IwVector3d> points = VerticesOf(*brep);
+            EXPECT_FALSE(points.empty()) << row.name << " face " << f;
+            for (const IwVector3d& p : points) {
+                EXPECT_TRUE(row.on(f, p)) << row.name << " face " << f << " vertex " << p.x << " " << p.y << " "
+                                          << p.z;
+            }
+            ASSERT_NE(FaceCache(*m.fixture.faces[f]), nullptr) << row.name << " face " << f;
         }
     }
 }

@@ -431,3 +431,31 @@ TEST_F(PolyMapTest, WholeFaceBrepsOfAStoredFaceAreOfThatFace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PolyMapTest, WholeFacesThatGiveNoItemGiveNoBreps) {
+    RkgCountedPtr<RkPolyBrepData> data = EveryKindPolyBrep();
+    // A second triangle, of three points on one line: entity 2 from now on.
+    data->Triangles.Append(palvex::test::PairTriangle(0, 1, 4));
+    data->ComputeUsedEntitiesFlag();
+    const RkgCountedPtr<RkStoredSCalcTessData> stored = TwoRecordTessellation();
+    struct Row {
+        const char* name;
+        RkPolyFaceMap map;
+    };
+    Row rows[] = {
+        {"no source", RkPolyFaceMap()},
+        {"collinear triangle", RkPolyFaceMap(data.GetPointer(), 2)},
+        {"entity past the data", RkPolyFaceMap(data.GetPointer(), 7)},
+        {"face past the tessellation", RkPolyFaceMap(stored.GetPointer(), &stored->faces.data[0], 2)},
+    };
+    for (Row& row : rows) {
+        const RkgArray<IwBrep*>* out = reinterpret_cast<const RkgArray<IwBrep*>*>(0x1);
+        EXPECT_EQ(row.map.GetIwBreps(0.001, nullptr, out), -1) << row.name;
+        EXPECT_EQ(out, nullptr) << row.name;
+        EXPECT_EQ(row.map.IwBreps().size, 0u) << row.name;
+    }
+}
+
+}  // namespace

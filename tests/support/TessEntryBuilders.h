@@ -58,8 +58,8 @@ inline void FillEntityShapes(RkStoredSCalcTessData& t) {
     t.faces.Append(face);
 }
 
-// What a model made from a mesh piece looks like.
-struct MeshPieceShape {
+// What a model made from a mesh patch looks like.
+struct MeshPatchShape {
     std::uint32_t connexes = 0, shells = 0, faces = 0, edges = 0, vertices = 0;
     // Edges used by two coedges, and of those the ones run both ways.
     std::uint32_t sharedEdges = 0, opposedSharedEdges = 0;
@@ -76,8 +76,8 @@ inline Point3 CoEdgeStart(const RkCoEdge& coedge) {
     return v.Point(p);
 }
 
-inline MeshPieceShape ShapeOfMeshPiece(const RkBrepModel& model) {
-    MeshPieceShape shape;
+inline MeshPatchShape ShapeOfMeshPatch(const RkBrepModel& model) {
+    MeshPatchShape shape;
     const RkBrepData* data = model.GetBrepData();
     if (data == nullptr) {
         return shape;

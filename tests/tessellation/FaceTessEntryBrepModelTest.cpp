@@ -14,8 +14,8 @@
 namespace {
 
 using palvex::test::FillEntityShapes;
-using palvex::test::MeshPieceShape;
-using palvex::test::ShapeOfMeshPiece;
+using palvex::test::MeshPatchShape;
+using palvex::test::ShapeOfMeshPatch;
 
 TEST(FaceTessEntryBrepModel, EachEntryBecomesOneOpenShellOfSharedEdges) {
     RkgCountedPtr<RkStoredSCalcTessData> stored(new RkStoredSCalcTessData());
@@ -39,7 +39,7 @@ TEST(FaceTessEntryBrepModel, EachEntryBecomesOneOpenShellOfSharedEdges) {
         ASSERT_NE(out, nullptr) << row.name;
         EXPECT_EQ(out->GetReferenceCount(), 0u) << row.name;
         const RkgCountedPtr<RkBrepModel> held(out);
-        const MeshPieceShape shape = ShapeOfMeshPiece(*held);
+        const MeshPatchShape shape = ShapeOfMeshPatch(*held);
         EXPECT_EQ(shape.connexes, 1u) << row.name;
         EXPECT_EQ(shape.shells, 1u) << row.name;
         EXPECT_FALSE(shape.shellClosed) << row.name;
@@ -47,7 +47,7 @@ TEST(FaceTessEntryBrepModel, EachEntryBecomesOneOpenShellOfSharedEdges) {
         EXPECT_EQ(shape.edges, row.edges) << row.name;
         EXPECT_EQ(shape.vertices, row.vertices) << row.name;
         EXPECT_EQ(shape.sharedEdges, row.shared) << row.name;
-        // A consistently wound piece runs every shared edge both ways.
+        // A consistently wound patch runs every shared edge both ways.
         EXPECT_EQ(shape.opposedSharedEdges, row.shared) << row.name;
         EXPECT_NEAR(shape.area, row.area, 1e-9) << row.name;
         EXPECT_EQ(shape.upFaces, row.up) << row.name;
@@ -88,7 +88,7 @@ TEST(FaceTessEntryBrepModel, EntriesThatMakeNoFaceOrPassTheArraysAreRefused) {
     RkBrepModel* out = nullptr;
     ASSERT_EQ(MakeBrepModelFromFaceTessEntry(stored->faces.data[0], *stored, 1, out), 0);
     const RkgCountedPtr<RkBrepModel> held(out);
-    EXPECT_EQ(ShapeOfMeshPiece(*held).faces, 2u);
+    EXPECT_EQ(ShapeOfMeshPatch(*held).faces, 2u);
 }
 
 }  // namespace

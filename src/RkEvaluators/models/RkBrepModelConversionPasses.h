@@ -46,7 +46,7 @@ PALVEX_API const ModelConversionPasses& LibraryModelConversionPasses() noexcept;
 // null restores the library's. Exported for the tests that make one fail.
 PALVEX_API void InstallModelConversionPasses(const ModelConversionPasses* passes) noexcept;
 
-// Steps 1 and 2 of the worker: a targetScale without unitScale is reset in
+// The worker's first values: a targetScale without unitScale is reset in
 // the record; a positive tolerance and the minimum 1e-5 are divided by the
 // source's scale (times unitScale when targetScale and unitScale are set).
 // 0, or 20 for a divisor that is 0 or not finite (the record unchanged
