@@ -307,7 +307,15 @@ std::uint32_t RkBrepModel::SetScale(double scale) {
 
 std::uint32_t RkBrepModel::CheckValidity(std::uint8_t markModified) {
     constexpr std::uint8_t kRepair = 0x04;
-    return brepData ? brepData->CheckValidity(markModified != 0 ? kRepair : 0, nullptr) : 200;
+    if (!brepData) {
+        return 200;
+    }
+    // A repair may reorient or rebuild what the cached toolkit B-rep was
+    // made from.
+    if (markModified != 0) {
+        DropIwBrep();
+    }
+    return brepData->CheckValidity(markModified != 0 ? kRepair : 0, nullptr);
 }
 
 std::uint32_t RkBrepModel::GetFaceSurfaces(RkgArray<RkgSurface*>& surfaces) {

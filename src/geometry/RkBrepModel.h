@@ -148,7 +148,7 @@ public:
     // The data's scale setter and its status; 200 without data.
     virtual std::uint32_t SetScale(double scale);
     // The data's check without report, repairing (flag 4) when markModified
-    // is set; 200 without data.
+    // is set, which drops the cached toolkit B-rep; 200 without data.
     virtual std::uint32_t CheckValidity(std::uint8_t markModified);
     // Stores the data and makes this model its owner; the face list is
     // emptied and, for new data, rebuilt. 0.

@@ -513,6 +513,8 @@ TEST_F(BrepModelKitCacheTest, WrappersDropTheCacheWhenTheDataChanged) {
              return m.UpdateTolerances(1, 1);
          },
          7, true},
+        {"CheckValidity, reading", [](RkBrepModel& m) { return m.CheckValidity(0); }, 0, false},
+        {"CheckValidity, repairing", [](RkBrepModel& m) { return m.CheckValidity(1); }, 0, true},
         {"UpdateTolerances, both flags clear, a tolerance off",
          [](RkBrepModel& m) {
              m.GetBrepData()->GetFace(0)->SetTolerance(m.GetBrepData()->GetTolerance() * 1000.0);
