@@ -22,8 +22,6 @@
 #include "iw/topology/IwBrep.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
-#include "tessellation/RkGraphicParameters.h"
-#include "tessellation/containers/RkArrayOfTessData.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkTopoContext.h"
 
@@ -35,18 +33,6 @@ struct KitBrepDeleter {
 using KitBrepHolder = std::unique_ptr<IwBrep, KitBrepDeleter>;
 
 constexpr std::uint32_t kKitSuccess = 1000;
-
-// The stripe tessellation of every face at the context's granularity; only
-// run for what it leaves on the faces, its result is dropped.
-void TessellateFaces(RkBrepData& data) {
-    RkGraphicParameters parameters;
-    parameters.Options = RkGraphicParameters::kFirstPass;
-    if (const RkTopoContext* context = data.TopoContext().GetPointer()) {
-        if (context->GetGranularity() > 0.0) parameters.ChordHeight = context->GetGranularity();
-    }
-    RkgCountedPtr<RkArrayOfTessData> result(new RkArrayOfTessData);
-    (void)data.GetTessellation(parameters, result);
-}
 
 // The first face surface that derives from the B-spline class without being
 // a plain B-spline or a plane gets a plain B-spline copy, which the
@@ -136,7 +122,7 @@ std::int32_t EnsureIwBrep(RkBrepModel& model, std::uint8_t force, RkBrepData* se
     // A cache left from data replaced through the holder matches nothing.
     model.DropIwBrep();
     RkBrepData& data = palvex::detail::NonNull(model.GetBrepData());
-    if (!data.IsBehaviourBit0Set()) TessellateFaces(data);
+    if (!data.IsBehaviourBit0Set()) (void)data.TessellateFaces();
     IwBrep* made = nullptr;
     const std::int32_t status = ConvertBrepDataToIwBrep(&data, data.IsBehaviourBit2Set(), &made, force != 0, second);
     if (status == 0) model.SetCachedIwBrep(made);
