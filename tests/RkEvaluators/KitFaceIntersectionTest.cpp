@@ -14,6 +14,7 @@
 #include "RkEvaluators/RkEvaluatorsFixtures.h"
 #include "RkEvaluators/services/RkKitFaceIntersection.h"
 #include "iw/geometry/IwBSplineCurve.h"
+#include "iw/geometry/IwBSplineSurface.h"
 #include "iw/geometry/IwCurve.h"
 #include "iw/rk/IwRkOwners.h"
 #include "iw/topology/IwCurveClass.h"
@@ -24,6 +25,8 @@ namespace rkeval {
 namespace {
 
 using kitfaceface::Horizontal;
+using kitfaceface::HorizontalOnAdapter;
+using kitfaceface::Trough;
 using kitfaceface::OneFace;
 using kitfaceface::Square;
 using kitfaceface::Upright;
@@ -99,6 +102,77 @@ TEST_F(KitFaceIntersectionTest, CrossingSquaresGiveTheSegmentInsideBoth) {
     const Ends w = EndsOf(curves[0]);
     ExpectPoint(w.a, Point3(1, 1, 0), "wide start");
     ExpectPoint(w.b, Point3(1, 2, 0), "wide end");
+}
+
+// A curved B-spline face: the trough z = (x - 1)² cut by the plane z = 0.25
+// along x = 0.5 and x = 1.5, each running across the trough from y = 0 to 2.
+TEST_F(KitFaceIntersectionTest, TroughCutByAPlaneGivesTwoPiecesAcrossIt) {
+    const OneFace trough = Trough();
+    const OneFace plane = Horizontal(Square(-1, -1, 3, 3), 0.25);
+    ASSERT_NE(trough.face(), nullptr);
+    for (const bool troughFirst : {true, false}) {
+        std::int32_t status = 0;
+        ASSERT_EQ(troughFirst ? Intersect(trough, plane, 0, status) : Intersect(plane, trough, 0, status), 0);
+        EXPECT_EQ(status, 1);
+        ASSERT_EQ(curves.size, 2u);
+        std::vector<Ends> pieces = {EndsOf(curves[0]), EndsOf(curves[1])};
+        std::sort(pieces.begin(), pieces.end(), [](const Ends& a, const Ends& b) { return a.a.x < b.a.x; });
+        for (std::size_t i = 0; i < 2; ++i) {
+            const double x = i == 0 ? 0.5 : 1.5;
+            const std::string what = std::string(troughFirst ? "trough first" : "plane first") + " x = " +
+                                     std::to_string(x);
+            ExpectPoint(pieces[i].a, Point3(x, 0, 0.25), what);
+            ExpectPoint(pieces[i].b, Point3(x, 2, 0.25), what);
+        }
+        // Every piece lies on the trough.
+        for (std::uint32_t i = 0; i < curves.size; ++i) {
+            const Interval range = curves[i]->GetInterval();
+            for (int k = 0; k <= 8; ++k) {
+                Point3 p{};
+                ASSERT_EQ(curves[i]->EvaluatePoint(range.min + (range.max - range.min) * k / 8, nullptr, 0, p), 0);
+                EXPECT_NEAR(p.z, 0.25, 1e-6);
+                EXPECT_NEAR((p.x - 1) * (p.x - 1), 0.25, 1e-5);
+            }
+        }
+    }
+}
+
+// The side test needs B-spline surfaces: a boundary piece with a face over
+// an adapter surface on either side of the test fails the call unless
+// boundary pieces are accepted; a piece inside both needs no side test. The
+// adapter face is B: A's surface runs the intersection, and the adapter's
+// own plane cut hands back no UV curves, which no classification accepts.
+TEST_F(KitFaceIntersectionTest, SideTestOnAnAdapterSurfaceFailsTheCall) {
+    const OneFace onAdapter = HorizontalOnAdapter(Square(0, 0, 2, 2));
+    // An L whose inner edge x = 1 (y from 2 to 1) lies inside its domain.
+    const OneFace halfOnAdapter = HorizontalOnAdapter({{0, 0}, {2, 0}, {2, 2}, {1, 2}, {1, 1}, {0, 1}});
+    ASSERT_NE(onAdapter.face(), nullptr);
+    ASSERT_NE(halfOnAdapter.face(), nullptr);
+    ASSERT_FALSE(onAdapter.face()->GetSurface()->IsKindOf(IwBSplineSurface::kTypeId));
+    const OneFace standing = Upright(Square(0.5, 0, 1.5, 1));
+    const OneFace crossing = Upright(Square(0.5, -1, 1.5, 1));
+    const OneFace crossingL = Upright(Square(1.2, -1, 1.8, 1));
+    struct Case {
+        const char* what;
+        const OneFace* upright;
+        const OneFace* adapter;
+        std::uint8_t acceptBoundary;
+        std::int32_t result;
+        std::uint32_t count;
+    };
+    const Case cases[] = {
+        {"on the upright edge, side test", &standing, &onAdapter, 0, -1, 0},
+        {"on the upright edge, accepted", &standing, &onAdapter, 1, 0, 1},
+        {"on the adapter face's edge, side test", &crossingL, &halfOnAdapter, 0, -1, 0},
+        {"on the adapter face's edge, accepted", &crossingL, &halfOnAdapter, 1, 0, 1},
+        {"inside both", &crossing, &onAdapter, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        curves.Append(Segment(Point3(0, 0, 0), Point3(1, 0, 0)));
+        std::int32_t status = 0;
+        EXPECT_EQ(Intersect(*c.upright, *c.adapter, c.acceptBoundary, status), c.result) << c.what;
+        EXPECT_EQ(curves.size, c.count) << c.what;
+    }
 }
 
 TEST_F(KitFaceIntersectionTest, FacesThatDoNotMeetGiveNothingAndLeaveTheStatus) {
