@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RkEvaluators/RkEvaluatorsFixtures.h"
@@ -16,6 +17,8 @@
 #include "iw/geometry/IwBSplineCurve.h"
 #include "iw/geometry/IwBSplineSurface.h"
 #include "iw/geometry/IwCurve.h"
+#include "iw/geometry/IwPlane.h"
+#include "iw/geometry/IwSurface.h"
 #include "iw/rk/IwRkOwners.h"
 #include "iw/topology/IwCurveClass.h"
 #include "rkgeom/curves/RkgGeometry.h"
@@ -54,6 +57,63 @@ void ExpectPoint(const Point3& got, const Point3& want, const std::string& what)
     EXPECT_NEAR(got.y, want.y, 1e-6) << what;
     EXPECT_NEAR(got.z, want.z, 1e-6) << what;
 }
+
+// The bilinear patch over [0, 2]² in z = 0, whose intersections come back
+// with the curve types it is given: each meeting found is handed out once
+// per listed type.
+IwBSplineSurfaceDefinition FlatPatch() {
+    IwBSplineSurfaceDefinition d;
+    d.degreeU = d.degreeV = 1;
+    d.knotsU = {0.0, 2.0};
+    d.knotsV = {0.0, 2.0};
+    d.multiplicitiesU = {2, 2};
+    d.multiplicitiesV = {2, 2};
+    d.poles = {{0, 0, 0}, {0, 2, 0}, {2, 0, 0}, {2, 2, 0}};
+    return d;
+}
+
+class TypedMeetingSurface : public IwBSplineSurface {
+public:
+    explicit TypedMeetingSurface(std::vector<IwTsectCurveType> types)
+        : IwBSplineSurface(FlatPatch()), types(std::move(types)) {}
+    std::uint32_t IntersectSurface(IwContext* context, const IwExtent2d& domain, const IwSurface& other,
+                                   const IwExtent2d& otherDomain, std::uint32_t option, double tolerance,
+                                   double angleTolerance, IwTA<IwCurve*>& curves, IwTA<IwCurve*>& onThis,
+                                   IwTA<IwCurve*>& onOther, IwTA<IwTsectCurveType>& curveTypes,
+                                   IwTA<double>& curveTolerances) const override {
+        IwTA<IwCurve*> c, a, b;
+        IwTA<IwTsectCurveType> t;
+        IwTA<double> tol;
+        const std::uint32_t status = IwSurface::IntersectSurface(context, domain, other, otherDomain, option,
+                                                                 tolerance, angleTolerance, c, a, b, t, tol);
+        curves.RemoveAll();
+        onThis.RemoveAll();
+        onOther.RemoveAll();
+        curveTypes.RemoveAll();
+        curveTolerances.RemoveAll();
+        for (std::uint32_t i = 0; i < c.GetSize(); ++i) {
+            for (std::size_t k = 0; k < types.size(); ++k) {
+                IwCurve *cc = c[i], *ca = a[i], *cb = b[i];
+                if (k != 0) {
+                    EXPECT_EQ(c[i]->Copy(context, cc), 1000u);
+                    EXPECT_EQ(a[i]->Copy(context, ca), 1000u);
+                    EXPECT_EQ(b[i]->Copy(context, cb), 1000u);
+                }
+                curves.Add(cc);
+                onThis.Add(ca);
+                onOther.Add(cb);
+                curveTypes.Add(types[k]);
+                curveTolerances.Add(tol[i]);
+            }
+            if (types.empty())
+                for (IwCurve* made : {c[i], a[i], b[i]}) made->Destroy(1);
+        }
+        return status;
+    }
+
+private:
+    std::vector<IwTsectCurveType> types;
+};
 
 struct KitFaceIntersectionTest : KitSession {
     RkgArray<RkgCountedPtr<RkgCurve>> curves;
@@ -172,6 +232,39 @@ TEST_F(KitFaceIntersectionTest, SideTestOnAnAdapterSurfaceFailsTheCall) {
         std::int32_t status = 0;
         EXPECT_EQ(Intersect(*c.upright, *c.adapter, c.acceptBoundary, status), c.result) << c.what;
         EXPECT_EQ(curves.size, c.count) << c.what;
+    }
+}
+
+// Only transversal meetings start the classification; once one is there,
+// meetings of every type are classified.
+TEST_F(KitFaceIntersectionTest, MeetingsAreClassifiedOnlyWhenOneIsTransversal) {
+    struct Case {
+        const char* what;
+        std::vector<IwTsectCurveType> types;
+        std::uint32_t pieces;
+    };
+    const Case cases[] = {
+        {"transversal", {IW_TCT_TRANSVERSAL}, 1},
+        {"tangent only", {IW_TCT_TANGENT}, 0},
+        {"unknown and tangent", {IW_TCT_UNKNOWN, IW_TCT_TANGENT}, 0},
+        {"tangent beside transversal", {IW_TCT_TANGENT, IW_TCT_TRANSVERSAL}, 2},
+        {"no meeting", {}, 0},
+    };
+    const OneFace crossing = Upright(Square(0.5, -1, 1.5, 1));
+    for (const Case& c : cases) {
+        IwSurface* surface = new (kitfaceface::Kit()) TypedMeetingSurface(c.types);
+        const OneFace typed(
+            iwtopo::BuildFace(kitfaceface::Kit(), surface, {{0, 2}, {0, 2}}, {Square(0, 0, 2, 2)}, kTolerance));
+        ASSERT_NE(typed.face(), nullptr) << c.what;
+        std::int32_t status = 77;
+        ASSERT_EQ(Intersect(typed, crossing, 0, status), 0) << c.what;
+        ASSERT_EQ(curves.size, c.pieces) << c.what;
+        EXPECT_EQ(status, c.pieces != 0 ? 1 : 77) << c.what;
+        for (std::uint32_t i = 0; i < curves.size; ++i) {
+            const Ends e = EndsOf(curves[i]);
+            ExpectPoint(e.a, Point3(1, 0.5, 0), c.what);
+            ExpectPoint(e.b, Point3(1, 1.5, 0), c.what);
+        }
     }
 }
 
