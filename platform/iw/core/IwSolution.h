@@ -12,10 +12,11 @@ class IwObject;
 enum IwSolutionKind : std::uint32_t { IW_SK_POINT = 1, IW_SK_RANGE = 2 };
 
 // One answer: a point (kind 1) or a range of equal distance (kind 2), with
-// up to three parameters (a curve t; u and v; or t, u, v for a curve on a
-// surface) and, for a range, the end parameters.
+// its parameters (a curve t; u and v; t, u, v for a curve on a surface; for
+// a topology solution those of each object in turn, up to two faces' u, v)
+// and, for a range, the end parameters.
 struct PALVEX_API IwSolution {
-    static constexpr std::uint32_t kMaxParameters = 3;
+    static constexpr std::uint32_t kMaxParameters = 6;
     std::uint32_t kind;
     std::uint32_t parameterCount;
     double distance;

@@ -37,16 +37,8 @@
 #include <TopoDS_Wire.hxx>
 
 #include "iw/occt/detail/IwOcctBridges.hxx"
+#include "iw/occt/detail/IwTopoExportShapes.hxx"
 #include "iw/topology/IwFaceClassifier.h"
-
-struct IwTopoExport::Shapes {
-    TopoDS_Shape result;
-    TopTools_IndexedMapOfShape faceMap, edgeMap, vertexMap;
-    std::vector<IwFace*> faces{nullptr};
-    std::vector<IwEdge*> edges{nullptr};
-    std::vector<IwVertex*> vertices{nullptr};
-    std::uint32_t solids = 0;
-};
 
 namespace {
 

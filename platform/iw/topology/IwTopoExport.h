@@ -63,6 +63,9 @@ public:
                                         std::uint32_t& faceCount, double& totalArea) const;
 
     struct Shapes;
+    // The shapes and maps, for the algorithms of platform/iw/occt that work
+    // on the export (their definition is private to it).
+    const Shapes& GetShapes() const noexcept { return *shapes; }
 
 private:
     std::unique_ptr<Shapes> shapes;

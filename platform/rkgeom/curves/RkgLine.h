@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/curves/RkgGeometry.h"
@@ -35,6 +36,9 @@ public:
     std::int32_t ProjectPoint(const Point3& point, double& t) const;
     // The point at t.
     std::int32_t LocatePoint(double t, Point3& out) const;
+    // The parameters [low, high] that the projections of the box's corners
+    // on the unbounded line cover. Non-zero for an empty or non-finite box.
+    static std::int32_t ProjectPoint(const Box3& box, const RkgLine& line, double& low, double& high);
 
     // Also takes a one-point interval [a, a]: the zero-length edges of
     // singular loops and coincident vertices are lines on such an interval.
