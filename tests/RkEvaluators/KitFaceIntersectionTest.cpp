@@ -292,10 +292,33 @@ TEST_F(KitFaceIntersectionTest, FacesThatDoNotMeetGiveNothingAndLeaveTheStatus) 
         EXPECT_EQ(curves.size, 0u) << c.what;
         EXPECT_EQ(status, 77) << c.what;
     }
-    // No face is a toolkit failure.
-    std::int32_t status = 77;
-    EXPECT_EQ(IntersectIwFaces(a.face(), nullptr, 1, 0, 0, 0, kTolerance, 1.0, curves, nullptr, &status), -1);
-    EXPECT_EQ(status, 77);
+}
+
+// Inputs the toolkit cannot work with fail the call, the result emptied and
+// the status left alone.
+TEST_F(KitFaceIntersectionTest, UnusableInputsFailTheCall) {
+    const OneFace a = Horizontal(Square(0, 0, 2, 2));
+    const OneFace b = Upright(Square(0.5, -1, 1.5, 1));
+    struct Case {
+        const char* what;
+        IwFace* first;
+        IwFace* second;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"no face A", nullptr, b.face(), kTolerance},
+        {"no face B", a.face(), nullptr, kTolerance},
+        {"negative tolerance", a.face(), b.face(), -1e-6},
+        {"tolerance not a number", a.face(), b.face(), std::nan("")},
+    };
+    for (const Case& c : cases) {
+        curves.Append(Segment(Point3(0, 0, 0), Point3(1, 0, 0)));
+        std::int32_t status = 77;
+        EXPECT_EQ(IntersectIwFaces(c.first, c.second, 1, 0, 0, 0, c.tolerance, 1.0, curves, nullptr, &status), -1)
+            << c.what;
+        EXPECT_EQ(curves.size, 0u) << c.what;
+        EXPECT_EQ(status, 77) << c.what;
+    }
 }
 
 // A piece along a boundary edge of one face and inside the other. The
