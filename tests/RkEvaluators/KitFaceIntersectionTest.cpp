@@ -536,7 +536,9 @@ TEST_F(KitFaceIntersectionTest, PiecesThatCannotBeConvertedLeaveNoSlot) {
         curves.Append(Segment(Point3(9, 9, 9), Point3(9, 9, 8)));
         curves.Append(Segment(Point3(9, 9, 9), Point3(9, 9, 7)));
         curves.Append(Segment(Point3(9, 9, 9), Point3(9, 9, 6)));
+        const std::uint32_t capacity = curves.capacity;
         ConvertKitPiecesToCurves(pieces, curves);
+        EXPECT_GE(curves.capacity, capacity) << c.what;
         ASSERT_EQ(curves.size, c.startZ.size()) << c.what;
         for (std::uint32_t i = 0; i < curves.size; ++i) {
             ASSERT_NE(curves[i].GetPointer(), nullptr) << c.what;
