@@ -294,6 +294,43 @@ TEST_F(KitFaceIntersectionTest, FacesThatDoNotMeetGiveNothingAndLeaveTheStatus) 
     }
 }
 
+// A curve whose classification against either face fails is skipped: the
+// cube's faces built without UV trim curves cannot classify anything.
+TEST_F(KitFaceIntersectionTest, CurvesThatCannotBeClassifiedAreSkipped) {
+    OneFace cube(iwtopo::BuildCube(kitfaceface::Kit(), 1.0, false));
+    ASSERT_NE(cube.brep, nullptr);
+    // The top face z = 1.
+    IwFace* top = nullptr;
+    for (std::uint32_t i = 0; i < cube.brep->GetFaces().GetSize(); ++i) {
+        IwFace* f = cube.brep->GetFaces()[i];
+        IwVector3d p{};
+        ASSERT_EQ(f->GetSurface()->EvaluatePoint({0.5, 0.5}, p), 1000u);
+        if (std::fabs(p.z - 1.0) < 1e-12) top = f;
+    }
+    ASSERT_NE(top, nullptr);
+    const OneFace crossing = Upright(Square(0.25, 0.5, 0.75, 1.5), 0.5);
+    for (const bool cubeFirst : {true, false}) {
+        curves.Append(Segment(Point3(0, 0, 0), Point3(1, 0, 0)));
+        std::int32_t status = 77;
+        IwFace* a = cubeFirst ? top : crossing.face();
+        IwFace* b = cubeFirst ? crossing.face() : top;
+        EXPECT_EQ(IntersectIwFaces(a, b, 1, 0, 0, 0, kTolerance, 1.0, curves, nullptr, &status), 0) << cubeFirst;
+        EXPECT_EQ(curves.size, 0u) << cubeFirst;
+        EXPECT_EQ(status, 77) << cubeFirst;
+    }
+    // With trim curves the same cut is found.
+    OneFace trimmed(iwtopo::BuildCube(kitfaceface::Kit(), 1.0, true));
+    std::int32_t found = 0;
+    for (std::uint32_t i = 0; i < trimmed.brep->GetFaces().GetSize(); ++i) {
+        std::int32_t status = 0;
+        ASSERT_EQ(IntersectIwFaces(trimmed.brep->GetFaces()[i], crossing.face(), 1, 0, 0, 0, kTolerance, 1.0, curves,
+                                   nullptr, &status),
+                  0);
+        found += static_cast<std::int32_t>(curves.size);
+    }
+    EXPECT_EQ(found, 1);
+}
+
 // Inputs the toolkit cannot work with fail the call, the result emptied and
 // the status left alone.
 TEST_F(KitFaceIntersectionTest, UnusableInputsFailTheCall) {
