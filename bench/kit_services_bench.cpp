@@ -22,7 +22,9 @@
 
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <IntTools_Curve.hxx>
 #include <IntTools_FaceFace.hxx>
@@ -319,7 +321,8 @@ BENCHMARK(BM_BruteForceRays)->Unit(benchmark::kMillisecond);
 // over [0, 2]^2, each pair meeting in two curves across the trough. OpenCASCADE's IntTools_FaceFace runs on
 // faces over the same B-splines. "curves" counts each side's pieces,
 // "max_distance" is the largest distance from samples of our pieces to the
-// nearest OpenCASCADE curve.
+// nearest OpenCASCADE curve, "max_surface_gap" from the same samples to the
+// two surfaces.
 constexpr int kFaceRows = 10;
 
 struct FaceData {
@@ -436,8 +439,8 @@ void BM_IntersectIwFaces(benchmark::State& state) {
                 pieces += curves.size;
             }
     }
-    // The distance check, once, outside the timing.
-    double worst = 0.0;
+    // The distance checks, once, outside the timing.
+    double worst = 0.0, surfaceGap = 0.0;
     for (int i = 0; i < kFaceRows; ++i)
         for (int j = 0; j < kFaceRows; ++j) {
             RkgArray<RkgCountedPtr<RkgCurve>> curves;
@@ -458,6 +461,10 @@ void BM_IntersectIwFaces(benchmark::State& state) {
                         if (projection.NbPoints() > 0) nearest = std::min(nearest, projection.LowerDistance());
                     }
                     worst = std::max(worst, nearest);
+                    for (const TopoDS_Face* face : {&pairs.occtTroughs[i], &pairs.occtSheets[j]}) {
+                        GeomAPI_ProjectPointOnSurf onSurface(gp_Pnt(p.x, p.y, p.z), BRep_Tool::Surface(*face));
+                        if (onSurface.NbPoints() > 0) surfaceGap = std::max(surfaceGap, onSurface.LowerDistance());
+                    }
                 }
             }
         }
@@ -467,6 +474,7 @@ void BM_IntersectIwFaces(benchmark::State& state) {
     state.counters["curves"] = static_cast<double>(pieces);
     state.counters["failures"] = static_cast<double>(failures);
     state.counters["max_distance"] = worst;
+    state.counters["max_surface_gap"] = surfaceGap;
 }
 BENCHMARK(BM_IntersectIwFaces)->Unit(benchmark::kMillisecond);
 
