@@ -12,8 +12,9 @@
 //   beside BRepAlgoAPI_Section on the same faces; "curves" and "edges" count
 //   each side's pieces over the 10 heights, "max_distance" is the largest
 //   distance from samples of our curves to OpenCASCADE's section at the
-//   middle height.
-// The face-face intersection rows have their place below.
+//   middle height;
+// - IntersectIwFaces on 10^2 pairs of B-spline faces beside IntTools_FaceFace,
+//   with each side's curve count and the largest distance between them.
 
 #include <benchmark/benchmark.h>
 
@@ -31,21 +32,31 @@
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <IntTools_Curve.hxx>
+#include <IntTools_FaceFace.hxx>
+#include <IntTools_SequenceOfCurves.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopoDS_Face.hxx>
 #include <IntCurvesFace_ShapeIntersector.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Lin.hxx>
 #include <gp_Pln.hxx>
 
 #include "RkEvaluators/bridge/RkIwConversion.h"
+#include "RkEvaluators/services/RkKitFaceIntersection.h"
 #include "RkEvaluators/services/RkKitGrids.h"
 #include "RkEvaluators/services/RkKitQueries.h"
 #include "RkEvaluators/services/RkKitSections.h"
 #include "base/util/RkMapPtrToPtr.h"
+#include "iw/IwTopologyFixtures.h"
+#include "iw/geometry/IwBSplineSurface.h"
 #include "iw/rk/IwRkContext.h"
 #include "iw/rk/IwRkKitContext.h"
 #include "iw/topology/IwBrep.h"
@@ -469,6 +480,184 @@ void BM_OcctSection(benchmark::State& state) {
     state.counters["max_distance"] = largest;
 }
 BENCHMARK(BM_OcctSection)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// IntersectIwFaces: 10 troughs z = (x - 1)^2 + 0.02 i (degree 2 x 1) against
+// 10 sheets at z = 0.2 + 0.02 j arched along y by up to 0.1 (degree 1 x 2)
+// over [0, 2]^2, each pair meeting in two curves across the trough. OpenCASCADE's IntTools_FaceFace runs on
+// faces over the same B-splines. "curves" counts each side's pieces,
+// "max_distance" is the largest distance from samples of our pieces to the
+// nearest OpenCASCADE curve, "max_surface_gap" from the same samples to the
+// two surfaces.
+constexpr int kFaceRows = 10;
+
+struct FaceData {
+    std::uint32_t degreeU, degreeV;
+    int poleCountU, poleCountV;
+    std::vector<IwVector3d> poles;  // u outer
+};
+
+FaceData Trough(int i) {
+    FaceData d{2, 1, 3, 2, {}};
+    for (const double x : {0.0, 1.0, 2.0})
+        for (const double y : {0.0, 2.0}) d.poles.push_back({x, y, (x == 1.0 ? -1.0 : 1.0) + 0.02 * i});
+    return d;
+}
+
+FaceData Sheet(int j) {
+    FaceData d{1, 2, 2, 3, {}};
+    for (const double x : {0.0, 2.0})
+        for (const double y : {0.0, 1.0, 2.0}) d.poles.push_back({x, y, 0.2 + 0.02 * j + (y == 1.0 ? 0.2 : 0.0)});
+    return d;
+}
+
+IwBrep* KitFace(const FaceData& f) {
+    IwBSplineSurfaceDefinition d;
+    d.degreeU = f.degreeU;
+    d.degreeV = f.degreeV;
+    d.knotsU = {0.0, 2.0};
+    d.knotsV = {0.0, 2.0};
+    d.multiplicitiesU = {f.degreeU + 1, f.degreeU + 1};
+    d.multiplicitiesV = {f.degreeV + 1, f.degreeV + 1};
+    for (const IwVector3d& p : f.poles) d.poles.Add(p);
+    IwBSplineSurface* surface = nullptr;
+    if (IwBSplineSurface::CreateFromKnots(IwRkGetKitContext(), d, surface) != 1000) return nullptr;
+    return iwtopo::BuildFace(IwRkGetKitContext(), surface, {{0, 2}, {0, 2}}, {iwtopo::Rectangle(0, 0, 2, 2)}, 1e-6);
+}
+
+TopoDS_Face OcctFace(const FaceData& f) {
+    TColgp_Array2OfPnt poles(1, f.poleCountU, 1, f.poleCountV);
+    for (int a = 0; a < f.poleCountU; ++a)
+        for (int b = 0; b < f.poleCountV; ++b) {
+            const IwVector3d& p = f.poles[static_cast<std::size_t>(a * f.poleCountV + b)];
+            poles.SetValue(a + 1, b + 1, gp_Pnt(p.x, p.y, p.z));
+        }
+    TColStd_Array1OfReal knots(1, 2);
+    knots.SetValue(1, 0.0);
+    knots.SetValue(2, 2.0);
+    TColStd_Array1OfInteger multU(1, 2), multV(1, 2);
+    multU.Init(static_cast<int>(f.degreeU) + 1);
+    multV.Init(static_cast<int>(f.degreeV) + 1);
+    Handle(Geom_BSplineSurface) surface =
+        new Geom_BSplineSurface(poles, knots, knots, multU, multV, static_cast<int>(f.degreeU),
+                                static_cast<int>(f.degreeV));
+    return BRepBuilderAPI_MakeFace(surface, kTolerance).Face();
+}
+
+struct FacePairs {
+    std::vector<IwBrep*> troughs, sheets;
+    std::vector<TopoDS_Face> occtTroughs, occtSheets;
+    FacePairs() {
+        KitContext();
+        for (int i = 0; i < kFaceRows; ++i) {
+            troughs.push_back(KitFace(Trough(i)));
+            sheets.push_back(KitFace(Sheet(i)));
+            occtTroughs.push_back(OcctFace(Trough(i)));
+            occtSheets.push_back(OcctFace(Sheet(i)));
+        }
+    }
+    ~FacePairs() {
+        for (IwBrep* b : troughs)
+            if (b != nullptr) b->Destroy(1);
+        for (IwBrep* b : sheets)
+            if (b != nullptr) b->Destroy(1);
+    }
+    bool Usable() const {
+        for (int i = 0; i < kFaceRows; ++i)
+            if (troughs[i] == nullptr || sheets[i] == nullptr) return false;
+        return true;
+    }
+};
+
+FacePairs& Pairs() {
+    static FacePairs pairs;
+    return pairs;
+}
+
+std::vector<Handle(Geom_Curve)> OcctFaceFace(const TopoDS_Face& a, const TopoDS_Face& b) {
+    IntTools_FaceFace ff;
+    ff.SetParameters(true, true, true, kTolerance);
+    ff.Perform(a, b);
+    std::vector<Handle(Geom_Curve)> curves;
+    if (!ff.IsDone()) return curves;
+    const IntTools_SequenceOfCurves& lines = ff.Lines();
+    for (int k = 1; k <= lines.Length(); ++k)
+        if (!lines(k).Curve().IsNull()) curves.push_back(lines(k).Curve());
+    return curves;
+}
+
+void BM_IntersectIwFaces(benchmark::State& state) {
+    FacePairs& pairs = Pairs();
+    if (!pairs.Usable()) {
+        state.SkipWithError("kit faces could not be built");
+        return;
+    }
+    std::int64_t pieces = 0, failures = 0;
+    for (auto _ : state) {
+        pieces = failures = 0;
+        for (int i = 0; i < kFaceRows; ++i)
+            for (int j = 0; j < kFaceRows; ++j) {
+                RkgArray<RkgCountedPtr<RkgCurve>> curves;
+                std::int32_t status = 0;
+                if (IntersectIwFaces(pairs.troughs[i]->GetFaces()[0], pairs.sheets[j]->GetFaces()[0], 0, 0, 0, 0,
+                                     kTolerance, 1.0, curves, nullptr, &status) != 0)
+                    ++failures;
+                pieces += curves.size;
+            }
+    }
+    // The distance checks, once, outside the timing.
+    double worst = 0.0, surfaceGap = 0.0;
+    for (int i = 0; i < kFaceRows; ++i)
+        for (int j = 0; j < kFaceRows; ++j) {
+            RkgArray<RkgCountedPtr<RkgCurve>> curves;
+            std::int32_t status = 0;
+            (void)IntersectIwFaces(pairs.troughs[i]->GetFaces()[0], pairs.sheets[j]->GetFaces()[0], 0, 0, 0, 0,
+                                   kTolerance, 1.0, curves, nullptr, &status);
+            const std::vector<Handle(Geom_Curve)> theirs = OcctFaceFace(pairs.occtTroughs[i], pairs.occtSheets[j]);
+            for (std::uint32_t c = 0; c < curves.size; ++c) {
+                const Interval range = curves[static_cast<std::int32_t>(c)]->GetInterval();
+                for (int k = 0; k <= 8; ++k) {
+                    Point3 p{};
+                    if (curves[static_cast<std::int32_t>(c)]->EvaluatePoint(
+                            range.min + (range.max - range.min) * k / 8, nullptr, 0, p) != 0)
+                        continue;
+                    double nearest = std::numeric_limits<double>::infinity();
+                    for (const Handle(Geom_Curve)& curve : theirs) {
+                        GeomAPI_ProjectPointOnCurve projection(gp_Pnt(p.x, p.y, p.z), curve);
+                        if (projection.NbPoints() > 0) nearest = std::min(nearest, projection.LowerDistance());
+                    }
+                    worst = std::max(worst, nearest);
+                    for (const TopoDS_Face* face : {&pairs.occtTroughs[i], &pairs.occtSheets[j]}) {
+                        GeomAPI_ProjectPointOnSurf onSurface(gp_Pnt(p.x, p.y, p.z), BRep_Tool::Surface(*face));
+                        if (onSurface.NbPoints() > 0) surfaceGap = std::max(surfaceGap, onSurface.LowerDistance());
+                    }
+                }
+            }
+        }
+    const int calls = kFaceRows * kFaceRows;
+    state.counters["per_call_us"] =
+        benchmark::Counter(calls * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["curves"] = static_cast<double>(pieces);
+    state.counters["failures"] = static_cast<double>(failures);
+    state.counters["max_distance"] = worst;
+    state.counters["max_surface_gap"] = surfaceGap;
+}
+BENCHMARK(BM_IntersectIwFaces)->Unit(benchmark::kMillisecond);
+
+void BM_OcctFaceFace(benchmark::State& state) {
+    FacePairs& pairs = Pairs();
+    std::int64_t curves = 0;
+    for (auto _ : state) {
+        curves = 0;
+        for (int i = 0; i < kFaceRows; ++i)
+            for (int j = 0; j < kFaceRows; ++j)
+                curves += static_cast<std::int64_t>(OcctFaceFace(pairs.occtTroughs[i], pairs.occtSheets[j]).size());
+    }
+    const int calls = kFaceRows * kFaceRows;
+    state.counters["per_call_us"] =
+        benchmark::Counter(calls * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["curves"] = static_cast<double>(curves);
+}
+BENCHMARK(BM_OcctFaceFace)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
