@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "topology/RkVertex.h"
 #include "support/KitCensus.h"
 #include "support/KitBridgeBuilders.h"
+#include "support/ToleranceBuilders.h"
 
 namespace rkeval {
 namespace {
@@ -296,6 +298,36 @@ TEST_F(KitConversionTest, AlternatingRepairStatusesStopAfterEightPasses) {
     Convert(*data, 5);
     // The first check, then one per pass.
     EXPECT_EQ(data->checks, 9U);
+}
+
+TEST_F(KitConversionTest, StatusSixPassFitsTheTolerancesBeforeTheKitSeesThem) {
+    // A corner ten context tolerances off its curve ends. The scripted checks
+    // lead the loop from 5 through 6 to 0; the pass on 6 must have widened
+    // the corner, in the library and in the kit.
+    SolidFixture cube = UnitCube(true);
+    MarkFirstLoopsOuter(*cube.data);
+    const auto corners = GiveCornerVertices(cube);
+    const double tolerance = cube.context->GetTolerance();
+    Point3 p;
+    corners[0]->Point(p);
+    corners[0]->SetPoint(Point3(p.x + 10 * tolerance, p.y, p.z));
+    RkgCountedPtr<ScriptedBrepData> data(new ScriptedBrepData);
+    data->statuses = {5, 6, 0};
+    data->AddConnex(cube.data->Connexes()[0]);
+    ASSERT_EQ(data->SetTopoContext(cube.context), 0);
+    const KitBrep brep = Convert(*data, 0);
+    ASSERT_NE(brep, nullptr);
+    EXPECT_EQ(data->checks, 3U);
+    EXPECT_GE(corners[0]->Tolerance(), 10 * tolerance);
+    corners[0]->Point(p);
+    const IwVertex* kitCorner = nullptr;
+    for (std::uint32_t i = 0; i < brep->GetVertices().GetSize(); ++i) {
+        const IwVector3d& q = brep->GetVertices()[i]->GetPoint();
+        if (std::fabs(q.x - p.x) < 1e-12 && std::fabs(q.y - p.y) < 1e-12 && std::fabs(q.z - p.z) < 1e-12)
+            kitCorner = brep->GetVertices()[i];
+    }
+    ASSERT_NE(kitCorner, nullptr);
+    EXPECT_EQ(kitCorner->GetTolerance(), corners[0]->Tolerance());
 }
 
 TEST_F(KitConversionTest, RefusedTopologyLeavesNoKitBrep) {

@@ -73,8 +73,9 @@ std::int32_t RepairForKit(RkBrepData& data) {
                 break;
             }
             case 6:
-                // The tolerance update is not part of the landed topology
-                // yet; a status 6 that stays is accepted below.
+                // Curve ends off their vertices: the tolerances are fitted,
+                // and a 6 that stays after that is accepted below.
+                (void)data.UpdateTolerances(true);
                 break;
             default:
                 return 8;
