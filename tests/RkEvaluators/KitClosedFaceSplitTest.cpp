@@ -150,6 +150,32 @@ TEST_F(KitClosedFaceSplitTest, PassWithoutClosedFacesOrWithAFaceWithoutSurface) 
     EXPECT_EQ(newFaces.GetSize(), 0U);
 }
 
+// The split as the conversion installs it, after kit face 0 lost its
+// surface.
+std::uint32_t SplitWithoutFirstSurface(IwContext* context, double tolerance, IwBrep* brep, RkBrepData* reference,
+                                       IwTA<IwFace*>& newFaces, bool splitAtMiddle) {
+    IwFace* face = brep->GetFaces()[0];
+    if (IwSurface* old = face->SetSurface(nullptr); old != nullptr) old->Destroy(1);
+    return SplitClosedFaces(context, tolerance, brep, reference, newFaces, splitAtMiddle);
+}
+
+TEST_F(KitClosedFaceSplitTest, FailedPassEndsTheConversionWith14AndNoKitBrep) {
+    struct Restore {
+        ~Restore() { SetClosedFaceSplitter(&SplitClosedFaces); }
+    } restore;
+    SetClosedFaceSplitter(&SplitWithoutFirstSurface);
+    SolidFixture cylinder = ClosedCylinder();
+    MarkFirstLoopsOuter(*cylinder.data);
+    IwBrep* made = reinterpret_cast<IwBrep*>(std::uintptr_t{1});
+    EXPECT_EQ(ConvertBrepDataToIwBrep(cylinder.data.GetPointer(), true, &made, false, cylinder.data.GetPointer()), 14);
+    EXPECT_EQ(made, nullptr);
+    // Without a split asked for, the same data converts.
+    made = nullptr;
+    ASSERT_EQ(ConvertBrepDataToIwBrep(cylinder.data.GetPointer(), false, &made, false, nullptr), 0);
+    const KitBrep kept(made);
+    EXPECT_EQ(kept->GetFaces().GetSize(), 3U);
+}
+
 TEST_F(KitClosedFaceSplitTest, RetryOnASurfaceWithoutSeamKeepsItAndCuts) {
     RkgCountedPtr<RkgSurface> plane;
     ASSERT_EQ(MakePlane(RkgAxis2Placement(), plane), 0);

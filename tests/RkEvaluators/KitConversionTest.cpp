@@ -12,7 +12,9 @@
 #include "RkEvaluators/bridge/RkIwConversion.h"
 #include "iw/geometry/IwCurve.h"
 #include "iw/rk/IwRkConversions.h"
+#include "iw/rk/IwRkSurfaceConversions.h"
 #include "iw/topology/IwBrep.h"
+#include "iw/topology/IwBrepBuilder.h"
 #include "topology/RkLoop.h"
 #include "topology/RkShell.h"
 #include "topology/RkVertex.h"
@@ -328,6 +330,30 @@ TEST_F(KitConversionTest, StatusSixPassFitsTheTolerancesBeforeTheKitSeesThem) {
     }
     ASSERT_NE(kitCorner, nullptr);
     EXPECT_EQ(kitCorner->GetTolerance(), corners[0]->Tolerance());
+}
+
+TEST_F(KitConversionTest, UnfinishedBuildIsDeletedAndLeavesNoPointer) {
+    struct Case {
+        const char* name;
+        bool leaveRegionOpen;
+        std::int32_t expected;
+    };
+    for (const Case c : {Case{"all closed", false, 0}, Case{"a region left open", true, -1}}) {
+        SCOPED_TRACE(c.name);
+        IwBrepBuilder builder;
+        IwBrep* brep = builder.CreateBrep(CurrentKitContext(), 1e-3);
+        ASSERT_NE(brep, nullptr);
+        IwRegion* region = builder.BeginRegion(true, brep->GetExteriorRegion());
+        ASSERT_NE(region, nullptr);
+        if (!c.leaveRegionOpen) {
+            ASSERT_EQ(builder.EndRegion(), 1000U);
+        }
+        EXPECT_EQ(FinishIwBrepBuild(builder, brep), c.expected);
+        // The partial B-rep is gone (LeakSanitizer watches); a finished one
+        // stays the caller's.
+        EXPECT_EQ(brep == nullptr, c.expected != 0);
+        DestroyIwObject(brep);
+    }
 }
 
 TEST_F(KitConversionTest, RefusedTopologyLeavesNoKitBrep) {
