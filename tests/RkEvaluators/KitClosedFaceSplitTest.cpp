@@ -425,6 +425,40 @@ TEST(KitSeamMove, ControlPolygonRotationIsAThirdAlongDirectionB) {
     }
 }
 
+TEST_F(KitClosedFaceSplitTest, RationalClosedBSplineKeepsItsSeamAndIsStillCut) {
+    const KnotVector around{{0, 1, 2, 3}, {3, 1, 1, 3}, 2};
+    const KnotVector along{{0, 1, 2, 3, 4}, {3, 1, 1, 1, 3}, 2};
+    for (const bool middle : {false, true}) {
+        SCOPED_TRACE(middle);
+        const RkgCountedPtr<RkgSurface> tube = Tube(around, along, true);
+        ASSERT_NE(tube.GetPointer(), nullptr);
+        ASSERT_FALSE(IsEligibleForSeamMove(*tube));
+        BandFixture band = Band(tube, 0, 3, 0, 4, true);
+        ASSERT_NE(band.brep, nullptr);
+        ASSERT_TRUE(SomeFaceWraps(*band.brep));
+        IwFace* face = band.brep->GetFaces()[0];
+        const IwSurface* surface = face->GetSurface();
+        const IwExtent2d domain = face->GetUVDomain();
+        const double tolerance = band.brep->GetTolerance();
+        IwFaceSnapshotMaps maps;
+        IwFaceSnapshot* snapshot = SnapshotIwFace(face, maps);
+        ASSERT_NE(snapshot, nullptr);
+        IwTA<IwFace*> newFaces;
+        ASSERT_EQ(RetryClosedFaceSplit(CurrentKitContext(), 1e-6, face, newFaces, middle,
+                                       band.brep->GetCEdges().GetSize(), band.brep->GetCFaces().GetSize(), 0,
+                                       band.data.GetPointer(), snapshot, maps),
+                  1000U);
+        // No seam move: the same surface over the same domain, then cut.
+        EXPECT_EQ(face->GetSurface(), surface);
+        EXPECT_EQ(surface->GetUVDomain().u.min, domain.u.min);
+        EXPECT_EQ(surface->GetUVDomain().u.max, domain.u.max);
+        EXPECT_EQ(surface->GetOwner(), face);
+        EXPECT_FALSE(SomeFaceWraps(*band.brep));
+        EXPECT_EQ(newFaces.GetSize(), middle ? 1U : 0U);
+        EXPECT_EQ(band.brep->GetTolerance(), tolerance);
+    }
+}
+
 TEST_F(KitClosedFaceSplitTest, EdgeTolerancesFollowTheDistanceToTheSurface) {
     struct Row {
         double offset;
