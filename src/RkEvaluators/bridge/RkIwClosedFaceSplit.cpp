@@ -160,6 +160,14 @@ std::uint32_t CutAlongIso(IwContext* context, double tolerance, IwFace* face, st
     return s;
 }
 
+bool LacksTrimCurves(const IwFace& face) {
+    IwTA<IwEdgeuse*> uses;
+    face.GetFaceuse(0)->GetEdgeuses(uses);
+    for (std::uint32_t i = 0; i < uses.GetSize(); ++i)
+        if (uses[i]->GetTrimCurveOfPair() == nullptr) return true;
+    return false;
+}
+
 // Moves the face's trim curves and domain by `by` along `direction`.
 std::uint32_t ShiftFaceInUV(IwFace& face, std::uint32_t direction, double by) {
     IwAxis2Placement shift;
@@ -443,8 +451,9 @@ std::uint32_t RetryClosedFaceSplit(IwContext* context, double tolerance, IwFace*
                                                       splitAtMiddle, newFaces);
             s != 1000)
             return s;
-    } else if (eligible) {
-        // The seam move dropped the face's UV curves; the cut works on them.
+    } else if (LacksTrimCurves(*face)) {
+        // The cut works on UV curves: the seam move dropped them, or the
+        // face came from edges with 3D curves only.
         if (const std::uint32_t s = face->CreateTrimCurves(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                            nullptr, nullptr);
             s != 1000)
