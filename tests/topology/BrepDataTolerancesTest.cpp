@@ -80,6 +80,23 @@ TEST(BrepDataTolerancesTest, ApplyFitsVerticesToTheCurveEndsAndClearsRedundantTo
     EXPECT_EQ(after.maximum, 30 * body);
 }
 
+TEST(BrepDataTolerancesTest, BodyWithoutToleranceTakesTheSmallestGathered) {
+    SolidFixture cube = UnitCube(true);
+    const std::vector<VertexPtr> vertices = GiveCornerVertices(cube);
+    ASSERT_EQ(cube.data->SetTolerance(0.0), 0);
+    cube.edges[0]->SetTolerance(3e-3);
+    cube.faces[2]->SetTolerance(5e-3);
+    ASSERT_EQ(cube.data->UpdateTolerances(true), 0);
+    EXPECT_EQ(cube.data->GetTolerance(), 3e-3);
+    // The edge now has the body's and needs none of its own.
+    EXPECT_EQ(cube.edges[0]->GetTolerance(), 0.0);
+    EXPECT_EQ(cube.faces[2]->GetTolerance(), 5e-3);
+    // A positive body tolerance stays whatever the items hold.
+    cube.edges[1]->SetTolerance(1e-3);
+    ASSERT_EQ(cube.data->UpdateTolerances(true), 0);
+    EXPECT_EQ(cube.data->GetTolerance(), 3e-3);
+}
+
 TEST(BrepDataTolerancesTest, CoEdgeFittingWidensOnceThenHasNothingToDo) {
     SolidFixture cube = UnitCube(true);
     const std::vector<VertexPtr> vertices = GiveCornerVertices(cube);
