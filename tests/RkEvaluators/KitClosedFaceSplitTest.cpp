@@ -467,14 +467,22 @@ TEST(KitSeamMove, ControlPolygonRotationIsAThirdAlongDirectionB) {
     }
 }
 
-TEST_F(KitClosedFaceSplitTest, RationalClosedBSplineKeepsItsSeamAndIsStillCut) {
+// A rational closed B-spline is never eligible for the seam move; a regular
+// one is, but rotating its control list would make another surface (the
+// clamped tube's net does not wrap), so it keeps its seam too. Both are cut.
+TEST_F(KitClosedFaceSplitTest, ClosedBSplinesKeepTheirSeamAndAreStillCut) {
     const KnotVector around{{0, 1, 2, 3}, {3, 1, 1, 3}, 2};
     const KnotVector along{{0, 1, 2, 3, 4}, {3, 1, 1, 1, 3}, 2};
-    for (const bool middle : {false, true}) {
-        SCOPED_TRACE(middle);
-        const RkgCountedPtr<RkgSurface> tube = Tube(around, along, true);
+    struct Row {
+        bool rational;
+        bool middle;
+    };
+    for (const Row row : {Row{true, false}, Row{true, true}, Row{false, false}, Row{false, true}}) {
+        SCOPED_TRACE(::testing::Message() << "rational " << row.rational << ", middle " << row.middle);
+        const bool middle = row.middle;
+        const RkgCountedPtr<RkgSurface> tube = Tube(around, along, row.rational);
         ASSERT_NE(tube.GetPointer(), nullptr);
-        ASSERT_FALSE(IsEligibleForSeamMove(*tube));
+        ASSERT_EQ(IsEligibleForSeamMove(*tube), !row.rational);
         BandFixture band = Band(tube, 0, 3, 0, 4, true);
         ASSERT_NE(band.brep, nullptr);
         ASSERT_TRUE(SomeFaceWraps(*band.brep));

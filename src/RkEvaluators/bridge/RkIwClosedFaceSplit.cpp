@@ -122,6 +122,28 @@ std::uint32_t RotateControlList(IwBSplineSurface& surface, bool swap) {
     return status;
 }
 
+// Whether every point of a 7 x 7 grid over `moved` lies within the tolerance
+// of `original` over its domain.
+std::uint32_t SameShape(const IwSurface& moved, const IwSurface& original, const IwExtent2d& domain,
+                        double tolerance, bool& same) {
+    constexpr int kSteps = 6;
+    same = true;
+    const IwExtent2d grid = moved.GetNaturalUVDomain();
+    for (int i = 0; same && i <= kSteps; ++i)
+        for (int j = 0; same && j <= kSteps; ++j) {
+            const IwVector2d uv{grid.u.min + grid.u.GetLength() * i / kSteps,
+                                grid.v.min + grid.v.GetLength() * j / kSteps};
+            IwVector3d point{};
+            if (const std::uint32_t s = moved.EvaluatePoint(uv, point); s != 1000) return s;
+            IwSolutionArray solutions;
+            if (const std::uint32_t s = original.GlobalPointSolve(domain, 3, point, tolerance, nullptr, 0, solutions);
+                s != 1000)
+                return s;
+            same = solutions.GetSize() != 0 && solutions[0].distance <= tolerance;
+        }
+    return 1000;
+}
+
 // The periodic kit surface over the same points with its seam at the start
 // of the shifted domain (a periodic parametrization takes any window of one
 // period).
@@ -388,7 +410,7 @@ std::uint32_t RetryClosedFaceSplit(IwContext* context, double tolerance, IwFace*
     for (std::uint32_t e = 0; e < edges.GetSize(); ++e)
         if (const std::uint32_t s = FitEdgeTolerancesToSurface(*face, *edges[e], T, F); s != 1000) return s;
 
-    const SeamFlags flags = eligible ? SeamFlagsOf(*S) : SeamFlags{};
+    SeamFlags flags = eligible ? SeamFlagsOf(*S) : SeamFlags{};
     IwSurface* converted = nullptr;
     if (ConvertSurfaceToIw(S, true, true, &converted) != 0 || converted == nullptr) return 1001;
     KitOwned<IwSurface> N(converted);
@@ -421,6 +443,12 @@ std::uint32_t RetryClosedFaceSplit(IwContext* context, double tolerance, IwFace*
             if (const std::uint32_t s = RotateControlList(bspline, true); s != 1000) return s;
         if (flags.f1 && !bspline.IsRational())
             if (const std::uint32_t s = RotateControlList(bspline, false); s != 1000) return s;
+        // A rotation that leaves the points of the surface moves no seam: it
+        // makes another surface, off the face's edges. The face keeps its
+        // surface then and is cut on its own seam.
+        bool same = true;
+        if (const std::uint32_t s = SameShape(*N, *surface, surface->GetNaturalUVDomain(), T, same); s != 1000) return s;
+        if (!same) flags.f0 = flags.f1 = false;
     }
 
     if (flags.f0 || flags.f1) {
