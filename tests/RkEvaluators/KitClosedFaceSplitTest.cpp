@@ -273,6 +273,8 @@ TEST_F(KitClosedFaceSplitTest, RetryMovesTheSeamAndKeepsTheBrepTolerance) {
         BandFixture band = Band(row.surface, row.u0, row.u1, row.v0, row.v1, row.closed);
         ASSERT_NE(band.brep, nullptr);
         IwFace* face = band.brep->GetFaces()[0];
+        const IwTA<std::int32_t> integers{5, 9};
+        face->AddAttribute(new (face->GetContext()) IwGenericAttribute(106, 0, 0, integers, {}, {}));
         const IwExtent2d before = face->GetUVDomain();
         const double tolerance = band.brep->GetTolerance();
         const IwExtent2d natural = face->GetSurface()->GetNaturalUVDomain();
@@ -298,6 +300,9 @@ TEST_F(KitClosedFaceSplitTest, RetryMovesTheSeamAndKeepsTheBrepTolerance) {
             IwSurface* surface = piece->GetSurface();
             ASSERT_NE(surface, nullptr);
             EXPECT_EQ(surface->GetOwner(), piece);
+            // Each piece carries its own copy of the face data.
+            EXPECT_EQ(GenericFirstInteger(*piece, 106), 5);
+            if (piece != face) EXPECT_NE(piece->FindAttribute(106), face->FindAttribute(106));
             const IwExtent2d d = piece->GetUVDomain();
             const IwExtent2d s = surface->GetUVDomain();
             EXPECT_NEAR(s.u.min, moved.u.min, 1e-9);
