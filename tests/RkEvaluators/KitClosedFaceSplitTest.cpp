@@ -251,8 +251,9 @@ TEST_F(KitClosedFaceSplitTest, RetryOnASurfaceWithoutSeamKeepsItAndCuts) {
 // (and at the middle of the moved domain when asked), and the B-rep's
 // tolerance is the same afterwards.
 TEST_F(KitClosedFaceSplitTest, RetryMovesTheSeamAndKeepsTheBrepTolerance) {
-    RkgCountedPtr<RkgSurface> torus;
+    RkgCountedPtr<RkgSurface> torus, sphere;
     ASSERT_EQ(MakeTorus(RkgAxis2Placement(), 3.0, 1.0, torus), 0);
+    ASSERT_EQ(MakeSphere(RkgAxis2Placement(), 2.0, sphere), 0);
     struct Row {
         const char* name;
         RkgCountedPtr<RkgSurface> surface;
@@ -267,6 +268,7 @@ TEST_F(KitClosedFaceSplitTest, RetryMovesTheSeamAndKeepsTheBrepTolerance) {
         // Its circle at v = 0 lies on the second seam too; the band is cut
         // at the moved seam of either direction.
         {"torus", torus, 0, 360, 0, 90, true, true, true, false, 4},
+        {"sphere band, split at middle", sphere, 0, 360, -30, 40, true, true, false, true, 3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
