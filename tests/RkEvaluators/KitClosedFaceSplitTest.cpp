@@ -158,6 +158,15 @@ TEST_F(KitClosedFaceSplitTest, ConvertedCylinderWithThreeDCurvesOnlyIsCutThrough
     RkgArray<RkFace*> faces;
     ASSERT_EQ(cylinder.data->GetFaces(faces, nullptr), 0);
     for (std::uint32_t f = 0; f < faces.size; ++f) {
+        // Each face lies inside its surface's domain, the moved one on the
+        // side.
+        Box2 domain, surfaceDomain;
+        faces[static_cast<int>(f)]->GetUVDomain(domain);
+        faces[static_cast<int>(f)]->Surface()->GetDomain(surfaceDomain);
+        EXPECT_GE(domain.min.x, surfaceDomain.min.x - 1e-9) << "face " << f;
+        EXPECT_LE(domain.max.x, surfaceDomain.max.x + 1e-9) << "face " << f;
+        EXPECT_GE(domain.min.y, surfaceDomain.min.y - 1e-9) << "face " << f;
+        EXPECT_LE(domain.max.y, surfaceDomain.max.y + 1e-9) << "face " << f;
         RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
         ASSERT_EQ(faces[static_cast<int>(f)]->GetCoEdges(coedges), 0);
         for (std::uint32_t i = 0; i < coedges.size; ++i)
