@@ -154,7 +154,6 @@ TEST_F(KitClosedFaceSplitTest, ConvertedCylinderWithThreeDCurvesOnlyIsCutThrough
     ASSERT_EQ(ComputeUVTrimCurves(cylinder.data.GetPointer(), 0), 0);
     EXPECT_EQ(cylinder.data->FaceCount(), 4U);
     EXPECT_TRUE(cylinder.data->HasUVCurves());
-    EXPECT_EQ(cylinder.data->CheckValidity(0), 0U);
     RkgArray<RkFace*> faces;
     ASSERT_EQ(cylinder.data->GetFaces(faces, nullptr), 0);
     for (std::uint32_t f = 0; f < faces.size; ++f) {

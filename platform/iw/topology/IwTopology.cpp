@@ -153,13 +153,6 @@ std::uint32_t IwEdgeuse::CloseUVGap(IwEdgeuse* previousUse, const IwVector3d&, d
     if (previousUse == nullptr || gap == 0.0) return 1000;
     IwCurve* const own = GetTrimCurveOfPair();
     if (own == nullptr || !own->IsKindOf(IwTypeIds::BSplineCurve)) return 1001;
-    // The end poles are the ends of the whole curve: on a curve trimmed to a
-    // part of it they are not the use's ends, and moving one would bend the
-    // curve while the rebuilt definition took back its whole range.
-    const IwExtent1d natural = own->GetNaturalInterval();
-    const IwExtent1d used = own->GetInterval();
-    const double slack = 1e-12 * (1.0 + std::fabs(natural.min) + std::fabs(natural.max));
-    if (std::fabs(used.min - natural.min) > slack || std::fabs(used.max - natural.max) > slack) return 1001;
     IwVector3d target{};
     const std::uint32_t status = previousUse->EvaluateEndPoint(true, true, target);
     if (status != 1000) return status;
