@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "RkEvaluators/bridge/RkIwConversion.h"
+#include "iw/core/IwAxis2Placement.h"
 #include "iw/core/IwSolution.h"
 #include "iw/geometry/IwApproximationSettings.h"
-#include "iw/core/IwAxis2Placement.h"
 #include "iw/geometry/IwBSplineCurve.h"
 #include "iw/geometry/IwBSplineSurface.h"
 #include "iw/geometry/IwCrvOnSurf.h"
@@ -151,7 +151,6 @@ std::uint32_t ShiftSurfaceDomain(IwSurface& surface, const IwExtent2d& shifted) 
     return surface.RestrictDomain(shifted);
 }
 
-
 // The UV line across the face's domain at `at` in `direction` (0: u), cut
 // into the face as new edges; the pieces the cut makes go to `pieces`.
 std::uint32_t CutAlongIso(IwContext* context, double tolerance, IwFace* face, std::uint32_t direction, double at,
@@ -176,8 +175,8 @@ std::uint32_t CutAlongIso(IwContext* context, double tolerance, IwFace* face, st
     curves.Add(onSurface);
     IwTA<IwFace*> madeFaces;
     IwTA<IwEdge*> edges;
-    const std::uint32_t s =
-        face->GetBrep()->MergeCurvesOnSurface(face->GetSurface(), tolerance, curves, 0, madeFaces, edges, nullptr, nullptr);
+    const std::uint32_t s = face->GetBrep()->MergeCurvesOnSurface(face->GetSurface(), tolerance, curves, 0, madeFaces,
+                                                                  edges, nullptr, nullptr);
     for (std::uint32_t k = 0; k < madeFaces.GetSize(); ++k) pieces.push_back(madeFaces[k]);
     return s;
 }
@@ -268,6 +267,7 @@ std::uint32_t CutAlongMovedSeam(IwContext* context, double tolerance, IwFace* fa
     }
     return 1000;
 }
+
 }  // namespace
 
 std::uint32_t FitEdgeTolerancesToSurface(IwFace& face, IwEdge& edge, double T, double F) {
@@ -443,11 +443,12 @@ std::uint32_t RetryClosedFaceSplit(IwContext* context, double tolerance, IwFace*
             if (const std::uint32_t s = RotateControlList(bspline, true); s != 1000) return s;
         if (flags.f1 && !bspline.IsRational())
             if (const std::uint32_t s = RotateControlList(bspline, false); s != 1000) return s;
-        // A rotation that leaves the points of the surface moves no seam: it
-        // makes another surface, off the face's edges. The face keeps its
-        // surface then and is cut on its own seam.
+        // A rotation that moves the surface's points moves no seam: it makes
+        // another surface, off the face's edges. The face keeps its surface
+        // then and is cut on its own seam.
         bool same = true;
-        if (const std::uint32_t s = SameShape(*N, *surface, surface->GetNaturalUVDomain(), T, same); s != 1000) return s;
+        if (const std::uint32_t s = SameShape(*N, *surface, surface->GetNaturalUVDomain(), T, same); s != 1000)
+            return s;
         if (!same) flags.f0 = flags.f1 = false;
     }
 
