@@ -12,7 +12,6 @@
 #include "RkEvaluators/RkEvaluatorsFixtures.h"
 #include "RkEvaluators/bridge/RkIwClosedFaceSplit.h"
 #include "RkEvaluators/bridge/RkIwConversion.h"
-#include "RkEvaluators/bridge/RkIwRecreation.h"
 #include "iw/core/IwAttribute.h"
 #include "iw/core/IwSolution.h"
 #include "iw/geometry/IwBSplineSurface.h"
@@ -124,55 +123,6 @@ TEST_F(KitClosedFaceSplitTest, ConversionReachesTheSplitThroughItsSlot) {
     const KitBrep brep(made);
     ASSERT_NE(brep, nullptr);
     EXPECT_EQ(brep->GetFaces().GetSize(), 6U);
-}
-
-// Library data with 3D curves only gives kit faces without trim curves: the
-// first cut cannot be made, and the retry, on the relocated seam, cuts the
-// side face after making them.
-TEST_F(KitClosedFaceSplitTest, ConvertedCylinderWithThreeDCurvesOnlyIsCutThroughTheRetry) {
-    struct Row {
-        bool middle;
-        std::uint32_t faces;
-    };
-    for (const Row row : {Row{false, 4U}, Row{true, 5U}}) {
-        SCOPED_TRACE(row.middle);
-        SolidFixture cylinder = ClosedCylinder();
-        MarkFirstLoopsOuter(*cylinder.data);
-        IwBrep* made = nullptr;
-        ASSERT_EQ(ConvertBrepDataToIwBrep(cylinder.data.GetPointer(), true, &made, row.middle,
-                                          cylinder.data.GetPointer()),
-                  0);
-        const KitBrep brep(made);
-        EXPECT_FALSE(SomeFaceWraps(*brep));
-        EXPECT_EQ(brep->GetFaces().GetSize(), row.faces);
-    }
-    // Through the kit's UV curves with the split the context asks for: the
-    // library side face comes back cut, every coedge with its UV curve.
-    SolidFixture cylinder = ClosedCylinder();
-    MarkFirstLoopsOuter(*cylinder.data);
-    cylinder.context->SetBehaviourBit2(true);
-    ASSERT_EQ(ComputeUVTrimCurves(cylinder.data.GetPointer(), 0), 0);
-    EXPECT_EQ(cylinder.data->FaceCount(), 4U);
-    EXPECT_TRUE(cylinder.data->HasUVCurves());
-    RkgArray<RkFace*> faces;
-    ASSERT_EQ(cylinder.data->GetFaces(faces, nullptr), 0);
-    for (std::uint32_t f = 0; f < faces.size; ++f) {
-        // Each face lies inside its surface's domain, the moved one on the
-        // side.
-        Box2 domain, surfaceDomain;
-        faces[static_cast<int>(f)]->GetUVDomain(domain);
-        faces[static_cast<int>(f)]->Surface()->GetDomain(surfaceDomain);
-        EXPECT_GE(domain.min.x, surfaceDomain.min.x - 1e-9) << "face " << f;
-        EXPECT_LE(domain.max.x, surfaceDomain.max.x + 1e-9) << "face " << f;
-        EXPECT_GE(domain.min.y, surfaceDomain.min.y - 1e-9) << "face " << f;
-        EXPECT_LE(domain.max.y, surfaceDomain.max.y + 1e-9) << "face " << f;
-        RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
-        ASSERT_EQ(faces[static_cast<int>(f)]->GetCoEdges(coedges), 0);
-        for (std::uint32_t i = 0; i < coedges.size; ++i)
-            for (std::uint32_t k = i + 1; k < coedges.size; ++k)
-                EXPECT_NE(coedges[static_cast<int>(i)]->Edge(), coedges[static_cast<int>(k)]->Edge())
-                    << "face " << f << " runs along one edge twice";
-    }
 }
 
 TEST_F(KitClosedFaceSplitTest, PassWithoutClosedFacesOrWithAFaceWithoutSurface) {

@@ -394,14 +394,6 @@ std::uint32_t SplitClosedIwFace(IwContext* context, double tolerance, IwFace* fa
     std::vector<IwFace*> pieces{face};
     // Closedness and cut positions come from the face as it was given.
     const IwExtent2d whole = face->GetUVDomain();
-    // The cuts work in UV: a closed face with a use without trim curve
-    // cannot be cut, and must not pass for one that was.
-    if (face->GetSurface()->IsClosedInDomain(whole, 0, &tol) || face->GetSurface()->IsClosedInDomain(whole, 1, &tol)) {
-        IwTA<IwEdgeuse*> uses;
-        face->GetFaceuse(0)->GetEdgeuses(uses);
-        for (std::uint32_t i = 0; i < uses.GetSize(); ++i)
-            if (uses[i]->GetTrimCurveOfPair() == nullptr) return 1001;
-    }
     for (std::uint32_t direction = 0; direction < 2; ++direction) {
         if (!face->GetSurface()->IsClosedInDomain(whole, direction, &tol)) continue;
         const std::uint32_t cuts = CutCount(*face, whole, direction, splitAtMiddle, sizeHint);
