@@ -2,6 +2,7 @@
 
 #include "RkEvaluators/RkCurveEndPoints.h"
 #include "RkEvaluators/RkKitFaceServices.h"
+#include "RkEvaluators/bridge/RkIwRecreation.h"
 
 namespace palvex::detail {
 
@@ -16,6 +17,7 @@ BrepServiceAccess EvaluatorBrepServices() noexcept {
     access.uvCurvesOnSurface = &::ComputeUVCurvesOnSurface;
     access.startPoint = &::EvaluateStartPoint;
     access.endPoint = &::EvaluateEndPoint;
+    access.uvTrimCurves = &::ComputeUVTrimCurves;
     return access;
 }
 

@@ -20,6 +20,15 @@ class RkArrayOfTessData;
 class RkgApproximationParameters;
 class RkGraphicParameters;
 
+// The spread of the item tolerances that differ from the body's; all 0
+// when there is none.
+struct PALVEX_API RkToleranceStatistics {
+    double minimum = 0.0;
+    double maximum = 0.0;
+    double sum = 0.0;
+    std::uint32_t count = 0;
+};
+
 // One item met by the manifold test; the word is always 1.
 struct PALVEX_API RkTopoItemReference {
     RkgCountedPtr<RkTopoItem> item;
@@ -161,6 +170,17 @@ public:
     // Widens the vertices to the curve ends of every coedge, the context
     // tolerance as the least (modifying); 7 when a vertex changed, else 0.
     std::int32_t FitVertexTolerances();
+    // Fitting every coedge to the body tolerance is that same widening.
+    std::int32_t AdjustCoEdgeTolerances() { return FitVertexTolerances(); }
+    // Gathers the edge, unique vertex and face tolerances that are set (not
+    // 0) and differ from the body tolerance into the statistics, when given,
+    // as they stand before any update. With apply: a body without a positive
+    // tolerance takes the smallest gathered one, every coedge's vertices are
+    // widened to its curve ends (AdjustCoEdgeTolerances), and the item
+    // tolerances not above the body's are cleared (ResetSmallTolerances), so
+    // that what stays set is what the geometry needs beyond the body. 0, or
+    // the failing status of a walk. Needs a context.
+    std::int32_t UpdateTolerances(bool apply, RkToleranceStatistics* statistics = nullptr);
 
     // Geometry and tolerance services over the whole topology.
     //

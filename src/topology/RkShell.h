@@ -72,6 +72,13 @@ public:
                           RkgArray<std::uint32_t>* path = nullptr) {
         return FindTopoItem(kind, item, out, path);
     }
+    // The owner of an item in the shell: the face that holds it for the face
+    // kind (its index first in the path), the shell itself for the shell
+    // kind; null when the shell does not hold it.
+    std::int32_t FindOwner(std::uint32_t kind, const RkTopoItem* item, RkTopoItem*& owner,
+                           RkgArray<std::uint32_t>* path = nullptr) {
+        return FindTopoItem(kind, item, owner, path);
+    }
     // Stores whether every coedge of the non-singular loops has a ring
     // neighbour in the shell. 0.
     std::int32_t ConnectCoEdges();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "RkEvaluators/bridge/RkIwClosedFaceSplit.h"
 #include "RkEvaluators/bridge/RkIwConversion.h"
 #include "iw/core/IwAttribute.h"
+#include "iw/core/IwSolution.h"
 #include "iw/geometry/IwBSplineSurface.h"
 #include "iw/geometry/IwSurface.h"
 #include "iw/rk/IwRkSurfaceConversions.h"
@@ -150,6 +152,32 @@ TEST_F(KitClosedFaceSplitTest, PassWithoutClosedFacesOrWithAFaceWithoutSurface) 
     EXPECT_EQ(newFaces.GetSize(), 0U);
 }
 
+// The split as the conversion installs it, after kit face 0 lost its
+// surface.
+std::uint32_t SplitWithoutFirstSurface(IwContext* context, double tolerance, IwBrep* brep, RkBrepData* reference,
+                                       IwTA<IwFace*>& newFaces, bool splitAtMiddle) {
+    IwFace* face = brep->GetFaces()[0];
+    if (IwSurface* old = face->SetSurface(nullptr); old != nullptr) old->Destroy(1);
+    return SplitClosedFaces(context, tolerance, brep, reference, newFaces, splitAtMiddle);
+}
+
+TEST_F(KitClosedFaceSplitTest, FailedPassEndsTheConversionWith14AndNoKitBrep) {
+    struct Restore {
+        ~Restore() { SetClosedFaceSplitter(&SplitClosedFaces); }
+    } restore;
+    SetClosedFaceSplitter(&SplitWithoutFirstSurface);
+    SolidFixture cylinder = ClosedCylinder();
+    MarkFirstLoopsOuter(*cylinder.data);
+    IwBrep* made = reinterpret_cast<IwBrep*>(std::uintptr_t{1});
+    EXPECT_EQ(ConvertBrepDataToIwBrep(cylinder.data.GetPointer(), true, &made, false, cylinder.data.GetPointer()), 14);
+    EXPECT_EQ(made, nullptr);
+    // Without a split asked for, the same data converts.
+    made = nullptr;
+    ASSERT_EQ(ConvertBrepDataToIwBrep(cylinder.data.GetPointer(), false, &made, false, nullptr), 0);
+    const KitBrep kept(made);
+    EXPECT_EQ(kept->GetFaces().GetSize(), 3U);
+}
+
 TEST_F(KitClosedFaceSplitTest, RetryOnASurfaceWithoutSeamKeepsItAndCuts) {
     RkgCountedPtr<RkgSurface> plane;
     ASSERT_EQ(MakePlane(RkgAxis2Placement(), plane), 0);
@@ -177,27 +205,36 @@ TEST_F(KitClosedFaceSplitTest, RetryOnASurfaceWithoutSeamKeepsItAndCuts) {
 
 // The retry, reached directly with a snapshot of the face as it is (nothing
 // to undo): the seam moves by 50/360 of the surface's extent in the
-// directions the library surface names, and the B-rep's tolerance is the
-// same afterwards.
+// directions the library surface names, the face is cut at the new seam
+// (and at the middle of the moved domain when asked), and the B-rep's
+// tolerance is the same afterwards.
 TEST_F(KitClosedFaceSplitTest, RetryMovesTheSeamAndKeepsTheBrepTolerance) {
-    RkgCountedPtr<RkgSurface> torus;
+    RkgCountedPtr<RkgSurface> torus, sphere;
     ASSERT_EQ(MakeTorus(RkgAxis2Placement(), 3.0, 1.0, torus), 0);
+    ASSERT_EQ(MakeSphere(RkgAxis2Placement(), 2.0, sphere), 0);
     struct Row {
         const char* name;
         RkgCountedPtr<RkgSurface> surface;
         double u0, u1, v0, v1;
-        bool closed, moveU, moveV;
+        bool closed, moveU, moveV, middle;
+        std::uint32_t faces;
     };
     const Row rows[] = {
-        {"cylinder", Cylinder(false), 0, 360, 0, 10, true, true, false},
-        {"cylinder, angle along v", Cylinder(true), 0, 10, 0, 360, false, false, true},
-        {"torus", torus, 0, 360, 0, 90, true, true, true},
+        {"cylinder", Cylinder(false), 0, 360, 0, 10, true, true, false, false, 2},
+        {"cylinder, split at middle", Cylinder(false), 0, 360, 0, 10, true, true, false, true, 3},
+        {"cylinder, angle along v", Cylinder(true), 0, 10, 0, 360, false, false, true, false, 2},
+        // Its circle at v = 0 lies on the second seam too; the band is cut
+        // at the moved seam of either direction.
+        {"torus", torus, 0, 360, 0, 90, true, true, true, false, 4},
+        {"sphere band, split at middle", sphere, 0, 360, -30, 40, true, true, false, true, 3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         BandFixture band = Band(row.surface, row.u0, row.u1, row.v0, row.v1, row.closed);
         ASSERT_NE(band.brep, nullptr);
         IwFace* face = band.brep->GetFaces()[0];
+        const IwTA<std::int32_t> integers{5, 9};
+        face->AddAttribute(new (face->GetContext()) IwGenericAttribute(106, 0, 0, integers, {}, {}));
         const IwExtent2d before = face->GetUVDomain();
         const double tolerance = band.brep->GetTolerance();
         const IwExtent2d natural = face->GetSurface()->GetNaturalUVDomain();
@@ -205,30 +242,84 @@ TEST_F(KitClosedFaceSplitTest, RetryMovesTheSeamAndKeepsTheBrepTolerance) {
         IwFaceSnapshot* snapshot = SnapshotIwFace(face, maps);
         ASSERT_NE(snapshot, nullptr);
         IwTA<IwFace*> newFaces;
-        const std::uint32_t status =
-            RetryClosedFaceSplit(CurrentKitContext(), 1e-6, face, newFaces, false, band.brep->GetCEdges().GetSize(),
-                                 band.brep->GetCFaces().GetSize(), 0, band.data.GetPointer(), snapshot, maps);
+        ASSERT_EQ(RetryClosedFaceSplit(CurrentKitContext(), 1e-6, face, newFaces, row.middle,
+                                       band.brep->GetCEdges().GetSize(), band.brep->GetCFaces().GetSize(), 0,
+                                       band.data.GetPointer(), snapshot, maps),
+                  1000U);
         EXPECT_EQ(band.brep->GetTolerance(), tolerance);
-        IwSurface* surface = face->GetSurface();
-        ASSERT_NE(surface, nullptr);
-        EXPECT_EQ(surface->GetOwner(), face);
-        const IwExtent2d after = face->GetUVDomain();
+        EXPECT_FALSE(SomeFaceWraps(*band.brep));
+        ASSERT_EQ(band.brep->GetFaces().GetSize(), row.faces);
+        EXPECT_EQ(newFaces.GetSize(), row.faces - 1);
         const double du = row.moveU ? natural.u.GetLength() * 50.0 / 360.0 : 0.0;
         const double dv = row.moveV ? natural.v.GetLength() * 50.0 / 360.0 : 0.0;
-        EXPECT_NEAR(after.u.min - before.u.min, du, 1e-9);
-        EXPECT_NEAR(after.u.max - before.u.max, du, 1e-9);
-        EXPECT_NEAR(after.v.min - before.v.min, dv, 1e-9);
-        EXPECT_NEAR(after.v.max - before.v.max, dv, 1e-9);
+        const IwExtent2d moved{{natural.u.min + du, natural.u.max + du}, {natural.v.min + dv, natural.v.max + dv}};
+        double area = 0.0, lowU = 1e300, lowV = 1e300;
+        for (std::uint32_t f = 0; f < row.faces; ++f) {
+            SCOPED_TRACE(f);
+            IwFace* piece = band.brep->GetFaces()[f];
+            IwSurface* surface = piece->GetSurface();
+            ASSERT_NE(surface, nullptr);
+            EXPECT_EQ(surface->GetOwner(), piece);
+            // Each piece carries its own copy of the face data.
+            EXPECT_EQ(GenericFirstInteger(*piece, 106), 5);
+            if (piece != face) EXPECT_NE(piece->FindAttribute(106), face->FindAttribute(106));
+            const IwExtent2d d = piece->GetUVDomain();
+            const IwExtent2d s = surface->GetUVDomain();
+            EXPECT_NEAR(s.u.min, moved.u.min, 1e-9);
+            EXPECT_NEAR(s.v.min, moved.v.min, 1e-9);
+            // Every piece lies inside the moved domain, its trim curves
+            // inside its own, each on its edge's curve.
+            EXPECT_GE(d.u.min, moved.u.min - 1e-9);
+            EXPECT_LE(d.u.max, moved.u.max + 1e-9);
+            EXPECT_GE(d.v.min, moved.v.min - 1e-9);
+            EXPECT_LE(d.v.max, moved.v.max + 1e-9);
+            area += d.u.GetLength() * d.v.GetLength();
+            lowU = std::min(lowU, d.u.min);
+            lowV = std::min(lowV, d.v.min);
+            IwTA<IwEdgeuse*> uses;
+            piece->GetFaceuse(0)->GetEdgeuses(uses);
+            for (std::uint32_t k = 0; k < uses.GetSize(); ++k) {
+                const IwCurve* trim = uses[k]->GetTrimCurveOfPair();
+                ASSERT_NE(trim, nullptr);
+                // The box holds the control polygon, which the drop's
+                // tolerance lets stray a little.
+                constexpr double kUVSlack = 1e-3;
+                IwExtent3d box;
+                ASSERT_EQ(trim->ComputeBoundingBox(trim->GetInterval(), &box, nullptr), 1000U);
+                EXPECT_GE(box.x.min, d.u.min - kUVSlack);
+                EXPECT_LE(box.x.max, d.u.max + kUVSlack);
+                EXPECT_GE(box.y.min, d.v.min - kUVSlack);
+                EXPECT_LE(box.y.max, d.v.max + kUVSlack);
+                IwVector3d uv{}, point{};
+                ASSERT_EQ(trim->EvaluatePoint(trim->GetInterval().GetMid(), uv), 1000U);
+                ASSERT_EQ(surface->EvaluatePoint(IwVector2d{uv.x, uv.y}, point), 1000U);
+                const IwEdge* edge = uses[k]->GetEdge();
+                ASSERT_NE(edge->GetCurve(), nullptr);
+                IwSolutionArray solutions;
+                ASSERT_EQ(edge->GetCurve()->GlobalPointSolve(edge->GetInterval(), 3, point, 1e-9, nullptr, 0,
+                                                             solutions),
+                          1000U);
+                ASSERT_NE(solutions.GetSize(), 0U);
+                EXPECT_LT(solutions[0].distance, 1e-5) << "use " << k;
+            }
+        }
+        // The pieces cover the face once, and one starts at each moved seam.
+        EXPECT_NEAR(area, before.u.GetLength() * before.v.GetLength(), 1e-6 * area);
+        if (row.moveU) EXPECT_NEAR(lowU, moved.u.min, 1e-9);
+        if (row.moveV) EXPECT_NEAR(lowV, moved.v.min, 1e-9);
         // The moved surface has the same points: its domain corner lies on
         // the library surface's point there.
         IwVector3d point{};
-        ASSERT_EQ(surface->EvaluatePoint(IwVector2d{after.u.min, after.v.min}, point), 1000U);
+        ASSERT_EQ(face->GetSurface()->EvaluatePoint(IwVector2d{moved.u.min, std::max(moved.v.min, before.v.min)},
+                                                    point),
+                  1000U);
         Point3 expected;
-        ASSERT_EQ(row.surface->Evaluate(Point2(after.u.min, after.v.min), 0, nullptr, 0, &expected), 0);
+        ASSERT_EQ(row.surface->Evaluate(Point2(moved.u.min, std::max(moved.v.min, before.v.min)), 0, nullptr, 0,
+                                        &expected),
+                  0);
         EXPECT_NEAR(point.x, expected.x, 1e-9);
         EXPECT_NEAR(point.y, expected.y, 1e-9);
         EXPECT_NEAR(point.z, expected.z, 1e-9);
-        (void)status;
     }
 }
 
@@ -338,6 +429,48 @@ TEST(KitSeamMove, ControlPolygonRotationIsAThirdAlongDirectionB) {
         for (std::uint32_t m : row.aMultiplicities) definition.multiplicitiesU.Add(m);
         for (std::uint32_t m : row.bMultiplicities) definition.multiplicitiesV.Add(m);
         EXPECT_EQ(ControlPolygonRotation(definition), row.shift);
+    }
+}
+
+// A rational closed B-spline is never eligible for the seam move; a regular
+// one is, but rotating its control list would make another surface (the
+// clamped tube's net does not wrap), so it keeps its seam too. Both are cut.
+TEST_F(KitClosedFaceSplitTest, ClosedBSplinesKeepTheirSeamAndAreStillCut) {
+    const KnotVector around{{0, 1, 2, 3}, {3, 1, 1, 3}, 2};
+    const KnotVector along{{0, 1, 2, 3, 4}, {3, 1, 1, 1, 3}, 2};
+    struct Row {
+        bool rational;
+        bool middle;
+    };
+    for (const Row row : {Row{true, false}, Row{true, true}, Row{false, false}, Row{false, true}}) {
+        SCOPED_TRACE(::testing::Message() << "rational " << row.rational << ", middle " << row.middle);
+        const bool middle = row.middle;
+        const RkgCountedPtr<RkgSurface> tube = Tube(around, along, row.rational);
+        ASSERT_NE(tube.GetPointer(), nullptr);
+        ASSERT_EQ(IsEligibleForSeamMove(*tube), !row.rational);
+        BandFixture band = Band(tube, 0, 3, 0, 4, true);
+        ASSERT_NE(band.brep, nullptr);
+        ASSERT_TRUE(SomeFaceWraps(*band.brep));
+        IwFace* face = band.brep->GetFaces()[0];
+        const IwSurface* surface = face->GetSurface();
+        const IwExtent2d domain = face->GetUVDomain();
+        const double tolerance = band.brep->GetTolerance();
+        IwFaceSnapshotMaps maps;
+        IwFaceSnapshot* snapshot = SnapshotIwFace(face, maps);
+        ASSERT_NE(snapshot, nullptr);
+        IwTA<IwFace*> newFaces;
+        ASSERT_EQ(RetryClosedFaceSplit(CurrentKitContext(), 1e-6, face, newFaces, middle,
+                                       band.brep->GetCEdges().GetSize(), band.brep->GetCFaces().GetSize(), 0,
+                                       band.data.GetPointer(), snapshot, maps),
+                  1000U);
+        // No seam move: the same surface over the same domain, then cut.
+        EXPECT_EQ(face->GetSurface(), surface);
+        EXPECT_EQ(surface->GetUVDomain().u.min, domain.u.min);
+        EXPECT_EQ(surface->GetUVDomain().u.max, domain.u.max);
+        EXPECT_EQ(surface->GetOwner(), face);
+        EXPECT_FALSE(SomeFaceWraps(*band.brep));
+        EXPECT_EQ(newFaces.GetSize(), middle ? 1U : 0U);
+        EXPECT_EQ(band.brep->GetTolerance(), tolerance);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -11,12 +12,15 @@
 #include "RkEvaluators/bridge/RkIwConversion.h"
 #include "iw/geometry/IwCurve.h"
 #include "iw/rk/IwRkConversions.h"
+#include "iw/rk/IwRkSurfaceConversions.h"
 #include "iw/topology/IwBrep.h"
+#include "iw/topology/IwBrepBuilder.h"
 #include "topology/RkLoop.h"
 #include "topology/RkShell.h"
 #include "topology/RkVertex.h"
 #include "support/KitCensus.h"
 #include "support/KitBridgeBuilders.h"
+#include "support/ToleranceBuilders.h"
 
 namespace rkeval {
 namespace {
@@ -296,6 +300,60 @@ TEST_F(KitConversionTest, AlternatingRepairStatusesStopAfterEightPasses) {
     Convert(*data, 5);
     // The first check, then one per pass.
     EXPECT_EQ(data->checks, 9U);
+}
+
+TEST_F(KitConversionTest, StatusSixPassFitsTheTolerancesBeforeTheKitSeesThem) {
+    // A corner ten context tolerances off its curve ends. The scripted checks
+    // lead the loop from 5 through 6 to 0; the pass on 6 must have widened
+    // the corner, in the library and in the kit.
+    SolidFixture cube = UnitCube(true);
+    MarkFirstLoopsOuter(*cube.data);
+    const auto corners = GiveCornerVertices(cube);
+    const double tolerance = cube.context->GetTolerance();
+    Point3 p;
+    corners[0]->Point(p);
+    corners[0]->SetPoint(Point3(p.x + 10 * tolerance, p.y, p.z));
+    RkgCountedPtr<ScriptedBrepData> data(new ScriptedBrepData);
+    data->statuses = {5, 6, 0};
+    data->AddConnex(cube.data->Connexes()[0]);
+    ASSERT_EQ(data->SetTopoContext(cube.context), 0);
+    const KitBrep brep = Convert(*data, 0);
+    ASSERT_NE(brep, nullptr);
+    EXPECT_EQ(data->checks, 3U);
+    EXPECT_GE(corners[0]->Tolerance(), 10 * tolerance);
+    corners[0]->Point(p);
+    const IwVertex* kitCorner = nullptr;
+    for (std::uint32_t i = 0; i < brep->GetVertices().GetSize(); ++i) {
+        const IwVector3d& q = brep->GetVertices()[i]->GetPoint();
+        if (std::fabs(q.x - p.x) < 1e-12 && std::fabs(q.y - p.y) < 1e-12 && std::fabs(q.z - p.z) < 1e-12)
+            kitCorner = brep->GetVertices()[i];
+    }
+    ASSERT_NE(kitCorner, nullptr);
+    EXPECT_EQ(kitCorner->GetTolerance(), corners[0]->Tolerance());
+}
+
+TEST_F(KitConversionTest, UnfinishedBuildIsDeletedAndLeavesNoPointer) {
+    struct Case {
+        const char* name;
+        bool leaveRegionOpen;
+        std::int32_t expected;
+    };
+    for (const Case c : {Case{"all closed", false, 0}, Case{"a region left open", true, -1}}) {
+        SCOPED_TRACE(c.name);
+        IwBrepBuilder builder;
+        IwBrep* brep = builder.CreateBrep(CurrentKitContext(), 1e-3);
+        ASSERT_NE(brep, nullptr);
+        IwRegion* region = builder.BeginRegion(true, brep->GetExteriorRegion());
+        ASSERT_NE(region, nullptr);
+        if (!c.leaveRegionOpen) {
+            ASSERT_EQ(builder.EndRegion(), 1000U);
+        }
+        EXPECT_EQ(FinishIwBrepBuild(builder, brep), c.expected);
+        // The partial B-rep is gone (LeakSanitizer watches); a finished one
+        // stays the caller's.
+        EXPECT_EQ(brep == nullptr, c.expected != 0);
+        DestroyIwObject(brep);
+    }
 }
 
 TEST_F(KitConversionTest, RefusedTopologyLeavesNoKitBrep) {

@@ -10,6 +10,7 @@
 #include "RkEvaluators/bridge/RkIwRecreation.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/KitBridgeBuilders.h"
+#include "support/ToleranceBuilders.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"
@@ -161,6 +162,52 @@ TEST_F(KitRecreationTest, BrepDataComputeUVCurvesOnTheCylinderGoesThroughTheKit)
     ASSERT_EQ(cylinder.data->ComputeUVCurves(0), 0);
     EXPECT_TRUE(cylinder.data->HasUVCurves());
     ExpectCylinderSideIsoLines(*cylinder.data);
+}
+
+// The rebuilt topology checks 6 in every row (a vertex off the ends of the
+// curves that meet there); the answer is 0 exactly when every coedge still
+// has its UV curve, which the repairing check (flag set) takes from a coedge
+// whose UV ends miss their vertices while its 3D curve meets them.
+TEST_F(KitRecreationTest, RebuiltTopologyCheckingSixAnswersZeroOnlyWithEveryUVCurve) {
+    struct Case {
+        const char* name;
+        bool withUVCurves;  // else 3D curves only, and a corner moves
+        std::uint8_t flag;
+        std::int32_t expected;
+        std::uint32_t checkAfter;
+    };
+    const Case cases[] = {
+        {"a corner off its 3D curve ends", false, 0, 0, 6},
+        {"a UV curve off its vertices", true, 0, 0, 6},
+        {"a UV curve off its vertices, repairing check", true, 1, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SolidFixture cube = UnitCube(c.withUVCurves);
+        MarkFirstLoopsOuter(*cube.data);
+        const auto corners = GiveCornerVertices(cube);
+        const double tolerance = cube.context->GetTolerance();
+        if (c.withUVCurves) {
+            RkCoEdge* coedge = cube.faces[0]->Loops()[0]->CoEdges()[0].GetPointer();
+            const Interval range = coedge->CurveUV()->GetInterval();
+            Point3 a, b;
+            ASSERT_EQ(coedge->CurveUV()->EvaluatePoint(range.min, nullptr, 0, a), 0);
+            ASSERT_EQ(coedge->CurveUV()->EvaluatePoint(range.max, nullptr, 0, b), 0);
+            coedge->SetCurveUV(
+                Segment(Point3(a.x, a.y + 10 * tolerance, 0), Point3(b.x, b.y + 10 * tolerance, 0), 2).GetPointer());
+        } else {
+            Point3 p;
+            corners[0]->Point(p);
+            corners[0]->SetPoint(Point3(p.x + 10 * tolerance, p.y, p.z));
+        }
+        const RkConnex* before = cube.data->Connexes()[0].GetPointer();
+        const std::int32_t status = ComputeUVTrimCurves(cube.data.GetPointer(), c.flag);
+        EXPECT_EQ(status, c.expected);
+        // Rebuilt from the kit, whatever the answer.
+        EXPECT_NE(cube.data->Connexes()[0].GetPointer(), before);
+        EXPECT_EQ(cube.data->HasUVCurves(), c.expected == 0);
+        EXPECT_EQ(cube.data->CheckValidity(0), c.checkAfter);
+    }
 }
 
 TEST_F(KitRecreationTest, DataWithoutContextIsRefused) {

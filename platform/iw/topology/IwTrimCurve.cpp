@@ -78,11 +78,23 @@ std::uint32_t IwEdgeuse::CreateUVTrimCurve(IwEdgeuse* use, double& deviation, Iw
     }
     // A closed edge that starts on a seam can come back with a sliver at
     // that seam (the start's other image); the sliver is no part of the use.
+    // It is as short as the march lets it be: a piece whose ends and middle
+    // lie within the drop's tolerance of each other on the edge is one (a
+    // closed edge's whole piece meets itself at its ends only).
     if (pieces.GetSize() > 1) {
         const double sliver = 1e-9 * (1.0 + edge->GetInterval().GetLength());
+        const auto isSliver = [&](const IwCurve& piece) {
+            const IwExtent1d t = piece.GetInterval();
+            if (t.GetLength() <= sliver) return true;
+            IwVector3d a{}, m{}, b{};
+            const IwCurve& curve = *edge->GetCurve();
+            return curve.EvaluatePoint(t.min, a) == 1000 && curve.EvaluatePoint(t.GetMid(), m) == 1000 &&
+                   curve.EvaluatePoint(t.max, b) == 1000 && (m - a).Length() <= tolerance &&
+                   (b - m).Length() <= tolerance;
+        };
         IwTA<IwCurve*> kept;
         for (std::uint32_t i = 0; i < pieces.GetSize(); ++i) {
-            if (pieces[i]->GetInterval().GetLength() <= sliver)
+            if (isSliver(*pieces[i]))
                 pieces[i]->Destroy(1);
             else
                 kept.Add(pieces[i]);

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "RkEvaluators/bridge/RkIwConversion.h"
+#include "iw/core/IwAxis2Placement.h"
 #include "iw/core/IwSolution.h"
 #include "iw/geometry/IwApproximationSettings.h"
+#include "iw/geometry/IwBSplineCurve.h"
 #include "iw/geometry/IwBSplineSurface.h"
+#include "iw/geometry/IwCrvOnSurf.h"
 #include "iw/geometry/IwCurve.h"
 #include "iw/geometry/IwSurface.h"
 #include "iw/rk/IwRkReport.h"
@@ -119,11 +122,150 @@ std::uint32_t RotateControlList(IwBSplineSurface& surface, bool swap) {
     return status;
 }
 
+// Whether every point of a 7 x 7 grid over `moved` lies within the tolerance
+// of `original` over its domain.
+std::uint32_t SameShape(const IwSurface& moved, const IwSurface& original, const IwExtent2d& domain,
+                        double tolerance, bool& same) {
+    constexpr int kSteps = 6;
+    same = true;
+    const IwExtent2d grid = moved.GetNaturalUVDomain();
+    for (int i = 0; same && i <= kSteps; ++i)
+        for (int j = 0; same && j <= kSteps; ++j) {
+            const IwVector2d uv{grid.u.min + grid.u.GetLength() * i / kSteps,
+                                grid.v.min + grid.v.GetLength() * j / kSteps};
+            IwVector3d point{};
+            if (const std::uint32_t s = moved.EvaluatePoint(uv, point); s != 1000) return s;
+            IwSolutionArray solutions;
+            if (const std::uint32_t s = original.GlobalPointSolve(domain, 3, point, tolerance, nullptr, 0, solutions);
+                s != 1000)
+                return s;
+            same = solutions.GetSize() != 0 && solutions[0].distance <= tolerance;
+        }
+    return 1000;
+}
+
 // The periodic kit surface over the same points with its seam at the start
 // of the shifted domain (a periodic parametrization takes any window of one
 // period).
 std::uint32_t ShiftSurfaceDomain(IwSurface& surface, const IwExtent2d& shifted) {
     return surface.RestrictDomain(shifted);
+}
+
+// The UV line across the face's domain at `at` in `direction` (0: u), cut
+// into the face as new edges; the pieces the cut makes go to `pieces`.
+std::uint32_t CutAlongIso(IwContext* context, double tolerance, IwFace* face, std::uint32_t direction, double at,
+                          std::vector<IwFace*>& pieces) {
+    const IwExtent2d d = face->GetUVDomain();
+    const IwExtent1d across = direction == 0 ? d.v : d.u;
+    IwBSplineCurveDefinition line;
+    line.degree = 1;
+    line.knots = {across.min, across.max};
+    line.multiplicities = {2, 2};
+    line.poles = {direction == 0 ? IwVector3d{at, across.min, 0} : IwVector3d{across.min, at, 0},
+                  direction == 0 ? IwVector3d{at, across.max, 0} : IwVector3d{across.max, at, 0}};
+    IwBSplineCurve* made = nullptr;
+    if (const std::uint32_t s = IwBSplineCurve::CreateFromKnots(context, 2, line, made); s != 1000) return s;
+    const KitOwned<IwCurve> uv(made);
+    IwCrvOnSurf* onSurface = nullptr;
+    if (const std::uint32_t s = IwCrvOnSurf::CreateCrvOnSurf(context, uv.get(), face->GetSurface(), d, onSurface);
+        s != 1000)
+        return s;
+    const KitOwned<IwCurve> curve(onSurface);
+    IwTA<IwCurve*> curves;
+    curves.Add(onSurface);
+    IwTA<IwFace*> madeFaces;
+    IwTA<IwEdge*> edges;
+    const std::uint32_t s = face->GetBrep()->MergeCurvesOnSurface(face->GetSurface(), tolerance, curves, 0, madeFaces,
+                                                                  edges, nullptr, nullptr);
+    for (std::uint32_t k = 0; k < madeFaces.GetSize(); ++k) pieces.push_back(madeFaces[k]);
+    return s;
+}
+
+bool LacksTrimCurves(const IwFace& face) {
+    IwTA<IwEdgeuse*> uses;
+    face.GetFaceuse(0)->GetEdgeuses(uses);
+    for (std::uint32_t i = 0; i < uses.GetSize(); ++i)
+        if (uses[i]->GetTrimCurveOfPair() == nullptr) return true;
+    return false;
+}
+
+// Moves the face's trim curves and domain by `by` along `direction`.
+std::uint32_t ShiftFaceInUV(IwFace& face, std::uint32_t direction, double by) {
+    IwAxis2Placement shift;
+    if (const std::uint32_t s = shift.Set(direction == 0 ? IwVector3d{by, 0, 0} : IwVector3d{0, by, 0},
+                                          IwVector3d{1, 0, 0}, IwVector3d{0, 1, 0});
+        s != 1000)
+        return s;
+    IwTA<IwEdgeuse*> uses;
+    face.GetFaceuse(0)->GetEdgeuses(uses);
+    for (std::uint32_t i = 0; i < uses.GetSize(); ++i)
+        if (IwCurve* trim = uses[i]->GetTrimCurveOfPair(); trim != nullptr)
+            if (const std::uint32_t s = trim->Transform(shift); s != 1000) return s;
+    IwExtent2d domain = face.GetUVDomain();
+    IwExtent1d& along = direction == 0 ? domain.u : domain.v;
+    along = IwExtent1d{along.min + by, along.max + by};
+    face.SetUVDomain(domain);
+    return 1000;
+}
+
+// After an analytic seam move the face's edges cross the new seam, and the
+// kit lays no trim curve across a seam. A periodic analytic surface takes
+// any window of its period, so the trim curves are made in the window the
+// face lay in before the move (`before`, the surface's domain then), the
+// face is cut there along the new seam (and along the middle of the moved
+// domain when asked), and the pieces beyond the new seam move by one period
+// into the moved domain. Every piece then lies inside it without wrapping.
+std::uint32_t CutAlongMovedSeam(IwContext* context, double tolerance, IwFace* face, const IwExtent2d& before,
+                                const IwExtent2d& moved, const IwExtent2d& faceBefore, const bool movedIn[2],
+                                bool splitAtMiddle, IwTA<IwFace*>& newFaces) {
+    IwSurface* const surface = face->GetSurface();
+    if (const std::uint32_t s = surface->RestrictDomain(before); s != 1000) return s;
+    face->SetUVDomain(faceBefore);
+    if (const std::uint32_t s =
+            face->CreateTrimCurves(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        s != 1000)
+        return s;
+    std::vector<IwFace*> pieces{face};
+    for (std::uint32_t direction = 0; direction < 2; ++direction) {
+        if (!movedIn[direction]) continue;
+        const IwExtent1d window = direction == 0 ? before.u : before.v;
+        const IwExtent1d target = direction == 0 ? moved.u : moved.v;
+        const double period = target.GetLength();
+        std::vector<double> cuts{target.min};
+        if (splitAtMiddle) cuts.push_back(target.GetMid());
+        for (double at : cuts) {
+            while (at >= window.max) at -= period;
+            while (at < window.min) at += period;
+            const std::size_t count = pieces.size();
+            for (std::size_t k = 0; k < count; ++k) {
+                const IwExtent2d d = pieces[k]->GetUVDomain();
+                const IwExtent1d span = direction == 0 ? d.u : d.v;
+                const double slack = 1e-9 * (1.0 + std::fabs(span.min) + std::fabs(span.max));
+                if (!(at > span.min + slack && at < span.max - slack)) continue;
+                if (const std::uint32_t s = CutAlongIso(context, tolerance, pieces[k], direction, at, pieces);
+                    s != 1000)
+                    return s;
+            }
+        }
+    }
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        IwFace& piece = *pieces[k];
+        if (const std::uint32_t s = piece.GetSurface()->RestrictDomain(moved); s != 1000) return s;
+        for (std::uint32_t direction = 0; direction < 2; ++direction) {
+            if (!movedIn[direction]) continue;
+            const IwExtent1d target = direction == 0 ? moved.u : moved.v;
+            const IwExtent1d span = direction == 0 ? piece.GetUVDomain().u : piece.GetUVDomain().v;
+            const double slack = 1e-9 * (1.0 + std::fabs(target.min) + std::fabs(target.max));
+            const double period = target.GetLength();
+            if (span.max <= target.min + slack) {
+                if (const std::uint32_t s = ShiftFaceInUV(piece, direction, period); s != 1000) return s;
+            } else if (span.min >= target.max - slack) {
+                if (const std::uint32_t s = ShiftFaceInUV(piece, direction, -period); s != 1000) return s;
+            }
+        }
+        if (k > 0) newFaces.Add(&piece);
+    }
+    return 1000;
 }
 
 }  // namespace
@@ -268,11 +410,13 @@ std::uint32_t RetryClosedFaceSplit(IwContext* context, double tolerance, IwFace*
     for (std::uint32_t e = 0; e < edges.GetSize(); ++e)
         if (const std::uint32_t s = FitEdgeTolerancesToSurface(*face, *edges[e], T, F); s != 1000) return s;
 
-    const SeamFlags flags = eligible ? SeamFlagsOf(*S) : SeamFlags{};
+    SeamFlags flags = eligible ? SeamFlagsOf(*S) : SeamFlags{};
     IwSurface* converted = nullptr;
     if (ConvertSurfaceToIw(S, true, true, &converted) != 0 || converted == nullptr) return 1001;
     KitOwned<IwSurface> N(converted);
     IwExtent2d D = N->GetNaturalUVDomain();
+    const IwExtent2d beforeMove = D;
+    const IwExtent2d faceBeforeMove = face->GetUVDomain();
     if (flags.analytic) {
         IwExtent2d faceDomain = face->GetUVDomain();
         if (flags.f0) {
@@ -299,6 +443,13 @@ std::uint32_t RetryClosedFaceSplit(IwContext* context, double tolerance, IwFace*
             if (const std::uint32_t s = RotateControlList(bspline, true); s != 1000) return s;
         if (flags.f1 && !bspline.IsRational())
             if (const std::uint32_t s = RotateControlList(bspline, false); s != 1000) return s;
+        // A rotation that moves the surface's points moves no seam: it makes
+        // another surface, off the face's edges. The face keeps its surface
+        // then and is cut on its own seam.
+        bool same = true;
+        if (const std::uint32_t s = SameShape(*N, *surface, surface->GetNaturalUVDomain(), T, same); s != 1000)
+            return s;
+        if (!same) flags.f0 = flags.f1 = false;
     }
 
     if (flags.f0 || flags.f1) {
@@ -320,8 +471,18 @@ std::uint32_t RetryClosedFaceSplit(IwContext* context, double tolerance, IwFace*
     }
     face->GetSurface()->SetOwner(face);
 
-    // The seam move dropped the face's UV curves; the cut works on them.
-    if (eligible) {
+    double period = 0.0;
+    const bool periodic = (!flags.f0 || face->GetSurface()->IsPeriodic(0, period)) &&
+                          (!flags.f1 || face->GetSurface()->IsPeriodic(1, period));
+    if (flags.analytic && (flags.f0 || flags.f1) && periodic) {
+        const bool movedIn[2] = {flags.f0, flags.f1};
+        if (const std::uint32_t s = CutAlongMovedSeam(context, tolerance, face, beforeMove, D, faceBeforeMove, movedIn,
+                                                      splitAtMiddle, newFaces);
+            s != 1000)
+            return s;
+    } else if (LacksTrimCurves(*face)) {
+        // The cut works on UV curves: the seam move dropped them, or the
+        // face came from edges with 3D curves only.
         if (const std::uint32_t s = face->CreateTrimCurves(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                            nullptr, nullptr);
             s != 1000)

@@ -73,8 +73,9 @@ std::int32_t RepairForKit(RkBrepData& data) {
                 break;
             }
             case 6:
-                // The tolerance update is not part of the landed topology
-                // yet; a status 6 that stays is accepted below.
+                // Curve ends off their vertices: the tolerances are fitted,
+                // and a 6 that stays after that is accepted below.
+                (void)data.UpdateTolerances(true);
                 break;
             default:
                 return 8;
@@ -95,6 +96,15 @@ RkIwConversionState::~RkIwConversionState() {
 void SetClosedFaceSplitter(RkIwClosedFaceSplitter splitter) noexcept { closedFaceSplitter = splitter; }
 
 void DestroyIwObject(IwObject* object) { delete object; }
+
+std::int32_t FinishIwBrepBuild(IwBrepBuilder& builder, IwBrep*& brep) {
+    const std::uint32_t finished = builder.Finish();
+    if (finished == 1000) return 0;
+    ReportKitStatus(finished, "__FILE__", 344, nullptr);
+    DestroyIwObject(brep);
+    brep = nullptr;
+    return -1;
+}
 
 std::uint32_t SetIwOrientationFlag(IwObject* object, bool value) {
     auto* const carrier = static_cast<IwAObject*>(object);
@@ -200,12 +210,9 @@ std::int32_t ConvertBrepDataToIwBrep(RkBrepData* data, bool splitClosedFaces, Iw
             ConvertConnexToIw(state, data->Connexes()[static_cast<std::int32_t>(i)].GetPointer(), brep.get(), builder);
         if (status != 0) return status;
     }
-    const std::uint32_t finished = builder.Finish();
-    if (finished != 1000) {
-        // The partial B-rep goes with the holder: nobody downstream owns it.
-        ReportKitStatus(finished, "__FILE__", 344, nullptr);
-        return -1;
-    }
+    IwBrep* built = brep.release();
+    if (FinishIwBrepBuild(builder, built) != 0) return -1;
+    brep.reset(built);
     if (const RkSpecificBaseData* record = data->GetSpecificBaseData()) SetKitObjectSourceRecord(brep.get(), *record);
     if (!data->IsSolid()) {
         std::uint8_t orientation = 2;

@@ -71,6 +71,11 @@ PALVEX_API std::int32_t ConvertLoopToIw(RkIwConversionState& state, RkLoop* loop
 PALVEX_API std::int32_t ConvertCoEdgeToIw(RkIwConversionState& state, RkLoop* loop, RkCoEdge* coedge,
                                           IwBrepBuilder& builder);
 
+// Ends the build of the kit B-rep. One the builder cannot finish (an item
+// left open) is partial and nobody downstream owns it: it is deleted, brep
+// is set to null and -1 answered, the kit status reported. 0 otherwise.
+PALVEX_API std::int32_t FinishIwBrepBuild(IwBrepBuilder& builder, IwBrep*& brep);
+
 PALVEX_API void DestroyIwObject(IwObject* object);
 // 1000, or 1001 when attribute 10004 is there and is no long attribute.
 PALVEX_API std::uint32_t SetIwOrientationFlag(IwObject* object, bool value);

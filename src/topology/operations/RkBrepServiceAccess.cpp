@@ -27,9 +27,11 @@ std::int32_t NoUVCurves(const RkgSurface&, const RkgCurve&, const Interval&, con
 
 std::int32_t NoCurveEnd(const RkgCurve&, std::uint8_t, Point3&, const Interval*) { return kNoKit; }
 
+std::int32_t NoUVTrimCurves(RkBrepData*, std::uint8_t) { return kNoKit; }
+
 constinit BrepServiceAccess installed = {
     &NoFaceUVDomain, &NoFaceUVDomain, &NoFaceUVDomain, &NoPointProjection, &NoIntersection,
-    &NoSolve,        &NoUVCurves,     &NoCurveEnd,     &NoCurveEnd,
+    &NoSolve,        &NoUVCurves,     &NoCurveEnd,     &NoCurveEnd,     &NoUVTrimCurves,
 };
 
 template <typename Entry>
@@ -51,6 +53,7 @@ void InstallBrepServiceAccess(const BrepServiceAccess& access) noexcept {
     Keep(installed.uvCurvesOnSurface, access.uvCurvesOnSurface);
     Keep(installed.startPoint, access.startPoint);
     Keep(installed.endPoint, access.endPoint);
+    Keep(installed.uvTrimCurves, access.uvTrimCurves);
 }
 
 const BrepServiceAccess& BrepServices() noexcept { return installed; }

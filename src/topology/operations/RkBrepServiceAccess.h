@@ -1,7 +1,8 @@
 #pragma once
 // How topology reaches the NURBS-kit and B-rep-service entries it calls (the
 // face-domain routines, the point projection, the curve-curve solves, the UV
-// curves of a 3D curve, the curve end points). They live in RkEvaluators,
+// curves of a 3D curve, the curve end points, the UV curves of a whole B-rep
+// data made by the kit). They live in RkEvaluators,
 // above topology, so the session installs them at load. Until then each
 // answers -1, the status of a missing kit.
 
@@ -13,6 +14,7 @@
 #include "rkgeom/core/RkgPoint.h"
 #include "topology/operations/RkSolverSolution.h"
 
+class RkBrepData;
 class RkFace;
 class RkTopoContext;
 class RkgCurve;
@@ -47,6 +49,8 @@ struct BrepServiceAccess {
     // EvaluateStartPoint and EvaluateEndPoint.
     CurveEnd startPoint = nullptr;
     CurveEnd endPoint = nullptr;
+    // ComputeUVTrimCurves.
+    std::int32_t (*uvTrimCurves)(RkBrepData* data, std::uint8_t flag) = nullptr;
 };
 
 // A null entry keeps the one in place. Exported so that tests can stand in

@@ -8,7 +8,6 @@
 #include <limits>
 #include <type_traits>
 
-#include "RkEvaluators/RkKitFaceServices.h"
 #include "RkEvaluators/RkTopoContextTools.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -364,17 +363,6 @@ std::int32_t RkBrepData::ClearUVCurves() { return RkTopoContextTools::ClearUVCur
 
 std::int32_t RkBrepData::RepairPeriodicUVCurves() {
     return RkTopoContextTools::RepairPeriodicUVCurves(ContextOf(*this), this);
-}
-
-std::int32_t RkBrepData::ComputeUVCurves(std::uint8_t flag) {
-    PrepareChange();
-    if (HasUVCurves()) {
-        return 0;
-    }
-    if (ContextOf(*this).Bodies().size > 1) {
-        return -1;
-    }
-    return ComputeUVCurvesWithKit(*this, flag);
 }
 
 std::int32_t RkBrepData::UpdateUVDomains(std::uint8_t flag) {
