@@ -181,6 +181,37 @@ TEST_F(KitQueriesTest, CurvesAndSecondBrepsGiveBothPointsOfEachPair) {
     EXPECT_EQ(apart.size, 0u);
 }
 
+TEST_F(KitQueriesTest, CurvesPassingNearAFaceEdgeMeetTheFaceNotTheEdge) {
+    // Both pass 0.1 above the top face, 5e-4 (within the B-rep's tolerance)
+    // from its edge x = 1: the nearest point is on the face, not the edge.
+    RkgAxis2Placement upright;
+    ASSERT_EQ(upright.Initialize(Point3(0.9995, 0.5, 1.6), Point3(0, 1, 0), Point3(0, 0, 1), 0), 0);
+    RkgCountedPtr<RkgCurve> circle;
+    ASSERT_EQ(MakeCircle(upright, 0.5, circle), 0);
+    struct Case {
+        const char* what;
+        RkgCountedPtr<RkgCurve> curve;
+        Point3 onCurve, onBrep;
+    };
+    const Case cases[] = {
+        {"segment descending to its end", Segment(Point3(0.9995, 0.2, 1.3), Point3(0.9995, 0.8, 1.1)),
+         Point3(0.9995, 0.8, 1.1), Point3(0.9995, 0.8, 1)},
+        {"circle's lowest point", circle, Point3(0.9995, 0.5, 1.1), Point3(0.9995, 0.5, 1)},
+    };
+    for (const Case& c : cases) {
+        IwCurve* converted = nullptr;
+        ASSERT_EQ(ConvertCurveToIwCurve(c.curve.GetPointer(), &converted), 0) << c.what;
+        const KitCurve curve(converted);
+        const IwExtent1d interval = curve->GetNaturalInterval();
+        RkgArray<Point3> points;
+        EXPECT_EQ(IntersectIwCurveWithIwBrep(curve.get(), interval.min, interval.max, brep.get(), 0.5, points), 0)
+            << c.what;
+        ASSERT_EQ(points.size, 2u) << c.what;
+        ExpectNear(points[0], c.onCurve, 1e-6, c.what);
+        ExpectNear(points[1], c.onBrep, 1e-6, c.what);
+    }
+}
+
 TEST_F(KitQueriesTest, LinesClippedToTheBoxAddTheirHitsOnce) {
     const Box3 box(Point3(-1, -1, -1), Point3(2, 2, 2));
     const Point3 bottom(0.5, 0.5, 0), top(0.5, 0.5, 1);
