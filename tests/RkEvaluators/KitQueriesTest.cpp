@@ -175,6 +175,24 @@ TEST_F(KitQueriesTest, CurvesAndSecondBrepsGiveBothPointsOfEachPair) {
     ASSERT_EQ(pair.size, 2u);
     ExpectNear(pair[0], Point3(1, 1, 1), 1e-9, "first B-rep's corner");
     ExpectNear(pair[1], Point3(1.5, 1.5, 1.5), 1e-9, "second B-rep's corner");
+    // Overlapping: a vertical edge of the copy moved by (-5e-4, 0.5, 0.5)
+    // crosses the top face at (0.9995, 0.5, 1), within the B-rep's tolerance
+    // of that face's edge x = 1; an edge of the cube crosses the copy's face
+    // x = 0.9995 at (0.9995, 1, 1).
+    const KitBrep overlapping = Transformed(Point3(-5e-4, 0.5, 0.5), unit);
+    RkgArray<Point3> crossings;
+    EXPECT_EQ(IntersectIwBreps(brep.get(), overlapping.get(), 1e-6, crossings), 0);
+    ASSERT_EQ(crossings.size % 2, 0u);
+    const auto has = [&](const Point3& p) {
+        for (std::uint32_t i = 0; i + 1 < crossings.size; i += 2) {
+            const Point3 a = crossings[static_cast<std::int32_t>(i)], b = crossings[static_cast<std::int32_t>(i + 1)];
+            if (std::hypot(a.x - p.x, a.y - p.y, a.z - p.z) < 1e-7 && std::hypot(b.x - p.x, b.y - p.y, b.z - p.z) < 1e-7)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(has(Point3(0.9995, 0.5, 1))) << "crossing near the top face's edge";
+    EXPECT_TRUE(has(Point3(0.9995, 1, 1))) << "crossing inside the copy's face";
     const KitBrep far = Transformed(Point3(3, 0, 0), unit);
     RkgArray<Point3> apart;
     EXPECT_EQ(IntersectIwBreps(brep.get(), far.get(), 1e-3, apart), 0);

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
@@ -26,7 +27,9 @@
 #include <GeomAdaptor_Curve.hxx>
 #include <IntCurvesFace_ShapeIntersector.hxx>
 #include <Precision.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
@@ -409,6 +412,41 @@ void AddCurveFaceFeet(const Handle(Geom_Curve)& geom, const IwExtent1d& interval
     }
 }
 
+// The crossings of one B-rep's edges with the other's faces, which
+// BRepExtrema leaves out near a face's boundary as it does for a curve's.
+// Objects in the order (item of the first B-rep, item of the second).
+void AddEdgeCrossings(const SolvedBrep& edgesOf, const SolvedBrep& facesOf, bool edgesFirst, double tolerance,
+                      double limit, std::vector<Candidate>& found) {
+    if (!facesOf.HasFaces()) return;
+    IntCurvesFace_ShapeIntersector intersector;
+    intersector.Load(facesOf.Faces(), std::max(tolerance, Precision::Confusion()));
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(edgesOf.Faces(), TopAbs_EDGE, edges);
+    for (int i = 1; i <= edges.Extent(); ++i) {
+        const TopoDS_Edge edge = TopoDS::Edge(edges(i));
+        IwObject* const item = edgesOf.ItemOf(edge);
+        if (item == nullptr || BRep_Tool::Degenerated(edge)) continue;
+        const Handle(BRepAdaptor_Curve) adapted = new BRepAdaptor_Curve(edge);
+        intersector.Perform(adapted, adapted->FirstParameter(), adapted->LastParameter());
+        for (int k = 1; intersector.IsDone() && k <= intersector.NbPnt(); ++k) {
+            IwObject* const face = facesOf.ItemOf(intersector.Face(k));
+            if (face == nullptr) continue;
+            const double t = intersector.WParameter(k);
+            const gp_Pnt onEdge = adapted->Value(t), onFace = intersector.Pnt(k);
+            const double d = onEdge.Distance(onFace);
+            if (d > limit) continue;
+            const Support e{item, 1, {t, 0}};
+            const Support f{face, 2, {intersector.UParameter(k), intersector.VParameter(k)}};
+            Candidate c = edgesFirst ? MakeCandidate(d, onEdge, onFace) : MakeCandidate(d, onFace, onEdge);
+            AddSupport(c.solution, edgesFirst ? e : f);
+            AddSupport(c.solution, edgesFirst ? f : e);
+            c.order[0] = edgesFirst ? edgesOf.FaceOrder(item) : facesOf.FaceOrder(face);
+            c.order[1] = edgesFirst ? facesOf.FaceOrder(face) : edgesOf.FaceOrder(item);
+            found.push_back(std::move(c));
+        }
+    }
+}
+
 }  // namespace
 
 std::uint32_t IwTopologySolver::SolvePoint(const IwVector3d& point, const IwBrep& brep, std::uint32_t type,
@@ -537,6 +575,8 @@ std::uint32_t IwTopologySolver::SolveBreps(const IwBrep& first, const IwBrep& se
         if (const std::uint32_t status = SolveNearest(a.Faces(), b, tolerance, bound, equal, BrepSide{a}, found);
             status != 1000)
             return status;
+        AddEdgeCrossings(a, b, true, tolerance, std::min(tolerance, bound), found);
+        AddEdgeCrossings(b, a, false, tolerance, std::min(tolerance, bound), found);
         Deliver(found, true, std::max({a.Tolerance(), b.Tolerance(), Precision::Confusion()}), value, solutions);
         return 1000;
     });
