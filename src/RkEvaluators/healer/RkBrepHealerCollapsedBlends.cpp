@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
+#include "RkEvaluators/healer/RkHealerContext.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgBox.h"
@@ -168,14 +169,10 @@ void ReplaceBlend(RkFace& face, const RkgBlend01Surface& blend, RkTopoContext& c
 }  // namespace
 
 std::int32_t RkBrepHealer::ReplaceCollapsedBlendsBySpheres(RkBrepData& data) {
-    RkTopoContext* context = data.TopoContext().GetPointer();
-    if (context == nullptr) {
-        return 200;
+    RkTopoContext* context = nullptr;
+    if (const std::int32_t status = palvex::detail::SoleContextOwningGeometry(data, context); status != 0) {
+        return status;
     }
-    if (context->Bodies().size > 1) {
-        return -1;
-    }
-    (void)data.UnshareGeometry(true, true);
     RkgArray<RkFace*> faces;
     data.GetFaces(faces, nullptr);
     for (std::uint32_t f = 0; f < faces.size; ++f) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
+#include "RkEvaluators/healer/RkHealerContext.h"
 #include "base/RkNumericHelpers.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
@@ -119,14 +120,10 @@ std::int32_t SphereOnTiltedFrame(RkFace& face, const RkgTorus& torus, RkTopoCont
 }  // namespace
 
 std::int32_t RkBrepHealer::ReplaceCollapsedToriBySpheres(RkBrepData& data) {
-    RkTopoContext* context = data.TopoContext().GetPointer();
-    if (context == nullptr) {
-        return 200;
+    RkTopoContext* context = nullptr;
+    if (const std::int32_t status = palvex::detail::SoleContextOwningGeometry(data, context); status != 0) {
+        return status;
     }
-    if (context->Bodies().size > 1) {
-        return -1;
-    }
-    (void)data.UnshareGeometry(true, true);
     std::int32_t result = 0;
     RkgArray<RkFace*> faces;
     data.GetFaces(faces, nullptr);
