@@ -247,25 +247,20 @@ namespace {
 
 // With oriented boxes the toolkit's cache keeps the curve's continuity at its
 // first and last break as the curve tells it: a gap between the ends of an
-// open corner, a joint where a closed circle meets itself; without them it
+// open cubic, a joint where a closed circle meets itself; without them it
 // keeps none.
 TEST(IwCurveCache, TheEndContinuityIsTheCurvesAtItsEnds) {
     IwContext context{0, 0, 0, 0};
-    IwLine* a = nullptr;
-    IwLine* b = nullptr;
-    ASSERT_EQ(IwLine::CreateLine(&context, 3, {0, 0, 0}, {1, 0, 0}, {0, 1}, a), 1000u);
-    ASSERT_EQ(IwLine::CreateLine(&context, 3, {1, 0, 0}, {0, 1, 0}, {0, 1}, b), 1000u);
-    IwCompositeCurve* corner = nullptr;
-    ASSERT_EQ(IwCompositeCurve::CreateComposite(&context, 3, IwTA<IwCurve*>{a, b}, corner), 1000u);
-    const CurvePtr ownedCorner(corner);
+    const CurvePtr cubic(Spline(&context, Cubic()));
     const CurvePtr circle(Spline(&context, Circle()));
+    ASSERT_NE(cubic, nullptr);
     ASSERT_NE(circle, nullptr);
     struct Row {
         const char* name;
         const IwCurve* curve;
         IwExtent1d interval;
         bool endsMeet;
-    } rows[] = {{"corner", corner, {0, 2}, false}, {"circle", circle.get(), {0, 1}, true}};
+    } rows[] = {{"cubic", cubic.get(), {0, 3}, false}, {"circle", circle.get(), {0, 1}, true}};
     for (const Row& row : rows) {
         IwContinuityType lowest = IW_CT_SMOOTH;
         IwTA<IwContinuityType> perBreak;
