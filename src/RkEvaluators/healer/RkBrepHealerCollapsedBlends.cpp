@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
-#include "RkEvaluators/healer/RkHealerContext.h"
+#include "RkEvaluators/healer/RkHealerSteps.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgBox.h"
@@ -118,13 +118,7 @@ RkgAxis2Placement SphereFrame(const Point3& centre, const RkFace& face, double t
     return frame;
 }
 
-void DropUVCurves(const RkFace& face) {
-    RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
-    face.GetCoEdges(coedges);
-    for (std::uint32_t k = 0; k < coedges.size; ++k) {
-        palvex::detail::NonNull(coedges.data[k].GetPointer()).SetCurveUV(nullptr);
-    }
-}
+using palvex::detail::DropUVCurves;
 
 // The face on a collapsed blend gets its sphere; any other face is left.
 void ReplaceBlend(RkFace& face, const RkgBlend01Surface& blend, RkTopoContext& context) {

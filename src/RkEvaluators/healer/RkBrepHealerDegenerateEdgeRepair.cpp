@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
-#include "RkEvaluators/healer/RkHealerContext.h"
+#include "RkEvaluators/healer/RkHealerSteps.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"

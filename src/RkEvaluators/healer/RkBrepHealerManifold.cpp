@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
-#include "RkEvaluators/healer/RkHealerContext.h"
+#include "RkEvaluators/healer/RkHealerSteps.h"
 #include "RkEvaluators/healer/RkFlaggedItems.h"
 #include "RkEvaluators/healer/RkManifoldRepair.h"
 #include "base/RkTypeIds.h"

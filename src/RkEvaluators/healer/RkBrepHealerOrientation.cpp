@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
-#include "RkEvaluators/healer/RkHealerContext.h"
+#include "RkEvaluators/healer/RkHealerSteps.h"
 #include "base/util/RkMapPtrToPtr.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkCoEdge.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
-#include "RkEvaluators/healer/RkHealerContext.h"
+#include "RkEvaluators/healer/RkHealerSteps.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgGeometryCodes.h"

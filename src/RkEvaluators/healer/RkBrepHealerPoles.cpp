@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
-#include "RkEvaluators/healer/RkHealerContext.h"
+#include "RkEvaluators/healer/RkHealerSteps.h"
 #include "RkEvaluators/uvtools/RkTopoTools.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/curves/RkgGeometry.h"

@@ -3,7 +3,7 @@
 // point of a face moves.
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
-#include "RkEvaluators/healer/RkHealerContext.h"
+#include "RkEvaluators/healer/RkHealerSteps.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgGeometryCodes.h"

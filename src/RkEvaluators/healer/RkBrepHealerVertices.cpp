@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
-#include "RkEvaluators/healer/RkHealerContext.h"
+#include "RkEvaluators/healer/RkHealerSteps.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "topology/RkBrepData.h"

@@ -1,11 +1,14 @@
 #pragma once
-// The checks the healer's operations open with. Each changes the data's
-// geometry under its context's tolerance, so a context that also serves
-// other bodies is not the data's to change.
+// Steps several of the healer's operations share. Each operation changes
+// the data's geometry under its context's tolerance, so a context that also
+// serves other bodies is not the data's to change.
 
 #include <cstdint>
 
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "topology/RkBrepData.h"
+#include "topology/RkCoEdge.h"
+#include "topology/RkFace.h"
 #include "topology/RkTopoContext.h"
 
 namespace palvex::detail {
@@ -43,6 +46,16 @@ inline std::int32_t SoleContextOwningGeometry(RkBrepData& data, RkTopoContext*& 
         (void)data.UnshareGeometry(true, true);
     }
     return status;
+}
+
+// Drops the UV curves of every coedge of the face, for a face whose surface
+// was replaced: the old curves no longer lie on it.
+inline void DropUVCurves(const RkFace& face) {
+    RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
+    face.GetCoEdges(coedges);
+    for (std::uint32_t k = 0; k < coedges.size; ++k) {
+        NonNull(coedges.data[k].GetPointer()).SetCurveUV(nullptr);
+    }
 }
 
 }  // namespace palvex::detail
