@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "RkEvaluatorsFixtures.h"
@@ -228,6 +229,35 @@ TEST_F(FaceUVDomains, RevolutionFacesFarFromTheAxisTakeTheirAngles) {
             EXPECT_EQ(out.max.y, domain.max.y);
         }
     }
+}
+
+// The band's 3D curves with a coedge carrying only a UV curve (its u spans
+// 30 to 34 degrees) or a coedge with no curve at all: the UV curve widens
+// the angular range to its own u, the bare coedge is refused.
+TEST_F(FaceUVDomains, RevolutionUVOnlyCoEdgesWidenTheRangeAndBareOnesAreRefused) {
+    const double distance = 1000.0;
+    const auto rim = [distance](double angle, double z) {
+        const double a = angle * std::numbers::pi / 180.0;
+        return Point3(distance * std::cos(a), distance * std::sin(a), z);
+    };
+    const auto band = [&](const CoEdgeCurves& extra) {
+        return FaceOn(FarRevolution(distance),
+                      {LoopOf({{CurvePtr(), ArcAt(distance, -1, 20, 30)},
+                               {CurvePtr(), Segment(rim(30, -1), rim(30, 1), 3)},
+                               {CurvePtr(), ArcAt(distance, 1, 20, 30)},
+                               {CurvePtr(), Segment(rim(20, 1), rim(20, -1), 3)},
+                               extra})});
+    };
+    FaceFixture widened = band({UVSegment(30, 0.2, 34, 0.4), CurvePtr()});
+    Box2 out;
+    ASSERT_EQ(ComputeRevolutionSurfaceFaceUVDomain(*widened.context, *widened.face, out), 7);
+    EXPECT_LE(out.min.x, 20.0 + 1e-9);
+    EXPECT_GT(out.min.x, 19.5);
+    EXPECT_GE(out.max.x, 34.0 - 1e-9);
+    EXPECT_LT(out.max.x, 34.5);
+
+    FaceFixture bare = band({CurvePtr(), CurvePtr()});
+    EXPECT_EQ(ComputeRevolutionSurfaceFaceUVDomain(*bare.context, *bare.face, out), 200);
 }
 
 TEST_F(FaceUVDomains, RevolutionNarrowRangesWidenToOneDegree) {

@@ -175,10 +175,59 @@ TEST_F(KitQueriesTest, CurvesAndSecondBrepsGiveBothPointsOfEachPair) {
     ASSERT_EQ(pair.size, 2u);
     ExpectNear(pair[0], Point3(1, 1, 1), 1e-9, "first B-rep's corner");
     ExpectNear(pair[1], Point3(1.5, 1.5, 1.5), 1e-9, "second B-rep's corner");
+    // Overlapping: a vertical edge of the copy moved by (-5e-4, 0.5, 0.5)
+    // crosses the top face at (0.9995, 0.5, 1), within the B-rep's tolerance
+    // of that face's edge x = 1; an edge of the cube crosses the copy's face
+    // x = 0.9995 at (0.9995, 1, 1).
+    const KitBrep overlapping = Transformed(Point3(-5e-4, 0.5, 0.5), unit);
+    RkgArray<Point3> crossings;
+    EXPECT_EQ(IntersectIwBreps(brep.get(), overlapping.get(), 1e-6, crossings), 0);
+    ASSERT_EQ(crossings.size % 2, 0u);
+    const auto has = [&](const Point3& p) {
+        for (std::uint32_t i = 0; i + 1 < crossings.size; i += 2) {
+            const Point3 a = crossings[static_cast<std::int32_t>(i)], b = crossings[static_cast<std::int32_t>(i + 1)];
+            if (std::hypot(a.x - p.x, a.y - p.y, a.z - p.z) < 1e-7 && std::hypot(b.x - p.x, b.y - p.y, b.z - p.z) < 1e-7)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(has(Point3(0.9995, 0.5, 1))) << "crossing near the top face's edge";
+    EXPECT_TRUE(has(Point3(0.9995, 1, 1))) << "crossing inside the copy's face";
     const KitBrep far = Transformed(Point3(3, 0, 0), unit);
     RkgArray<Point3> apart;
     EXPECT_EQ(IntersectIwBreps(brep.get(), far.get(), 1e-3, apart), 0);
     EXPECT_EQ(apart.size, 0u);
+}
+
+TEST_F(KitQueriesTest, CurvesPassingNearAFaceEdgeMeetTheFaceNotTheEdge) {
+    // Both pass 0.1 above the top face, 5e-4 (within the B-rep's tolerance)
+    // from its edge x = 1: the nearest point is on the face, not the edge.
+    RkgAxis2Placement upright;
+    ASSERT_EQ(upright.Initialize(Point3(0.9995, 0.5, 1.6), Point3(0, 1, 0), Point3(0, 0, 1), 0), 0);
+    RkgCountedPtr<RkgCurve> circle;
+    ASSERT_EQ(MakeCircle(upright, 0.5, circle), 0);
+    struct Case {
+        const char* what;
+        RkgCountedPtr<RkgCurve> curve;
+        Point3 onCurve, onBrep;
+    };
+    const Case cases[] = {
+        {"segment descending to its end", Segment(Point3(0.9995, 0.2, 1.3), Point3(0.9995, 0.8, 1.1)),
+         Point3(0.9995, 0.8, 1.1), Point3(0.9995, 0.8, 1)},
+        {"circle's lowest point", circle, Point3(0.9995, 0.5, 1.1), Point3(0.9995, 0.5, 1)},
+    };
+    for (const Case& c : cases) {
+        IwCurve* converted = nullptr;
+        ASSERT_EQ(ConvertCurveToIwCurve(c.curve.GetPointer(), &converted), 0) << c.what;
+        const KitCurve curve(converted);
+        const IwExtent1d interval = curve->GetNaturalInterval();
+        RkgArray<Point3> points;
+        EXPECT_EQ(IntersectIwCurveWithIwBrep(curve.get(), interval.min, interval.max, brep.get(), 0.5, points), 0)
+            << c.what;
+        ASSERT_EQ(points.size, 2u) << c.what;
+        ExpectNear(points[0], c.onCurve, 1e-6, c.what);
+        ExpectNear(points[1], c.onBrep, 1e-6, c.what);
+    }
 }
 
 TEST_F(KitQueriesTest, LinesClippedToTheBoxAddTheirHitsOnce) {

@@ -130,6 +130,36 @@ TEST(RkUVToolsExtend, OpenDirectionsTakeTheFaceBox) {
     EXPECT_EQ(set.context->Behaviour() & kBits12, 0);
 }
 
+// As in the re-centring: a face without UV curves counts as handled only
+// when its box fits the surface's domain, and then keeps bit 2 set; one
+// outside leaves both bits and the surface as they were.
+TEST(RkUVToolsExtend, BitsStayWhileAFaceIsUnhandled) {
+    const struct {
+        const char* name;
+        bool withoutUV;
+        bool fits;
+        std::uint8_t bitsAfter;
+    } cases[] = {
+        {"faces that fit", false, true, 0},
+        {"a face without UV curves that fits", true, true, 0x04},
+        {"a face without UV curves outside", true, false, kBits12},
+    };
+    for (const auto& c : cases) {
+        const SurfacePtr cylinder = UnitCylinder();
+        FacePtr face = UVBoxFace(cylinder, 10, -1, 20, 1);
+        if (c.withoutUV) {
+            face = Face(cylinder.GetPointer(), {LoopOf({{CurvePtr(), CircleAt(0.0)}})});
+            const Box2 stored = c.fits ? Box2(Point2(10, -1), Point2(20, 1)) : Box2(Point2(300, -1), Point2(420, 1));
+            ASSERT_EQ(face->SetUVDomain(stored), 0);
+        }
+        FaceSet set = ContextOf({face, UVBoxFace(PlaneOver(Box2(Point2(0, 0), Point2(1, 1))), 0.2, 0.2, 0.4, 0.4)});
+        ASSERT_EQ(RkUVTools::ExtendSurfacesToFaces(*set.context, 0), 0) << c.name;
+        EXPECT_EQ(set.context->Behaviour() & kBits12, c.bitsAfter) << c.name;
+        EXPECT_EQ(cylinder->GetDomain().min.x, 0.0) << c.name;
+        EXPECT_EQ(cylinder->GetDomain().max.x, 360.0) << c.name;
+    }
+}
+
 TEST(RkUVToolsExtend, ShiftOnlyMovesButNeverResizes) {
     const SurfacePtr plane = PlaneOver(Box2(Point2(0, 0), Point2(1, 1)));
     const FacePtr onPlane = UVBoxFace(plane, 2, 3, 4, 5);

@@ -242,3 +242,42 @@ TEST(IwCurveCache, TheManagerBuildsTheToolkitsCacheForAToolkitCurve) {
 }
 
 }  // namespace
+
+namespace {
+
+// With oriented boxes the toolkit's cache keeps the curve's continuity at its
+// first and last break as the curve tells it: a gap between the ends of an
+// open cubic, a joint where a closed circle meets itself; without them it
+// keeps none.
+TEST(IwCurveCache, TheEndContinuityIsTheCurvesAtItsEnds) {
+    IwContext context{0, 0, 0, 0};
+    const CurvePtr cubic(Spline(&context, Cubic()));
+    const CurvePtr circle(Spline(&context, Circle()));
+    ASSERT_NE(cubic, nullptr);
+    ASSERT_NE(circle, nullptr);
+    struct Row {
+        const char* name;
+        const IwCurve* curve;
+        IwExtent1d interval;
+        bool endsMeet;
+    } rows[] = {{"cubic", cubic.get(), {0, 3}, false}, {"circle", circle.get(), {0, 1}, true}};
+    for (const Row& row : rows) {
+        IwContinuityType lowest = IW_CT_SMOOTH;
+        IwTA<IwContinuityType> perBreak;
+        ASSERT_EQ(row.curve->GetEndContinuity(lowest, perBreak), 1000u) << row.name;
+        ASSERT_GT(perBreak.GetSize(), 0u) << row.name;
+        EXPECT_EQ(perBreak[0] != IW_CT_G0, row.endsMeet) << row.name;
+
+        CachePtr kept(new (&context) IwCurveCache(row.curve, row.interval, 1, 0.0, 0.0, 0.0, 0, 0, 0.0, 0.0));
+        ASSERT_EQ(kept->Build(), 1000u) << row.name;
+        ASSERT_EQ(kept->GetEndContinuity().GetSize(), 2u) << row.name;
+        EXPECT_EQ(kept->GetEndContinuity()[0], perBreak[0]) << row.name;
+        EXPECT_EQ(kept->GetEndContinuity()[1], perBreak[perBreak.GetSize() - 1]) << row.name;
+
+        CachePtr plain(new (&context) IwCurveCache(row.curve, row.interval, 0, 0.0, 0.0, 0.0, 0, 0, 0.0, 0.0));
+        ASSERT_EQ(plain->Build(), 1000u) << row.name;
+        EXPECT_EQ(plain->GetEndContinuity().GetSize(), 0u) << row.name;
+    }
+}
+
+}  // namespace

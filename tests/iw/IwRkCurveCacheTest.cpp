@@ -617,3 +617,53 @@ TEST_F(IwRkCurveCacheTest, TheBuildStopsAtTheRecordCap) {
 }
 
 }  // namespace
+
+namespace {
+
+// A native circle that tells a chosen continuity per break, or fails to.
+class TellingCurve : public NativeTestCurve {
+public:
+    std::uint32_t answer = 1000;
+    IwTA<IwContinuityType> told;
+    std::uint32_t GetEndContinuity(IwContinuityType& lowest, IwTA<IwContinuityType>& perBreak) const override {
+        perBreak = told;
+        lowest = IW_CT_G0;
+        return answer;
+    }
+};
+
+}  // namespace
+
+// With oriented boxes the build keeps the continuity of the curve's first and
+// last break (smooth for a curve that names none) and passes the curve's
+// failure to tell on; without them it asks nothing.
+TEST_F(IwRkCurveCacheTest, TheEndContinuityComesFromTheCurvesFirstAndLastBreak) {
+    struct Row {
+        const char* name;
+        std::uint32_t answer;
+        IwTA<IwContinuityType> told;
+        std::uint32_t orientedBoxes;
+        std::uint32_t build;
+        std::vector<IwContinuityType> kept;
+    } rows[] = {
+        {"three breaks", 1000, {IW_CT_G2, IW_CT_G0, IW_CT_C1}, 1, 1000, {IW_CT_G2, IW_CT_C1}},
+        {"one break", 1000, {IW_CT_C2}, 1, 1000, {IW_CT_C2, IW_CT_C2}},
+        {"no break", 1000, {}, 1, 1000, {IW_CT_SMOOTH, IW_CT_SMOOTH}},
+        {"failure", 1006, {IW_CT_G1, IW_CT_G1}, 1, 1006, {}},
+        {"failure unasked", 1006, {IW_CT_G1, IW_CT_G1}, 0, 1000, {}},
+    };
+    for (const Row& row : rows) {
+        auto* const curve = Own(new (&context) TellingCurve());
+        ASSERT_EQ(curve->SetParam(IwRkPeriodicParam1d({0, 360}, 0, 360)), 1000u);
+        curve->answer = row.answer;
+        curve->told = row.told;
+        Settings settings{0.05, 15.0, 0.0, 0, 0.0, 0.0001};
+        settings.orientedBoxes = row.orientedBoxes;
+        const CachePtr cache = MakeCache(*curve, {0, 360}, settings);
+        EXPECT_EQ(cache->Build(), row.build) << row.name;
+        const IwTA<IwContinuityType>& kept = cache->GetEndContinuity();
+        ASSERT_EQ(kept.GetSize(), row.kept.size()) << row.name;
+        for (std::uint32_t i = 0; i < kept.GetSize(); ++i) EXPECT_EQ(kept[i], row.kept[i]) << row.name << " " << i;
+        if (row.build == 1000) EXPECT_GT(cache->GetRecordCount(), 0u) << row.name;
+    }
+}

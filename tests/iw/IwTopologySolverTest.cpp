@@ -104,6 +104,8 @@ TEST_F(TopologySolver, PointsFindTheirNearestItemsWithinTheTolerance) {
         // Inside the solid: the boundary's nearest points, not the point.
         {"near the bottom inside", {0.5, 0.4, 0.1}, 1.0, 1, {Kind::Face}, {{0.5, 0.4, 0}}, 0.1},
         {"first only", {0.5, 0.25, 1.5}, 1.0, 0, {Kind::Face}, {{0.5, 0.25, 1}}, 0.5},
+        // Within the face's tolerance (1e-6) of its edge x = 1: still the face.
+        {"on the top face by its edge", {1 - 5e-7, 0.5, 1}, 1e-9, 1, {Kind::Face}, {{1 - 5e-7, 0.5, 1}}, 0.0},
     };
     for (const Case& c : cases) {
         IwSolutionArray solutions;

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
@@ -20,11 +21,15 @@
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Extrema_ExtCS.hxx>
+#include <GeomAPI_ExtremaCurveSurface.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <IntCurvesFace_ShapeIntersector.hxx>
 #include <Precision.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
@@ -195,19 +200,24 @@ Candidate MakeCandidate(double distance, const gp_Pnt& first, const gp_Pnt& seco
 
 // Sorts, leaves out coinciding pairs, keeps the first alone when asked, and
 // appends.
-void Deliver(std::vector<Candidate>& found, bool nearest, double same, double equalDistance, std::uint32_t value,
+// Distances this close are the same up to rounding.
+constexpr double kTie = 1e-7;
+
+void Deliver(std::vector<Candidate>& found, bool nearest, double same, std::uint32_t value,
              IwSolutionArray& solutions) {
-    // Only the nearest: the passes that gathered the candidates each had a
-    // least distance of their own. A ray's distances are along it: all stay.
+    // Only the nearest, up to rounding: the passes that gathered the
+    // candidates each had a least distance of their own, and BRepExtrema's
+    // iterations leave pairs a little off a flat minimum. A ray's distances
+    // are along it: all stay.
     double least = std::numeric_limits<double>::infinity();
     for (const Candidate& c : found) least = std::min(least, c.solution.distance);
     if (nearest) {
-        const auto farther = [&](const Candidate& c) { return c.solution.distance > least + equalDistance; };
+        const auto farther = [&](const Candidate& c) { return c.solution.distance > least + kTie; };
         found.erase(std::remove_if(found.begin(), found.end(), farther), found.end());
     }
     // Ordered by distance up to rounding, so that of two pairs left as one
     // below, the nearer stays.
-    const double tie = Precision::Confusion();
+    const double tie = kTie;
     std::stable_sort(found.begin(), found.end(), [&](const Candidate& a, const Candidate& b) {
         if (std::fabs(a.solution.distance - b.solution.distance) > tie)
             return a.solution.distance < b.solution.distance;
@@ -225,8 +235,9 @@ void Deliver(std::vector<Candidate>& found, bool nearest, double same, double eq
     for (const Candidate* c : kept) solutions.Add(c->solution);
 }
 
-// Distances this close are equal: the B-rep's tolerance, at most the
-// caller's, never below OpenCASCADE's confusion.
+// How far above the least distance BRepExtrema keeps pairs for the filter
+// of Deliver: the B-rep's tolerance, at most the caller's, never below
+// OpenCASCADE's confusion.
 double EqualDistance(double tolerance, double brepTolerance) {
     return std::max(Precision::Confusion(), std::min(tolerance, brepTolerance));
 }
@@ -314,7 +325,11 @@ struct BrepSide {
 // face's tolerance of its boundary (it takes it for the edges', which lie
 // farther): the feet come from a projection on each face's surface too, kept
 // when the face's classifier puts them inside or on the face.
-void AddFaceFeet(const gp_Pnt& point, const SolvedBrep& brep, double limit, std::vector<Candidate>& found) {
+bool InsideOrOn(const TopoDS_Face& face, const Handle(Geom_Surface)& surface, double u, double v);
+
+// With a leading support (the curve at an end) the candidates are pairs.
+void AddFaceFeet(const gp_Pnt& point, const SolvedBrep& brep, double limit, std::vector<Candidate>& found,
+                 const Support* lead = nullptr) {
     for (TopExp_Explorer it(brep.Faces(), TopAbs_FACE); it.More(); it.Next()) {
         const TopoDS_Face face = TopoDS::Face(it.Current());
         IwObject* const item = brep.ItemOf(face);
@@ -323,28 +338,110 @@ void AddFaceFeet(const gp_Pnt& point, const SolvedBrep& brep, double limit, std:
         BRepTools::UVBounds(face, u0, u1, v0, v1);
         const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
         GeomAPI_ProjectPointOnSurf projection(point, surface, u0, u1, v0, v1);
-        const double faceTolerance = BRep_Tool::Tolerance(face);
         for (int k = 1; k <= projection.NbPoints(); ++k) {
             const double d = projection.Distance(k);
             if (d > limit) continue;
             double u = 0, v = 0;
             projection.Parameters(k, u, v);
-            // The 3D band as a UV band at the foot.
-            gp_Pnt foot;
-            gp_Vec du, dv;
-            surface->D1(u, v, foot, du, dv);
-            const double stretch = std::max(du.Magnitude(), dv.Magnitude());
-            const double band = stretch > 0 && std::isfinite(stretch) ? faceTolerance / stretch : faceTolerance;
-            const BRepClass_FaceClassifier classifier(face, gp_Pnt2d(u, v), band);
-            if (classifier.State() != TopAbs_IN && classifier.State() != TopAbs_ON) continue;
-            Candidate c = MakeCandidate(d, foot, foot);
+            if (!InsideOrOn(face, surface, u, v)) continue;
+            const gp_Pnt foot = surface->Value(u, v);
+            Candidate c = MakeCandidate(d, lead != nullptr ? point : foot, foot);
             Support on;
             on.object = item;
             on.count = 2;
             on.parameters[0] = u;
             on.parameters[1] = v;
+            if (lead != nullptr) AddSupport(c.solution, *lead);
             AddSupport(c.solution, on);
-            c.order[0] = brep.FaceOrder(item);
+            c.order[lead != nullptr ? 1 : 0] = brep.FaceOrder(item);
+            found.push_back(std::move(c));
+        }
+    }
+}
+
+// Whether the face classifier puts (u, v) inside or on the face, with its
+// tolerance turned into a UV band at that point.
+bool InsideOrOn(const TopoDS_Face& face, const Handle(Geom_Surface)& surface, double u, double v) {
+    gp_Pnt p;
+    gp_Vec du, dv;
+    surface->D1(u, v, p, du, dv);
+    const double stretch = std::max(du.Magnitude(), dv.Magnitude());
+    const double tolerance = BRep_Tool::Tolerance(face);
+    const double band = stretch > 0 && std::isfinite(stretch) ? tolerance / stretch : tolerance;
+    const TopAbs_State state = BRepClass_FaceClassifier(face, gp_Pnt2d(u, v), band).State();
+    return state == TopAbs_IN || state == TopAbs_ON;
+}
+
+// The curve's nearest points on each face that BRepExtrema may have left
+// out near the face's boundary: the interior extrema of the distance to
+// each surface, and the feet of the curve's two ends. A face whose surface
+// the curve runs parallel to, or whose extrema fail, adds nothing.
+void AddCurveFaceFeet(const Handle(Geom_Curve)& geom, const IwExtent1d& interval, IwCurve* curve,
+                      const SolvedBrep& brep, double limit, std::vector<Candidate>& found) {
+    for (TopExp_Explorer it(brep.Faces(), TopAbs_FACE); it.More(); it.Next()) {
+        const TopoDS_Face face = TopoDS::Face(it.Current());
+        IwObject* const item = brep.ItemOf(face);
+        if (item == nullptr) continue;
+        try {
+            double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+            BRepTools::UVBounds(face, u0, u1, v0, v1);
+            const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+            GeomAPI_ExtremaCurveSurface extrema(geom, surface, interval.min, interval.max, u0, u1, v0, v1);
+            if (!extrema.Extrema().IsDone() || extrema.Extrema().IsParallel()) continue;
+            for (int k = 1; k <= extrema.NbExtrema(); ++k) {
+                const double d = extrema.Distance(k);
+                if (d > limit) continue;
+                double t = 0, u = 0, v = 0;
+                extrema.Parameters(k, t, u, v);
+                if (!InsideOrOn(face, surface, u, v)) continue;
+                gp_Pnt onCurve, onFace;
+                extrema.Points(k, onCurve, onFace);
+                Candidate c = MakeCandidate(d, onCurve, onFace);
+                AddSupport(c.solution, Support{curve, 1, {t, 0}});
+                AddSupport(c.solution, Support{item, 2, {u, v}});
+                c.order[1] = brep.FaceOrder(item);
+                found.push_back(std::move(c));
+            }
+        } catch (const Standard_Failure&) {
+            continue;
+        }
+    }
+    for (const double end : {interval.min, interval.max}) {
+        const Support lead{curve, 1, {end, 0}};
+        AddFaceFeet(geom->Value(end), brep, limit, found, &lead);
+    }
+}
+
+// The crossings of one B-rep's edges with the other's faces, which
+// BRepExtrema leaves out near a face's boundary as it does for a curve's.
+// Objects in the order (item of the first B-rep, item of the second).
+void AddEdgeCrossings(const SolvedBrep& edgesOf, const SolvedBrep& facesOf, bool edgesFirst, double tolerance,
+                      double limit, std::vector<Candidate>& found) {
+    if (!facesOf.HasFaces()) return;
+    IntCurvesFace_ShapeIntersector intersector;
+    intersector.Load(facesOf.Faces(), std::max(tolerance, Precision::Confusion()));
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(edgesOf.Faces(), TopAbs_EDGE, edges);
+    for (int i = 1; i <= edges.Extent(); ++i) {
+        const TopoDS_Edge edge = TopoDS::Edge(edges(i));
+        IwObject* const item = edgesOf.ItemOf(edge);
+        if (item == nullptr || BRep_Tool::Degenerated(edge)) continue;
+        const Handle(BRepAdaptor_Curve) adapted = new BRepAdaptor_Curve(edge);
+        intersector.Perform(adapted, adapted->FirstParameter(), adapted->LastParameter());
+        for (int k = 1; intersector.IsDone() && k <= intersector.NbPnt(); ++k) {
+            IwObject* const face = facesOf.ItemOf(intersector.Face(k));
+            if (face == nullptr) continue;
+            const double t = intersector.WParameter(k);
+            const gp_Pnt onEdge = adapted->Value(t), onFace = intersector.Pnt(k);
+            const double d = onEdge.Distance(onFace);
+            if (d > limit) continue;
+            const Support e{item, 1, {t, 0}};
+            const Support f{face, 2, {intersector.UParameter(k), intersector.VParameter(k)}};
+            Candidate c = edgesFirst ? MakeCandidate(d, onEdge, onFace) : MakeCandidate(d, onFace, onEdge);
+            AddSupport(c.solution, edgesFirst ? e : f);
+            AddSupport(c.solution, edgesFirst ? f : e);
+            c.order[0] = edgesFirst ? edgesOf.FaceOrder(item) : facesOf.FaceOrder(face);
+            c.order[1] = edgesFirst ? facesOf.FaceOrder(face) : edgesOf.FaceOrder(item);
             found.push_back(std::move(c));
         }
     }
@@ -395,7 +492,7 @@ std::uint32_t IwTopologySolver::SolvePoint(const IwVector3d& point, const IwBrep
                 found.push_back(std::move(c));
             }
         }
-        Deliver(found, type == kNearest, same, equal, value, solutions);
+        Deliver(found, type == kNearest, same, value, solutions);
         return 1000;
     });
 }
@@ -453,7 +550,12 @@ std::uint32_t IwTopologySolver::SolveCurve(const IwCurve& curve, const IwExtent1
                 found.push_back(std::move(c));
             }
         }
-        Deliver(found, true, std::max(solved.Tolerance(), Precision::Confusion()), equal, value, solutions);
+        // Nothing touching: the nearest pair may be a foot BRepExtrema left
+        // out (crossing curves, the common case of a line query, skip this).
+        const bool touching = std::any_of(found.begin(), found.end(),
+                                          [](const Candidate& c) { return c.solution.distance <= kTie; });
+        if (!touching) AddCurveFaceFeet(geom, interval, side.curve, solved, std::min(tolerance, bound), found);
+        Deliver(found, true, std::max(solved.Tolerance(), Precision::Confusion()), value, solutions);
         return 1000;
     });
 }
@@ -473,7 +575,9 @@ std::uint32_t IwTopologySolver::SolveBreps(const IwBrep& first, const IwBrep& se
         if (const std::uint32_t status = SolveNearest(a.Faces(), b, tolerance, bound, equal, BrepSide{a}, found);
             status != 1000)
             return status;
-        Deliver(found, true, std::max({a.Tolerance(), b.Tolerance(), Precision::Confusion()}), equal, value, solutions);
+        AddEdgeCrossings(a, b, true, tolerance, std::min(tolerance, bound), found);
+        AddEdgeCrossings(b, a, false, tolerance, std::min(tolerance, bound), found);
+        Deliver(found, true, std::max({a.Tolerance(), b.Tolerance(), Precision::Confusion()}), value, solutions);
         return 1000;
     });
 }

@@ -211,14 +211,7 @@ std::uint32_t IwRkCurveCache::Build() {
     double longest = m_interval.GetLength();
     if (m_minSegmentCount > 1) longest /= m_minSegmentCount;
     ResetRecords();
-    if (m_withOrientedBoxes != 0) {
-        IwContinuityType lowest = IW_CT_SMOOTH;
-        IwTA<IwContinuityType> perBreak;
-        if (const std::uint32_t status = m_pCurve->GetEndContinuity(lowest, perBreak); status != 1000) return status;
-        m_endContinuity.RemoveAll();
-        m_endContinuity.Add(perBreak.GetSize() > 0 ? perBreak[0] : IW_CT_SMOOTH);
-        m_endContinuity.Add(perBreak.GetSize() > 0 ? perBreak[perBreak.GetSize() - 1] : IW_CT_SMOOTH);
-    }
+    if (const std::uint32_t status = RecordEndContinuity(); status != 1000) return status;
 
     IwExtent1d over = m_pCurve->GetNaturalInterval();
     const double slack = 1e-12 * (1.0 + std::fabs(over.min) + std::fabs(over.max));

@@ -276,17 +276,21 @@ std::uint32_t IwCurveCache::AddSegment(const IwCurve& segment, double chordLengt
     return 1000;
 }
 
+std::uint32_t IwCurveCache::RecordEndContinuity() {
+    if (m_withOrientedBoxes == 0) return 1000;
+    IwContinuityType lowest = IW_CT_SMOOTH;
+    IwTA<IwContinuityType> perBreak;
+    if (const std::uint32_t status = m_pCurve->GetEndContinuity(lowest, perBreak); status != 1000) return status;
+    m_endContinuity.RemoveAll();
+    m_endContinuity.Add(perBreak.GetSize() > 0 ? perBreak[0] : IW_CT_SMOOTH);
+    m_endContinuity.Add(perBreak.GetSize() > 0 ? perBreak[perBreak.GetSize() - 1] : IW_CT_SMOOTH);
+    return 1000;
+}
+
 std::uint32_t IwCurveCache::Build() {
     ResetRecords();
     if (m_pCurve == nullptr) return 1006;
-    if (m_withOrientedBoxes != 0) {
-        IwContinuityType lowest = IW_CT_SMOOTH;
-        IwTA<IwContinuityType> perBreak;
-        if (const std::uint32_t status = m_pCurve->GetEndContinuity(lowest, perBreak); status != 1000) return status;
-        m_endContinuity.RemoveAll();
-        m_endContinuity.Add(perBreak.GetSize() > 0 ? perBreak[0] : IW_CT_SMOOTH);
-        m_endContinuity.Add(perBreak.GetSize() > 0 ? perBreak[perBreak.GetSize() - 1] : IW_CT_SMOOTH);
-    }
+    if (const std::uint32_t status = RecordEndContinuity(); status != 1000) return status;
     const IwExtent1d natural = m_pCurve->GetNaturalInterval();
     const IwExtent1d over{std::max(natural.min, m_interval.min), std::min(natural.max, m_interval.max)};
     if (!(over.min <= over.max) || !std::isfinite(over.min) || !std::isfinite(over.max)) return 1001;

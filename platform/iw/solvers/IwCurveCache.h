@@ -172,6 +172,10 @@ protected:
     // The completion step of every build: the tree over the records' boxes.
     // 1001 with no record; a segment's box failure is reported unchanged.
     std::uint32_t CompleteBuild();
+    // With oriented boxes asked for, keeps the curve's continuity at its
+    // first and last break (smooth when it reports none). 1000, or the
+    // curve's failure to tell.
+    std::uint32_t RecordEndContinuity();
 
     const IwCurve* m_pCurve;
     IwExtent1d m_interval;

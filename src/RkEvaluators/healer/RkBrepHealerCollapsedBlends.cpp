@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
+#include "RkEvaluators/healer/RkHealerSteps.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgBox.h"
@@ -117,13 +118,7 @@ RkgAxis2Placement SphereFrame(const Point3& centre, const RkFace& face, double t
     return frame;
 }
 
-void DropUVCurves(const RkFace& face) {
-    RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
-    face.GetCoEdges(coedges);
-    for (std::uint32_t k = 0; k < coedges.size; ++k) {
-        palvex::detail::NonNull(coedges.data[k].GetPointer()).SetCurveUV(nullptr);
-    }
-}
+using palvex::detail::DropUVCurves;
 
 // The face on a collapsed blend gets its sphere; any other face is left.
 void ReplaceBlend(RkFace& face, const RkgBlend01Surface& blend, RkTopoContext& context) {
@@ -168,14 +163,10 @@ void ReplaceBlend(RkFace& face, const RkgBlend01Surface& blend, RkTopoContext& c
 }  // namespace
 
 std::int32_t RkBrepHealer::ReplaceCollapsedBlendsBySpheres(RkBrepData& data) {
-    RkTopoContext* context = data.TopoContext().GetPointer();
-    if (context == nullptr) {
-        return 200;
+    RkTopoContext* context = nullptr;
+    if (const std::int32_t status = palvex::detail::SoleContextOwningGeometry(data, context); status != 0) {
+        return status;
     }
-    if (context->Bodies().size > 1) {
-        return -1;
-    }
-    (void)data.UnshareGeometry(true, true);
     RkgArray<RkFace*> faces;
     data.GetFaces(faces, nullptr);
     for (std::uint32_t f = 0; f < faces.size; ++f) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
+#include "RkEvaluators/healer/RkHealerSteps.h"
 #include "base/RkNumericHelpers.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
@@ -49,13 +50,7 @@ bool CoveredTubeAngles(const RkFace& face, const RkgParam1d& vMap, Interval& out
     return any;
 }
 
-void DropUVCurves(const RkFace& face) {
-    RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
-    face.GetCoEdges(coedges);
-    for (std::uint32_t k = 0; k < coedges.size; ++k) {
-        palvex::detail::NonNull(coedges.data[k].GetPointer()).SetCurveUV(nullptr);
-    }
-}
+using palvex::detail::DropUVCurves;
 
 // The sphere on the torus's frame and maps: the torus of major radius 0 at
 // (u, v) is the sphere at the same implicit pair, v a latitude.
@@ -119,14 +114,10 @@ std::int32_t SphereOnTiltedFrame(RkFace& face, const RkgTorus& torus, RkTopoCont
 }  // namespace
 
 std::int32_t RkBrepHealer::ReplaceCollapsedToriBySpheres(RkBrepData& data) {
-    RkTopoContext* context = data.TopoContext().GetPointer();
-    if (context == nullptr) {
-        return 200;
+    RkTopoContext* context = nullptr;
+    if (const std::int32_t status = palvex::detail::SoleContextOwningGeometry(data, context); status != 0) {
+        return status;
     }
-    if (context->Bodies().size > 1) {
-        return -1;
-    }
-    (void)data.UnshareGeometry(true, true);
     std::int32_t result = 0;
     RkgArray<RkFace*> faces;
     data.GetFaces(faces, nullptr);

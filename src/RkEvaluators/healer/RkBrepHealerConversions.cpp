@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
+#include "RkEvaluators/healer/RkHealerSteps.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/curves/RkgGeometry.h"
@@ -26,14 +27,8 @@ constexpr double kProjectionTolerance = 5e-9;
 constexpr double kEvaluationTolerance = 1e-12;
 constexpr double kFlat = 1e-12;
 
-// 200 without context, -1 for one serving other bodies; 0 and the context.
-std::int32_t SoleContext(RkBrepData& data, RkTopoContext*& context) {
-    context = data.TopoContext().GetPointer();
-    if (context == nullptr) {
-        return 200;
-    }
-    return context->Bodies().size > 1 ? -1 : 0;
-}
+using palvex::detail::SoleContext;
+using palvex::detail::SoleContextOwningGeometry;
 
 // An interval the curve can be restricted to: not empty, within its own.
 std::int32_t CheckIntervalOnCurve(const RkgCurve& curve, const Interval& range) {
@@ -58,11 +53,10 @@ void GrowBox2(Box2& box, double distance) {
 
 std::int32_t RkBrepHealer::ConvertPlanes(RkBrepData& data) {
     RkTopoContext* context = nullptr;
-    std::int32_t status = SoleContext(data, context);
+    std::int32_t status = SoleContextOwningGeometry(data, context);
     if (status != 0) {
         return status;
     }
-    (void)data.UnshareGeometry(true, true);
     RkgArray<RkFace*> faces;
     status = data.GetFaces(faces, nullptr);
     if (status != 0) {
@@ -152,11 +146,10 @@ std::int32_t RkBrepHealer::ConvertEdgeCurves(RkBrepData& data, const RkgApproxim
 
 std::int32_t RkBrepHealer::ReplaceEdgeCurves(RkBrepData& data) {
     RkTopoContext* context = nullptr;
-    std::int32_t status = SoleContext(data, context);
+    std::int32_t status = SoleContextOwningGeometry(data, context);
     if (status != 0) {
         return status;
     }
-    (void)data.UnshareGeometry(true, true);
     RkgArray<RkgCountedPtr<RkEdge>> edges;
     status = data.GetEdges(edges);
     if (status != 0) {

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
+#include "RkEvaluators/healer/RkHealerSteps.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
@@ -47,12 +48,9 @@ bool IsDegenerate(const RkEdge& edge, const Point3& p1, const Point3& p2, double
 }  // namespace
 
 std::int32_t RkBrepHealer::RepairDegenerateEdges(RkBrepData& data) {
-    const RkTopoContext* const context = data.TopoContext().GetPointer();
-    if (context == nullptr) {
-        return 200;
-    }
-    if (context->Bodies().size > 1) {
-        return -1;
+    const RkTopoContext* context = nullptr;
+    if (const std::int32_t status = palvex::detail::SoleContext(data, context); status != 0) {
+        return status;
     }
     const double contextTolerance = context->GetTolerance();
     RkgArray<RkgCountedPtr<RkCoEdge>> coedges;

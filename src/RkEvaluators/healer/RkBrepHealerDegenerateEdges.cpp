@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
+#include "RkEvaluators/healer/RkHealerSteps.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
@@ -22,10 +23,7 @@ constexpr double kCurveAccuracy = 5e-9;
 // An edge at least this many tolerances long stays.
 constexpr double kShortFactor = 2.1;
 
-bool ServesOthers(const RkBrepData& data) {
-    const RkTopoContext* const context = data.TopoContext().GetPointer();
-    return context != nullptr && context->Bodies().size > 1;
-}
+using palvex::detail::ServesOthers;
 
 // The coedge's UV curve on its face's surface: the length of the two chords
 // through the curve's middle, or false when an evaluation fails.

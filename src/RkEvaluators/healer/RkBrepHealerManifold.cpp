@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
+#include "RkEvaluators/healer/RkHealerSteps.h"
 #include "RkEvaluators/healer/RkFlaggedItems.h"
 #include "RkEvaluators/healer/RkManifoldRepair.h"
 #include "base/RkTypeIds.h"
@@ -34,10 +35,7 @@ constexpr double kParallelAngle = 1e-12;
 
 std::uintptr_t Key(const void* item) { return reinterpret_cast<std::uintptr_t>(item); }
 
-bool ServesOthers(const RkBrepData& data) {
-    const RkTopoContext* const context = data.TopoContext().GetPointer();
-    return context != nullptr && context->Bodies().size > 1;
-}
+using palvex::detail::ServesOthers;
 
 // A new copy of the vertex, or null for none; the copy's status.
 std::int32_t CopyVertex(const RkgCountedPtr<RkVertex>& vertex, RkgCountedPtr<RkVertex>& out) {

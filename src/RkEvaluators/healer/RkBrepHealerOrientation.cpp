@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
+#include "RkEvaluators/healer/RkHealerSteps.h"
 #include "base/util/RkMapPtrToPtr.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkCoEdge.h"
@@ -21,10 +22,7 @@ constexpr std::uint8_t kNeighbourTest = 8;
 constexpr std::uint8_t kClosedShell = 16;
 constexpr std::int32_t kReversed = 2;
 
-bool ServesOthers(const RkBrepData& data) {
-    const RkTopoContext* const context = data.TopoContext().GetPointer();
-    return context != nullptr && context->Bodies().size > 1;
-}
+using palvex::detail::ServesOthers;
 
 std::int32_t FinalCheck(RkBrepData& data) { return data.CheckValidity(kMarkModified) == 0 ? 0 : -1; }
 

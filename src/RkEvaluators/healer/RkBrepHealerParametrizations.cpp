@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
+#include "RkEvaluators/healer/RkHealerSteps.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
@@ -109,14 +110,10 @@ void FoldFace(RkShell& shell, std::uint32_t index, RkFace& face, RkgParamSurface
 }  // namespace
 
 std::int32_t RkBrepHealer::RemoveParametrizations(RkBrepData& data) {
-    const RkTopoContext* context = data.TopoContext().GetPointer();
-    if (context == nullptr) {
-        return 200;
+    RkTopoContext* context = nullptr;
+    if (const std::int32_t status = palvex::detail::SoleContextOwningGeometry(data, context); status != 0) {
+        return status;
     }
-    if (context->Bodies().size > 1) {
-        return -1;
-    }
-    (void)data.UnshareGeometry(true, true);
     const RkBrepData::ConnexList& connexes = data.Connexes();
     for (std::uint32_t c = 0; c < connexes.size; ++c) {
         const RkConnex::ShellList& shells = palvex::detail::NonNull(connexes.data[c].GetPointer()).Shells();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
+#include "RkEvaluators/healer/RkHealerSteps.h"
 #include "RkEvaluators/uvtools/RkTopoTools.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/curves/RkgGeometry.h"
@@ -55,12 +56,9 @@ bool EdgeEnd(const RkVertex* vertex, const RkgCurve& curve, double at, double co
 }  // namespace
 
 std::int32_t RkBrepHealer::SplitAtPoles(RkBrepData& data) {
-    RkTopoContext* context = data.TopoContext().GetPointer();
-    if (context == nullptr) {
-        return 200;
-    }
-    if (context->Bodies().size > 1) {
-        return -1;
+    RkTopoContext* context = nullptr;
+    if (const std::int32_t status = palvex::detail::SoleContext(data, context); status != 0) {
+        return status;
     }
     const double contextTolerance = context->GetTolerance();
     RkgArray<RkFace*> faces;

@@ -3,6 +3,7 @@
 // point of a face moves.
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
+#include "RkEvaluators/healer/RkHealerSteps.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
@@ -76,14 +77,10 @@ bool ProbeMiddle(const RkFace& face, const RkgSurface& surface, Point2& uv) {
 }  // namespace
 
 std::int32_t RkBrepHealer::ReplaceFaceSurfaces(RkBrepData& data) {
-    const RkTopoContext* context = data.TopoContext().GetPointer();
-    if (context == nullptr) {
-        return 200;
+    RkTopoContext* context = nullptr;
+    if (const std::int32_t status = palvex::detail::SoleContextOwningGeometry(data, context); status != 0) {
+        return status;
     }
-    if (context->Bodies().size > 1) {
-        return -1;
-    }
-    (void)data.UnshareGeometry(true, true);
     RkgArray<RkFace*> faces;
     data.GetFaces(faces, nullptr);
     for (std::uint32_t f = 0; f < faces.size; ++f) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "RkEvaluators/healer/RkBrepHealer.h"
+#include "RkEvaluators/healer/RkHealerSteps.h"
 #include "base/RkTypeIds.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "topology/RkBrepData.h"
@@ -19,11 +20,7 @@
 
 namespace {
 
-// A context that serves other bodies too is not this data's to change.
-bool ServesOthers(const RkBrepData& data) {
-    const RkTopoContext* const context = data.TopoContext().GetPointer();
-    return context != nullptr && context->Bodies().size > 1;
-}
+using palvex::detail::ServesOthers;
 
 }  // namespace
 

@@ -5,6 +5,30 @@
 
 namespace palvex::detail {
 
+namespace {
+
+// Takes the physical slot off the item's live slots, and the item off the
+// map once it has none left.
+void ForgetSlot(std::unordered_map<const RkTopoItem*, std::vector<std::uint32_t>>& slots, const RkTopoItem* item,
+                std::uint32_t physical) {
+    const auto found = slots.find(item);
+    if (found == slots.end()) {
+        return;
+    }
+    std::vector<std::uint32_t>& held = found->second;
+    for (auto it = held.begin(); it != held.end(); ++it) {
+        if (*it == physical) {
+            held.erase(it);
+            break;
+        }
+    }
+    if (held.empty()) {
+        slots.erase(found);
+    }
+}
+
+}  // namespace
+
 FlaggedItems::FlaggedItems(RkgArray<RkTopoItemReference>&& items, std::uint32_t indexFrom) {
     // The array type has no move: take its storage over.
     const std::uint32_t count = items.size;
@@ -62,19 +86,7 @@ void FlaggedItems::Kill(std::uint32_t physical) {
     for (std::uint32_t i = physical + 1; i <= list.size; i += i & (0u - i)) {
         --tree[i];
     }
-    const auto found = slots.find(list.data[physical].item.GetPointer());
-    if (found != slots.end()) {
-        std::vector<std::uint32_t>& held = found->second;
-        for (auto it = held.begin(); it != held.end(); ++it) {
-            if (*it == physical) {
-                held.erase(it);
-                break;
-            }
-        }
-        if (held.empty()) {
-            slots.erase(found);
-        }
-    }
+    ForgetSlot(slots, list.data[physical].item.GetPointer(), physical);
 }
 
 RkTopoItem* FlaggedItems::At(std::uint32_t position) const {
@@ -93,19 +105,7 @@ void FlaggedItems::ClearAt(std::uint32_t position) {
         return;
     }
     const std::uint32_t physical = Physical(position);
-    const auto found = slots.find(list.data[physical].item.GetPointer());
-    if (found != slots.end()) {
-        std::vector<std::uint32_t>& held = found->second;
-        for (auto it = held.begin(); it != held.end(); ++it) {
-            if (*it == physical) {
-                held.erase(it);
-                break;
-            }
-        }
-        if (held.empty()) {
-            slots.erase(found);
-        }
-    }
+    ForgetSlot(slots, list.data[physical].item.GetPointer(), physical);
     list.data[physical].item = nullptr;
     slots[nullptr].push_back(physical);
     // Slots of the null item stay in increasing order.

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "RkEvaluators/RkCurveSolver.h"
+#include "RkEvaluators/uvtools/RkFaceEdgeBoxes.h"
 #include "RkEvaluators/uvtools/RkFaceUVDomainRoutines.h"
 #include "RkEvaluators/uvtools/RkUVTools.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -90,34 +91,11 @@ std::int32_t ComputeRevolutionSurfaceFaceUVDomain(RkTopoContext& context, const 
         return 200;
     }
 
-    RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
-    status = face.GetCoEdges(coedges);
-    if (status != 0) {
-        return status;
-    }
     Box3 faceBox, uvBox;
     bool uvSeen = false;
-    for (std::uint32_t i = 0; i < coedges.size; ++i) {
-        const RkCoEdge& coedge = palvex::detail::NonNull(coedges.data[i].GetPointer());
-        const RkEdge* edge = coedge.Edge().GetPointer();
-        Box3 box;
-        if (edge != nullptr && edge->Curve()) {
-            Interval range;
-            status = edge->Curve()->ComputeBoundingBox(edge->GetInterval(range), box);
-            if (status != 0) {
-                return status;
-            }
-            Box3Union(faceBox, box);
-        } else if (const RkgCurve* uv = coedge.CurveUV().GetPointer()) {
-            status = uv->ComputeBoundingBox(uv->GetInterval(), box);
-            if (status != 0) {
-                return status;
-            }
-            Box3Union(uvBox, box);
-            uvSeen = true;
-        } else {
-            return 200;
-        }
+    status = UniteFaceEdgeBoxes(face, faceBox, uvBox, uvSeen);
+    if (status != 0) {
+        return status;
     }
     if (!Box3IsValid(faceBox)) {
         return 0;

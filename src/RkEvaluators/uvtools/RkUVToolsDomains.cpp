@@ -196,6 +196,30 @@ bool NeedsRun(const RkTopoContext& context) {
     return context.IsBehaviourBit1Set() || context.IsBehaviourBit2Set();
 }
 
+// The first step of both passes once the registry has the face's UV box:
+// notes a face without UV curves, and settles (handled holding the answer) a
+// face whose curves fit the surface's own domain - taking the curves' box as
+// its domain unless that already holds them - or one without UV curves that
+// does not fit. False when the pass has to go on.
+bool SettledInOwnDomain(RkFace& face, const Box2& own, const Box2& domain, const Box2& curves, bool flag,
+                        bool& withoutUV, bool& handled) {
+    if (!flag) {
+        withoutUV = true;
+    }
+    if (Box2Contains(own, curves, false)) {
+        if (!Box2Contains(domain, curves, false)) {
+            face.SetUVDomain(curves);
+        }
+        handled = true;
+        return true;
+    }
+    if (!flag) {
+        handled = false;
+        return true;
+    }
+    return false;
+}
+
 // Fits one face in the re-centring: true when handled.
 bool RepositionFace(RkFace& face, RkFaceDomainRegistry& registry, bool& withoutUV) {
     Box2 domain, curves;
@@ -204,19 +228,11 @@ bool RepositionFace(RkFace& face, RkFaceDomainRegistry& registry, bool& withoutU
     if (registry.Lookup(face, curves, shared, flag) != 0) {
         return false;
     }
-    if (!flag) {
-        withoutUV = true;
-    }
     RkgSurface& surface = *face.Surface().GetPointer();
     const Box2 own = surface.GetDomain();
-    if (Box2Contains(own, curves, false)) {
-        if (!Box2Contains(domain, curves, false)) {
-            face.SetUVDomain(curves);
-        }
-        return true;
-    }
-    if (!flag) {
-        return false;
+    bool handled = false;
+    if (SettledInOwnDomain(face, own, domain, curves, flag, withoutUV, handled)) {
+        return handled;
     }
     const bool closed[2] = {surface.IsClosed(0), surface.IsClosed(1)};
     double period[2];
@@ -285,19 +301,11 @@ bool ExtendFace(RkFace& face, RkFaceDomainRegistry& registry, bool shiftOnly, bo
         }
     }
     face.GetUVDomain(domain);
-    if (!flag) {
-        withoutUV = true;
-    }
     RkgSurface& surface = *face.Surface().GetPointer();
     const Box2 own = surface.GetDomain();
-    if (Box2Contains(own, curves, false)) {
-        if (!Box2Contains(domain, curves, false)) {
-            face.SetUVDomain(curves);
-        }
-        return true;
-    }
-    if (!flag) {
-        return false;
+    bool handled = false;
+    if (SettledInOwnDomain(face, own, domain, curves, flag, withoutUV, handled)) {
+        return handled;
     }
     const bool closed[2] = {surface.IsClosed(0), surface.IsClosed(1)};
     Box2 target = curves;

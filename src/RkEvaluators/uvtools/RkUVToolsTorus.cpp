@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "RkEvaluators/uvtools/RkFaceEdgeBoxes.h"
 #include "RkEvaluators/uvtools/RkTopoTools.h"
 #include "RkEvaluators/uvtools/RkUVTools.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -143,34 +144,11 @@ std::int32_t RkUVTools::ComputeTorusFaceUVBox(RkTopoContext& context, const RkFa
         return 200;
     }
 
-    RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
-    status = face.GetCoEdges(coedges);
-    if (status != 0) {
-        return status;
-    }
     Box3 edgeBox, uvBox;
     bool uvOnly = false;
-    for (std::uint32_t i = 0; i < coedges.size; ++i) {
-        const RkCoEdge& coedge = palvex::detail::NonNull(coedges.data[i].GetPointer());
-        const RkEdge* edge = coedge.Edge().GetPointer();
-        Box3 box;
-        if (edge != nullptr && edge->Curve()) {
-            Interval range;
-            status = edge->Curve()->GetExtent(edge->GetInterval(range), box);
-            if (status != 0) {
-                return status;
-            }
-            Box3Union(edgeBox, box);
-        } else if (coedge.CurveUV()) {
-            status = coedge.CurveUV()->GetExtent(coedge.CurveUV()->GetInterval(), box);
-            if (status != 0) {
-                return status;
-            }
-            Box3Union(uvBox, box);
-            uvOnly = true;
-        } else {
-            return 200;
-        }
+    status = UniteFaceEdgeBoxes(face, edgeBox, uvBox, uvOnly);
+    if (status != 0) {
+        return status;
     }
     // Without a 3D curve there is no edge box to place on the torus.
     if (!Box3IsValid(edgeBox)) {
