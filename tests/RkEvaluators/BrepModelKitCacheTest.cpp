@@ -515,12 +515,14 @@ TEST_F(BrepModelKitCacheTest, WrappersDropTheCacheWhenTheDataChanged) {
          7, true},
         {"CheckValidity, reading", [](RkBrepModel& m) { return m.CheckValidity(0); }, 0, false},
         {"CheckValidity, repairing", [](RkBrepModel& m) { return m.CheckValidity(1); }, 0, true},
+        // Without flags the tolerances are only gathered: nothing changes,
+        // so the answer is the gathering's and the cache stays.
         {"UpdateTolerances, both flags clear, a tolerance off",
          [](RkBrepModel& m) {
              m.GetBrepData()->GetFace(0)->SetTolerance(m.GetBrepData()->GetTolerance() * 1000.0);
              return m.UpdateTolerances(0, 0);
          },
-         6, false},
+         0, false},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);

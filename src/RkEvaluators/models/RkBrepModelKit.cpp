@@ -221,10 +221,10 @@ std::uint32_t RkBrepModel::UpdateUVDomain() {
 std::uint32_t RkBrepModel::UpdateTolerances(std::uint8_t adjust, std::uint8_t update) {
     if (!brepData) return 200;
     // Vertices widened to the curve ends of their coedges (7 when one grew),
-    // then the item tolerances checked against the body's and, with update,
-    // those not above it reset to it.
-    const std::int32_t adjusted = adjust != 0 ? brepData->FitVertexTolerances() : 0;
-    const std::int32_t updated = brepData->VerifyTolerances(update);
+    // then the item tolerances gathered against the body's and, with update,
+    // applied.
+    const std::int32_t adjusted = adjust != 0 ? brepData->AdjustCoEdgeTolerances() : 0;
+    const std::int32_t updated = brepData->UpdateTolerances(update != 0);
     if (adjust == 0 && update == 0) return static_cast<std::uint32_t>(updated);
     if (adjusted == 0 && updated == 0) return 0;
     DropIwBrep();
