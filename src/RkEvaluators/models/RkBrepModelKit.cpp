@@ -218,14 +218,31 @@ std::uint32_t RkBrepModel::UpdateUVDomain() {
     return static_cast<std::uint32_t>(status);
 }
 
+namespace {
+
+bool SameTolerances(const RkToleranceStatistics& a, const RkToleranceStatistics& b) {
+    return a.count == b.count && a.minimum == b.minimum && a.maximum == b.maximum && a.sum == b.sum;
+}
+
+}  // namespace
+
 std::uint32_t RkBrepModel::UpdateTolerances(std::uint8_t adjust, std::uint8_t update) {
     if (!brepData) return 200;
     // Vertices widened to the curve ends of their coedges (7 when one grew),
     // then the item tolerances gathered against the body's and, with update,
-    // applied.
+    // applied. The update answers 0 also when it changed tolerances, so the
+    // change is read from the tolerances before and after it.
     const std::int32_t adjusted = adjust != 0 ? brepData->AdjustCoEdgeTolerances() : 0;
-    const std::int32_t updated = brepData->UpdateTolerances(update != 0);
+    const double body = brepData->GetTolerance();
+    RkToleranceStatistics before;
+    std::int32_t updated = brepData->UpdateTolerances(update != 0, &before);
     if (adjust == 0 && update == 0) return static_cast<std::uint32_t>(updated);
+    if (updated == 0 && update != 0) {
+        RkToleranceStatistics after;
+        if (brepData->UpdateTolerances(false, &after) != 0 || brepData->GetTolerance() != body ||
+            !SameTolerances(before, after))
+            updated = 7;
+    }
     if (adjusted == 0 && updated == 0) return 0;
     DropIwBrep();
     return 7;
