@@ -246,6 +246,30 @@ public:
     std::uint32_t ConvertToBSpline(IwContext* context, const IwExtent2d& domain,
                                    const IwSurfaceApproximationSettings& settings, IwBSplineSurface*& surface) const;
 
+    // Silhouettes, in the solvers room.
+    //
+    // The sub-domain a piecewise walk over the natural domain takes next
+    // from the corner in the direction: the box from the corner to the
+    // natural domain's maximum corner (the contour walk runs over any box,
+    // so one step covers every patch). The level is accepted for the callers
+    // that pass it. 1007 for a corner outside the natural domain or a
+    // direction that is not finite.
+    std::uint32_t GetNextUVSubDomain(const IwVector2d& corner, const IwVector2d& direction, std::uint32_t level,
+                                     IwExtent2d& subDomain) const;
+    // The silhouette lines of the surface over the domain for the view
+    // direction (where the normal is perpendicular to it), each as a 3D
+    // curve and its UV curve over one parameter, fitted within the
+    // tolerance; walked points whose normal leaves the view plane by more
+    // than the angle tolerance are dropped, and lines lying along the
+    // domain's boundary cut nothing and are left out. The curves are
+    // appended (made in the context, the caller's). option must be 0. 1007
+    // for an inverted or empty domain, a zero or non-finite direction or
+    // tolerances that are not positive; 1006 without a context.
+    std::uint32_t CreateSilhouetteCurves(IwContext* context, const IwExtent2d& domain,
+                                         const IwVector3d& viewDirection, std::uint32_t option, double tolerance,
+                                         double angleTolerance, IwTA<IwCurve*>& curves,
+                                         IwTA<IwCurve*>& uvCurves) const;
+
 protected:
     IwSurface() noexcept = default;
 
