@@ -238,9 +238,6 @@ public:
     // succeed and the context holds no other body. 0, the last failing
     // face's status, -1 for data not in its context.
     std::int32_t CreateUVCurves();
-    // Every edge and unique vertex tolerance not above the body's becomes 0.
-    // 0; RkStrongAssertFailed without a context.
-    std::int32_t ClearRedundantTolerances();
     // A full stripe tessellation of every face at the context's granularity,
     // its result dropped. 0, or the tessellation's status.
     std::uint32_t TessellateFaces();

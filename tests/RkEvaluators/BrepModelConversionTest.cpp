@@ -286,7 +286,7 @@ TEST_F(BrepModelConversionTest, ToleranceNoLargerThanTheBodysIsCleared) {
     const double given[3] = {1e-4, 0.001, 0.01};
     const double kept[3] = {0.0, 0.0, 0.01};
     for (int i = 0; i < 3; ++i) cube.edges[i]->SetTolerance(given[i]);
-    ASSERT_EQ(cube.data->ClearRedundantTolerances(), 0);
+    ASSERT_EQ(cube.data->ResetSmallTolerances(), 7);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(cube.edges[i]->GetTolerance(), kept[i]) << i;
 }
 

@@ -227,7 +227,7 @@ std::int32_t ConvertBrepModel(const RkBrepModel& source, RkConversionParameters*
 
     if (tolerances.divided) k.SetTolerance(tolerances.tolerance);
     if (data->GetTolerance() < tolerances.minimum) k.SetTolerance(tolerances.minimum);
-    (void)data->ClearRedundantTolerances();
+    (void)data->ResetSmallTolerances();
 
     if (status == 0 && rebuild) {
         (void)converted.UpdateTolerances(1, 1);
