@@ -38,7 +38,7 @@ inline SurfacePtr HalfCylinder() { return CylinderOver(-90.0, 90.0); }
 // along x its silhouette is where A' vanishes: a line across v near each
 // ridge (u about 0.2 and 0.8, one in each half) and one at the trough.
 inline SurfacePtr TwoRidgeBicubic() {
-    const KnotSpec knots{3, {0.0, 0.5, 1.0}, {4, 1, 4}};
+    const KnotLayout knots{3, {0.0, 0.5, 1.0}, {4, 1, 4}};
     static constexpr double a[5] = {0.0, 1.0, 0.0, 1.0, 0.0};
     static constexpr double b[5] = {1.0, 1.5, 2.0, 1.5, 1.0};
     return GrevilleSurface(knots, knots, [](std::size_t i, std::size_t j) { return a[i] * b[j]; });
