@@ -174,6 +174,95 @@ struct ClosedFormFrame {
     std::memcpy(reinterpret_cast<char*>(grid) + 208, &last, sizeof(double));
 }
 
+// Lane reads and broadcasts in register (element access on the vector type
+// goes through the stack with GCC).
+[[gnu::always_inline]] inline double LowLane(Lanes v) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(v);
+#else
+    return v[0];
+#endif
+}
+
+[[gnu::always_inline]] inline Lanes LowBoth(Lanes v) {
+#if defined(__SSE2__)
+    return _mm_unpacklo_pd(v, v);
+#else
+    return Lanes{v[0], v[0]};
+#endif
+}
+
+[[gnu::always_inline]] inline Lanes HighBoth(Lanes v) {
+#if defined(__SSE2__)
+    return _mm_unpackhi_pd(v, v);
+#else
+    return Lanes{v[1], v[1]};
+#endif
+}
+
+[[gnu::always_inline]] inline double HighLane(Lanes v) { return LowLane(HighBoth(v)); }
+
+// Whether both lanes are finite (false for infinities and NaN): t - t is 0
+// for a finite t only.
+[[gnu::always_inline]] inline bool BothFinite(Lanes at) {
+    const Lanes d = at - at;
+    return LowLane(d) + HighLane(d) == 0.0;
+}
+
+// PlaneGrid at the identity maps for (u, v) held as a register pair, the
+// order dispatched first: the same values, bit for bit, with the grid's
+// tail copied from the frame's own words where they sit in order. False,
+// writing nothing, for an order above 2.
+[[gnu::always_inline]] inline bool PlaneGridAt(Lanes at, const PlacedFrame& w, std::uint32_t order, Point3* grid) {
+    static_assert(sizeof(Point3) == 24, "grid entries are three packed doubles");
+    const auto load = [](const double* pair) {
+        Lanes out;
+        std::memcpy(&out, pair, sizeof out);
+        return out;
+    };
+    const Lanes u = LowBoth(at);
+    const Lanes v = HighBoth(at);
+    const Lanes pxy = (load(&w.x.x) * u + load(&w.y.x) * v) + load(&w.origin.x);
+    const double pz = (w.x.z * LowLane(u) + w.y.z * LowLane(v)) + w.origin.z;
+    const Lanes zero = {0.0, 0.0};
+    if (order == 1) [[likely]] {
+        // grid[0] = p, grid[1] = dv, grid[2] = du, grid[3] = 0.
+        StoreLanes(grid, 0, pxy);
+        StoreLanes(grid, 16, Lanes{pz, w.y.x});
+        StoreLanes(grid, 32, load(&w.y.y));
+        StoreLanes(grid, 48, load(&w.x.x));
+        StoreLanes(grid, 64, Lanes{w.x.z, 0.0});
+        StoreLanes(grid, 80, zero);
+        return true;
+    }
+    if (__builtin_expect(order == 2, 1)) {
+        // grid[0] = p, grid[1] = dv, grid[2] = 0, grid[3] = du, grid[4] to
+        // grid[8] = 0.
+        StoreLanes(grid, 0, pxy);
+        StoreLanes(grid, 16, Lanes{pz, w.y.x});
+        StoreLanes(grid, 32, load(&w.y.y));
+        StoreLanes(grid, 48, zero);
+        StoreLanes(grid, 64, Lanes{0.0, w.x.x});
+        StoreLanes(grid, 80, load(&w.x.y));
+        StoreLanes(grid, 96, zero);
+        StoreLanes(grid, 112, zero);
+        StoreLanes(grid, 128, zero);
+        StoreLanes(grid, 144, zero);
+        StoreLanes(grid, 160, zero);
+        StoreLanes(grid, 176, zero);
+        StoreLanes(grid, 192, zero);
+        const double last = 0.0;
+        std::memcpy(reinterpret_cast<char*>(grid) + 208, &last, sizeof(double));
+        return true;
+    }
+    if (order == 0) {
+        StoreLanes(grid, 0, pxy);
+        std::memcpy(reinterpret_cast<char*>(grid) + 16, &pz, sizeof(double));
+        return true;
+    }
+    return false;
+}
+
 // The world images of (cos s1, sin s1), of its s1 derivative and of Z.
 struct Turn {
     Packed w0;

@@ -59,21 +59,29 @@ std::int32_t RkgPlane::Evaluate(const Point2& uv, std::uint32_t order, const dou
     // The decided plane: the closed form on (u, v) itself, neither clamped
     // nor mapped, the coefficients of 1 folded away; the only tests are the
     // call's own ((u, v) inside the finite domain, or numbers when extended).
-    // Both parameters against the domain's corners as the decision laid them
-    // out, in one packed compare and one mask read (false for NaN, as the
-    // scalar tests): the decided call is short enough that each instruction
-    // of its guard shows in its rate. The corners are read only once the
-    // decision is seen published.
+    // (u, v) is read once as a register pair, tested against the domain's
+    // corners as the decision laid them out in one packed compare and one
+    // mask read (false for NaN, as the scalar tests), and the order's grid
+    // is written from it: the decided call is short enough that each
+    // instruction of its guard shows in its rate. The corners are read only
+    // once the decision is seen published.
     using palvex::detail::Lanes;
     const auto lanes = [](const double* pair) {
         Lanes out;
         std::memcpy(&out, pair, sizeof out);
         return out;
     };
-    if (ClosedForm().Published() && order <= 2 && grid != nullptr &&
-        (extend != 0 ? (uv.x - uv.x) + (uv.y - uv.y) == 0.0
-                     : palvex::detail::BothInside(lanes(&uv.x), lanes(decidedMin), lanes(decidedMax)))) [[likely]] {
-        palvex::detail::PlaneGrid(palvex::detail::ClosedFormFrame{uv, Point2(1.0, 1.0)}, WorldFrame(), order, grid);
+    const Lanes at = lanes(&uv.x);
+    // Each test on its own not-taken branch, the orders' bodies each ending
+    // in their own return: taken branches cost this short call more than
+    // the instructions they skip.
+    if (__builtin_expect(grid == nullptr, 0) || __builtin_expect(!ClosedForm().Published(), 0) ||
+        __builtin_expect(!(extend != 0 ? palvex::detail::BothFinite(at)
+                                       : palvex::detail::BothInside(at, lanes(decidedMin), lanes(decidedMax))),
+                         0)) {
+        return EvaluateGuarded(uv, order, tolerance, extend, grid);
+    }
+    if (__builtin_expect(palvex::detail::PlaneGridAt(at, WorldFrame(), order, grid), 1)) {
         return RkgStatusSuccess;
     }
     return EvaluateGuarded(uv, order, tolerance, extend, grid);
