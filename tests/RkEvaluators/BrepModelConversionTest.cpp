@@ -68,11 +68,6 @@ std::vector<RkFace*> FacesOf(const RkBrepData& data) {
     return std::vector<RkFace*>(faces.data, faces.data + faces.size);
 }
 
-struct KitBrepDeleter {
-    void operator()(IwBrep* brep) const { DestroyIwObject(brep); }
-};
-using KitBrep = std::unique_ptr<IwBrep, KitBrepDeleter>;
-
 RkgCountedPtr<RkBrepModel> Converted(const RkBrepModel& source, RkConversionParameters& parameters,
                                      std::int32_t& status) {
     RkgCountedPtr<RkBrepModel> made(new RkBrepModel);

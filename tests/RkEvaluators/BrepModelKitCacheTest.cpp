@@ -31,11 +31,6 @@ namespace {
 
 using namespace palvex::test;
 
-struct BrepDeleter {
-    void operator()(IwBrep* brep) const { DestroyIwObject(brep); }
-};
-using KitBrep = std::unique_ptr<IwBrep, BrepDeleter>;
-
 using BrepModelKitCacheTest = KitSession;
 
 bool Near(const Point3& a, const Point3& b, double tolerance = 1e-9) {

@@ -31,11 +31,6 @@ namespace {
 
 using namespace palvex::test;
 
-struct BrepDeleter {
-    void operator()(IwBrep* brep) const { DestroyIwObject(brep); }
-};
-using KitBrep = std::unique_ptr<IwBrep, BrepDeleter>;
-
 using KitClosedFaceSplitTest = KitSession;
 
 KitBrep ConvertPlain(RkBrepData& data) {

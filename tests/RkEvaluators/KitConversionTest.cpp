@@ -27,11 +27,6 @@ namespace {
 
 using namespace palvex::test;
 
-struct BrepDeleter {
-    void operator()(IwBrep* brep) const { DestroyIwObject(brep); }
-};
-using KitBrep = std::unique_ptr<IwBrep, BrepDeleter>;
-
 using KitConversionTest = KitSession;
 
 TEST_F(KitConversionTest, CubeLaysOutAMaterialRegionInsideTheExterior) {

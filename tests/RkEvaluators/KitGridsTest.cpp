@@ -20,10 +20,6 @@ namespace {
 
 using namespace palvex::test;
 
-struct BrepDeleter {
-    void operator()(IwBrep* brep) const { DestroyIwObject(brep); }
-};
-using KitBrep = std::unique_ptr<IwBrep, BrepDeleter>;
 struct GridDeleter {
     void operator()(IwGrid* grid) const { DeleteIwGrid(grid); }
 };

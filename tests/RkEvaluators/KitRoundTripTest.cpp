@@ -25,11 +25,6 @@ namespace {
 
 using namespace palvex::test;
 
-struct BrepDeleter {
-    void operator()(IwBrep* brep) const { DestroyIwObject(brep); }
-};
-using KitBrep = std::unique_ptr<IwBrep, BrepDeleter>;
-
 KitBrep ToKit(RkBrepData& data) {
     IwBrep* made = nullptr;
     EXPECT_EQ(ConvertBrepDataToIwBrep(&data, false, &made, false, nullptr), 0);

@@ -104,7 +104,7 @@ TEST_F(KitSectionsTest, PlanesAcrossTheCubeGiveTheSquaresOfTheirHeight) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         SolidFixture cube = IdentifiedCube();
-        const OwnedKitBrep brep = KitBrepOf(*cube.data);
+        const KitBrep brep = KitBrepOf(*cube.data);
         ASSERT_NE(brep, nullptr);
         RkMapPtrToPtr identifiers;
         Curves out;
@@ -131,7 +131,7 @@ TEST_F(KitSectionsTest, AFacesOwnPlaneGivesItsEdgesOnceAndTheSideLinesGo) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         SolidFixture cube = IdentifiedCube();
-        const OwnedKitBrep brep = KitBrepOf(*cube.data);
+        const KitBrep brep = KitBrepOf(*cube.data);
         ASSERT_NE(brep, nullptr);
         RkMapPtrToPtr identifiers;
         Curves out;
@@ -162,7 +162,7 @@ TEST_F(KitSectionsTest, OnlyFlatFacesCountAsLyingInThePlane) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         SolidFixture square = SquareFaceOn(row.surface);
-        const OwnedKitBrep brep = KitBrepOf(*square.data);
+        const KitBrep brep = KitBrepOf(*square.data);
         ASSERT_NE(brep, nullptr);
         RkMapPtrToPtr identifiers;
         Curves out;
@@ -186,7 +186,7 @@ TEST_F(KitSectionsTest, ACurvedFaceIsCutAlongAClosedContour) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.height);
         SolidFixture square = SquareFaceOn(BulgedPatch(0.3));
-        const OwnedKitBrep brep = KitBrepOf(*square.data);
+        const KitBrep brep = KitBrepOf(*square.data);
         ASSERT_NE(brep, nullptr);
         RkMapPtrToPtr identifiers;
         Curves out;
@@ -223,8 +223,8 @@ TEST_F(KitSectionsTest, ACurvedFaceIsCutAlongAClosedContour) {
 TEST_F(KitSectionsTest, ASecondBrepWithTheSameIdentifiersAddsNothingThroughTheSameMap) {
     SolidFixture first = IdentifiedCube();
     SolidFixture second = IdentifiedCube();
-    const OwnedKitBrep a = KitBrepOf(*first.data);
-    const OwnedKitBrep b = KitBrepOf(*second.data);
+    const KitBrep a = KitBrepOf(*first.data);
+    const KitBrep b = KitBrepOf(*second.data);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     RkMapPtrToPtr identifiers;
@@ -249,7 +249,7 @@ TEST_F(KitSectionsTest, AFailingStepEndsTheSectionAndKeepsWhatWasHandedOut) {
         cube.edges[i]->AddAdditionalData(identifier);
     }
     MarkFirstLoopsOuter(*cube.data);
-    const OwnedKitBrep brep = KitBrepOf(*cube.data);
+    const KitBrep brep = KitBrepOf(*cube.data);
     ASSERT_NE(brep, nullptr);
     RkMapPtrToPtr identifiers;
     Curves out;
@@ -277,7 +277,7 @@ TEST_F(KitSectionsTest, PlanesMissingTheCubeGiveNothing) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         SolidFixture cube = IdentifiedCube();
-        const OwnedKitBrep brep = KitBrepOf(*cube.data);
+        const KitBrep brep = KitBrepOf(*cube.data);
         ASSERT_NE(brep, nullptr);
         RkMapPtrToPtr identifiers;
         Curves out;
@@ -304,7 +304,7 @@ TEST_F(KitSectionsTest, NormalsOfAnyLengthCutAlikeAndAZeroOneIsRefused) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         SolidFixture cube = IdentifiedCube();
-        const OwnedKitBrep brep = KitBrepOf(*cube.data);
+        const KitBrep brep = KitBrepOf(*cube.data);
         ASSERT_NE(brep, nullptr);
         RkMapPtrToPtr identifiers;
         Curves out;
@@ -381,7 +381,7 @@ TEST_F(KitSectionsTest, TheCuttingPlaneIsSizedToTheFace) {
 // cut by the rescaled plane and the cut trimmed to it.
 TEST_F(KitSectionsTest, AFaceOfBoxRadius10000IsCutAcross) {
     SolidFixture face = SquareFaceOn(Plane(), Point2(-6000, -8000), Point2(6000, 8000));
-    const OwnedKitBrep brep = KitBrepOf(*face.data);
+    const KitBrep brep = KitBrepOf(*face.data);
     ASSERT_NE(brep, nullptr);
     const struct {
         double x;
@@ -492,7 +492,7 @@ TEST_F(KitSectionsTest, PiecesAlongTakenEdgesAreRemovedAndTheRestKeepTheirOrder)
 TEST_F(KitSectionsTest, AnEdgeIdentifierIsOneIntegerUnderKey107) {
     SolidFixture cube = UnitCube();
     MarkFirstLoopsOuter(*cube.data);
-    const OwnedKitBrep brep = KitBrepOf(*cube.data);
+    const KitBrep brep = KitBrepOf(*cube.data);
     ASSERT_NE(brep, nullptr);
     ASSERT_GE(brep->GetEdges().GetSize(), 6u);
     const struct {
@@ -523,7 +523,7 @@ TEST_F(KitSectionsTest, AnEdgeIdentifierIsOneIntegerUnderKey107) {
     }
     // The conversion carries the library edge's generic data 107 across.
     SolidFixture identified = IdentifiedCube();
-    const OwnedKitBrep converted = KitBrepOf(*identified.data);
+    const KitBrep converted = KitBrepOf(*identified.data);
     ASSERT_NE(converted, nullptr);
     std::vector<bool> seen(13, false);
     for (std::uint32_t i = 0; i < converted->GetEdges().GetSize(); ++i) {

@@ -154,10 +154,10 @@ TEST_F(KitSilhouettesTest, ImprintNeedsOneSurfaceAndLeavesTheSwitchesAsItSays) {
     // Faces on several surfaces (the cube's six) or no face at all: refused
     // before anything is imprinted.
     SolidFixture cube = IdentifiedCube();
-    OwnedKitBrep six = KitBrepOf(*cube.data);
+    KitBrep six = KitBrepOf(*cube.data);
     ASSERT_NE(six, nullptr);
     ASSERT_EQ(six->GetFaces().GetSize(), 6U);
-    OwnedKitBrep none(IwBrep::Create(CurrentKitContext(), 1e-6));
+    KitBrep none(IwBrep::Create(CurrentKitContext(), 1e-6));
     ASSERT_NE(none, nullptr);
     for (IwBrep* brep : {six.get(), none.get()}) {
         const std::uint32_t faces = brep->GetFaces().GetSize(), edges = brep->GetEdges().GetSize();
@@ -174,7 +174,7 @@ TEST_F(KitSilhouettesTest, ImprintNeedsOneSurfaceAndLeavesTheSwitchesAsItSays) {
     ASSERT_TRUE(model);
     IwBrep* made = nullptr;
     ASSERT_EQ(MakeFaceIwBrep(*model, 0, made, 1, RkConversionParameters()), 0);
-    OwnedKitBrep face(made);
+    KitBrep face(made);
     face->SetSwitch(0, 7);
     face->SetSwitch(1, 7);
     std::uint32_t count = 0;

@@ -7,12 +7,21 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <utility>
 
+#include "RkEvaluators/bridge/RkIwConversion.h"
+#include "iw/topology/IwBrep.h"
 #include "support/HealerBuilders.h"
 #include "support/TopologyBuilders.h"
 
 namespace palvex::test {
+
+// Owns a kit B-rep a test made, deleted the way the bridge deletes its own.
+struct KitBrepDeleter {
+    void operator()(IwBrep* brep) const { DestroyIwObject(brep); }
+};
+using KitBrep = std::unique_ptr<IwBrep, KitBrepDeleter>;
 
 // Every face of the data with loops gets outer loop index 0 (the builders
 // leave it unset).

@@ -15,10 +15,6 @@
 
 namespace palvex::test {
 
-struct KitBrepDeleter {
-    void operator()(IwBrep* brep) const { DestroyIwObject(brep); }
-};
-using OwnedKitBrep = std::unique_ptr<IwBrep, KitBrepDeleter>;
 
 inline SolidFixture IdentifiedCube() {
     // With UV curves: the kit's edge-uses get trim curves, which the
@@ -77,10 +73,10 @@ inline SurfacePtr BulgedPatch(double height) {
 }
 
 // The kit B-rep of the data (null, with a failure, when it cannot be made).
-inline OwnedKitBrep KitBrepOf(RkBrepData& data) {
+inline KitBrep KitBrepOf(RkBrepData& data) {
     IwBrep* made = nullptr;
     EXPECT_EQ(ConvertBrepDataToIwBrep(&data, false, &made, false, nullptr), 0);
-    return OwnedKitBrep(made);
+    return KitBrep(made);
 }
 
 }  // namespace palvex::test
