@@ -3,6 +3,7 @@
 // structure of their own) and at its own breaks, the approximation of each
 // piece as a curve on the surface, and their combination.
 
+#include "iw/geometry/IwSegmentCurve.h"
 #include "iw/solvers/IwCurveFromUV.h"
 
 #include <algorithm>
@@ -148,16 +149,8 @@ std::uint32_t IwCombineUVCurvePieces(IwContext* context, const IwSurface& surfac
         std::uint32_t status = uvCurve.EvaluatePoint(interval.min + 0.5 * interval.GetLength(), uv);
         if (status == 1000) status = surface.EvaluatePoint({uv.x, uv.y}, p);
         if (status != 1000) return status;
-        IwBSplineCurveDefinition d;
-        d.degree = 1;
-        d.poles.Add(p);
-        d.poles.Add(p);
-        d.knots.Add(0.0);
-        d.knots.Add(1.0);
-        d.multiplicities.Add(2);
-        d.multiplicities.Add(2);
         IwBSplineCurve* point = nullptr;
-        status = IwBSplineCurve::CreateFromKnots(context, 3, d, point);
+        status = CreateIwSegmentCurve(context, 3, p, p, IwExtent1d{0.0, 1.0}, point);
         if (status != 1000) return status;
         CurveOwner owner(point);
         if (interval.max > interval.min) {

@@ -8,6 +8,7 @@
 // the face around them. The first face keeps the original object; the
 // others come after it in the B-rep's face list.
 
+#include "iw/geometry/IwSegmentCurve.h"
 #include "iw/topology/IwFaceSplit.h"
 
 #include <algorithm>
@@ -430,14 +431,8 @@ std::uint32_t SplitClosedIwFace(IwContext* context, double tolerance, IwFace* fa
                 if (!(at > span.min && at < span.max)) continue;
                 // The iso line across this piece's own domain.
                 const IwExtent1d across = direction == 0 ? d.v : d.u;
-                IwBSplineCurveDefinition line;
-                line.degree = 1;
-                line.knots = {across.min, across.max};
-                line.multiplicities = {2, 2};
-                line.poles = {direction == 0 ? IwVector3d{at, across.min, 0} : IwVector3d{across.min, at, 0},
-                              direction == 0 ? IwVector3d{at, across.max, 0} : IwVector3d{across.max, at, 0}};
                 IwBSplineCurve* uv = nullptr;
-                if (const std::uint32_t s = IwBSplineCurve::CreateFromKnots(context, 2, line, uv); s != 1000) return s;
+                if (const std::uint32_t s = CreateIwUVIsoLine(context, direction, at, across, uv); s != 1000) return s;
                 IwTA<IwFace*> made;
                 IwTA<IwEdge*> edges;
                 const std::uint32_t s = ImprintOnFace(*brep, pieces[k], *uv, tol, made, edges);

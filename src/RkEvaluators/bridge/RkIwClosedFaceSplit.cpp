@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RkEvaluators/bridge/RkIwConversion.h"
+#include "iw/geometry/IwSegmentCurve.h"
 #include "iw/core/IwAxis2Placement.h"
 #include "iw/core/IwSolution.h"
 #include "iw/geometry/IwApproximationSettings.h"
@@ -157,14 +158,8 @@ std::uint32_t CutAlongIso(IwContext* context, double tolerance, IwFace* face, st
                           std::vector<IwFace*>& pieces) {
     const IwExtent2d d = face->GetUVDomain();
     const IwExtent1d across = direction == 0 ? d.v : d.u;
-    IwBSplineCurveDefinition line;
-    line.degree = 1;
-    line.knots = {across.min, across.max};
-    line.multiplicities = {2, 2};
-    line.poles = {direction == 0 ? IwVector3d{at, across.min, 0} : IwVector3d{across.min, at, 0},
-                  direction == 0 ? IwVector3d{at, across.max, 0} : IwVector3d{across.max, at, 0}};
     IwBSplineCurve* made = nullptr;
-    if (const std::uint32_t s = IwBSplineCurve::CreateFromKnots(context, 2, line, made); s != 1000) return s;
+    if (const std::uint32_t s = CreateIwUVIsoLine(context, direction, at, across, made); s != 1000) return s;
     const KitOwned<IwCurve> uv(made);
     IwCrvOnSurf* onSurface = nullptr;
     if (const std::uint32_t s = IwCrvOnSurf::CreateCrvOnSurf(context, uv.get(), face->GetSurface(), d, onSurface);

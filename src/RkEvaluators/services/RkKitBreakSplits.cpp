@@ -9,6 +9,7 @@
 #include "RkEvaluators/bridge/RkIwConversion.h"
 #include "RkEvaluators/bridge/RkIwTopologyBuild.h"
 #include "RkEvaluators/healer/RkBrepHealer.h"
+#include "iw/geometry/IwSegmentCurve.h"
 #include "iw/geometry/IwBSplineCurve.h"
 #include "iw/geometry/IwBSplineSurface.h"
 #include "iw/geometry/IwCrvOnSurf.h"
@@ -358,16 +359,8 @@ public:
         const double from = std::max(acrossFace.min, acrossSurface.min);
         const double to = std::min(acrossFace.max, acrossSurface.max);
         if (!(from < to)) return;
-        IwBSplineCurveDefinition line;
-        line.degree = 1;
-        line.knots.Add(from);
-        line.knots.Add(to);
-        line.multiplicities.Add(2);
-        line.multiplicities.Add(2);
-        line.poles.Add(direction == 0 ? IwVector3d{value, from, 0} : IwVector3d{from, value, 0});
-        line.poles.Add(direction == 0 ? IwVector3d{value, to, 0} : IwVector3d{to, value, 0});
         IsoCurve c;
-        if (IwBSplineCurve::CreateFromKnots(context, 2, line, c.uv) != 1000 || c.uv == nullptr) return;
+        if (CreateIwUVIsoLine(context, direction, value, IwExtent1d{from, to}, c.uv) != 1000 || c.uv == nullptr) return;
         if (IwCrvOnSurf::CreateCrvOnSurf(context, c.uv, &surface, natural, c.curve) != 1000 || c.curve == nullptr) {
             c.uv->Destroy(1);
             return;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "iw/geometry/IwSegmentCurve.h"
 #include "iw/core/IwSolution.h"
 #include "iw/core/IwTypeIds.h"
 #include "iw/geometry/IwBSplineCurve.h"
@@ -66,13 +67,8 @@ IwCurve* CopyAsBSpline(const IwCurve& curve) {
         IwVector3d a{}, b{};
         if (curve.EvaluatePoint(natural.min, a) != 1000 || curve.EvaluatePoint(natural.max, b) != 1000)
             return nullptr;
-        IwBSplineCurveDefinition d;
-        d.degree = 1;
-        d.knots = {natural.min, natural.max};
-        d.multiplicities = {2, 2};
-        d.poles = {a, b};
         IwBSplineCurve* made = nullptr;
-        if (IwBSplineCurve::CreateFromKnots(context, curve.GetDimension(), d, made) != 1000) return nullptr;
+        if (CreateIwSegmentCurve(context, curve.GetDimension(), a, b, natural, made) != 1000) return nullptr;
         return made;
     }
     IwCurve* copy = nullptr;
