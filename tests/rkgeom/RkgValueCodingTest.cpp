@@ -410,3 +410,55 @@ TEST(RkgValueCoding, ArbitraryBitsDecodeAsDoublesAlikeWithAndWithoutBitsBehind) 
     EXPECT_GT(decoded, 1000);
     EXPECT_GT(damaged, 100);
 }
+
+TEST(RkgValueCoding, EveryTableCodeDecodesAlikeThroughTheWindowAndFieldByField) {
+    // Each row's code starts a Double (an exponent's with a mantissa of
+    // literals), decoded once with bits behind it (the buffered window, short
+    // codes by one lookup, long ones by length) and once alone (field by
+    // field): the same value, the same bits consumed, for codes of every
+    // length.
+    std::set<unsigned> lengths;
+    for (const auto& row : palvex::detail::kDoubleCodeRows) {
+        std::string bits;
+        for (int b = row.length - 1; b >= 0; --b) {
+            bits += ((row.code >> b) & 1u) != 0 ? '1' : '0';
+        }
+        std::uint64_t expected = row.value;
+        if (row.kind == 0) {
+            if (row.value != 0) {
+                bits += "1";  // negative
+                expected |= 0x8000000000000000ull;
+            }
+        } else {
+            // Positive, a mantissa: B6's low half 0101, then B5..B0 as literals.
+            bits += "0" "1" "0101";
+            expected = (row.value << 52) | (std::uint64_t{0x5} << 48);
+            for (int i = 5; i >= 0; --i) {
+                const unsigned byte = 0x11u * static_cast<unsigned>(i + 1) + 3u;
+                bits += "1";
+                for (int b = 7; b >= 0; --b) {
+                    bits += ((byte >> b) & 1u) != 0 ? '1' : '0';
+                }
+                expected |= std::uint64_t{byte} << (8 * i);
+            }
+        }
+        lengths.insert(row.length);
+        SCOPED_TRACE(bits);
+        const std::vector<std::uint8_t> bytes = BitsOf("0" + bits);
+        const std::vector<std::uint8_t> padded = BitsOf("0" + bits + std::string(128, '1'));
+        RkgDeserialization alone(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+        RkgDeserialization behind(padded.data(), static_cast<std::uint32_t>(padded.size()), 1);
+        std::uint32_t lead = 7;
+        ASSERT_EQ(alone.ReadUnsignedInteger(lead), 1u);
+        ASSERT_EQ(behind.ReadUnsignedInteger(lead), 1u);
+        double a = 7.0;
+        double b = 7.0;
+        ASSERT_EQ(alone.ReadDouble(a), 1u);
+        ASSERT_EQ(behind.ReadDouble(b), 1u);
+        EXPECT_EQ(Pattern(a), expected);
+        EXPECT_EQ(Pattern(b), expected);
+        EXPECT_EQ(palvex::detail::BitsLeftInSection(*alone.GetInput()) + 128,
+                  palvex::detail::BitsLeftInSection(*behind.GetInput()));
+    }
+    EXPECT_GT(lengths.size(), 15u);
+}

@@ -1,5 +1,6 @@
 #include "rkgeom/core/RkgMemory.h"
 
+#include <cstddef>
 #include <cstdlib>
 
 namespace {
@@ -44,8 +45,14 @@ void* AllocAligned(std::size_t bytes, std::uint32_t alignMask) {
     if (bytes == 0) {
         return nullptr;
     }
+    const std::size_t alignment = AlignmentOf(alignMask);
+    // malloc already answers blocks of its own alignment, and more cheaply
+    // than the aligned call (every array of a read comes through here).
+    if (alignment <= alignof(std::max_align_t)) {
+        return std::malloc(bytes);
+    }
     void* block = nullptr;
-    if (posix_memalign(&block, AlignmentOf(alignMask), bytes) != 0) {
+    if (posix_memalign(&block, alignment, bytes) != 0) {
         return nullptr;
     }
     return block;

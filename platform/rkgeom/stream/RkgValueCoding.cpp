@@ -17,6 +17,15 @@ constexpr std::uint64_t kMantissaMask = 0x000FFFFFFFFFFFFFull;
 constexpr unsigned kShortBits = 11;
 constexpr std::uint16_t kNoRow = 0xFFFF;
 
+// A code of up to 11 bits as its decode needs it, by its 11-bit window: one
+// load gives the length the next value's position depends on, without first
+// going through the row. Length 0: no short code starts the window.
+struct ShortCode {
+    std::uint64_t value;  // the row's value (a pattern or a biased exponent)
+    std::uint8_t length;
+    std::uint8_t kind;
+};
+
 struct LongCode {
     std::uint32_t code;
     std::uint16_t row;
@@ -32,6 +41,7 @@ struct DoubleTables {
     // Decoding: codes of up to 11 bits by their 11-bit window; longer codes
     // sorted per length.
     std::array<std::uint16_t, 1u << kShortBits> shortRow{};
+    std::array<ShortCode, 1u << kShortBits> shortCodes{};
     std::array<std::vector<LongCode>, kDoubleCodeMaxLength + 1> longCodes;
 
     // Out of line: the lookup of the tables, inlined into every decode,
@@ -59,6 +69,7 @@ struct DoubleTables {
                 const std::uint32_t base = row.code << spare;
                 for (std::uint32_t k = 0; k < (1u << spare); ++k) {
                     shortRow[base + k] = i;
+                    shortCodes[base + k] = {row.value, row.length, row.kind};
                 }
             } else {
                 longCodes[row.length].push_back({row.code, i});
@@ -333,23 +344,28 @@ bool TakeDouble(BitReader& r, double& out) {
         used += n;
         return v;
     };
-    unsigned length = 0;
-    const std::uint16_t rowIndex =
-        FindDoubleRow(Tables(), static_cast<std::uint32_t>(window >> (64 - kDoubleCodeMaxLength)), length);
-    if (rowIndex == kNoRow) {
-        return false;
+    const DoubleTables& tables = Tables();
+    ShortCode code = tables.shortCodes[window >> (64 - kShortBits)];
+    if (code.length == 0) {
+        unsigned length = 0;
+        const std::uint16_t rowIndex =
+            FindDoubleRow(tables, static_cast<std::uint32_t>(window >> (64 - kDoubleCodeMaxLength)), length);
+        if (rowIndex == kNoRow) {
+            return false;
+        }
+        const DoubleCodeRow& row = kDoubleCodeRows[rowIndex];
+        code = {row.value, static_cast<std::uint8_t>(length), row.kind};
     }
-    window <<= length;
-    used = length;
-    const DoubleCodeRow& row = kDoubleCodeRows[rowIndex];
-    if (row.kind == 0) {
-        const std::uint32_t sign = row.value != 0 ? take(1) : 0;
-        out = std::bit_cast<double>(row.value | (sign != 0 ? kSignBit : 0));
+    window <<= code.length;
+    used = code.length;
+    if (code.kind == 0) {
+        const std::uint32_t sign = code.value != 0 ? take(1) : 0;
+        out = std::bit_cast<double>(code.value | (sign != 0 ? kSignBit : 0));
         r.Skip(used);
         return true;
     }
     const std::uint32_t sign = take(1);
-    const std::uint64_t head = (std::uint64_t{sign} << 63) | (row.value << 52);
+    const std::uint64_t head = (std::uint64_t{sign} << 63) | (code.value << 52);
     if (take(1) == 0) {
         out = std::bit_cast<double>(head);
         r.Skip(used);

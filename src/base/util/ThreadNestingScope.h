@@ -11,19 +11,23 @@ namespace palvex::detail {
 template <class Tag>
 class ThreadNestingScope {
 public:
-    ThreadNestingScope() noexcept { ++Counter(); }
-    ~ThreadNestingScope() { --Counter(); }
+    // The counter's place is looked up once: in a shared library each lookup
+    // of a thread-local is a call.
+    ThreadNestingScope() noexcept : counter(Counter()) { ++counter; }
+    ~ThreadNestingScope() { --counter; }
     ThreadNestingScope(const ThreadNestingScope&) = delete;
     ThreadNestingScope& operator=(const ThreadNestingScope&) = delete;
 
     // The scopes open on this thread, this one included.
-    std::uint32_t Depth() const noexcept { return Counter(); }
+    std::uint32_t Depth() const noexcept { return counter; }
 
 private:
     static std::uint32_t& Counter() noexcept {
         thread_local std::uint32_t depth = 0;
         return depth;
     }
+
+    std::uint32_t& counter;
 };
 
 }  // namespace palvex::detail
