@@ -2,11 +2,12 @@
 // A surface for the healer tests whose evaluations fail past a line.
 
 #include "rkgeom/curves/RkgGeometry.h"
+#include "support/StubSurface.h"
 
 namespace healertest {
 
 // A plane over [0, 10] x [0, 5] whose evaluation fails past u = 5.
-class FailingPlane : public RkgSurface {
+class FailingPlane : public palvex::test::StubSurface {
 public:
     std::int32_t Evaluate(const Point2& uv, std::uint32_t, const double*, std::uint8_t, Point3* grid, std::uint8_t,
                           std::uint8_t) const override {
@@ -17,15 +18,6 @@ public:
         return 0;
     }
     void GetDomain(Box2& out) const override { out = Box2(Point2(0, 0), Point2(10, 5)); }
-    using RkgSurface::GetDomain;
-    std::int32_t SetDomain(const Box2&) override { return 0; }
-    std::int32_t SetParameterDomain(const Box2&) override { return 0; }
-    std::int32_t Reverse(std::uint8_t) override { return 0; }
-    std::int32_t SwapUV() override { return 0; }
-    bool IsUVSwapped() const override { return false; }
-    bool IsPeriodic(std::uint8_t) const override { return false; }
-    double GetPeriod(std::uint8_t) const override { return 0.0; }
-    std::int32_t Transform(const RkgAxis2Placement&, const Point3*) override { return 0; }
     std::int32_t ProjectPoint(const Point3&, std::uint8_t, const Point2*, const double*, std::uint8_t,
                               RkgArray<SurfaceProjectionResult>& out) const override {
         out.size = 0;

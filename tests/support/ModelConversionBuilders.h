@@ -16,6 +16,7 @@
 #include "geometry/RkBrepModel.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "support/KitBridgeBuilders.h"
+#include "support/StubSurface.h"
 #include "support/TopologyBuilders.h"
 
 namespace palvex::test {
@@ -35,7 +36,7 @@ inline ModelPtr ModelOver(const BrepPtr& data, std::uint8_t behaviour = 0, doubl
 
 // A surface of its own kind over [0, 1]^2 lying on z = 0 whose domain the
 // conversion to B-splines refuses (it answers an empty domain).
-class UnconvertibleSurface : public RkgSurface {
+class UnconvertibleSurface : public palvex::test::StubSurface {
 public:
     std::int32_t Evaluate(const Point2& uv, std::uint32_t, const double*, std::uint8_t, Point3* grid, std::uint8_t,
                           std::uint8_t) const override {
@@ -43,15 +44,6 @@ public:
         return 0;
     }
     void GetDomain(Box2& out) const override { out = Box2(Point2(1, 1), Point2(0, 0)); }
-    using RkgSurface::GetDomain;
-    std::int32_t SetDomain(const Box2&) override { return 0; }
-    std::int32_t SetParameterDomain(const Box2&) override { return 0; }
-    std::int32_t Reverse(std::uint8_t) override { return 0; }
-    std::int32_t SwapUV() override { return 0; }
-    bool IsUVSwapped() const override { return false; }
-    bool IsPeriodic(std::uint8_t) const override { return false; }
-    double GetPeriod(std::uint8_t) const override { return 0.0; }
-    std::int32_t Transform(const RkgAxis2Placement&, const Point3*) override { return 0; }
     std::int32_t ProjectPoint(const Point3&, std::uint8_t, const Point2*, const double*, std::uint8_t,
                               RkgArray<SurfaceProjectionResult>& out) const override {
         out.size = 0;

@@ -14,6 +14,7 @@
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/operations/RkgApproximationParameters.h"
+#include "support/StubSurface.h"
 #include "tessellation/geometry/SurfaceProjection.h"
 #include "geometry/RkBrepModel.h"
 #include "model/RkModelFile.h"
@@ -31,7 +32,7 @@ namespace {
 // The plane (u, v, 0) over [0, 10]^2 whose global search answers a scripted
 // list and whose singularity test answers a scripted flag; every call of the
 // two, and every transformation, is counted.
-class ScriptedPlane : public RkgSurface {
+class ScriptedPlane : public palvex::test::StubSurface {
 public:
     std::vector<Point2> globalFeet;
     // The distance of each foot; 0 for those not listed.
@@ -59,14 +60,6 @@ public:
         return 0;
     }
     void GetDomain(Box2& out) const override { out = Box2(Point2(0, 0), Point2(10, 10)); }
-    using RkgSurface::GetDomain;
-    std::int32_t SetDomain(const Box2&) override { return 0; }
-    std::int32_t SetParameterDomain(const Box2&) override { return 0; }
-    std::int32_t Reverse(std::uint8_t) override { return 0; }
-    std::int32_t SwapUV() override { return 0; }
-    bool IsUVSwapped() const override { return false; }
-    bool IsPeriodic(std::uint8_t) const override { return false; }
-    double GetPeriod(std::uint8_t) const override { return 0.0; }
     std::int32_t Transform(const RkgAxis2Placement& placement, const Point3* scale) override {
         ++transformCalls;
         lastOrigin = placement.GetOrigin();

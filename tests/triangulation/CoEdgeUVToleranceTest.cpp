@@ -12,6 +12,7 @@
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "support/StubSurface.h"
 #include "tessellation/TessSettings.h"
 #include "triangulation/uv/SurfaceUVTolerance.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 // A plane-like surface with scripted first derivatives and domain; its global
 // search succeeds only at or above a tolerance threshold, and counts calls.
-class ScriptedSurface : public RkgSurface {
+class ScriptedSurface : public palvex::test::StubSurface {
 public:
     Point3 du = Point3(1, 0, 0);
     Point3 dv = Point3(0, 1, 0);
@@ -41,15 +42,6 @@ public:
         return 0;
     }
     void GetDomain(Box2& out) const override { out = domain; }
-    using RkgSurface::GetDomain;
-    std::int32_t SetDomain(const Box2&) override { return 0; }
-    std::int32_t SetParameterDomain(const Box2&) override { return 0; }
-    std::int32_t Reverse(std::uint8_t) override { return 0; }
-    std::int32_t SwapUV() override { return 0; }
-    bool IsUVSwapped() const override { return false; }
-    bool IsPeriodic(std::uint8_t) const override { return false; }
-    double GetPeriod(std::uint8_t) const override { return 0.0; }
-    std::int32_t Transform(const RkgAxis2Placement&, const Point3*) override { return 0; }
     std::int32_t ProjectPoint(const Point3& point, std::uint8_t, const Point2*, const double* tolerance, std::uint8_t,
                               RkgArray<SurfaceProjectionResult>& out) const override {
         tolerances.push_back(*tolerance);

@@ -17,6 +17,7 @@
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "support/SessionTest.h"
+#include "support/StubSurface.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/TessSettings.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
@@ -66,7 +67,7 @@ std::vector<std::uint32_t> Reversed(std::vector<std::uint32_t> v) { return {v.rb
 // The plane (u, v, 0) over [0, 10]^2 whose evaluation fails on the top side
 // off its right corner, so that the bottom and right sides sample and the
 // top one does not. Its domain is scriptable.
-class FailingTopPlane : public RkgSurface {
+class FailingTopPlane : public palvex::test::StubSurface {
 public:
     Box2 domain = Box2(Point2(0, 0), Point2(10, 10));
 
@@ -87,15 +88,6 @@ public:
         return 0;
     }
     void GetDomain(Box2& out) const override { out = domain; }
-    using RkgSurface::GetDomain;
-    std::int32_t SetDomain(const Box2&) override { return 0; }
-    std::int32_t SetParameterDomain(const Box2&) override { return 0; }
-    std::int32_t Reverse(std::uint8_t) override { return 0; }
-    std::int32_t SwapUV() override { return 0; }
-    bool IsUVSwapped() const override { return false; }
-    bool IsPeriodic(std::uint8_t) const override { return false; }
-    double GetPeriod(std::uint8_t) const override { return 0.0; }
-    std::int32_t Transform(const RkgAxis2Placement&, const Point3*) override { return 0; }
 
 protected:
     RkgSurface* CreateCopy() const override { return nullptr; }
