@@ -5,7 +5,7 @@
 #include "iw/geometry/IwBSplineCurve.h"
 #include "iw/geometry/IwCurve.h"
 #include "iw/geometry/IwSurface.h"
-#include "iw/solvers/IwBSplineCurvePiece.h"
+#include "iw/solvers/IwBSplineCurveRunData.h"
 #include "iw/topology/IwBrep.h"
 
 namespace {
@@ -161,7 +161,7 @@ std::uint32_t IwEdgeuse::CloseUVGap(IwEdgeuse* previousUse, const IwVector3d&, d
     IwBSplineCurveDefinition definition;
     // The data of the part the curve runs over: a trimmed curve (a piece of
     // a split edge) keeps all of its data, whose end poles are not its ends.
-    if (IwGetBSplineCurvePiece(bspline, definition) != 1000 || definition.poles.GetSize() == 0) return 1001;
+    if (IwGetBSplineCurveRunData(bspline, definition) != 1000 || definition.poles.GetSize() == 0) return 1001;
     // The pole at this use's start: the first one along the edge's
     // direction, the last against it; a reversed parameter swaps them.
     const bool atCurveStart = (orientation == IW_OT_SAME) != own->IsParameterReversed();

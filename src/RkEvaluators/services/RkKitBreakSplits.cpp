@@ -16,7 +16,7 @@
 #include "iw/rk/IwRkReport.h"
 #include "iw/rk/IwRkSurfaceConversions.h"
 #include "iw/rk/IwRkgSurface.h"
-#include "iw/solvers/IwBSplineCurvePiece.h"
+#include "iw/solvers/IwBSplineCurveRunData.h"
 #include "iw/topology/IwBrep.h"
 #include "iw/topology/IwTrimCurves.h"
 #include "rkgeom/core/RkgCountedPtr.h"
@@ -466,7 +466,7 @@ void ClampUVCurveInDomain(const IwCurve* curve, const IwExtent2d& domain, IwCurv
     // The data of the part the curve runs over: a trimmed curve (a piece of a
     // split edge) keeps all of its data, and the control points beyond that
     // part shape it, so clamping them would move it.
-    if (IwGetBSplineCurvePiece(bspline, definition) != 1000) return;
+    if (IwGetBSplineCurveRunData(bspline, definition) != 1000) return;
     IwBSplineCurveDefinition clamped = definition;
     bool moved = false;
     for (std::uint32_t i = 0; i < clamped.poles.GetSize(); ++i) {

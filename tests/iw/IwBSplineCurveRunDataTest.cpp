@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "IwTopologyFixtures.h"
-#include "iw/solvers/IwBSplineCurvePiece.h"
+#include "iw/solvers/IwBSplineCurveRunData.h"
 
 namespace {
 
 using iwtopo::BrepHolder;
 
-struct BSplineCurvePieces : ::testing::Test {
+struct BSplineCurveRunData : ::testing::Test {
     IwContext context{0, 0, 0, 0};
 };
 
-TEST_F(BSplineCurvePieces, PieceRunsLikeTheCurveOverItsInterval) {
+TEST_F(BSplineCurveRunData, PieceRunsLikeTheCurveOverItsInterval) {
     struct Case {
         const char* name;
         std::function<void(IwCurve&)> prepare;
@@ -52,7 +52,7 @@ TEST_F(BSplineCurvePieces, PieceRunsLikeTheCurveOverItsInterval) {
         c.prepare(*curve);
         IwBSplineCurveDefinition piece;
         IwExtent1d own;
-        ASSERT_EQ(IwGetBSplineCurvePiece(*curve, piece, &own), 1000u) << c.name;
+        ASSERT_EQ(IwGetBSplineCurveRunData(*curve, piece, &own), 1000u) << c.name;
         EXPECT_NEAR(own.min, c.own.min, 1e-12) << c.name;
         EXPECT_NEAR(own.max, c.own.max, 1e-12) << c.name;
         EXPECT_NEAR(piece.knots[0], c.own.min, 1e-12) << c.name;
@@ -73,7 +73,7 @@ TEST_F(BSplineCurvePieces, PieceRunsLikeTheCurveOverItsInterval) {
     }
 }
 
-TEST_F(BSplineCurvePieces, GapClosingOnATrimmedTrimCurveMovesItsOwnStart) {
+TEST_F(BSplineCurveRunData, GapClosingOnATrimmedTrimCurveMovesItsOwnStart) {
     // The later use's trim curve starts off by (0.01, 0.02) and runs over
     // the middle third of a longer line: its data begins one interval length
     // earlier and ends one later.

@@ -1,4 +1,4 @@
-#include "iw/solvers/IwBSplineCurvePiece.h"
+#include "iw/solvers/IwBSplineCurveRunData.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
 
-std::uint32_t IwGetBSplineCurvePiece(const IwBSplineCurve& curve, IwBSplineCurveDefinition& definition,
+std::uint32_t IwGetBSplineCurveRunData(const IwBSplineCurve& curve, IwBSplineCurveDefinition& definition,
                                      IwExtent1d* ownRange) {
     IwBSplineCurveDefinition data;
     if (curve.GetDefinition(data) != 1000 || data.knots.GetSize() < 2) return 1001;

@@ -12,7 +12,7 @@
 // ownRange, when given, receives the own parameters of the part
 // (ascending). An untrimmed curve gives its data as it is. 1001 without
 // control data, 1007 when the cut fails.
-PALVEX_API std::uint32_t IwGetBSplineCurvePiece(const IwBSplineCurve& curve, IwBSplineCurveDefinition& definition,
+PALVEX_API std::uint32_t IwGetBSplineCurveRunData(const IwBSplineCurve& curve, IwBSplineCurveDefinition& definition,
                                                 IwExtent1d* ownRange = nullptr);
 
 // A new B-spline in the curve's context from own data that covers the part
