@@ -18,10 +18,7 @@
 namespace palvex::test {
 
 // Owns a kit B-rep a test made, deleted the way the bridge deletes its own.
-struct KitBrepDeleter {
-    void operator()(IwBrep* brep) const { DestroyIwObject(brep); }
-};
-using KitBrep = std::unique_ptr<IwBrep, KitBrepDeleter>;
+using KitBrep = KitBrepHolder;
 
 // Every face of the data with loops gets outer loop index 0 (the builders
 // leave it unset).

@@ -26,11 +26,6 @@ RkIwClosedFaceSplitter closedFaceSplitter = nullptr;
 // test; it gives up after this many passes with the last status.
 constexpr std::uint32_t kMaxRepairPasses = 8;
 
-struct KitBrepDeleter {
-    void operator()(IwBrep* brep) const { DestroyIwObject(brep); }
-};
-using KitBrepHolder = std::unique_ptr<IwBrep, KitBrepDeleter>;
-
 // The repair loop: brings the validity status to 0 or 6, or answers the
 // status the conversion ends with.
 std::int32_t RepairForKit(RkBrepData& data) {
@@ -96,6 +91,8 @@ RkIwConversionState::~RkIwConversionState() {
 void SetClosedFaceSplitter(RkIwClosedFaceSplitter splitter) noexcept { closedFaceSplitter = splitter; }
 
 void DestroyIwObject(IwObject* object) { delete object; }
+
+void KitBrepDeleter::operator()(IwBrep* brep) const { DestroyIwObject(brep); }
 
 std::int32_t FinishIwBrepBuild(IwBrepBuilder& builder, IwBrep*& brep) {
     const std::uint32_t finished = builder.Finish();

@@ -4,6 +4,7 @@
 // Kit vertices and edges are shared inside a shell, never between shells.
 
 #include <cstdint>
+#include <memory>
 
 #include "base/util/RkMapPtrToPtr.h"
 #include "iw/core/IwTA.h"
@@ -77,6 +78,11 @@ PALVEX_API std::int32_t ConvertCoEdgeToIw(RkIwConversionState& state, RkLoop* lo
 PALVEX_API std::int32_t FinishIwBrepBuild(IwBrepBuilder& builder, IwBrep*& brep);
 
 PALVEX_API void DestroyIwObject(IwObject* object);
+// Owns a kit B-rep until it is handed out, and deletes it on every other path.
+struct PALVEX_API KitBrepDeleter {
+    void operator()(IwBrep* brep) const;
+};
+using KitBrepHolder = std::unique_ptr<IwBrep, KitBrepDeleter>;
 // 1000, or 1001 when attribute 10004 is there and is no long attribute.
 PALVEX_API std::uint32_t SetIwOrientationFlag(IwObject* object, bool value);
 // 0 with the flag, -1 without a long attribute 10004.

@@ -14,11 +14,6 @@
 namespace {
 
 // Nobody downstream owns the temporary kit B-rep: it goes on every way out.
-struct KitBrepDeleter {
-    void operator()(IwBrep* brep) const { DestroyIwObject(brep); }
-};
-using KitBrepHolder = std::unique_ptr<IwBrep, KitBrepDeleter>;
-
 }  // namespace
 
 std::int32_t RecreateThroughKit(RkBrepData* data, RkgCountedPtr<RkBrepData>* out) {

@@ -27,11 +27,6 @@
 
 namespace {
 
-struct KitBrepDeleter {
-    void operator()(IwBrep* brep) const { DestroyIwObject(brep); }
-};
-using KitBrepHolder = std::unique_ptr<IwBrep, KitBrepDeleter>;
-
 constexpr std::uint32_t kKitSuccess = 1000;
 
 // The first face surface that derives from the B-spline class without being

@@ -301,11 +301,6 @@ std::int32_t SplitEdgeAtUVBreaks(RkTopoContext* context, RkEdge* edge) {
 namespace {
 
 // Nobody else owns the kit B-rep the split works on: it goes on every way out.
-struct KitBrepDeleter {
-    void operator()(IwBrep* brep) const { DestroyIwObject(brep); }
-};
-using KitBrepHolder = std::unique_ptr<IwBrep, KitBrepDeleter>;
-
 // Sets kit B-rep switches to 1 for a scope and gives them back their values.
 class KitSwitches {
 public:

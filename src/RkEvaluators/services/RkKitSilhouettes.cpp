@@ -32,11 +32,6 @@ constexpr double kFitTolerance = 0.01;
 constexpr double kAngleTolerance = 0.017;
 constexpr double kImprintFactor = 10.0;
 
-struct KitBrepDeleter {
-    void operator()(IwBrep* brep) const { DestroyIwObject(brep); }
-};
-using KitBrepHolder = std::unique_ptr<IwBrep, KitBrepDeleter>;
-
 // Curves the lists own until the scope ends, whichever way.
 struct CurveLists {
     IwTA<IwCurve*> curves;
