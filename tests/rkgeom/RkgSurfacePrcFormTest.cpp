@@ -1,6 +1,9 @@
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "RkgGeometryTestSupport.h"
 #include "rkgeom/curves/RkgPolyline.h"
 #include "rkgeom/stream/RkgCompressor.h"
+#include "rkgeom/stream/RkgDoubleCodeTable.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
@@ -778,4 +782,81 @@ TEST(RkgSurfacePrcForm, ANetLongerThanOneDecodedRunReadsBackWholeAndADamagedPole
         damaged.data[c.at] = c.value;
         EXPECT_FALSE(readBack(net, damaged, nullptr));
     }
+}
+
+TEST(RkgSurfacePrcForm, ANetOfEveryDoubleCodingAcrossManyBufferRefillsReadsBackBitForBit) {
+    // 40 x 40 poles whose coordinates take every coding the table has: each
+    // frequent value with either sign, bare powers of two over the whole
+    // exponent range, mantissas of repeated bytes closing at every byte
+    // (with and without a last byte of their own) and random finite patterns.
+    // The coordinates outgrow the bits a reader buffers at once several
+    // times, so that runs decoded in one go stop at the buffer's end and go
+    // on from the checked read at every offset.
+    std::vector<double> values;
+    for (const auto& row : palvex::detail::kDoubleCodeRows) {
+        if (row.kind == 0) {
+            const double v = std::bit_cast<double>(row.value);
+            values.push_back(v);
+            if (v != 0.0) {
+                values.push_back(-v);
+            }
+        }
+    }
+    for (int e = -1070; e <= 1020; e += 7) {
+        values.push_back(std::ldexp(e % 2 == 0 ? 1.0 : -1.0, e));
+    }
+    std::mt19937_64 random(4040);
+    for (int top = 0; top <= 6; ++top) {
+        for (const bool lastOfItsOwn : {false, true}) {
+            for (int k = 0; k < 12; ++k) {
+                // B5 down to B(6 - top) random, the bytes below one repeated
+                // byte, B0 perhaps a byte of its own.
+                std::uint64_t bits = (random() & 0x800F000000000000ull) | (std::uint64_t{0x3F0 + k} << 52);
+                const std::uint64_t repeated = random() & 0xFFu;
+                for (int i = 5; i >= 0; --i) {
+                    const std::uint64_t byte = i >= 6 - top ? random() & 0xFFu : repeated;
+                    bits |= byte << (8 * i);
+                }
+                if (lastOfItsOwn) {
+                    bits = (bits & ~std::uint64_t{0xFF}) | (random() & 0xFFu);
+                }
+                values.push_back(std::bit_cast<double>(bits));
+            }
+        }
+    }
+    while (values.size() < 3 * 40 * 40) {
+        const double v = std::bit_cast<double>(random());
+        if (std::isfinite(v)) {
+            values.push_back(v);
+        }
+    }
+    std::shuffle(values.begin(), values.end(), random);
+    constexpr std::uint32_t n = 40;
+    RkgArray<Point3> net;
+    for (std::uint32_t i = 0; i < n * n; ++i) {
+        net.Append(Point3(values[3 * i], values[3 * i + 1], values[3 * i + 2]));
+    }
+    RkgArray<double> knots;
+    for (std::uint32_t k = 0; k < n + 4; ++k) {
+        knots.Append(k < 4 ? 0.0 : k >= n ? double(n - 3) : double(k - 3));
+    }
+    const RkgCountedPtr<RkgSurface> surface = new RkgBSplineSurface(net, RkgArray<double>(), n, n, knots, knots, 3, 3);
+    const std::vector<std::uint8_t> bytes = WriteGeometry(*surface, GeometryForm::Pointer);
+    ASSERT_GT(bytes.size(), 2u * 16384u);
+    const RkgCountedPtr<RkgGeometry> read = ReadGeometry(bytes, GeometryForm::Pointer, true);
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(read->IsOfType(RkgTypeBSplineSurface));
+    const auto& back = static_cast<const RkgBSplineSurface&>(*read.GetPointer());
+    RkgArray<Point3> poles;
+    RkgArray<double> weights, uKnots, vKnots;
+    RkgArray<std::uint32_t> uMults, vMults;
+    std::uint32_t uDegree = 0, vDegree = 0, uCount = 0, vCount = 0;
+    ASSERT_EQ(back.GetDefinition(poles, weights, uKnots, vKnots, uMults, vMults, &uDegree, &vDegree, &uCount, &vCount),
+              0);
+    ASSERT_EQ(poles.size, n * n);
+    EXPECT_EQ(weights.size, 0u);
+    for (std::uint32_t i = 0; i < n * n; ++i) {
+        ASSERT_TRUE(SameBits(poles.data[i], net.data[i])) << "pole " << i;
+    }
+    EXPECT_EQ(WriteGeometry(*read, GeometryForm::Pointer), bytes);
 }

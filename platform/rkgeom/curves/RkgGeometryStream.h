@@ -140,6 +140,10 @@ struct GeometryStreamAccess {
     static void SetBSplineDefinition(RkgBSplineCurve& bspline, RkgArray<Point3>& points, RkgArray<double>& weights,
                                      RkgArray<double>& knots, std::uint32_t degree, std::uint8_t knotType,
                                      std::uint8_t form);
+    // A net with nothing in it yet, which SetBSplineSurfaceDefinition fills
+    // in: the read gives its base data to it first, and allocates only the
+    // arrays it reads.
+    static RkgBSplineSurface* NewEmptyBSplineSurface();
     static void SetBSplineSurfaceDefinition(RkgBSplineSurface& net, RkgArray<Point3>& points,
                                             RkgArray<double>& weights, std::uint32_t uCount, std::uint32_t vCount,
                                             RkgArray<double>& uKnots, RkgArray<double>& vKnots,

@@ -115,6 +115,14 @@ public:
     // stays inside the buffer and its slack.
     std::uint64_t WindowAhead(std::uint64_t ahead) const noexcept { return WindowAt(pos + ahead); }
     void Skip(unsigned n) noexcept { pos += n; }
+    // For a decoder that keeps its place in a register through a run of
+    // values: the buffered bytes, the bit it stands at and the buffered bits
+    // (a 64-bit load from any byte before the last 8 stays in the buffer),
+    // and the bit it hands back, at most BufferedBits().
+    const std::uint8_t* BufferBytes() const noexcept { return buffer.data(); }
+    std::uint64_t BufferBit() const noexcept { return pos; }
+    std::uint64_t BufferedBits() const noexcept { return std::uint64_t{end} * 8; }
+    void MoveToBufferBit(std::uint64_t at) noexcept { pos = at; }
     std::uint64_t Available() const noexcept { return std::uint64_t{end} * 8 - pos; }
     // Reads ahead until `bits` are buffered or the supply ends.
     bool Ensure(std::uint64_t bits);

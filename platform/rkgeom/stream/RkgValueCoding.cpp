@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "rkgeom/stream/RkgDoubleCodeTable.h"
@@ -16,15 +17,19 @@ constexpr std::uint64_t kSignBit = 0x8000000000000000ull;
 constexpr std::uint64_t kMantissaMask = 0x000FFFFFFFFFFFFFull;
 constexpr unsigned kShortBits = 11;
 constexpr std::uint16_t kNoRow = 0xFFFF;
+// The magnitudes from this one on are not finite.
+constexpr std::uint64_t kInfinityBits = 0x7FF0000000000000ull;
 
 // A code of up to 11 bits as its decode needs it, by its 11-bit window: one
 // load gives the length the next value's position depends on, without first
 // going through the row. Length 0: no short code starts the window.
 struct ShortCode {
-    std::uint64_t value;  // the row's value (a pattern or a biased exponent)
     std::uint8_t length;
     std::uint8_t kind;
+    std::uint16_t value;  // a biased exponent, or the place of a frequent pattern
 };
+// The frequent patterns, few enough to sit beside the codes in the cache.
+constexpr std::size_t kMaxFrequentValues = 64;
 
 struct LongCode {
     std::uint32_t code;
@@ -42,6 +47,7 @@ struct DoubleTables {
     // sorted per length.
     std::array<std::uint16_t, 1u << kShortBits> shortRow{};
     std::array<ShortCode, 1u << kShortBits> shortCodes{};
+    std::array<std::uint64_t, kMaxFrequentValues> frequentValues{};
     std::array<std::vector<LongCode>, kDoubleCodeMaxLength + 1> longCodes;
 
     // Out of line: the lookup of the tables, inlined into every decode,
@@ -50,6 +56,7 @@ struct DoubleTables {
         shortRow.fill(kNoRow);
         std::uint16_t pendingFirst = 0;
         std::uint8_t pendingCount = 0;
+        std::uint16_t frequentCount = 0;
         for (std::uint16_t i = 0; i < kDoubleCodeRowCount; ++i) {
             const DoubleCodeRow& row = kDoubleCodeRows[i];
             if (row.kind == 0) {
@@ -67,9 +74,15 @@ struct DoubleTables {
             if (row.length <= kShortBits) {
                 const unsigned spare = kShortBits - row.length;
                 const std::uint32_t base = row.code << spare;
+                std::uint16_t value = static_cast<std::uint16_t>(row.value);
+                if (row.kind == 0) {
+                    // Its pattern by its place (the table has 29).
+                    value = frequentCount++;
+                    frequentValues.at(value) = row.value;
+                }
                 for (std::uint32_t k = 0; k < (1u << spare); ++k) {
                     shortRow[base + k] = i;
-                    shortCodes[base + k] = {row.value, row.length, row.kind};
+                    shortCodes[base + k] = {row.length, row.kind, value};
                 }
             } else {
                 longCodes[row.length].push_back({row.code, i});
@@ -326,17 +339,28 @@ std::uint32_t GetRawUInt32(BitReader& r, std::uint32_t& out) {
     return kCodingOk;
 }
 
-// A whole Double, as the checked path reads it, when all its bits are
-// buffered: false, with nothing consumed, when fewer are or the code is
-// damaged. It decodes from two 64-bit windows, one for the code, sign, flag
-// and B6's low half (at most 28 bits), one for the mantissa bytes that
-// follow (at most 57 bits: five literals and a closing run with its last
-// byte), so that every field is one shift of a register.
-bool TakeDouble(BitReader& r, double& out) {
-    if (r.Available() < kDoubleBits) {
-        return false;
+namespace {
+
+// The eight bytes from byte `at` of `data`, the first most significant.
+[[gnu::always_inline]] inline std::uint64_t BigEndianAt(const std::uint8_t* data, std::uint64_t at) noexcept {
+    std::uint64_t w = 0;
+    std::memcpy(&w, data + at, sizeof w);
+    if constexpr (std::endian::native == std::endian::little) {
+        w = __builtin_bswap64(w);
     }
-    std::uint64_t window = r.WindowAhead(0);
+    return w;
+}
+
+// The Double whose coding starts at bit `at` of `data`, as the checked path
+// reads it, when its longest coding (kDoubleBits) is there: its pattern in
+// `out` and the bits it took, or 0 for a damaged code. It decodes from two
+// 64-bit windows, one for the code, sign, flag and B6's low half (at most 28
+// bits), one for the mantissa bytes that follow (at most 57 bits: five
+// literals and a closing run with its last byte), so that every field is one
+// shift of a register.
+[[gnu::always_inline]] inline unsigned DecodeDouble(const DoubleTables& tables, const std::uint8_t* data,
+                                                    std::uint64_t at, std::uint64_t& out) {
+    std::uint64_t window = BigEndianAt(data, at >> 3) << (at & 7);
     unsigned used = 0;
     const auto take = [&](unsigned n) {
         const auto v = static_cast<std::uint32_t>(window >> (64 - n));
@@ -344,40 +368,41 @@ bool TakeDouble(BitReader& r, double& out) {
         used += n;
         return v;
     };
-    const DoubleTables& tables = Tables();
-    ShortCode code = tables.shortCodes[window >> (64 - kShortBits)];
-    if (code.length == 0) {
-        unsigned length = 0;
+    const ShortCode code = tables.shortCodes[window >> (64 - kShortBits)];
+    unsigned length = code.length;
+    unsigned kind = code.kind;
+    std::uint64_t value = code.value;
+    if (length == 0) [[unlikely]] {
         const std::uint16_t rowIndex =
             FindDoubleRow(tables, static_cast<std::uint32_t>(window >> (64 - kDoubleCodeMaxLength)), length);
         if (rowIndex == kNoRow) {
-            return false;
+            return 0;
         }
-        const DoubleCodeRow& row = kDoubleCodeRows[rowIndex];
-        code = {row.value, static_cast<std::uint8_t>(length), row.kind};
+        kind = kDoubleCodeRows[rowIndex].kind;
+        value = kDoubleCodeRows[rowIndex].value;
+    } else if (kind == 0) {
+        value = tables.frequentValues[value];
     }
-    window <<= code.length;
-    used = code.length;
-    if (code.kind == 0) {
-        const std::uint32_t sign = code.value != 0 ? take(1) : 0;
-        out = std::bit_cast<double>(code.value | (sign != 0 ? kSignBit : 0));
-        r.Skip(used);
-        return true;
+    window <<= length;
+    used = length;
+    if (kind == 0) {
+        const std::uint32_t sign = value != 0 ? take(1) : 0;
+        out = value | (sign != 0 ? kSignBit : 0);
+        return used;
     }
     const std::uint32_t sign = take(1);
-    const std::uint64_t head = (std::uint64_t{sign} << 63) | (code.value << 52);
+    const std::uint64_t head = (std::uint64_t{sign} << 63) | (value << 52);
     if (take(1) == 0) {
-        out = std::bit_cast<double>(head);
-        r.Skip(used);
-        return true;
+        out = head;
+        return used;
     }
     // The mantissa bytes go straight into the value's bits, B6's low half
     // first, then B5 down to B0: a literal, a copy of a byte above, or the
     // byte above repeated to the end (B0 then a literal or not).
     std::uint64_t bits = head | (std::uint64_t{take(4)} << 48);
-    window = r.WindowAhead(used);
+    window = BigEndianAt(data, (at + used) >> 3) << ((at + used) & 7);
     for (int i = 5; i >= 0; --i) {
-        const unsigned at = 8 * static_cast<unsigned>(i);
+        const unsigned place = 8 * static_cast<unsigned>(i);
         // Literals and copies alternate at random in real data: both are
         // decoded and one is selected, so that only the closing run and a
         // damaged distance branch.
@@ -385,12 +410,12 @@ bool TakeDouble(BitReader& r, double& out) {
         const auto d = static_cast<unsigned>(window >> 60) & 7u;
         if (!literal && (d == 0 || d >= 6 || i + static_cast<int>(d) > 7)) {
             if (d == 7 || (d != 0 && d != 6)) {
-                return false;
+                return 0;
             }
             take(4);
-            const std::uint64_t above = (bits >> (at + 8)) & 0xFFu;
+            const std::uint64_t above = (bits >> (place + 8)) & 0xFFu;
             // Bytes B(i) down to B0, or to B1 when B0 follows as a literal.
-            std::uint64_t span = (std::uint64_t{1} << (at + 8)) - 1;
+            std::uint64_t span = (std::uint64_t{1} << (place + 8)) - 1;
             if (d == 6) {
                 span &= ~std::uint64_t{0xFF};
             }
@@ -402,32 +427,51 @@ bool TakeDouble(BitReader& r, double& out) {
         }
         const std::uint64_t literalByte = (window >> 55) & 0xFFu;
         // Masked: a literal's bits read as a distance may point past B7.
-        const std::uint64_t copiedByte = (bits >> ((at + 8 * d) & 63u)) & 0xFFu;
+        const std::uint64_t copiedByte = (bits >> ((place + 8 * d) & 63u)) & 0xFFu;
         const unsigned length = literal ? 9u : 4u;
-        bits |= (literal ? literalByte : copiedByte) << at;
+        bits |= (literal ? literalByte : copiedByte) << place;
         window <<= length;
         used += length;
+    }
+    out = bits;
+    return used;
+}
+
+}  // namespace
+
+bool TakeDouble(BitReader& r, double& out) {
+    if (r.Available() < kDoubleBits) {
+        return false;
+    }
+    std::uint64_t bits = 0;
+    const unsigned used = DecodeDouble(Tables(), r.BufferBytes(), r.BufferBit(), bits);
+    if (used == 0) {
+        return false;
     }
     out = std::bit_cast<double>(bits);
     r.Skip(used);
     return true;
 }
 
-// Flattened: the run decodes without a call per value.
-[[gnu::flatten]] std::uint32_t TakeFiniteDoubles(BitReader& r, double* out, std::uint32_t n) {
+std::uint32_t TakeFiniteDoubles(BitReader& r, double* out, std::uint32_t n) {
+    // The place stays in a register through the run and goes back once; a
+    // value the run stops at is not consumed.
+    const DoubleTables& tables = Tables();
+    const std::uint8_t* const data = r.BufferBytes();
+    const std::uint64_t buffered = r.BufferedBits();
+    std::uint64_t at = r.BufferBit();
     std::uint32_t i = 0;
-    for (double value = 0.0; i < n; ++i) {
-        const std::uint64_t before = r.BitsConsumed();
-        if (!TakeDouble(r, value)) {
+    for (; i < n && buffered - at >= kDoubleBits; ++i) {
+        std::uint64_t bits = 0;
+        const unsigned used = DecodeDouble(tables, data, at, bits);
+        // Damaged or not finite: left for the checked read, which reports it.
+        if (used == 0 || (bits & ~kSignBit) >= kInfinityBits) {
             break;
         }
-        if (!std::isfinite(value)) {
-            // Left for the checked read, which reports it.
-            r.Rewind(before);
-            break;
-        }
-        out[i] = value;
+        out[i] = std::bit_cast<double>(bits);
+        at += used;
     }
+    r.MoveToBufferBit(at);
     return i;
 }
 

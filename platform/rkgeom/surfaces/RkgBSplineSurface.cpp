@@ -57,6 +57,9 @@ RkgBSplineSurface::RkgBSplineSurface(const RkgArray<Point3>& net, const RkgArray
     domain = KnotRange();
 }
 
+RkgBSplineSurface::RkgBSplineSurface(Unfilled) noexcept
+    : uCount(0), vCount(0), uDegree(0), vDegree(0), domain(), swapped(false) {}
+
 RkgBSplineSurface::~RkgBSplineSurface() = default;
 
 Box2 RkgBSplineSurface::KnotRange() const {

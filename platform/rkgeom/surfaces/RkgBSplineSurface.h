@@ -76,6 +76,10 @@ protected:
     RkgSurface* CreateCopy() const override;
 
 private:
+    // An empty net, only for a read to fill in before anything evaluates it.
+    struct Unfilled {};
+    explicit RkgBSplineSurface(Unfilled) noexcept;
+
     Box2 KnotRange() const;
     // Evaluate's work once the net's own clamped (u, v) and its two spans
     // are found; the caller-owned evaluator enters here with spans it found.

@@ -163,15 +163,7 @@ bool ReadPlane(RkgDeserialization& stream, RkgCountedPtr<RkgSurface>& out) {
 }
 
 bool ReadBSplineSurface(RkgDeserialization& stream, RkgCountedPtr<RkgSurface>& out) {
-    RkgArray<Point3> seed;
-    for (int k = 0; k < 4; ++k) {
-        seed.Append(Point3(k / 2, k % 2, 0));
-    }
-    RkgArray<double> seedKnots;
-    for (double k : {0.0, 0.0, 1.0, 1.0}) {
-        seedKnots.Append(k);
-    }
-    RkgCountedPtr<RkgSurface> made = new RkgBSplineSurface(seed, RkgArray<double>(), 2, 2, seedKnots, seedKnots, 1, 1);
+    RkgCountedPtr<RkgSurface> made = GeometryStreamAccess::NewEmptyBSplineSurface();
     auto& net = static_cast<RkgBSplineSurface&>(*made.GetPointer());
     out = made;
     if (!GeometryStreamAccess::ReadSurfaceContent(stream, net)) {
@@ -286,6 +278,10 @@ bool GeometryStreamAccess::ReadSurfaceKind(RkgDeserialization& stream, std::uint
         known = false;
         return false;
     }
+}
+
+RkgBSplineSurface* GeometryStreamAccess::NewEmptyBSplineSurface() {
+    return new RkgBSplineSurface(RkgBSplineSurface::Unfilled{});
 }
 
 void GeometryStreamAccess::SetBSplineSurfaceDefinition(RkgBSplineSurface& net, RkgArray<Point3>& points,
