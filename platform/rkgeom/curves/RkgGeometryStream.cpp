@@ -425,7 +425,20 @@ bool GeometryStreamAccess::ReadTransformation3d(RkgDeserialization& stream, RkgT
     Point3 scales(1, 1, 1);
     double scale = 1.0;
     double terms[4] = {0, 0, 0, 1};
-    if ((b & RkgTransformation::kTranslate) != 0 && !ReadPoint(stream, true, origin)) {
+    const bool translated = (b & RkgTransformation::kTranslate) != 0;
+    const bool rotated = (b & (RkgTransformation::kNonOrthogonal | RkgTransformation::kRotate)) ==
+                         RkgTransformation::kRotate;
+    if (translated && rotated) {
+        // The origin and both axes in one run, as nothing is checked between
+        // them: a placed line's or circle's frame.
+        double values[9];
+        if (!ReadFinites(stream, values, 9)) {
+            return false;
+        }
+        origin = Point3(values[0], values[1], values[2]);
+        x = Point3(values[3], values[4], values[5]);
+        y = Point3(values[6], values[7], values[8]);
+    } else if (translated && !ReadPoint(stream, true, origin)) {
         return false;
     }
     if ((b & RkgTransformation::kNonOrthogonal) != 0) {
@@ -445,7 +458,7 @@ bool GeometryStreamAccess::ReadTransformation3d(RkgDeserialization& stream, RkgT
         y = Vector3Scale(columns[1], 1.0 / std::sqrt(Vector3Dot(columns[1], columns[1])));
         z = Vector3Scale(columns[2], 1.0 / std::sqrt(Vector3Dot(columns[2], columns[2])));
     } else if ((b & RkgTransformation::kRotate) != 0) {
-        if (!ReadPoint(stream, true, x) || !ReadPoint(stream, true, y)) {
+        if (!translated && (!ReadPoint(stream, true, x) || !ReadPoint(stream, true, y))) {
             return false;
         }
         z = Vector3Cross(x, y);
