@@ -785,25 +785,28 @@ TEST(RkgSurfacePrcForm, ANetLongerThanOneDecodedRunReadsBackWholeAndADamagedPole
 }
 
 TEST(RkgSurfacePrcForm, ANetOfEveryDoubleCodingAcrossManyBufferRefillsReadsBackBitForBit) {
-    // 40 x 40 poles whose coordinates take every coding the table has: each
+    // 64 x 64 poles whose coordinates take every coding the table has: each
     // frequent value with either sign, bare powers of two over the whole
-    // exponent range, mantissas of repeated bytes closing at every byte
-    // (with and without a last byte of their own) and random finite patterns.
-    // The coordinates outgrow the bits a reader buffers at once several
-    // times, so that runs decoded in one go stop at the buffer's end and go
-    // on from the checked read at every offset.
-    std::vector<double> values;
+    // exponent range (codes of every length), mantissas of repeated bytes
+    // closing at every byte (with and without a last byte of their own) and
+    // random finite patterns, drawn half from the frequent values, so that
+    // long runs of short codes meet the longest heads and mantissas. The
+    // coordinates outgrow the bits a reader buffers at once several times,
+    // so that runs decoded in one go stop at the buffer's end and go on from
+    // the checked read at every offset.
+    std::vector<double> frequent;
     for (const auto& row : palvex::detail::kDoubleCodeRows) {
         if (row.kind == 0) {
             const double v = std::bit_cast<double>(row.value);
-            values.push_back(v);
+            frequent.push_back(v);
             if (v != 0.0) {
-                values.push_back(-v);
+                frequent.push_back(-v);
             }
         }
     }
+    std::vector<double> others;
     for (int e = -1070; e <= 1020; e += 7) {
-        values.push_back(std::ldexp(e % 2 == 0 ? 1.0 : -1.0, e));
+        others.push_back(std::ldexp(e % 2 == 0 ? 1.0 : -1.0, e));
     }
     std::mt19937_64 random(4040);
     for (int top = 0; top <= 6; ++top) {
@@ -820,18 +823,22 @@ TEST(RkgSurfacePrcForm, ANetOfEveryDoubleCodingAcrossManyBufferRefillsReadsBackB
                 if (lastOfItsOwn) {
                     bits = (bits & ~std::uint64_t{0xFF}) | (random() & 0xFFu);
                 }
-                values.push_back(std::bit_cast<double>(bits));
+                others.push_back(std::bit_cast<double>(bits));
             }
         }
     }
-    while (values.size() < 3 * 40 * 40) {
+    while (others.size() < 1000) {
         const double v = std::bit_cast<double>(random());
         if (std::isfinite(v)) {
-            values.push_back(v);
+            others.push_back(v);
         }
     }
-    std::shuffle(values.begin(), values.end(), random);
-    constexpr std::uint32_t n = 40;
+    std::vector<double> values;
+    constexpr std::uint32_t n = 64;
+    while (values.size() < 3 * n * n) {
+        const std::vector<double>& pool = (random() & 1) != 0 ? frequent : others;
+        values.push_back(pool[random() % pool.size()]);
+    }
     RkgArray<Point3> net;
     for (std::uint32_t i = 0; i < n * n; ++i) {
         net.Append(Point3(values[3 * i], values[3 * i + 1], values[3 * i + 2]));

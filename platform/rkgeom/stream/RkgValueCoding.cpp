@@ -26,8 +26,12 @@ constexpr std::uint64_t kInfinityBits = 0x7FF0000000000000ull;
 struct ShortCode {
     std::uint8_t length;
     std::uint8_t kind;
-    std::uint16_t value;  // a biased exponent, or the place of a frequent pattern
+    // A biased exponent, or the place of a frequent pattern with kSignFollows
+    // when a sign bit follows its code (not for 0), so that the value's
+    // length is known before its pattern is loaded.
+    std::uint16_t value;
 };
+constexpr std::uint16_t kSignFollows = 0x8000;
 // The frequent patterns, few enough to sit beside the codes in the cache.
 constexpr std::size_t kMaxFrequentValues = 64;
 
@@ -77,8 +81,8 @@ struct DoubleTables {
                 std::uint16_t value = static_cast<std::uint16_t>(row.value);
                 if (row.kind == 0) {
                     // Its pattern by its place (the table has 29).
-                    value = frequentCount++;
-                    frequentValues.at(value) = row.value;
+                    frequentValues.at(frequentCount) = row.value;
+                    value = static_cast<std::uint16_t>(frequentCount++ | (row.value != 0 ? kSignFollows : 0));
                 }
                 for (std::uint32_t k = 0; k < (1u << spare); ++k) {
                     shortRow[base + k] = i;
@@ -351,89 +355,116 @@ namespace {
     return w;
 }
 
+// The bits from a value's first on, carried from one value to the next:
+// `real` of them are the stream's (the rest 0), so that a run of short values
+// decodes without a load per value.
+struct DoubleWindow {
+    std::uint64_t bits = 0;
+    unsigned real = 0;
+};
+
+// A value's code, sign, mantissa flag and B6's low half take at most 28 bits.
+constexpr unsigned kDoubleHeadBits = 28;
+
 // The Double whose coding starts at bit `at` of `data`, as the checked path
 // reads it, when its longest coding (kDoubleBits) is there: its pattern in
-// `out` and the bits it took, or 0 for a damaged code. It decodes from two
-// 64-bit windows, one for the code, sign, flag and B6's low half (at most 28
-// bits), one for the mantissa bytes that follow (at most 57 bits: five
-// literals and a closing run with its last byte), so that every field is one
-// shift of a register.
+// `out` and the bits it took, or 0 for a damaged code. `window` holds the
+// bits from `at` on (loaded afresh when it holds fewer than the head needs),
+// and then those after the value. The mantissa bytes (at most 57 bits: five
+// literals and a closing run with its last byte) come from a window loaded
+// where they start, so that every field is one shift of a register.
 [[gnu::always_inline]] inline unsigned DecodeDouble(const DoubleTables& tables, const std::uint8_t* data,
-                                                    std::uint64_t at, std::uint64_t& out) {
-    std::uint64_t window = BigEndianAt(data, at >> 3) << (at & 7);
+                                                    std::uint64_t at, DoubleWindow& window, std::uint64_t& out) {
+    if (window.real < kDoubleHeadBits) {
+        window.bits = BigEndianAt(data, at >> 3) << (at & 7);
+        window.real = 64 - static_cast<unsigned>(at & 7);
+    }
+    std::uint64_t bits = window.bits;
     unsigned used = 0;
     const auto take = [&](unsigned n) {
-        const auto v = static_cast<std::uint32_t>(window >> (64 - n));
-        window <<= n;
+        const auto v = static_cast<std::uint32_t>(bits >> (64 - n));
+        bits <<= n;
         used += n;
         return v;
     };
-    const ShortCode code = tables.shortCodes[window >> (64 - kShortBits)];
+    const ShortCode code = tables.shortCodes[bits >> (64 - kShortBits)];
     unsigned length = code.length;
     unsigned kind = code.kind;
     std::uint64_t value = code.value;
+    // A frequent value's sign bit, if one follows (not for 0): known from the
+    // code, before the pattern is loaded.
+    unsigned signs = (value & kSignFollows) != 0 ? 1 : 0;
     if (length == 0) [[unlikely]] {
         const std::uint16_t rowIndex =
-            FindDoubleRow(tables, static_cast<std::uint32_t>(window >> (64 - kDoubleCodeMaxLength)), length);
+            FindDoubleRow(tables, static_cast<std::uint32_t>(bits >> (64 - kDoubleCodeMaxLength)), length);
         if (rowIndex == kNoRow) {
             return 0;
         }
         kind = kDoubleCodeRows[rowIndex].kind;
         value = kDoubleCodeRows[rowIndex].value;
+        signs = kind == 0 && value != 0 ? 1 : 0;
     } else if (kind == 0) {
-        value = tables.frequentValues[value];
+        value = tables.frequentValues[value & ~kSignFollows];
     }
-    window <<= length;
+    bits <<= length;
     used = length;
     if (kind == 0) {
-        const std::uint32_t sign = value != 0 ? take(1) : 0;
-        out = value | (sign != 0 ? kSignBit : 0);
-        return used;
+        out = value | (signs != 0 ? bits & kSignBit : 0);
+        window.bits = bits << signs;
+        window.real -= used + signs;
+        return used + signs;
     }
     const std::uint32_t sign = take(1);
     const std::uint64_t head = (std::uint64_t{sign} << 63) | (value << 52);
     if (take(1) == 0) {
         out = head;
+        window.bits = bits;
+        window.real -= used;
         return used;
     }
     // The mantissa bytes go straight into the value's bits, B6's low half
     // first, then B5 down to B0: a literal, a copy of a byte above, or the
     // byte above repeated to the end (B0 then a literal or not).
-    std::uint64_t bits = head | (std::uint64_t{take(4)} << 48);
-    window = BigEndianAt(data, (at + used) >> 3) << ((at + used) & 7);
+    std::uint64_t pattern = head | (std::uint64_t{take(4)} << 48);
+    const std::uint64_t from = at + used;
+    bits = BigEndianAt(data, from >> 3) << (from & 7);
+    window.real = 64 - static_cast<unsigned>(from & 7);
+    const unsigned headBits = used;
     for (int i = 5; i >= 0; --i) {
         const unsigned place = 8 * static_cast<unsigned>(i);
         // Literals and copies alternate at random in real data: both are
         // decoded and one is selected, so that only the closing run and a
         // damaged distance branch.
-        const bool literal = (window >> 63) != 0;
-        const auto d = static_cast<unsigned>(window >> 60) & 7u;
+        const bool literal = (bits >> 63) != 0;
+        const auto d = static_cast<unsigned>(bits >> 60) & 7u;
         if (!literal && (d == 0 || d >= 6 || i + static_cast<int>(d) > 7)) {
             if (d == 7 || (d != 0 && d != 6)) {
                 return 0;
             }
             take(4);
-            const std::uint64_t above = (bits >> (place + 8)) & 0xFFu;
+            const std::uint64_t above = (pattern >> (place + 8)) & 0xFFu;
             // Bytes B(i) down to B0, or to B1 when B0 follows as a literal.
             std::uint64_t span = (std::uint64_t{1} << (place + 8)) - 1;
             if (d == 6) {
                 span &= ~std::uint64_t{0xFF};
             }
-            bits |= (above * 0x0101010101010101ull) & span;
+            pattern |= (above * 0x0101010101010101ull) & span;
             if (d == 6) {
-                bits |= take(8);
+                pattern |= take(8);
             }
             break;
         }
-        const std::uint64_t literalByte = (window >> 55) & 0xFFu;
+        const std::uint64_t literalByte = (bits >> 55) & 0xFFu;
         // Masked: a literal's bits read as a distance may point past B7.
-        const std::uint64_t copiedByte = (bits >> ((place + 8 * d) & 63u)) & 0xFFu;
-        const unsigned length = literal ? 9u : 4u;
-        bits |= (literal ? literalByte : copiedByte) << place;
-        window <<= length;
-        used += length;
+        const std::uint64_t copiedByte = (pattern >> ((place + 8 * d) & 63u)) & 0xFFu;
+        const unsigned tokenBits = literal ? 9u : 4u;
+        pattern |= (literal ? literalByte : copiedByte) << place;
+        bits <<= tokenBits;
+        used += tokenBits;
     }
-    out = bits;
+    out = pattern;
+    window.bits = bits;
+    window.real -= used - headBits;
     return used;
 }
 
@@ -444,7 +475,8 @@ bool TakeDouble(BitReader& r, double& out) {
         return false;
     }
     std::uint64_t bits = 0;
-    const unsigned used = DecodeDouble(Tables(), r.BufferBytes(), r.BufferBit(), bits);
+    DoubleWindow window;
+    const unsigned used = DecodeDouble(Tables(), r.BufferBytes(), r.BufferBit(), window, bits);
     if (used == 0) {
         return false;
     }
@@ -461,9 +493,10 @@ std::uint32_t TakeFiniteDoubles(BitReader& r, double* out, std::uint32_t n) {
     const std::uint64_t buffered = r.BufferedBits();
     std::uint64_t at = r.BufferBit();
     std::uint32_t i = 0;
+    DoubleWindow window;
     for (; i < n && buffered - at >= kDoubleBits; ++i) {
         std::uint64_t bits = 0;
-        const unsigned used = DecodeDouble(tables, data, at, bits);
+        const unsigned used = DecodeDouble(tables, data, at, window, bits);
         // Damaged or not finite: left for the checked read, which reports it.
         if (used == 0 || (bits & ~kSignBit) >= kInfinityBits) {
             break;
