@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -27,6 +28,14 @@
 namespace {
 
 constexpr std::uint32_t kVersion = RkSerializationWriteContext::kDefaultVersion;
+
+// Each read reuses the memory the teardown of the one before freed. Left to
+// its own rules glibc hands the top of the heap back to the system at a
+// teardown, or not, as the last few blocks of a read happen to lie, and the
+// next read then faults every page in again: half as much time again,
+// switched on and off by changes that have nothing to do with the read.
+[[maybe_unused]] const bool kHeapKept =
+    mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1 && mallopt(M_TRIM_THRESHOLD, 1 << 30) == 1;
 
 // A session for the run and the grid model file built in it; the model goes
 // before the session does.

@@ -7,6 +7,7 @@
 #include "serialization/core/RkContextSerializationHelper.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkPrcEntityFactory.h"
+#include "serialization/prc/topology/RkPrcTopology.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkTopoContextRecord.h"
 #include "topology/RkBody.h"
@@ -138,6 +139,9 @@ std::uint32_t ReadBody(RkDeserialization& stream, RkgCountedPtr<RkBody>& out, st
     }
     RkTopoContext* context = stream.TopoContext();
     std::uint32_t read = 0;
+    if (code == kPrcBrepDataCompressed || code == kPrcSingleWireBodyCompressed) {
+        palvex::detail::CountTopoReadToWalk();
+    }
     if (code == kPrcBrepDataCompressed) {
         read = ReadCompressedBrep(stream, static_cast<RkBrepData&>(*body));
     } else if (code == kPrcSingleWireBodyCompressed) {
@@ -232,6 +236,10 @@ std::uint32_t RkTopoContextRecord::Read(RkDeserialization& stream) {
         BodyTypes.Append(0);
     }
     bool passed = false;
+    // The faces of this record's bodies are all read below (its item table
+    // starts empty): while no read asks for the walk, it would answer false.
+    const std::uint64_t readsToWalk =
+        ItemTables[0].size == 0 ? palvex::detail::TopoReadsToWalk() : ~std::uint64_t{0};
     for (std::uint32_t i = 0; i < count; ++i) {
         RkgCountedPtr<RkBody> body;
         if (ReadBody(stream, body, BodyTypes.data[i]) == 0) {
@@ -242,7 +250,7 @@ std::uint32_t RkTopoContextRecord::Read(RkDeserialization& stream) {
                 body->SetTopoContext(Context);
             }
             StoreBody(i + 1, body.GetPointer());
-            if (!passed && body->IsOfType(kRkBrepDataType)) {
+            if (!passed && body->IsOfType(kRkBrepDataType) && palvex::detail::TopoReadsToWalk() != readsToWalk) {
                 passed = static_cast<RkBrepData&>(*body).TestFacesForBehaviourBit3();
             }
         }

@@ -30,6 +30,8 @@ constexpr std::uint16_t kNoLineStyle = 0xFFFF;
 // The nesting of the references being read.
 struct ReferenceReads {};
 
+thread_local std::uint64_t readsToWalk = 0;
+
 RkTopoItem* NewItemOrThrow(std::uint32_t code) {
     switch (code) {
         case 143: return new RkMultipleVertex();
@@ -61,6 +63,10 @@ RkTopoItem* NewItem(std::uint32_t code) {
 bool IsCreatedCode(std::uint32_t code) { return (code >= 143 && code <= 151) || (code >= 153 && code <= 156); }
 
 }  // namespace
+
+std::uint64_t palvex::detail::TopoReadsToWalk() noexcept { return readsToWalk; }
+
+void palvex::detail::CountTopoReadToWalk() noexcept { ++readsToWalk; }
 
 std::uint32_t palvex::detail::FailTopoRead(RkDeserialization& stream, std::uint32_t status) {
     RkgInputBuffer* const input = stream.GetInput();
@@ -118,8 +124,10 @@ std::uint32_t CreatePrcTopoItem(RkDeserialization& stream, RkgCountedPtr<RkTopoI
     stream.AddTopoItem(item.GetPointer(), 0);
     std::uint32_t read = 0;
     if (value == 156) {
+        palvex::detail::CountTopoReadToWalk();
         read = ReadCompressedBrep(stream, static_cast<RkBrepData&>(*item));
     } else if (value == 155) {
+        palvex::detail::CountTopoReadToWalk();
         read = ReadCompressedWireBody(stream, static_cast<RkSingleWireBody&>(*item));
     } else {
         read = item->ReadPRC(stream);

@@ -28,6 +28,15 @@ PALVEX_API std::uint32_t EndTopoEntity(RkDeserialization& stream, std::uint32_t 
 void WriteOptionalDouble(RkSerialization& stream, double value);
 // That form back; 0.0 when the Boolean is false.
 bool ReadOptionalDouble(RkDeserialization& stream, double& value);
+// The reads on this thread whose B-rep faces the behaviour bit 3 walk must
+// visit: the faces read with a geometry kind that walk answers true for, and
+// the compressed bodies and items (their faces are not counted). A context
+// record compares the count before and after its bodies; unchanged, every
+// face it read is of the tested kinds and the walk can only answer false.
+// The count only grows.
+PALVEX_API std::uint64_t TopoReadsToWalk() noexcept;
+// One more such read.
+PALVEX_API void CountTopoReadToWalk() noexcept;
 // The preparation of a surface or curve a topology record writes: the
 // graphics its base data names. Nothing for null.
 void PrepareTopoGeometry(RkSerializationWriteContext& context, const RkgGeometry* geometry);

@@ -161,16 +161,23 @@ std::uint32_t RkFace::ReadPRC(RkDeserialization& stream) {
         }
         read.Append(RkgCountedPtr<RkLoop>(static_cast<RkLoop*>(item.GetPointer())));
     }
-    SetLoopCount(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        SetLoop(i, read.data[i]);
-    }
+    // The list read becomes the face's, each loop attached in order.
+    palvex::detail::TakeArray(loops, read);
+    UpdateLoops();
     outerLoopIndex = index;
     if (static_cast<std::uint32_t>(index) == count && index >= 0 && CreateDomainOuterLoop() != 0) {
         // The record names a computed outer loop its surface cannot give.
         return FailRecord(stream);
     }
-    return palvex::detail::EndTopoEntity(stream, GetPRCType());
+    const std::uint32_t ended = palvex::detail::EndTopoEntity(stream, GetPRCType());
+    // Counted now, while its items are at hand: no later read changes the
+    // answer. A loop and a coedge join one face and one loop only, UV curves
+    // are read as B-splines and edge curves are curves, so a loop or coedge
+    // still being read when the face ends adds nothing the walk would find.
+    if (ended != 0 && HasOtherGeometryKinds()) {
+        palvex::detail::CountTopoReadToWalk();
+    }
+    return ended;
 }
 
 // Loop.
