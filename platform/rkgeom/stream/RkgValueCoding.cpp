@@ -90,6 +90,18 @@ std::uint8_t ByteOf(std::uint64_t bits, int i) {
     return static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
+// A mantissa byte: a back-reference to the nearest equal byte among those
+// already written (B5 down to B(i+1)), else a literal.
+void PutMantissaByte(BitWriter& w, const std::uint8_t* b, int i) {
+    for (int j = i + 1; j <= 5; ++j) {
+        if (b[j] == b[i]) {
+            w.Put(static_cast<std::uint32_t>(j - i), 4);  // 0 then the distance in 3 bits
+            return;
+        }
+    }
+    w.Put(0x100u | b[i], 9);
+}
+
 // The row whose code starts `window` (the next kDoubleCodeMaxLength bits),
 // and its code length; kNoRow when none does.
 std::uint16_t FindDoubleRow(const DoubleTables& t, std::uint32_t window, unsigned& length) {
@@ -227,77 +239,54 @@ std::uint32_t GetByteGroups(BitReader& r, std::uint32_t& value, unsigned& groups
 
 }  // namespace
 
-// The fields of one value are gathered in a register and put in at most
-// three puts: the code with the sign and the mantissa's head (at most 28
-// bits), then the mantissa bytes (at most 54).
 void PutDouble(BitWriter& w, double v) {
     const DoubleTables& t = Tables();
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
     const std::uint64_t magnitude = bits & ~kSignBit;
-    const auto sign = static_cast<std::uint32_t>(bits >> 63);
+    const std::uint32_t sign = (bits & kSignBit) != 0 ? 1u : 0u;
     const std::size_t exponent = static_cast<std::size_t>(magnitude >> 52);
 
     const std::uint16_t first = t.firstValueRow[exponent];
     for (std::uint16_t i = first; i < first + t.valueCount[exponent]; ++i) {
         const DoubleCodeRow& row = kDoubleCodeRows[i];
         if (row.value == magnitude) {
+            w.Put(row.code, row.length);
             if (magnitude != 0) {
-                w.Put((row.code << 1) | sign, row.length + 1u);
-            } else {
-                w.Put(row.code, row.length);
+                w.Put(sign, 1);
             }
             return;
         }
     }
     const DoubleCodeRow& row = kDoubleCodeRows[t.exponentRow[exponent]];
+    w.Put(row.code, row.length);
+    w.Put(sign, 1);
     if ((bits & kMantissaMask) == 0) {
-        // The sign, then no mantissa.
-        w.Put((row.code << 2) | (sign << 1), row.length + 2u);
+        w.Put(0, 1);
         return;
     }
     std::uint8_t b[8];
     for (int i = 0; i < 8; ++i) {
         b[i] = ByteOf(bits, i);
     }
-    // The sign, the mantissa flag and B6's low half.
-    w.Put((row.code << 6) | (sign << 5) | 0x10u | (b[6] & 0x0Fu), row.length + 6u);
+    w.Put(0x10u | (b[6] & 0x0Fu), 5);
     int run = 1;
     while (run < 7 && b[run + 1] == b[1]) {
         ++run;
     }
-    std::uint64_t field = 0;
-    unsigned count = 0;
-    // B5 down to B0, or down to the run's top when B1 starts a run: each a
-    // back-reference to the nearest equal byte among those above it up to
-    // B5 (0 then the distance in 3 bits), else a literal.
-    for (int i = 5; i >= (run == 1 ? 0 : run); --i) {
-        std::uint32_t code = 0x100u | b[i];
-        unsigned length = 9;
-        for (int j = i + 1; j <= 5; ++j) {
-            if (b[j] == b[i]) {
-                code = static_cast<std::uint32_t>(j - i);
-                length = 4;
-                break;
-            }
+    if (run == 1) {
+        for (int i = 5; i >= 0; --i) {
+            PutMantissaByte(w, b, i);
         }
-        field = (field << length) | code;
-        count += length;
+        return;
     }
-    if (run != 1) {
-        // The byte above repeated to the end, or down to B1 then B0 literal.
-        if (b[0] == b[1]) {
-            field <<= 4;
-            count += 4;
-        } else {
-            field = (field << 12) | (0x600u | b[0]);
-            count += 12;
-        }
+    for (int i = 5; i >= run; --i) {
+        PutMantissaByte(w, b, i);
     }
-    if (count > 32) {
-        w.Put(static_cast<std::uint32_t>(field >> 32), count - 32);
-        count = 32;
+    if (b[0] == b[1]) {
+        w.Put(0, 4);
+    } else {
+        w.Put((0x6u << 8) | b[0], 12);
     }
-    w.Put(static_cast<std::uint32_t>(field), count);
 }
 
 std::uint32_t GetUnsignedInteger(BitReader& r, std::uint32_t& out) {
