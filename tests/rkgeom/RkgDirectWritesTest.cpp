@@ -200,10 +200,10 @@ TEST(RkgDirectWrites, UnsignedIntegersPutWholeMatchTheGroupCoding) {
 // Every kind of value through one serialization's writes.
 void WriteMixedValues(RkgSerialization& s) {
     std::mt19937_64 random(77);
-    const double specials[] = {0.0,  -0.0, 1.0,   -1.0, 0.5, 2.0, 3.0, 1e-300, 1e300, 0.1,
+    const double notable[] = {0.0,  -0.0, 1.0,   -1.0, 0.5, 2.0, 3.0, 1e-300, 1e300, 0.1,
                                -0.1, 1e-310, 123456.789, std::numeric_limits<double>::infinity(),
                                std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min()};
-    for (const double d : specials) {
+    for (const double d : notable) {
         s.WriteDouble(d);
     }
     for (const std::uint32_t v : IntegerSamples()) {
