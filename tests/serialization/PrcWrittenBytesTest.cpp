@@ -70,9 +70,10 @@ RkgCountedPtr<RkModelFile> GridModelOf(const palvex::test::SolidFixture& grid) {
     return model;
 }
 
-// An n x n grid B-rep as the one part of one occurrence.
-RkgCountedPtr<RkModelFile> GridModel(std::uint32_t n, bool patches) {
-    return GridModelOf(palvex::test::SquareGrid(n, patches));
+// An n x n grid B-rep as the one part of one occurrence; B-spline patches
+// of `poles` x `poles` poles when asked.
+RkgCountedPtr<RkModelFile> GridModel(std::uint32_t n, bool patches, std::uint32_t poles = 4) {
+    return GridModelOf(palvex::test::SquareGrid(n, patches, poles));
 }
 
 RkgCountedPtr<RkModelFile> ReadFixture(const char* name) {
@@ -129,6 +130,10 @@ TEST_F(PrcWrittenBytesTest, SavedFilesKeepTheirPinnedBytes) {
         // Past the first growth steps of every table the writer keeps.
         {"plane_grid_40", [] { return GridModel(40, false); }, "c8d88b88587f5a69f7141941668259cd", true},
         {"bspline_grid_24", [] { return GridModel(24, true); }, "c6b2ac95d167c6e6ece12acfd6b5b5e6", true},
+        // Sections of several output chunks, and Doubles of every kind of
+        // coding (dense poles and knots) outweighing the entities.
+        {"plane_grid_120", [] { return GridModel(120, false); }, "ef6efd36a0d2e539f260aa3e355275b1", true},
+        {"dense_bspline_grid_6", [] { return GridModel(6, true, 16); }, "dfdfb50c15f42e7749e0bd637be4c94e", true},
         {"cube_and_cylinder", [] { return palvex::test::BuildCubeAndCylinder(); },
          "9807abbb8cef3407145e67390dbb20b1", true},
         {"brep_analytic", [] { return ReadFixture("brep_analytic.prc"); }, "3a88f405974c6e5792b1bb1462dd2e7d", true},

@@ -219,23 +219,23 @@ std::uint32_t RkgSerialization::WriteValue(T value,
     return Done();
 }
 
-std::uint32_t RkgSerialization::WriteUnsignedInteger(std::uint32_t value, const char*, std::uint32_t) {
+std::uint32_t RkgSerialization::CheckedUnsignedInteger(std::uint32_t value) {
     return WriteValue<palvex::detail::PutUnsignedInteger>(value, &RkgSerialization::WriteUnsignedInteger);
 }
 
-std::uint32_t RkgSerialization::WriteInteger(std::int32_t value, const char*, std::uint32_t) {
+std::uint32_t RkgSerialization::CheckedInteger(std::int32_t value) {
     return WriteValue<palvex::detail::PutInteger>(value, &RkgSerialization::WriteInteger);
 }
 
-std::uint32_t RkgSerialization::WriteDouble(double value, const char*, std::uint32_t) {
+std::uint32_t RkgSerialization::CheckedDouble(double value) {
     return WriteValue<palvex::detail::PutDouble>(value, &RkgSerialization::WriteDouble);
 }
 
-std::uint32_t RkgSerialization::WriteCharacter(std::uint8_t value, const char*, std::uint32_t) {
+std::uint32_t RkgSerialization::CheckedCharacter(std::uint8_t value) {
     return WriteValue<PutCharacter>(value, &RkgSerialization::WriteCharacter);
 }
 
-std::uint32_t RkgSerialization::WriteBoolean(std::uint32_t value, const char*, std::uint32_t) {
+std::uint32_t RkgSerialization::CheckedBoolean(std::uint32_t value) {
     return WriteValue<PutBoolean>(value, &RkgSerialization::WriteBoolean);
 }
 

@@ -10,6 +10,7 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
+#include "rkgeom/stream/RkgValueCoding.h"
 
 class RkgCurve;
 class RkgSurface;
@@ -60,8 +61,16 @@ public:
     std::uint32_t GetBufferSize() const;
 
     // Writes take (value, debug name, flag), ignore the last two and answer 1
-    // while the output status is 0.
-    std::uint32_t WriteUnsignedInteger(std::uint32_t value, const char* name = nullptr, std::uint32_t flag = 1);
+    // while the output status is 0. The common case (a section open on a fine
+    // output, no user-data block, no mirror) puts the bits here at once; the
+    // rest goes through the checked writes.
+    std::uint32_t WriteUnsignedInteger(std::uint32_t value, const char* = nullptr, std::uint32_t = 1) {
+        if (palvex::detail::BitWriter* w = DirectBits()) {
+            palvex::detail::PutUnsignedInteger(*w, value);
+            return Done();
+        }
+        return CheckedUnsignedInteger(value);
+    }
     std::uint32_t WriteTypeId(std::uint32_t value, const char* name = nullptr, std::uint32_t flag = 1) {
         return WriteUnsignedInteger(value, name, flag);
     }
@@ -69,10 +78,34 @@ public:
                                                    std::uint32_t flag = 1) {
         return WriteUnsignedInteger(value, name, flag);
     }
-    std::uint32_t WriteInteger(std::int32_t value, const char* name = nullptr, std::uint32_t flag = 1);
-    std::uint32_t WriteDouble(double value, const char* name = nullptr, std::uint32_t flag = 1);
-    std::uint32_t WriteCharacter(std::uint8_t value, const char* name = nullptr, std::uint32_t flag = 1);
-    std::uint32_t WriteBoolean(std::uint32_t value, const char* name = nullptr, std::uint32_t flag = 1);
+    std::uint32_t WriteInteger(std::int32_t value, const char* = nullptr, std::uint32_t = 1) {
+        if (palvex::detail::BitWriter* w = DirectBits()) {
+            palvex::detail::PutInteger(*w, value);
+            return Done();
+        }
+        return CheckedInteger(value);
+    }
+    std::uint32_t WriteDouble(double value, const char* = nullptr, std::uint32_t = 1) {
+        if (palvex::detail::BitWriter* w = DirectBits()) {
+            palvex::detail::PutDouble(*w, value);
+            return Done();
+        }
+        return CheckedDouble(value);
+    }
+    std::uint32_t WriteCharacter(std::uint8_t value, const char* = nullptr, std::uint32_t = 1) {
+        if (palvex::detail::BitWriter* w = DirectBits()) {
+            w->Put(value, 8);
+            return Done();
+        }
+        return CheckedCharacter(value);
+    }
+    std::uint32_t WriteBoolean(std::uint32_t value, const char* = nullptr, std::uint32_t = 1) {
+        if (palvex::detail::BitWriter* w = DirectBits()) {
+            w->Put(value != 0 ? 1u : 0u, 1);
+            return Done();
+        }
+        return CheckedBoolean(value);
+    }
     std::uint32_t WriteBool(std::uint8_t value, const char* name = nullptr, std::uint32_t flag = 1) {
         return WriteBoolean(value, name, flag);
     }
@@ -127,6 +160,23 @@ private:
         return OpenBits();
     }
     palvex::detail::BitWriter* OpenBits();
+    // The open section's writer when a value may go straight into it: no
+    // mirror to repeat it on, no user-data block, a section open on a fine
+    // output; else null.
+    palvex::detail::BitWriter* DirectBits() noexcept {
+        if (mirror == nullptr && userData.empty() && output != nullptr && output->IsSectionOpen() &&
+            output->GetStatus() == 0) {
+            return output->SectionBits();
+        }
+        return nullptr;
+    }
+    // The writes of every other case: the section opened, the user-data
+    // block or the mirror served.
+    std::uint32_t CheckedUnsignedInteger(std::uint32_t value);
+    std::uint32_t CheckedInteger(std::int32_t value);
+    std::uint32_t CheckedDouble(double value);
+    std::uint32_t CheckedCharacter(std::uint8_t value);
+    std::uint32_t CheckedBoolean(std::uint32_t value);
     // Puts one value with `Put`, repeats it on the mirror with `repeat`; 1
     // while the output is fine.
     template <auto Put, class T>

@@ -14,13 +14,30 @@ constexpr std::uint32_t kCodingOk = 0;
 constexpr std::uint32_t kCodingDamaged = 1;
 constexpr std::uint32_t kCodingEnd = 4;
 
-// Groups of a 1 bit and 8 bits, low byte first, ended by a 0 bit.
+// Groups of a 1 bit and 8 bits, low byte first, ended by a 0 bit: put whole
+// (with the closing bit) up to three groups, in two puts for four.
 inline void PutUnsignedInteger(BitWriter& w, std::uint32_t v) {
-    while (v != 0) {
-        w.Put(0x100u | (v & 0xFFu), 9);
-        v >>= 8;
+    const std::uint32_t g0 = 0x100u | (v & 0xFFu);
+    if (v < 0x100u) {
+        if (v == 0) {
+            w.Put(0, 1);
+        } else {
+            w.Put(g0 << 1, 10);
+        }
+        return;
     }
-    w.Put(0, 1);
+    const std::uint32_t g1 = 0x100u | ((v >> 8) & 0xFFu);
+    if (v < 0x10000u) {
+        w.Put((g0 << 10) | (g1 << 1), 19);
+        return;
+    }
+    const std::uint32_t g2 = 0x100u | ((v >> 16) & 0xFFu);
+    if (v < 0x1000000u) {
+        w.Put((g0 << 19) | (g1 << 10) | (g2 << 1), 28);
+        return;
+    }
+    w.Put((g0 << 9) | g1, 18);
+    w.Put(((g2 << 9) | 0x100u | (v >> 24)) << 1, 19);
 }
 
 // The same groups over the two's complement, stopping once the rest is only

@@ -36,19 +36,19 @@ std::int32_t WrittenOuterLoopIndex(std::int16_t known, std::uint32_t count) {
     return count == 1 ? 0 : -1;
 }
 
-// The index a coedge's ring already has in the item table: the ring is
-// scanned from its last member back, the first one written answers; 0 when
-// none was.
+// The index a coedge's ring already has in the item table: of the members
+// written, the one nearest the ring's end (walked from the coedge's
+// neighbour) answers; 0 when none was. Every ring is one cycle, so the walk
+// meets each member once.
 std::uint32_t NeighbourIndex(const RkSerialization& stream, const RkCoEdge& coedge) {
-    RkgArray<RkgCountedPtr<RkCoEdge>> ring;
-    coedge.GetNeighbours(ring);
-    for (std::uint32_t i = ring.size; i > 0; --i) {
-        const std::uint32_t index = stream.FindTopoItemIndex(ring.data[i - 1].GetPointer());
-        if (index != 0) {
-            return index;
+    std::uint32_t found = 0;
+    for (const RkCoEdge* member = coedge.GetNeighbour(); member != nullptr && member != &coedge;
+         member = member->GetNeighbour()) {
+        if (const std::uint32_t index = stream.FindTopoItemIndex(member); index != 0) {
+            found = index;
         }
     }
-    return 0;
+    return found;
 }
 
 // A UV curve the PRC form accepts: a B-spline as it is; another kind in the
