@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -209,41 +210,77 @@ struct ClosedFormFrame {
     return LowLane(d) + HighLane(d) == 0.0;
 }
 
+// Two lanes taken from two pairs, in register: (a0, b1), (a1, b0), (a0, b0).
+[[gnu::always_inline]] inline Lanes LowHigh(Lanes a, Lanes b) {
+#if defined(__SSE2__)
+    return _mm_move_sd(b, a);
+#else
+    return Lanes{a[0], b[1]};
+#endif
+}
+
+[[gnu::always_inline]] inline Lanes HighLow(Lanes a, Lanes b) {
+#if defined(__SSE2__)
+    return _mm_shuffle_pd(a, b, 1);
+#else
+    return Lanes{a[1], b[0]};
+#endif
+}
+
+[[gnu::always_inline]] inline Lanes LowLow(Lanes a, Lanes b) {
+#if defined(__SSE2__)
+    return _mm_unpacklo_pd(a, b);
+#else
+    return Lanes{a[0], b[0]};
+#endif
+}
+
 // PlaneGrid at the identity maps for (u, v) held as a register pair, the
-// order dispatched first: the same values, bit for bit, with the grid's
-// tail copied from the frame's own words where they sit in order. False,
+// order dispatched first: the same values, bit for bit. The frame's x, y
+// and origin are read once, as five words of two doubles, before the first
+// store (a grid store may alias the frame, so a read after one is a second
+// load), and every grid word is put together from them in register. False,
 // writing nothing, for an order above 2.
 [[gnu::always_inline]] inline bool PlaneGridAt(Lanes at, const PlacedFrame& w, std::uint32_t order, Point3* grid) {
     static_assert(sizeof(Point3) == 24, "grid entries are three packed doubles");
+    static_assert(offsetof(PlacedFrame, y) == offsetof(PlacedFrame, x) + sizeof(Point3),
+                  "the frame's x and y sit next to each other");
     const auto load = [](const double* pair) {
         Lanes out;
         std::memcpy(&out, pair, sizeof out);
         return out;
     };
+    // (x.x, x.y), (x.z, y.x), (y.y, y.z): the six words of x and y in order.
+    const Lanes x01 = load(&w.x.x);
+    const Lanes x2y0 = load(&w.x.z);
+    const Lanes y12 = load(&w.y.y);
+    const Lanes o01 = load(&w.origin.x);
+    const double o2 = w.origin.z;
+    const Lanes y01 = HighLow(x2y0, y12);
     const Lanes u = LowBoth(at);
     const Lanes v = HighBoth(at);
-    const Lanes pxy = (load(&w.x.x) * u + load(&w.y.x) * v) + load(&w.origin.x);
-    const double pz = (w.x.z * LowLane(u) + w.y.z * LowLane(v)) + w.origin.z;
+    const Lanes pxy = (x01 * u + y01 * v) + o01;
+    const double pz = (LowLane(x2y0) * LowLane(u) + HighLane(y12) * LowLane(v)) + o2;
     const Lanes zero = {0.0, 0.0};
     if (order == 1) [[likely]] {
-        // grid[0] = p, grid[1] = dv, grid[2] = du, grid[3] = 0.
+        // grid[0] = p, grid[1] = dv = y, grid[2] = du = x, grid[3] = 0.
         StoreLanes(grid, 0, pxy);
-        StoreLanes(grid, 16, Lanes{pz, w.y.x});
-        StoreLanes(grid, 32, load(&w.y.y));
-        StoreLanes(grid, 48, load(&w.x.x));
-        StoreLanes(grid, 64, Lanes{w.x.z, 0.0});
+        StoreLanes(grid, 16, LowHigh(Lanes{pz, 0.0}, x2y0));
+        StoreLanes(grid, 32, y12);
+        StoreLanes(grid, 48, x01);
+        StoreLanes(grid, 64, LowHigh(x2y0, zero));
         StoreLanes(grid, 80, zero);
         return true;
     }
     if (__builtin_expect(order == 2, 1)) {
-        // grid[0] = p, grid[1] = dv, grid[2] = 0, grid[3] = du, grid[4] to
+        // grid[0] = p, grid[1] = y, grid[2] = 0, grid[3] = x, grid[4] to
         // grid[8] = 0.
         StoreLanes(grid, 0, pxy);
-        StoreLanes(grid, 16, Lanes{pz, w.y.x});
-        StoreLanes(grid, 32, load(&w.y.y));
+        StoreLanes(grid, 16, LowHigh(Lanes{pz, 0.0}, x2y0));
+        StoreLanes(grid, 32, y12);
         StoreLanes(grid, 48, zero);
-        StoreLanes(grid, 64, Lanes{0.0, w.x.x});
-        StoreLanes(grid, 80, load(&w.x.y));
+        StoreLanes(grid, 64, LowLow(zero, x01));
+        StoreLanes(grid, 80, HighLow(x01, x2y0));
         StoreLanes(grid, 96, zero);
         StoreLanes(grid, 112, zero);
         StoreLanes(grid, 128, zero);
