@@ -74,14 +74,29 @@ std::int32_t RkgPlane::Evaluate(const Point2& uv, std::uint32_t order, const dou
     const Lanes at = lanes(&uv.x);
     // Each test on its own not-taken branch, the orders' bodies each ending
     // in their own return: taken branches cost this short call more than
-    // the instructions they skip.
+    // the instructions they skip. Order 1 runs straight through; order 2,
+    // longer, hides its one taken branch better.
     if (__builtin_expect(grid == nullptr, 0) || __builtin_expect(!ClosedForm().Published(), 0) ||
         __builtin_expect(!(extend != 0 ? palvex::detail::BothFinite(at)
-                                       : palvex::detail::BothInside(at, lanes(decidedMin), lanes(decidedMax))),
+                                       : palvex::detail::BothInsideAligned(at, decidedMin, decidedMax)),
                          0)) {
         return EvaluateGuarded(uv, order, tolerance, extend, grid);
     }
-    if (__builtin_expect(palvex::detail::PlaneGridAt(at, WorldFrame(), order, grid), 1)) {
+    const palvex::detail::PlaneWords words = palvex::detail::PlaneWordsAt(at, WorldFrame());
+    if (order == 1) [[likely]] {
+        palvex::detail::StorePlaneGrid1(words, grid);
+        return RkgStatusSuccess;
+    }
+    if (__builtin_expect(order == 2, 1)) {
+        palvex::detail::StorePlaneGrid2(words, grid);
+        // An opaque copy of the status, so that this order keeps its own
+        // return instead of a jump to the one the other orders share.
+        std::int32_t done = RkgStatusSuccess;
+        asm("" : "+r"(done));
+        return done;
+    }
+    if (order == 0) {
+        palvex::detail::StorePlaneGrid0(words, grid);
         return RkgStatusSuccess;
     }
     return EvaluateGuarded(uv, order, tolerance, extend, grid);
