@@ -58,11 +58,15 @@ struct Packed {
 #endif
 }
 
-// BothInside for corners at 16-byte aligned addresses: the upper one is
-// read as the compare's own operand, one instruction less.
+// BothInside for corners at 16-byte aligned addresses, as (u, v) clamped
+// into the corners and compared with itself: both corners are read as
+// operands of the clamp, one instruction less than two compares and their
+// and. maxpd answers its second operand (the corner) where (u, v) is NaN, so
+// the compare is false there; -0 clamps to an equal zero.
 [[gnu::always_inline]] inline bool BothInsideAligned(Lanes at, const double* lo, const double* hi) {
 #if defined(__SSE2__)
-    return _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(_mm_load_pd(lo), at), _mm_cmple_pd(at, _mm_load_pd(hi)))) == 3;
+    const Lanes clamped = _mm_min_pd(_mm_max_pd(at, _mm_load_pd(lo)), _mm_load_pd(hi));
+    return _mm_movemask_pd(_mm_cmpeq_pd(clamped, at)) == 3;
 #else
     return at[0] >= lo[0] && at[0] <= hi[0] && at[1] >= lo[1] && at[1] <= hi[1];
 #endif

@@ -111,7 +111,9 @@ std::int32_t RkgPlane::EvaluateGuarded(const Point2& uv, std::uint32_t order, co
     // A subclass may evaluate otherwise: only this class answers in closed form.
     const bool exact = &typeid(*this) == &typeid(RkgPlane);
     // One caller takes the decision and lays out the domain's corners before
-    // publishing it; callers meanwhile answer below.
+    // publishing it; callers meanwhile answer below. The corners must be
+    // ordered: the decided call's clamp-and-compare test admits only (u, v)
+    // between them when the lower one is below the upper one.
     if (ClosedForm().TakeDecision()) {
         decidedMin[0] = uParam.GetInterval().min;
         decidedMin[1] = vParam.GetInterval().min;
@@ -121,7 +123,8 @@ std::int32_t RkgPlane::EvaluateGuarded(const Point2& uv, std::uint32_t order, co
         ClosedForm().Publish(exact && frame.affine && !param.IsUVSwapped() && !uParam.HasParameterMapping() &&
                              !vParam.HasParameterMapping() && std::isfinite(domain.min.x) &&
                              std::isfinite(domain.max.x) && std::isfinite(domain.min.y) &&
-                             std::isfinite(domain.max.y));
+                             std::isfinite(domain.max.y) && domain.min.x <= domain.max.x &&
+                             domain.min.y <= domain.max.y);
     }
     // The identity maps with (u, v) inside the domain (or extended), as the
     // decided path answers: (u, v) itself, neither clamped nor mapped.
