@@ -54,8 +54,11 @@ bool RkgPlane::IsUntrimmed() const {
            domain.min.y == -RkgUnboundedValue && domain.max.y == RkgUnboundedValue;
 }
 
-std::int32_t RkgPlane::Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
-                               Point3* grid, std::uint8_t, std::uint8_t) const {
+// On a cache line of its own start: the decided call's rate depends on where
+// its branches and its order's stores fall in the fetched lines.
+[[gnu::aligned(64)]] std::int32_t RkgPlane::Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance,
+                                                    std::uint8_t extend, Point3* grid, std::uint8_t,
+                                                    std::uint8_t) const {
     // The decided plane: the closed form on (u, v) itself, neither clamped
     // nor mapped, the coefficients of 1 folded away; the only tests are the
     // call's own ((u, v) inside the finite domain, or numbers when extended).
