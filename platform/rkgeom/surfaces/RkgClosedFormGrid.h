@@ -62,7 +62,8 @@ struct Packed {
 // into the corners and compared with itself: both corners are read as
 // operands of the clamp, one instruction less than two compares and their
 // and. maxpd answers its second operand (the corner) where (u, v) is NaN, so
-// the compare is false there; -0 clamps to an equal zero.
+// the compare is false there; -0 clamps to an equal zero. The corners must
+// be ordered (lo <= hi), else the upper one itself would pass.
 [[gnu::always_inline]] inline bool BothInsideAligned(Lanes at, const double* lo, const double* hi) {
 #if defined(__SSE2__)
     const Lanes clamped = _mm_min_pd(_mm_max_pd(at, _mm_load_pd(lo)), _mm_load_pd(hi));
