@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -210,6 +211,47 @@ TEST(RkgLinePlaneValues, PlanesAnswerTheClosedFormBitForBit) {
                   RkgStatusBadArgument)
             << row.name;
         EXPECT_EQ(plane->Evaluate(Point2(0.0, 0.0), 1, nullptr, 1, nullptr), RkgStatusBadArgument) << row.name;
+    }
+}
+
+// A grid of order k holds (k + 1)^2 entries and the caller's array may end
+// there: the grid writes, stored a pair of doubles at a time across entries,
+// must leave every word after the last entry as it was, on the call that
+// decides the closed form and on the decided calls after it, inside the
+// domain, clamped and extended.
+TEST(RkgLinePlaneValues, PlaneGridsEndAtTheirLastEntry) {
+    constexpr std::uint64_t kUntouched = 0x7ff4deadbeef1234u;  // a signalling NaN no answer holds
+    constexpr int kSlots = 12;
+    for (const PlaneRow& row : PlaneRows()) {
+        ASSERT_TRUE(row.surface) << row.name;
+        const Box2 d = row.surface->GetDomain();
+        for (const std::uint32_t order : {0u, 1u, 2u}) {
+            const std::uint32_t used = (order + 1) * (order + 1);
+            // A fresh copy, so that its first call is the deciding one.
+            RkgCountedPtr<RkgSurface> copy;
+            ASSERT_EQ(row.surface->Clone(copy), RkgStatusSuccess) << row.name;
+            for (int call = 0; call < 3; ++call) {
+                for (const Point2 f : {Point2(0.5, 0.5), Point2(0, 1), Point2(1.5, -0.5)}) {
+                    const Point2 uv(d.min.x + f.x * (d.max.x - d.min.x), d.min.y + f.y * (d.max.y - d.min.y));
+                    for (const std::uint8_t extend : {std::uint8_t{0}, std::uint8_t{1}}) {
+                        double words[kSlots * 3];
+                        for (double& w : words) {
+                            w = std::bit_cast<double>(kUntouched);
+                        }
+                        Point3 grid[kSlots];
+                        std::memcpy(grid, words, sizeof grid);
+                        ASSERT_EQ(copy->Evaluate(uv, order, nullptr, extend, grid), RkgStatusSuccess) << row.name;
+                        std::memcpy(words, grid, sizeof grid);
+                        for (std::uint32_t k = 0; k < kSlots * 3; ++k) {
+                            const bool kept = std::bit_cast<std::uint64_t>(words[k]) == kUntouched;
+                            EXPECT_EQ(kept, k >= used * 3)
+                                << row.name << " order " << order << " call " << call << " at (" << uv.x << ", "
+                                << uv.y << ") extend " << int(extend) << ": word " << k << " of entry " << k / 3;
+                        }
+                    }
+                }
+            }
+        }
     }
 }
 

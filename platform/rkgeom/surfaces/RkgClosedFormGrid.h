@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -52,6 +53,21 @@ struct Packed {
 [[gnu::always_inline]] inline bool BothInside(Lanes at, Lanes lo, Lanes hi) {
 #if defined(__SSE2__)
     return _mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(lo, at), _mm_cmple_pd(at, hi))) == 3;
+#else
+    return at[0] >= lo[0] && at[0] <= hi[0] && at[1] >= lo[1] && at[1] <= hi[1];
+#endif
+}
+
+// BothInside for corners at 16-byte aligned addresses, as (u, v) clamped
+// into the corners and compared with itself: both corners are read as
+// operands of the clamp, one instruction less than two compares and their
+// and. maxpd answers its second operand (the corner) where (u, v) is NaN, so
+// the compare is false there; -0 clamps to an equal zero. The corners must
+// be ordered (lo <= hi), else the upper one itself would pass.
+[[gnu::always_inline]] inline bool BothInsideAligned(Lanes at, const double* lo, const double* hi) {
+#if defined(__SSE2__)
+    const Lanes clamped = _mm_min_pd(_mm_max_pd(at, _mm_load_pd(lo)), _mm_load_pd(hi));
+    return _mm_movemask_pd(_mm_cmpeq_pd(clamped, at)) == 3;
 #else
     return at[0] >= lo[0] && at[0] <= hi[0] && at[1] >= lo[1] && at[1] <= hi[1];
 #endif
@@ -184,9 +200,11 @@ struct ClosedFormFrame {
 #endif
 }
 
+// Broadcasts as one shuffle into a new register (pshufd), where unpcklpd
+// and unpckhpd overwrite their source and so cost a copy besides.
 [[gnu::always_inline]] inline Lanes LowBoth(Lanes v) {
 #if defined(__SSE2__)
-    return _mm_unpacklo_pd(v, v);
+    return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(v), 0x44));
 #else
     return Lanes{v[0], v[0]};
 #endif
@@ -194,7 +212,7 @@ struct ClosedFormFrame {
 
 [[gnu::always_inline]] inline Lanes HighBoth(Lanes v) {
 #if defined(__SSE2__)
-    return _mm_unpackhi_pd(v, v);
+    return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(v), 0xEE));
 #else
     return Lanes{v[1], v[1]};
 #endif
@@ -209,58 +227,101 @@ struct ClosedFormFrame {
     return LowLane(d) + HighLane(d) == 0.0;
 }
 
-// PlaneGrid at the identity maps for (u, v) held as a register pair, the
-// order dispatched first: the same values, bit for bit, with the grid's
-// tail copied from the frame's own words where they sit in order. False,
-// writing nothing, for an order above 2.
-[[gnu::always_inline]] inline bool PlaneGridAt(Lanes at, const PlacedFrame& w, std::uint32_t order, Point3* grid) {
-    static_assert(sizeof(Point3) == 24, "grid entries are three packed doubles");
+// Two lanes taken from two pairs, in register: (a0, b1), (a1, b0), (a0, b0).
+[[gnu::always_inline]] inline Lanes LowHigh(Lanes a, Lanes b) {
+#if defined(__SSE2__)
+    return _mm_move_sd(b, a);
+#else
+    return Lanes{a[0], b[1]};
+#endif
+}
+
+[[gnu::always_inline]] inline Lanes HighLow(Lanes a, Lanes b) {
+#if defined(__SSE2__)
+    return _mm_shuffle_pd(a, b, 1);
+#else
+    return Lanes{a[1], b[0]};
+#endif
+}
+
+[[gnu::always_inline]] inline Lanes LowLow(Lanes a, Lanes b) {
+#if defined(__SSE2__)
+    return _mm_unpacklo_pd(a, b);
+#else
+    return Lanes{a[0], b[0]};
+#endif
+}
+
+// The decided plane's grid words at the identity maps for (u, v) held as a
+// register pair: the same values, bit for bit, as PlaneGrid. The frame's x,
+// y and origin are read once, as five words of two doubles, before any
+// store (a grid store may alias the frame, so a read after one is a second
+// load), and every grid word is put together from them in register.
+struct PlaneWords {
+    Lanes x01;   // (x.x, x.y)
+    Lanes x2y0;  // (x.z, y.x)
+    Lanes y12;   // (y.y, y.z)
+    Lanes pxy;
+    Lanes pz;    // p.z in the low lane
+};
+
+[[gnu::always_inline]] inline PlaneWords PlaneWordsAt(Lanes at, const PlacedFrame& w) {
+    static_assert(offsetof(PlacedFrame, y) == offsetof(PlacedFrame, x) + sizeof(Point3),
+                  "the frame's x and y sit next to each other");
     const auto load = [](const double* pair) {
         Lanes out;
         std::memcpy(&out, pair, sizeof out);
         return out;
     };
-    const Lanes u = LowBoth(at);
-    const Lanes v = HighBoth(at);
-    const Lanes pxy = (load(&w.x.x) * u + load(&w.y.x) * v) + load(&w.origin.x);
-    const double pz = (w.x.z * LowLane(u) + w.y.z * LowLane(v)) + w.origin.z;
+    PlaneWords words;
+    words.x01 = load(&w.x.x);
+    words.x2y0 = load(&w.x.z);
+    words.y12 = load(&w.y.y);
+    words.pxy = (words.x01 * LowBoth(at) + HighLow(words.x2y0, words.y12) * HighBoth(at)) + load(&w.origin.x);
+    // (x.z u, y.z v), then their sum plus o.z in the low lane.
+    const Lanes zz = LowHigh(words.x2y0, words.y12) * at;
+    words.pz = Lanes{LowLane(zz) + LowLane(HighBoth(zz)), 0.0};
+    words.pz = Lanes{LowLane(words.pz) + w.origin.z, 0.0};
+    return words;
+}
+
+// grid[0] = p.
+[[gnu::always_inline]] inline void StorePlaneGrid0(const PlaneWords& p, Point3* grid) {
+    static_assert(sizeof(Point3) == 24, "grid entries are three packed doubles");
+    StoreLanes(grid, 0, p.pxy);
+    const double z = LowLane(p.pz);
+    std::memcpy(reinterpret_cast<char*>(grid) + 16, &z, sizeof(double));
+}
+
+// grid[0] = p, grid[1] = dv = y, grid[2] = du = x, grid[3] = 0.
+[[gnu::always_inline]] inline void StorePlaneGrid1(const PlaneWords& p, Point3* grid) {
     const Lanes zero = {0.0, 0.0};
-    if (order == 1) [[likely]] {
-        // grid[0] = p, grid[1] = dv, grid[2] = du, grid[3] = 0.
-        StoreLanes(grid, 0, pxy);
-        StoreLanes(grid, 16, Lanes{pz, w.y.x});
-        StoreLanes(grid, 32, load(&w.y.y));
-        StoreLanes(grid, 48, load(&w.x.x));
-        StoreLanes(grid, 64, Lanes{w.x.z, 0.0});
-        StoreLanes(grid, 80, zero);
-        return true;
-    }
-    if (__builtin_expect(order == 2, 1)) {
-        // grid[0] = p, grid[1] = dv, grid[2] = 0, grid[3] = du, grid[4] to
-        // grid[8] = 0.
-        StoreLanes(grid, 0, pxy);
-        StoreLanes(grid, 16, Lanes{pz, w.y.x});
-        StoreLanes(grid, 32, load(&w.y.y));
-        StoreLanes(grid, 48, zero);
-        StoreLanes(grid, 64, Lanes{0.0, w.x.x});
-        StoreLanes(grid, 80, load(&w.x.y));
-        StoreLanes(grid, 96, zero);
-        StoreLanes(grid, 112, zero);
-        StoreLanes(grid, 128, zero);
-        StoreLanes(grid, 144, zero);
-        StoreLanes(grid, 160, zero);
-        StoreLanes(grid, 176, zero);
-        StoreLanes(grid, 192, zero);
-        const double last = 0.0;
-        std::memcpy(reinterpret_cast<char*>(grid) + 208, &last, sizeof(double));
-        return true;
-    }
-    if (order == 0) {
-        StoreLanes(grid, 0, pxy);
-        std::memcpy(reinterpret_cast<char*>(grid) + 16, &pz, sizeof(double));
-        return true;
-    }
-    return false;
+    StoreLanes(grid, 0, p.pxy);
+    StoreLanes(grid, 16, LowHigh(p.pz, p.x2y0));
+    StoreLanes(grid, 32, p.y12);
+    StoreLanes(grid, 48, p.x01);
+    StoreLanes(grid, 64, LowHigh(p.x2y0, zero));
+    StoreLanes(grid, 80, zero);
+}
+
+// grid[0] = p, grid[1] = y, grid[2] = 0, grid[3] = x, grid[4] to grid[8] = 0.
+[[gnu::always_inline]] inline void StorePlaneGrid2(const PlaneWords& p, Point3* grid) {
+    const Lanes zero = {0.0, 0.0};
+    StoreLanes(grid, 0, p.pxy);
+    StoreLanes(grid, 16, LowHigh(p.pz, p.x2y0));
+    StoreLanes(grid, 32, p.y12);
+    StoreLanes(grid, 48, zero);
+    StoreLanes(grid, 64, LowLow(zero, p.x01));
+    StoreLanes(grid, 80, HighLow(p.x01, p.x2y0));
+    StoreLanes(grid, 96, zero);
+    StoreLanes(grid, 112, zero);
+    StoreLanes(grid, 128, zero);
+    StoreLanes(grid, 144, zero);
+    StoreLanes(grid, 160, zero);
+    StoreLanes(grid, 176, zero);
+    StoreLanes(grid, 192, zero);
+    const double last = 0.0;
+    std::memcpy(reinterpret_cast<char*>(grid) + 208, &last, sizeof(double));
 }
 
 // The world images of (cos s1, sin s1), of its s1 derivative and of Z.

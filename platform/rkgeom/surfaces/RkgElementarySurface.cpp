@@ -54,8 +54,11 @@ bool RkgPlane::IsUntrimmed() const {
            domain.min.y == -RkgUnboundedValue && domain.max.y == RkgUnboundedValue;
 }
 
-std::int32_t RkgPlane::Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
-                               Point3* grid, std::uint8_t, std::uint8_t) const {
+// On a cache line of its own start: the decided call's rate depends on where
+// its branches and its order's stores fall in the fetched lines.
+[[gnu::aligned(64)]] std::int32_t RkgPlane::Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance,
+                                                    std::uint8_t extend, Point3* grid, std::uint8_t,
+                                                    std::uint8_t) const {
     // The decided plane: the closed form on (u, v) itself, neither clamped
     // nor mapped, the coefficients of 1 folded away; the only tests are the
     // call's own ((u, v) inside the finite domain, or numbers when extended).
@@ -74,14 +77,29 @@ std::int32_t RkgPlane::Evaluate(const Point2& uv, std::uint32_t order, const dou
     const Lanes at = lanes(&uv.x);
     // Each test on its own not-taken branch, the orders' bodies each ending
     // in their own return: taken branches cost this short call more than
-    // the instructions they skip.
+    // the instructions they skip. Order 1 runs straight through; order 2,
+    // longer, hides its one taken branch better.
     if (__builtin_expect(grid == nullptr, 0) || __builtin_expect(!ClosedForm().Published(), 0) ||
         __builtin_expect(!(extend != 0 ? palvex::detail::BothFinite(at)
-                                       : palvex::detail::BothInside(at, lanes(decidedMin), lanes(decidedMax))),
+                                       : palvex::detail::BothInsideAligned(at, decidedMin, decidedMax)),
                          0)) {
         return EvaluateGuarded(uv, order, tolerance, extend, grid);
     }
-    if (__builtin_expect(palvex::detail::PlaneGridAt(at, WorldFrame(), order, grid), 1)) {
+    const palvex::detail::PlaneWords words = palvex::detail::PlaneWordsAt(at, WorldFrame());
+    if (order == 1) [[likely]] {
+        palvex::detail::StorePlaneGrid1(words, grid);
+        return RkgStatusSuccess;
+    }
+    if (__builtin_expect(order == 2, 1)) {
+        palvex::detail::StorePlaneGrid2(words, grid);
+        // An opaque copy of the status, so that this order keeps its own
+        // return instead of a jump to the one the other orders share.
+        std::int32_t done = RkgStatusSuccess;
+        asm("" : "+r"(done));
+        return done;
+    }
+    if (order == 0) {
+        palvex::detail::StorePlaneGrid0(words, grid);
         return RkgStatusSuccess;
     }
     return EvaluateGuarded(uv, order, tolerance, extend, grid);
@@ -96,7 +114,9 @@ std::int32_t RkgPlane::EvaluateGuarded(const Point2& uv, std::uint32_t order, co
     // A subclass may evaluate otherwise: only this class answers in closed form.
     const bool exact = &typeid(*this) == &typeid(RkgPlane);
     // One caller takes the decision and lays out the domain's corners before
-    // publishing it; callers meanwhile answer below.
+    // publishing it; callers meanwhile answer below. The corners must be
+    // ordered: the decided call's clamp-and-compare test admits only (u, v)
+    // between them when the lower one is below the upper one.
     if (ClosedForm().TakeDecision()) {
         decidedMin[0] = uParam.GetInterval().min;
         decidedMin[1] = vParam.GetInterval().min;
@@ -106,7 +126,8 @@ std::int32_t RkgPlane::EvaluateGuarded(const Point2& uv, std::uint32_t order, co
         ClosedForm().Publish(exact && frame.affine && !param.IsUVSwapped() && !uParam.HasParameterMapping() &&
                              !vParam.HasParameterMapping() && std::isfinite(domain.min.x) &&
                              std::isfinite(domain.max.x) && std::isfinite(domain.min.y) &&
-                             std::isfinite(domain.max.y));
+                             std::isfinite(domain.max.y) && domain.min.x <= domain.max.x &&
+                             domain.min.y <= domain.max.y);
     }
     // The identity maps with (u, v) inside the domain (or extended), as the
     // decided path answers: (u, v) itself, neither clamped nor mapped.
