@@ -814,7 +814,7 @@ TEST(RkgSurfacePrcForm, ANetOfEveryDoubleCodingAcrossManyBufferRefillsReadsBackB
             for (int k = 0; k < 12; ++k) {
                 // B5 down to B(6 - top) random, the bytes below one repeated
                 // byte, B0 perhaps a byte of its own.
-                std::uint64_t bits = (random() & 0x800F000000000000ull) | (std::uint64_t{0x3F0 + k} << 52);
+                std::uint64_t bits = (random() & 0x800F000000000000ull) | (static_cast<std::uint64_t>(0x3F0 + k) << 52);
                 const std::uint64_t repeated = random() & 0xFFu;
                 for (int i = 5; i >= 0; --i) {
                     const std::uint64_t byte = i >= 6 - top ? random() & 0xFFu : repeated;

@@ -77,7 +77,10 @@ public:
     void Decide(bool ready) const noexcept {
         state.store(ready ? kReady : kGeneral, std::memory_order_relaxed);
     }
-    void Forget() noexcept { state.store(kUndecided, std::memory_order_relaxed); }
+    void Forget() noexcept {
+        words.store(kUndecidedWords, std::memory_order_relaxed);
+        state.store(kUndecided, std::memory_order_relaxed);
+    }
 
     // For a kind whose decided form reads words of its own that the decision
     // sets: one caller alone takes the decision (true when it found the
@@ -91,12 +94,32 @@ public:
     void Publish(bool ready) const noexcept { state.store(ready ? kReady : kGeneral, std::memory_order_release); }
     bool Published() const noexcept { return state.load(std::memory_order_acquire) == kReady; }
 
+    // The same, for a kind whose decided call tests its input against words
+    // it laid out: they are published with the decision and read through one
+    // pointer, which points at NaNs whenever the form is not ready (before
+    // the decision, for a general one and after every change), so that a
+    // test against them fails without a separate read of the state.
+    void Publish(bool ready, const double* laidOut) const noexcept {
+        if (ready) {
+            words.store(laidOut, std::memory_order_release);
+        }
+        Publish(ready);
+    }
+    const double* Words() const noexcept { return words.load(std::memory_order_acquire); }
+
 private:
+    // Four words, enough for the lower and upper corners of a domain in
+    // (u, v), aligned for packed loads. Only their values matter: each
+    // library may hold a copy of its own.
+    alignas(16) static constexpr double kUndecidedWordsData[4] = {
+        __builtin_nan(""), __builtin_nan(""), __builtin_nan(""), __builtin_nan("")};
+    static constexpr const double* kUndecidedWords = kUndecidedWordsData;
     static constexpr std::uint8_t kUndecided = 0;
     static constexpr std::uint8_t kGeneral = 1;
     static constexpr std::uint8_t kReady = 2;
     static constexpr std::uint8_t kDeciding = 3;
     mutable std::atomic<std::uint8_t> state{kUndecided};
+    mutable std::atomic<const double*> words{kUndecidedWords};
 };
 
 }  // namespace palvex::detail

@@ -66,8 +66,7 @@ bool RkgPlane::IsUntrimmed() const {
     // corners as the decision laid them out in one packed compare and one
     // mask read (false for NaN, as the scalar tests), and the order's grid
     // is written from it: the decided call is short enough that each
-    // instruction of its guard shows in its rate. The corners are read only
-    // once the decision is seen published.
+    // instruction of its guard shows in its rate.
     using palvex::detail::Lanes;
     const auto lanes = [](const double* pair) {
         Lanes out;
@@ -79,9 +78,13 @@ bool RkgPlane::IsUntrimmed() const {
     // in their own return: taken branches cost this short call more than
     // the instructions they skip. Order 1 runs straight through; order 2,
     // longer, hides its one taken branch better.
-    if (__builtin_expect(grid == nullptr, 0) || __builtin_expect(!ClosedForm().Published(), 0) ||
-        __builtin_expect(!(extend != 0 ? palvex::detail::BothFinite(at)
-                                       : palvex::detail::BothInsideAligned(at, decidedMin, decidedMax)),
+    // The published corners are NaN until the form is decided ready, so
+    // that their test alone also says it is; an extended call reads the
+    // state itself.
+    const double* corners = ClosedForm().Words();
+    if (__builtin_expect(grid == nullptr, 0) ||
+        __builtin_expect(!(extend != 0 ? ClosedForm().Published() && palvex::detail::BothFinite(at)
+                                       : palvex::detail::BothInsideAligned(at, corners, corners + 2)),
                          0)) {
         return EvaluateGuarded(uv, order, tolerance, extend, grid);
     }
@@ -118,16 +121,17 @@ std::int32_t RkgPlane::EvaluateGuarded(const Point2& uv, std::uint32_t order, co
     // ordered: the decided call's clamp-and-compare test admits only (u, v)
     // between them when the lower one is below the upper one.
     if (ClosedForm().TakeDecision()) {
-        decidedMin[0] = uParam.GetInterval().min;
-        decidedMin[1] = vParam.GetInterval().min;
-        decidedMax[0] = uParam.GetInterval().max;
-        decidedMax[1] = vParam.GetInterval().max;
+        decidedCorners[0] = uParam.GetInterval().min;
+        decidedCorners[1] = vParam.GetInterval().min;
+        decidedCorners[2] = uParam.GetInterval().max;
+        decidedCorners[3] = vParam.GetInterval().max;
         const Box2 domain = param.GetDomain();
         ClosedForm().Publish(exact && frame.affine && !param.IsUVSwapped() && !uParam.HasParameterMapping() &&
                              !vParam.HasParameterMapping() && std::isfinite(domain.min.x) &&
                              std::isfinite(domain.max.x) && std::isfinite(domain.min.y) &&
                              std::isfinite(domain.max.y) && domain.min.x <= domain.max.x &&
-                             domain.min.y <= domain.max.y);
+                             domain.min.y <= domain.max.y,
+                             decidedCorners);
     }
     // The identity maps with (u, v) inside the domain (or extended), as the
     // decided path answers: (u, v) itself, neither clamped nor mapped.

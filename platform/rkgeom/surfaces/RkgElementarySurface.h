@@ -56,10 +56,9 @@ private:
                                                                               Point3* grid) const;
 
     // The domain's lower and upper corners, (u, v) each, as the decided
-    // call tests them: set by the caller that takes the decision, read once
-    // it is published.
-    alignas(16) mutable double decidedMin[2] = {0.0, 0.0};
-    alignas(16) mutable double decidedMax[2] = {0.0, 0.0};
+    // call tests them: set by the caller that takes the decision, read
+    // through the published words.
+    alignas(16) mutable double decidedCorners[4] = {0.0, 0.0, 0.0, 0.0};
 };
 
 class PALVEX_API RkgSphere : public RkgElementarySurface {
