@@ -148,6 +148,21 @@ struct ClosedFormFrame {
     std::memcpy(reinterpret_cast<char*>(grid) + offset, &v, sizeof(Lanes));
 }
 
+// grid[4] to grid[8] of an order-2 grid that are zero on a plane: bytes 96
+// to 215.
+[[gnu::always_inline]] inline void StoreSecondOrderZeros(Point3* grid) {
+    const Lanes zero = {0.0, 0.0};
+    StoreLanes(grid, 96, zero);
+    StoreLanes(grid, 112, zero);
+    StoreLanes(grid, 128, zero);
+    StoreLanes(grid, 144, zero);
+    StoreLanes(grid, 160, zero);
+    StoreLanes(grid, 176, zero);
+    StoreLanes(grid, 192, zero);
+    const double last = 0.0;
+    std::memcpy(reinterpret_cast<char*>(grid) + 208, &last, sizeof(double));
+}
+
 // The plane (s1, s2, 0): the point, then du and dv in their grid places and
 // zeros elsewhere, as 16-byte stores over the grid's doubles in order.
 [[gnu::always_inline]] inline void PlaneGrid(const ClosedFormFrame& f, const PlacedFrame& w, std::uint32_t order,
@@ -179,15 +194,7 @@ struct ClosedFormFrame {
     StoreLanes(grid, 48, zero);
     StoreLanes(grid, 64, Lanes{0.0, du.xy[0]});
     StoreLanes(grid, 80, Lanes{du.xy[1], du.z});
-    StoreLanes(grid, 96, zero);
-    StoreLanes(grid, 112, zero);
-    StoreLanes(grid, 128, zero);
-    StoreLanes(grid, 144, zero);
-    StoreLanes(grid, 160, zero);
-    StoreLanes(grid, 176, zero);
-    StoreLanes(grid, 192, zero);
-    const double last = 0.0;
-    std::memcpy(reinterpret_cast<char*>(grid) + 208, &last, sizeof(double));
+    StoreSecondOrderZeros(grid);
 }
 
 // Lane reads and broadcasts in register (element access on the vector type
@@ -313,15 +320,7 @@ struct PlaneWords {
     StoreLanes(grid, 48, zero);
     StoreLanes(grid, 64, LowLow(zero, p.x01));
     StoreLanes(grid, 80, HighLow(p.x01, p.x2y0));
-    StoreLanes(grid, 96, zero);
-    StoreLanes(grid, 112, zero);
-    StoreLanes(grid, 128, zero);
-    StoreLanes(grid, 144, zero);
-    StoreLanes(grid, 160, zero);
-    StoreLanes(grid, 176, zero);
-    StoreLanes(grid, 192, zero);
-    const double last = 0.0;
-    std::memcpy(reinterpret_cast<char*>(grid) + 208, &last, sizeof(double));
+    StoreSecondOrderZeros(grid);
 }
 
 // The world images of (cos s1, sin s1), of its s1 derivative and of Z.
