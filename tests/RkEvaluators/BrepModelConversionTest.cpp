@@ -888,7 +888,7 @@ TEST_F(BrepModelConversionTest, CleanUpFitsVertexTolerancesToWhatMeetsThere) {
         const KitBrep brep = KitCubeWithTrimCurves(cube);
         ASSERT_NE(brep, nullptr);
         IwVertex* vertex = brep->GetVertices()[0];
-        vertex->SetPoint(vertex->GetPoint() + IwVector3d(0.0, 0.0, c.moved));
+        vertex->SetPoint(vertex->GetPoint() + IwVector3d{0.0, 0.0, c.moved});
         vertex->SetTolerance(c.preset, false);
         double largest = -1.0, mean = -1.0;
         std::uint32_t changed = 99;

@@ -156,7 +156,7 @@ KitBrep KitCubeWithLineEdge() {
     IwExtent1d interval;
     interval.min = 0.0;
     interval.max = 1.0;
-    EXPECT_EQ(IwLine::CreateLine(CurrentKitContext(), 3, IwVector3d(0, 0, 0), IwVector3d(1, 0, 0), interval, line),
+    EXPECT_EQ(IwLine::CreateLine(CurrentKitContext(), 3, IwVector3d{0, 0, 0}, IwVector3d{1, 0, 0}, interval, line),
               1000U);
     brep->GetEdges()[0]->SetCurve(line);
     return brep;

@@ -146,7 +146,7 @@ std::uint32_t RkBrepModel::Scale(const double* factor) {
     if (CachedIwBrep() == nullptr) DropIwBrep();
     if (iwBrep != nullptr) {
         ReplaceFirstDerivedBSpline(*iwBrep);
-        const IwVector3d vector(g, g, g);
+        const IwVector3d vector{g, g, g};
         if (iwBrep->Transform(IwAxis2Placement(), &vector) != kKitSuccess) {
             // The kit may have moved part of the B-rep before it refused:
             // what is left matches nothing, and the data alone is scaled.
@@ -245,13 +245,13 @@ std::uint32_t RkBrepModel::UpdateTolerances(std::uint8_t adjust, std::uint8_t up
 
 std::int32_t TransformIwBrep(IwBrep& brep, const RkCartesianTransformation3d& transformation, double /*tolerance*/) {
     if (transformation.IsMirrored()) {
-        const IwVector3d flip(1.0, 1.0, -1.0);
+        const IwVector3d flip{1.0, 1.0, -1.0};
         if (brep.Transform(IwAxis2Placement(), &flip) != kKitSuccess) return -1;
     }
     IwAxis2Placement placement;
     KitAxis2PlacementFromRkg(placement, *transformation.AxisPlacement());
     const double* const factors = transformation.Scale();
-    const IwVector3d vector(factors[0], factors[1], factors[2]);
+    const IwVector3d vector{factors[0], factors[1], factors[2]};
     const std::uint32_t status = brep.Transform(placement, transformation.IsScaled() ? &vector : nullptr);
     return status == kKitSuccess ? 0 : -1;
 }
@@ -291,7 +291,7 @@ std::int32_t TransformModelThroughKit(RkBrepModel& model, const RkCartesianTrans
     if (!copy) return -1;
     double signedScale[3];
     transformation.GetScaleVector(signedScale);
-    const IwVector3d vector(signedScale[0], signedScale[1], signedScale[2]);
+    const IwVector3d vector{signedScale[0], signedScale[1], signedScale[2]};
     // The copy is in the data's units: the placement's origin is brought
     // there as the placement transformation does.
     IwAxis2Placement placement;
