@@ -21,20 +21,25 @@ void ExpectNoBlockPath() {
 
 // Each test runs in its own process, so detaching here leaves the other tests
 // their library; the sentinel's own detach at exit must then print nothing.
-TEST(DllMain, DetachPrintsOnceAndLeavesNoBlock) {
+// The load and unload lines go to standard error, never standard output.
+TEST(DllMain, DetachPrintsOnceOnStandardErrorAndLeavesNoBlock) {
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr), 1);
     EXPECT_EQ(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "PALVEX.DLL Terminating!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "PALVEX.DLL Terminating!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     ExpectNoBlockPath();
 }
 
 TEST(DllMain, AttachAfterDetachGivesTheLoadingThreadAFreshBlock) {
     PalvexException::SetFlag(3);
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
     EXPECT_EQ(DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "PALVEX.DLL Terminating!\nPALVEX.DLL Initializing!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "PALVEX.DLL Terminating!\nPALVEX.DLL Initializing!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_NE(GetThreadErrorState(), nullptr);
     EXPECT_EQ(PalvexException::IsFlagSet(), 0);
 }
@@ -46,9 +51,11 @@ TEST(DllMain, NoFreeSlotLeavesTheLibrarySilentAndWithoutBlocks) {
         taken.push_back(slot);
     }
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr), 0);
     ExpectNoBlockPath();
     EXPECT_EQ(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     for (const std::uint32_t slot : taken) {
         TlsFree(slot);

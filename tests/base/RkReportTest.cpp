@@ -5,6 +5,8 @@
 
 #include "support/MessageFiles.h"
 
+#include <stdio_ext.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -71,7 +73,7 @@ protected:
 
 }  // namespace
 
-TEST(ReportError, WithoutTraceStreamWritesHeadingAndTextOnStdoutTwiceWithEcho) {
+TEST(ReportError, WithoutTraceStreamWritesHeadingAndTextOnStderrTwiceWithEcho) {
     struct Case {
         bool echo;
         std::string expected;
@@ -83,9 +85,11 @@ TEST(ReportError, WithoutTraceStreamWritesHeadingAndTextOnStdoutTwiceWithEcho) {
         SetTraceStream(nullptr);
         SetConsoleEcho(c.echo ? 1 : 0);
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(ReportError(u"ctx", u"boom %d", 3), 0);
         EXPECT_EQ(ReportError(nullptr, u"x"), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected) << "echo " << c.echo;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected) << "echo " << c.echo;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "echo " << c.echo;
         std::uint32_t errors = 0;
         std::uint32_t warnings = 9;
         GetReportCounts(errors, warnings);
@@ -162,14 +166,16 @@ TEST_F(TraceStreamTest, PrintIndentedWritesThreeSpacesPerLevelAndAnswersEightPer
     EXPECT_EQ(AddIndentLevel(0), 0);
 }
 
-TEST_F(TraceStreamTest, EchoCopiesToStdoutAndPrintToConsoleBypassesTheTrace) {
+TEST_F(TraceStreamTest, EchoCopiesToStderrAndPrintToConsoleBypassesTheTrace) {
     SetConsoleEcho(1);
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     PrintText(u"e");
     SetConsoleEcho(0);
     PrintText(u"-");
     EXPECT_EQ(PrintToConsole(u"c%d", 1), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ec1");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ec1");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(StreamBytes(stream), "e-");
 }
 
@@ -177,8 +183,10 @@ TEST(PrintText, WithoutTraceOrEchoWritesNothing) {
     SetTraceStream(nullptr);
     SetConsoleEcho(0);
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(PrintText(u"lost"), 4);
     EXPECT_EQ(PrintIndented(u"gone"), 4);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
@@ -194,15 +202,45 @@ TEST(OpenTraceFile, StdoutBecomesTheTraceAndAMissingFolderGivesNoStream) {
     EXPECT_EQ(std::u16string(GetTraceFileName()), u"Unable-to-open-trace-file");
 }
 
+// Standard output keeps the buffering the program gave it until the program
+// names it as the trace stream; closing a trace leaves standard error.
+TEST(OpenTraceFile, OnlyAStdoutTraceChangesStandardOutput) {
+    static char buffer[512];
+    ASSERT_EQ(std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer), 0);
+    char pattern[] = "/tmp/palvex-trace-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/trace.txt";
+    const std::u16string widePath(path.begin(), path.end());
+    OpenTraceFile(widePath.c_str());
+    OpenTraceFile(nullptr);
+    EXPECT_EQ(__fbufsize(stdout), sizeof buffer);
+    CloseTraceFile();
+    EXPECT_EQ(GetTraceStream(), stderr);
+    EXPECT_EQ(__fbufsize(stdout), sizeof buffer);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    PrintText(u"after close\n");
+    ReportError(nullptr, u"e");
+    CloseTraceFile();  // standard error stays open
+    PrintText(u"again\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "after close\n\n  ERROR 1 : \n  eagain\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    OpenTraceFile(u"stdout");
+    EXPECT_EQ(__fbufsize(stdout), 1u);  // unbuffered: the caller chose it
+    SetTraceStream(nullptr);
+    std::remove(path.c_str());
+    rmdir(pattern);
+}
+
 TEST(OpenTraceFile, FileGetsCrLfEndsKeepsItsWholeNameAndCloses) {
     char pattern[] = "/tmp/palvex-trace-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string folder = pattern;
     const std::string path = folder + "/" + std::string(240, 'n');  // over 255 in all
     const std::u16string widePath(path.begin(), path.end());
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ReportWarning(nullptr, u"old report");
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     OpenTraceFile(widePath.c_str());
     ASSERT_NE(GetTraceStream(), nullptr);
     EXPECT_EQ(std::u16string(GetTraceFileName()), widePath);
@@ -223,7 +261,7 @@ TEST(OpenTraceFile, FileGetsCrLfEndsKeepsItsWholeNameAndCloses) {
     EXPECT_EQ(FileBytes(path), "a\r\nb\r\n");
     EXPECT_EQ(TakeText(ReadTraceText()), u"a\r\nb\r\n");
     CloseTraceFile();
-    EXPECT_EQ(GetTraceStream(), stdout);
+    EXPECT_EQ(GetTraceStream(), stderr);
     EXPECT_EQ(FileBytes(path), "a\r\nb\r\n");
     std::remove(path.c_str());
     rmdir(folder.c_str());

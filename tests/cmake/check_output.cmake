@@ -1,8 +1,16 @@
 # Runs COMMAND [ARGS] and checks its exit code (EXPECTED_RC, default 0), its stdout
-# against the file EXPECTED (exact bytes) when given, and its stderr against
+# against the file EXPECTED (exact bytes) when given (EXPECT_NO_STDOUT=ON wants
+# it empty), and its stderr against EXPECTED_STDERR (a file, exact bytes) and
 # EXPECTED_STDERR_REGEX when given; EXPECT_NO_STDERR=ON wants it empty.
+# The library's load and unload lines must frame stderr (library_lines.cmake)
+# and are taken off it before those checks; LIBRARY_LINES=OFF for a command
+# that does not link the library, whose stderr is checked whole.
+include("${CMAKE_CURRENT_LIST_DIR}/library_lines.cmake")
 if(NOT DEFINED EXPECTED_RC)
   set(EXPECTED_RC 0)
+endif()
+if(NOT DEFINED LIBRARY_LINES)
+  set(LIBRARY_LINES ON)
 endif()
 separate_arguments(arg_list UNIX_COMMAND "${ARGS}")
 execute_process(COMMAND "${COMMAND}" ${arg_list}
@@ -10,11 +18,24 @@ execute_process(COMMAND "${COMMAND}" ${arg_list}
 if(NOT rc STREQUAL "${EXPECTED_RC}")
   message(FATAL_ERROR "exit code ${rc}, expected ${EXPECTED_RC}\nstdout:\n${out}\nstderr:\n${err}")
 endif()
-if(DEFINED EXPECTED)
-  file(READ "${EXPECTED}" want)
-  if(NOT out STREQUAL want)
-    message(FATAL_ERROR "stdout differs\n--- got ---\n${out}--- expected ---\n${want}--- stderr ---\n${err}")
+# A stream's text against a file's bytes; `context` follows the two.
+function(expect_stream name text file context)
+  file(READ "${file}" want)
+  if(NOT text STREQUAL want)
+    message(FATAL_ERROR "${name} differs\n--- got ---\n${text}--- expected ---\n${want}${context}")
   endif()
+endfunction()
+if(DEFINED EXPECTED)
+  expect_stream(stdout "${out}" "${EXPECTED}" "--- stderr ---\n${err}")
+endif()
+if(EXPECT_NO_STDOUT AND NOT out STREQUAL "")
+  message(FATAL_ERROR "stdout is not empty:\n${out}")
+endif()
+if(LIBRARY_LINES)
+  palvex_take_library_lines(err)
+endif()
+if(DEFINED EXPECTED_STDERR)
+  expect_stream(stderr "${err}" "${EXPECTED_STDERR}" "")
 endif()
 if(DEFINED EXPECTED_STDERR_REGEX AND NOT err MATCHES "${EXPECTED_STDERR_REGEX}")
   message(FATAL_ERROR "stderr does not match ${EXPECTED_STDERR_REGEX}:\n${err}")

@@ -3,13 +3,16 @@
 # no face failed, some triangles, a chord height and vertices within 1e-5 of
 # their surface. The check holds the fixture itself to those bounds, so a
 # fixture written from a bad run fails; tools_tests holds the centroids to
-# the chord height.
+# the chord height. The library's load and unload lines on stderr are not the
+# program's (library_lines.cmake).
+include("${CMAKE_CURRENT_LIST_DIR}/library_lines.cmake")
 separate_arguments(arg_list UNIX_COMMAND "${ARGS}")
 execute_process(COMMAND "${COMMAND}" ${arg_list}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc STREQUAL "0")
   message(FATAL_ERROR "exit code ${rc}, expected 0\nstdout:\n${out}\nstderr:\n${err}")
 endif()
+palvex_take_library_lines(err)
 if(NOT err STREQUAL "")
   message(FATAL_ERROR "stderr is not empty:\n${err}")
 endif()

@@ -1,6 +1,8 @@
 // A host that is not linked to the library: it loads libpalvex.so itself
 // while one of its threads is already running, so that thread meets the
-// library without ever having seen its load. The caller checks stdout.
+// library without ever having seen its load. Its own lines go to stderr,
+// where the library's load and unload lines must come between them; the
+// caller checks stderr, and that stdout stays empty.
 #include <dlfcn.h>
 
 #include <atomic>
@@ -43,15 +45,13 @@ bool Fail(const char* what) {
 // Leaves at once: the waiting thread cannot be joined.
 [[noreturn]] void Abort(const char* what, const char* reason) {
     std::fprintf(stderr, "host: %s: %s\n", what, reason);
-    std::fflush(stdout);
     std::_Exit(1);
 }
 
 }  // namespace
 
 int main() {
-    std::printf("host: before\n");
-    std::fflush(stdout);
+    std::fputs("host: before\n", stderr);
 
     FlagCalls calls;
     bool threadOk = true;
@@ -81,7 +81,6 @@ int main() {
     early.join();
 
     dlclose(library);
-    std::printf("host: after\n");
-    std::fflush(stdout);
+    std::fputs("host: after\n", stderr);
     return threadOk && mainOk ? 0 : 1;
 }

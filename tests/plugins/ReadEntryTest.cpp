@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,8 @@
 #include "model/options/RkInfoFastCheck.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "model/options/RkReadParameters.h"
+#include "plugins/readers/RkReaderHandler.h"
+#include "serialization/core/RkPrcFastCheck.h"
 #include "support/RkStringText.h"
 #include "support/SessionTest.h"
 #include "support/TempTree.h"
@@ -131,11 +137,15 @@ TEST_F(ReadEntryTest, TheFastCheckPassAsksEveryReaderInOrder) {
     EXPECT_EQ(FastChecks(), expected);
 }
 
-TEST_F(ReadEntryTest, WithoutTheCallbackOnlyLoadedReadersAnswer) {
+// Module readers keep the old rule: without the callback no module is
+// loaded by the search, so one never loaded answers through its default
+// fast check (the in-process PRC reader, asked too, refuses the file).
+TEST_F(ReadEntryTest, WithoutTheCallbackOnlyLoadedModuleReadersAnswer) {
     RkString name("kept");
     const std::string path = File("c.stp", "Stepvek", "OK 1");
     EXPECT_EQ(FindReaderForFile(RkString(path.c_str()), name), -1);
     EXPECT_EQ(Utf8(name), "kept");
+    EXPECT_EQ(readerprobe::Events(), Strings{});  // no module initialised, no entry run
     GetLoadedReaderHandler(RkString("Stepvek"), RkString(""));
     EXPECT_EQ(FindReaderForFile(RkString(path.c_str()), name), 0);
 }
@@ -153,7 +163,11 @@ TEST_F(ReadEntryTest, AReadByTypeMovesTheResultsIntoTheCallersModelFile) {
     EXPECT_EQ(structure->ProductOccurences().size, 2u);
     ASSERT_EQ(read.modelFile.FileStructures().size, 2u);
     EXPECT_EQ(read.modelFile.FileStructures()[1].GetPointer(), structure);
-    EXPECT_EQ(read.modelFile.ProductOccurences().size, 0u);
+    // The reader's roots, in its order.
+    ASSERT_EQ(read.modelFile.ProductOccurences().size, 2u);
+    for (std::int32_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(read.modelFile.ProductOccurences()[k].GetPointer(), structure->ProductOccurences()[k].GetPointer());
+    }
     EXPECT_EQ(read.modelFile.GetPresetFileStructure(), structure);
     EXPECT_EQ(Utf8(read.modelFile.ProductInformation().GetFormatName()), "fake");
     EXPECT_EQ(readerprobe::Noted("callerValue"), 11u);
@@ -166,6 +180,7 @@ TEST_F(ReadEntryTest, AReportedNoReadAndAFailedLoadGiveStatusTwo) {
     EXPECT_EQ(reported.RunAs(17, File("r.set", "Setvek", "OK 1")), 0);
     EXPECT_EQ(reported.status, 2u);
     EXPECT_EQ(reported.structures.size, 1u);
+    EXPECT_EQ(reported.modelFile.ProductOccurences().size, 0u);  // roots come with status 1 only
 
     Read failed;
     failed.structures.Append(RkgCountedPtr<RkFileStructure>(new RkFileStructure()));
@@ -215,6 +230,7 @@ TEST_F(ReadEntryTest, AReadTargetReceivesTheReadAndNothingIsAppended) {
     EXPECT_EQ(readerprobe::Noted("firstRoot"), reinterpret_cast<std::uintptr_t>(occurrence));
     EXPECT_EQ(readerprobe::Noted("readTargets"), 1u);
     EXPECT_EQ(read.modelFile.FileStructures().size, 1u);
+    EXPECT_EQ(read.modelFile.ProductOccurences().size, 0u);
     ASSERT_EQ(read.structures.size, 1u);
     EXPECT_GE(read.structures[0]->ProductOccurences().Find(RkgCountedPtr<RkProductOccurence>(occurrence)), 0);
     EXPECT_EQ(occurrence->GetReferenceCount(), 2u);  // the target and the file structure
@@ -245,17 +261,226 @@ TEST_F(ReadEntryTest, ANestedReadLoadsTheCallingReaderAgainAfterEveryReturn) {
                        "nested Setvek 0 1"}));
     EXPECT_EQ(readerprobe::Noted("callerReaderType"), 17u);
 
+    // The nested read's roots are the calling reader's to place: none is
+    // added to its model file behind its back, so none reaches this caller.
+    EXPECT_EQ(read.modelFile.ProductOccurences().size, 0u);
+
     readerprobe::Clear();
     SetReaderLoadCallback(&RecordCallback);
     Read unknown;
-    EXPECT_EQ(unknown.RunAs(17, File("asm2.set", "Setvek", "NEST " + tree.Path("none.xyz") + " 0")), 0);
+    const std::string none = File("none.xyz", "Nobody", "OK 1");
+    EXPECT_EQ(unknown.RunAs(17, File("asm2.set", "Setvek", "NEST " + none + " 0")), 0);
     const Strings& events = readerprobe::Events();
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(Strings(events.end() - 3, events.end()),
               (Strings{"callback 17", "entry SetvekLoadFunctions", "nested Setvek -1003 2"}));
+
+    // A nested file that cannot be opened: no reader is asked, the caller's
+    // is loaded again all the same.
+    readerprobe::Clear();
+    Read missing;
+    EXPECT_EQ(missing.RunAs(17, File("asm3.set", "Setvek", "NEST " + tree.Path("missing.xyz") + " 0")), 0);
+    EXPECT_EQ(readerprobe::Events(), (Strings{"callback 17", "entry SetvekLoadFunctions", "loadfile Setvek",
+                                              "callback 17", "entry SetvekLoadFunctions", "nested Setvek -1002 2"}));
+}
+
+namespace {
+
+std::string Fixture(const std::string& relative) { return std::string(PALVEX_TEST_FIXTURES) + "/" + relative; }
+
+// The root occurrences a fixture tree lists: its lines indented by exactly
+// two spaces, in order.
+Strings TreeRoots(const std::string& treeFile) {
+    Strings roots;
+    std::ifstream in(Fixture(treeFile));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("  \"", 0) == 0) {
+            roots.push_back(line.substr(3, line.find('"', 3) - 3));
+        }
+    }
+    return roots;
+}
+
+Strings RootNames(RkModelFile& model) {
+    Strings names;
+    const RkProductOccurenceList& roots = model.ProductOccurences();
+    for (std::uint32_t i = 0; i < roots.size; ++i) {
+        names.push_back(Utf8(roots.data[i]->GetNameCopy()));
+    }
+    return names;
+}
+
+}  // namespace
+
+// The in-process PRC reader needs no callback: its slots are filled before
+// its fast check is asked, in the extension pass and in the fast-check pass.
+TEST_F(ReadEntryTest, ThePrcReaderTakesPartInBothPassesWithoutTheCallback) {
+    const RkReaderHandler* const prc = FindReaderHandlerByType(24);
+    ASSERT_EQ(prc->FastCheck, DefaultReaderFunctions.FastCheck);  // not loaded yet
+    const std::string bin = tree.Path("brep_analytic.bin");
+    std::filesystem::copy_file(Fixture("prc/brep_analytic.prc"), bin);
+    for (const std::string& path : {Fixture("prc/brep_analytic.prc"), bin}) {
+        SCOPED_TRACE(path);
+        RkString name;
+        EXPECT_EQ(FindReaderForFile(RkString(path.c_str()), name), 0);
+        EXPECT_EQ(Utf8(name), "Prcvek");
+    }
+    EXPECT_EQ(prc->FastCheck, &PrcReaderFastCheck);
+    EXPECT_EQ(readerprobe::Events(), Strings{});  // no module was loaded
+}
+
+// The read entry as its header describes it: no load callback, and the
+// caller's model file lists the file's roots, as the fixture's tree shows them.
+TEST_F(ReadEntryTest, APrcFileReadsWithoutTheCallbackAndItsRootsComeBack) {
+    struct Case {
+        const char* file;
+        const char* tree;
+        std::size_t roots;
+    };
+    for (const Case c : {Case{"prc/brep_analytic.prc", "trees/brep_analytic.txt", 1},
+                         Case{"prc/nurbs_wire_points.prc", "trees/nurbs_wire_points.txt", 1},
+                         Case{"prc/assembly_two_parts.prc", "demo_assembly_two_parts.txt", 1}}) {
+        SCOPED_TRACE(c.file);
+        const Strings expected = TreeRoots(c.tree);
+        ASSERT_EQ(expected.size(), c.roots);
+        // The same bytes under a name no reader claims: found by fast check.
+        const std::string copy = tree.Path(std::filesystem::path(c.file).stem().string() + ".bin");
+        std::filesystem::copy_file(Fixture(c.file), copy);
+        for (const std::string& path : {Fixture(c.file), copy}) {
+            SCOPED_TRACE(path);
+            Read read;
+            read.allowSame = false;
+            EXPECT_EQ(read.Run(path), 0);
+            EXPECT_EQ(read.status, 1u);
+            EXPECT_EQ(read.readerType, 24u);
+            EXPECT_EQ(RootNames(read.modelFile), expected);
+            EXPECT_EQ(read.log.LoadStatus, 0);
+            EXPECT_EQ(read.log.Failure.What, RkReadFailure::kNoFailure);
+            // Each root is held by a file structure handed back and appended.
+            const RkProductOccurenceList& roots = read.modelFile.ProductOccurences();
+            for (std::uint32_t k = 0; k < roots.size; ++k) {
+                bool held = false;
+                for (std::uint32_t i = 0; i < read.structures.size; ++i) {
+                    held = held || read.structures.data[i]->ProductOccurences().Find(roots.data[k]) >= 0;
+                }
+                EXPECT_TRUE(held) << k;
+            }
+            EXPECT_GE(read.modelFile.FileStructures().size, read.structures.size);
+        }
+    }
+    EXPECT_EQ(readerprobe::Events(), Strings{});
+}
+
+namespace {
+
+RkProductOccurence* sharedRoot = nullptr;
+
+// A reader whose load puts the shared occurrence and a new one as roots, one
+// file structure holding both.
+std::int32_t LoadSharedRoot(RkInfoLoadFile* /*record*/, RkModelFile* modelFile) {
+    const RkgCountedPtr<RkFileStructure> structure(new RkFileStructure());
+    for (RkProductOccurence* const occurrence : {sharedRoot, new RkProductOccurence()}) {
+        modelFile->AddProductOccurence(occurrence, true);
+        structure->ProductOccurences().Append(RkgCountedPtr<RkProductOccurence>(occurrence));
+    }
+    modelFile->FileStructures().Append(structure);
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(ReadEntryTest, ARootTheCallersModelHoldsAlreadyIsNotAddedAgain) {
+    RkReaderHandler handler(RkString(u"Shared"), RkString(u"shared.dll"), RkString(u""), 99);
+    handler.LoadFile = &LoadSharedRoot;
+    const RkgCountedPtr<RkProductOccurence> shared(new RkProductOccurence());
+    sharedRoot = shared.GetPointer();
+    RkReadParameters parameters;
+    {
+        RkModelFile model;
+        model.AddProductOccurence(sharedRoot, true);
+        RkInfoLoadFile record(RkString("x"), &parameters);
+        RkFileStructureList structures;
+        std::uint32_t type = 0;
+        EXPECT_EQ(CallReaderLoad(handler, record, model, structures, type, true, false), 1u);
+        EXPECT_EQ(type, 99u);
+        ASSERT_EQ(model.ProductOccurences().size, 2u);
+        EXPECT_EQ(model.ProductOccurences()[0].GetPointer(), sharedRoot);
+        EXPECT_NE(model.ProductOccurences()[1].GetPointer(), sharedRoot);
+        EXPECT_EQ(model.FileStructures().size, 1u);
+    }
+    {
+        // Without appending, the caller's model gains nothing.
+        RkModelFile model;
+        RkInfoLoadFile record(RkString("x"), &parameters);
+        RkFileStructureList structures;
+        std::uint32_t type = 0;
+        EXPECT_EQ(CallReaderLoad(handler, record, model, structures, type, false, false), 1u);
+        EXPECT_EQ(model.ProductOccurences().size, 0u);
+        EXPECT_EQ(model.FileStructures().size, 0u);
+        EXPECT_EQ(structures.size, 1u);
+    }
+    sharedRoot = nullptr;
+}
+
+// Checked before any reader is chosen: no reader is loaded or asked, the
+// answer is -1002 and the log names the file. The PRC reader's own fast check
+// gives such a file the same code.
+TEST_F(ReadEntryTest, AFileThatCannotBeOpenedIsASystemErrorNamingIt) {
+    SetReaderLoadCallback(&RecordCallback);  // a reader loaded would show
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* reason;
+    };
+    std::vector<Case> cases{{"missing", tree.Path("no-such-file.prc"), "No such file or directory"},
+                            {"directory", tree.Path("folder.prc"), "Is a directory"}};
+    tree.MakeFolder("folder.prc");
+    // Root opens every file, whatever its mode.
+    if (geteuid() != 0) {
+        const std::string locked = tree.WriteFile("locked.prc", "PRC");
+        std::filesystem::permissions(locked, std::filesystem::perms::none);
+        cases.push_back({"no read permission", locked, "Permission denied"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::uint32_t byType : {0u, 24u}) {
+            SCOPED_TRACE(byType);
+            Read read;
+            read.structures.Append(RkgCountedPtr<RkFileStructure>(new RkFileStructure()));
+            read.log.AddCount(1, 0, 5);
+            EXPECT_EQ(byType == 0 ? read.Run(c.path) : read.RunAs(byType, c.path), -1002);
+            EXPECT_EQ(read.status, 2u);
+            EXPECT_EQ(read.log.LoadStatus, -1002);
+            EXPECT_EQ(read.log.Failure.What, RkReadFailure::kCannotOpen);
+            EXPECT_EQ(Utf8(read.log.Failure.Reason), "cannot open " + c.path + ": " + c.reason);
+            EXPECT_EQ(Utf8(ReadFailureText(read.log.Failure)), Utf8(read.log.Failure.Reason));
+            EXPECT_EQ(read.log.Records[1].ToBeProcessed, 5u);  // the rest of the log stays
+            EXPECT_EQ(read.structures.size, 1u);               // untouched
+            EXPECT_EQ(read.modelFile.FileStructures().size, 0u);
+            EXPECT_EQ(read.modelFile.ProductOccurences().size, 0u);
+        }
+        RkInfoFastCheck check(RkString(c.path.c_str()));
+        EXPECT_EQ(PrcReaderFastCheck(&check), -1);
+        EXPECT_EQ(check.Status, -1002);
+    }
+    EXPECT_EQ(readerprobe::Events(), Strings{});
+}
+
+TEST_F(ReadEntryTest, AFileNoReaderTakesIsNotOfTheSpecifiedType) {
+    const std::string text = Fixture("host/text.prc");
+    Read read;
+    EXPECT_EQ(read.Run(text), -1003);
+    EXPECT_EQ(read.status, 2u);
+    EXPECT_EQ(read.log.LoadStatus, -1003);
+    EXPECT_EQ(read.log.Failure.What, RkReadFailure::kNoFailure);
+    EXPECT_EQ(read.modelFile.ProductOccurences().size, 0u);
+    RkInfoFastCheck check(RkString(text.c_str()));
+    EXPECT_EQ(PrcReaderFastCheck(&check), -1);
+    EXPECT_EQ(check.Status, -1003);
 }
 
 TEST(ReadStatusMessages, GiveTheTextsOfTheirCodes) {
+    EXPECT_EQ(std::u16string(GetReadStatusMessage(-1002)), u"System error (file existence, access rights...)\n");
     EXPECT_EQ(std::u16string(GetReadStatusMessage(-1003)), u"The file is not of specified type\n");
     EXPECT_EQ(std::u16string(GetReadStatusMessage(-1007)), u"Version not supported\n");
     EXPECT_EQ(std::u16string(GetReadStatusMessage(-1001)), u"Reader was not properly initialized\n");

@@ -122,10 +122,10 @@ TEST(CleanupStack, RunsRowsAndFirstUseDefaultsOnceEachInReverseOrder) {
 
 // The child fills the list rows (a row its clean-up missed would show in the
 // leak report and fail the exit code) and builds two defaults on first use.
+// The unload line is on standard error, where the probes write too.
 TEST(LoadTimeGlobalsDeathTest, UnloadPrintsItsMessageThenCleansUpInReverse) {
     EXPECT_EXIT(
         {
-            dup2(2, 1);
             palvex::detail::FeatureHandlerList().Append(nullptr);
             palvex::detail::ReaderHandlerList().Append(nullptr);
             palvex::detail::FirstCompressedGeometryList().Append(nullptr);

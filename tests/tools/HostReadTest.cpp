@@ -123,7 +123,7 @@ std::string Printed(RkModelFile& model) {
     return text;
 }
 
-// The committed tree the host prints, without the library's load lines.
+// The committed tree the host prints: its whole standard output.
 std::string ExpectedTree(const char* name) {
     std::FILE* file = std::fopen((std::string(PALVEX_TEST_FIXTURES) + "/trees/" + name + ".txt").c_str(), "rb");
     if (file == nullptr) {
@@ -132,9 +132,7 @@ std::string ExpectedTree(const char* name) {
     std::string text;
     char line[512];
     while (std::fgets(line, sizeof line, file) != nullptr) {
-        if (std::strncmp(line, "PALVEX.DLL ", 11) != 0) {
-            text += line;
-        }
+        text += line;
     }
     std::fclose(file);
     return text;

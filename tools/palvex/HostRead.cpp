@@ -12,7 +12,6 @@
 #include "base/RkString.h"
 #include "model/RkFileStructure.h"
 #include "model/RkModelFile.h"
-#include "model/RkProductOccurence.h"
 #include "model/logs/RkReadLogManager.h"
 #include "model/options/RkInfoFastCheck.h"
 #include "model/options/RkReadParameters.h"
@@ -31,31 +30,6 @@ constexpr std::uint32_t kPrcReaderType = 24;
 constexpr std::uint32_t kReadDone = 1;
 // "PRC", then the version a reader needs (32 bits, low byte first).
 constexpr std::size_t kHeaderBytes = 7;
-
-// The roots of a read the entry left in the file structures it handed over:
-// the occurrences without father, in the structures' order.
-void TakeRoots(const RkFileStructureList& structures, RkModelFile& model) {
-    if (model.ProductOccurences().size != 0) {
-        return;
-    }
-    for (std::uint32_t i = 0; i < structures.size; ++i) {
-        RkFileStructure* const structure = structures[static_cast<std::int32_t>(i)].GetPointer();
-        if (structure == nullptr) {
-            continue;
-        }
-        const RkProductOccurenceList& occurrences = structure->ProductOccurences();
-        for (std::uint32_t k = 0; k < occurrences.size; ++k) {
-            RkProductOccurence* const occurrence = occurrences[static_cast<std::int32_t>(k)].GetPointer();
-            if (occurrence != nullptr && occurrence->GetFather() == nullptr) {
-                model.AddProductOccurence(occurrence, true);
-            }
-        }
-    }
-}
-
-// The search for a file's reader loads each reader it asks, so that the
-// fast checks of the in-process PRC reader and of modules answer.
-void LoadOnDemand(std::uint32_t /*readerType*/) {}
 
 }  // namespace
 
@@ -118,23 +92,21 @@ ReadOutcome ReadModel(const std::string& path, RkModelFile& model) {
     RkFileStructureList structures;
     std::uint32_t readerType = 0;
     std::uint32_t status = 0;
-    SetReaderLoadCallback(&LoadOnDemand);
+    // The read entry as its header describes it: no load callback, the roots
+    // land in the model, the log says why a read failed.
     const std::int32_t result = ReadFileWithReader(parameters, nullptr, model, log, 0, filePath, nullptr, 0, false,
                                                    structures, readerType, status, true, true);
     if (result == 0 && status == kReadDone) {
-        TakeRoots(structures, model);
         outcome.read = true;
         return outcome;
     }
     ReadFacts& facts = outcome.facts;
     facts.code = log.LoadStatus;
     facts.failure = log.Failure;
-    if (result != 0) {
-        // No reader took the file: the PRC reader's fast check says why.
-        RkReaderHandler* prc = FindReaderHandlerByType(kPrcReaderType);
-        if (prc != nullptr) {
-            prc = GetLoadedReaderHandler(prc->Data.Name, RkString(u""));
-        }
+    if (result == kReadWrongType) {
+        // No reader took the file: the PRC reader's fast check (the entry
+        // asked it, so its slots are filled) says why.
+        const RkReaderHandler* const prc = FindReaderHandlerByType(kPrcReaderType);
         RkInfoFastCheck check(filePath);
         if (prc != nullptr && prc->FastCheck != nullptr) {
             // A file the check takes yet no reader read has no code of its own.

@@ -89,9 +89,12 @@ void WriteToTrace(std::u16string_view text) {
     WriteBytes(state.traceStream, ToUtf8(converted));
 }
 
-void WriteToStdout(std::u16string_view text) {
-    WriteBytes(stdout, ToUtf8(text));
-    std::fflush(stdout);
+// The console of the library's own messages is standard error: standard
+// output belongs to the program, which names it as the trace stream if it
+// wants the messages there.
+void WriteToConsole(std::u16string_view text) {
+    WriteBytes(stderr, ToUtf8(text));
+    std::fflush(stderr);
 }
 
 std::u16string Indentation() {
@@ -107,7 +110,7 @@ void Emit(std::u16string_view text) {
     const auto& state = Reporting();
     WriteToTrace(text);
     if (state.consoleEcho) {
-        WriteToStdout(text);
+        WriteToConsole(text);
     }
 }
 
@@ -135,12 +138,12 @@ void Report(const ReportHeadings& headings, std::uint32_t number, const RkWChar*
         WriteToTrace(heading.text);
         WriteToTrace(message.text);
     } else {
-        WriteToStdout(heading.text);
-        WriteToStdout(message.text);
+        WriteToConsole(heading.text);
+        WriteToConsole(message.text);
     }
     if (state.consoleEcho) {
-        WriteToStdout(heading.text);
-        WriteToStdout(message.text);
+        WriteToConsole(heading.text);
+        WriteToConsole(message.text);
     }
 }
 
@@ -233,7 +236,7 @@ int PrintToConsole(const RkWChar* format, ...) {
     va_start(args, format);
     const std::u16string text = FormatWideV(format, args);
     va_end(args);
-    WriteToStdout(text);
+    WriteToConsole(text);
     return 0;
 }
 
@@ -268,13 +271,14 @@ void SetTraceFileName(palvex::detail::ReportState& state, std::u16string_view na
 void OpenTraceFile(const RkWChar* path) {
     CloseOwnTraceFile();
     StartReport(nullptr, false);
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
     auto& state = Reporting();
     SetTraceFileName(state, kNoTraceFileName);
     if (path == nullptr) {
         return;
     }
     const std::u16string_view wide(path);
+    // Standard output only when the caller names it; it then becomes
+    // unbuffered, as every trace stream does.
     if (wide == u"stdout") {
         StartReport(stdout, false);
         SetTraceFileName(state, wide);
@@ -302,10 +306,10 @@ void SetTraceStream(std::FILE* stream) {
 
 void CloseTraceFile() {
     auto& state = Reporting();
-    if (state.traceStream != nullptr && state.traceStream != stdout) {
+    if (state.traceStream != nullptr && state.traceStream != stdout && state.traceStream != stderr) {
         std::fclose(state.traceStream);
     }
-    state.traceStream = stdout;
+    state.traceStream = stderr;
     state.traceIsOwnFile = false;
 }
 

@@ -1,6 +1,9 @@
 #include "base/runtime/DllMain.h"
 
-#include <cstdio>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "base/PalvexException.h"
 #include "win/ThreadLocalStorage.h"
@@ -13,14 +16,31 @@ constinit std::uint32_t errorBlockSlot = TLS_OUT_OF_INDEXES;
 
 void OnThreadExit(void* block) { DllMain(nullptr, DLL_THREAD_DETACH, block); }
 
+// The load and unload lines go to standard error: standard output belongs to
+// the program. Written straight to the descriptor, so they need no stdio
+// stream, which may not be set up yet at load time nor still open at unload.
+void SayOnStandardError(const char* line) {
+    std::size_t left = std::strlen(line);
+    while (left > 0) {
+        const ssize_t written = ::write(STDERR_FILENO, line, left);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        line += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
 int AttachProcess() {
     const std::uint32_t slot = TlsAlloc(&OnThreadExit);
     if (slot == TLS_OUT_OF_INDEXES) {
         return 0;
     }
     errorBlockSlot = slot;
-    std::printf("PALVEX.DLL Initializing!\n");
-    std::fflush(stdout);
+    SayOnStandardError("PALVEX.DLL Initializing!\n");
     GetThreadErrorState();  // the loading thread's block
     return 1;
 }
@@ -32,8 +52,7 @@ void DetachProcess() {
     if (slot == TLS_OUT_OF_INDEXES) {
         return;
     }
-    std::printf("PALVEX.DLL Terminating!\n");
-    std::fflush(stdout);
+    SayOnStandardError("PALVEX.DLL Terminating!\n");
     auto* const block = static_cast<PalvexException*>(TlsGetValue(slot));
     TlsSetValue(slot, nullptr);
     delete block;

@@ -6,6 +6,10 @@
 // detach from its destructor, at the last dlclose or at exit. Thread attach
 // has no Linux counterpart; a thread gets its error block on first use.
 // Thread detach comes from the exit hook of the error-block slot.
+//
+// Process attach writes "PALVEX.DLL Initializing!" and process detach
+// "PALVEX.DLL Terminating!", each one line on standard error (never standard
+// output, which belongs to the program).
 
 #include <cstdint>
 

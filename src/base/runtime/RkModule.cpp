@@ -1,6 +1,6 @@
 #include "base/runtime/RkModule.h"
 
-#include <cstdio>
+#include <cstddef>
 #include <string>
 
 #include "win/LibraryLoader.h"
@@ -100,6 +100,5 @@ HMODULE LoadModule(const RkWChar* path) {
     if (HMODULE module = LoadLibraryW(path)) {
         return module;
     }
-    std::fflush(stdout);
     return nullptr;
 }

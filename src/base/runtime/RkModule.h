@@ -13,8 +13,8 @@ inline constexpr std::uint32_t RkMaxPath = 4096;
 // The module a plug-in path names. A module already in the process under the
 // same base name is answered as it is, even from another folder, and gains no
 // reference. Else the path is loaded as a module name (mapped to its Linux
-// file), then as the file given. Null on failure, with standard output
-// flushed and nothing printed.
+// file), then as the file given. Null on failure, with nothing printed
+// (standard output is left alone).
 // The base name "Palvex" (any case) is the library itself, wherever the path
 // points.
 PALVEX_API HMODULE LoadModule(const RkWChar* path);

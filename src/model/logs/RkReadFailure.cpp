@@ -35,6 +35,9 @@ const char* ReadSectionName(RkReadSection section) {
 }
 
 RkString ReadFailureText(const RkReadFailure& failure) {
+    if (failure.What == RkReadFailure::kCannotOpen) {
+        return failure.Reason.IsEmpty() ? RkString(u"cannot open") : failure.Reason;
+    }
     std::string text;
     // A type is what makes "not read yet" more than damage.
     if (failure.What == RkReadFailure::kNotReadYet && failure.EntityType != 0) {

@@ -30,6 +30,10 @@ struct PALVEX_API RkReadFailure {
         kDamaged = 1,
         // A well-formed entity of a type this version does not read yet.
         kNotReadYet = 2,
+        // The file cannot be opened for reading (no such file, a directory,
+        // no read permission): no reader was asked. Reason names the file
+        // and the system's reason; there is no section, entity or bit.
+        kCannotOpen = 3,
     };
     Kind What = kNoFailure;
     RkReadSection Section = RkReadSection::kNone;
@@ -47,7 +51,7 @@ struct PALVEX_API RkReadFailure {
 };
 
 // The failure in words, one line without newline: "damaged at section S,
-// entity type T, bit B: reason" (each part the reader knew), or "holds
-// entity type T (NAME), which this version does not read yet"; "" for
-// kNoFailure.
+// entity type T, bit B: reason" (each part the reader knew), "holds entity
+// type T (NAME), which this version does not read yet", or for kCannotOpen
+// the reason itself ("cannot open" when it is empty); "" for kNoFailure.
 PALVEX_API RkString ReadFailureText(const RkReadFailure& failure);

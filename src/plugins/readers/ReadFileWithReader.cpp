@@ -1,9 +1,15 @@
 #include "plugins/readers/ReadFileWithReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "base/output/RkMessageText.h"
 #include "base/runtime/RkModule.h"
@@ -22,6 +28,9 @@ namespace {
 constexpr std::uint32_t kReadDone = 1;
 constexpr std::uint32_t kNoRead = 2;
 constexpr std::int32_t kReportNoRead = -2;
+// The reader the library holds itself: its slots are filled in-process, it
+// needs no module.
+constexpr std::uint32_t kPrcReaderType = 24;
 
 struct ExtensionRow {
     const RkWChar* reader;
@@ -84,12 +93,48 @@ const RkString& NoMessageModule() {
     return empty;
 }
 
-// Asks one handler, loading it first when the load callback is set.
+// Asks one handler, loading it first: a module reader only when the load
+// callback is set, the in-process PRC reader always (it loads no module).
 bool Recognises(RkReaderHandler* handler, RkInfoFastCheck& record) {
-    if (ReaderLoadCallback != nullptr) {
+    if (ReaderLoadCallback != nullptr || handler->Data.ReaderType == kPrcReaderType) {
         GetLoadedReaderHandler(handler->Data.Name, handler->Data.MessageModule);
     }
     return handler->FastCheck(&record) == 0;
+}
+
+// The system's reason why the path cannot be opened for reading: errno of
+// the open, EISDIR for a directory; 0 when it opens. Opened without waiting
+// (a FIFO with no writer does not block) and closed at once; nothing is read.
+int OpenError(const RkString& filePath) {
+    const std::unique_ptr<char[]> path(filePath.ToNewUtf8());
+    if (!path) {
+        return ENOENT;
+    }
+    const int descriptor = ::open(path.get(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (descriptor < 0) {
+        return errno;
+    }
+    struct stat info {};
+    int error = 0;
+    if (::fstat(descriptor, &info) != 0) {
+        error = errno;
+    } else if (S_ISDIR(info.st_mode)) {
+        error = EISDIR;
+    }
+    ::close(descriptor);
+    return error;
+}
+
+// The failure the log carries for a file that cannot be opened: "cannot open
+// PATH: REASON".
+RkReadFailure CannotOpen(const RkString& filePath, int error) {
+    const std::unique_ptr<char[]> path(filePath.ToNewUtf8());
+    const std::string text =
+        "cannot open " + std::string(path ? path.get() : "") + ": " + std::generic_category().message(error);
+    RkReadFailure failure;
+    failure.What = RkReadFailure::kCannotOpen;
+    failure.Reason = RkString(text.c_str());
+    return failure;
 }
 
 // The product occurrence a read target names, null for none.
@@ -208,9 +253,24 @@ std::uint32_t CallReaderLoad(RkReaderHandler& handler, RkInfoLoadFile& record, R
         }
     }
     readerType = handler.Data.ReaderType;
-    read->ClearProductOccurences();
     const bool reportNoRead = parameters != nullptr && parameters->StandardOptions.ResultMode == kReportNoRead;
     const std::uint32_t result = reportNoRead ? kNoRead : kReadDone;
+    // A completed read into the caller's own model hands it the read's roots
+    // too, in the reader's order; a root the caller's model holds already is
+    // not listed twice. A read nested in another reader's (its parameters
+    // name a caller reader) leaves them to that reader, as it always did.
+    const bool nested = parameters != nullptr && parameters->StandardOptions.CallerReaderType != 0;
+    if (result == kReadDone && appendFileStructures && target == nullptr && !nested) {
+        for (std::uint32_t k = 0; k < roots.size; ++k) {
+            const RkgCountedPtr<RkProductOccurence>& root = roots[static_cast<std::int32_t>(k)];
+            if (root.GetPointer() != nullptr && modelFile.ProductOccurences().Find(root) < 0) {
+                modelFile.AddProductOccurence(root.GetPointer(), true);
+            }
+        }
+    }
+    // The temporary model file's roots are released: the file structures and
+    // the caller's model keep what they hold.
+    read->ClearProductOccurences();
     if (takeModelInformation) {
         // The name the file gives its model goes with the rest of what the
         // file says of it, or a read model would come back unnamed.
@@ -232,6 +292,17 @@ std::int32_t ReadFileWithReader(const RkReadParameters& callerParameters, const 
                                 bool takeModelInformation) {
     std::int32_t result = kReadOk;
     status = callerParameters.StandardOptions.ResultMode == kReportNoRead ? kNoRead : kReadDone;
+
+    // A file that cannot be opened is no reader's business: none is asked,
+    // and the log says which file and why. The caller's reader is loaded
+    // again all the same, as after every return.
+    if (const int error = OpenError(filePath); error != 0) {
+        ReloadCallingReader(callerReaderType);
+        status = kNoRead;
+        log.LoadStatus = kReadSystemError;
+        log.Failure = CannotOpen(filePath, error);
+        return kReadSystemError;
+    }
 
     RkString readerName;
     if (callerContext != nullptr) {

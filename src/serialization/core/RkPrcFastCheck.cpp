@@ -1,5 +1,7 @@
 #include "serialization/core/RkPrcFastCheck.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -32,6 +34,12 @@ namespace palvex::detail {
 
 int PrcFastCheckFile(std::FILE* file, RkInfoFastCheck& check, RkSerializationFileInfo& info) {
     if (file == nullptr || std::fseek(file, 0, SEEK_END) != 0) {
+        return Refuse(check, kPrcReadSystemError);
+    }
+    // A directory opens for reading but cannot be read, whatever size its
+    // file system gives it: a system error, as for the read entry.
+    struct stat status {};
+    if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
         return Refuse(check, kPrcReadSystemError);
     }
     const long length = std::ftell(file);

@@ -9,9 +9,11 @@
 class RkInfoFastCheck;
 class RkSerializationFileInfo;
 
-// 0 for a readable PRC file, else -1; the record's status is 0, -1002 (no
-// file or a short read), -1003 (not a readable PRC header), -1004 (no memory)
-// or -1007 (a current-form header asking for a newer reader).
+// 0 for a readable PRC file, else -1; the record's status is 0, -1002 (a
+// file that cannot be opened, a directory, or a short read: what the read
+// entry answers -1002 for before any reader is asked), -1003 (not a readable
+// PRC header), -1004 (no memory) or -1007 (a current-form header asking for a
+// newer reader).
 PALVEX_API int PrcFastCheck(RkInfoFastCheck* check, RkSerializationFileInfo* info);
 PALVEX_API int PrcReaderFastCheck(RkInfoFastCheck* check);
 
