@@ -11,21 +11,22 @@ export CCACHE_NOHASHDIR := true
 deps:
 	bash scripts/install-deps
 
-# Twice: under AddressSanitizer and UBSan, and once more with the plain
-# allocator, which hands freed addresses back at once.
+# Twice: with GCC under AddressSanitizer and UBSan, and once more with Clang
+# 14 and the plain allocator, which hands freed addresses back at once; so
+# both compilers the tree promises build it.
 test: deps
 	cmake -S . -B build/asan $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVEX_SANITIZE=ON
 	cmake --build build/asan -j$(JOBS)
 	ctest --test-dir build/asan --output-on-failure -j$(JOBS)
-	cmake -S . -B build/plain $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVEX_SANITIZE=OFF
+	cmake -S . -B build/plain $(GEN) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVEX_SANITIZE=OFF
 	cmake --build build/plain -j$(JOBS)
 	ctest --test-dir build/plain --output-on-failure -j$(JOBS)
 
 demo: deps
 	cmake -S . -B build/release $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVEX_SANITIZE=OFF
 	cmake --build build/release -j$(JOBS) --target palvex_cli
-	./build/release/bin/palvex
-	./build/release/bin/palvex --compress 0.01
+	./build/release/bin/palvex --demo
+	./build/release/bin/palvex --demo --compress 0.01
 
 bench: deps
 	bash scripts/install-bench-deps

@@ -55,13 +55,9 @@ TEST(AdvanceProgress, CallsTheObserverEachTimeThePositionPassesAnInteger) {
         {40, 40, OneToTwenty()},
         {20, 20, OneToTwenty()},
         {1, 1, {20}},
-        // Steps beyond the total keep moving the position past 20.
-        {7, 10, {2, 5, 8, 11, 14, 17, 20, 22, 25, 28}},
-        {40, 44, [] {
-             auto p = OneToTwenty();
-             p.insert(p.end(), {21, 22});
-             return p;
-         }()},
+        // Steps beyond the total are not heard: the range is twenty.
+        {7, 10, {2, 5, 8, 11, 14, 17, 20}},
+        {40, 44, OneToTwenty()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.total);

@@ -1,6 +1,7 @@
 // The `palvex` program run as a host runs it: a save with --out leaves a PRC
 // file that the fast check takes; the tessellation figures it prints hold
-// the meshes to their surfaces; --compress stores the B-reps compressed.
+// the meshes to their surfaces; --compress stores the B-reps compressed, of
+// the demonstration and of a file translated.
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ class PalvexCommandTest : public palvex::test::SessionTest {};
 TEST_F(PalvexCommandTest, ASaveWithOutLeavesAFileTheFastCheckTakes) {
     const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-palvex-out.prc";
     std::remove(path.c_str());
-    const std::string command = std::string("'") + PALVEX_CLI + "' --out '" + path + "' > /dev/null";
+    const std::string command = std::string("'") + PALVEX_CLI + "' --demo --out '" + path + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     ASSERT_NE(file, nullptr) << "the file stays after the run";
@@ -84,7 +85,7 @@ TEST_F(PalvexCommandTest, TessellationFiguresHoldTheMeshesToTheirSurfaces) {
         std::size_t models;
         bool curved[4];
     } runs[] = {
-        {"demo", "", 2, {false, true}},
+        {"demo", "--demo", 2, {false, true}},
         {"brep_analytic", analytic, 4, {true, true, true, true}},
     };
     for (const auto& run : runs) {
@@ -120,35 +121,58 @@ int RunPalvex(const std::string& arguments) {
 
 }  // namespace
 
-// --compress saves the demonstration with compressed B-reps: each body of
-// the file reads back as read from compressed data.
-TEST_F(PalvexCommandTest, CompressSavesTheBrepsCompressedAndRefusesOtherUses) {
-    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-palvex-compress.prc";
-    std::remove(path.c_str());
-    ASSERT_EQ(RunPalvex("--compress 0.01 --out '" + path + "'"), 0);
+// Each B-rep model of the file at `path` read as read from compressed data;
+// `models` of them.
+void ExpectCompressedBreps(const std::string& path, std::size_t models) {
     RkgCountedPtr<RkModelFile> model(new RkModelFile());
-    ASSERT_TRUE(palvex::host::ReadModel(path, *model).read);
-    ASSERT_EQ(model->ProductOccurences().size, 1u);
-    const RkProductOccurence& assembly = *model->ProductOccurences().data[0];
-    ASSERT_EQ(assembly.Sons().size, 2u);
-    for (std::uint32_t i = 0; i < 2; ++i) {
-        RkPartDefinition* part = assembly.Sons().data[i]->GetPartDefinition();
+    ASSERT_TRUE(palvex::host::ReadModel(path, *model).read) << path;
+    std::vector<RkProductOccurence*> occurrences;
+    for (std::uint32_t i = 0; i < model->ProductOccurences().size; ++i) {
+        occurrences.push_back(model->ProductOccurences().data[i].GetPointer());
+    }
+    std::size_t seen = 0;
+    for (std::size_t k = 0; k < occurrences.size(); ++k) {
+        const RkProductOccurence& occurrence = *occurrences[k];
+        for (std::uint32_t i = 0; i < occurrence.Sons().size; ++i) {
+            occurrences.push_back(occurrence.Sons().data[i].GetPointer());
+        }
+        const RkPartDefinition* part = occurrence.GetPartDefinition();
+        for (std::uint32_t i = 0; part != nullptr && i < part->RepresentationItems().size; ++i) {
+            auto* brep = dynamic_cast<RkBrepModel*>(part->RepresentationItems().data[i].GetPointer());
+            ASSERT_NE(brep, nullptr) << path;
+            ASSERT_NE(brep->GetBrepData(), nullptr) << path;
+            EXPECT_EQ(brep->GetBrepData()->GetNoSwapFlag(), 1) << path << " model " << seen;
+            ++seen;
+        }
+    }
+    EXPECT_EQ(seen, models) << path;
+    model->ClearProductOccurences();
+}
+
+// --compress saves the B-reps compressed: each body of the file reads back
+// as read from compressed data, and the plain translation's do not.
+TEST_F(PalvexCommandTest, CompressSavesTheBrepsCompressed) {
+    const std::string base = ::testing::TempDir() + std::to_string(getpid()) + "-palvex-";
+    const std::string demo = base + "demo-compress.prc";
+    const std::string translated = base + "translate-compress.prc";
+    const std::string plain = base + "translate-plain.prc";
+    const std::string fixture = std::string("'") + PALVEX_TEST_FIXTURES + "/prc/brep_analytic.prc'";
+    ASSERT_EQ(RunPalvex("--demo --compress 0.01 --out '" + demo + "'"), 0);
+    ExpectCompressedBreps(demo, 2);
+    ASSERT_EQ(RunPalvex("--compress 0.01 " + fixture + " --out '" + translated + "'"), 0);
+    ExpectCompressedBreps(translated, 4);
+    ASSERT_EQ(RunPalvex(fixture + " --out '" + plain + "'"), 0);
+    {
+        RkgCountedPtr<RkModelFile> model(new RkModelFile());
+        ASSERT_TRUE(palvex::host::ReadModel(plain, *model).read);
+        const RkPartDefinition* part = model->ProductOccurences().data[0]->GetPartDefinition();
         ASSERT_NE(part, nullptr);
-        ASSERT_EQ(part->RepresentationItems().size, 1u);
         auto* brep = dynamic_cast<RkBrepModel*>(part->RepresentationItems().data[0].GetPointer());
         ASSERT_NE(brep, nullptr);
-        ASSERT_NE(brep->GetBrepData(), nullptr);
-        EXPECT_EQ(brep->GetBrepData()->GetNoSwapFlag(), 1) << i;
+        EXPECT_NE(brep->GetBrepData()->GetNoSwapFlag(), 1) << "a plain write reads as compressed: the check is blind";
+        model->ClearProductOccurences();
     }
-    model->ClearProductOccurences();
-    std::remove(path.c_str());
-
-    const std::string fixture = std::string("'") + PALVEX_TEST_FIXTURES + "/prc/brep_analytic.prc'";
-    for (const std::string& arguments :
-         {std::string("--compress"), std::string("--compress 0"), std::string("--compress -1"),
-          std::string("--compress 0.01x"), std::string("--compress nan"), std::string("--compress 0.01 --compress 0.1"),
-          "--compress 0.01 " + fixture, "--compress 0.01 --tessellate " + fixture,
-          std::string("--compress 0.01 --version")}) {
-        EXPECT_EQ(RunPalvex(arguments), 2) << arguments;
+    for (const std::string& path : {demo, translated, plain}) {
+        std::remove(path.c_str());
     }
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -151,38 +153,118 @@ std::string Significant(double value) {
     return text;
 }
 
-class BrepWalk {
-public:
-    explicit BrepWalk(std::FILE* out) : out_(out) {}
-
-    void Occurrence(RkProductOccurence& occurrence, int depth) {
-        if (depth > kMaxDepth || !seenOccurrences_.insert(&occurrence).second) {
-            return;
-        }
-        if (RkPartDefinition* part = occurrence.GetPartDefinition();
-            part != nullptr && seenParts_.insert(part).second) {
-            const RkPartDefinition::ItemList& items = part->RepresentationItems();
-            for (std::uint32_t i = 0; i < items.size; ++i) {
-                RkRepresentationItem* item = items.data[i].GetPointer();
-                if (item != nullptr && item->GetPRCType() == kPrcBrepModel) {
-                    Model(static_cast<RkBrepModel&>(*item));
-                }
+// Each part definition of the tree once, in the order the tree prints them:
+// depth first, sons in their order, an occurrence met again passed over. An
+// explicit stack: a file's tree is as deep as its writer made it.
+template <typename Visit>
+void ForEachPart(RkModelFile& model, Visit&& visit) {
+    std::vector<RkProductOccurence*> stack;
+    std::unordered_set<const RkProductOccurence*> seenOccurrences;
+    std::unordered_set<const RkPartDefinition*> seenParts;
+    const auto pushSons = [&](const RkProductOccurenceList& sons) {
+        for (std::uint32_t i = sons.size; i-- > 0;) {
+            RkProductOccurence* son = sons.data[i].GetPointer();
+            if (son != nullptr && seenOccurrences.count(son) == 0) {
+                stack.push_back(son);
             }
         }
-        const RkProductOccurenceList& sons = occurrence.Sons();
-        for (std::uint32_t i = 0; i < sons.size; ++i) {
-            if (RkProductOccurence* son = sons.data[i].GetPointer()) {
-                Occurrence(*son, depth + 1);
+    };
+    pushSons(model.ProductOccurences());
+    while (!stack.empty()) {
+        RkProductOccurence* occurrence = stack.back();
+        stack.pop_back();
+        if (!seenOccurrences.insert(occurrence).second) {
+            continue;
+        }
+        if (RkPartDefinition* part = occurrence->GetPartDefinition();
+            part != nullptr && seenParts.insert(part).second) {
+            visit(*part);
+        }
+        pushSons(occurrence->Sons());
+    }
+}
+
+struct KindWords {
+    std::uint32_t prcType;
+    const char* one;
+    const char* many;
+};
+
+// The kinds the tree prints, as the line names them; the poly B-rep models
+// are the file's meshes, the poly wires its wires.
+constexpr KindWords kKindWords[] = {
+    {237, "mesh", "meshes"},
+    {238, "wire", "wires"},
+    {233, "curve", "curves"},
+    {236, "point set", "point sets"},
+    {235, "plane", "planes"},
+    {234, "direction", "directions"},
+    {239, "set", "sets"},
+    {240, "coordinate system", "coordinate systems"},
+};
+
+std::string Counted(std::uint32_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::map<std::uint32_t, std::uint32_t> CountItemKinds(RkModelFile& model) {
+    std::map<std::uint32_t, std::uint32_t> kinds;
+    ForEachPart(model, [&kinds](RkPartDefinition& part) {
+        const RkPartDefinition::ItemList& items = part.RepresentationItems();
+        for (std::uint32_t i = 0; i < items.size; ++i) {
+            if (const RkRepresentationItem* item = items.data[i].GetPointer()) {
+                ++kinds[item->GetPRCType()];
+            }
+        }
+    });
+    return kinds;
+}
+
+std::string NoBrepModelLine(const std::map<std::uint32_t, std::uint32_t>& kinds) {
+    std::string held;
+    std::uint32_t others = 0;
+    for (const auto& [kind, count] : kinds) {
+        const bool named = std::any_of(std::begin(kKindWords), std::end(kKindWords),
+                                       [kind = kind](const KindWords& words) { return words.prcType == kind; });
+        others += named ? 0 : count;
+    }
+    const auto add = [&held](const std::string& part) { held += (held.empty() ? "" : ", ") + part; };
+    for (const KindWords& words : kKindWords) {
+        if (const auto found = kinds.find(words.prcType); found != kinds.end()) {
+            add(Counted(found->second, words.one, words.many));
+        }
+    }
+    if (others != 0) {
+        add(Counted(others, "other item", "other items"));
+    }
+    return "no B-rep model to tessellate: " + (held.empty() ? std::string("no representation items") : held);
+}
+
+namespace {
+
+// The figures of each B-rep model of the parts it is given, a line each.
+class BrepFigures {
+public:
+    explicit BrepFigures(std::FILE* out) : out_(out) {}
+
+    void Part(RkPartDefinition& part) {
+        const RkPartDefinition::ItemList& items = part.RepresentationItems();
+        for (std::uint32_t i = 0; i < items.size; ++i) {
+            RkRepresentationItem* item = items.data[i].GetPointer();
+            if (item != nullptr && item->GetPRCType() == kPrcBrepModel) {
+                Model(static_cast<RkBrepModel&>(*item));
             }
         }
     }
 
     bool AllGood() const { return good_; }
+    bool AnyModel() const { return models_ != 0; }
 
 private:
-    static constexpr int kMaxDepth = 1000;
-
     void Model(RkBrepModel& model) {
+        ++models_;
         const BrepTessellationFigures figures = TessellateBrepModel(model);
         std::fprintf(out_, "%s\n", FiguresLine(Utf8(model.GetNameCopy()), figures).c_str());
         if (figures.status != 0 || figures.failed != 0 || figures.unprojected != 0) {
@@ -192,8 +274,7 @@ private:
 
     std::FILE* out_;
     bool good_ = true;
-    std::unordered_set<const RkProductOccurence*> seenOccurrences_;
-    std::unordered_set<const RkPartDefinition*> seenParts_;
+    std::uint32_t models_ = 0;
 };
 
 }  // namespace
@@ -258,14 +339,13 @@ std::string FiguresLine(const std::string& name, const BrepTessellationFigures& 
 }
 
 bool PrintBrepTessellations(RkModelFile& model, std::FILE* out) {
-    BrepWalk walk(out);
-    const RkProductOccurenceList& roots = model.ProductOccurences();
-    for (std::uint32_t i = 0; i < roots.size; ++i) {
-        if (RkProductOccurence* root = roots.data[i].GetPointer()) {
-            walk.Occurrence(*root, 1);
-        }
+    BrepFigures figures(out);
+    ForEachPart(model, [&figures](RkPartDefinition& part) { figures.Part(part); });
+    if (!figures.AnyModel()) {
+        // Asked for and not done: say so, and what there is instead.
+        std::fprintf(out, "%s\n", NoBrepModelLine(CountItemKinds(model)).c_str());
     }
-    return walk.AllGood();
+    return figures.AllGood();
 }
 
 }  // namespace palvex::host

@@ -1,9 +1,11 @@
 #pragma once
 // The stripe tessellation of every B-rep model of a model file, measured
-// against the exact surfaces: one line per model.
+// against the exact surfaces: one line per model, or one line saying what
+// the file holds instead.
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 
 class RkBrepModel;
@@ -39,9 +41,20 @@ BrepTessellationFigures TessellateBrepModel(RkBrepModel& model);
 // digits), or "brep model[ "name"]: tessellation failed (status S)".
 std::string FiguresLine(const std::string& name, const BrepTessellationFigures& figures);
 
+// The representation items of the model's tree (each part definition once),
+// counted by PRC type.
+std::map<std::uint32_t, std::uint32_t> CountItemKinds(RkModelFile& model);
+
+// What a file without B-rep model holds instead: "no B-rep model to
+// tessellate: 2 meshes, 1 wire" (meshes, wires, curves, point sets, planes,
+// directions, sets, coordinate systems, other items; the kinds it has), or
+// "...: no representation items".
+std::string NoBrepModelLine(const std::map<std::uint32_t, std::uint32_t>& kinds);
+
 // Every B-rep model of the model's tree (each part definition once), in the
-// order the tree prints them, one line each to out. false when a model's
-// tessellation failed, a face failed or a point could not be measured.
+// order the tree prints them, one line each to out; without any, the line of
+// NoBrepModelLine. false when a model's tessellation failed, a face failed
+// or a point could not be measured.
 bool PrintBrepTessellations(RkModelFile& model, std::FILE* out);
 
 }  // namespace palvex::host

@@ -1,5 +1,6 @@
 #include "Progress.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 #include "ModelTreePrinter.h"
@@ -36,10 +37,12 @@ ProgressMode ChooseProgressMode(bool verbose, bool errorIsTerminal) {
     return errorIsTerminal ? ProgressMode::kLine : ProgressMode::kQuiet;
 }
 
+std::uint32_t ShownPosition(const ProgressState& state) { return std::min(state.position, state.range); }
+
 std::string ProgressLine(const ProgressState& state) {
     std::string text = "\rphase " + std::to_string(state.phase);
     if (state.range != 0) {
-        text += ": " + std::to_string(state.position) + " of " + std::to_string(state.range);
+        text += ": " + std::to_string(ShownPosition(state)) + " of " + std::to_string(state.range);
     }
     if (!state.message.empty()) {
         text += " " + state.message;
@@ -83,8 +86,17 @@ void ProgressObserver::Redraw() {
     if (mode != ProgressMode::kLine) {
         return;
     }
+    if (drawn && state.phase == shown.phase && state.range == shown.range && state.message == shown.message) {
+        const std::uint64_t at = ShownPosition(state), was = ShownPosition(shown);
+        const std::uint64_t moved = at > was ? at - was : was - at;
+        // In 64 bits: 100 x a 32-bit range does not fit 32.
+        if (moved == 0 || (moved * 100 < state.range && at != state.range)) {
+            return;
+        }
+    }
     std::fputs(ProgressLine(state).c_str(), out);
     std::fflush(out);
+    shown = state;
     drawn = true;
 }
 

@@ -1,13 +1,15 @@
 // The command-line host, built on the installed interface only: reads PRC
 // files through the read entry and prints their product trees; translates a
-// PRC file to PRC through the in-memory model; or saves its demonstration
-// model (the cube and the cylinder), reads it back and tessellates its B-rep
-// models, or saves it with its B-reps compressed and prints the tree read
-// back; or tessellates the B-rep models of a PRC file. The tree and the
-// tessellation figures go to standard output; progress and errors go to
-// standard error.
+// PRC file to PRC through the in-memory model, its B-reps compressed on
+// request, and holds the file written to the tree of the file read; or
+// tessellates the B-rep models of a PRC file; or, with --demo, saves its
+// demonstration model (the cube and the cylinder), its B-reps compressed on
+// request, reads it back and prints its tree and its tessellation. The tree
+// and the tessellation figures go to standard output; progress and errors go
+// to standard error, a usage error as one line.
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -31,31 +33,39 @@ namespace {
 using palvex::host::ProgressObserver;
 
 constexpr const char* kUsage =
-    "usage: palvex [--verbose] [--out FILE]      save the cube-and-cylinder model as PRC, read it back,\n"
-    "                                            print its tree and tessellate its B-rep models\n"
-    "       palvex [--verbose] --compress TOL [--out FILE]\n"
-    "                                            save the cube-and-cylinder model with its B-reps\n"
-    "                                            compressed within TOL millimetres, read it back and\n"
-    "                                            print its tree\n"
-    "       palvex [--verbose] IN.prc            read a PRC file and print its tree\n"
-    "       palvex [--verbose] IN.prc --out OUT.prc\n"
-    "                                            read IN.prc, write the model read as OUT.prc, read that\n"
-    "                                            and print its tree, which must equal IN.prc's\n"
+    "usage: palvex [--verbose] IN.prc            read a PRC file and print its tree\n"
+    "       palvex [--verbose] [--compress TOL] IN.prc --out OUT.prc\n"
+    "                                            read IN.prc, write the model read as OUT.prc (its B-reps\n"
+    "                                            compressed within TOL millimetres with --compress), read\n"
+    "                                            that and print its tree, which must equal IN.prc's\n"
     "       palvex [--verbose] --tessellate IN.prc\n"
     "                                            read a PRC file and tessellate each of its B-rep models:\n"
     "                                            faces tessellated and failed, triangles, chord height,\n"
     "                                            largest distance of a vertex and of a centroid from the\n"
-    "                                            exact surface\n"
+    "                                            exact surface; a file without B-rep model prints one\n"
+    "                                            line saying what it holds instead\n"
+    "       palvex [--verbose] --demo [--out FILE]\n"
+    "                                            save the cube-and-cylinder model as PRC, read it back,\n"
+    "                                            print its tree and tessellate its B-rep models\n"
+    "       palvex [--verbose] --demo --compress TOL [--out FILE]\n"
+    "                                            save the cube-and-cylinder model with its B-reps\n"
+    "                                            compressed within TOL millimetres, read it back and\n"
+    "                                            print its tree\n"
     "       palvex --version                     print the library version\n"
     "       palvex --help | -h                   print this text\n"
-    "Progress shows on standard error when it is a terminal; --verbose prints every progress callback.\n"
+    "Progress shows on standard error when it is a terminal, one line per phase redrawn in place;\n"
+    "--verbose prints every progress callback instead.\n"
     "Exit codes: 0 success, 1 a read, write or tessellation failed, 2 usage.\n";
 
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 
-// A tolerance in millimetres: a whole positive finite number, nothing after it.
+// A tolerance in millimetres: a whole positive finite number, nothing before
+// or after it.
 bool ParseTolerance(const char* text, double& out) {
+    if (*text == '\0' || std::isspace(static_cast<unsigned char>(*text)) != 0) {
+        return false;
+    }
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(text, &end);
@@ -64,6 +74,13 @@ bool ParseTolerance(const char* text, double& out) {
     }
     out = value;
     return true;
+}
+
+// A usage error: one line naming what was wrong, not the whole usage, which
+// would bury it.
+int UsageError(const std::string& what) {
+    std::fprintf(stderr, "palvex: %s (see palvex --help)\n", what.c_str());
+    return kUsageError;
 }
 
 int Usage(std::FILE* out, int code) {
@@ -116,7 +133,8 @@ bool Write(RkModelFile& model, const std::string& path, ProgressObserver& progre
     return true;
 }
 
-// The figures of every B-rep model of the model; false after saying why.
+// The figures of every B-rep model of the model, or the line saying there is
+// none; false after saying why.
 bool Tessellate(const std::string& path, RkModelFile& model, ProgressObserver& progress) {
     if (palvex::host::PrintBrepTessellations(model, stdout)) {
         return true;
@@ -146,14 +164,15 @@ int ReadAndTessellate(const std::string& path, ProgressObserver& progress) {
     return Tessellate(path, *model, progress) ? 0 : kFailed;
 }
 
-// IN to OUT through the in-memory model; OUT must read back to IN's tree.
-int Translate(const std::string& in, const std::string& out, ProgressObserver& progress) {
+// IN to OUT through the in-memory model, its B-reps compressed within
+// `compress` when it is above 0; OUT must read back to IN's tree.
+int Translate(const std::string& in, const std::string& out, ProgressObserver& progress, double compress) {
     RkgCountedPtr<RkModelFile> model(new RkModelFile());
     if (!Read(in, *model, progress)) {
         return kFailed;
     }
     const std::string inTree = TreeText(*model);
-    if (!Write(*model, out, progress)) {
+    if (!Write(*model, out, progress, compress)) {
         return kFailed;
     }
     RkgCountedPtr<RkModelFile> back(new RkModelFile());
@@ -199,48 +218,134 @@ int Demo(const char* out, ProgressObserver& progress, double compress) {
     return code;
 }
 
+// What the command line asks for.
+struct Request {
+    bool demo = false;
+    bool tessellate = false;
+    bool version = false;
+    bool verbose = false;
+    const char* input = nullptr;
+    const char* out = nullptr;
+    double compress = 0.0;
+};
+
+// Reads the command line into `request`: -1 when it holds a run to do, else
+// the exit code, after the usage or the one line saying what was wrong.
+int ParseArguments(int argc, char** argv, Request& request) {
+    if (argc < 2) {
+        return Usage(stderr, kUsageError);
+    }
+    // Each option once: a repeat is more likely a slip than a wish.
+    std::string error;
+    const auto once = [&error](bool& given, const char* name) {
+        if (given) {
+            error = std::string(name) + " given twice";
+        }
+        given = true;
+        return error.empty();
+    };
+    bool outGiven = false, compressGiven = false;
+    for (int i = 1; i < argc && error.empty(); ++i) {
+        const std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (arg == "--help" || arg == "-h") {
+            return Usage(stdout, 0);
+        } else if (arg == "--version") {
+            once(request.version, "--version");
+        } else if (arg == "--verbose") {
+            once(request.verbose, "--verbose");
+        } else if (arg == "--demo") {
+            once(request.demo, "--demo");
+        } else if (arg == "--tessellate") {
+            once(request.tessellate, "--tessellate");
+        } else if (arg == "--out" && once(outGiven, "--out")) {
+            // A value that looks like an option is taken for one left out.
+            if (value == nullptr || *value == '\0' || *value == '-') {
+                error = "--out needs a file name";
+                if (value != nullptr && *value != '\0') {
+                    error += ", not '" + std::string(value) + "'";
+                }
+            } else {
+                request.out = value;
+                ++i;
+            }
+        } else if (arg == "--compress" && once(compressGiven, "--compress")) {
+            if (value == nullptr) {
+                error = "--compress needs a positive tolerance in millimetres";
+            } else if (!ParseTolerance(value, request.compress)) {
+                error = "--compress needs a positive tolerance in millimetres, not '" + std::string(value) + "'";
+            } else {
+                ++i;
+            }
+        } else if (!error.empty()) {
+            // A repeat, said by `once`.
+        } else if (arg.empty()) {
+            error = "an empty argument is no file name";
+        } else if (arg[0] == '-') {
+            error = "unknown option '" + arg + "'";
+        } else if (request.input != nullptr) {
+            error = "one input file only, not both '" + std::string(request.input) + "' and '" + arg + "'";
+        } else {
+            request.input = argv[i];
+        }
+    }
+    if (!error.empty()) {
+        return UsageError(error);
+    }
+    // The options each mode refuses, in the order they are checked.
+    const std::string input = request.input != nullptr ? "the input file '" + std::string(request.input) + "'" : "";
+    const struct {
+        bool mode;
+        const char* name;
+        bool other;
+        std::string otherName;
+    } conflicts[] = {
+        {request.version, "--version", request.demo, "--demo"},
+        {request.version, "--version", request.tessellate, "--tessellate"},
+        {request.version, "--version", outGiven, "--out"},
+        {request.version, "--version", compressGiven, "--compress"},
+        {request.version, "--version", request.verbose, "--verbose"},
+        {request.version, "--version", request.input != nullptr, input},
+        {request.demo, "--demo", request.tessellate, "--tessellate"},
+        {request.demo, "--demo", request.input != nullptr, input},
+        {request.tessellate, "--tessellate", outGiven, "--out"},
+        {request.tessellate, "--tessellate", compressGiven, "--compress"},
+    };
+    for (const auto& conflict : conflicts) {
+        if (conflict.mode && conflict.other) {
+            return UsageError(std::string(conflict.name) + " and " + conflict.otherName + " do not go together");
+        }
+    }
+    if (request.version || request.demo) {
+        return -1;
+    }
+    if (request.input == nullptr) {
+        if (request.tessellate) {
+            return UsageError("--tessellate needs an input file");
+        }
+        if (compressGiven) {
+            return UsageError("--compress needs an input file and --out, or --demo");
+        }
+        if (outGiven) {
+            return UsageError("--out needs an input file, or --demo");
+        }
+        return UsageError("no input file");
+    }
+    // Compression is of the file written: without one it would be lost.
+    if (compressGiven && !outGiven) {
+        return UsageError("--compress with an input file needs --out");
+    }
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* out = nullptr;
-    const char* input = nullptr;
-    bool version = false;
-    bool verbose = false;
-    bool tessellate = false;
-    double compress = 0.0;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (std::strcmp(arg, "--version") == 0) {
-            version = true;
-        } else if (std::strcmp(arg, "--verbose") == 0) {
-            verbose = true;
-        } else if (std::strcmp(arg, "--tessellate") == 0 && !tessellate) {
-            tessellate = true;
-        } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            return Usage(stdout, 0);
-        } else if (std::strcmp(arg, "--out") == 0 && i + 1 < argc && out == nullptr) {
-            out = argv[++i];
-        } else if (std::strcmp(arg, "--compress") == 0 && i + 1 < argc && compress == 0.0) {
-            if (!ParseTolerance(argv[++i], compress)) {
-                return Usage(stderr, kUsageError);
-            }
-        } else if (arg[0] != '-' && arg[0] != '\0' && input == nullptr) {
-            input = arg;
-        } else {
-            return Usage(stderr, kUsageError);
-        }
+    Request request;
+    if (const int code = ParseArguments(argc, argv, request); code >= 0) {
+        return code;
     }
-    if (tessellate && (input == nullptr || out != nullptr || version)) {
-        return Usage(stderr, kUsageError);
-    }
-    // Compression is the demonstration's: no input, no other mode.
-    if (compress > 0.0 && (input != nullptr || tessellate || version)) {
-        return Usage(stderr, kUsageError);
-    }
-    if (version) {
-        if (out != nullptr || input != nullptr || verbose) {
-            return Usage(stderr, kUsageError);
-        }
+    if (request.version) {
         std::printf("palvex %s\n", palvex::LibraryVersion());
         std::fflush(stdout);
         return 0;
@@ -249,15 +354,16 @@ int main(int argc, char** argv) {
     StartSession(0, nullptr);
     int code = 0;
     {
-        ProgressObserver progress(palvex::host::ChooseProgressMode(verbose, isatty(STDERR_FILENO) == 1), stderr);
-        if (tessellate) {
-            code = ReadAndTessellate(input, progress);
-        } else if (input == nullptr) {
-            code = Demo(out, progress, compress);
-        } else if (out == nullptr) {
-            code = ReadAndPrint(input, progress);
+        ProgressObserver progress(palvex::host::ChooseProgressMode(request.verbose, isatty(STDERR_FILENO) == 1),
+                                  stderr);
+        if (request.demo) {
+            code = Demo(request.out, progress, request.compress);
+        } else if (request.tessellate) {
+            code = ReadAndTessellate(request.input, progress);
+        } else if (request.out == nullptr) {
+            code = ReadAndPrint(request.input, progress);
         } else {
-            code = Translate(input, out, progress);
+            code = Translate(request.input, request.out, progress, request.compress);
         }
         const RkOutputFunctions defaults = DefaultOutputFunctions();
         SetOutputFunctions(&defaults);

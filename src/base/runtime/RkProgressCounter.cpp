@@ -8,7 +8,11 @@ constexpr std::uint64_t kPositions = 20;
 
 // Formed in 64 bits: in 32 bits current x 20 wraps above about 214 million
 // steps and the position would jump backwards.
-std::uint64_t PositionAt(std::uint64_t steps, std::uint64_t total) { return steps * kPositions / total; }
+// Steps past the total stay at the last position: the host set a range of
+// twenty and a position beyond it means nothing.
+std::uint64_t PositionAt(std::uint64_t steps, std::uint64_t total) {
+    return steps >= total ? kPositions : steps * kPositions / total;
+}
 
 }  // namespace
 

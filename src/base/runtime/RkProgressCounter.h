@@ -28,7 +28,7 @@ public:
 
 // Counts one step of `phase`; a step of another phase changes nothing. The
 // host's progress slot hears the position 1 to 20 each time 20 x current /
-// total passes a new integer, so at most twenty times per phase (more when
-// the steps outrun the total). The steps are counted even without a total
+// total passes a new integer, so at most twenty times per phase; steps that
+// outrun the total are not heard. The steps are counted even without a total
 // or an observer.
 PALVEX_API void AdvanceProgress(RkProgressCounter& counter, std::uint8_t phase);

@@ -4,6 +4,10 @@
 
 #include "serialization/prc/product/RkFileStructureSections.h"
 
+#include <algorithm>
+#include <cstdint>
+
+
 #include "base/output/RkOutputFunctions.h"
 #include "model/RkFileStructure.h"
 #include "model/options/RkInfoLoadFile.h"
@@ -92,11 +96,14 @@ void RaiseMinimalVersion(RkSerializationWriteContext& context) {
 
 void StartProgress(RkSerialization& stream, RkSerializationWriteContext& context) {
     RkProgressCounter& progress = stream.Progress();
-    const std::uint32_t work = context.ContextHelper().Records().size + context.Tessellations().GetCount();
+    // In the units the writers step in: a topology item, a triangle.
+    const std::uint64_t work =
+        std::uint64_t{context.ContextHelper().CountTopoItems()} + context.Tessellations().CountTriangles();
     if (progress.phase != kWritePhase || work == 0) {
         return;
     }
-    progress.total = work;
+    progress.total = static_cast<std::uint32_t>(std::min<std::uint64_t>(work, UINT32_MAX));
+    progress.current = 0;
     if (progress.observer != nullptr && progress.observer->notify9 != nullptr) {
         progress.observer->notify9(kProgressSteps);
     }
