@@ -7,6 +7,9 @@ include(CMakePackageConfigHelpers)
 
 install(TARGETS rkgeom rkfontmgr palvex EXPORT PalvexTargets
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+# The host finds the libraries of its own prefix, wherever that is.
+set_target_properties(palvex_cli PROPERTIES INSTALL_RPATH "\$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+install(TARGETS palvex_cli RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 install(DIRECTORY platform/rkgeom platform/fontmgr platform/win platform/iw
   DESTINATION "${PALVEX_INSTALL_INCLUDEDIR}"

@@ -3,6 +3,11 @@
 
 #include <cstdint>
 
+// Every installed header is C++20; an older mode would fail deep inside them.
+#if __cplusplus < 202002L
+#error "Palvex's headers need C++20 or newer (-std=c++20)"
+#endif
+
 // Every class and free function that plug-ins, hosts and tests call is exported
 // by name; everything else stays hidden (the libraries build with hidden visibility).
 #define PALVEX_API __attribute__((visibility("default")))
