@@ -133,6 +133,14 @@ TEST_F(XKCodingsTest, EveryCodingWritesItsExactBitsAndReadsBack) {
         {"(1.0, -0.5, 0.004) at step 0.01", 0.01,
          [](RkXKSerialization& w) { return WriteXKPoint(w, Point3(1.0, -0.5, 0.004)); },
          "001000 01100100 10110010 00000000", PointBack(Point3(1.0, -0.5, 0.0))},
+        // The width holds the largest coordinate as it is rounded, not as it
+        // is truncated: 0.78 steps are 1, 3.6 steps are 4.
+        {"0.78 steps take a magnitude bit", 0.01,
+         [](RkXKSerialization& w) { return WriteXKPoint(w, Point3(0.0078, -0.001, 0)); }, "000010 01 10 00",
+         PointBack(Point3(0.01, -0.0, 0.0))},
+        {"3.6 steps round up to 4 in width 4", 0.01,
+         [](RkXKSerialization& w) { return WriteXKPoint(w, Point3(0.036, 0, 0)); }, "000100 0100 0000 0000",
+         PointBack(Point3(0.04, 0, 0))},
     };
     for (const CodingRow& row : rows) {
         SCOPED_TRACE(row.what);

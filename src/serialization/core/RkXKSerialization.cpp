@@ -182,10 +182,15 @@ std::uint32_t WriteXKPoint(RkXKSerialization& writer, const Point3& point) {
     std::uint32_t b = 31;
     // Also a step of 0, a non-finite coordinate or step: the full point.
     if (steps <= 1073741824.0 && std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z)) {
-        const std::int64_t k = static_cast<std::int64_t>(steps) + 1;
+        // The largest magnitude as WriteQuantizedDouble rounds it: 0.78 steps
+        // are written as 1 and need a bit, which the truncated count lacks.
+        std::int64_t k = static_cast<std::int64_t>(steps);
+        if (steps - static_cast<double>(k) > 0.5) {
+            ++k;
+        }
         b = 1;
         std::int64_t p = 1;
-        while (k > p && b <= 30) {
+        while (k >= p && b <= 30) {
             p *= 2;
             ++b;
         }
