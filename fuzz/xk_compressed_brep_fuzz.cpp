@@ -45,13 +45,19 @@ void CheckFaces(RkBrepData& body) {
             !std::isfinite(domain.max.y)) {
             continue;
         }
+        // A projective (homogeneous) placement has points at infinity, which
+        // may lie in the domain: there the surface answers a status instead.
+        const auto* placed = dynamic_cast<const RkgParamSurface*>(surface);
+        const RkgTransformation* placement = placed != nullptr ? placed->GetTransformationData() : nullptr;
+        const bool projective = placement != nullptr && placement->IsHomogeneous();
         for (int a = 0; a <= 2; ++a) {
             for (int b = 0; b <= 2; ++b) {
                 const Point2 uv(domain.min.x + (domain.max.x - domain.min.x) * a / 2,
                                 domain.min.y + (domain.max.y - domain.min.y) * b / 2);
                 Point3 p;
-                PALVEX_FUZZ_CHECK(surface->EvaluatePoint(uv, p) == 0);
-                PALVEX_FUZZ_CHECK(Finite(p));
+                const std::int32_t status = surface->EvaluatePoint(uv, p);
+                PALVEX_FUZZ_CHECK(status == 0 || projective);
+                PALVEX_FUZZ_CHECK(status != 0 || Finite(p));
             }
         }
     }

@@ -355,6 +355,44 @@ TEST_F(FeatureModuleStateTest, AnUnusableModuleWritesNothingYetItsBlocksAreRead)
     EXPECT_EQ(present, 1u);
 }
 
+// A block read for a feature whose module is not loaded is held by nobody:
+// a later chain that names its index links nothing, and the module is never
+// handed a null object for it.
+TEST_F(FeatureModuleStateTest, ABlockNoModuleTookIsNamedWithoutACall) {
+    const auto block = [](RkgSerialization& out, std::int32_t index, std::uint8_t byte) {
+        out.WriteBoolean(1);
+        out.WriteBoolean(0);
+        out.WriteInteger(1);
+        out.WriteCharacter(byte);
+        out.WriteInteger(index);
+    };
+    FeatureModuleState state;
+    RkFeatureFunctionsHandler unloaded;
+    PlainReader orphan(PlainBits([&](RkgSerialization& out) {
+        block(out, 2, 7);
+        out.WriteBoolean(0);
+    }));
+    EXPECT_EQ(state.ReadFeatureData(orphan.stream, *MakeFeature(&unloaded, nullptr)), 1u);
+    EXPECT_TRUE(moduleLog.blocks.empty());
+
+    PlainReader chain(PlainBits([&](RkgSerialization& out) {
+        block(out, 3, 8);
+        out.WriteBoolean(1);
+        out.WriteBoolean(1);
+        out.WriteInteger(2);
+    }));
+    const auto feature = MakeFeature(&handler, nullptr);
+    EXPECT_EQ(state.ReadFeatureData(chain.stream, *feature), 1u);
+    EXPECT_EQ(chain.stream.GetStatus(), 0u);
+    ASSERT_EQ(moduleLog.rebuilt.size(), 1u);
+    EXPECT_EQ(ModuleObjectOf(*feature), moduleLog.rebuilt[0].get());
+    EXPECT_EQ(moduleLog.rebuilt[0]->next, nullptr);
+    for (const BlockCall& call : moduleLog.blocks) {
+        EXPECT_TRUE(call.mode == 0 || call.key != nullptr);
+    }
+    EXPECT_EQ(moduleLog.blocks.size(), 1u);
+}
+
 TEST_F(FeatureModuleStateTest, ParametersWriteTheirBlocksThroughTheirFeature) {
     ModuleObject object{4};
     const auto feature = MakeFeature(&handler, nullptr);

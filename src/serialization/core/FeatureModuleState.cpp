@@ -143,7 +143,10 @@ std::uint32_t FeatureModuleState::ReadBlocks(RkDeserialization& stream, FeatureM
                 !blockMap.Lookup(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(index)), object)) {
                 return failed();
             }
-            if (previous != nullptr) {
+            // A block read where no module took it (a feature of no bound
+            // module) was entered without an object: there is nothing to
+            // link, and a module must never be handed a null object.
+            if (previous != nullptr && object != 0) {
                 record.Key = reinterpret_cast<void*>(object);
                 record.Mode = 1;
                 CallBlock(record, version);
