@@ -26,12 +26,15 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool Same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-// A point as the writer puts it on the grid (a full point beyond 2^30 steps
-// or with a coordinate that is no number travels as it is).
+// A point as the writer puts it on the grid. A point travels as it is when a
+// coordinate is no number or its largest magnitude, rounded to steps, needs
+// more than the widest grid's 29 magnitude bits (2^29 steps or more).
 Point3 AsWritten(const Point3& p) {
     const double s = *GetXKQuantizationStep();
     const double m = std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z)));
-    if (!(m / s <= 1073741824.0) || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+    const double steps = m / s;
+    const double rounded = steps - std::trunc(steps) > 0.5 ? std::trunc(steps) + 1 : std::trunc(steps);
+    if (!(rounded < 536870912.0) || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
         return p;
     }
     auto grid = [s](double c) {

@@ -46,6 +46,12 @@ std::uint32_t ReadFlaggedReference(RkDeserialization& stream, RkPRCAllBase*& out
     if (present != 0 && ReadPrcReference(stream, nullptr, out) == 0) {
         return FailPrcRead(stream);
     }
+    // A reference on a topological item is made by the read and held by no
+    // one: a leader links neither to one, so it goes at once.
+    if (out != nullptr && out->IsOfType(kRkReferenceOnTopoItemType)) {
+        const RkgCountedPtr<RkPRCAllBase> dropped(out);
+        out = nullptr;
+    }
     return 1;
 }
 

@@ -49,7 +49,15 @@ std::uint32_t ReadReferencesOfKind(RkDeserialization& stream, std::uint32_t kind
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         RkPRCAllBase* target = nullptr;
-        if (ReadPrcReference(stream, nullptr, target) == 0 || target == nullptr || !target->IsOfType(kind)) {
+        if (ReadPrcReference(stream, nullptr, target) == 0) {
+            stream.Fail(kRkgInputDamaged);
+            return 0;
+        }
+        // A topology reference the read made is held by no one yet: one of
+        // the wrong kind must not outlive the refusal.
+        const RkgCountedPtr<RkPRCAllBase> fresh(
+            target != nullptr && target->IsOfType(kRkReferenceOnTopoItemType) ? target : nullptr);
+        if (target == nullptr || !target->IsOfType(kind)) {
             stream.Fail(kRkgInputDamaged);
             return 0;
         }
