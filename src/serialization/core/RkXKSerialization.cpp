@@ -94,6 +94,16 @@ std::uint32_t RkXKSerialization::WriteBits(std::uint32_t value, std::uint32_t co
 namespace {
 // 0: no test override.
 std::uint32_t xkWriteVersionOverride = 0;
+
+// A non-negative count of steps on the grid: a half goes down. The point's
+// width and its coordinates must round alike, or a coordinate outgrows it.
+std::uint64_t RoundedSteps(double steps) {
+    std::uint64_t n = static_cast<std::uint64_t>(steps);
+    if (steps - static_cast<double>(n) > 0.5) {
+        ++n;
+    }
+    return n;
+}
 }  // namespace
 
 std::uint32_t GetXKWriteVersion() noexcept {
@@ -156,10 +166,7 @@ std::uint32_t WriteQuantizedDouble(RkXKSerialization& writer, double value, doub
     if (!(x < 4294967296.0)) {
         return 0;
     }
-    std::uint64_t m = static_cast<std::uint64_t>(x);
-    if (x - static_cast<double>(m) > 0.5) {
-        ++m;
-    }
+    const std::uint64_t m = RoundedSteps(x);
     const std::uint32_t magnitude = m > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(m);
     if (WriteFixedWidthUnsignedInteger(writer, value < 0 ? 1 : 0, 1) == 0) {
         return 0;
@@ -182,14 +189,11 @@ std::uint32_t WriteXKPoint(RkXKSerialization& writer, const Point3& point) {
     std::uint32_t b = 31;
     // Also a step of 0, a non-finite coordinate or step: the full point.
     if (steps <= 1073741824.0 && std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z)) {
-        // The largest magnitude as WriteQuantizedDouble rounds it: 0.78 steps
-        // are written as 1 and need a bit, which the truncated count lacks.
-        std::int64_t k = static_cast<std::int64_t>(steps);
-        if (steps - static_cast<double>(k) > 0.5) {
-            ++k;
-        }
+        // The largest magnitude as its coordinate is written: 0.78 steps are
+        // 1 and need a bit, which the truncated count lacks.
+        const std::uint64_t k = RoundedSteps(steps);
         b = 1;
-        std::int64_t p = 1;
+        std::uint64_t p = 1;
         while (k >= p && b <= 30) {
             p *= 2;
             ++b;
