@@ -46,9 +46,9 @@
 #include <utility>
 #include <vector>
 
-#include "RkEvaluators/healer/RkBrepHealer.h"
-#include "RkEvaluators/healer/RkFlaggedItems.h"
-#include "RkEvaluators/healer/RkManifoldRepair.h"
+#include "brepservices/healer/RkBrepHealer.h"
+#include "brepservices/healer/RkFlaggedItems.h"
+#include "brepservices/healer/RkManifoldRepair.h"
 #include "support/HealerBuilders.h"
 #include "support/TopologyBuilders.h"
 

@@ -44,7 +44,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "RkEvaluators/healer/RkBrepHealer.h"
+#include "brepservices/healer/RkBrepHealer.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/operations/RkgApproximationParameters.h"

@@ -32,10 +32,10 @@
 #include <TopoDS_Face.hxx>
 #include <gp_Ax2.hxx>
 
-#include "RkEvaluators/bridge/RkIwConversion.h"
-#include "RkEvaluators/models/RkBrepModelKit.h"
-#include "RkEvaluators/models/RkConversionParameters.h"
-#include "RkEvaluators/models/RkFaceMap.h"
+#include "brepservices/bridge/RkIwConversion.h"
+#include "brepservices/models/RkBrepModelKit.h"
+#include "brepservices/models/RkConversionParameters.h"
+#include "brepservices/models/RkFaceMap.h"
 #include "iw/rk/IwRkContext.h"
 #include "iw/rk/IwRkKitContext.h"
 #include "iw/topology/IwBrep.h"

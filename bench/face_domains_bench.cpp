@@ -36,8 +36,8 @@
 #include <gp_Circ.hxx>
 #include <gp_Vec.hxx>
 
-#include "RkEvaluators/uvtools/RkFaceUVDomainRoutines.h"
-#include "RkEvaluators/uvtools/RkTopoTools.h"
+#include "brepservices/uvtools/RkFaceUVDomainRoutines.h"
+#include "brepservices/uvtools/RkTopoTools.h"
 #include "iw/rk/IwRkContext.h"
 #include "iw/rk/IwRkKitContext.h"
 #include "rkgeom/surfaces/RkgOffsetSurface.h"

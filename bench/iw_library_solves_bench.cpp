@@ -49,8 +49,8 @@
 #include <ProjLib_CompProjectedCurve.hxx>
 #include <gp_Ax3.hxx>
 
-#include "RkEvaluators/RkCurveSolver.h"
-#include "RkEvaluators/RkUVCurvesOnSurface.h"
+#include "brepservices/RkCurveSolver.h"
+#include "brepservices/RkUVCurvesOnSurface.h"
 #include "iw/core/IwSolution.h"
 #include "iw/geometry/IwBSplineCurve.h"
 #include "iw/rk/IwRkContext.h"

@@ -25,9 +25,9 @@
 #include <TopoDS_Wire.hxx>
 #include <gp_Pln.hxx>
 
-#include "RkEvaluators/bridge/RkIwConversion.h"
-#include "RkEvaluators/bridge/RkIwRecreation.h"
-#include "RkEvaluators/bridge/RkIwTopologyBuild.h"
+#include "brepservices/bridge/RkIwConversion.h"
+#include "brepservices/bridge/RkIwRecreation.h"
+#include "brepservices/bridge/RkIwTopologyBuild.h"
 #include "iw/rk/IwRkContext.h"
 #include "iw/rk/IwRkKitContext.h"
 #include "iw/topology/IwBrep.h"

@@ -49,11 +49,11 @@
 #include <gp_Lin.hxx>
 #include <gp_Pln.hxx>
 
-#include "RkEvaluators/bridge/RkIwConversion.h"
-#include "RkEvaluators/services/RkKitFaceIntersection.h"
-#include "RkEvaluators/services/RkKitGrids.h"
-#include "RkEvaluators/services/RkKitQueries.h"
-#include "RkEvaluators/services/RkKitSections.h"
+#include "brepservices/bridge/RkIwConversion.h"
+#include "brepservices/services/RkKitFaceIntersection.h"
+#include "brepservices/services/RkKitGrids.h"
+#include "brepservices/services/RkKitQueries.h"
+#include "brepservices/services/RkKitSections.h"
 #include "base/util/RkMapPtrToPtr.h"
 #include "iw/IwTopologyFixtures.h"
 #include "iw/geometry/IwBSplineSurface.h"

@@ -21,7 +21,7 @@
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/native/legacy/RkCsgStreaming.h"
+#include "serialization/legacy/RkCsgStreaming.h"
 #include "session/RkStepSession.h"
 #include "support/BenchSession.h"
 

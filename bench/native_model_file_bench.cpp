@@ -26,11 +26,11 @@
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkNativeOccurrenceRecord.h"
-#include "serialization/core/RkNativeTreeWalks.h"
+#include "serialization/product/RkNativeTreeWalks.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/native/product/RkEntityKeyMatching.h"
-#include "serialization/native/product/RkEntityKeyRecords.h"
+#include "serialization/product/RkEntityKeyMatching.h"
+#include "serialization/product/RkEntityKeyRecords.h"
 #include "support/BenchSession.h"
 
 namespace {

@@ -13,9 +13,9 @@
 
 #include "geometry/RkMatrix.h"
 #include "rkgeom/core/RkgPoint.h"
-#include "serialization/prc/graphics/RkLegacyGlobalsTables.h"
-#include "serialization/prc/graphics/RkMaterialStreaming.h"
-#include "serialization/prc/graphics/RkTransformationMatrixCoding.h"
+#include "serialization/graphics/RkLegacyGlobalsTables.h"
+#include "serialization/graphics/RkMaterialStreaming.h"
+#include "serialization/graphics/RkTransformationMatrixCoding.h"
 #include "session/RkStepSession.h"
 #include "support/PrcEntityStreams.h"
 #include "visual/styles/RkCategory1LineStyle.h"

@@ -16,7 +16,7 @@
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
-#include "serialization/prc/items/RkPrcItems.h"
+#include "serialization/items/RkPrcItems.h"
 #include "serialization/core/RkPrcReferences.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"

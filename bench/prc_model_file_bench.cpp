@@ -20,7 +20,7 @@
 #include <zlib.h>
 
 #include "serialization/core/RkWriteGraphicsTables.h"
-#include "serialization/prc/graphics/RkGlobalsSection.h"
+#include "serialization/graphics/RkGlobalsSection.h"
 #include "support/PrcRoundTrip.h"
 #include "support/SerializedBits.h"
 #include "TempPrcPath.h"

@@ -49,7 +49,7 @@
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/core/TessellationStreaming.h"
-#include "serialization/prc/tessellation/RkCompressedTess3DWriting.h"
+#include "serialization/tessellation/RkCompressedTess3DWriting.h"
 #include "tessellation/compression/PrcMeshAnalysis.h"
 #include "tessellation/compression/PrcMeshSimplify.h"
 #include "tessellation/compression/PrcNormalCoding.h"

@@ -57,10 +57,10 @@
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/core/RkTopoContextRecord.h"
 #include "serialization/core/RkXKSerialization.h"
-#include "serialization/prc/compressed/RkCompressedBodyReads.h"
-#include "serialization/prc/compressed/RkCompressedBodyWrites.h"
-#include "serialization/prc/compressed/conversion/RkXKConversion.h"
-#include "serialization/prc/compressed/streams/RkXKBrepDataWriter.h"
+#include "serialization/compressed/RkCompressedBodyReads.h"
+#include "serialization/compressed/RkCompressedBodyWrites.h"
+#include "serialization/compressed/conversion/RkXKConversion.h"
+#include "serialization/compressed/streams/RkXKBrepDataWriter.h"
 #include "support/BrepCompressedFixture.h"
 #include "support/CurrentContextRead.h"
 #include "support/PrcRoundTrip.h"
@@ -71,8 +71,8 @@
 #include "topology/RkTopoContext.h"
 #include "topology/RkWireBody.h"
 #include "topology/RkWireEdge.h"
-#include "xk/XKBodyWrites.h"
-#include "xk/XKUVFaces.h"
+#include "serialization/compressed/XKBodyWrites.h"
+#include "serialization/compressed/XKUVFaces.h"
 
 namespace {
 

@@ -46,13 +46,13 @@
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/core/RkXKDeserialization.h"
 #include "serialization/core/RkXKSerialization.h"
-#include "serialization/prc/compressed/faces/RkXKFaces.h"
+#include "serialization/compressed/faces/RkXKFaces.h"
 #include "topology/RkFace.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "serialization/core/RkContextSerializationHelper.h"
 #include "serialization/core/RkTopoContextRecord.h"
-#include "serialization/prc/compressed/RkCompressedBodyReads.h"
+#include "serialization/compressed/RkCompressedBodyReads.h"
 #include "support/SerializedBits.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkConnex.h"
@@ -60,8 +60,8 @@
 #include "topology/RkTopoContext.h"
 #include "base/RkXKTypeIds.h"
 #include "rkgeom/curves/RkgConic.h"
-#include "serialization/prc/compressed/core/RkXKReadState.h"
-#include "serialization/prc/compressed/faces/RkXKLoopReads.h"
+#include "serialization/compressed/core/RkXKReadState.h"
+#include "serialization/compressed/faces/RkXKLoopReads.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include <map>
 #include <utility>
@@ -70,7 +70,7 @@
 #include "topology/RkEdge.h"
 #include "topology/RkLoop.h"
 #include "topology/RkVertex.h"
-#include "xk/XKBodyWrites.h"
+#include "serialization/compressed/XKBodyWrites.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
-#include "serialization/native/legacy/RkCsgStreaming.h"
-#include "serialization/native/legacy/RkFeatureTable.h"
-#include "serialization/native/legacy/RkLegacySolidStreaming.h"
+#include "serialization/legacy/RkCsgStreaming.h"
+#include "serialization/legacy/RkFeatureTable.h"
+#include "serialization/legacy/RkLegacySolidStreaming.h"
 
 namespace palvex::fuzz {
 

@@ -17,7 +17,7 @@
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/SubFileTable.h"
-#include "serialization/native/product/RkEntityKeyMatching.h"
+#include "serialization/product/RkEntityKeyMatching.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "base/RkStep.h"
-#include "serialization/native/drawings/CreateDrawingEntity.h"
+#include "serialization/drawings/CreateDrawingEntity.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkNativeObjectFactory.h"

@@ -33,9 +33,9 @@
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/native/legacy/RkCsgStreaming.h"
-#include "serialization/native/legacy/RkFeatureTable.h"
-#include "serialization/native/legacy/RkLegacySolidStreaming.h"
+#include "serialization/legacy/RkCsgStreaming.h"
+#include "serialization/legacy/RkFeatureTable.h"
+#include "serialization/legacy/RkLegacySolidStreaming.h"
 #include "support/InProcessFeatureModule.h"
 #include "support/SerializedBits.h"
 

@@ -27,7 +27,7 @@
 #include "serialization/core/RkMarkupReaders.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/native/markup/SharedMarkupPartReference.h"
+#include "serialization/markup/SharedMarkupPartReference.h"
 #include "support/SerializedBits.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/native/graphics/RkStandardStreaming.h"
+#include "serialization/graphics/RkStandardStreaming.h"
 #include "support/SerializedBits.h"
 
 namespace {

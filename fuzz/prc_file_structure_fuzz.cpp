@@ -16,8 +16,8 @@
 #include "model/RkFileStructure.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
-#include "serialization/prc/product/RkFileStructureSections.h"
-#include "serialization/prc/graphics/RkGlobalsSection.h"
+#include "serialization/product/RkFileStructureSections.h"
+#include "serialization/graphics/RkGlobalsSection.h"
 #include "support/TreeLinks.h"
 
 using palvex::test::ReleaseTreeLinks;

@@ -18,12 +18,12 @@
 #include "geometry/features/RkFeature.h"
 #include "legacy/RkFeatureFunctionsHandler.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/native/drawings/CreateDrawingEntity.h"
+#include "serialization/drawings/CreateDrawingEntity.h"
 #include "serialization/core/DimensionPartTables.h"
 #include "visual/drawing/RkDrwEntity.h"
 #include "serialization/core/MarkupGlobalsTables.h"
 #include "serialization/core/TopoContextTables.h"
-#include "serialization/prc/graphics/RkLegacyGlobalsTables.h"
+#include "serialization/graphics/RkLegacyGlobalsTables.h"
 #include "session/RkStepSession.h"
 
 namespace {

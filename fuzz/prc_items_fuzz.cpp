@@ -15,7 +15,7 @@
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkContextSerializationHelper.h"
 #include "serialization/core/RkDeserializationContext.h"
-#include "serialization/prc/items/RkPrcItems.h"
+#include "serialization/items/RkPrcItems.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) {

@@ -11,7 +11,7 @@
 #include "model/RkPartDefinition.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
-#include "serialization/prc/markup/RkProductMarkupSerializationHelper.h"
+#include "serialization/markup/RkProductMarkupSerializationHelper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) {

@@ -8,7 +8,7 @@
 #include "FuzzSupport.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
-#include "serialization/prc/product/RkOccurrenceReferences.h"
+#include "serialization/product/RkOccurrenceReferences.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) {

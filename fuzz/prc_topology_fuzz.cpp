@@ -11,7 +11,7 @@
 #include "serialization/core/RkContextSerializationHelper.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
-#include "serialization/prc/topology/RkPrcTopology.h"
+#include "serialization/topology/RkPrcTopology.h"
 #include "serialization/core/RkTopoContextRecord.h"
 #include "topology/RkTopoContext.h"
 #include "topology/RkTopoItem.h"

@@ -2,8 +2,8 @@
 // extraction into exact items; defined on this floor since it uses the
 // extraction parameters.
 
-#include "RkEvaluators/models/RkBrepModelKit.h"
-#include "RkEvaluators/models/RkPolyBrepMap.h"
+#include "brepservices/models/RkBrepModelKit.h"
+#include "brepservices/models/RkPolyBrepMap.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
 #include "iw/rk/IwRkOwners.h"

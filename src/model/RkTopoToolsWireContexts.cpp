@@ -3,7 +3,7 @@
 // behaviour are merged into one. Defined on the product-structure floor, as
 // it walks part definitions and geometric sets.
 
-#include "RkEvaluators/uvtools/RkTopoTools.h"
+#include "brepservices/uvtools/RkTopoTools.h"
 #include "base/RkTypeIds.h"
 #include "base/util/RkMapPtrToPtr.h"
 #include "geometry/RkCurve.h"

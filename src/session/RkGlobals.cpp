@@ -15,7 +15,7 @@
 
 #include "session/RkGlobals.h"
 
-#include "RkEvaluators/RkTopologyServices.h"
+#include "brepservices/RkTopologyServices.h"
 #include "base/runtime/DllMain.h"
 #include "base/hooks/RkLinkedItemAccess.h"
 #include "base/hooks/RkLoadTimeGlobal.h"
@@ -29,10 +29,10 @@
 #include "markup/RkMarkupLinkedItem.h"
 #include "model/annotations/MarkupViewPlaneAccess.h"
 #include "plugins/writers/WriterEntryTable.h"
-#include "serialization/native/legacy/RkFeatureTable.h"
-#include "serialization/prc/compressed/core/RkXKReadState.h"
+#include "serialization/legacy/RkFeatureTable.h"
+#include "serialization/compressed/core/RkXKReadState.h"
 #include "session/RkSessionGlobals.h"
-#include "tessellation/geometry/SurfaceProjection.h"
+#include "meshgeometry/SurfaceProjection.h"
 #include "topology/RkBrepData.h"
 #include "triangulation/uv/SurfaceUVTolerance.h"
 #include "visual/animation/RkAnimationLibrary.h"

@@ -5,7 +5,7 @@
 #include "model/RkModelFile.h"
 #include "model/standards/RkStandardsMap.h"
 #include "plugins/readers/PrcReaderFunctions.h"
-#include "serialization/prc/graphics/RkGlobalsSection.h"
+#include "serialization/graphics/RkGlobalsSection.h"
 #include "session/RkStepSession.h"
 #include "topology/RkTopoContext.h"
 #include "triangulation/face/RkTessAlloc.h"

@@ -18,9 +18,9 @@ put "$good/src/base/X.cpp" '#include "base/Y.h"' '#include "rkgeom/core/A.h"' '#
 put "$good/src/model/M.cpp" '#include "visual/V.h"' '#include "model/options/O.h"' '#include "base/B.h"'
 put "$good/src/model/options/O.h" '#include "model/M.h"' '#include "legacy/L.h"'
 put "$good/src/serialization/core/C.cpp" '#include "serialization/core/D.h"' '#include "model/M.h"'
-put "$good/src/serialization/prc/items/P.cpp" '#include "serialization/core/C.h"' '#include "serialization/native/items/N.h"'
-put "$good/src/serialization/native/items/N.cpp" '#include "serialization/prc/topology/T.h"'
-put "$good/src/plugins/readers/R.cpp" '#include "serialization/prc/items/P.h"'
+put "$good/src/serialization/items/P.cpp" '#include "serialization/core/C.h"' '#include "serialization/topology/N.h"'
+put "$good/src/serialization/topology/N.cpp" '#include "serialization/items/T.h"' '#include <vector>'
+put "$good/src/plugins/readers/R.cpp" '#include "serialization/items/P.h"' '#include "plugins/readers/Same.h"'
 put "$good/platform/iw/core/O.h" '#include "iw/core/P.h"' '#include "rkgeom/core/RkgDefs.h"'
 put "$good/platform/iw/geometry/G.h" '#include "iw/core/O.h"' '#include "rkgeom/curves/C.h"'
 put "$good/platform/iw/rk/R.cpp" '#include "iw/geometry/G.h"' '#include "iw/solvers/S.h"'
@@ -40,8 +40,12 @@ put "$bad/src/base/X.cpp" '#include "base/Y.h"' '#include "model/RkModelFile.h"'
 put "$bad/src/visual/V.cpp" '#include "session/RkStepSession.h"'
 put "$bad/src/geometry/G.cpp" '#include "geometry/H.h"' '#include "legacy/RkFeature.h"'
 put "$bad/src/model/options/O.cpp" '#include "serialization/core/RkSerialization.h"'
-put "$bad/src/serialization/core/C.cpp" '#include "serialization/core/D.h"' '#include "serialization/prc/items/P.h"' \
-  '#include "serialization/native/topology/N.h"'
+put "$bad/src/serialization/core/C.cpp" '#include "serialization/core/D.h"' '#include "serialization/items/P.h"' \
+  '#include "serialization/topology/N.h"'
+put "$bad/src/model/Angle.cpp" '#include <vector>' '#include <model/RkModelFile.h>' '#  include <rkgeom/core/RkgDefs.h>'
+put "$bad/src/model/Relative.cpp" '#include "../base/RkString.h"' '#include "./Near.h"'
+put "$bad/tests/model/T.cpp" '#include <base/RkString.h>'
+put "$bad/tools/palvex/H.cpp" '#include "../../src/base/RkString.h"'
 put "$bad/src/serialization/Loose.cpp" '// a file beside the rooms'
 put "$bad/src/newarea/A.cpp" '// an area without a floor'
 put "$bad/platform/win/W.cpp" '#include "visual/V.h"'
@@ -61,8 +65,14 @@ for expected in \
   'src/visual/V.cpp:1: includes "session/RkStepSession.h"' \
   'src/geometry/G.cpp:2: includes "legacy/RkFeature.h"' \
   'src/model/options/O.cpp:1: includes "serialization/core/RkSerialization.h"' \
-  'src/serialization/core/C.cpp:2: includes "serialization/prc/items/P.h"' \
-  'src/serialization/core/C.cpp:3: includes "serialization/native/topology/N.h"' \
+  'src/serialization/core/C.cpp:2: includes "serialization/items/P.h"' \
+  'src/serialization/core/C.cpp:3: includes "serialization/topology/N.h"' \
+  'src/model/Angle.cpp:2: includes <model/RkModelFile.h>' \
+  'src/model/Angle.cpp:3: includes <rkgeom/core/RkgDefs.h>' \
+  'src/model/Relative.cpp:1: includes "../base/RkString.h"' \
+  'src/model/Relative.cpp:2: includes "./Near.h"' \
+  'tests/model/T.cpp:1: includes <base/RkString.h>' \
+  'tools/palvex/H.cpp:1: includes "../../src/base/RkString.h"' \
   'src/serialization/Loose.cpp' \
   'src/newarea' \
   'platform/win/W.cpp:1: includes "visual/V.h"' \
@@ -74,4 +84,5 @@ for expected in \
   'tests/iw/T.cpp:2: includes "iw/occt/detail/IwOcctBridges.hxx"'; do
   grep -qF "$expected" <<<"$out" || { echo "not named: $expected"; fail=1; }
 done
+grep -qF 'Angle.cpp:1:' <<<"$out" && { echo "a system header was named: $(grep -F 'Angle.cpp:1:' <<<"$out")"; fail=1; }
 exit $fail

@@ -29,7 +29,7 @@
 #include "tessellation/prc/RkBaseTessData.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
-#include "tessellation/geometry/SurfaceProjection.h"
+#include "meshgeometry/SurfaceProjection.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkFace.h"

@@ -34,7 +34,7 @@
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/prc/items/RkPrcItems.h"
+#include "serialization/items/RkPrcItems.h"
 #include "support/RkStringText.h"
 #include "support/SerializedBits.h"
 #include "support/SessionTest.h"

@@ -31,7 +31,7 @@
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/native/legacy/RkCsgStreaming.h"
+#include "serialization/legacy/RkCsgStreaming.h"
 #include "support/SerializedBits.h"
 #include "support/SessionTest.h"
 #include "support/TopologyBuilders.h"

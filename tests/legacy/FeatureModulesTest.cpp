@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "FeatureProbe.h"
-#include "ReaderProbe.h"
+#include "modules/FeatureProbe.h"
+#include "modules/ReaderProbe.h"
 #include "geometry/RkPoint.h"
 #include "geometry/features/RkFeature.h"
 #include "geometry/features/RkFeatureParameter.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "FeatureProbe.h"
-#include "ReaderProbe.h"
+#include "modules/FeatureProbe.h"
+#include "modules/ReaderProbe.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkPoint.h"
 #include "geometry/features/RkFeature.h"

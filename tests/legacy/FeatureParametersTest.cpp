@@ -18,8 +18,8 @@
 #include "geometry/features/RkFeatureReferenceGeometry.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/native/legacy/RkCsgStreaming.h"
-#include "serialization/native/legacy/RkLegacySolidStreaming.h"
+#include "serialization/legacy/RkCsgStreaming.h"
+#include "serialization/legacy/RkLegacySolidStreaming.h"
 #include "support/CountingAllocator.h"
 #include "support/LegacyCsgStreams.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "FeatureProbe.h"
-#include "serialization/native/legacy/RkFeatureModuleData.h"
+#include "serialization/legacy/RkFeatureModuleData.h"
 
 namespace {
 

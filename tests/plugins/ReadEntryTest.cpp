@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ReaderProbe.h"
+#include "modules/ReaderProbe.h"
 #include "model/RkFileStructure.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductOccurence.h"

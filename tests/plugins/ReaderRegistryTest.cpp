@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ReaderProbe.h"
+#include "modules/ReaderProbe.h"
 #include "plugins/readers/ReaderRegistry.h"
 #include "model/options/RkInfoFastCheck.h"
 #include "plugins/readers/RkReaderHandler.h"

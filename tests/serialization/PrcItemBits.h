@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "PrcFixtureSections.h"
+#include "serialization/PrcFixtureSections.h"
 #include "geometry/RkPoint.h"
 #include "serialization/core/RkPrcBaseContent.h"
-#include "serialization/prc/items/RkPrcItems.h"
+#include "serialization/items/RkPrcItems.h"
 #include "support/PrcEntityStreams.h"
 
 namespace palvex::test {

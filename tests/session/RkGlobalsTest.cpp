@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "serialization/native/legacy/RkFeatureTable.h"
-#include "serialization/prc/compressed/core/RkXKReadState.h"
+#include "serialization/legacy/RkFeatureTable.h"
+#include "serialization/compressed/core/RkXKReadState.h"
 #include "session/RkGlobals.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "RkEvaluators/models/RkConversionParameters.h"
-#include "RkEvaluators/models/RkCurveSurfaceTypesHolder.h"
-#include "RkEvaluators/models/RkIwBrepPointer.h"
+#include "brepservices/models/RkConversionParameters.h"
+#include "brepservices/models/RkCurveSurfaceTypesHolder.h"
+#include "brepservices/models/RkIwBrepPointer.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkTransformation3d.h"

@@ -15,7 +15,7 @@
 
 #include "legacy/FeatureFunctionsHandlers.h"
 #include "legacy/RkFeatureFunctionsHandler.h"
-#include "serialization/native/legacy/RkFeatureModuleData.h"
+#include "serialization/legacy/RkFeatureModuleData.h"
 
 namespace palvex::test {
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <utility>
 
-#include "RkEvaluators/bridge/RkIwConversion.h"
+#include "brepservices/bridge/RkIwConversion.h"
 #include "iw/topology/IwBrep.h"
 #include "support/HealerBuilders.h"
 #include "support/TopologyBuilders.h"

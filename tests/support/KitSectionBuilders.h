@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "RkEvaluators/bridge/RkIwConversion.h"
+#include "brepservices/bridge/RkIwConversion.h"
 #include "iw/topology/IwBrep.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "RkEvaluators/models/RkBrepModelConversionPasses.h"
+#include "brepservices/models/RkBrepModelConversionPasses.h"
 #include "geometry/RkBrepModel.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "support/KitBridgeBuilders.h"

@@ -21,7 +21,7 @@
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkXKDeserialization.h"
 #include "serialization/core/TessellationStreaming.h"
-#include "serialization/prc/tessellation/RkCompressedTess3DReading.h"
+#include "serialization/tessellation/RkCompressedTess3DReading.h"
 #include "support/CountingAllocator.h"
 #include "tessellation/compression/PrcCodedDoubleArray.h"
 #include "tessellation/compression/PrcMeshRecords.h"

@@ -15,7 +15,7 @@
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkGraphicsIndex.h"
 #include "serialization/core/RkStepIdentifier.h"
-#include "serialization/native/tessellation/StoredTessStreaming.h"
+#include "serialization/tessellation/StoredTessStreaming.h"
 #include "session/RkStepSession.h"
 #include "support/CountingAllocator.h"
 #include "support/NativeRecordReads.h"

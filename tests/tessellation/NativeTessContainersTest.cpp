@@ -15,7 +15,7 @@
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
 #include "serialization/core/RkStepIdentifier.h"
-#include "serialization/core/RkTessSerialization.h"
+#include "serialization/tessellation/RkTessSerialization.h"
 #include "session/RkStepSession.h"
 #include "support/SessionTest.h"
 #include "tessellation/TessSettings.h"

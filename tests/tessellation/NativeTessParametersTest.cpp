@@ -10,8 +10,8 @@
 
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkTessSerialization.h"
-#include "serialization/native/tessellation/RkQuantizedPool.h"
+#include "serialization/tessellation/RkTessSerialization.h"
+#include "serialization/tessellation/RkQuantizedPool.h"
 #include "support/CountingAllocator.h"
 #include "support/PrcEntityStreams.h"
 #include "tessellation/RkGraphicParameters.h"

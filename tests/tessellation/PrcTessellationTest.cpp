@@ -15,7 +15,7 @@
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "serialization/core/RkPrcEntityFactory.h"
 #include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/prc/tessellation/PrcTessellationValues.h"
+#include "serialization/tessellation/PrcTessellationValues.h"
 #include "session/RkStepSession.h"
 #include "support/CountingAllocator.h"
 #include "support/PrcEntityStreams.h"

@@ -11,7 +11,7 @@
 #include "support/SerializedBits.h"
 #include "support/SwapFixtures.h"
 #include "support/SwapSession.h"
-#include "serialization/native/topology/RkLegacyTopologyBlocks.h"
+#include "serialization/topology/RkLegacyTopologyBlocks.h"
 #include "topology/swap/RkSwapState.h"
 #include "topology/RkWireBody.h"
 

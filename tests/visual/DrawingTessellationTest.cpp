@@ -24,7 +24,7 @@
 #include "tessellation/RkProductTessellation.h"
 #include "tessellation/TessSettings.h"
 #include "tessellation/containers/RkAnyTessIndexArray.h"
-#include "tessellation/geometry/RkDrawingTessContext.h"
+#include "meshgeometry/RkDrawingTessContext.h"
 #include "tessellation/polybrep/PolyBrepEntityNormals.h"
 #include "tessellation/stored/RkStoredW2DTessData.h"
 #include "visual/drawing/DrawingTessellation.h"

@@ -20,7 +20,7 @@
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "tessellation/containers/RkStripe.h"
-#include "tessellation/geometry/SurfaceProjection.h"
+#include "meshgeometry/SurfaceProjection.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkFace.h"

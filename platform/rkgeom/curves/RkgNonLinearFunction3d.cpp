@@ -1,10 +1,12 @@
-// The non-linear 3D function of the transformed curve.
+// The linear and non-linear 3D functions of the transformed curve.
+
+#include "rkgeom/curves/RkgNonLinearFunction3d.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "rkgeom/core/RkgBoxHelpers.h"
-#include "rkgeom/curves/RkgProceduralCurve.h"
+#include "rkgeom/core/RkgTransformation.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
@@ -38,6 +40,22 @@ Box3 LinearImage(const RkgLinearFunction3d& f, const Box3& box) {
 }
 
 }  // namespace
+
+// Linear function --------------------------------------------------------------
+
+RkgLinearFunction3d::RkgLinearFunction3d(const double m[9], const Point3& t) noexcept : matrix(), translation(t) {
+    for (int k = 0; k < 9; ++k) {
+        matrix[k] = m[k];
+    }
+}
+
+Point3 RkgLinearFunction3d::ApplyToPoint(const Point3& p) const noexcept {
+    return Vector3Add(AffineApply(matrix, p), translation);
+}
+
+Point3 RkgLinearFunction3d::ApplyToVector(const Point3& v) const noexcept {
+    return AffineApply(matrix, v);
+}
 
 Point3 RkgNonLinearFunction3d::ApplyToPoint(const Point3& p) const noexcept {
     const Point3 q = right.ApplyToPoint(p);

@@ -13,22 +13,6 @@ bool IsFinitePoint(const Point3& p) { return std::isfinite(p.x) && std::isfinite
 
 }  // namespace
 
-// Linear function --------------------------------------------------------------
-
-RkgLinearFunction3d::RkgLinearFunction3d(const double m[9], const Point3& t) noexcept : matrix(), translation(t) {
-    for (int k = 0; k < 9; ++k) {
-        matrix[k] = m[k];
-    }
-}
-
-Point3 RkgLinearFunction3d::ApplyToPoint(const Point3& p) const noexcept {
-    return Vector3Add(AffineApply(matrix, p), translation);
-}
-
-Point3 RkgLinearFunction3d::ApplyToVector(const Point3& v) const noexcept {
-    return AffineApply(matrix, v);
-}
-
 // Curves on a base -------------------------------------------------------------
 
 RkgBasedCurve::RkgBasedCurve(RkgCurve* baseCurve) : RkgCurve(3), base(baseCurve) {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "RkEvaluators/RkBrepHealerServices.h"
-#include "RkEvaluators/RkCurveOnSurfaceApproximation.h"
+#include "brepservices/RkBrepHealerServices.h"
+#include "brepservices/RkCurveOnSurfaceApproximation.h"
 #include "base/RkGraphics.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCurve.h"

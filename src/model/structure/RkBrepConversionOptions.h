@@ -2,6 +2,6 @@
 // The options a part hands to the conversion of its legacy solids, features
 // and B-rep models: the conversion record under the name its callers use.
 
-#include "RkEvaluators/models/RkConversionParameters.h"
+#include "brepservices/models/RkConversionParameters.h"
 
 using RkBrepConversionOptions = RkConversionParameters;

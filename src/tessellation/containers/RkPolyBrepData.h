@@ -178,7 +178,7 @@ public:
     std::uint32_t GetEntityTriangles(std::uint32_t index, RkgArray<TriangleIndices>& triangles,
                                      RkgArray<TriangleOneNormal>& oneNormalTriangles) const;
 
-    // Extraction (defined with the B-rep building of tessellation/geometry).
+    // Extraction (defined with the B-rep building of meshgeometry).
     // One entity as stand-alone items, appended to items (emptied first),
     // each given the coordinate system when one is passed: with EdgeIndex
     // set, one curve item of that edge; with EdgeIndex and LoopIndex -1, the
@@ -193,7 +193,7 @@ public:
                                RkgArray<RkgCountedPtr<RkRepresentationItem>>& items) const;
 
     // B-rep topology (defined with the B-rep building of
-    // tessellation/geometry). One context (tolerance = Tolerance), one
+    // meshgeometry). One context (tolerance = Tolerance), one
     // connex and one closed shell of planar faces, one per planar poly face
     // and triangle, one per triangle of a fan, strip or split poly face;
     // sides shared by several entities share one edge, points one vertex.
@@ -221,7 +221,7 @@ public:
     // of a fan or strip, or a side and normal that give no frame.
     std::int32_t GetPlacementAtPoint(const Point3& point, std::uint32_t index, RkgAxis2Placement& placement) const;
     // Whether the whole line meets the entity, nearest hit to the line
-    // point (defined in tessellation/geometry). Parallel tolerance
+    // point (defined in meshgeometry). Parallel tolerance
     // Tolerance / 1000. With a transformation the line is taken into the
     // data's space through the inverse and the hit brought back; the normal
     // goes through the inverse transpose of the linear part, normalised.
@@ -234,7 +234,7 @@ public:
     // A new set (no reference held) of one curve item per distinct side of
     // the entities, over straight segments from the lower to the higher
     // merged offset, points within Tolerance merged first (defined in
-    // tessellation/geometry). Null when no curve is made. No pool raises
+    // meshgeometry). Null when no curve is made. No pool raises
     // RkStrongAssertFailed.
     RkGeometricSet* CreateEdgeCurves() const;
 

@@ -36,7 +36,7 @@ public:
     ~RkPolyBrepDataConversionParameter() override;
 
     // Sharing edges, curves and vertices (defined with the B-rep building
-    // of tessellation/geometry). Points are pool float offsets; the table
+    // of meshgeometry). Points are pool float offsets; the table
     // works on point numbers (offset / 3), and a number outside it raises
     // RkStrongAssertFailed.
     // The id of the unordered pair, made on first request: dense, in order.

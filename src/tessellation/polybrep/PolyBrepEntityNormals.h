@@ -32,7 +32,7 @@ PALVEX_API std::int32_t ComputeNormalAt(RkTriangleStripeNoNormal& strip,
                                         const RkgCountedPtr<RkPoolOfPoints>& points, std::uint32_t k);
 
 // The triangulation of one poly face, made once by the Delaunay face driver
-// over the plane of its loops (tessellation/geometry/PolyFaceTriangulation,
+// over the plane of its loops (meshgeometry/PolyFaceTriangulation,
 // which defines them); with the append flag set the new triangles are also
 // appended to out. 0, or -1 with no triangulation made and out unchanged: a
 // face triangulated already, no usable loop or plane, no pool, a driver

@@ -142,7 +142,7 @@ public:
         return creaseAngle == nullptr ? 0xFFFFFFFFu : RecomputeNormals(pointCount, *creaseAngle);
     }
 
-    // Mesh B-rep (defined with the topology building of tessellation/geometry).
+    // Mesh B-rep (defined with the topology building of meshgeometry).
 
     // One planar face per triangle whose three point indices differ, in face
     // record and iterator order, in one closed shell of one connex, under a

@@ -4,7 +4,7 @@
 // edge and the vertex made for each point, so that the triangles of the mesh
 // share edges and vertices. The container lives here; its members that build
 // or take apart topology are defined with the conversion on the floor of
-// tessellation/geometry.
+// meshgeometry.
 
 #include <cstdint>
 

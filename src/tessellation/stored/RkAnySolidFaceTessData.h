@@ -89,7 +89,7 @@ public:
     RkBoundingSphere boundingSphere;
     std::uint16_t textureIndexCount = 0;
 
-    // ---- Native record (serialization/native/tessellation) ----
+    // ---- Native record (serialization/tessellation) ----
     // Every field in record order, in the forms of the stream's version (the
     // style list by its second version). A wire-entry list shorter than the
     // wire sizes raises RkStrongAssertFailed. 1.
@@ -233,7 +233,7 @@ public:
 
     // ---- Extraction of this face (a record of `source`) or of one of its
     // entities, edge curves and triangle items (StoredFaceExtraction.cpp,
-    // StoredFaceCurves.cpp, tessellation/geometry/StoredFaceItems.cpp) ----
+    // StoredFaceCurves.cpp, meshgeometry/StoredFaceItems.cpp) ----
     //
     // Everything made here is handed out with count 0. Only the elements
     // the copy uses travel, once each, in first-use order; index values keep
@@ -342,7 +342,7 @@ public:
     bool GetWirePoints(const float* coordinates, const std::uint32_t* wireIndices, std::int32_t loop,
                        std::int32_t edge, RkgArray<float>& out) const;
 
-    // Geometric queries (tessellation/geometry/StoredFaceQueries.cpp). The
+    // Geometric queries (meshgeometry/StoredFaceQueries.cpp). The
     // matrix places the tessellation in the caller's frame: inputs are
     // brought into the tessellation's frame, results mapped back. A matrix
     // without inverse gives no hit.

@@ -70,7 +70,7 @@ public:
     // the session's styles (defined with the visual attributes).
     bool HasMixedTransparency() const;
 
-    // ---- Native record (serialization/native/tessellation) ----
+    // ---- Native record (serialization/tessellation) ----
     // Written in place by its owner, without type id: 1 + the pointee's
     // index in the write context's tessellation table (0 for none or one
     // not in the table), then the face index. 1.

@@ -50,7 +50,7 @@ public:
     // Unconverted: the pieces merged into one, whose B-rep data it is (its
     // ranges keep the pieces' styles); stays unconverted. Converted: the
     // surface form's conversion. Defined with the B-rep building of
-    // tessellation/geometry.
+    // meshgeometry.
     std::uint32_t ConvertToBrepData(RkgCountedPtr<RkBrepData>& out) override;
     // Unconverted: the shared pool moved (every piece follows). 0.
     std::uint32_t Transform(const RkMatrix& matrix) override;
@@ -90,7 +90,7 @@ public:
 
     bool IsConverted() const noexcept { return converted != 0; }
 
-    // ---- Native record (serialization/native/tessellation) ----
+    // ---- Native record (serialization/tessellation) ----
     // Type id, the face records, then the pieces (one pool written once
     // when they all stand on it; a merged object writes the pieces it was
     // made of), styles, behaviour bytes and the raw-form flag. A null piece

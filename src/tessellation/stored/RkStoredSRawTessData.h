@@ -109,7 +109,7 @@ public:
     // indices.
     std::uint32_t GenerateTextureCoordinates(std::uint32_t mode) override;
 
-    // ---- Native record (serialization/native/tessellation) ----
+    // ---- Native record (serialization/tessellation) ----
     // Type id, then the surface part, the record's styles where the
     // versions want them, the record and the entity spheres.
     std::uint32_t Serialize(RkSerialization& stream) override;
@@ -167,7 +167,7 @@ public:
     std::uint32_t ConvertSource();
     bool IsConverted() const noexcept { return converted != 0; }
 
-    // ---- Native record (serialization/native/tessellation) ----
+    // ---- Native record (serialization/tessellation) ----
     // Type id, then the raw content and the poly data part: the entry with
     // its pool, its style and the raw-form flag. Below 5123 a held entry is
     // converted first, for good; one that stays, or one without pool, fails

@@ -79,7 +79,7 @@ public:
     // Sets or clears bit 0x1000.
     void SetRecalculateNormalsFlag(bool value) noexcept;
 
-    // ---- Native record (serialization/native/tessellation) ----
+    // ---- Native record (serialization/tessellation) ----
     // No record of its own: as the root's.
     std::uint32_t Serialize(RkSerialization& stream) override;
     // The root's content, then the stored part (coordinates, plain or
@@ -166,7 +166,7 @@ public:
     // merges' status; 0xFFFFFFFF when mapped, nothing changed.
     virtual std::uint32_t MergeCoincidentPoints(float tolerance, std::uint8_t useEdgeLimit);
 
-    // ---- Native record (serialization/native/tessellation) ----
+    // ---- Native record (serialization/tessellation) ----
     // No record of its own: as the root's.
     std::uint32_t Serialize(RkSerialization& stream) override;
     // The stored part, then the surface part: normals, wire and
@@ -203,7 +203,7 @@ public:
     // then result is left as it was.
     std::int32_t CreatePolyBrepData(double tolerance, RkPolyBrepData*& result) const;
     // B-rep data over poly B-rep data made from this tessellation with
-    // tolerance 0.001 (tessellation/geometry): the conversion's status, or
+    // tolerance 0.001 (meshgeometry): the conversion's status, or
     // 0xFFFFFFFF when no poly B-rep data results.
     std::uint32_t ConvertToBrepData(RkgCountedPtr<RkBrepData>& out) override;
 
@@ -296,7 +296,7 @@ public:
     // object of this class when out is null. 0.
     std::uint32_t Duplicate(RkgCountedPtr<RkAnyTessData>& out) const override;
 
-    // ---- Native record (serialization/native/tessellation) ----
+    // ---- Native record (serialization/tessellation) ----
     // Type id, then the surface part and the face records.
     std::uint32_t Serialize(RkSerialization& stream) override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
@@ -317,7 +317,7 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
 
-    // ---- Native record (serialization/native/tessellation) ----
+    // ---- Native record (serialization/tessellation) ----
     // No record of its own: as the root's.
     std::uint32_t Serialize(RkSerialization& stream) override;
     // The face records, then the parameters in their own form.

@@ -97,7 +97,7 @@ public:
     static std::uint32_t ComputeOutlines(const RkAnyTessIndexArray& record, RkgArray<std::uint32_t>& counts,
                                          RkgArray<std::uint32_t>& indices);
 
-    // ---- Native record (serialization/native/tessellation) ----
+    // ---- Native record (serialization/tessellation) ----
     // Type id, the stored part, the main index array and the further ones;
     // the attached objects do not travel.
     std::uint32_t Serialize(RkSerialization& stream) override;

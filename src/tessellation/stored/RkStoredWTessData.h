@@ -70,7 +70,7 @@ public:
     // RkStrongAssertFailed.
     bool IsWireClosed(std::int32_t i) const;
 
-    // ---- Native record (serialization/native/tessellation) ----
+    // ---- Native record (serialization/tessellation) ----
     // No record of its own: as the root's.
     std::uint32_t Serialize(RkSerialization& stream) override;
     // The stored part, then the wire starts (signed below 6300).

@@ -2,7 +2,7 @@
 // How topology reaches the NURBS-kit and B-rep-service entries it calls (the
 // face-domain routines, the point projection, the curve-curve solves, the UV
 // curves of a 3D curve, the curve end points, the UV curves of a whole B-rep
-// data made by the kit). They live in RkEvaluators,
+// data made by the kit). They live in brepservices,
 // above topology, so the session installs them at load. Until then each
 // answers -1, the status of a missing kit.
 

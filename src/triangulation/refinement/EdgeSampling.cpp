@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "RkEvaluators/RkBrepHealerServices.h"
+#include "brepservices/RkBrepHealerServices.h"
 #include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/curves/RkgGeometry.h"

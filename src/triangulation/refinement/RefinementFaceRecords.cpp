@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "RkEvaluators/RkBrepHealerServices.h"
+#include "brepservices/RkBrepHealerServices.h"
 #include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/curves/RkgGeometry.h"

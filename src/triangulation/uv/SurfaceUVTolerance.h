@@ -38,7 +38,7 @@ PALVEX_API bool PickNearer(double value, double b, double c, double tolerance, d
 namespace palvex::detail {
 
 // The point projection the sampler uses. It lives on a higher floor
-// (tessellation/geometry), which installs it at load.
+// (meshgeometry), which installs it at load.
 struct SurfaceProjectionAccess {
     std::int32_t (*project)(const RkgSurface& surface, const Point3& point, double tolerance, const Point2* guess,
                             RkgArray<Point2>& out, std::uint8_t option) = nullptr;

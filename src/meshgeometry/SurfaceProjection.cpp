@@ -1,0 +1,100 @@
+#include "meshgeometry/SurfaceProjection.h"
+
+#include <limits>
+
+#include "base/util/RkNumericHelpers.h"
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/surfaces/SurfaceProjectionResult.h"
+
+namespace palvex::detail {
+
+// The projections of the global search that lie as near the point as the
+// nearest one does (within the tolerance): the search also lists the other
+// extrema of the distance (the far side of a torus), which are no images of
+// the point. With a guess and two or more, the one nearest the guess (the
+// first of equal ones) moves to the front.
+std::int32_t ProjectPointOnSurfaceAll(const RkgSurface& surface, const Point3& point, double tolerance,
+                                      const Point2* guess, RkgArray<Point2>& out) {
+    out.size = 0;
+    RkgArray<SurfaceProjectionResult> records;
+    if (surface.ProjectPointAll(point, 1, nullptr, &tolerance, 0, records) != 0 || records.size == 0) {
+        return -1;
+    }
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::uint32_t i = 0; i < records.size; ++i) {
+        if (records.data[i].distance < nearest) {
+            nearest = records.data[i].distance;
+        }
+    }
+    const double reach = nearest + (tolerance > 0.0 ? tolerance : 0.0);
+    out.Reserve(records.size);
+    for (std::uint32_t i = 0; i < records.size; ++i) {
+        // NaN distances never pass.
+        if (records.data[i].distance <= reach) {
+            out.Append(records.data[i].uv);
+        }
+    }
+    if (out.size == 0) {
+        return -1;
+    }
+    if (out.size >= 2 && guess != nullptr) {
+        std::uint32_t best = 0;
+        double bestDistance = std::numeric_limits<double>::max();
+        for (std::uint32_t i = 0; i < out.size; ++i) {
+            const double distance = Point2Distance(*guess, out.data[i]);
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = i;
+            }
+        }
+        if (best != 0) {
+            const Point2 front = out.data[0];
+            out.data[0] = out.data[best];
+            out.data[best] = front;
+        }
+    }
+    return 0;
+}
+
+std::int32_t ProjectPointOnSurfaceNear(const RkgSurface& surface, const Point3& point, double tolerance,
+                                       const Point2& guess, RkgArray<Point2>& out, std::uint8_t option) {
+    Box2 domain;
+    surface.GetUVDomain(domain);
+    const double looser = 10.0 * tolerance;
+    std::uint8_t found = 0;
+    SurfaceProjectionResult record;
+    if (surface.ProjectPointFrom(domain, point, guess, &tolerance, option, found, record) != 0 || found == 0) {
+        found = 0;
+        if (surface.ProjectPointFrom(domain, point, guess, &looser, option, found, record) != 0 || found == 0 ||
+            record.distance > looser) {
+            return ProjectPointOnSurfaceAll(surface, point, tolerance, &guess, out);
+        }
+    }
+    if (record.distance > tolerance) {
+        bool constantV = false;
+        bool singular = false;
+        surface.IsSingularPoint(record.uv, &tolerance, &constantV, &singular);
+        out.size = 0;
+        if (singular || record.distance > looser) {
+            const std::int32_t status = ProjectPointOnSurfaceAll(surface, point, tolerance, &guess, out);
+            if (out.size >= 1) {
+                return status;
+            }
+        }
+    }
+    out.size = 0;
+    out.Append(record.uv);
+    return 0;
+}
+
+}  // namespace palvex::detail
+
+std::int32_t ProjectPointOnSurface(const RkgSurface& surface, const Point3& point, double tolerance,
+                                   const Point2* guess, RkgArray<Point2>& out, std::uint8_t option) {
+    if (guess == nullptr) {
+        return palvex::detail::ProjectPointOnSurfaceAll(surface, point, tolerance, nullptr, out);
+    }
+    return palvex::detail::ProjectPointOnSurfaceNear(surface, point, tolerance, *guess, out, option);
+}

@@ -1,5 +1,0 @@
-#include "serialization/core/RkTessSerialization.h"
-
-RkTessSerialization::~RkTessSerialization() = default;
-
-bool RkTessSerialization::IsTessellationSerialization() const { return true; }

@@ -1,0 +1,497 @@
+// The compressed 3D tessellation (PRC 173): its fields read into the reader,
+// the rebuild, and the entry the tessellation readers call after the code.
+
+#include "serialization/compressed/core/XKReadChecks.h"
+#include "serialization/tessellation/RkCompressedTess3DReading.h"
+
+#include <bit>
+#include <new>
+
+#include "base/util/RkXKTolerances.h"
+#include "rkgeom/stream/RkgDeserialization.h"
+#include "rkgeom/stream/RkgInputBuffer.h"
+#include "serialization/core/RkDeserialization.h"
+#include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkXKDeserialization.h"
+#include "serialization/core/TessellationStreaming.h"
+#include "tessellation/compression/PrcNormalCoding.h"
+#include "tessellation/compression/PrcTess3DReader.h"
+#include "tessellation/compression/PrcWordBitStream.h"
+#include "tessellation/compression/THuffman.h"
+#include "tessellation/prc/Rk3DTessData.h"
+
+namespace {
+
+// The first stream version whose compressed tessellations carry an origin.
+constexpr std::uint32_t kOriginVersion = 7031;
+
+using palvex::detail::XKInputOf;
+
+std::int32_t Damaged(RkXKDeserialization& stream) {
+    if (RkgInputBuffer* input = XKInputOf(stream)) {
+        input->Fail(kRkgInputDamaged);
+    }
+    PALVEX_TRACE_READ();
+    return -1;
+}
+
+// Whether `count` elements of `bits` each can still be in the section; a
+// count that cannot marks the stream damaged before anything is sized.
+bool Fits(RkXKDeserialization& stream, std::uint64_t count, std::uint32_t bits) {
+    RkgInputBuffer* input = XKInputOf(stream);
+    if (input == nullptr || input->HasFailed()) {
+        return false;
+    }
+    if (!input->MayHold(count * bits)) {
+        input->Fail(kRkgInputDamaged);
+        return false;
+    }
+    return true;
+}
+
+bool ReadBool(RkXKDeserialization& stream, std::uint8_t& out) { return stream.ReadBit(&out) != 0; }
+
+// A checked count, then that many values of `bits` each read by `read`.
+template <class T, class Read>
+bool ReadCounted(RkXKDeserialization& stream, std::uint32_t bits, RkgArray<T>& out, Read read) {
+    RkDeserialization* owner = stream.GetBitStream();
+    std::uint32_t count = 0;
+    if (owner == nullptr || !palvex::detail::ReadCount(*owner, bits, count)) {
+        return false;
+    }
+    out.Clear();
+    out.Reserve(palvex::detail::NextListCapacity(0, count, sizeof(T)));
+    for (std::uint32_t i = 0; i < count; ++i) {
+        T value{};
+        if (!read(value)) {
+            palvex::detail::ListElementFailed(*owner);
+            return false;
+        }
+        out.Append(value);
+    }
+    return true;
+}
+
+// `count` Booleans into a table.
+bool ReadBooleans(RkXKDeserialization& stream, std::uint64_t count, RkgArray<std::uint8_t>& out) {
+    if (!Fits(stream, count, 1)) {
+        return false;
+    }
+    out.Clear();
+    out.Reserve(static_cast<std::uint32_t>(count));
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::uint8_t b = 0;
+        if (!ReadBool(stream, b)) {
+            return false;
+        }
+        out.Append(b);
+    }
+    return true;
+}
+
+// A Huffman block of symbols of `width` bits into `out`.
+template <class T, class Out>
+bool ReadHuffmanBlock(RkXKDeserialization& stream, std::uint8_t width, std::uint8_t isUnsigned, RkgArray<Out>& out) {
+    RkDeserialization* owner = stream.GetBitStream();
+    PrcWordBitStream bits;
+    if (owner == nullptr || ReadWordBitStream(bits, *owner) != 0) {
+        return false;
+    }
+    THuffman<T> coder(width, isUnsigned, bits);
+    if (!coder.Decode()) {
+        Damaged(stream);
+        return false;
+    }
+    out.Clear();
+    out.Reserve(coder.values.size);
+    for (std::uint32_t i = 0; i < coder.values.size; ++i) {
+        out.Append(static_cast<Out>(coder.values.data[i]));
+    }
+    return true;
+}
+
+// Plain byte symbols of `width` bits: signed ones sign-extend from their width.
+char PlainSymbol(std::uint8_t byte, std::uint8_t width, std::uint8_t isUnsigned) {
+    if (isUnsigned != 0 || width >= 8) {
+        return static_cast<char>(byte);
+    }
+    const std::int32_t v = byte & ((1 << width) - 1);
+    return static_cast<char>(v >= (1 << (width - 1)) ? v - (1 << width) : v);
+}
+
+// A char block: the Huffman flag (unless the caller knows the form), then the
+// Huffman block or a plain Character array.
+bool ReadCharBlock(RkXKDeserialization& stream, std::uint8_t width, std::uint8_t isUnsigned, RkgArray<char>& out,
+                   const bool* huffman = nullptr) {
+    std::uint8_t flag = 0;
+    if (huffman != nullptr) {
+        flag = *huffman ? 1 : 0;
+    } else if (!ReadBool(stream, flag)) {
+        return false;
+    }
+    if (flag != 0) {
+        return ReadHuffmanBlock<char>(stream, width, isUnsigned, out);
+    }
+    RkgArray<std::uint8_t> bytes;
+    if (ReadCharArray(stream, bytes) != 0) {
+        return false;
+    }
+    out.Clear();
+    out.Reserve(bytes.size);
+    for (std::uint32_t i = 0; i < bytes.size; ++i) {
+        out.Append(PlainSymbol(bytes.data[i], width, isUnsigned));
+    }
+    return true;
+}
+
+// A short block of unsigned symbols: Huffman, or pairs of Characters (low
+// byte first).
+bool ReadShortBlock(RkXKDeserialization& stream, std::uint8_t width, RkgArray<std::uint16_t>& out) {
+    std::uint8_t flag = 0;
+    if (!ReadBool(stream, flag)) {
+        return false;
+    }
+    if (flag != 0) {
+        return ReadHuffmanBlock<short>(stream, width, 1, out);
+    }
+    return ReadCounted(stream, 16, out, [&](std::uint16_t& v) {
+        std::uint8_t lo = 0;
+        std::uint8_t hi = 0;
+        if (stream.ReadCharacter(&lo) == 0 || stream.ReadCharacter(&hi) == 0) {
+            return false;
+        }
+        v = static_cast<std::uint16_t>(lo | (hi << 8));
+        return true;
+    });
+}
+
+// Running widths and values of a delta-coded index array (fields 9 and 13).
+bool ReadDeltaCoded(RkXKDeserialization& stream, const RkgArray<char>& deltas, RkgArray<std::int32_t>& out) {
+    out.Clear();
+    out.Reserve(deltas.size);
+    std::int32_t width = 0;
+    std::int32_t value = 0;
+    for (std::uint32_t i = 0; i < deltas.size; ++i) {
+        width += deltas.data[i];
+        std::int32_t field = 0;
+        if (width < 1 || width > 32) {
+            Damaged(stream);
+            return false;
+        }
+        if (ReadSignedBits(stream, static_cast<std::uint32_t>(width), field) == 0) {
+            return false;
+        }
+        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(field));
+        out.Append(value);
+    }
+    return true;
+}
+
+bool ReadRawFloat(RkXKDeserialization& stream, double& out) {
+    std::uint32_t bits = 0;
+    for (std::uint32_t shift = 0; shift < 32; shift += 8) {
+        std::uint32_t byte = 0;
+        if (stream.ReadInputBits(8, &byte) == 0) {
+            return false;
+        }
+        bits |= byte << shift;
+    }
+    out = std::bit_cast<float>(bits);
+    return true;
+}
+
+// The per-face table of Booleans when `present`, else `count` zeros.
+bool ReadFaceTable(RkXKDeserialization& stream, bool present, std::uint32_t count, RkgArray<std::uint8_t>& out) {
+    if (present) {
+        return ReadBooleans(stream, count, out);
+    }
+    out.Clear();
+    out.Reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        out.Append(0);
+    }
+    return true;
+}
+
+std::int32_t ReadFields(XKRk3DTessDataReader& reader) {
+    RkXKDeserialization& xk = *reader.stream;
+    RkDeserialization* owner = xk.GetBitStream();
+    if (owner == nullptr) {
+        return -1;
+    }
+    // 1-3: flags and tolerance.
+    double tolerance = 0.0;
+    if (!ReadBool(xk, reader.isCalculated) || !ReadBool(xk, reader.hasFaces) || xk.ReadDouble(&tolerance) == 0) {
+        return -1;
+    }
+    SetXKFineTolerance(tolerance / 100);
+    SetXKTolerance(tolerance);
+    // 4: origin.
+    if (xk.GetVersionForGeometry() >= kOriginVersion) {
+        if (!ReadRawFloat(xk, reader.origin.x) || !ReadRawFloat(xk, reader.origin.y) ||
+            !ReadRawFloat(xk, reader.origin.z)) {
+            return -1;
+        }
+    }
+    // 5-6: coordinate widths, then the coordinates.
+    RkgArray<char> widths;
+    if (!ReadCharBlock(xk, 6, 0, widths)) {
+        return -1;
+    }
+    if (!Fits(xk, widths.size, 1)) {
+        return -1;
+    }
+    reader.quantisedCoordinates.Clear();
+    reader.quantisedCoordinates.Reserve(widths.size);
+    for (std::uint32_t i = 0; i < widths.size; ++i) {
+        std::int32_t value = 0;
+        if (ReadSignedBits(xk, static_cast<std::uint32_t>(static_cast<std::int32_t>(widths.data[i])), value) == 0) {
+            return -1;
+        }
+        reader.quantisedCoordinates.Append(value);
+    }
+    // 7: gate codes.
+    RkgArray<char> codes;
+    if (!ReadCharBlock(xk, 2, 1, codes)) {
+        return -1;
+    }
+    reader.gateCodes.Clear();
+    reader.gateCodes.Reserve(codes.size);
+    for (std::uint32_t i = 0; i < codes.size; ++i) {
+        reader.gateCodes.Append(static_cast<std::uint8_t>(codes.data[i]));
+    }
+    // 8-9: face numbers of the triangles.
+    RkgArray<char> deltas;
+    if (!ReadCharBlock(xk, 6, 0, deltas) || !Fits(xk, deltas.size, 1) ||
+        !ReadDeltaCoded(xk, deltas, reader.triangleFaces)) {
+        return -1;
+    }
+    std::int32_t largest = 0;
+    for (std::uint32_t i = 0; i < reader.triangleFaces.size; ++i) {
+        const std::int32_t f = reader.triangleFaces.data[i];
+        // A negative face number names no face record.
+        if (f < 0) {
+            return Damaged(xk);
+        }
+        largest = f > largest ? f : largest;
+    }
+    if (static_cast<std::uint32_t>(largest) >= kPrcMaxCompressedFaces ||
+        static_cast<std::uint32_t>(largest) >= reader.triangleFaces.size + kPrcMaxFacesWithoutTriangles) {
+        return Damaged(xk);
+    }
+    reader.faceCount = static_cast<std::uint32_t>(largest) + 1;
+    const std::uint32_t faceCount = reader.faceCount;
+    const std::uint32_t perFace = reader.hasFaces != 0 ? faceCount : 1;
+    const std::uint32_t triangleCount = reader.triangleFaces.size;
+    // 10-11: vertex flags.
+    std::uint32_t slots = 0;
+    if (!palvex::detail::ReadCount(*owner, 1, slots) || !ReadBooleans(xk, slots, reader.vertexFlags)) {
+        return -1;
+    }
+    std::uint32_t references = 0;
+    for (std::uint32_t i = 0; i < reader.vertexFlags.size; ++i) {
+        references += reader.vertexFlags.data[i] != 0 ? 1 : 0;
+    }
+    // 12-13: references, Huffman-coded from four on, without a flag.
+    const bool huffman = references >= 4;
+    if (!ReadCharBlock(xk, 6, 0, deltas, &huffman)) {
+        return -1;
+    }
+    if (deltas.size != references) {
+        return Damaged(xk);
+    }
+    if (!Fits(xk, deltas.size, 1) || !ReadDeltaCoded(xk, deltas, reader.vertexReferences)) {
+        return -1;
+    }
+    // 14-19: normals.
+    if (!ReadBool(xk, reader.mustRecalculateNormals)) {
+        return -1;
+    }
+    if (reader.mustRecalculateNormals == 0) {
+        std::uint8_t precision = 0;
+        if (xk.ReadCharacter(&precision) == 0) {
+            return -1;
+        }
+        const auto b = static_cast<std::int8_t>(precision);
+        if (b < 1 || b > 15) {
+            return Damaged(xk);
+        }
+        SetNormalQuantisationBits(b);
+        std::uint32_t bitCount = 0;
+        if (!palvex::detail::ReadCount(*owner, 1, bitCount)) {
+            return -1;
+        }
+        reader.normalBits.bytes.Clear();
+        reader.normalBits.bytes.Reserve((bitCount + 7) / 8);
+        reader.normalBits.bitPos = 0;
+        reader.normalBits.byteIndex = 0;
+        reader.normalBits.lastBits = 0;
+        for (std::uint32_t i = 0; i < bitCount; ++i) {
+            std::uint8_t bit = 0;
+            if (!ReadBool(xk, bit)) {
+                return -1;
+            }
+            WriteFlagBit(reader.normalBits, bit);
+        }
+        reader.normalBits.bitPos = 0;
+        reader.normalBits.byteIndex = 0;
+        reader.normalBits.current = nullptr;
+        if (!ReadShortBlock(xk, static_cast<std::uint8_t>(GetNormalAngleBits()), reader.normalCodes)) {
+            return -1;
+        }
+        reader.normalCodeCursor = reader.normalCodes.data;
+        if (!ReadBooleans(xk, faceCount, reader.flatFaces)) {
+            return -1;
+        }
+    } else {
+        if (!ReadBooleans(xk, triangleCount, reader.orientationFlags) || xk.ReadDouble(&reader.creaseAngle) == 0 ||
+            xk.ReadCharacter(&reader.normalsRecalculationFlags) == 0) {
+            return -1;
+        }
+        if (!ReadFaceTable(xk, false, faceCount, reader.flatFaces)) {
+            return -1;
+        }
+    }
+    // 20-22: colours.
+    std::uint8_t coloured = 0;
+    if (!ReadBool(xk, coloured) || !ReadFaceTable(xk, coloured != 0, perFace, reader.faceHasColours)) {
+        return -1;
+    }
+    reader.colours.Clear();
+    if (coloured != 0) {
+        RkgArray<char> bytes;
+        if (!ReadCharBlock(xk, 8, 1, bytes)) {
+            return -1;
+        }
+        reader.colours.Reserve(bytes.size);
+        for (std::uint32_t i = 0; i < bytes.size; ++i) {
+            reader.colours.Append(static_cast<std::uint8_t>(bytes.data[i]));
+        }
+    }
+    // 23-25: styles.
+    std::uint8_t perTriangle = 0;
+    if (!ReadBool(xk, perTriangle) || !ReadFaceTable(xk, perTriangle != 0, perFace, reader.severalStyles) ||
+        !ReadShortBlock(xk, 16, reader.styles)) {
+        return -1;
+    }
+    // 26-29: texture coordinates.
+    std::uint8_t untextured = 0;
+    if (!ReadBool(xk, untextured)) {
+        return -1;
+    }
+    RkgArray<std::uint8_t> textured;
+    if (untextured != 0) {
+        ResetCodedDoubleArray(reader.textureCoder);
+        ReadFaceTable(xk, false, perFace, textured);
+    } else {
+        std::uint8_t everyFace = 0;
+        if (ReadCodedDoubleArray(reader.textureCoder, *owner) != 0 || !ReadBool(xk, everyFace)) {
+            return -1;
+        }
+        if (everyFace != 0) {
+            textured.Reserve(perFace);
+            for (std::uint32_t i = 0; i < perFace; ++i) {
+                textured.Append(1);
+            }
+        } else if (!ReadBooleans(xk, perFace, textured)) {
+            return -1;
+        }
+    }
+    reader.textureSets.Clear();
+    reader.textureSets.Reserve(textured.size);
+    for (std::uint32_t i = 0; i < textured.size; ++i) {
+        reader.textureSets.Append(textured.data[i] != 0 ? 1u : 0u);
+    }
+    // 30-31: behaviours.
+    std::uint8_t behaviours = 0;
+    if (!ReadBool(xk, behaviours)) {
+        return -1;
+    }
+    reader.behaviours.Clear();
+    if (behaviours != 0) {
+        RkgArray<char> bytes;
+        if (!ReadCharBlock(xk, 8, 1, bytes)) {
+            return -1;
+        }
+        reader.behaviours.Reserve(bytes.size);
+        for (std::uint32_t i = 0; i < bytes.size; ++i) {
+            reader.behaviours.Append(static_cast<std::uint8_t>(bytes.data[i]));
+        }
+    }
+    // 32: what the file's schema adds to 173.
+    if (owner->ReadSchemaForType(kPrcTess3DCompressed) == 0) {
+        return -1;
+    }
+    return 0;
+}
+
+std::uint16_t MapLineStyle(const void* context, std::uint32_t value) {
+    return context != nullptr ? static_cast<const RkDeserializationContext*>(context)->GetReadLineStyleIndex(value)
+                              : std::uint16_t{0xFFFF};
+}
+
+void MarkFailed(RkDeserialization& stream) {
+    if (stream.GetInput() != nullptr && !stream.GetInput()->HasFailed()) {
+        stream.Fail(kRkgInputDamaged);
+    }
+    PALVEX_TRACE_READ();
+}
+
+}  // namespace
+
+std::int32_t ReadCharArray(RkXKDeserialization& stream, RkgArray<std::uint8_t>& out) {
+    return ReadCounted(stream, 8, out, [&](std::uint8_t& v) { return stream.ReadCharacter(&v) != 0; }) ? 0 : -1;
+}
+
+std::int32_t ReadTess3DCompressedStream(XKRk3DTessDataReader& reader) {
+    if (reader.stream == nullptr) {
+        return -1;
+    }
+    try {
+        if (ReadFields(reader) == 0) {
+            return 0;
+        }
+    } catch (const std::bad_alloc&) {
+        if (RkDeserialization* owner = reader.stream->GetBitStream()) {
+            palvex::detail::AllocationFailed(*owner);
+        }
+    } catch (const RkStrongAssertFailed&) {
+        if (RkDeserialization* owner = reader.stream->GetBitStream()) {
+            palvex::detail::AllocationFailed(*owner);
+        }
+    }
+    if (RkgInputBuffer* input = XKInputOf(*reader.stream)) {
+        input->Fail(kRkgInputDamaged);
+    }
+    return -1;
+}
+
+std::int32_t ReadCompressedTess3D(RkDeserialization& stream, Rk3DTessData& tessellation) {
+    const std::int32_t begin = TessCodecBegin();
+    if (begin != 1) {
+        return begin;
+    }
+    std::int32_t result = -1;
+    {
+        XKRk3DTessDataReader reader(&stream.XKDeserialization(), &tessellation);
+        reader.mapLineStyle = MapLineStyle;
+        reader.mapContext = stream.GetReadContext();
+        if (ReadTess3DCompressedStream(reader) != 0) {
+            TessCodecEnd();
+        } else if (RebuildTess3DMesh(reader) != 0) {
+            TessCodecEnd();
+        } else {
+            TessCodecEnd();
+            try {
+                result = tessellation.ValidateIndices(tessellation.triangulatedIndices, false) ? 0 : -1;
+            } catch (const RkStrongAssertFailed&) {
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        // The reader's end frees the record pool the rebuild made.
+    }
+    if (result != 0) {
+        MarkFailed(stream);
+    }
+    return result;
+}
