@@ -11,13 +11,24 @@ install(TARGETS rkgeom rkfontmgr palvex EXPORT PalvexTargets
 set_target_properties(palvex_cli PROPERTIES INSTALL_RPATH "\$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 install(TARGETS palvex_cli RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
-install(DIRECTORY platform/rkgeom platform/fontmgr platform/win platform/iw
-  DESTINATION "${PALVEX_INSTALL_INCLUDEDIR}"
-  FILES_MATCHING PATTERN "*.h"
-  PATTERN "occt" EXCLUDE)
-install(DIRECTORY src/
-  DESTINATION "${PALVEX_INSTALL_INCLUDEDIR}"
-  FILES_MATCHING PATTERN "*.h")
+# The public headers and what they include (PalvexPublicHeaders.cmake has the
+# rule), each below its include form's folder.
+include(cmake/PalvexPublicHeaders.cmake)
+palvex_installed_headers(PALVEX_INSTALLED_HEADERS "${CMAKE_SOURCE_DIR}/platform" "${CMAKE_SOURCE_DIR}/src")
+set(palvex_header_folders)
+foreach(header IN LISTS PALVEX_INSTALLED_HEADERS)
+  get_filename_component(folder "${header}" DIRECTORY)
+  foreach(root platform src)
+    if(EXISTS "${CMAKE_SOURCE_DIR}/${root}/${header}")
+      list(APPEND palvex_headers_in_${folder} "${root}/${header}")
+    endif()
+  endforeach()
+  list(APPEND palvex_header_folders "${folder}")
+endforeach()
+list(REMOVE_DUPLICATES palvex_header_folders)
+foreach(folder IN LISTS palvex_header_folders)
+  install(FILES ${palvex_headers_in_${folder}} DESTINATION "${PALVEX_INSTALL_INCLUDEDIR}/${folder}")
+endforeach()
 
 set(PALVEX_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/Palvex")
 install(EXPORT PalvexTargets NAMESPACE Palvex:: DESTINATION "${PALVEX_CMAKE_DIR}")

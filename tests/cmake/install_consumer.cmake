@@ -9,6 +9,7 @@
 #   FIXTURE    a PRC file the consumer reads
 #   EXPECTED   what the consumer prints for it after the version line
 #   README     the README, whose read example must build and list the roots
+#   SOURCE_DIR the library's sources, whose fault-hook headers must stay out
 cmake_minimum_required(VERSION 3.25)
 
 function(run)
@@ -62,6 +63,65 @@ foreach(header IN LISTS headers)
     message(FATAL_ERROR "${header} brings OpenCASCADE into the installed headers")
   endif()
 endforeach()
+
+# The installed headers hold no fault hook: neither a fault-hook header nor
+# the declaration of one of their hooks (a hook left behind in a product
+# header).
+set(include_dir "${prefix}/include/palvex")
+file(GLOB_RECURSE fault_hook_headers RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/src/*FaultHooks.h"
+     "${SOURCE_DIR}/platform/*FaultHooks.h")
+set(fault_hooks)
+foreach(hook_header IN LISTS fault_hook_headers)
+  file(STRINGS "${SOURCE_DIR}/${hook_header}" declarations REGEX "PALVEX_API")
+  foreach(declaration IN LISTS declarations)
+    string(REGEX MATCH "[A-Za-z_][A-Za-z0-9_]*[ \t]*\\(" hook "${declaration}")
+    string(REGEX REPLACE "[ \t]*\\($" "" hook "${hook}")
+    list(APPEND fault_hooks "${hook}")
+  endforeach()
+endforeach()
+if(NOT fault_hooks)
+  message(FATAL_ERROR "no fault hook found under ${SOURCE_DIR}: the check below would check nothing")
+endif()
+file(GLOB_RECURSE installed_headers RELATIVE "${include_dir}" "${include_dir}/*")
+foreach(header IN LISTS installed_headers)
+  if(header MATCHES "FaultHooks\\.h$")
+    message(FATAL_ERROR "the fault-hook header ${header} is installed")
+  endif()
+  file(STRINGS "${include_dir}/${header}" lines)
+  foreach(hook IN LISTS fault_hooks)
+    if(lines MATCHES "(^|[^A-Za-z0-9_])${hook}[ \t]*\\(")
+      message(FATAL_ERROR "the installed ${header} declares the fault hook ${hook}")
+    endif()
+  endforeach()
+  # Closed under includes: whatever an installed header includes is installed.
+  file(STRINGS "${include_dir}/${header}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
+    if(NOT EXISTS "${include_dir}/${included}")
+      message(FATAL_ERROR "the installed ${header} includes \"${included}\", which is not installed "
+                          "(a header that changed its includes since the configure wants a new one)")
+    endif()
+  endforeach()
+endforeach()
+
+# Every installed header compiles against the installed package alone, all of
+# them in one source built through find_package(Palvex): a source per header
+# took over a minute.
+set(header_check "${WORK_DIR}/header-check")
+set(all_headers)
+foreach(header IN LISTS installed_headers)
+  string(APPEND all_headers "#include \"${header}\"\n")
+endforeach()
+file(WRITE "${header_check}/all_headers.cpp" "${all_headers}")
+file(WRITE "${header_check}/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(palvex_header_check LANGUAGES CXX)
+find_package(Palvex CONFIG REQUIRED)
+add_library(header_check OBJECT all_headers.cpp)
+target_link_libraries(header_check PRIVATE Palvex::palvex)
+")
+run(${CMAKE_COMMAND} -S "${header_check}" -B "${header_check}/build" -G Ninja
+    "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_CXX_COMPILER=${CXX}" "-DCMAKE_CXX_FLAGS=${FLAGS}")
+run(${CMAKE_COMMAND} --build "${header_check}/build")
 
 # The host: installed as bin/palvex, it finds its libraries without help.
 if(NOT EXISTS "${prefix}/bin/palvex")

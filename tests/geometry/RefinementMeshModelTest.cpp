@@ -18,6 +18,7 @@
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "topology/RkConnex.h"
 #include "topology/RkShell.h"
+#include "triangulation/TriangulationFaultHooks.h"
 #include "triangulation/face/TessellateProductItemHook.h"
 #include "triangulation/refinement/RkRefinementMesh.h"
 

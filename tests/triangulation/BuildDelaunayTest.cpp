@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MeshChecks.h"
+#include "triangulation/TriangulationFaultHooks.h"
 #include "triangulation/engine/BuildDelaunay.h"
 #include "triangulation/engine/DelaunayEngine.h"
 

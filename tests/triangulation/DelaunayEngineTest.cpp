@@ -12,6 +12,7 @@
 #include "base/output/RkOutputFunctions.h"
 #include "win/TextConversion.h"
 #include "win/WideFormat.h"
+#include "triangulation/TriangulationFaultHooks.h"
 #include "triangulation/engine/BuildDelaunay.h"
 #include "triangulation/engine/DelaunayEngine.h"
 #include "session/RkStepSession.h"

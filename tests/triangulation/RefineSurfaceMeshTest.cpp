@@ -23,6 +23,7 @@
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
+#include "triangulation/TriangulationFaultHooks.h"
 #include "triangulation/face/TriangulateFace.h"
 #include "triangulation/refinement/RefineSurfaceMesh.h"
 #include "triangulation/refinement/RefinedFaceOutput.h"

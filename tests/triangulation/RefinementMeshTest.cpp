@@ -33,8 +33,8 @@
 #include "triangulation/refinement/RefineSurfaceMesh.h"
 #include "triangulation/stripes/RefinementFaceContext.h"
 #include "triangulation/face/RkTessAlloc.h"
-#include "triangulation/face/TriangulateFaceFaults.h"
 #include "tessellation/containers/RkStripe.h"
+#include "triangulation/TriangulationFaultHooks.h"
 
 namespace {
 

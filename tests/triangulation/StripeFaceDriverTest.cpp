@@ -29,6 +29,7 @@
 #include "topology/RkConnex.h"
 #include "topology/RkShell.h"
 #include "topology/RkVertex.h"
+#include "triangulation/TriangulationFaultHooks.h"
 #include "triangulation/face/IndexPairs.h"
 #include "triangulation/stripes/TessellateFaceByStripes.h"
 

@@ -22,12 +22,12 @@
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "tessellation/containers/NormalAddress.h"
 #include "tessellation/containers/RkTriangleStripe.h"
+#include "triangulation/TriangulationFaultHooks.h"
 #include "triangulation/engine/DelaunayEngine.h"
 #include "triangulation/face/FaceLoopInput.h"
 #include "triangulation/face/FaceVectorOps.h"
 #include "triangulation/face/IsSurfaceClosedOnBox.h"
 #include "triangulation/face/TriangulateFace.h"
-#include "triangulation/face/TriangulateFaceFaults.h"
 #include "triangulation/face/WriteFaceTessellation.h"
 #include "triangulation/face/WriteFaceTessellationPlain.h"
 

@@ -17,6 +17,7 @@
 #include "serialization/core/RkSerializationWriteContext.h"
 #include "serialization/core/RkXKSerialization.h"
 #include "serialization/core/TessellationStreaming.h"
+#include "serialization/tessellation/PrcTessellationFaultHooks.h"
 #include "tessellation/compression/PrcCodedDoubleArray.h"
 #include "tessellation/compression/PrcNormalCoding.h"
 #include "tessellation/compression/PrcTess3DReader.h"

@@ -20,11 +20,9 @@ PALVEX_API std::int32_t WriteTess3DCompressedStream(XKRk3DTessDataWriter& writer
 
 namespace palvex::detail {
 // Test hooks of the write-and-check: the scratch copy's bytes and bit count
-// once written, and a bit added to the scratch copy only (its decode must
-// then fail for the write to be refused).
+// once written (PrcTessellationFaultHooks.h makes its decode fail).
 using ScratchObserver = void (*)(const std::uint8_t* bytes, std::uint32_t byteCount, std::uint64_t bitCount);
 PALVEX_API void SetCompressedTessScratchObserver(ScratchObserver observer) noexcept;
-PALVEX_API void SetCompressedTessScratchExtraBit(bool on) noexcept;
 // Called right after the scratch copy's decode with its outcome: with the
 // scratch observer, which runs just before it, it brackets the read-back.
 using ScratchDecodeObserver = void (*)(bool decoded);

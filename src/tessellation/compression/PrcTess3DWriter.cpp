@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "base/util/RkXKTolerances.h"
+#include "tessellation/TessellationFaultHooks.h"
 #include "tessellation/compression/PrcMeshAnalysis.h"
 #include "tessellation/compression/PrcMeshSimplify.h"
 #include "tessellation/prc/Rk3DTessData.h"

@@ -115,10 +115,3 @@ PALVEX_API std::int32_t SplitPointResiduals(const RkgArray<PrcPt>& points, RkgAr
 PALVEX_API std::int32_t DeltaCodeWidths(RkgArray<std::uint32_t>& values, RkgArray<char>& widths);
 // The smallest w >= 2 with 2^(w-2) >= |v|.
 PALVEX_API std::uint32_t ResidualWidth(std::int64_t v);
-
-namespace palvex::detail {
-// Test probe: called before each attempt's walk with its ordinal (from 0)
-// and tolerance; whatever it throws counts as the preparation's failure.
-using PreparationProbe = void (*)(std::uint32_t attempt, double tolerance);
-PALVEX_API void SetCompressedTessPreparationProbe(PreparationProbe probe) noexcept;
-}  // namespace palvex::detail

@@ -14,6 +14,7 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
+#include "triangulation/TriangulationFaultHooks.h"
 #include "triangulation/engine/DelaunayPredicates.h"
 
 DelaunayEngineState delaunayEngine;

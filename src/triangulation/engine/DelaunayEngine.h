@@ -406,13 +406,8 @@ PALVEX_API void IndexVertex(MeshVertex* v);
 // Frees FindVertex's index while a construction holds the most memory; the
 // next FindVertex makes it again, with the same answers.
 PALVEX_API void SetVertexIndexAside();
-// Test hook: the countdown-th pool block allocation from now fails (0: never).
-PALVEX_API void SetPoolBlockFailureCountdown(int countdown);
 // Bytes a pool's range may hold at most; 32-bit slots reach no further.
 constexpr std::size_t kPoolRangeBytes = std::size_t{1} << 32;
-// Test hook: the ranges of pools started from now hold at most this many
-// bytes (0: kPoolRangeBytes), so that the limit is reached by a small build.
-PALVEX_API void SetPoolRangeLimit(std::size_t bytes);
 
 // The pool blocks of a stopped engine stay for the next start up to this many
 // bytes in all (a build of about 10^6 points); the rest go back to the system.

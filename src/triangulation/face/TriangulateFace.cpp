@@ -13,7 +13,7 @@
 #include "triangulation/face/IsSurfaceClosedOnBox.h"
 #include "triangulation/face/RemoveOutsideTriangles.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
-#include "triangulation/face/TriangulateFaceFaults.h"
+#include "triangulation/TriangulationFaultHooks.h"
 #include "triangulation/face/WriteFaceTessellation.h"
 #include "triangulation/stripes/RefinementFaceContext.h"
 

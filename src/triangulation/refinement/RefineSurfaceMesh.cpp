@@ -6,6 +6,7 @@
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "topology/RkFace.h"
+#include "triangulation/TriangulationFaultHooks.h"
 #include "triangulation/engine/BuildDelaunay.h"
 #include "triangulation/engine/DelaunayEngine.h"
 #include "triangulation/engine/RkDelaunayException.h"

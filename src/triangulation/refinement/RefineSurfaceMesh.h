@@ -21,9 +21,3 @@ struct RefinementFaceRecord;
 PALVEX_API std::int32_t RefineSurfaceMesh(RefinementFaceRecord& face, RkMapPtrToPtr& edgeMap,
                                           RkgCountedPtr<RkNormalizedPoolOfPoints>& pool, double maxDeviationSquared,
                                           double minimumAngle, RkgCountedPtr<RkArrayOfTessData> results);
-
-namespace palvex::detail {
-// Test hook: the countdown-th attempt from now fails before its Delaunay
-// construction (0: never).
-PALVEX_API void SetRefinementFaultCountdown(int countdown);
-}  // namespace palvex::detail

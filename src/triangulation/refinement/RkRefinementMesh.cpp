@@ -9,6 +9,7 @@
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "topology/RkBrepData.h"
+#include "triangulation/TriangulationFaultHooks.h"
 #include "triangulation/refinement/MeshFaceFallback.h"
 #include "triangulation/refinement/RefineSurfaceMesh.h"
 #include "triangulation/refinement/RefinementFaceRecords.h"

@@ -42,14 +42,3 @@ public:
 private:
     RefinementMeshState* state = nullptr;
 };
-
-namespace palvex::detail {
-// Test hook: the face of that index has its refinement and/or its fallback
-// fail without running.
-struct RefinementMeshFaults {
-    std::uint32_t faceIndex = 0xFFFFFFFF;
-    bool failRefinement = false;
-    bool failFallback = false;
-};
-PALVEX_API void SetRefinementMeshFaults(const RefinementMeshFaults& faults);
-}  // namespace palvex::detail

@@ -22,6 +22,7 @@
 #include "topology/RkShell.h"
 #include "topology/RkTopoContext.h"
 #include "topology/RkVertex.h"
+#include "triangulation/TriangulationFaultHooks.h"
 #include "triangulation/closed/TessellateClosedFace.h"
 #include "triangulation/loops/AddSingularLoopStripes.h"
 #include "triangulation/loops/BuildFaceLoopStripes.h"

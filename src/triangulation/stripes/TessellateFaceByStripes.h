@@ -14,7 +14,6 @@ class RkFace;
 class RkGraphicParameters;
 class RkPoolOfPoints;
 class RkShell;
-class RkSolidFaceTessData;
 class RkTopoContext;
 
 // Tessellates the face (indexInShell in the shell, faceIndex its slot in the
@@ -44,11 +43,3 @@ PALVEX_API double RaiseToVertexTolerance(double tolerance, const RkFace& face);
 // or a sphere face of one whose edges, sorted, come in runs of exactly two
 // (no coedge at all counts). Null edges never do.
 PALVEX_API bool IsSeamOnlyFace(const RkFace& face);
-
-namespace palvex::detail {
-// Runs on the status and face data of the closed-face driver's first attempt
-// on a face; what it answers becomes the attempt's status. Lets a test make
-// that attempt come out flat. Null (the default) changes nothing.
-using FirstClosedAttemptHook = std::int32_t (*)(std::int32_t status, RkSolidFaceTessData* data);
-PALVEX_API void SetFirstClosedAttemptHook(FirstClosedAttemptHook hook);
-}  // namespace palvex::detail
