@@ -88,6 +88,23 @@ void ForEachCoEdgeOfShells(const RkConnex::ShellList& shells, Visit&& visit) {
     }
 }
 
+// Calls visit(shell, face, j, k) for each face of each shell of each connex,
+// in order: j the face's index in its shell, k its index over all faces.
+// Null entries raise RkStrongAssertFailed.
+template <typename Visit>
+void ForEachShellFace(const RkgArray<RkgCountedPtr<RkConnex>>& connexes, Visit&& visit) {
+    std::uint32_t k = 0;
+    for (std::uint32_t c = 0; c < connexes.size; ++c) {
+        const RkConnex& connex = NonNull(connexes.data[c].GetPointer());
+        for (std::uint32_t s = 0; s < connex.Shells().size; ++s) {
+            RkShell& shell = NonNull(connex.Shells().data[s].GetPointer());
+            for (std::uint32_t j = 0; j < shell.Faces().size; ++j, ++k) {
+                visit(shell, NonNull(shell.Faces().data[j].GetPointer()), j, k);
+            }
+        }
+    }
+}
+
 // The items a walk has met. A growing flat set: walks over large bodies
 // would otherwise chain through a fixed-size map's buckets or allocate a node
 // per item.

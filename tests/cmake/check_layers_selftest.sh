@@ -27,6 +27,9 @@ put "$good/platform/iw/rk/R.cpp" '#include "iw/geometry/G.h"' '#include "iw/solv
 put "$good/platform/iw/occt/B.cpp" '#include "iw/occt/detail/IwOcctBridges.hxx"' '#include "iw/rk/R.h"'
 put "$good/platform/iw/occt/detail/IwOcctBridges.hxx" '#include "iw/geometry/G.h"'
 put "$good/src/session/Q.cpp" '#include "session/R.h"' '#include "visual/V.h"'
+put "$good/docs/layout.md" 'base/ model/ options/ serialization/ core/ items/ topology/ plugins/ readers/ session/' \
+  'iw/ tests/'
+put "$good/tests/model/T.cpp" '#include "model/M.h"'
 if ! out=$(bash "$check" "$good"); then
   echo "a tree that keeps the rules failed:"; echo "$out"; fail=1
 fi
@@ -49,6 +52,8 @@ put "$bad/tools/palvex/H.cpp" '#include "../../src/base/RkString.h"'
 put "$bad/src/serialization/Loose.cpp" '// a file beside the rooms'
 put "$bad/src/newarea/A.cpp" '// an area without a floor'
 put "$bad/platform/win/W.cpp" '#include "visual/V.h"'
+put "$bad/docs/layout.md" 'base/ geometry/ model/ options/ serialization/ core/ newarea/ tests/ iw/'
+put "$bad/src/visual/unnamed/U.h" '// a room the page leaves out'
 put "$bad/platform/iw/Loose.cpp" '// a toolkit file outside the rooms'
 put "$bad/platform/iw/core/O.h" '#include "iw/geometry/G.h"'
 put "$bad/platform/iw/geometry/G.cpp" '#include "base/B.h"'
@@ -76,6 +81,7 @@ for expected in \
   'src/serialization/Loose.cpp' \
   'src/newarea' \
   'platform/win/W.cpp:1: includes "visual/V.h"' \
+  'src/visual/unnamed: a folder docs/layout.md does not name' \
   'platform/iw/Loose.cpp' \
   'platform/iw/core/O.h:1: includes "iw/geometry/G.h"' \
   'platform/iw/geometry/G.cpp:1: includes "base/B.h"' \

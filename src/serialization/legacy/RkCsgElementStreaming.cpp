@@ -4,6 +4,7 @@
 #include "legacy/csg/RkCsgTypeIds.h"
 #include "legacy/csg/RkElements.h"
 #include "serialization/legacy/CsgMemberStreaming.h"
+#include "serialization/core/RkTypedRecord.h"
 
 using palvex::detail::CsgMemberFactory;
 using palvex::detail::PrepareItemList;
@@ -65,10 +66,7 @@ void RkCtxElementEdge::PrepareSerialize(RkSerializationWriteContext& context) {
     PrepareOptionalItem(context, Curve.GetPointer());
 }
 
-void RkCtxElementEdge::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkCtxElementEdgeType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkCtxElementEdge, kRkCtxElementEdgeType)
 
 std::uint32_t RkCtxElementEdge::SerializeData(RkSerialization& stream) {
     RkCtxElement::SerializeData(stream);
@@ -88,10 +86,7 @@ void RkCtxElementFace::PrepareSerialize(RkSerializationWriteContext& context) {
     PrepareOptionalItem(context, Face.GetPointer());
 }
 
-void RkCtxElementFace::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkCtxElementFaceType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkCtxElementFace, kRkCtxElementFaceType)
 
 std::uint32_t RkCtxElementFace::SerializeData(RkSerialization& stream) {
     RkCtxElement::SerializeData(stream);
@@ -107,10 +102,7 @@ std::uint32_t RkCtxElementFace::Deserialize(RkDeserialization& stream) {
     return ReadOptionalMember(stream, CsgMemberFactory::kObject, kRkBrepModelType, Face);
 }
 
-void RkCtxElementVariable::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkCtxElementVariableType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkCtxElementVariable, kRkCtxElementVariableType)
 
 std::uint32_t RkCtxElementVariable::SerializeData(RkSerialization& stream) {
     RkCtxElement::SerializeData(stream);
@@ -139,10 +131,7 @@ void RkElement::PrepareSerialize(RkSerializationWriteContext& context) {
     PrepareStepList(context, ContextElements);
 }
 
-void RkElement::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkElementType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkElement, kRkElementType)
 
 std::uint32_t RkElement::SerializeData(RkSerialization& stream) {
     SerializeStepData(stream);
@@ -157,10 +146,7 @@ std::uint32_t RkElement::Deserialize(RkDeserialization& stream) {
     return ReadMemberList(stream, CsgMemberFactory::kCsgElement, kRkCtxElementType, ContextElements);
 }
 
-void RkFilletElement::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkFilletElementType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkFilletElement, kRkFilletElementType)
 
 std::uint32_t RkFilletElement::SerializeData(RkSerialization& stream) {
     RkElement::SerializeData(stream);
@@ -177,10 +163,7 @@ std::uint32_t RkFilletElement::Deserialize(RkDeserialization& stream) {
                : 0;
 }
 
-void RkChamferElement::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkChamferElementType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkChamferElement, kRkChamferElementType)
 
 std::uint32_t RkChamferElement::SerializeData(RkSerialization& stream) {
     RkElement::SerializeData(stream);
@@ -199,10 +182,7 @@ std::uint32_t RkChamferElement::Deserialize(RkDeserialization& stream) {
                : 0;
 }
 
-void RkThicknessElement::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkThicknessElementType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkThicknessElement, kRkThicknessElementType)
 
 std::uint32_t RkThicknessElement::SerializeData(RkSerialization& stream) {
     RkElement::SerializeData(stream);
@@ -214,10 +194,7 @@ std::uint32_t RkThicknessElement::Deserialize(RkDeserialization& stream) {
     return RkElement::Deserialize(stream) != 0 ? ReadDouble(stream, Thickness) : 0;
 }
 
-void RkHollowElement::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkHollowElementType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkHollowElement, kRkHollowElementType)
 
 std::uint32_t RkHollowElement::SerializeData(RkSerialization& stream) {
     RkElement::SerializeData(stream);
@@ -238,10 +215,7 @@ void RkDraftSurface::PrepareSerialize(RkSerializationWriteContext& context) {
     PrepareOptionalStep(context, Select.GetPointer());
 }
 
-void RkDraftSurface::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkDraftSurfaceType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkDraftSurface, kRkDraftSurfaceType)
 
 std::uint32_t RkDraftSurface::SerializeData(RkSerialization& stream) {
     SerializeStepData(stream);
@@ -268,10 +242,7 @@ void RkDraftElement::PrepareSerialize(RkSerializationWriteContext& context) {
     PrepareStepList(context, DraftSurfaces);
 }
 
-void RkDraftElement::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkDraftElementType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkDraftElement, kRkDraftElementType)
 
 std::uint32_t RkDraftElement::SerializeData(RkSerialization& stream) {
     SerializeStepData(stream);

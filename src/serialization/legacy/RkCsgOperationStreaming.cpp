@@ -9,6 +9,7 @@
 #include "legacy/csg/RkTorus.h"
 #include "legacy/csg/RkTransformationPrimitive.h"
 #include "serialization/legacy/CsgMemberStreaming.h"
+#include "serialization/core/RkTypedRecord.h"
 
 using palvex::detail::CsgMemberFactory;
 using palvex::detail::PrepareOptionalItem;
@@ -70,10 +71,7 @@ std::uint32_t ReadOptionalTransformation(RkDeserialization& stream, RkgOwnedPtr<
 
 // Transformation operations.
 
-void RkTransformationPrimitive::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkTransformationPrimitiveType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkTransformationPrimitive, kRkTransformationPrimitiveType)
 
 std::uint32_t RkTransformationPrimitive::SerializeData(RkSerialization& stream) {
     RkCsgPrimitive::SerializeData(stream);
@@ -95,10 +93,7 @@ void RkDirectTransformationPrimitive::PrepareSerialize(RkSerializationWriteConte
     }
 }
 
-void RkDirectTransformationPrimitive::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkDirectTransformationPrimitiveType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkDirectTransformationPrimitive, kRkDirectTransformationPrimitiveType)
 
 std::uint32_t RkDirectTransformationPrimitive::SerializeData(RkSerialization& stream) {
     RkTransformationPrimitive::SerializeData(stream);
@@ -122,10 +117,7 @@ void RkMirrorTransformationPrimitive::PrepareSerialize(RkSerializationWriteConte
     PrepareOptionalItem(context, MirrorPlane.GetPointer());
 }
 
-void RkMirrorTransformationPrimitive::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkMirrorTransformationPrimitiveType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkMirrorTransformationPrimitive, kRkMirrorTransformationPrimitiveType)
 
 std::uint32_t RkMirrorTransformationPrimitive::SerializeData(RkSerialization& stream) {
     RkTransformationPrimitive::SerializeData(stream);
@@ -150,10 +142,7 @@ void RkSolidReplica::PrepareSerialize(RkSerializationWriteContext& context) {
     }
 }
 
-void RkSolidReplica::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkSolidReplicaType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkSolidReplica, kRkSolidReplicaType)
 
 std::uint32_t RkSolidReplica::SerializeData(RkSerialization& stream) {
     RkCsgBooleanOperand::SerializeData(stream);
@@ -179,10 +168,7 @@ void RkHalfSpaceSolid::PrepareSerialize(RkSerializationWriteContext& context) {
     PrepareOptionalItem(context, BaseSurface.GetPointer());
 }
 
-void RkHalfSpaceSolid::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkHalfSpaceSolidType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkHalfSpaceSolid, kRkHalfSpaceSolidType)
 
 std::uint32_t RkHalfSpaceSolid::SerializeData(RkSerialization& stream) {
     RkCsgPrimitive::SerializeData(stream);
@@ -214,10 +200,7 @@ std::uint32_t RkHalfSpaceSolid::Deserialize(RkDeserialization& stream) {
     return 1;
 }
 
-void RkHalfSpaceSolidAgreed::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkHalfSpaceSolidAgreedType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkHalfSpaceSolidAgreed, kRkHalfSpaceSolidAgreedType)
 
 std::uint32_t RkHalfSpaceSolidAgreed::SerializeData(RkSerialization& stream) {
     RkHalfSpaceSolid::SerializeData(stream);
@@ -229,10 +212,7 @@ std::uint32_t RkHalfSpaceSolidAgreed::Deserialize(RkDeserialization& stream) {
     return RkHalfSpaceSolid::Deserialize(stream) != 0 ? ReadByte(stream, AgreedFlag) : 0;
 }
 
-void RkHalfSpaceSolidWithPoint::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkHalfSpaceSolidWithPointType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkHalfSpaceSolidWithPoint, kRkHalfSpaceSolidWithPointType)
 
 std::uint32_t RkHalfSpaceSolidWithPoint::SerializeData(RkSerialization& stream) {
     RkHalfSpaceSolid::SerializeData(stream);
@@ -246,10 +226,7 @@ std::uint32_t RkHalfSpaceSolidWithPoint::Deserialize(RkDeserialization& stream) 
 
 // Torus.
 
-void RkTorus::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkTorusType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkTorus, kRkTorusType)
 
 std::uint32_t RkTorus::SerializeData(RkSerialization& stream) {
     RkCsgPrimitive::SerializeData(stream);
@@ -311,10 +288,7 @@ void RkFromUntil::PrepareSerialize(RkSerializationWriteContext& context) {
     PrepareOptionalStep(context, Select2.GetPointer());
 }
 
-void RkFromUntil::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkFromUntilType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkFromUntil, kRkFromUntilType)
 
 std::uint32_t RkFromUntil::SerializeData(RkSerialization& stream) {
     RkCsgPrimitive::SerializeData(stream);
@@ -364,10 +338,7 @@ void RkClosePrimitive::PrepareSerialize(RkSerializationWriteContext& context) {
     PrepareOptionalItem(context, Item.GetPointer());
 }
 
-void RkClosePrimitive::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkClosePrimitiveType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkClosePrimitive, kRkClosePrimitiveType)
 
 std::uint32_t RkClosePrimitive::SerializeData(RkSerialization& stream) {
     WriteVersionedBase(stream, *this);
@@ -387,10 +358,7 @@ void RkOffsetPrimitive::PrepareSerialize(RkSerializationWriteContext& context) {
     PrepareOptionalItem(context, Item.GetPointer());
 }
 
-void RkOffsetPrimitive::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkOffsetPrimitiveType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkOffsetPrimitive, kRkOffsetPrimitiveType)
 
 std::uint32_t RkOffsetPrimitive::SerializeData(RkSerialization& stream) {
     RkCsgPrimitive::SerializeData(stream);
@@ -416,10 +384,7 @@ void RkProjectionPrimitive::PrepareSerialize(RkSerializationWriteContext& contex
     PrepareOptionalItem(context, ReferencePlane.GetPointer());
 }
 
-void RkProjectionPrimitive::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkProjectionPrimitiveType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkProjectionPrimitive, kRkProjectionPrimitiveType)
 
 std::uint32_t RkProjectionPrimitive::SerializeData(RkSerialization& stream) {
     WriteVersionedBase(stream, *this);

@@ -20,6 +20,7 @@
 #include "serialization/core/RkNativeObjectFactory.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/RkTypedRecord.h"
 #include "serialization/legacy/RkCsgStreaming.h"
 
 namespace {
@@ -37,10 +38,7 @@ RkgCountedPtr<RkProductRelationship> KeptRelationship(const RkImportedSolid& sol
 
 // B-rep primitive.
 
-void RkBrepPrimitive::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkBrepPrimitiveType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkBrepPrimitive, kRkBrepPrimitiveType)
 
 std::uint32_t RkBrepPrimitive::SerializeData(RkSerialization& stream) {
     RkCsgPrimitive::SerializeData(stream);
@@ -181,10 +179,7 @@ std::uint32_t RkImportedSolid::Deserialize(RkDeserialization& stream) {
 
 // Unsupported primitive.
 
-void RkNotSupportedPrimitive::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkNotSupportedPrimitiveType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkNotSupportedPrimitive, kRkNotSupportedPrimitiveType)
 
 std::uint32_t RkNotSupportedPrimitive::SerializeData(RkSerialization& stream) {
     RkCsgPrimitive::SerializeData(stream);
@@ -204,10 +199,7 @@ std::uint32_t RkNotSupportedPrimitive::Deserialize(RkDeserialization& stream) {
 
 // Feature-typed primitive.
 
-void RkPrimitiveWithFeatureType::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkPrimitiveWithFeatureTypeType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkPrimitiveWithFeatureType, kRkPrimitiveWithFeatureTypeType)
 
 std::uint32_t RkPrimitiveWithFeatureType::SerializeData(RkSerialization& stream) {
     RkCsgPrimitive::SerializeData(stream);

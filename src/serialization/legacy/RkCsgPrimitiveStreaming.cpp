@@ -7,6 +7,7 @@
 #include "legacy/csg/RkCsgTypeIds.h"
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkTypedRecord.h"
 #include "serialization/legacy/RkCsgStreaming.h"
 
 using palvex::detail::ReadDoubles;
@@ -16,10 +17,7 @@ using palvex::detail::WritePoint3;
 
 // Block.
 
-void RkBlock::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkBlockType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkBlock, kRkBlockType)
 
 std::uint32_t RkBlock::SerializeData(RkSerialization& stream) {
     RkCsgPrimitive::SerializeData(stream);
@@ -40,10 +38,7 @@ std::uint32_t RkBlock::Deserialize(RkDeserialization& stream) {
 
 // Sphere.
 
-void RkSphere::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkSphereType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkSphere, kRkSphereType)
 
 std::uint32_t RkSphere::SerializeData(RkSerialization& stream) {
     RkCsgPrimitive::SerializeData(stream);
@@ -61,10 +56,7 @@ std::uint32_t RkSphere::Deserialize(RkDeserialization& stream) {
 
 // Hollow sphere.
 
-void RkHollowSphere::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkHollowSphereType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkHollowSphere, kRkHollowSphereType)
 
 std::uint32_t RkHollowSphere::SerializeData(RkSerialization& stream) {
     RkSphere::SerializeData(stream);
@@ -81,10 +73,7 @@ std::uint32_t RkHollowSphere::Deserialize(RkDeserialization& stream) {
 
 // Cylinder.
 
-void RkRightCircularCylinder::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkRightCircularCylinderType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkRightCircularCylinder, kRkRightCircularCylinderType)
 
 std::uint32_t RkRightCircularCylinder::SerializeData(RkSerialization& stream) {
     RkCsgPrimitive::SerializeData(stream);
@@ -104,10 +93,7 @@ std::uint32_t RkRightCircularCylinder::Deserialize(RkDeserialization& stream) {
 
 // Hollow cylinder.
 
-void RkHollowCylinder::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkHollowCylinderType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkHollowCylinder, kRkHollowCylinderType)
 
 std::uint32_t RkHollowCylinder::SerializeData(RkSerialization& stream) {
     RkRightCircularCylinder::SerializeData(stream);
@@ -124,10 +110,7 @@ std::uint32_t RkHollowCylinder::Deserialize(RkDeserialization& stream) {
 
 // Cone.
 
-void RkRightCircularCone::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkRightCircularConeType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkRightCircularCone, kRkRightCircularConeType)
 
 std::uint32_t RkRightCircularCone::SerializeData(RkSerialization& stream) {
     RkCsgPrimitive::SerializeData(stream);

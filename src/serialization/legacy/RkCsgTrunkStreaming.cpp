@@ -16,6 +16,7 @@
 #include "serialization/core/RkDeserialization.h"
 #include "serialization/core/RkNativeObjectFactory.h"
 #include "serialization/core/RkSerialization.h"
+#include "serialization/core/RkTypedRecord.h"
 #include "serialization/legacy/RkCsgStreaming.h"
 
 namespace {
@@ -183,10 +184,7 @@ std::uint32_t RkCsgBooleanOperand::Deserialize(RkDeserialization& stream) {
 
 // Select.
 
-void RkCsgSelect::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkCsgSelectType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkCsgSelect, kRkCsgSelectType)
 
 std::uint32_t RkCsgSelect::SerializeData(RkSerialization& stream) { return RkCsgBooleanOperand::SerializeData(stream); }
 
@@ -194,10 +192,7 @@ std::uint32_t RkCsgSelect::Deserialize(RkDeserialization& stream) { return RkCsg
 
 // Primitive.
 
-void RkCsgPrimitive::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkCsgPrimitiveType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkCsgPrimitive, kRkCsgPrimitiveType)
 
 std::uint32_t RkCsgPrimitive::SerializeData(RkSerialization& stream) {
     RkCsgSelect::SerializeData(stream);
@@ -243,10 +238,7 @@ void RkCsgPrimitive::PrepareSerialize(RkSerializationWriteContext& context) {
 
 // Boolean result.
 
-void RkBooleanResult::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkBooleanResultType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkBooleanResult, kRkBooleanResultType)
 
 std::uint32_t RkBooleanResult::SerializeData(RkSerialization& stream) {
     RkCsgSelect::SerializeData(stream);

@@ -13,6 +13,7 @@
 #include "serialization/core/RkNativeObjectFactory.h"
 #include "serialization/core/RkSerialization.h"
 #include "serialization/core/RkSerializationWriteContext.h"
+#include "serialization/core/RkTypedRecord.h"
 #include "serialization/legacy/CsgMemberStreaming.h"
 #include "serialization/legacy/RkCsgStreaming.h"
 #include "serialization/legacy/RkFeatureTable.h"
@@ -135,10 +136,7 @@ void RkOldFeatureBasedEntity::PrepareSerialize(RkSerializationWriteContext& cont
     }
 }
 
-void RkOldFeatureBasedEntity::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkOldFeatureBasedEntityType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkOldFeatureBasedEntity, kRkOldFeatureBasedEntityType)
 
 std::uint32_t RkOldFeatureBasedEntity::SerializeData(RkSerialization& stream) {
     SerializeItemData(stream);

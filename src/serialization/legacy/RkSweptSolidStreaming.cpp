@@ -6,6 +6,7 @@
 #include "legacy/csg/RkSweep.h"
 #include "legacy/csg/RkSweptAreaSolid.h"
 #include "serialization/core/RkDeserializationContext.h"
+#include "serialization/core/RkTypedRecord.h"
 #include "serialization/legacy/CsgMemberStreaming.h"
 
 using palvex::detail::CsgMemberFactory;
@@ -71,10 +72,7 @@ void RkSweptAreaSolid::PrepareSerialize(RkSerializationWriteContext& context) {
     PrepareItemList(context, Profiles);
 }
 
-void RkSweptAreaSolid::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkSweptAreaSolidType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkSweptAreaSolid, kRkSweptAreaSolidType)
 
 std::uint32_t RkSweptAreaSolid::SerializeData(RkSerialization& stream) {
     RkCsgPrimitive::SerializeData(stream);
@@ -91,10 +89,7 @@ std::uint32_t RkSweptAreaSolid::Deserialize(RkDeserialization& stream) {
 
 // Linear extrusion.
 
-void RkSolidOfLinearExtrusion::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkSolidOfLinearExtrusionType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkSolidOfLinearExtrusion, kRkSolidOfLinearExtrusionType)
 
 std::uint32_t RkSolidOfLinearExtrusion::SerializeData(RkSerialization& stream) {
     RkSweptAreaSolid::SerializeData(stream);
@@ -118,10 +113,7 @@ void RkTruncatedPrism::PrepareSerialize(RkSerializationWriteContext& context) {
     PrepareOptionalItem(context, SecondPlane.GetPointer());
 }
 
-void RkTruncatedPrism::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkTruncatedPrismType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkTruncatedPrism, kRkTruncatedPrismType)
 
 std::uint32_t RkTruncatedPrism::SerializeData(RkSerialization& stream) {
     RkSolidOfLinearExtrusion::SerializeData(stream);
@@ -145,10 +137,7 @@ std::uint32_t RkTruncatedPrism::Deserialize(RkDeserialization& stream) {
 
 // Revolution.
 
-void RkSolidOfRevolution::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkSolidOfRevolutionType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkSolidOfRevolution, kRkSolidOfRevolutionType)
 
 std::uint32_t RkSolidOfRevolution::SerializeData(RkSerialization& stream) {
     RkSweptAreaSolid::SerializeData(stream);
@@ -178,10 +167,7 @@ void RkSweep::PrepareSerialize(RkSerializationWriteContext& context) {
     PrepareOptionalItem(context, AssociatedModel.GetPointer());
 }
 
-void RkSweep::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkSweepType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkSweep, kRkSweepType)
 
 std::uint32_t RkSweep::SerializeData(RkSerialization& stream) {
     RkCsgPrimitive::SerializeData(stream);
@@ -210,10 +196,7 @@ std::uint32_t RkSweep::Deserialize(RkDeserialization& stream) {
 
 // Swept volume.
 
-void RkVvol::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkVvolType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkVvol, kRkVvolType)
 
 std::uint32_t RkVvol::SerializeData(RkSerialization& stream) {
     RkSweep::SerializeData(stream);
@@ -235,10 +218,7 @@ void RkPipe::PrepareSerialize(RkSerializationWriteContext& context) {
     PrepareOptionalItem(context, Spine.GetPointer());
 }
 
-void RkPipe::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkPipeType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkPipe, kRkPipeType)
 
 std::uint32_t RkPipe::SerializeData(RkSerialization& stream) {
     RkCsgPrimitive::SerializeData(stream);
@@ -265,10 +245,7 @@ void RkSgenDefinition::PrepareSerialize(RkSerializationWriteContext& context) {
     PrepareItemList(context, Contours);
 }
 
-void RkSgenDefinition::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkSgenDefinitionType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkSgenDefinition, kRkSgenDefinitionType)
 
 std::uint32_t RkSgenDefinition::SerializeData(RkSerialization& stream) {
     SerializeStepData(stream);
@@ -290,10 +267,7 @@ void RkSgen::PrepareSerialize(RkSerializationWriteContext& context) {
     PrepareStepList(context, Definitions);
 }
 
-void RkSgen::Serialize(RkSerialization& stream) {
-    stream.WriteTypeId(kRkSgenType);
-    SerializeData(stream);
-}
+RK_DEFINE_TYPED_SERIALIZE(RkSgen, kRkSgenType)
 
 std::uint32_t RkSgen::SerializeData(RkSerialization& stream) {
     RkSweptAreaSolid::SerializeData(stream);

@@ -1,7 +1,8 @@
 // Services of B-rep data over its whole geometry: the kinds it holds, the
-// geometry collection of the writer, outer loops, 3D curves from UV curves,
-// the tolerance checks and clean-ups, the un-sharing of geometry, and the
-// entries to the B-rep services of its context.
+// geometry collection of the writer, 3D curves from UV curves, the tolerance
+// checks and clean-ups, the un-sharing of geometry, and the entries to the
+// B-rep services of its context. The outer loops, found by tessellating, are
+// with the triangulation (triangulation/face/RkBrepDataOuterLoops.cpp).
 
 #include <cmath>
 #include <map>
@@ -13,17 +14,10 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/operations/RkgGeometryRegistry.h"
-#include "tessellation/RkGraphicParameters.h"
-#include "tessellation/TessSettings.h"
-#include "tessellation/containers/RkArrayOfTessData.h"
-#include "tessellation/containers/RkTessData.h"
-#include "tessellation/containers/RkEdgeTessellationMap.h"
-#include "tessellation/containers/RkPoolOfPoints.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkEdge.h"
 #include "topology/swap/RkInMemoryStateGuard.h"
 #include "topology/RkShell.h"
-#include "triangulation/stripes/TessellateFaceByStripes.h"
 
 namespace {
 
@@ -38,23 +32,6 @@ bool IsTestedSurfaceKind(const RkgSurface& surface) {
 }
 
 RkTopoContext& ContextOf(const RkBrepData& data) { return NonNull(data.TopoContext().GetPointer()); }
-
-// Each connex, shell and face in order, with the face's index in its shell
-// and over the data.
-template <typename Visit>
-void EachShellFace(const RkBrepData& data, Visit&& visit) {
-    std::uint32_t k = 0;
-    const RkBrepData::ConnexList& connexes = data.Connexes();
-    for (std::uint32_t c = 0; c < connexes.size; ++c) {
-        const RkConnex& connex = NonNull(connexes.data[c].GetPointer());
-        for (std::uint32_t s = 0; s < connex.Shells().size; ++s) {
-            RkShell& shell = NonNull(connex.Shells().data[s].GetPointer());
-            for (std::uint32_t j = 0; j < shell.Faces().size; ++j, ++k) {
-                visit(shell, NonNull(shell.Faces().data[j].GetPointer()), j, k);
-            }
-        }
-    }
-}
 
 // The tolerance statistics of VerifyTolerances.
 struct ToleranceSpread {
@@ -103,7 +80,7 @@ bool RkBrepData::HasOtherGeometryKinds() {
 
 std::int32_t RkBrepData::CollectGeometries(RkgArray<RkgGeometry*>& collector) {
     const palvex::detail::ReadingScope reading(TopoContext().GetPointer());
-    EachShellFace(*this, [&collector](RkShell&, RkFace& face, std::uint32_t, std::uint32_t) {
+    palvex::detail::ForEachShellFace(Connexes(), [&collector](RkShell&, RkFace& face, std::uint32_t, std::uint32_t) {
         for (std::uint32_t i = 0; i < face.Loops().size; ++i) {
             const RkLoop& loop = NonNull(face.Loops().data[i].GetPointer());
             for (std::uint32_t j = 0; j < loop.CoEdges().size; ++j) {
@@ -115,55 +92,6 @@ std::int32_t RkBrepData::CollectGeometries(RkgArray<RkgGeometry*>& collector) {
         RegisterGeometry(face.Surface().GetPointer(), collector);
     });
     return 0;
-}
-
-std::int32_t RkBrepData::ComputeOuterLoopIndices() {
-    RkTopoContext& context = ContextOf(*this);
-    const palvex::detail::ReadingScope reading(&context);
-    if (!context.AreParametersSet()) {
-        context.SetDefaultParameters();
-    }
-    SetTessSmallestThickness(context.GetSmallestFaceThickness());
-    SetTessGranularity(context.GetGranularity());
-    RkgCountedPtr<RkPoolOfPoints> pool(new RkPoolOfPoints);
-    RkgCountedPtr<RkArrayOfTessData> tessellations(new RkArrayOfTessData);
-    for (std::uint32_t i = FaceCount(); i > 0; --i) {
-        tessellations->Items.Append(RkgCountedPtr<RkTessData>());
-    }
-    RkGraphicParameters parameters;
-    parameters.Angle = 5.0;
-    parameters.ExtraBandsFirst = 0;
-    parameters.ExtraBandsSecond = 0;
-    const double tolerance = context.GetTolerance();
-    double chord = 100.0 * tolerance;
-    std::int32_t status = -1;
-    // Coarse first, ten times finer while a face fails; three passes at most
-    // (a tolerance of 0 or less never ends the chord rule).
-    for (int pass = 0; status != 0 && pass < 3 && chord >= tolerance; ++pass, chord /= 10.0) {
-        status = 0;
-        RkgCountedPtr<RkEdgeTessellationMap> edgeMap(new RkEdgeTessellationMap);
-        edgeMap->CreateMaps();
-        parameters.EdgeMap = edgeMap;
-        parameters.ChordHeight = chord;
-        EachShellFace(*this, [&](RkShell& shell, RkFace& face, std::uint32_t j, std::uint32_t k) {
-            if (face.GetOuterLoopIndex() != -1) {
-                return;
-            }
-            if (face.Loops().size == 1) {
-                PrepareChange();
-                face.SetOuterLoopIndex(0);
-                return;
-            }
-            if (face.Loops().size > 1 &&
-                (TessellateFaceByStripes(face, context, shell, static_cast<std::int32_t>(j),
-                                         static_cast<std::int32_t>(k), pool.GetPointer(), parameters, 0,
-                                         tessellations, *this) != 0 ||
-                 face.GetOuterLoopIndex() == -1)) {
-                status = -1;
-            }
-        });
-    }
-    return status;
 }
 
 std::int32_t RkBrepData::ComputeCurves3d(std::uint8_t onlyWhereNeighbourLacksUV) {
