@@ -377,100 +377,7 @@ std::uint32_t DerivativeOrder(Standard_Integer n) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// IwCurveAdaptor3d
-
-IwCurveAdaptor3d::IwCurveAdaptor3d(const IwCurve& curve, double tolerance)
-    : IwCurveAdaptor3d(curve, curve.GetInterval().min, curve.GetInterval().max, tolerance) {}
-
-IwCurveAdaptor3d::IwCurveAdaptor3d(const IwCurve& curve, double first, double last, double tolerance)
-    : evaluator(curve, first, last, tolerance) {
-    if (IwNativeCurveForm::Make(curve, native) == 1007) throw Standard_ConstructionError("toolkit B-spline data refused");
-}
-
-IwCurveAdaptor3d::IwCurveAdaptor3d(const IwCurveBridgeEvaluator& e, const Handle(IwNativeCurveForm)& n)
-    : evaluator(e), native(n) {}
-
-Handle(Adaptor3d_Curve) IwCurveAdaptor3d::ShallowCopy() const { return new IwCurveAdaptor3d(evaluator, native); }
-Standard_Real IwCurveAdaptor3d::FirstParameter() const { return evaluator.First(); }
-Standard_Real IwCurveAdaptor3d::LastParameter() const { return evaluator.Last(); }
-GeomAbs_Shape IwCurveAdaptor3d::Continuity() const { return ContinuityOfCurve(evaluator, native.get()); }
-
-Standard_Integer IwCurveAdaptor3d::NbIntervals(const GeomAbs_Shape shape) const {
-    return static_cast<Standard_Integer>(IntervalEndsOf(evaluator, native.get(), shape).size()) - 1;
-}
-
-void IwCurveAdaptor3d::Intervals(TColStd_Array1OfReal& out, const GeomAbs_Shape shape) const {
-    CopyEnds(IntervalEndsOf(evaluator, native.get(), shape), out);
-}
-
-Handle(Adaptor3d_Curve) IwCurveAdaptor3d::Trim(const Standard_Real first, const Standard_Real last,
-                                               const Standard_Real) const {
-    return new IwCurveAdaptor3d(IwCurveBridgeEvaluator(evaluator.Curve(), first, last, evaluator.Tolerance()),
-                                native);
-}
-
-Standard_Boolean IwCurveAdaptor3d::IsClosed() const { return EndsMeet(evaluator); }
-Standard_Boolean IwCurveAdaptor3d::IsPeriodic() const { return Standard_False; }
-
-gp_Pnt IwCurveAdaptor3d::Value(const Standard_Real t) const { return IwToPnt(evaluator.Evaluate(t, 0)[0]); }
-
-void IwCurveAdaptor3d::D0(const Standard_Real t, gp_Pnt& p) const { p = IwToPnt(evaluator.Evaluate(t, 0)[0]); }
-
-void IwCurveAdaptor3d::D1(const Standard_Real t, gp_Pnt& p, gp_Vec& d1) const {
-    const IwVector3d* v = evaluator.Evaluate(t, 1);
-    p = IwToPnt(v[0]);
-    d1 = IwToVec(v[1]);
-}
-
-void IwCurveAdaptor3d::D2(const Standard_Real t, gp_Pnt& p, gp_Vec& d1, gp_Vec& d2) const {
-    const IwVector3d* v = evaluator.Evaluate(t, 2);
-    p = IwToPnt(v[0]);
-    d1 = IwToVec(v[1]);
-    d2 = IwToVec(v[2]);
-}
-
-void IwCurveAdaptor3d::D3(const Standard_Real t, gp_Pnt& p, gp_Vec& d1, gp_Vec& d2, gp_Vec& d3) const {
-    const IwVector3d* v = evaluator.Evaluate(t, 3);
-    p = IwToPnt(v[0]);
-    d1 = IwToVec(v[1]);
-    d2 = IwToVec(v[2]);
-    d3 = IwToVec(v[3]);
-}
-
-gp_Vec IwCurveAdaptor3d::DN(const Standard_Real t, const Standard_Integer n) const {
-    const std::uint32_t order = DerivativeOrder(n);
-    return IwToVec(evaluator.Evaluate(t, order)[order]);
-}
-
-Standard_Real IwCurveAdaptor3d::Resolution(const Standard_Real r3d) const { return r3d / evaluator.LargestSpeed(); }
-
-GeomAbs_CurveType IwCurveAdaptor3d::GetType() const {
-    return native.IsNull() ? GeomAbs_OtherCurve : GeomAbs_BSplineCurve;
-}
-
-Standard_Integer IwCurveAdaptor3d::Degree() const {
-    return static_cast<Standard_Integer>(!native.IsNull() ? native->Definition().degree : evaluator.Curve().GetDegree());
-}
-
-Standard_Boolean IwCurveAdaptor3d::IsRational() const { return evaluator.Curve().IsRational(); }
-
-Standard_Integer IwCurveAdaptor3d::NbPoles() const {
-    if (native.IsNull()) throw Standard_NoSuchObject("no poles: not a native B-spline");
-    return static_cast<Standard_Integer>(native->Definition().poles.GetSize());
-}
-
-Standard_Integer IwCurveAdaptor3d::NbKnots() const {
-    if (native.IsNull()) throw Standard_NoSuchObject("no knots: not a native B-spline");
-    return static_cast<Standard_Integer>(native->Definition().knots.GetSize());
-}
-
-Handle(Geom_BSplineCurve) IwCurveAdaptor3d::BSpline() const {
-    if (native.IsNull()) throw Standard_NoSuchObject("not a native B-spline");
-    return native->Curve3d();
-}
-
-// ---------------------------------------------------------------------------
-// IwCurveAdaptor2d
+// IwCurveAdaptor3d and IwCurveAdaptor2d
 
 namespace {
 const IwCurve& Planar(const IwCurve& curve) {
@@ -479,99 +386,171 @@ const IwCurve& Planar(const IwCurve& curve) {
 }
 }  // namespace
 
-IwCurveAdaptor2d::IwCurveAdaptor2d(const IwCurve& curve, double tolerance)
-    : IwCurveAdaptor2d(curve, curve.GetInterval().min, curve.GetInterval().max, tolerance) {}
+template <>
+gp_Pnt IwCurveAdaptorSpace3d::ToPoint(const IwVector3d& p) { return IwToPnt(p); }
+template <>
+gp_Vec IwCurveAdaptorSpace3d::ToVector(const IwVector3d& v) { return IwToVec(v); }
+template <>
+const IwCurve& IwCurveAdaptorSpace3d::Admit(const IwCurve& curve) { return curve; }
+template <>
+const Handle(Geom_BSplineCurve)& IwCurveAdaptorSpace3d::Native(const IwNativeCurveForm& form) { return form.Curve3d(); }
 
-IwCurveAdaptor2d::IwCurveAdaptor2d(const IwCurve& curve, double first, double last, double tolerance)
-    : evaluator(Planar(curve), first, last, tolerance) {
+template <>
+gp_Pnt2d IwCurveAdaptorSpace2d::ToPoint(const IwVector3d& p) { return IwToPnt2d(p); }
+template <>
+gp_Vec2d IwCurveAdaptorSpace2d::ToVector(const IwVector3d& v) { return IwToVec2d(v); }
+template <>
+const IwCurve& IwCurveAdaptorSpace2d::Admit(const IwCurve& curve) { return Planar(curve); }
+template <>
+const Handle(Geom2d_BSplineCurve)& IwCurveAdaptorSpace2d::Native(const IwNativeCurveForm& form) {
+    return form.Curve2d();
+}
+
+template <class Adaptor, class Space>
+IwCurveAdaptorOf<Adaptor, Space>::IwCurveAdaptorOf(const IwCurve& curve, double tolerance)
+    : IwCurveAdaptorOf(curve, curve.GetInterval().min, curve.GetInterval().max, tolerance) {}
+
+template <class Adaptor, class Space>
+IwCurveAdaptorOf<Adaptor, Space>::IwCurveAdaptorOf(const IwCurve& curve, double first, double last, double tolerance)
+    : evaluator(Space::Admit(curve), first, last, tolerance) {
     if (IwNativeCurveForm::Make(curve, native) == 1007) throw Standard_ConstructionError("toolkit B-spline data refused");
 }
 
-IwCurveAdaptor2d::IwCurveAdaptor2d(const IwCurveBridgeEvaluator& e, const Handle(IwNativeCurveForm)& n)
+template <class Adaptor, class Space>
+IwCurveAdaptorOf<Adaptor, Space>::IwCurveAdaptorOf(const IwCurveBridgeEvaluator& e, const Handle(IwNativeCurveForm)& n)
     : evaluator(e), native(n) {}
 
-Handle(Adaptor2d_Curve2d) IwCurveAdaptor2d::ShallowCopy() const { return new IwCurveAdaptor2d(evaluator, native); }
-Standard_Real IwCurveAdaptor2d::FirstParameter() const { return evaluator.First(); }
-Standard_Real IwCurveAdaptor2d::LastParameter() const { return evaluator.Last(); }
-GeomAbs_Shape IwCurveAdaptor2d::Continuity() const { return ContinuityOfCurve(evaluator, native.get()); }
+template <class Adaptor, class Space>
+Handle(typename Space::Adaptor) IwCurveAdaptorOf<Adaptor, Space>::ShallowCopy() const {
+    return new Adaptor(evaluator, native);
+}
 
-Standard_Integer IwCurveAdaptor2d::NbIntervals(const GeomAbs_Shape shape) const {
+template <class Adaptor, class Space>
+Standard_Real IwCurveAdaptorOf<Adaptor, Space>::FirstParameter() const {
+    return evaluator.First();
+}
+
+template <class Adaptor, class Space>
+Standard_Real IwCurveAdaptorOf<Adaptor, Space>::LastParameter() const {
+    return evaluator.Last();
+}
+
+template <class Adaptor, class Space>
+GeomAbs_Shape IwCurveAdaptorOf<Adaptor, Space>::Continuity() const {
+    return ContinuityOfCurve(evaluator, native.get());
+}
+
+template <class Adaptor, class Space>
+Standard_Integer IwCurveAdaptorOf<Adaptor, Space>::NbIntervals(const GeomAbs_Shape shape) const {
     return static_cast<Standard_Integer>(IntervalEndsOf(evaluator, native.get(), shape).size()) - 1;
 }
 
-void IwCurveAdaptor2d::Intervals(TColStd_Array1OfReal& out, const GeomAbs_Shape shape) const {
+template <class Adaptor, class Space>
+void IwCurveAdaptorOf<Adaptor, Space>::Intervals(TColStd_Array1OfReal& out, const GeomAbs_Shape shape) const {
     CopyEnds(IntervalEndsOf(evaluator, native.get(), shape), out);
 }
 
-Handle(Adaptor2d_Curve2d) IwCurveAdaptor2d::Trim(const Standard_Real first, const Standard_Real last,
-                                                 const Standard_Real) const {
-    return new IwCurveAdaptor2d(IwCurveBridgeEvaluator(evaluator.Curve(), first, last, evaluator.Tolerance()),
-                                native);
+template <class Adaptor, class Space>
+Handle(typename Space::Adaptor) IwCurveAdaptorOf<Adaptor, Space>::Trim(const Standard_Real first,
+                                                                       const Standard_Real last,
+                                                                       const Standard_Real) const {
+    return new Adaptor(IwCurveBridgeEvaluator(evaluator.Curve(), first, last, evaluator.Tolerance()), native);
 }
 
-Standard_Boolean IwCurveAdaptor2d::IsClosed() const { return EndsMeet(evaluator); }
-Standard_Boolean IwCurveAdaptor2d::IsPeriodic() const { return Standard_False; }
+template <class Adaptor, class Space>
+Standard_Boolean IwCurveAdaptorOf<Adaptor, Space>::IsClosed() const {
+    return EndsMeet(evaluator);
+}
 
-gp_Pnt2d IwCurveAdaptor2d::Value(const Standard_Real t) const { return IwToPnt2d(evaluator.Evaluate(t, 0)[0]); }
+template <class Adaptor, class Space>
+Standard_Boolean IwCurveAdaptorOf<Adaptor, Space>::IsPeriodic() const {
+    return Standard_False;
+}
 
-void IwCurveAdaptor2d::D0(const Standard_Real t, gp_Pnt2d& p) const { p = IwToPnt2d(evaluator.Evaluate(t, 0)[0]); }
+template <class Adaptor, class Space>
+typename Space::Point IwCurveAdaptorOf<Adaptor, Space>::Value(const Standard_Real t) const {
+    return Space::ToPoint(evaluator.Evaluate(t, 0)[0]);
+}
 
-void IwCurveAdaptor2d::D1(const Standard_Real t, gp_Pnt2d& p, gp_Vec2d& d1) const {
+template <class Adaptor, class Space>
+void IwCurveAdaptorOf<Adaptor, Space>::D0(const Standard_Real t, Point& p) const {
+    p = Space::ToPoint(evaluator.Evaluate(t, 0)[0]);
+}
+
+template <class Adaptor, class Space>
+void IwCurveAdaptorOf<Adaptor, Space>::D1(const Standard_Real t, Point& p, Vector& d1) const {
     const IwVector3d* v = evaluator.Evaluate(t, 1);
-    p = IwToPnt2d(v[0]);
-    d1 = IwToVec2d(v[1]);
+    p = Space::ToPoint(v[0]);
+    d1 = Space::ToVector(v[1]);
 }
 
-void IwCurveAdaptor2d::D2(const Standard_Real t, gp_Pnt2d& p, gp_Vec2d& d1, gp_Vec2d& d2) const {
+template <class Adaptor, class Space>
+void IwCurveAdaptorOf<Adaptor, Space>::D2(const Standard_Real t, Point& p, Vector& d1, Vector& d2) const {
     const IwVector3d* v = evaluator.Evaluate(t, 2);
-    p = IwToPnt2d(v[0]);
-    d1 = IwToVec2d(v[1]);
-    d2 = IwToVec2d(v[2]);
+    p = Space::ToPoint(v[0]);
+    d1 = Space::ToVector(v[1]);
+    d2 = Space::ToVector(v[2]);
 }
 
-void IwCurveAdaptor2d::D3(const Standard_Real t, gp_Pnt2d& p, gp_Vec2d& d1, gp_Vec2d& d2, gp_Vec2d& d3) const {
+template <class Adaptor, class Space>
+void IwCurveAdaptorOf<Adaptor, Space>::D3(const Standard_Real t, Point& p, Vector& d1, Vector& d2, Vector& d3) const {
     const IwVector3d* v = evaluator.Evaluate(t, 3);
-    p = IwToPnt2d(v[0]);
-    d1 = IwToVec2d(v[1]);
-    d2 = IwToVec2d(v[2]);
-    d3 = IwToVec2d(v[3]);
+    p = Space::ToPoint(v[0]);
+    d1 = Space::ToVector(v[1]);
+    d2 = Space::ToVector(v[2]);
+    d3 = Space::ToVector(v[3]);
 }
 
-gp_Vec2d IwCurveAdaptor2d::DN(const Standard_Real t, const Standard_Integer n) const {
+template <class Adaptor, class Space>
+typename Space::Vector IwCurveAdaptorOf<Adaptor, Space>::DN(const Standard_Real t, const Standard_Integer n) const {
     const std::uint32_t order = DerivativeOrder(n);
-    return IwToVec2d(evaluator.Evaluate(t, order)[order]);
+    return Space::ToVector(evaluator.Evaluate(t, order)[order]);
 }
 
-Standard_Real IwCurveAdaptor2d::Resolution(const Standard_Real r3d) const { return r3d / evaluator.LargestSpeed(); }
+template <class Adaptor, class Space>
+Standard_Real IwCurveAdaptorOf<Adaptor, Space>::Resolution(const Standard_Real r3d) const {
+    return r3d / evaluator.LargestSpeed();
+}
 
-GeomAbs_CurveType IwCurveAdaptor2d::GetType() const {
+template <class Adaptor, class Space>
+GeomAbs_CurveType IwCurveAdaptorOf<Adaptor, Space>::GetType() const {
     return native.IsNull() ? GeomAbs_OtherCurve : GeomAbs_BSplineCurve;
 }
 
-Standard_Integer IwCurveAdaptor2d::Degree() const {
+template <class Adaptor, class Space>
+Standard_Integer IwCurveAdaptorOf<Adaptor, Space>::Degree() const {
     return static_cast<Standard_Integer>(!native.IsNull() ? native->Definition().degree : evaluator.Curve().GetDegree());
 }
 
-Standard_Boolean IwCurveAdaptor2d::IsRational() const { return evaluator.Curve().IsRational(); }
+template <class Adaptor, class Space>
+Standard_Boolean IwCurveAdaptorOf<Adaptor, Space>::IsRational() const {
+    return evaluator.Curve().IsRational();
+}
 
-Standard_Integer IwCurveAdaptor2d::NbPoles() const {
+template <class Adaptor, class Space>
+Standard_Integer IwCurveAdaptorOf<Adaptor, Space>::NbPoles() const {
     if (native.IsNull()) throw Standard_NoSuchObject("no poles: not a native B-spline");
     return static_cast<Standard_Integer>(native->Definition().poles.GetSize());
 }
 
-Standard_Integer IwCurveAdaptor2d::NbKnots() const {
+template <class Adaptor, class Space>
+Standard_Integer IwCurveAdaptorOf<Adaptor, Space>::NbKnots() const {
     if (native.IsNull()) throw Standard_NoSuchObject("no knots: not a native B-spline");
     return static_cast<Standard_Integer>(native->Definition().knots.GetSize());
 }
 
+template <class Adaptor, class Space>
+Handle(typename Space::NativeCurve) IwCurveAdaptorOf<Adaptor, Space>::BSpline() const {
+    if (native.IsNull()) throw Standard_NoSuchObject("not a native B-spline");
+    return Space::Native(*native);
+}
+
+template class IwCurveAdaptorOf<IwCurveAdaptor3d, IwCurveAdaptorSpace3d>;
+template class IwCurveAdaptorOf<IwCurveAdaptor2d, IwCurveAdaptorSpace2d>;
+
 Standard_Integer IwCurveAdaptor2d::NbSamples() const {
     // Enough samples that every piece of a many-piece curve is seen.
     return std::max<Standard_Integer>(20, 3 * (static_cast<Standard_Integer>(evaluator.Breaks().size()) + 1));
-}
-
-Handle(Geom2d_BSplineCurve) IwCurveAdaptor2d::BSpline() const {
-    if (native.IsNull()) throw Standard_NoSuchObject("not a native B-spline");
-    return native->Curve2d();
 }
 
 // ---------------------------------------------------------------------------

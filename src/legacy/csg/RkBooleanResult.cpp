@@ -13,13 +13,9 @@ RkBooleanResult::~RkBooleanResult() {
 
 std::uint32_t RkBooleanResult::Write(void* argument) { return CallWriterEntry(kRkBooleanResultWriter, this, argument); }
 
-std::uint32_t RkBooleanResult::GetType() const { return kRkBooleanResultType; }
+RKG_DEFINE_KIND(RkBooleanResult, kRkBooleanResultType)
 
-bool RkBooleanResult::IsOfType(std::uint32_t type) const {
-    return type == kRkBooleanResultType || RkCsgSelect::IsOfType(type);
-}
-
-RkCsgBooleanOperand* RkBooleanResult::Clone() const { return new RkBooleanResult(*this); }
+RKG_DEFINE_CLONE(RkBooleanResult, RkCsgBooleanOperand)
 
 bool RkBooleanResult::IsFlag0Set() const { return true; }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "geometry/features/RkCsgSelect.h"
+#include "legacy/csg/CsgMembers.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
@@ -22,8 +23,7 @@ public:
     std::uint32_t Write(void* argument) override;
 
     // 1000104, then the select chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkCsgSelect);
     RkCsgBooleanOperand* Clone() const override;
 
     // True whatever the Flags byte holds.
@@ -32,11 +32,10 @@ public:
     RkCsgBooleanOperand* FirstOperand() const override;
     RkCsgBooleanOperand* SecondOperand() const override;
 
-    // The select content, Operation, then each operand's presence and record.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t SerializeData(RkSerialization& stream);
-    // Operands through the CSG factory; each must be a CSG operand.
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The select content, Operation, then each operand's presence and record;
+    // the read makes the operands through the CSG factory, each must be a
+    // CSG operand.
+    PALVEX_CSG_STREAM();
     void PrepareSerialize(RkSerializationWriteContext& context) override;
 
     // Stored and returned unchanged.

@@ -10,17 +10,7 @@
 RkBrepPrimitive::RkBrepPrimitive(const RkBrepPrimitive& other)
     : RkCsgPrimitive(other), BrepModel(other.BrepModel ? new RkBrepModel(*other.BrepModel) : nullptr) {}
 
-RkBrepPrimitive::~RkBrepPrimitive() = default;
-
-std::uint32_t RkBrepPrimitive::Write(void* argument) { return CallWriterEntry(kRkBrepPrimitiveWriter, this, argument); }
-
-std::uint32_t RkBrepPrimitive::GetType() const { return kRkBrepPrimitiveType; }
-
-bool RkBrepPrimitive::IsOfType(std::uint32_t type) const {
-    return type == kRkBrepPrimitiveType || RkCsgPrimitive::IsOfType(type);
-}
-
-RkCsgBooleanOperand* RkBrepPrimitive::Clone() const { return new RkBrepPrimitive(*this); }
+PALVEX_CSG_DEFINE_WRITTEN_OPERAND(RkBrepPrimitive, kRkBrepPrimitiveType, kRkBrepPrimitiveWriter)
 
 void RkBrepPrimitive::ApplyTransformation(const RkCartesianTransformation3d& transformation) {
     if (!BrepModel) {
@@ -35,32 +25,10 @@ void RkBrepPrimitive::ApplyTransformation(const RkCartesianTransformation3d& tra
 
 // Unsupported primitive.
 
-RkNotSupportedPrimitive::~RkNotSupportedPrimitive() = default;
-
-std::uint32_t RkNotSupportedPrimitive::Write(void* argument) {
-    return CallWriterEntry(kRkNotSupportedPrimitiveWriter, this, argument);
-}
-
-std::uint32_t RkNotSupportedPrimitive::GetType() const { return kRkNotSupportedPrimitiveType; }
-
-bool RkNotSupportedPrimitive::IsOfType(std::uint32_t type) const {
-    return type == kRkNotSupportedPrimitiveType || RkCsgPrimitive::IsOfType(type);
-}
-
-RkCsgBooleanOperand* RkNotSupportedPrimitive::Clone() const { return new RkNotSupportedPrimitive(*this); }
+PALVEX_CSG_DEFINE_WRITTEN_OPERAND(RkNotSupportedPrimitive, kRkNotSupportedPrimitiveType, kRkNotSupportedPrimitiveWriter)
 
 // Feature-typed primitive.
 
-RkPrimitiveWithFeatureType::~RkPrimitiveWithFeatureType() = default;
+PALVEX_CSG_DEFINE_WRITTEN_OPERAND(RkPrimitiveWithFeatureType, kRkPrimitiveWithFeatureTypeType,
+                                  kRkPrimitiveWithFeatureTypeWriter)
 
-std::uint32_t RkPrimitiveWithFeatureType::Write(void* argument) {
-    return CallWriterEntry(kRkPrimitiveWithFeatureTypeWriter, this, argument);
-}
-
-std::uint32_t RkPrimitiveWithFeatureType::GetType() const { return kRkPrimitiveWithFeatureTypeType; }
-
-bool RkPrimitiveWithFeatureType::IsOfType(std::uint32_t type) const {
-    return type == kRkPrimitiveWithFeatureTypeType || RkCsgPrimitive::IsOfType(type);
-}
-
-RkCsgBooleanOperand* RkPrimitiveWithFeatureType::Clone() const { return new RkPrimitiveWithFeatureType(*this); }

@@ -7,6 +7,7 @@
 
 #include "base/RkString.h"
 #include "geometry/RkBrepModel.h"
+#include "legacy/csg/CsgMembers.h"
 #include "legacy/csg/RkCsgPrimitive.h"
 #include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgCountedPtr.h"
@@ -18,14 +19,9 @@ public:
     RkBrepPrimitive() noexcept = default;
     // The primitive part and a copy of the model, owned by the copy.
     RkBrepPrimitive(const RkBrepPrimitive& other);
-    ~RkBrepPrimitive() override;
-    // Forwards to the BrepPrimitive writer entry.
-    std::uint32_t Write(void* argument) override;
 
     // 1000118, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkBrepPrimitive, RkCsgPrimitive);
     // Places the model in a coordinate system made of a copy of t (none for
     // an identity), replacing the one it had. Without a model nothing moves.
     void ApplyTransformation(const RkCartesianTransformation3d& transformation) override;
@@ -33,14 +29,11 @@ public:
     // placed by the primitive's transformation after the model's own system;
     // the model is left as it is. 200 with nothing made without a model
     // (extraction, legacy/extraction).
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
+    PALVEX_CSG_EXTRACT();
 
-    // The primitive content, whether a model follows, and its record.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t SerializeData(RkSerialization& stream);
-    // The model must be a B-rep model.
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The primitive content, whether a model follows, and its record; the
+    // model read must be a B-rep model.
+    PALVEX_CSG_STREAM();
     void PrepareSerialize(RkSerializationWriteContext& context) override;
 
     // Owned; a model held elsewhere is copied in.
@@ -49,21 +42,14 @@ public:
 
 class PALVEX_API RkNotSupportedPrimitive : public RkCsgPrimitive {
 public:
-    RkNotSupportedPrimitive() noexcept = default;
-    // The text is shared.
-    RkNotSupportedPrimitive(const RkNotSupportedPrimitive& other) = default;
-    ~RkNotSupportedPrimitive() override;
-    std::uint32_t Write(void* argument) override;
+    // Copy: the text is shared.
+    PALVEX_CSG_COPYABLE(RkNotSupportedPrimitive);
 
     // 1000121, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkNotSupportedPrimitive, RkCsgPrimitive);
 
     // The primitive content, then the text.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t SerializeData(RkSerialization& stream);
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    PALVEX_CSG_STREAM();
 
     // What the source system said of the primitive.
     RkString Text;
@@ -71,21 +57,14 @@ public:
 
 class PALVEX_API RkPrimitiveWithFeatureType : public RkCsgPrimitive {
 public:
-    RkPrimitiveWithFeatureType() noexcept = default;
-    // FeatureType copied, Reference shared.
-    RkPrimitiveWithFeatureType(const RkPrimitiveWithFeatureType& other) = default;
-    ~RkPrimitiveWithFeatureType() override;
-    std::uint32_t Write(void* argument) override;
+    // Copy: FeatureType copied, Reference shared.
+    PALVEX_CSG_COPYABLE(RkPrimitiveWithFeatureType);
 
     // 1000203, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkPrimitiveWithFeatureType, RkCsgPrimitive);
 
     // The primitive content, then the feature type; Reference is not written.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t SerializeData(RkSerialization& stream);
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    PALVEX_CSG_STREAM();
 
     // A feature type code, stored unchanged.
     std::uint32_t FeatureType = 1000121;

@@ -6,6 +6,7 @@
 
 #include "geometry/RkRepresentationItem.h"
 #include "geometry/features/RkCsgSelect.h"
+#include "legacy/csg/CsgMembers.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 
@@ -21,18 +22,13 @@ public:
     RkCsgPrimitive() noexcept = default;
     // The operand part, and a clone of the source's item owned by the copy.
     RkCsgPrimitive(const RkCsgPrimitive& other);
-    ~RkCsgPrimitive() override;
 
     // 1000103, then the select chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_OPERAND(RkCsgPrimitive, RkCsgSelect);
     bool IsPrimitive() const override;
-    // The select content, then whether an item follows and the item's record.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t SerializeData(RkSerialization& stream);
-    // The item must be a representation item.
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    // The select content, then whether an item follows and the item's record;
+    // the item read must be a representation item.
+    PALVEX_CSG_STREAM();
     void PrepareSerialize(RkSerializationWriteContext& context) override;
 
     // Owned: count 0xFFFFFFFF, deleted with the primitive. Assigning an item

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "legacy/csg/CsgMembers.h"
 #include "legacy/csg/RkCsgPrimitive.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -17,23 +18,15 @@ public:
     // The default frame, zero lengths.
     RkBlock() noexcept;
     RkBlock(const RkBlock& other) = default;
-    ~RkBlock() override;
-    // Forwards to the Block writer entry.
-    std::uint32_t Write(void* argument) override;
 
     // 1000112, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkBlock, RkCsgPrimitive);
     // Slot 40: the base rectangle as one closed contour, then the height edge
     // at the origin (extraction, legacy/extraction).
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
+    PALVEX_CSG_EXTRACT();
 
     // The primitive content, the placement, then the three lengths.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t SerializeData(RkSerialization& stream);
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    PALVEX_CSG_STREAM();
 
     RkgAxis2Placement Placement;
     double XLength = 0.0;
@@ -43,23 +36,15 @@ public:
 
 class PALVEX_API RkSphere : public RkCsgPrimitive {
 public:
-    RkSphere() noexcept = default;
-    RkSphere(const RkSphere& other) = default;
-    ~RkSphere() override;
-    std::uint32_t Write(void* argument) override;
+    PALVEX_CSG_COPYABLE(RkSphere);
 
     // 1000106, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkSphere, RkCsgPrimitive);
     // Slot 40: the circles of Radius about Centre parallel to XY, then XZ.
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
+    PALVEX_CSG_EXTRACT();
 
     // The primitive content, Radius, then Centre.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t SerializeData(RkSerialization& stream);
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    PALVEX_CSG_STREAM();
 
     double Radius = 0.0;
     Point3 Centre;
@@ -68,23 +53,15 @@ public:
 // A sphere with a spherical cavity of InnerRadius.
 class PALVEX_API RkHollowSphere : public RkSphere {
 public:
-    RkHollowSphere() noexcept = default;
-    RkHollowSphere(const RkHollowSphere& other) = default;
-    ~RkHollowSphere() override;
-    std::uint32_t Write(void* argument) override;
+    PALVEX_CSG_COPYABLE(RkHollowSphere);
 
     // 1000107, then the sphere's ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkHollowSphere, RkSphere);
     // Slot 40: the sphere's two circles, then the cavity's two.
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
+    PALVEX_CSG_EXTRACT();
 
     // The sphere content, then InnerRadius.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t SerializeData(RkSerialization& stream);
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    PALVEX_CSG_STREAM();
 
     double InnerRadius = 0.0;
 };
@@ -93,27 +70,19 @@ public:
 // normalised), radius Radius.
 class PALVEX_API RkRightCircularCylinder : public RkCsgPrimitive {
 public:
-    RkRightCircularCylinder() noexcept = default;
-    RkRightCircularCylinder(const RkRightCircularCylinder& other) = default;
-    ~RkRightCircularCylinder() override;
-    std::uint32_t Write(void* argument) override;
+    PALVEX_CSG_COPYABLE(RkRightCircularCylinder);
 
     // 1000109, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkRightCircularCylinder, RkCsgPrimitive);
     // Slot 40: the axis segment Origin to Origin + Axis x Height, then the
     // circle of Radius at Origin.
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
+    PALVEX_CSG_EXTRACT();
     // Origin as a point, Axis as a direction.
     void ApplyTransformation(const RkCartesianTransformation3d& transformation) override;
     const Point3* AxisDirection() const override;
 
     // The primitive content, Height, Radius, Origin, then Axis.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t SerializeData(RkSerialization& stream);
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    PALVEX_CSG_STREAM();
 
     Point3 Origin;
     Point3 Axis;
@@ -126,23 +95,15 @@ public:
 // for one.
 class PALVEX_API RkHollowCylinder : public RkRightCircularCylinder {
 public:
-    RkHollowCylinder() noexcept = default;
-    RkHollowCylinder(const RkHollowCylinder& other) = default;
-    ~RkHollowCylinder() override;
-    std::uint32_t Write(void* argument) override;
+    PALVEX_CSG_COPYABLE(RkHollowCylinder);
 
     // 1000110, then the primitive chain (not 1000109).
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkHollowCylinder, RkCsgPrimitive);
     // Slot 40: the cylinder's items, then the bore's circle at Origin.
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
+    PALVEX_CSG_EXTRACT();
 
     // The cylinder content, then InnerRadius.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t SerializeData(RkSerialization& stream);
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    PALVEX_CSG_STREAM();
 
     double InnerRadius = 0.0;
 };
@@ -151,25 +112,17 @@ public:
 // Height, of radius Radius + tan(SemiAngle) x Height (SemiAngle in degrees).
 class PALVEX_API RkRightCircularCone : public RkCsgPrimitive {
 public:
-    RkRightCircularCone() noexcept = default;
-    RkRightCircularCone(const RkRightCircularCone& other) = default;
-    ~RkRightCircularCone() override;
-    std::uint32_t Write(void* argument) override;
+    PALVEX_CSG_COPYABLE(RkRightCircularCone);
 
     // 1000108, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkRightCircularCone, RkCsgPrimitive);
     // Slot 40: the axis segment, the circle at Origin, then the one at the
     // far end.
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
+    PALVEX_CSG_EXTRACT();
     const Point3* AxisDirection() const override;
 
     // The primitive content, Height, Radius, SemiAngle, Origin, then Axis.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t SerializeData(RkSerialization& stream);
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    PALVEX_CSG_STREAM();
 
     Point3 Origin;
     Point3 Axis;

@@ -11,6 +11,7 @@
 #include "geometry/RkRepresentationItem.h"
 #include "geometry/RkTransformation3d.h"
 #include "geometry/features/RkCsgSelect.h"
+#include "legacy/csg/CsgMembers.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -23,13 +24,10 @@ class RkSerializationWriteContext;
 // What an element applies to: an edge, a face or a variable.
 class PALVEX_API RkCtxElement : public RkStep {
 public:
-    RkCtxElement() noexcept = default;
-    RkCtxElement(const RkCtxElement& other) = default;
-    ~RkCtxElement() override;
+    PALVEX_CSG_COPYABLE(RkCtxElement);
 
     // 1000148, 1000041, 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_KIND(RkCtxElement, RkStep);
     // Slot 22: the held item when it is a representation item, else null.
     virtual void GetItem(RkgCountedPtr<RkRepresentationItem>& out) const = 0;
 
@@ -39,46 +37,34 @@ public:
 
 class PALVEX_API RkCtxElementEdge : public RkCtxElement {
 public:
-    RkCtxElementEdge() noexcept = default;
-    RkCtxElementEdge(const RkCtxElementEdge& other) = default;
-    ~RkCtxElementEdge() override;
+    PALVEX_CSG_COPYABLE(RkCtxElementEdge);
 
     // 1000131, then the context element chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_KIND(RkCtxElementEdge, RkCtxElement);
     // The step preparation, then the curve's.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
     // The step content, then the curve after a presence flag (a curve item
     // once read).
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    PALVEX_CSG_STREAM();
     // The curve.
     void GetItem(RkgCountedPtr<RkRepresentationItem>& out) const override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
 
     RkgCountedPtr<RkRepresentationItem> Curve;
 };
 
 class PALVEX_API RkCtxElementFace : public RkCtxElement {
 public:
-    RkCtxElementFace() noexcept = default;
-    RkCtxElementFace(const RkCtxElementFace& other) = default;
-    ~RkCtxElementFace() override;
+    PALVEX_CSG_COPYABLE(RkCtxElementFace);
 
     // 1000132, then the context element chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_KIND(RkCtxElementFace, RkCtxElement);
     // The step preparation, then the face's.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
     // The step content, Flag, then the face after a presence flag (a B-rep
     // model once read).
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    PALVEX_CSG_STREAM();
     // The face.
     void GetItem(RkgCountedPtr<RkRepresentationItem>& out) const override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
 
     RkgCountedPtr<RkRepresentationItem> Face;
     // Stored and streamed, not interpreted.
@@ -87,20 +73,14 @@ public:
 
 class PALVEX_API RkCtxElementVariable : public RkCtxElement {
 public:
-    RkCtxElementVariable() noexcept = default;
-    RkCtxElementVariable(const RkCtxElementVariable& other) = default;
-    ~RkCtxElementVariable() override;
+    PALVEX_CSG_COPYABLE(RkCtxElementVariable);
 
     // 1000133, then the context element chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_KIND(RkCtxElementVariable, RkCtxElement);
     // The step content, then the three values.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    PALVEX_CSG_STREAM();
     // Null: a variable holds no item.
     void GetItem(RkgCountedPtr<RkRepresentationItem>& out) const override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
 
     // Stored and streamed, not interpreted.
     double Values[3] = {0.0, 0.0, 0.0};
@@ -109,25 +89,19 @@ public:
 // The elements with context lists.
 class PALVEX_API RkElement : public RkStep {
 public:
-    RkElement() noexcept = default;
-    // The step part; the context elements shared.
-    RkElement(const RkElement& other) = default;
-    ~RkElement() override;
+    // Copy: the step part; the context elements shared.
+    PALVEX_CSG_COPYABLE(RkElement);
 
     // 1000149, 1000041, 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_KIND(RkElement, RkStep);
     // The step preparation, then every present context element's.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
     // The step content, then a count and per context element a presence
     // flag and its record.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    PALVEX_CSG_STREAM();
     // Slot 22: 0 here and for thickness and hollow elements; Option for
     // fillet and chamfer elements.
     virtual std::uint32_t GetOption() const;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
 
     // In order; an entry may be null.
     RkgArray<RkgCountedPtr<RkCtxElement>> ContextElements;
@@ -135,19 +109,13 @@ public:
 
 class PALVEX_API RkFilletElement : public RkElement {
 public:
-    RkFilletElement() noexcept = default;
-    RkFilletElement(const RkFilletElement& other) = default;
-    ~RkFilletElement() override;
+    PALVEX_CSG_COPYABLE(RkFilletElement);
 
     // 1000150, then the element chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_KIND(RkFilletElement, RkElement);
     // The element content, FilletMode, Value, then Option.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    PALVEX_CSG_STREAM();
     std::uint32_t GetOption() const override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
 
     // Stored and streamed, not interpreted.
     std::uint32_t FilletMode = 1;
@@ -157,19 +125,13 @@ public:
 
 class PALVEX_API RkChamferElement : public RkElement {
 public:
-    RkChamferElement() noexcept = default;
-    RkChamferElement(const RkChamferElement& other) = default;
-    ~RkChamferElement() override;
+    PALVEX_CSG_COPYABLE(RkChamferElement);
 
     // 1000151, then the element chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_KIND(RkChamferElement, RkElement);
     // The element content, ChamferType, Option, Value1, then Value2.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    PALVEX_CSG_STREAM();
     std::uint32_t GetOption() const override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
 
     // 0: two distances; any other value: a distance and an angle.
     std::uint32_t ChamferType = 0;
@@ -180,36 +142,24 @@ public:
 
 class PALVEX_API RkThicknessElement : public RkElement {
 public:
-    RkThicknessElement() noexcept = default;
-    RkThicknessElement(const RkThicknessElement& other) = default;
-    ~RkThicknessElement() override;
+    PALVEX_CSG_COPYABLE(RkThicknessElement);
 
     // 1000152, then the element chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_KIND(RkThicknessElement, RkElement);
     // The element content, then Thickness.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
+    PALVEX_CSG_STREAM();
 
     double Thickness = 0.0;
 };
 
 class PALVEX_API RkHollowElement : public RkElement {
 public:
-    RkHollowElement() noexcept = default;
-    RkHollowElement(const RkHollowElement& other) = default;
-    ~RkHollowElement() override;
+    PALVEX_CSG_COPYABLE(RkHollowElement);
 
     // 1000153, then the element chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_KIND(RkHollowElement, RkElement);
     // The element content, Offset1, then Offset2.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
+    PALVEX_CSG_STREAM();
 
     double Offset1 = 0.0;
     double Offset2 = 0.0;
@@ -218,22 +168,16 @@ public:
 // A draft surface: faces (surface B-rep models) and a select node.
 class PALVEX_API RkDraftSurface : public RkStep {
 public:
-    RkDraftSurface() noexcept = default;
-    RkDraftSurface(const RkDraftSurface& other) = default;
-    ~RkDraftSurface() override;
+    PALVEX_CSG_COPYABLE(RkDraftSurface);
 
     // 1000146, 1000041, 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_KIND(RkDraftSurface, RkStep);
     // The step preparation, then the present faces' and the select node's.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
     // The step content, a count and per face a presence flag and its record,
     // then the select node after a presence flag. A read keeps a face entry
     // that is no B-rep model as null and goes on.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
+    PALVEX_CSG_STREAM();
 
     RkgArray<RkgCountedPtr<RkBrepModel>> Faces;
     RkgCountedPtr<RkCsgSelect> Select;
@@ -241,13 +185,10 @@ public:
 
 class PALVEX_API RkDraftElement : public RkStep {
 public:
-    RkDraftElement() noexcept = default;
-    RkDraftElement(const RkDraftElement& other) = default;
-    ~RkDraftElement() override;
+    PALVEX_CSG_COPYABLE(RkDraftElement);
 
     // 1000147, 1000041, 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_KIND(RkDraftElement, RkStep);
     // The step preparation, then the present neutral elements', the parting
     // element's and the draft surfaces'.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
@@ -256,15 +197,12 @@ public:
     // item), the parting element after a presence flag, then the draft
     // surfaces likewise. Without draft surfaces the write also prints
     // "DRAFT_SURF ARRAY SIZE = 0" through the library's print routine.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
+    PALVEX_CSG_STREAM();
     // Slot 22: with TransformNeutral each neutral element, with
     // TransformParting the parting element, gets a coordinate system holding
     // a copy of t; null entries are skipped. Angle, direction and draft
     // surfaces stay.
     virtual void ApplyTransformation(const RkCartesianTransformation3d& transformation);
-
-    std::uint32_t SerializeData(RkSerialization& stream);
 
     double Angle = 0.0;
     // Stored and streamed, not interpreted.

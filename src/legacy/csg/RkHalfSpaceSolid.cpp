@@ -5,33 +5,13 @@
 #include "legacy/csg/CsgPlacement.h"
 #include "legacy/csg/RkCsgTypeIds.h"
 
-RkHalfSpaceSolid::~RkHalfSpaceSolid() = default;
-
-std::uint32_t RkHalfSpaceSolid::GetType() const { return kRkHalfSpaceSolidType; }
-
-bool RkHalfSpaceSolid::IsOfType(std::uint32_t type) const {
-    return type == kRkHalfSpaceSolidType || RkCsgPrimitive::IsOfType(type);
-}
-
-RkCsgBooleanOperand* RkHalfSpaceSolid::Clone() const { return new RkHalfSpaceSolid(*this); }
+PALVEX_CSG_DEFINE_OPERAND(RkHalfSpaceSolid, kRkHalfSpaceSolidType)
 
 bool RkHalfSpaceSolid::Agreed() const { return true; }
 
 std::uint8_t RkHalfSpaceSolid::SetAgreed(std::uint8_t /*value*/) { return 1; }
 
-RkHalfSpaceSolidAgreed::~RkHalfSpaceSolidAgreed() = default;
-
-std::uint32_t RkHalfSpaceSolidAgreed::Write(void* argument) {
-    return CallWriterEntry(kRkHalfSpaceSolidAgreedWriter, this, argument);
-}
-
-std::uint32_t RkHalfSpaceSolidAgreed::GetType() const { return kRkHalfSpaceSolidAgreedType; }
-
-bool RkHalfSpaceSolidAgreed::IsOfType(std::uint32_t type) const {
-    return type == kRkHalfSpaceSolidAgreedType || RkHalfSpaceSolid::IsOfType(type);
-}
-
-RkCsgBooleanOperand* RkHalfSpaceSolidAgreed::Clone() const { return new RkHalfSpaceSolidAgreed(*this); }
+PALVEX_CSG_DEFINE_WRITTEN_OPERAND(RkHalfSpaceSolidAgreed, kRkHalfSpaceSolidAgreedType, kRkHalfSpaceSolidAgreedWriter)
 
 void RkHalfSpaceSolidAgreed::ApplyTransformation(const RkCartesianTransformation3d& transformation) {
     if (!BaseSurface) {
@@ -51,16 +31,6 @@ std::uint8_t RkHalfSpaceSolidAgreed::SetAgreed(std::uint8_t value) {
     return AgreedFlag;
 }
 
-RkHalfSpaceSolidWithPoint::~RkHalfSpaceSolidWithPoint() = default;
+PALVEX_CSG_DEFINE_WRITTEN_OPERAND(RkHalfSpaceSolidWithPoint, kRkHalfSpaceSolidWithPointType,
+                                  kRkHalfSpaceSolidWithPointWriter)
 
-std::uint32_t RkHalfSpaceSolidWithPoint::Write(void* argument) {
-    return CallWriterEntry(kRkHalfSpaceSolidWithPointWriter, this, argument);
-}
-
-std::uint32_t RkHalfSpaceSolidWithPoint::GetType() const { return kRkHalfSpaceSolidWithPointType; }
-
-bool RkHalfSpaceSolidWithPoint::IsOfType(std::uint32_t type) const {
-    return type == kRkHalfSpaceSolidWithPointType || RkHalfSpaceSolid::IsOfType(type);
-}
-
-RkCsgBooleanOperand* RkHalfSpaceSolidWithPoint::Clone() const { return new RkHalfSpaceSolidWithPoint(*this); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "geometry/RkRepresentationItem.h"
+#include "legacy/csg/CsgMembers.h"
 #include "legacy/csg/RkCsgPrimitive.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -16,31 +17,23 @@ class RkSerializationWriteContext;
 
 class PALVEX_API RkHalfSpaceSolid : public RkCsgPrimitive {
 public:
-    RkHalfSpaceSolid() noexcept = default;
-    RkHalfSpaceSolid(const RkHalfSpaceSolid& other) = default;
-    ~RkHalfSpaceSolid() override;
+    PALVEX_CSG_COPYABLE(RkHalfSpaceSolid);
 
     // 1000122, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_OPERAND(RkHalfSpaceSolid, RkCsgPrimitive);
     // The primitive preparation, then the bounding item's.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
     // The primitive content, then the bounding item after a presence flag
     // (any object; one that reads as none is kept as none).
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_STREAM();
     // Slot 40: a placed copy of the bounding item when it is a representation
     // item, in every Mode.
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
+    PALVEX_CSG_EXTRACT();
 
     // Slot 41: true here and with a point; the agreed variant's flag.
     virtual bool Agreed() const;
     // Slot 42: nothing here and with a point; the agreed variant stores it.
     virtual std::uint8_t SetAgreed(std::uint8_t value);
-
-    std::uint32_t SerializeData(RkSerialization& stream);
 
     // A plane, a surface or a B-rep model bounding the half-space.
     RkgCountedPtr<RkRepresentationItem> BaseSurface;
@@ -48,19 +41,12 @@ public:
 
 class PALVEX_API RkHalfSpaceSolidAgreed : public RkHalfSpaceSolid {
 public:
-    RkHalfSpaceSolidAgreed() noexcept = default;
-    RkHalfSpaceSolidAgreed(const RkHalfSpaceSolidAgreed& other) = default;
-    ~RkHalfSpaceSolidAgreed() override;
-    // Forwards to the HalfSpaceSolidAgreed writer entry.
-    std::uint32_t Write(void* argument) override;
+    PALVEX_CSG_COPYABLE(RkHalfSpaceSolidAgreed);
 
     // 1000142, 1000122, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkHalfSpaceSolidAgreed, RkHalfSpaceSolid);
     // The half-space content, then AgreedFlag.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_STREAM();
     // When the bounding item holds exactly one B-rep model, that model gets a
     // coordinate system holding a copy of t; otherwise nothing moves.
     void ApplyTransformation(const RkCartesianTransformation3d& transformation) override;
@@ -68,31 +54,19 @@ public:
     // Stores the byte and answers it.
     std::uint8_t SetAgreed(std::uint8_t value) override;
 
-    std::uint32_t SerializeData(RkSerialization& stream);
-
     std::uint8_t AgreedFlag = 1;
 };
 
 class PALVEX_API RkHalfSpaceSolidWithPoint : public RkHalfSpaceSolid {
 public:
-    RkHalfSpaceSolidWithPoint() noexcept = default;
-    RkHalfSpaceSolidWithPoint(const RkHalfSpaceSolidWithPoint& other) = default;
-    ~RkHalfSpaceSolidWithPoint() override;
-    // Forwards to the HalfSpaceSolidWithPoint writer entry.
-    std::uint32_t Write(void* argument) override;
+    PALVEX_CSG_COPYABLE(RkHalfSpaceSolidWithPoint);
 
     // 1000143, 1000122, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkHalfSpaceSolidWithPoint, RkHalfSpaceSolid);
     // The half-space content, then the inside point.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_STREAM();
     // Slot 40: the half-space's copy, then the placed inside point.
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
+    PALVEX_CSG_EXTRACT();
 
     // A point of the solid side.
     Point3 InsidePoint;

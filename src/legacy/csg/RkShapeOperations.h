@@ -9,6 +9,7 @@
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkRepresentationItem.h"
 #include "geometry/features/RkCsgSelect.h"
+#include "legacy/csg/CsgMembers.h"
 #include "legacy/csg/RkCsgPrimitive.h"
 #include "legacy/csg/RkElements.h"
 #include "rkgeom/core/RkgArray.h"
@@ -20,31 +21,24 @@ class RkDeserialization;
 class RkSerialization;
 class RkSerializationWriteContext;
 
+// The operations over elements (chamfers, drafts, fillets, hollows and
+// thickenings). A copy takes the primitive part and shares the elements; the
+// preparation is the primitive's, then every present element's; the record
+// is the primitive content, then a count and per element a presence flag and
+// its record, and a read refuses an element of another class.
+#define PALVEX_CSG_ELEMENT_OPERATION(Class)                               \
+    PALVEX_CSG_COPYABLE(Class);                                           \
+    PALVEX_CSG_WRITTEN_OPERAND(Class, RkCsgPrimitive);                    \
+    void PrepareSerialize(RkSerializationWriteContext& context) override; \
+    PALVEX_CSG_STREAM();                                                  \
+    PALVEX_CSG_EXTRACT()
+
 class PALVEX_API RkChamfer : public RkCsgPrimitive {
 public:
-    RkChamfer() noexcept = default;
-    // The primitive part; the elements shared.
-    RkChamfer(const RkChamfer& other) = default;
-    ~RkChamfer() override;
-    // Forwards to the Chamfer writer entry.
-    std::uint32_t Write(void* argument) override;
-
     // 1000130, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    // The primitive preparation, then every present element's.
-    void PrepareSerialize(RkSerializationWriteContext& context) override;
-    // The primitive content, then a count and per element a presence flag
-    // and its record; a read refuses an element of another class.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-    RkCsgBooleanOperand* Clone() const override;
     // Slot 40: a copy of each context item, where its source is, named by the
     // element's type and values; nothing in Mode 2.
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
+    PALVEX_CSG_ELEMENT_OPERATION(RkChamfer);
 
     // In order; an entry may be null.
     RkgArray<RkgCountedPtr<RkChamferElement>> Elements;
@@ -52,31 +46,12 @@ public:
 
 class PALVEX_API RkDraft : public RkCsgPrimitive {
 public:
-    RkDraft() noexcept = default;
-    // The primitive part; the elements shared.
-    RkDraft(const RkDraft& other) = default;
-    ~RkDraft() override;
-    // Forwards to the Draft writer entry.
-    std::uint32_t Write(void* argument) override;
-
     // 1000127, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    // The primitive preparation, then every present element's.
-    void PrepareSerialize(RkSerializationWriteContext& context) override;
-    // The primitive content, then a count and per element a presence flag
-    // and its record; a read refuses an element of another class.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-    RkCsgBooleanOperand* Clone() const override;
-    // Each present element moves by t (RkDraftElement::ApplyTransformation).
-    void ApplyTransformation(const RkCartesianTransformation3d& transformation) override;
     // Slot 40: per element the placed copies of its draft-surface faces, then its
     // neutral and parting copies once; nothing in Mode 2.
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
+    PALVEX_CSG_ELEMENT_OPERATION(RkDraft);
+    // Each present element moves by t (RkDraftElement::ApplyTransformation).
+    void ApplyTransformation(const RkCartesianTransformation3d& transformation) override;
 
     // In order; an entry may be null.
     RkgArray<RkgCountedPtr<RkDraftElement>> Elements;
@@ -84,28 +59,9 @@ public:
 
 class PALVEX_API RkFillet : public RkCsgPrimitive {
 public:
-    RkFillet() noexcept = default;
-    // The primitive part; the elements shared.
-    RkFillet(const RkFillet& other) = default;
-    ~RkFillet() override;
-    // Forwards to the Fillet writer entry.
-    std::uint32_t Write(void* argument) override;
-
     // 1000129, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    // The primitive preparation, then every present element's.
-    void PrepareSerialize(RkSerializationWriteContext& context) override;
-    // The primitive content, then a count and per element a presence flag
-    // and its record; a read refuses an element of another class.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-    RkCsgBooleanOperand* Clone() const override;
     // Slot 40: a copy of each context item, where its source is; nothing in Mode 2.
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
+    PALVEX_CSG_ELEMENT_OPERATION(RkFillet);
 
     // In order; an entry may be null.
     RkgArray<RkgCountedPtr<RkFilletElement>> Elements;
@@ -113,29 +69,10 @@ public:
 
 class PALVEX_API RkHollow : public RkCsgPrimitive {
 public:
-    RkHollow() noexcept = default;
-    // The primitive part; the elements shared.
-    RkHollow(const RkHollow& other) = default;
-    ~RkHollow() override;
-    // Forwards to the Hollow writer entry.
-    std::uint32_t Write(void* argument) override;
-
     // 1000135, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    // The primitive preparation, then every present element's.
-    void PrepareSerialize(RkSerializationWriteContext& context) override;
-    // The primitive content, then a count and per element a presence flag
-    // and its record; a read refuses an element of another class.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-    RkCsgBooleanOperand* Clone() const override;
     // Slot 40: a placed copy of each context item named with the element's
     // offsets; nothing in Mode 2.
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
+    PALVEX_CSG_ELEMENT_OPERATION(RkHollow);
 
     // In order; an entry may be null.
     RkgArray<RkgCountedPtr<RkHollowElement>> Elements;
@@ -143,62 +80,35 @@ public:
 
 class PALVEX_API RkThickness : public RkCsgPrimitive {
 public:
-    RkThickness() noexcept = default;
-    // The primitive part; the elements shared.
-    RkThickness(const RkThickness& other) = default;
-    ~RkThickness() override;
-    // Forwards to the Thickness writer entry.
-    std::uint32_t Write(void* argument) override;
-
     // 1000134, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    // The primitive preparation, then every present element's.
-    void PrepareSerialize(RkSerializationWriteContext& context) override;
-    // The primitive content, then a count and per element a presence flag
-    // and its record; a read refuses an element of another class.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-    RkCsgBooleanOperand* Clone() const override;
     // Slot 40: a placed copy of each context item named with the element's
     // thickness; nothing in Mode 2.
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
+    PALVEX_CSG_ELEMENT_OPERATION(RkThickness);
 
     // In order; an entry may be null.
     RkgArray<RkgCountedPtr<RkThicknessElement>> Elements;
 };
 
+#undef PALVEX_CSG_ELEMENT_OPERATION
+
 class PALVEX_API RkFromUntil : public RkCsgPrimitive {
 public:
-    RkFromUntil() noexcept = default;
-    // The primitive part; surfaces and select nodes shared.
-    RkFromUntil(const RkFromUntil& other) = default;
-    ~RkFromUntil() override;
-    // Forwards to the FromUntil writer entry.
-    std::uint32_t Write(void* argument) override;
+    // Copy: the primitive part; surfaces and select nodes shared.
+    PALVEX_CSG_COPYABLE(RkFromUntil);
 
     // 1000128, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkFromUntil, RkCsgPrimitive);
     // The primitive preparation, then the present surfaces' and selects'.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
     // The primitive content, then FromSurface, UntilSurface, Select1 and
     // Select2, each after a presence flag.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_STREAM();
     // Each present surface gets a coordinate system holding a copy of t
     // (replacing its own); each present select's placement becomes its own
     // followed by t (a copy of t when it has none).
     void ApplyTransformation(const RkCartesianTransformation3d& transformation) override;
     // Slot 40: placed copies of the present surfaces, in every Mode.
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
+    PALVEX_CSG_EXTRACT();
 
     RkgCountedPtr<RkRepresentationItem> FromSurface;
     RkgCountedPtr<RkRepresentationItem> UntilSurface;
@@ -208,54 +118,34 @@ public:
 
 class PALVEX_API RkClosePrimitive : public RkCsgPrimitive {
 public:
-    RkClosePrimitive() noexcept = default;
-    RkClosePrimitive(const RkClosePrimitive& other) = default;
-    ~RkClosePrimitive() override;
-    // Forwards to the ClosePrimitive writer entry.
-    std::uint32_t Write(void* argument) override;
+    PALVEX_CSG_COPYABLE(RkClosePrimitive);
 
     // 1000137, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkClosePrimitive, RkCsgPrimitive);
     // The primitive preparation, then the item's.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
     // Below 3279 the operand content, from 3279 the primitive content; then
     // the item after a presence flag.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_STREAM();
     // Slot 40: a placed copy of the item, in every Mode; 200 without one.
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
+    PALVEX_CSG_EXTRACT();
 
     RkgCountedPtr<RkRepresentationItem> Item;
 };
 
 class PALVEX_API RkOffsetPrimitive : public RkCsgPrimitive {
 public:
-    RkOffsetPrimitive() noexcept = default;
-    RkOffsetPrimitive(const RkOffsetPrimitive& other) = default;
-    ~RkOffsetPrimitive() override;
-    // Forwards to the OffsetPrimitive writer entry.
-    std::uint32_t Write(void* argument) override;
+    PALVEX_CSG_COPYABLE(RkOffsetPrimitive);
 
     // 1000119, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkOffsetPrimitive, RkCsgPrimitive);
     // The primitive preparation, then the item's.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
     // The primitive content, Offset1, Offset2, then the item after a
     // presence flag.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_STREAM();
     // Slot 40: a placed copy of the item, in every Mode; 200 without one.
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
+    PALVEX_CSG_EXTRACT();
 
     RkgCountedPtr<RkRepresentationItem> Item;
     // Stored and streamed, not interpreted.
@@ -265,32 +155,22 @@ public:
 
 class PALVEX_API RkProjectionPrimitive : public RkCsgPrimitive {
 public:
-    RkProjectionPrimitive() noexcept = default;
-    RkProjectionPrimitive(const RkProjectionPrimitive& other) = default;
-    ~RkProjectionPrimitive() override;
-    // Forwards to the ProjectionPrimitive writer entry.
-    std::uint32_t Write(void* argument) override;
+    PALVEX_CSG_COPYABLE(RkProjectionPrimitive);
 
     // 1000136, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkProjectionPrimitive, RkCsgPrimitive);
     // The primitive preparation, then the base surface's and the plane's.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
     // Below 3279 the operand content, from 3279 the primitive content; then
     // Direction, the base surface and the reference plane, each item after
     // a presence flag.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_STREAM();
     // The base surface (when there is one) gets a coordinate system holding
     // a copy of t; the plane and the direction stay.
     void ApplyTransformation(const RkCartesianTransformation3d& transformation) override;
     // Slot 40: placed copies of the base surface and the reference plane, in
     // every Mode; 200 when either is missing (a base copy made stays).
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
+    PALVEX_CSG_EXTRACT();
 
     RkgCountedPtr<RkRepresentationItem> BaseSurface;
     RkgCountedPtr<RkPlane> ReferencePlane;

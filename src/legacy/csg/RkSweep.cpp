@@ -14,15 +14,7 @@ Point3 Transformed(const RkCartesianTransformation3d& t, const Point3& value, bo
 
 }  // namespace
 
-RkSweep::~RkSweep() = default;
-
-std::uint32_t RkSweep::Write(void* argument) { return CallWriterEntry(kRkSweepWriter, this, argument); }
-
-std::uint32_t RkSweep::GetType() const { return kRkSweepType; }
-
-bool RkSweep::IsOfType(std::uint32_t type) const { return type == kRkSweepType || RkCsgPrimitive::IsOfType(type); }
-
-RkCsgBooleanOperand* RkSweep::Clone() const { return new RkSweep(*this); }
+PALVEX_CSG_DEFINE_WRITTEN_OPERAND(RkSweep, kRkSweepType, kRkSweepWriter)
 
 void RkSweep::ApplyTransformation(const RkCartesianTransformation3d& transformation) {
     palvex::detail::PlaceItemBy(Spine.GetPointer(), transformation);
@@ -35,50 +27,18 @@ void RkSweep::ApplyTransformation(const RkCartesianTransformation3d& transformat
     palvex::detail::PlaceItemBy(AssociatedModel.GetPointer(), transformation);
 }
 
-RkVvol::~RkVvol() = default;
+PALVEX_CSG_DEFINE_WRITTEN_OPERAND(RkVvol, kRkVvolType, kRkVvolWriter)
 
-std::uint32_t RkVvol::Write(void* argument) { return CallWriterEntry(kRkVvolWriter, this, argument); }
-
-std::uint32_t RkVvol::GetType() const { return kRkVvolType; }
-
-bool RkVvol::IsOfType(std::uint32_t type) const { return type == kRkVvolType || RkSweep::IsOfType(type); }
-
-RkCsgBooleanOperand* RkVvol::Clone() const { return new RkVvol(*this); }
-
-RkPipe::~RkPipe() = default;
-
-std::uint32_t RkPipe::Write(void* argument) { return CallWriterEntry(kRkPipeWriter, this, argument); }
-
-std::uint32_t RkPipe::GetType() const { return kRkPipeType; }
-
-bool RkPipe::IsOfType(std::uint32_t type) const { return type == kRkPipeType || RkCsgPrimitive::IsOfType(type); }
-
-RkCsgBooleanOperand* RkPipe::Clone() const { return new RkPipe(*this); }
+PALVEX_CSG_DEFINE_WRITTEN_OPERAND(RkPipe, kRkPipeType, kRkPipeWriter)
 
 void RkPipe::ApplyTransformation(const RkCartesianTransformation3d& transformation) {
     palvex::detail::PlaceItemBy(Spine.GetPointer(), transformation);
 }
 
-RkSgenDefinition::~RkSgenDefinition() = default;
+PALVEX_CSG_DEFINE_KIND(RkSgenDefinition, kRkSgenDefinitionType)
 
-std::uint32_t RkSgenDefinition::GetType() const { return kRkSgenDefinitionType; }
-
-bool RkSgenDefinition::IsOfType(std::uint32_t type) const {
-    return type == kRkSgenDefinitionType || RkStep::IsOfType(type);
-}
-
-RkSgen::~RkSgen() = default;
-
-std::uint32_t RkSgen::Write(void* argument) { return CallWriterEntry(kRkSgenWriter, this, argument); }
-
-std::uint32_t RkSgen::GetType() const { return kRkSgenType; }
-
-bool RkSgen::IsOfType(std::uint32_t type) const {
-    // A general sweep is a swept area, not a linear extrusion.
-    return type == kRkSgenType || RkSweptAreaSolid::IsOfType(type);
-}
-
-RkCsgBooleanOperand* RkSgen::Clone() const { return new RkSgen(*this); }
+// A general sweep is a swept area, not a linear extrusion.
+PALVEX_CSG_DEFINE_WRITTEN_OPERAND(RkSgen, kRkSgenType, kRkSgenWriter)
 
 void RkSgen::AddDefinition(const RkgArray<RkgCountedPtr<RkCurve>>& contours) {
     const RkgCountedPtr<RkSgenDefinition> definition(new RkSgenDefinition);

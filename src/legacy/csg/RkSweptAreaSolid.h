@@ -8,6 +8,7 @@
 
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCurve.h"
+#include "legacy/csg/CsgMembers.h"
 #include "legacy/csg/RkCsgPrimitive.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
@@ -20,30 +21,23 @@ class RkSerializationWriteContext;
 
 class PALVEX_API RkSweptAreaSolid : public RkCsgPrimitive {
 public:
-    RkSweptAreaSolid() noexcept = default;
-    // The primitive part; the contours shared.
-    RkSweptAreaSolid(const RkSweptAreaSolid& other) = default;
-    ~RkSweptAreaSolid() override;
+    // Copy: the primitive part; the contours shared.
+    PALVEX_CSG_COPYABLE(RkSweptAreaSolid);
 
     // 1000114, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_OPERAND(RkSweptAreaSolid, RkCsgPrimitive);
     // Own format: the primitive preparation, then every present contour's.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
-    void Serialize(RkSerialization& stream) override;
     // The primitive part, then the contours: a count, then per entry a
-    // presence flag and a curve. 1, or 0 with the input status set.
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-    RkCsgBooleanOperand* Clone() const override;
+    // presence flag and a curve. The read answers 1, or 0 with the input
+    // status set.
+    PALVEX_CSG_STREAM();
     // Slot 40: a copy of every present contour, placed by the Transformation
     // and named "Contour i" (i its 1-based index) unless it has a name.
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
+    PALVEX_CSG_EXTRACT();
     // Every contour gets a coordinate system holding a copy of t; nothing
     // else moves. Null contours are skipped.
     void ApplyTransformation(const RkCartesianTransformation3d& transformation) override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
 
     // The contours of the swept area, in order; an entry may be null.
     RkgArray<RkgCountedPtr<RkCurve>> Profiles;
@@ -51,27 +45,17 @@ public:
 
 class PALVEX_API RkSolidOfLinearExtrusion : public RkSweptAreaSolid {
 public:
-    RkSolidOfLinearExtrusion() noexcept = default;
-    RkSolidOfLinearExtrusion(const RkSolidOfLinearExtrusion& other) = default;
-    ~RkSolidOfLinearExtrusion() override;
-    // Forwards to the SolidOfLinearExtrusion writer entry.
-    std::uint32_t Write(void* argument) override;
+    PALVEX_CSG_COPYABLE(RkSolidOfLinearExtrusion);
 
     // 1000115, 1000114, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkSolidOfLinearExtrusion, RkSweptAreaSolid);
     // The swept-area content, Depth, then Direction.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_STREAM();
     // Slot 40: the contours, then the "Extrusion vector" from the first
     // contour's start along Direction x Depth.
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
+    PALVEX_CSG_EXTRACT();
     // The address of Direction.
     const Point3* AxisDirection() const override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
 
     // Not normalised: the extrusion length is Depth along it.
     Point3 Direction;
@@ -80,33 +64,23 @@ public:
 
 class PALVEX_API RkTruncatedPrism : public RkSolidOfLinearExtrusion {
 public:
-    RkTruncatedPrism() noexcept = default;
-    // The extrusion part, the planes shared, the transient value copied.
-    RkTruncatedPrism(const RkTruncatedPrism& other) = default;
-    ~RkTruncatedPrism() override;
-    // Forwards to the TruncatedPrism writer entry.
-    std::uint32_t Write(void* argument) override;
+    // Copy: the extrusion part, the planes shared, the transient value copied.
+    PALVEX_CSG_COPYABLE(RkTruncatedPrism);
 
     // 1000120, then the extrusion chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkTruncatedPrism, RkSolidOfLinearExtrusion);
     // The extrusion preparation, then the present planes'.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
     // The extrusion content, the two flag bytes, the auxiliary vector and
     // the two planes, each after a presence flag. TransientValue is not
     // streamed.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_STREAM();
     // Slot 40: the contours, then the "Extrusion vector" between the planes
     // (Depth, or the planes' distance when Depth is not positive; 200 with the
     // contours when that distance has no plane to come from).
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
+    PALVEX_CSG_EXTRACT();
     // As the swept area: the contours only.
     void ApplyTransformation(const RkCartesianTransformation3d& transformation) override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
 
     // Stored and streamed, not interpreted.
     Point3 AuxiliaryVector;
@@ -121,29 +95,19 @@ public:
 
 class PALVEX_API RkSolidOfRevolution : public RkSweptAreaSolid {
 public:
-    RkSolidOfRevolution() noexcept = default;
-    RkSolidOfRevolution(const RkSolidOfRevolution& other) = default;
-    ~RkSolidOfRevolution() override;
-    // Forwards to the SolidOfRevolution writer entry.
-    std::uint32_t Write(void* argument) override;
+    PALVEX_CSG_COPYABLE(RkSolidOfRevolution);
 
     // 1000116, 1000114, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkSolidOfRevolution, RkSweptAreaSolid);
     // The swept-area content, Parameter2 before Parameter1, then the axis
     // origin and direction.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_STREAM();
     // Slot 40: the contours, then the "Revolution axis": the first contour's
     // ends (its box corners when it closes within 100 x tolerance) projected
     // on the axis.
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
+    PALVEX_CSG_EXTRACT();
     // The address of the axis direction.
     const Point3* AxisDirection() const override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
 
     // A point of the revolution axis and its direction (the axis direction
     // of the record; AxisDirection is the accessor that answers its address).

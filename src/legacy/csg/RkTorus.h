@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "legacy/csg/CsgMembers.h"
 #include "legacy/csg/RkCsgPrimitive.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgPoint.h"
@@ -12,27 +13,17 @@ class RkSerialization;
 
 class PALVEX_API RkTorus : public RkCsgPrimitive {
 public:
-    RkTorus() noexcept = default;
-    RkTorus(const RkTorus& other) = default;
-    ~RkTorus() override;
-    // Forwards to the Torus writer entry.
-    std::uint32_t Write(void* argument) override;
+    PALVEX_CSG_COPYABLE(RkTorus);
 
     // 1000111, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkTorus, RkCsgPrimitive);
     // The primitive content, MajorRadius, MinorRadius, Centre, then Axis.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_STREAM();
     // The address of Axis.
     const Point3* AxisDirection() const override;
     // Slot 40: the centre point, the major circle and the minor circle, in the
     // torus's location; nothing in Mode 2.
-    std::uint32_t Extract(RkExtractParameters parameters, double tolerance,
-                          RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
+    PALVEX_CSG_EXTRACT();
 
     Point3 Centre;
     // The radius of the circle of the tube's centres, and the tube's.

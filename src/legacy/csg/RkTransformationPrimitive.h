@@ -7,6 +7,7 @@
 
 #include "geometry/RkBrepModel.h"
 #include "legacy/RkOldSolidModel.h"
+#include "legacy/csg/CsgMembers.h"
 #include "legacy/csg/RkCsgPrimitive.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -18,26 +19,17 @@ class RkSerializationWriteContext;
 
 class PALVEX_API RkTransformationPrimitive : public RkCsgPrimitive {
 public:
-    RkTransformationPrimitive() noexcept = default;
-    RkTransformationPrimitive(const RkTransformationPrimitive& other) = default;
-    ~RkTransformationPrimitive() override;
-    // Forwards to the TransformationPrimitive writer entry.
-    std::uint32_t Write(void* argument) override;
+    PALVEX_CSG_COPYABLE(RkTransformationPrimitive);
 
     // 1000125, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkTransformationPrimitive, RkCsgPrimitive);
     // The primitive content, then TransformationFlag. TransformationType is
     // not streamed: a read keeps the class's default.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_STREAM();
 
     // Slots 41 and 42.
     virtual std::uint8_t GetTransformationFlag() const;
     virtual std::uint32_t GetTransformationType() const;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
 
     // Stored, copied and streamed, not interpreted.
     std::uint8_t TransformationFlag = 0;
@@ -54,25 +46,17 @@ public:
     RkDirectTransformationPrimitive() noexcept = default;
     // The operation part and a copy of the transformation owned by the copy.
     RkDirectTransformationPrimitive(const RkDirectTransformationPrimitive& other);
-    ~RkDirectTransformationPrimitive() override;
-    // Forwards to the DirectTransformationPrimitive writer entry.
-    std::uint32_t Write(void* argument) override;
 
     // 1000144, 1000125, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkDirectTransformationPrimitive, RkTransformationPrimitive);
     // The primitive preparation, then the transformation's.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
     // The operation content, DirectValue, then the transformation after a
     // presence flag.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_STREAM();
 
     // Slot 43.
     virtual std::int32_t GetDirectValue() const;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
 
     // Stored, copied and streamed, not interpreted.
     std::int32_t DirectValue = 1;
@@ -84,24 +68,16 @@ class PALVEX_API RkMirrorTransformationPrimitive : public RkTransformationPrimit
 public:
     RkMirrorTransformationPrimitive() noexcept : RkTransformationPrimitive(0) {}
     RkMirrorTransformationPrimitive(const RkMirrorTransformationPrimitive& other) = default;
-    ~RkMirrorTransformationPrimitive() override;
-    // Forwards to the MirrorTransformationPrimitive writer entry.
-    std::uint32_t Write(void* argument) override;
 
     // 1000126, 1000125, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkMirrorTransformationPrimitive, RkTransformationPrimitive);
     // The primitive preparation, then the plane's.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
     // The operation content, then the plane after a presence flag.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_STREAM();
     // The plane (when there is one) gets a coordinate system holding a copy
     // of t.
     void ApplyTransformation(const RkCartesianTransformation3d& transformation) override;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
 
     RkgCountedPtr<RkPlane> MirrorPlane;
 };
@@ -114,25 +90,17 @@ public:
     // The operand part, the solid shared and a copy of the transformation
     // owned by the copy.
     RkSolidReplica(const RkSolidReplica& other);
-    ~RkSolidReplica() override;
-    // Forwards to the SolidReplica writer entry.
-    std::uint32_t Write(void* argument) override;
 
     // 1000123, then the operand chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_CSG_WRITTEN_OPERAND(RkSolidReplica, RkCsgBooleanOperand);
     // The operand preparation, then the solid's and the transformation's.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
     // The operand content, then the solid and the transformation, each after
     // a presence flag.
-    void Serialize(RkSerialization& stream) override;
-    std::uint32_t Deserialize(RkDeserialization& stream) override;
-    RkCsgBooleanOperand* Clone() const override;
+    PALVEX_CSG_STREAM();
 
     // Slot 41: true.
     virtual bool IsReplica() const;
-
-    std::uint32_t SerializeData(RkSerialization& stream);
 
     RkgCountedPtr<RkOldSolidModel> ReplicatedSolid;
     // Owned: count 0xFFFFFFFF, deleted with the replica.

@@ -127,83 +127,88 @@ private:
 std::uint32_t IwNativeBSplineCurve(const IwCurve& curve, Handle(Geom_BSplineCurve)& native);
 std::uint32_t IwNativeBSplineCurve2d(const IwCurve& curve, Handle(Geom2d_BSplineCurve)& native);
 
+// What the 3D and the 2D curve adaptor differ in: OpenCASCADE's adaptor,
+// point and vector types, the curves each admits (any for 3D, where a 2D
+// curve lies in z = 0; 2D ones for 2D, else Standard_ConstructionError) and
+// the native curve it hands over. Each space defines these in
+// IwOcctBridges.cpp.
+template <class AdaptorType, class PointType, class VectorType, class NativeCurveType>
+struct IwCurveAdaptorSpace {
+    using Adaptor = AdaptorType;
+    using Point = PointType;
+    using Vector = VectorType;
+    using NativeCurve = NativeCurveType;
+
+    static Point ToPoint(const IwVector3d& p);
+    static Vector ToVector(const IwVector3d& v);
+    static const IwCurve& Admit(const IwCurve& curve);
+    static const Handle(NativeCurve)& Native(const IwNativeCurveForm& form);
+};
+using IwCurveAdaptorSpace3d = IwCurveAdaptorSpace<Adaptor3d_Curve, gp_Pnt, gp_Vec, Geom_BSplineCurve>;
+using IwCurveAdaptorSpace2d = IwCurveAdaptorSpace<Adaptor2d_Curve2d, gp_Pnt2d, gp_Vec2d, Geom2d_BSplineCurve>;
+
 // Any toolkit curve over a range of its parameter (by default its current
-// interval) as OpenCASCADE's 3D curve; a 2D curve lies in z = 0. A plain
-// B-spline answers GeomAbs_BSplineCurve with its native form, anything else
+// interval) as OpenCASCADE's curve of Space. A plain B-spline answers
+// GeomAbs_BSplineCurve with its native form, anything else
 // GeomAbs_OtherCurve. The curve must outlive the adaptor. Construction throws
-// Standard_ConstructionError for an inverted range or bad B-spline data.
-class IwCurveAdaptor3d : public Adaptor3d_Curve {
+// Standard_ConstructionError for an inverted range, bad B-spline data or a
+// curve Space does not admit. ShallowCopy and Trim answer a new Adaptor, the
+// concrete class; the members are instantiated in IwOcctBridges.cpp only.
+template <class Adaptor, class Space>
+class IwCurveAdaptorOf : public Space::Adaptor {
 public:
-    explicit IwCurveAdaptor3d(const IwCurve& curve, double tolerance = IwCurve::kDefaultTolerance);
-    IwCurveAdaptor3d(const IwCurve& curve, double first, double last, double tolerance = IwCurve::kDefaultTolerance);
+    using Point = typename Space::Point;
+    using Vector = typename Space::Vector;
 
-    Handle(Adaptor3d_Curve) ShallowCopy() const override;
+    explicit IwCurveAdaptorOf(const IwCurve& curve, double tolerance = IwCurve::kDefaultTolerance);
+    IwCurveAdaptorOf(const IwCurve& curve, double first, double last, double tolerance = IwCurve::kDefaultTolerance);
+
+    Handle(typename Space::Adaptor) ShallowCopy() const override;
     Standard_Real FirstParameter() const override;
     Standard_Real LastParameter() const override;
     GeomAbs_Shape Continuity() const override;
     Standard_Integer NbIntervals(const GeomAbs_Shape shape) const override;
     void Intervals(TColStd_Array1OfReal& out, const GeomAbs_Shape shape) const override;
-    Handle(Adaptor3d_Curve) Trim(const Standard_Real first, const Standard_Real last,
-                                 const Standard_Real tolerance) const override;
+    Handle(typename Space::Adaptor) Trim(const Standard_Real first, const Standard_Real last,
+                                         const Standard_Real tolerance) const override;
     Standard_Boolean IsClosed() const override;
     Standard_Boolean IsPeriodic() const override;
-    gp_Pnt Value(const Standard_Real t) const override;
-    void D0(const Standard_Real t, gp_Pnt& p) const override;
-    void D1(const Standard_Real t, gp_Pnt& p, gp_Vec& d1) const override;
-    void D2(const Standard_Real t, gp_Pnt& p, gp_Vec& d1, gp_Vec& d2) const override;
-    void D3(const Standard_Real t, gp_Pnt& p, gp_Vec& d1, gp_Vec& d2, gp_Vec& d3) const override;
-    gp_Vec DN(const Standard_Real t, const Standard_Integer n) const override;
+    Point Value(const Standard_Real t) const override;
+    void D0(const Standard_Real t, Point& p) const override;
+    void D1(const Standard_Real t, Point& p, Vector& d1) const override;
+    void D2(const Standard_Real t, Point& p, Vector& d1, Vector& d2) const override;
+    void D3(const Standard_Real t, Point& p, Vector& d1, Vector& d2, Vector& d3) const override;
+    Vector DN(const Standard_Real t, const Standard_Integer n) const override;
     Standard_Real Resolution(const Standard_Real r3d) const override;
     GeomAbs_CurveType GetType() const override;
     Standard_Integer Degree() const override;
     Standard_Boolean IsRational() const override;
     Standard_Integer NbPoles() const override;
     Standard_Integer NbKnots() const override;
-    Handle(Geom_BSplineCurve) BSpline() const override;
+    Handle(typename Space::NativeCurve) BSpline() const override;
 
-private:
-    IwCurveAdaptor3d(const IwCurveBridgeEvaluator& evaluator, const Handle(IwNativeCurveForm)& native);
+protected:
+    IwCurveAdaptorOf(const IwCurveBridgeEvaluator& evaluator, const Handle(IwNativeCurveForm)& native);
     IwCurveBridgeEvaluator evaluator;
     Handle(IwNativeCurveForm) native;
 };
 
-// A 2D toolkit curve as OpenCASCADE's 2D curve, likewise; a 3D curve is a
+// Any toolkit curve as OpenCASCADE's 3D curve; a 2D curve lies in z = 0.
+class IwCurveAdaptor3d : public IwCurveAdaptorOf<IwCurveAdaptor3d, IwCurveAdaptorSpace3d> {
+public:
+    using IwCurveAdaptorOf::IwCurveAdaptorOf;
+};
+
+// A 2D toolkit curve as OpenCASCADE's 2D curve; a 3D curve is a
 // construction error.
-class IwCurveAdaptor2d : public Adaptor2d_Curve2d {
+class IwCurveAdaptor2d : public IwCurveAdaptorOf<IwCurveAdaptor2d, IwCurveAdaptorSpace2d> {
 public:
-    explicit IwCurveAdaptor2d(const IwCurve& curve, double tolerance = IwCurve::kDefaultTolerance);
-    IwCurveAdaptor2d(const IwCurve& curve, double first, double last, double tolerance = IwCurve::kDefaultTolerance);
-
-    Handle(Adaptor2d_Curve2d) ShallowCopy() const override;
-    Standard_Real FirstParameter() const override;
-    Standard_Real LastParameter() const override;
-    GeomAbs_Shape Continuity() const override;
-    Standard_Integer NbIntervals(const GeomAbs_Shape shape) const override;
-    void Intervals(TColStd_Array1OfReal& out, const GeomAbs_Shape shape) const override;
-    Handle(Adaptor2d_Curve2d) Trim(const Standard_Real first, const Standard_Real last,
-                                   const Standard_Real tolerance) const override;
-    Standard_Boolean IsClosed() const override;
-    Standard_Boolean IsPeriodic() const override;
-    gp_Pnt2d Value(const Standard_Real t) const override;
-    void D0(const Standard_Real t, gp_Pnt2d& p) const override;
-    void D1(const Standard_Real t, gp_Pnt2d& p, gp_Vec2d& d1) const override;
-    void D2(const Standard_Real t, gp_Pnt2d& p, gp_Vec2d& d1, gp_Vec2d& d2) const override;
-    void D3(const Standard_Real t, gp_Pnt2d& p, gp_Vec2d& d1, gp_Vec2d& d2, gp_Vec2d& d3) const override;
-    gp_Vec2d DN(const Standard_Real t, const Standard_Integer n) const override;
-    Standard_Real Resolution(const Standard_Real r3d) const override;
-    GeomAbs_CurveType GetType() const override;
-    Standard_Integer Degree() const override;
-    Standard_Boolean IsRational() const override;
-    Standard_Integer NbPoles() const override;
-    Standard_Integer NbKnots() const override;
+    using IwCurveAdaptorOf::IwCurveAdaptorOf;
     Standard_Integer NbSamples() const override;
-    Handle(Geom2d_BSplineCurve) BSpline() const override;
-
-private:
-    IwCurveAdaptor2d(const IwCurveBridgeEvaluator& evaluator, const Handle(IwNativeCurveForm)& native);
-    IwCurveBridgeEvaluator evaluator;
-    Handle(IwNativeCurveForm) native;
 };
+
+extern template class IwCurveAdaptorOf<IwCurveAdaptor3d, IwCurveAdaptorSpace3d>;
+extern template class IwCurveAdaptorOf<IwCurveAdaptor2d, IwCurveAdaptorSpace2d>;
 
 // Owns a toolkit copy for the Geom handles: Copy, Transform and Reverse work
 // on toolkit copies, never on the caller's curve or surface.

@@ -136,23 +136,21 @@ std::uint32_t RkXKFace::Read(RkXKDeserialization& stream, RkXKBrepDataReader* re
     return 1;
 }
 
-std::uint32_t RkXKIsoPlane::Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
-                                 std::uint8_t* sense) {
-    if (ReadPlaneNormal(stream, normal) == 0) {
-        stream.faceMode = -1;
-        return 0;
+// Both plane kinds: the normal, then the common part.
+#define PALVEX_XK_DEFINE_PLANE_READ(Class)                                                           \
+    std::uint32_t Class::Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face, \
+                              std::uint8_t* sense) {                                                 \
+        if (ReadPlaneNormal(stream, normal) == 0) {                                                  \
+            stream.faceMode = -1;                                                                    \
+            return 0;                                                                                \
+        }                                                                                            \
+        return RkXKFace::Read(stream, reader, face, sense) != 0 ? 1 : 0;                             \
     }
-    return RkXKFace::Read(stream, reader, face, sense) != 0 ? 1 : 0;
-}
 
-std::uint32_t RkXKAnaPlane::Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
-                                 std::uint8_t* sense) {
-    if (ReadPlaneNormal(stream, normal) == 0) {
-        stream.faceMode = -1;
-        return 0;
-    }
-    return RkXKFace::Read(stream, reader, face, sense) != 0 ? 1 : 0;
-}
+PALVEX_XK_DEFINE_PLANE_READ(RkXKIsoPlane)
+PALVEX_XK_DEFINE_PLANE_READ(RkXKAnaPlane)
+
+#undef PALVEX_XK_DEFINE_PLANE_READ
 
 std::uint32_t RkXKIsoTorus::Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                                  std::uint8_t* sense) {
@@ -165,21 +163,20 @@ std::uint32_t RkXKIsoTorus::Read(RkXKDeserialization& stream, RkXKBrepDataReader
     return RkXKFace::Read(stream, reader, face, sense) != 0 ? 1 : 0;
 }
 
-std::uint32_t RkXKAnaCylinder::Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
-                                    std::uint8_t* sense) {
-    if (RkXKFace::Read(stream, reader, face, sense) == 0) {
-        return 0;
+// The analytic cylinder and cone: the common part, then point1 and point2.
+#define PALVEX_XK_DEFINE_AXIS_READ(Class)                                                            \
+    std::uint32_t Class::Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face, \
+                              std::uint8_t* sense) {                                                 \
+        if (RkXKFace::Read(stream, reader, face, sense) == 0) {                                      \
+            return 0;                                                                                \
+        }                                                                                            \
+        return ReadPoints(stream, {&point1, &point2});                                               \
     }
-    return ReadPoints(stream, {&point1, &point2});
-}
 
-std::uint32_t RkXKAnaCone::Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
-                                std::uint8_t* sense) {
-    if (RkXKFace::Read(stream, reader, face, sense) == 0) {
-        return 0;
-    }
-    return ReadPoints(stream, {&point1, &point2});
-}
+PALVEX_XK_DEFINE_AXIS_READ(RkXKAnaCylinder)
+PALVEX_XK_DEFINE_AXIS_READ(RkXKAnaCone)
+
+#undef PALVEX_XK_DEFINE_AXIS_READ
 
 std::uint32_t RkXKAnaSphere::Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
                                   std::uint8_t* sense) {

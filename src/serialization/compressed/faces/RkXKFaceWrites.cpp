@@ -329,19 +329,20 @@ std::uint32_t RkXKIsoTorus::Write(RkFace* face, std::uint8_t sense, RkXKSerializ
                   WriteXKFaceCommon(*this, face, sense, writer, brepWriter) != 0);
 }
 
-std::uint32_t RkXKAnaCylinder::Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
-                                     RkXKBrepDataWriter* brepWriter) {
-    return Result(WriteXKTypeCode(writer, kRkXKAnaCylinderType) != 0 &&
-                  WriteXKFaceCommon(*this, face, sense, writer, brepWriter) != 0 &&
-                  WritePoints(writer, {&point1, &point2}));
-}
+// The analytic cylinder and cone: the code, the common part, then point1
+// and point2.
+#define PALVEX_XK_DEFINE_AXIS_WRITE(Class, typeId)                                          \
+    std::uint32_t Class::Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer, \
+                               RkXKBrepDataWriter* brepWriter) {                            \
+        return Result(WriteXKTypeCode(writer, (typeId)) != 0 &&                             \
+                      WriteXKFaceCommon(*this, face, sense, writer, brepWriter) != 0 &&     \
+                      WritePoints(writer, {&point1, &point2}));                             \
+    }
 
-std::uint32_t RkXKAnaCone::Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
-                                 RkXKBrepDataWriter* brepWriter) {
-    return Result(WriteXKTypeCode(writer, kRkXKAnaConeType) != 0 &&
-                  WriteXKFaceCommon(*this, face, sense, writer, brepWriter) != 0 &&
-                  WritePoints(writer, {&point1, &point2}));
-}
+PALVEX_XK_DEFINE_AXIS_WRITE(RkXKAnaCylinder, kRkXKAnaCylinderType)
+PALVEX_XK_DEFINE_AXIS_WRITE(RkXKAnaCone, kRkXKAnaConeType)
+
+#undef PALVEX_XK_DEFINE_AXIS_WRITE
 
 std::uint32_t RkXKAnaSphere::Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
                                    RkXKBrepDataWriter* brepWriter) {

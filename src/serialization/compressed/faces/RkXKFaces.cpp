@@ -4,11 +4,16 @@
 #include "serialization/core/RkXKDeserialization.h"
 #include "topology/RkFace.h"
 
-// Each class answers its own id and asks its base for the rest of the chain.
-#define PALVEX_XK_KIND(Class, Base, Id)                                                   \
-    Class::~Class() = default;                                                            \
-    std::uint32_t Class::GetType() const { return Id; }                                   \
-    bool Class::IsOfType(std::uint32_t type) const { return type == Id || Base::IsOfType(type); }
+// The members PALVEX_XK_FACE declares: the destructor and the kind test.
+#define PALVEX_XK_DEFINE_FACE(Class, typeId) \
+    Class::~Class() = default;               \
+    RKG_DEFINE_KIND(Class, typeId)
+
+// A surface kind's base class also refuses the rebuild: the caller fails the
+// face or the body.
+#define PALVEX_XK_DEFINE_SURFACE_KIND(Class, typeId) \
+    PALVEX_XK_DEFINE_FACE(Class, typeId)             \
+    bool Class::RebuildSurface(RkFace&) { return false; }
 
 XKIsoFaceData::XKIsoFaceData(std::uint8_t faceSense, std::uint8_t loopSense, RkXKCurve* curve0, RkXKCurve* curve1,
                              std::uint32_t edgeIndex2, std::uint32_t edgeIndex3, const Point3* cornerPoint)
@@ -26,53 +31,43 @@ RkXKFace::RkXKFace() noexcept = default;
 
 RkXKFace::~RkXKFace() = default;
 
-std::uint32_t RkXKFace::GetType() const { return kRkXKFaceType; }
+RKG_DEFINE_KIND(RkXKFace, kRkXKFaceType)
 
-bool RkXKFace::IsOfType(std::uint32_t type) const { return type == kRkXKFaceType || RkTarget::IsOfType(type); }
+PALVEX_XK_DEFINE_SURFACE_KIND(RkXKPlane, kRkXKPlaneType)
+PALVEX_XK_DEFINE_FACE(RkXKIsoPlane, kRkXKIsoPlaneType)
+PALVEX_XK_DEFINE_FACE(RkXKAnaPlane, kRkXKAnaPlaneType)
+PALVEX_XK_DEFINE_SURFACE_KIND(RkXKCylinder, kRkXKCylinderType)
+PALVEX_XK_DEFINE_FACE(RkXKIsoCylinder, kRkXKIsoCylinderType)
+PALVEX_XK_DEFINE_FACE(RkXKAnaCylinder, kRkXKAnaCylinderType)
+PALVEX_XK_DEFINE_SURFACE_KIND(RkXKTorus, kRkXKTorusType)
+PALVEX_XK_DEFINE_FACE(RkXKIsoTorus, kRkXKIsoTorusType)
+PALVEX_XK_DEFINE_FACE(RkXKAnaTorus, kRkXKAnaTorusType)
+PALVEX_XK_DEFINE_SURFACE_KIND(RkXKSphere, kRkXKSphereType)
+PALVEX_XK_DEFINE_FACE(RkXKIsoSphere, kRkXKIsoSphereType)
+PALVEX_XK_DEFINE_FACE(RkXKAnaSphere, kRkXKAnaSphereType)
+PALVEX_XK_DEFINE_SURFACE_KIND(RkXKCone, kRkXKConeType)
+PALVEX_XK_DEFINE_FACE(RkXKIsoCone, kRkXKIsoConeType)
+PALVEX_XK_DEFINE_FACE(RkXKAnaCone, kRkXKAnaConeType)
+PALVEX_XK_DEFINE_SURFACE_KIND(RkXKSurfOfExtrusion, kRkXKSurfOfExtrusionType)
+PALVEX_XK_DEFINE_FACE(RkXKIsoSurfOfExtrusion, kRkXKIsoSurfOfExtrusionType)
+PALVEX_XK_DEFINE_FACE(RkXKAnaSurfOfExtrusion, kRkXKAnaSurfOfExtrusionType)
+PALVEX_XK_DEFINE_SURFACE_KIND(RkXKSurfOfRevolution, kRkXKSurfOfRevolutionType)
+PALVEX_XK_DEFINE_FACE(RkXKIsoSurfOfRevolution, kRkXKIsoSurfOfRevolutionType)
+PALVEX_XK_DEFINE_FACE(RkXKAnaSurfOfRevolution, kRkXKAnaSurfOfRevolutionType)
+PALVEX_XK_DEFINE_SURFACE_KIND(RkXKSweep, kRkXKSweepType)
+PALVEX_XK_DEFINE_FACE(RkXKIsoSweep, kRkXKIsoSweepType)
+PALVEX_XK_DEFINE_FACE(RkXKAnaSweep, kRkXKAnaSweepType)
+PALVEX_XK_DEFINE_FACE(RkXKBSplineSurface, kRkXKBSplineSurfaceType)
+PALVEX_XK_DEFINE_FACE(RkXKIsoBSplineSurface, kRkXKIsoBSplineSurfaceType)
+PALVEX_XK_DEFINE_FACE(RkXKAnaBSplineSurface, kRkXKAnaBSplineSurfaceType)
+PALVEX_XK_DEFINE_SURFACE_KIND(RkXKGenericFace, kRkXKGenericFaceType)
+PALVEX_XK_DEFINE_FACE(RkXKAnaGenericFace, kRkXKAnaGenericFaceType)
 
-PALVEX_XK_KIND(RkXKPlane, RkXKFace, kRkXKPlaneType)
-PALVEX_XK_KIND(RkXKIsoPlane, RkXKPlane, kRkXKIsoPlaneType)
-PALVEX_XK_KIND(RkXKAnaPlane, RkXKPlane, kRkXKAnaPlaneType)
-PALVEX_XK_KIND(RkXKCylinder, RkXKFace, kRkXKCylinderType)
-PALVEX_XK_KIND(RkXKIsoCylinder, RkXKCylinder, kRkXKIsoCylinderType)
-PALVEX_XK_KIND(RkXKAnaCylinder, RkXKCylinder, kRkXKAnaCylinderType)
-PALVEX_XK_KIND(RkXKTorus, RkXKFace, kRkXKTorusType)
-PALVEX_XK_KIND(RkXKIsoTorus, RkXKTorus, kRkXKIsoTorusType)
-PALVEX_XK_KIND(RkXKAnaTorus, RkXKTorus, kRkXKAnaTorusType)
-PALVEX_XK_KIND(RkXKSphere, RkXKFace, kRkXKSphereType)
-PALVEX_XK_KIND(RkXKIsoSphere, RkXKSphere, kRkXKIsoSphereType)
-PALVEX_XK_KIND(RkXKAnaSphere, RkXKSphere, kRkXKAnaSphereType)
-PALVEX_XK_KIND(RkXKCone, RkXKFace, kRkXKConeType)
-PALVEX_XK_KIND(RkXKIsoCone, RkXKCone, kRkXKIsoConeType)
-PALVEX_XK_KIND(RkXKAnaCone, RkXKCone, kRkXKAnaConeType)
-PALVEX_XK_KIND(RkXKSurfOfExtrusion, RkXKFace, kRkXKSurfOfExtrusionType)
-PALVEX_XK_KIND(RkXKIsoSurfOfExtrusion, RkXKSurfOfExtrusion, kRkXKIsoSurfOfExtrusionType)
-PALVEX_XK_KIND(RkXKAnaSurfOfExtrusion, RkXKSurfOfExtrusion, kRkXKAnaSurfOfExtrusionType)
-PALVEX_XK_KIND(RkXKSurfOfRevolution, RkXKFace, kRkXKSurfOfRevolutionType)
-PALVEX_XK_KIND(RkXKIsoSurfOfRevolution, RkXKSurfOfRevolution, kRkXKIsoSurfOfRevolutionType)
-PALVEX_XK_KIND(RkXKAnaSurfOfRevolution, RkXKSurfOfRevolution, kRkXKAnaSurfOfRevolutionType)
-PALVEX_XK_KIND(RkXKSweep, RkXKFace, kRkXKSweepType)
-PALVEX_XK_KIND(RkXKIsoSweep, RkXKSweep, kRkXKIsoSweepType)
-PALVEX_XK_KIND(RkXKAnaSweep, RkXKSweep, kRkXKAnaSweepType)
-PALVEX_XK_KIND(RkXKBSplineSurface, RkXKFace, kRkXKBSplineSurfaceType)
-PALVEX_XK_KIND(RkXKIsoBSplineSurface, RkXKBSplineSurface, kRkXKIsoBSplineSurfaceType)
-PALVEX_XK_KIND(RkXKAnaBSplineSurface, RkXKBSplineSurface, kRkXKAnaBSplineSurfaceType)
-PALVEX_XK_KIND(RkXKGenericFace, RkXKFace, kRkXKGenericFaceType)
-PALVEX_XK_KIND(RkXKAnaGenericFace, RkXKGenericFace, kRkXKAnaGenericFaceType)
+#undef PALVEX_XK_DEFINE_SURFACE_KIND
+#undef PALVEX_XK_DEFINE_FACE
 
-#undef PALVEX_XK_KIND
-
-// The base kinds have no rebuild: the caller fails the face or the body.
-bool RkXKPlane::RebuildSurface(RkFace&) { return false; }
-bool RkXKCylinder::RebuildSurface(RkFace&) { return false; }
-bool RkXKTorus::RebuildSurface(RkFace&) { return false; }
-bool RkXKSphere::RebuildSurface(RkFace&) { return false; }
-bool RkXKCone::RebuildSurface(RkFace&) { return false; }
-bool RkXKSurfOfExtrusion::RebuildSurface(RkFace&) { return false; }
-bool RkXKSurfOfRevolution::RebuildSurface(RkFace&) { return false; }
-bool RkXKSweep::RebuildSurface(RkFace&) { return false; }
+// The read sets the surface itself.
 bool RkXKIsoBSplineSurface::RebuildSurface(RkFace&) { return false; }
-bool RkXKGenericFace::RebuildSurface(RkFace&) { return false; }
 
 bool RkXKIsoSurfOfExtrusion::PrepareFace(RkFace*, std::uint8_t) { return false; }
 bool RkXKIsoSweep::PrepareFace(RkFace*, std::uint8_t) { return false; }
@@ -83,17 +78,18 @@ std::uint32_t RkXKAnaSweep::Read(RkXKDeserialization& stream, RkXKBrepDataReader
     return 0;
 }
 
-std::int32_t RkXKAnaCylinder::SetAxis(const Point3& point, const Point3& vector) noexcept {
-    point1 = point;
-    point2 = vector;
-    return 0;
-}
+// The analytic cylinder and cone keep the two axis values as given.
+#define PALVEX_XK_DEFINE_SET_AXIS(Class)                                              \
+    std::int32_t Class::SetAxis(const Point3& first, const Point3& second) noexcept { \
+        point1 = first;                                                               \
+        point2 = second;                                                              \
+        return 0;                                                                     \
+    }
 
-std::int32_t RkXKAnaCone::SetAxis(const Point3& first, const Point3& second) noexcept {
-    point1 = first;
-    point2 = second;
-    return 0;
-}
+PALVEX_XK_DEFINE_SET_AXIS(RkXKAnaCylinder)
+PALVEX_XK_DEFINE_SET_AXIS(RkXKAnaCone)
+
+#undef PALVEX_XK_DEFINE_SET_AXIS
 
 RkXKFace* CreateXKFace(std::uint32_t type) {
     switch (type) {

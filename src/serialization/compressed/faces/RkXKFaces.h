@@ -16,6 +16,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/stream/RkgStreamVersion.h"
@@ -26,6 +27,33 @@ class RkXKBrepDataReader;
 class RkXKBrepDataWriter;
 class RkXKDeserialization;
 class RkXKSerialization;
+
+// What every face class below declares alike, stated once per class; the
+// members stay out of line in RkXKFaces.cpp (PALVEX_XK_DEFINE_FACE there).
+// The default constructor, the destructor and the kind test.
+#define PALVEX_XK_FACE(Class, Base) \
+    Class() noexcept = default;     \
+    ~Class() override;              \
+    RKG_KIND(Base)
+
+// An iso variant: the face list and the face read take its iso road.
+#define PALVEX_XK_ISO_FACE(Class, Base)              \
+    bool IsIsoFace() const override { return true; } \
+    PALVEX_XK_FACE(Class, Base)
+
+// The base class of a surface kind: it names the kind and has no rebuild.
+#define PALVEX_XK_SURFACE_KIND(Class) \
+    PALVEX_XK_FACE(Class, RkXKFace);  \
+    bool RebuildSurface(RkFace& face) override
+
+// A kind's own face record, in RkXKFace's signatures.
+#define PALVEX_XK_FACE_WRITE()                                                       \
+    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer, \
+                        RkXKBrepDataWriter* brepWriter) override
+
+#define PALVEX_XK_FACE_READ()                                                                 \
+    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face, \
+                       std::uint8_t* sense) override
 
 // What the writer's iso analysis of a face keeps: its senses, the coded
 // curves of coedges 0 and 1, the edge indices of coedges 2 and 3
@@ -62,8 +90,7 @@ public:
     // Deletes the iso data and releases every loop curve.
     ~RkXKFace() override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkTarget);
 
     // Readies an iso face for its record: its senses in the shell (sense 1:
     // the face used in its own orientation), the coded curves of the first
@@ -109,11 +136,7 @@ public:
 // Planes.
 class PALVEX_API RkXKPlane : public RkXKFace {
 public:
-    RkXKPlane() noexcept = default;
-    ~RkXKPlane() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    bool RebuildSurface(RkFace& face) override;
+    PALVEX_XK_SURFACE_KIND(RkXKPlane);
 
     // Zero for an iso plane whose rebuild takes it from the boundary.
     Point3 normal = Point3(0, 0, 0);
@@ -121,20 +144,14 @@ public:
 
 class PALVEX_API RkXKIsoPlane : public RkXKPlane {
 public:
-    RkXKIsoPlane() noexcept = default;
-    ~RkXKIsoPlane() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    bool IsIsoFace() const override { return true; }
+    PALVEX_XK_ISO_FACE(RkXKIsoPlane, RkXKPlane);
     // The unit normal (the surface's at the first coedge's start when none
     // is stored), its third component as the reader rebuilds it from the
     // first two and the sign, then the base preparation.
     bool PrepareFace(RkFace* face, std::uint8_t flag) override;
-    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
-                        RkXKBrepDataWriter* brepWriter) override;
+    PALVEX_XK_FACE_WRITE();
     // The normal (two doubles and the sign of the third), then the common part.
-    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
-                       std::uint8_t* sense) override;
+    PALVEX_XK_FACE_READ();
     // The plane through the start of coedge 0's edge with the stored normal;
     // a zero normal is taken from the first two coedges (negated for a first
     // loop against its surface) and stored. False, nothing attached, without
@@ -145,40 +162,36 @@ public:
 
 class PALVEX_API RkXKAnaPlane : public RkXKPlane {
 public:
-    RkXKAnaPlane() noexcept = default;
-    ~RkXKAnaPlane() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_XK_FACE(RkXKAnaPlane, RkXKPlane);
     // The unit normal (the surface's when none is stored), then the common
     // part.
-    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
-                        RkXKBrepDataWriter* brepWriter) override;
+    PALVEX_XK_FACE_WRITE();
     // The normal, then the common part.
-    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
-                       std::uint8_t* sense) override;
+    PALVEX_XK_FACE_READ();
     // The plane through the start of the first loop's first edge with the
     // stored normal. False, nothing attached, without loop, coedge or vertex,
     // for a normal without direction, or when no plane can be made.
     bool RebuildSurface(RkFace& face) override;
 };
 
+// The analytic cylinder and cone: their record is the common part, then
+// point1 and point2 (compressed points); SetAxis copies the two, 0.
+#define PALVEX_XK_AXIS_FACE(Class, Base)                                                                    \
+    std::int32_t Set(const Point3& first, const Point3& second) noexcept { return SetAxis(first, second); } \
+    std::int32_t SetAxis(const Point3& first, const Point3& second) noexcept;                               \
+    PALVEX_XK_FACE(Class, Base);                                                                            \
+    PALVEX_XK_FACE_WRITE();                                                                                 \
+    PALVEX_XK_FACE_READ()
+
 // Cylinders.
 class PALVEX_API RkXKCylinder : public RkXKFace {
 public:
-    RkXKCylinder() noexcept = default;
-    ~RkXKCylinder() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    bool RebuildSurface(RkFace& face) override;
+    PALVEX_XK_SURFACE_KIND(RkXKCylinder);
 };
 
 class PALVEX_API RkXKIsoCylinder : public RkXKCylinder {
 public:
-    RkXKIsoCylinder() noexcept = default;
-    ~RkXKIsoCylinder() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    bool IsIsoFace() const override { return true; }
+    PALVEX_XK_ISO_FACE(RkXKIsoCylinder, RkXKCylinder);
     // A cylinder on the circle among the first two sides that bulges more
     // (or the only one), its axis along the other side's chord; an iso plane
     // without circle.
@@ -187,21 +200,11 @@ public:
 
 class PALVEX_API RkXKAnaCylinder : public RkXKCylinder {
 public:
-    RkXKAnaCylinder() noexcept = default;
-    ~RkXKAnaCylinder() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
-                        RkXKBrepDataWriter* brepWriter) override;
-    // The common part, then point1 and point2 (compressed points).
-    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
-                       std::uint8_t* sense) override;
+    // SetAxis takes a point of the axis and its direction.
+    PALVEX_XK_AXIS_FACE(RkXKAnaCylinder, RkXKCylinder);
     // A cylinder about point1 along point2, its radius the mean distance of
     // the coedges' start vertices from the axis, its seam away from the face.
     bool RebuildSurface(RkFace& face) override;
-    // Copies a point of the axis and its direction. 0.
-    std::int32_t SetAxis(const Point3& point, const Point3& vector) noexcept;
-    std::int32_t Set(const Point3& point, const Point3& vector) noexcept { return SetAxis(point, vector); }
 
     Point3 point1 = Point3(0, 0, 0);
     Point3 point2 = Point3(0, 0, 0);
@@ -210,29 +213,19 @@ public:
 // Tori.
 class PALVEX_API RkXKTorus : public RkXKFace {
 public:
-    RkXKTorus() noexcept = default;
-    ~RkXKTorus() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    bool RebuildSurface(RkFace& face) override;
+    PALVEX_XK_SURFACE_KIND(RkXKTorus);
 };
 
 class PALVEX_API RkXKIsoTorus : public RkXKTorus {
 public:
-    RkXKIsoTorus() noexcept = default;
-    ~RkXKIsoTorus() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    bool IsIsoFace() const override { return true; }
+    PALVEX_XK_ISO_FACE(RkXKIsoTorus, RkXKTorus);
     // On a torus (or a surface based on one): torusFlag from the first
     // coedge with a curve, which tells whether it follows u; then the base
     // preparation.
     bool PrepareFace(RkFace* face, std::uint8_t flag) override;
-    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
-                        RkXKBrepDataWriter* brepWriter) override;
+    PALVEX_XK_FACE_WRITE();
     // torusFlag (one bit), then the common part.
-    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
-                       std::uint8_t* sense) override;
+    PALVEX_XK_FACE_READ();
     // A torus on the parallel and the meridian among the first two sides;
     // an iso cone beside a line, an iso plane otherwise.
     bool RebuildSurface(RkFace& face) override;
@@ -244,22 +237,17 @@ public:
 
 class PALVEX_API RkXKAnaTorus : public RkXKTorus {
 public:
-    RkXKAnaTorus() noexcept = default;
-    ~RkXKAnaTorus() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_XK_FACE(RkXKAnaTorus, RkXKTorus);
     // The centre, and the major and minor vectors: from the face's edges
     // (the major vector towards them, on the grid, its length |major|; the
     // minor one square to the axis and to it, its length |minor|), or as
     // given in keep-coded-geometry mode. False without coedges, for a single
     // coedge without 3D curve, and for parallel vectors (no axis).
     bool Prepare(RkFace* face, const Point3& centre, const Point3& major, const Point3& minor);
-    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
-                        RkXKBrepDataWriter* brepWriter) override;
+    PALVEX_XK_FACE_WRITE();
     // The common part, point1, point2, then point3: three doubles from 5298,
     // a compressed point below.
-    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
-                       std::uint8_t* sense) override;
+    PALVEX_XK_FACE_READ();
     // A torus about point1, its seam at point2's direction (before 5298
     // away from the face), R = |point2|, r = |point3|; a sphere of radius
     // |point3| when point2 is zero.
@@ -281,20 +269,12 @@ public:
 // Spheres.
 class PALVEX_API RkXKSphere : public RkXKFace {
 public:
-    RkXKSphere() noexcept = default;
-    ~RkXKSphere() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    bool RebuildSurface(RkFace& face) override;
+    PALVEX_XK_SURFACE_KIND(RkXKSphere);
 };
 
 class PALVEX_API RkXKIsoSphere : public RkXKSphere {
 public:
-    RkXKIsoSphere() noexcept = default;
-    ~RkXKIsoSphere() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    bool IsIsoFace() const override { return true; }
+    PALVEX_XK_ISO_FACE(RkXKIsoSphere, RkXKSphere);
     // A sphere on the larger of the first two sides' circles; an iso plane
     // unless both are circles.
     bool RebuildSurface(RkFace& face) override;
@@ -302,19 +282,14 @@ public:
 
 class PALVEX_API RkXKAnaSphere : public RkXKSphere {
 public:
-    RkXKAnaSphere() noexcept = default;
-    ~RkXKAnaSphere() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_XK_FACE(RkXKAnaSphere, RkXKSphere);
     std::int32_t SetCentre(const Point3& centre) noexcept {
         point1 = centre;
         return 0;
     }
-    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
-                        RkXKBrepDataWriter* brepWriter) override;
+    PALVEX_XK_FACE_WRITE();
     // The common part, then the centre (a compressed point).
-    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
-                       std::uint8_t* sense) override;
+    PALVEX_XK_FACE_READ();
     // A sphere about point1 through the first coedge's start vertex, its
     // seam and poles away from the face, its normal pointing outwards.
     bool RebuildSurface(RkFace& face) override;
@@ -326,20 +301,12 @@ public:
 // Cones.
 class PALVEX_API RkXKCone : public RkXKFace {
 public:
-    RkXKCone() noexcept = default;
-    ~RkXKCone() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    bool RebuildSurface(RkFace& face) override;
+    PALVEX_XK_SURFACE_KIND(RkXKCone);
 };
 
 class PALVEX_API RkXKIsoCone : public RkXKCone {
 public:
-    RkXKIsoCone() noexcept = default;
-    ~RkXKIsoCone() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    bool IsIsoFace() const override { return true; }
+    PALVEX_XK_ISO_FACE(RkXKIsoCone, RkXKCone);
     // A cone on the reference circle among the first two sides, its angle
     // from the other side's ruling (a cylinder for a ruling along the axis),
     // bounded at its apex; an iso plane without circle.
@@ -348,57 +315,36 @@ public:
 
 class PALVEX_API RkXKAnaCone : public RkXKCone {
 public:
-    RkXKAnaCone() noexcept = default;
-    ~RkXKAnaCone() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
-                        RkXKBrepDataWriter* brepWriter) override;
-    // The common part, then point1 and point2.
-    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
-                       std::uint8_t* sense) override;
+    PALVEX_XK_AXIS_FACE(RkXKAnaCone, RkXKCone);
     // A cone with its apex at point2, its section through the vertex
     // farthest from the apex, bounded at the apex; point1 becomes that
     // section's centre. A plane when the two points coincide.
     bool RebuildSurface(RkFace& face) override;
-    // Copies the two points. 0.
-    std::int32_t SetAxis(const Point3& first, const Point3& second) noexcept;
-    std::int32_t Set(const Point3& first, const Point3& second) noexcept { return SetAxis(first, second); }
 
     Point3 point1 = Point3(0, 0, 0);
     Point3 point2 = Point3(0, 0, 0);
 };
 
+#undef PALVEX_XK_AXIS_FACE
+
 // Extrusions, revolutions and sweeps: no type code on the stream, no rebuild.
 class PALVEX_API RkXKSurfOfExtrusion : public RkXKFace {
 public:
-    RkXKSurfOfExtrusion() noexcept = default;
-    ~RkXKSurfOfExtrusion() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    bool RebuildSurface(RkFace& face) override;
+    PALVEX_XK_SURFACE_KIND(RkXKSurfOfExtrusion);
 };
 
 class PALVEX_API RkXKIsoSurfOfExtrusion : public RkXKSurfOfExtrusion {
 public:
-    RkXKIsoSurfOfExtrusion() noexcept = default;
-    ~RkXKIsoSurfOfExtrusion() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    bool IsIsoFace() const override { return true; }
+    PALVEX_XK_ISO_FACE(RkXKIsoSurfOfExtrusion, RkXKSurfOfExtrusion);
     bool PrepareFace(RkFace* face, std::uint8_t flag) override;
 };
 
 class PALVEX_API RkXKAnaSurfOfExtrusion : public RkXKSurfOfExtrusion {
 public:
-    RkXKAnaSurfOfExtrusion() noexcept = default;
-    ~RkXKAnaSurfOfExtrusion() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_XK_FACE(RkXKAnaSurfOfExtrusion, RkXKSurfOfExtrusion);
     // The common part, the profile (a curve record that must give a curve),
     // then point1.
-    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
-                       std::uint8_t* sense) override;
+    PALVEX_XK_FACE_READ();
 
     // The profile and the extrusion direction, as given. 0.
     std::int32_t Set(RkgCurve* curve, const Point3& direction) {
@@ -414,33 +360,21 @@ public:
 
 class PALVEX_API RkXKSurfOfRevolution : public RkXKFace {
 public:
-    RkXKSurfOfRevolution() noexcept = default;
-    ~RkXKSurfOfRevolution() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    bool RebuildSurface(RkFace& face) override;
+    PALVEX_XK_SURFACE_KIND(RkXKSurfOfRevolution);
 };
 
 class PALVEX_API RkXKIsoSurfOfRevolution : public RkXKSurfOfRevolution {
 public:
-    RkXKIsoSurfOfRevolution() noexcept = default;
-    ~RkXKIsoSurfOfRevolution() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    bool IsIsoFace() const override { return true; }
+    PALVEX_XK_ISO_FACE(RkXKIsoSurfOfRevolution, RkXKSurfOfRevolution);
     // A slot of its own that nothing in the compressed streams calls; false.
     virtual bool PrepareRevolution(void* object, std::uint8_t flag);
 };
 
 class PALVEX_API RkXKAnaSurfOfRevolution : public RkXKSurfOfRevolution {
 public:
-    RkXKAnaSurfOfRevolution() noexcept = default;
-    ~RkXKAnaSurfOfRevolution() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_XK_FACE(RkXKAnaSurfOfRevolution, RkXKSurfOfRevolution);
     // The common part, the profile, then point1 and point2.
-    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
-                       std::uint8_t* sense) override;
+    PALVEX_XK_FACE_READ();
 
     // The profile, the axis origin and direction, as given. 0.
     std::int32_t Set(RkgCurve* curve, const Point3& origin, const Point3& direction) {
@@ -457,32 +391,20 @@ public:
 
 class PALVEX_API RkXKSweep : public RkXKFace {
 public:
-    RkXKSweep() noexcept = default;
-    ~RkXKSweep() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    bool RebuildSurface(RkFace& face) override;
+    PALVEX_XK_SURFACE_KIND(RkXKSweep);
 };
 
 class PALVEX_API RkXKIsoSweep : public RkXKSweep {
 public:
-    RkXKIsoSweep() noexcept = default;
-    ~RkXKIsoSweep() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    bool IsIsoFace() const override { return true; }
+    PALVEX_XK_ISO_FACE(RkXKIsoSweep, RkXKSweep);
     bool PrepareFace(RkFace* face, std::uint8_t flag) override;
 };
 
 class PALVEX_API RkXKAnaSweep : public RkXKSweep {
 public:
-    RkXKAnaSweep() noexcept = default;
-    ~RkXKAnaSweep() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_XK_FACE(RkXKAnaSweep, RkXKSweep);
     // A sweep has no record: status 1, 0.
-    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
-                       std::uint8_t* sense) override;
+    PALVEX_XK_FACE_READ();
 };
 
 // B-spline faces. The same fields hold the writer's encoded form and the
@@ -492,10 +414,7 @@ public:
 // row-major (index i * controlPointCountV + j, i along u).
 class PALVEX_API RkXKBSplineSurface : public RkXKFace {
 public:
-    RkXKBSplineSurface() noexcept = default;
-    ~RkXKBSplineSurface() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_XK_FACE(RkXKBSplineSurface, RkXKFace);
     // The B-spline surface of the decoded fields, attached to the face; no
     // domain of its own. False when the fields make no surface.
     bool RebuildSurface(RkFace& face) override;
@@ -508,14 +427,12 @@ public:
     virtual bool EncodeSurface(const RkgSurface* surface);
     bool FitSurface(const RkgSurface* surface) { return EncodeSurface(surface); }
     // The plain B-spline face has no type code: nothing is written, 0.
-    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
-                        RkXKBrepDataWriter* brepWriter) override;
+    PALVEX_XK_FACE_WRITE();
     // The B-spline data alone, into the decoded form (the face arguments
     // are not used): the degrees, the knot multiplicities, the closure flags
     // from 5096, the control net, then from 3098 the knot values and the
     // weights. 1, or 0 with a status; what was read stays.
-    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
-                       std::uint8_t* sense) override;
+    PALVEX_XK_FACE_READ();
 
     std::uint32_t degreeU = 0;
     std::uint32_t degreeV = 0;
@@ -560,8 +477,7 @@ class PALVEX_API RkXKIsoBSplineSurface : public RkXKBSplineSurface {
 public:
     RkXKIsoBSplineSurface() noexcept;
     ~RkXKIsoBSplineSurface() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkXKBSplineSurface);
     bool IsIsoFace() const override { return true; }
     // The read sets the surface itself: nothing to rebuild.
     bool RebuildSurface(RkFace& face) override;
@@ -574,8 +490,7 @@ public:
     // cannot be made, or a circle that cannot be coded. The flag is not used.
     bool PrepareFace(RkFace* face, std::uint8_t flag) override;
     // Type code 0 0111, then the iso B-spline record.
-    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
-                        RkXKBrepDataWriter* brepWriter) override;
+    PALVEX_XK_FACE_WRITE();
     // The base encoding, for a surface whose domain is its whole net only:
     // the read puts the sides on the bounds of the net.
     bool EncodeSurface(const RkgSurface* surface) override;
@@ -584,8 +499,7 @@ public:
     // edges, vertices, UV segments and 3D curves. The face carries key 109
     // with the side code afterwards. 1, or 0 with a status; what was built
     // stays.
-    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
-                       std::uint8_t* sense) override;
+    PALVEX_XK_FACE_READ();
 
     // Per side k (coedge k, from corner k to corner k + 1): its start point,
     // its circle when it is one (owned), the index of an edge another face
@@ -604,42 +518,28 @@ public:
 
 class PALVEX_API RkXKAnaBSplineSurface : public RkXKBSplineSurface {
 public:
-    RkXKAnaBSplineSurface() noexcept = default;
-    ~RkXKAnaBSplineSurface() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_XK_FACE(RkXKAnaBSplineSurface, RkXKBSplineSurface);
     // Type code 0 1101, the common part, then the B-spline data.
-    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
-                        RkXKBrepDataWriter* brepWriter) override;
+    PALVEX_XK_FACE_WRITE();
     // The common part, then the B-spline data.
-    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
-                       std::uint8_t* sense) override;
+    PALVEX_XK_FACE_READ();
 };
 
 // Generic faces: the surface travels in the PRC surface form.
 class PALVEX_API RkXKGenericFace : public RkXKFace {
 public:
-    RkXKGenericFace() noexcept = default;
-    ~RkXKGenericFace() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
-    bool RebuildSurface(RkFace& face) override;
+    PALVEX_XK_SURFACE_KIND(RkXKGenericFace);
 };
 
 class PALVEX_API RkXKAnaGenericFace : public RkXKGenericFace {
 public:
-    RkXKAnaGenericFace() noexcept = default;
-    ~RkXKAnaGenericFace() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_XK_FACE(RkXKAnaGenericFace, RkXKGenericFace);
     // The common part, then the surface: its own form below stream version
     // 6300, from 6300 its entity form (0 for none).
-    std::uint32_t Write(RkFace* face, std::uint8_t sense, RkXKSerialization& writer,
-                        RkXKBrepDataWriter* brepWriter) override;
+    PALVEX_XK_FACE_WRITE();
     // The common part, then the surface in the PRC surface form (from 6300
     // in its entity form). A null surface reads and leaves `surface` null.
-    std::uint32_t Read(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkFace* face,
-                       std::uint8_t* sense) override;
+    PALVEX_XK_FACE_READ();
     // Attaches `surface` (none when it is null); true.
     bool RebuildSurface(RkFace& face) override;
 

@@ -16,31 +16,16 @@
 #include "markup/richtext/DrawRichText.h"
 #include "markup/richtext/RichTextBuilder.h"
 #include "markup/richtext/RkLinesRichText.h"
+#include "markup/representation/symbols/references/SymbolAnchor.h"
 #include "markup/representation/symbols/references/SymbolMarkupStart.h"
 
 namespace {
 
 constexpr std::uint32_t kBalloonMarkupType = 1000613;
 
-const RkMatrix* EntryMatrix(const RkMarkupTessParam& parameters) {
-    std::int32_t index = -1;
-    const RkMarkupTessLeaderEntry* entry = parameters.GetUsableLeaderEntry(0, index);
-    if (parameters.IgnoreEntryMatrix == 0 && entry != nullptr && entry->ApplyMatrix != 0) {
-        return &entry->Matrix;
-    }
-    return nullptr;
-}
-
-Point3 Placed(const RkMatrix& m, double x, double y) {
-    Point3 out;
-    Matrix4TransformPoint(m, Point3(x, y, 0.0), out, true);
-    return out;
-}
-
-void AddPlaced(RkMarkupTessData& buffer, RkKGraphicState& state, const Point3& p) {
-    const double* q = state.TransformPoint(p.x, p.y, p.z);
-    buffer.AddPolyLinePoint(Point3(q[0], q[1], q[2]));
-}
+using palvex::detail::AddPlacedSymbolPoint;
+using palvex::detail::PlacedSymbolPoint;
+using palvex::detail::SymbolEntryMatrix;
 
 }  // namespace
 
@@ -111,19 +96,7 @@ bool RkKRiBalloon::IsOfType(std::uint32_t type) const {
 RkKRi* RkKRiBalloon::Clone() const { return new RkKRiBalloon(*this); }
 
 bool RkKRiBalloon::GetAnchor3d(Point3& out, const RkMarkupTessParam& parameters, RkKGraphicState&) {
-    const RkKRiPlacement* placement = GetMainPlacement().GetPointer();
-    if (placement != nullptr) {
-        RkMatrix m;
-        placement->GetMatrix(m, parameters);
-        out = Placed(m, anchor.x, anchor.y);
-        return true;
-    }
-    const RkMatrix* entry = EntryMatrix(parameters);
-    if (entry != nullptr) {
-        Matrix4TransformPoint(*entry, symbolPoint, out, true);
-    } else {
-        out = symbolPoint;
-    }
+    out = palvex::detail::SymbolAnchor3d(GetMainPlacement().GetPointer(), anchor, symbolPoint, parameters);
     return true;
 }
 
@@ -147,14 +120,7 @@ void RkKRiBalloon::ApplyPositionPoint() {
 void RkKRiBalloon::SetLeaderAxis(const Point3& leader, const Point3& symbol) {
     leaderPoint = leader;
     symbolPoint = symbol;
-    const Point3 d(symbol.x - leader.x, symbol.y - leader.y, symbol.z - leader.z);
-    const double squared = d.x * d.x + d.y * d.y + d.z * d.z;
-    if (squared <= 1e-24) {
-        leaderDirection = Point3(0.0, 0.0, 0.0);
-        return;
-    }
-    const double length = std::sqrt(squared);
-    leaderDirection = Point3(d.x / length, d.y / length, d.z / length);
+    leaderDirection = palvex::detail::SymbolLeaderDirection(leader, symbol);
 }
 
 void RkKRiBalloon::AddPoint(const Point2& point, std::int32_t startKind) {
@@ -238,7 +204,7 @@ std::int32_t RkKRiBalloon::BuildFromMarkup(const RkgCountedPtr<RkMarkup>& markup
     if (leader->Positions().size == 1) {
         b = q;
     }
-    SetLeaderAxis(Placed(m, a.x, a.y), Placed(m, b.x, b.y));
+    SetLeaderAxis(PlacedSymbolPoint(m, a.x, a.y), PlacedSymbolPoint(m, b.x, b.y));
     const std::uint32_t word = leader->GetStubSelector();
     leaderAttachmentHighBits = static_cast<std::int32_t>(word >> 5);
     leaderAttachmentCode = (word & 31u) == 31u ? -1 : static_cast<std::int32_t>(word & 31u);
@@ -342,15 +308,15 @@ void RkKRiBalloon::GenerateGraphics(RkMarkupTessData& buffer, RkMarkupTessParam&
         }
         Point3 from = leaderPoint;
         Point3 to = symbolPoint;
-        const RkMatrix* entry = EntryMatrix(parameters);
+        const RkMatrix* entry = SymbolEntryMatrix(parameters);
         if (entry != nullptr) {
             Matrix4TransformPoint(*entry, leaderPoint, from, true);
             Matrix4TransformPoint(*entry, symbolPoint, to, true);
         }
         palvex::detail::ApplySymbolColor(*this, *leaderBuffer, parameters, state, leaderBuffer != &buffer ? 1 : 0);
         leaderBuffer->BeginPolyLine();
-        AddPlaced(*leaderBuffer, state, from);
-        AddPlaced(*leaderBuffer, state, to);
+        AddPlacedSymbolPoint(*leaderBuffer, state, from.x, from.y, from.z);
+        AddPlacedSymbolPoint(*leaderBuffer, state, to.x, to.y, to.z);
         leaderBuffer->EndPolyLine();
         const double d[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
         if (std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) >= 1e-12) {

@@ -20,6 +20,7 @@
 #include "markup/richtext/DrawRichText.h"
 #include "markup/richtext/RichTextBuilder.h"
 #include "markup/richtext/RkLinesRichText.h"
+#include "markup/representation/symbols/references/SymbolAnchor.h"
 #include "markup/representation/symbols/references/SymbolMarkupStart.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 
@@ -32,26 +33,9 @@ double ScaleFactor(const RkMarkupTessParam& parameters) {
     return parameters.UseTextScale != 0 ? parameters.TextScale : 1.0;
 }
 
-Point3 Placed(const RkMatrix& m, double x, double y) {
-    Point3 out;
-    Matrix4TransformPoint(m, Point3(x, y, 0.0), out, true);
-    return out;
-}
-
-void AddPlaced(RkMarkupTessData& buffer, RkKGraphicState& state, double x, double y, double z) {
-    const double* p = state.TransformPoint(x, y, z);
-    buffer.AddPolyLinePoint(Point3(p[0], p[1], p[2]));
-}
-
-// The first usable leader entry's matrix when it asks to apply.
-const RkMatrix* EntryMatrix(const RkMarkupTessParam& parameters) {
-    std::int32_t index = -1;
-    const RkMarkupTessLeaderEntry* entry = parameters.GetUsableLeaderEntry(0, index);
-    if (parameters.IgnoreEntryMatrix == 0 && entry != nullptr && entry->ApplyMatrix != 0) {
-        return &entry->Matrix;
-    }
-    return nullptr;
-}
+using palvex::detail::AddPlacedSymbolPoint;
+using palvex::detail::PlacedSymbolPoint;
+using palvex::detail::SymbolEntryMatrix;
 
 }  // namespace
 
@@ -168,19 +152,7 @@ bool RkKRiReference::IsOfType(std::uint32_t type) const {
 RkKRi* RkKRiReference::Clone() const { return new RkKRiReference(*this); }
 
 bool RkKRiReference::GetAnchor3d(Point3& out, const RkMarkupTessParam& parameters, RkKGraphicState&) {
-    const RkKRiPlacement* placement = GetMainPlacement().GetPointer();
-    if (placement != nullptr) {
-        RkMatrix m;
-        placement->GetMatrix(m, parameters);
-        out = Placed(m, anchor.x, anchor.y);
-        return true;
-    }
-    const RkMatrix* entry = EntryMatrix(parameters);
-    if (entry != nullptr) {
-        Matrix4TransformPoint(*entry, symbolPoint, out, true);
-    } else {
-        out = symbolPoint;
-    }
+    out = palvex::detail::SymbolAnchor3d(GetMainPlacement().GetPointer(), anchor, symbolPoint, parameters);
     return true;
 }
 
@@ -206,14 +178,7 @@ void RkKRiReference::ApplyPositionPoint() {
 void RkKRiReference::SetLeaderAxis(const Point3& leader, const Point3& symbol) {
     leaderPoint = leader;
     symbolPoint = symbol;
-    const Point3 d(symbol.x - leader.x, symbol.y - leader.y, symbol.z - leader.z);
-    const double squared = d.x * d.x + d.y * d.y + d.z * d.z;
-    if (squared <= 1e-24) {
-        leaderDirection = Point3(0.0, 0.0, 0.0);
-        return;
-    }
-    const double length = std::sqrt(squared);
-    leaderDirection = Point3(d.x / length, d.y / length, d.z / length);
+    leaderDirection = palvex::detail::SymbolLeaderDirection(leader, symbol);
 }
 
 std::int32_t RkKRiReference::CollectLeaderPoints(const RkgArray<RkgCountedPtr<RkMarkupPosition>>& positions,
@@ -344,7 +309,7 @@ std::int32_t RkKRiReference::BuildFromMarkup(const RkgCountedPtr<RkMarkup>& mark
     if (leader->Positions().size == 1) {
         b = t;
     }
-    SetLeaderAxis(Placed(m, a.x, a.y), Placed(m, b.x, b.y));
+    SetLeaderAxis(PlacedSymbolPoint(m, a.x, a.y), PlacedSymbolPoint(m, b.x, b.y));
     const std::uint32_t code = leader->GetStubSelector() & 31u;
     leaderAttachmentCode = code == 31 ? -1 : static_cast<std::int32_t>(code);
     return 0;
@@ -534,15 +499,15 @@ void RkKRiReference::GenerateGraphics(RkMarkupTessData& buffer, RkMarkupTessPara
     if (placement == nullptr) {
         Point3 from = leaderPoint;
         Point3 to = symbolPoint;
-        const RkMatrix* entry = EntryMatrix(parameters);
+        const RkMatrix* entry = SymbolEntryMatrix(parameters);
         if (entry != nullptr) {
             Matrix4TransformPoint(*entry, leaderPoint, from, true);
             Matrix4TransformPoint(*entry, symbolPoint, to, true);
         }
         palvex::detail::ApplySymbolColor(*this, buffer, parameters, state, 0);
         buffer.BeginPolyLine();
-        AddPlaced(buffer, state, from.x, from.y, from.z);
-        AddPlaced(buffer, state, to.x, to.y, to.z);
+        AddPlacedSymbolPoint(buffer, state, from.x, from.y, from.z);
+        AddPlacedSymbolPoint(buffer, state, to.x, to.y, to.z);
         buffer.EndPolyLine();
         if (framed) {
             const double d[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
@@ -610,7 +575,7 @@ void RkKRiReference::GenerateGraphics(RkMarkupTessData& buffer, RkMarkupTessPara
             frame.Circular = false;
             frame.SetType(2);
         }
-        const Point3 attach = Placed(matrix, p.x, p.y);
+        const Point3 attach = PlacedSymbolPoint(matrix, p.x, p.y);
         frame.Placement = GetMainPlacement();
         frame.Position = attach;
         const float width = static_cast<float>(parameters.ArrowSize * ScaleFactor(parameters));
@@ -649,8 +614,8 @@ void RkKRiReference::GenerateGraphics(RkMarkupTessData& buffer, RkMarkupTessPara
             }
             if (split != 0) {
                 buffer.BeginPolyLine();
-                AddPlaced(buffer, state, c.x - r, c.y, 0.0);
-                AddPlaced(buffer, state, c.x + r, c.y, 0.0);
+                AddPlacedSymbolPoint(buffer, state, c.x - r, c.y, 0.0);
+                AddPlacedSymbolPoint(buffer, state, c.x + r, c.y, 0.0);
                 buffer.EndPolyLine();
             }
         }
@@ -660,11 +625,11 @@ void RkKRiReference::GenerateGraphics(RkMarkupTessData& buffer, RkMarkupTessPara
         state.PushMatrix();
         state.Translate(a.x, a.y, 0.0);
         buffer.BeginPolyLine();
-        AddPlaced(buffer, state, 0.0, 0.0, 0.0);
-        AddPlaced(buffer, state, s, 0.0, 0.0);
-        AddPlaced(buffer, state, s, s, 0.0);
-        AddPlaced(buffer, state, 0.0, s, 0.0);
-        AddPlaced(buffer, state, 0.0, 0.0, 0.0);
+        AddPlacedSymbolPoint(buffer, state, 0.0, 0.0, 0.0);
+        AddPlacedSymbolPoint(buffer, state, s, 0.0, 0.0);
+        AddPlacedSymbolPoint(buffer, state, s, s, 0.0);
+        AddPlacedSymbolPoint(buffer, state, 0.0, s, 0.0);
+        AddPlacedSymbolPoint(buffer, state, 0.0, 0.0, 0.0);
         buffer.EndPolyLine();
         state.PopMatrix();
         p1 = Point2(a.x + (s - firstWidth) / 2.0, a.y + (s - h) / 2.0);
