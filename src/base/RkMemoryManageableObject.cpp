@@ -4,6 +4,4 @@
 
 RkMemoryManageableObject::~RkMemoryManageableObject() = default;
 
-std::uint32_t RkMemoryManageableObject::GetType() const { return kRkMemoryManageableObjectType; }
-
-bool RkMemoryManageableObject::IsOfType(std::uint32_t type) const { return type == kRkMemoryManageableObjectType; }
+RKG_DEFINE_ROOT_KIND(RkMemoryManageableObject, kRkMemoryManageableObjectType)

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgObjectWithAdditionalData.h"
 
 // Adds no data to RKGEOM's root: it gives the library's classes their common
@@ -15,9 +16,7 @@ public:
     RkMemoryManageableObject& operator=(const RkMemoryManageableObject& other) = default;
     ~RkMemoryManageableObject() override;
 
-    // Slot 1: 1000040.
-    std::uint32_t GetType() const override;
-    // Slot 2: 1000040 only; RKGEOM's own test is not consulted, so no RKGEOM
-    // kind is ever accepted for a library object.
-    bool IsOfType(std::uint32_t type) const override;
+    // Slots 1 and 2: 1000040 only; RKGEOM's own test is not consulted, so no
+    // RKGEOM kind is ever accepted for a library object.
+    RKG_ROOT_KIND();
 };

@@ -43,11 +43,7 @@ RkReferenceOnTopoItem::~RkReferenceOnTopoItem() {
     brepData.Release();
 }
 
-std::uint32_t RkReferenceOnTopoItem::GetType() const { return kRkReferenceOnTopoItemType; }
-
-bool RkReferenceOnTopoItem::IsOfType(std::uint32_t type) const {
-    return type == kRkReferenceOnTopoItemType || RkStep::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkReferenceOnTopoItem, kRkReferenceOnTopoItemType)
 
 std::uint32_t RkReferenceOnTopoItem::GetPRCType() const { return 206; }
 

@@ -10,6 +10,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 // The B-rep data is held as the entity it is; the two further pointers are
 // created, released and cleared here only.
@@ -24,8 +25,7 @@ public:
     ~RkReferenceOnTopoItem() override;
 
     // 1000077, PRC 206.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStep);
     std::uint32_t GetPRCType() const override;
     // From 7046 the code 206, then the content.
     void WritePRC(RkSerialization& stream) override;

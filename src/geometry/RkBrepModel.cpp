@@ -95,11 +95,7 @@ std::uint32_t RkBrepModel::CreateFromBrepData(RkBrepData* data, std::uint32_t so
     return 0;
 }
 
-std::uint32_t RkBrepModel::GetType() const { return kRkBrepModelType; }
-
-bool RkBrepModel::IsOfType(std::uint32_t type) const {
-    return type == kRkBrepModelType || RkRepresentationItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkBrepModel, kRkBrepModelType)
 
 std::uint32_t RkBrepModel::GetPRCType() const { return kBrepModelPRCType; }
 
@@ -135,7 +131,7 @@ std::uint32_t RkBrepModel::ComputeBoundingBox(double box[6], std::uint8_t flag) 
 
 bool RkBrepModel::IsEmpty() const { return !brepData || brepData->IsEmpty(); }
 
-RkRepresentationItem* RkBrepModel::Clone() const { return new RkBrepModel(*this); }
+RKG_DEFINE_CLONE(RkBrepModel, RkRepresentationItem)
 
 RkRepresentationItem* RkBrepModel::ShallowCopy() const { return new RkBrepModel(*this); }
 
@@ -504,13 +500,11 @@ RkgAxis2Placement& RkPlane::GetPlacement(RkgAxis2Placement& out) {
 
 RkPlane::~RkPlane() = default;
 
-std::uint32_t RkPlane::GetType() const { return kRkPlaneType; }
-
-bool RkPlane::IsOfType(std::uint32_t type) const { return type == kRkPlaneType || RkBrepModel::IsOfType(type); }
+RKG_DEFINE_KIND(RkPlane, kRkPlaneType)
 
 std::uint32_t RkPlane::GetPRCType() const { return kPlanePRCType; }
 
-RkRepresentationItem* RkPlane::Clone() const { return new RkPlane(*this); }
+RKG_DEFINE_CLONE(RkPlane, RkRepresentationItem)
 
 RkRepresentationItem* RkPlane::ShallowCopy() const { return new RkPlane(*this); }
 

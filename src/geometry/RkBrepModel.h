@@ -9,6 +9,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "tessellation/prc/RkBaseTessData.h"
 
 class RkConversionParameters;
@@ -75,8 +76,7 @@ public:
     std::uint32_t Write(void* argument) override;
 
     // 1000065, then the item chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkRepresentationItem);
     // 232.
     std::uint32_t GetPRCType() const override;
     // 232, the content and the user data.
@@ -332,8 +332,7 @@ public:
     std::uint32_t Write(void* argument) override;
 
     // 1000055, then the model chain; PRC 235.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkBrepModel);
     std::uint32_t GetPRCType() const override;
     // 235, the item base content, the B-rep reference and the user data.
     void WritePRC(RkSerialization& stream) override;

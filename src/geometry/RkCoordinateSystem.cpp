@@ -11,11 +11,7 @@ RkCoordinateSystem::RkCoordinateSystem(RkTransformation3d* newTransformation) : 
 
 RkCoordinateSystem::~RkCoordinateSystem() = default;
 
-std::uint32_t RkCoordinateSystem::GetType() const { return kRkCoordinateSystemType; }
-
-bool RkCoordinateSystem::IsOfType(std::uint32_t type) const {
-    return type == kRkCoordinateSystemType || RkRepresentationItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkCoordinateSystem, kRkCoordinateSystemType)
 
 std::uint32_t RkCoordinateSystem::GetPRCType() const { return 240; }
 
@@ -42,7 +38,7 @@ std::uint32_t RkCoordinateSystem::Transform(const RkTransformation3d& t) {
     return 0;
 }
 
-RkRepresentationItem* RkCoordinateSystem::Clone() const { return new RkCoordinateSystem(*this); }
+RKG_DEFINE_CLONE(RkCoordinateSystem, RkRepresentationItem)
 
 RkRepresentationItem* RkCoordinateSystem::ShallowCopy() const {
     auto* copy = new RkCoordinateSystem(transformation.GetPointer());

@@ -10,6 +10,7 @@
 #include "geometry/RkTransformation3d.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 // Shares its transformation with its copies; Transform combines in place only
 // while this system is the transformation's single holder.
@@ -27,8 +28,7 @@ public:
     // Forwards to the CoordinateSystem writer entry.
     std::uint32_t Write(void* argument) override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkRepresentationItem);
     // 240.
     std::uint32_t GetPRCType() const override;
     // The base content, the own transformation (an identity one for none),

@@ -64,17 +64,13 @@ std::uint32_t RkCurve::CreateFromCurve(RkgCurve* curve, const Interval* interval
     return 0;
 }
 
-std::uint32_t RkCurve::GetType() const { return kRkCurveType; }
-
-bool RkCurve::IsOfType(std::uint32_t type) const {
-    return type == kRkCurveType || RkRepresentationItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkCurve, kRkCurveType)
 
 std::uint32_t RkCurve::GetPRCType() const { return kCurvePRCType; }
 
 bool RkCurve::IsEmpty() const { return !wireBody || wireBody->IsEmpty(); }
 
-RkRepresentationItem* RkCurve::Clone() const { return new RkCurve(*this); }
+RKG_DEFINE_CLONE(RkCurve, RkRepresentationItem)
 
 RkRepresentationItem* RkCurve::ShallowCopy() const { return new RkCurve(*this); }
 
@@ -188,11 +184,9 @@ std::uint32_t RkCurve::Write(void* argument) { return CallWriterEntry(kRkCurveWr
 
 RkOldPolyLine::~RkOldPolyLine() = default;
 
-std::uint32_t RkOldPolyLine::GetType() const { return kRkOldPolyLineType; }
+RKG_DEFINE_KIND(RkOldPolyLine, kRkOldPolyLineType)
 
-bool RkOldPolyLine::IsOfType(std::uint32_t type) const { return type == kRkOldPolyLineType || RkCurve::IsOfType(type); }
-
-RkRepresentationItem* RkOldPolyLine::Clone() const { return new RkOldPolyLine(*this); }
+RKG_DEFINE_CLONE(RkOldPolyLine, RkRepresentationItem)
 
 RkRepresentationItem* RkOldPolyLine::ShallowCopy() const { return new RkOldPolyLine(*this); }
 
@@ -211,13 +205,9 @@ void RkOldPolyLine::GetPoints(RkgArray<Point3>& points) const {
 
 RkOldCompositeCurve::~RkOldCompositeCurve() = default;
 
-std::uint32_t RkOldCompositeCurve::GetType() const { return kRkOldCompositeCurveType; }
+RKG_DEFINE_KIND(RkOldCompositeCurve, kRkOldCompositeCurveType)
 
-bool RkOldCompositeCurve::IsOfType(std::uint32_t type) const {
-    return type == kRkOldCompositeCurveType || RkCurve::IsOfType(type);
-}
-
-RkRepresentationItem* RkOldCompositeCurve::Clone() const { return new RkOldCompositeCurve(*this); }
+RKG_DEFINE_CLONE(RkOldCompositeCurve, RkRepresentationItem)
 
 RkRepresentationItem* RkOldCompositeCurve::ShallowCopy() const { return new RkOldCompositeCurve(*this); }
 

@@ -9,6 +9,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "tessellation/prc/RkBaseTessData.h"
@@ -43,8 +44,7 @@ public:
     std::uint32_t Write(void* argument) override;
 
     // 1000052, then the item chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkRepresentationItem);
     // 233.
     std::uint32_t GetPRCType() const override;
     // 233, then the content.
@@ -182,8 +182,7 @@ public:
     ~RkOldPolyLine() override;
 
     // 1000063, then the curve chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkCurve);
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
 
@@ -207,8 +206,7 @@ public:
     ~RkOldCompositeCurve() override;
 
     // 1000060, then the curve chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkCurve);
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
 };

@@ -37,13 +37,11 @@ RkDirection::RkDirection(const RkDirection& other) : RkCurve(other) {
 
 RkDirection::~RkDirection() { delete[] origin; }
 
-std::uint32_t RkDirection::GetType() const { return kRkDirectionType; }
-
-bool RkDirection::IsOfType(std::uint32_t type) const { return type == kRkDirectionType || RkCurve::IsOfType(type); }
+RKG_DEFINE_KIND(RkDirection, kRkDirectionType)
 
 std::uint32_t RkDirection::GetPRCType() const { return kDirectionPRCType; }
 
-RkRepresentationItem* RkDirection::Clone() const { return new RkDirection(*this); }
+RKG_DEFINE_CLONE(RkDirection, RkRepresentationItem)
 
 RkRepresentationItem* RkDirection::ShallowCopy() const { return new RkDirection(*this); }
 

@@ -5,6 +5,7 @@
 
 #include "geometry/RkCurve.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 
 class RkBrepModel;
@@ -26,8 +27,7 @@ public:
     std::uint32_t Write(void* argument) override;
 
     // 1000064, then the curve chain; PRC 234.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkCurve);
     std::uint32_t GetPRCType() const override;
     // 234, the curve content (its extension block naming 1000064), then
     // Boolean has origin, the origin, the direction and the user data.

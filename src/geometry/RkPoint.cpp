@@ -17,15 +17,11 @@ RkPoint::RkPoint(const RkPoint& other)
 
 RkPoint::~RkPoint() = default;
 
-std::uint32_t RkPoint::GetType() const { return kRkPointType; }
-
-bool RkPoint::IsOfType(std::uint32_t type) const {
-    return type == kRkPointType || RkRepresentationItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkPoint, kRkPointType)
 
 std::uint32_t RkPoint::GetPRCType() const { return kPointSetPRCType; }
 
-RkRepresentationItem* RkPoint::Clone() const { return new RkPoint(*this); }
+RKG_DEFINE_CLONE(RkPoint, RkRepresentationItem)
 
 RkRepresentationItem* RkPoint::ShallowCopy() const { return new RkPoint(*this); }
 
@@ -35,15 +31,11 @@ RkPointSet::RkPointSet(const RkPointSet& other) : RkRepresentationItem(other), p
 
 RkPointSet::~RkPointSet() = default;
 
-std::uint32_t RkPointSet::GetType() const { return kRkPointSetType; }
-
-bool RkPointSet::IsOfType(std::uint32_t type) const {
-    return type == kRkPointSetType || RkRepresentationItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkPointSet, kRkPointSetType)
 
 std::uint32_t RkPointSet::GetPRCType() const { return kPointSetPRCType; }
 
-RkRepresentationItem* RkPointSet::Clone() const { return new RkPointSet(*this); }
+RKG_DEFINE_CLONE(RkPointSet, RkRepresentationItem)
 
 RkRepresentationItem* RkPointSet::ShallowCopy() const { return new RkPointSet(*this); }
 

@@ -9,6 +9,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 
 // Owns its point, or none; copies own their own.
@@ -23,8 +24,7 @@ public:
     // Forwards to the Point writer entry.
     std::uint32_t Write(void* argument) override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkRepresentationItem);
     // 236, as a point set.
     std::uint32_t GetPRCType() const override;
     // A set of one point, or of none, with an empty extension block.
@@ -62,8 +62,7 @@ public:
     // Forwards to the PointSet writer entry.
     std::uint32_t Write(void* argument) override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkRepresentationItem);
     // 236.
     std::uint32_t GetPRCType() const override;
     // The count, the points, the user data.

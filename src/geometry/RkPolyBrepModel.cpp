@@ -14,11 +14,7 @@ RkPolyBrepModel::RkPolyBrepModel(const RkPolyBrepModel& other)
 
 RkPolyBrepModel::~RkPolyBrepModel() = default;
 
-std::uint32_t RkPolyBrepModel::GetType() const { return kRkPolyBrepModelType; }
-
-bool RkPolyBrepModel::IsOfType(std::uint32_t type) const {
-    return type == kRkPolyBrepModelType || RkRepresentationItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkPolyBrepModel, kRkPolyBrepModelType)
 
 std::uint32_t RkPolyBrepModel::GetPRCType() const { return kPolyBrepModelPRCType; }
 
@@ -30,7 +26,7 @@ std::uint32_t RkPolyBrepModel::GetPolyBrepModels(RkgArray<RkPolyBrepModel*>& mod
 
 bool RkPolyBrepModel::IsEmpty() const { return true; }
 
-RkRepresentationItem* RkPolyBrepModel::Clone() const { return new RkPolyBrepModel(*this); }
+RKG_DEFINE_CLONE(RkPolyBrepModel, RkRepresentationItem)
 
 RkRepresentationItem* RkPolyBrepModel::ShallowCopy() const { return new RkPolyBrepModel(*this); }
 

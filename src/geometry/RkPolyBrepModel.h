@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "tessellation/prc/RkBaseTessData.h"
 
 // Carries the stored tessellation of the item part and, beside it, a PRC
@@ -28,8 +29,7 @@ public:
     std::uint32_t Write(void* argument) override;
 
     // 1000066, then the item chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkRepresentationItem);
     // 237.
     std::uint32_t GetPRCType() const override;
     // The base content, whether it is closed, then the source type in the

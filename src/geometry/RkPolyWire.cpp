@@ -17,17 +17,13 @@ RkPolyWire::RkPolyWire(const RkPolyWire& other)
 
 RkPolyWire::~RkPolyWire() = default;
 
-std::uint32_t RkPolyWire::GetType() const { return kRkPolyWireType; }
-
-bool RkPolyWire::IsOfType(std::uint32_t type) const {
-    return type == kRkPolyWireType || RkRepresentationItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkPolyWire, kRkPolyWireType)
 
 std::uint32_t RkPolyWire::GetPRCType() const { return kPolyWirePRCType; }
 
 bool RkPolyWire::IsEmpty() const { return true; }
 
-RkRepresentationItem* RkPolyWire::Clone() const { return new RkPolyWire(*this); }
+RKG_DEFINE_CLONE(RkPolyWire, RkRepresentationItem)
 
 RkRepresentationItem* RkPolyWire::ShallowCopy() const { return new RkPolyWire(*this); }
 

@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "tessellation/prc/Rk3DWireTessData.h"
 
@@ -28,8 +29,7 @@ public:
     std::uint32_t Write(void* argument) override;
 
     // 1000069, then the item chain; PRC 238.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkRepresentationItem);
     std::uint32_t GetPRCType() const override;
     // The base content (the wire is the tessellation it refers to), then the
     // user data.

@@ -38,11 +38,7 @@ RkRepresentationItem::RkRepresentationItem(const RkRepresentationItem& other)
 
 RkRepresentationItem::~RkRepresentationItem() = default;
 
-std::uint32_t RkRepresentationItem::GetType() const { return kRkRepresentationItemType; }
-
-bool RkRepresentationItem::IsOfType(std::uint32_t type) const {
-    return type == kRkRepresentationItemType || RkStep::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkRepresentationItem, kRkRepresentationItemType)
 
 std::uint32_t RkRepresentationItem::GetPRCType() const { return 0; }
 

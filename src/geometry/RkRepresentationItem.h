@@ -10,6 +10,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "tessellation/containers/RkAnyTessData.h"
 
 class RkBaseTessData;
@@ -43,8 +44,7 @@ public:
     // Forwards to the RepresentationItem writer entry.
     std::uint32_t Write(void* argument) override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStep);
     // 0: no PRC entity of its own.
     std::uint32_t GetPRCType() const override;
 

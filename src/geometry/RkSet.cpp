@@ -21,9 +21,7 @@ RkSet::RkSet(const RkSet& other)
 
 RkSet::~RkSet() = default;
 
-std::uint32_t RkSet::GetType() const { return kRkSetType; }
-
-bool RkSet::IsOfType(std::uint32_t type) const { return type == kRkSetType || RkRepresentationItem::IsOfType(type); }
+RKG_DEFINE_KIND(RkSet, kRkSetType)
 
 std::uint32_t RkSet::GetPRCType() const { return kSetPRCType; }
 
@@ -51,7 +49,7 @@ std::uint32_t RkSet::EntityCount() const { return items.size; }
 
 std::uint32_t RkSet::TessellatedEntityCount() const { return items.size; }
 
-RkRepresentationItem* RkSet::Clone() const { return new RkSet(*this); }
+RKG_DEFINE_CLONE(RkSet, RkRepresentationItem)
 
 RkRepresentationItem* RkSet::ShallowCopy() const { return new RkSet(*this); }
 

@@ -10,6 +10,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 // Members are counted, each at most once. The set remembers the type id of
 // the class it stands for (a geometric set by default). Nested sets are
@@ -29,8 +30,7 @@ public:
     std::uint32_t Write(void* argument) override;
 
     // 1000067, then the item chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkRepresentationItem);
     // 239.
     std::uint32_t GetPRCType() const override;
     // 239, the content and, from 6300, the user data; below 6300 the

@@ -37,9 +37,7 @@ RkTransformation3d::RkTransformation3d(const RkTransformation3d& other) : RkMemo
 
 RkTransformation3d::~RkTransformation3d() = default;
 
-std::uint32_t RkTransformation3d::GetType() const { return kRkMemoryManageableObjectType; }
-
-bool RkTransformation3d::IsOfType(std::uint32_t type) const { return type == kRkMemoryManageableObjectType; }
+RKG_DEFINE_ROOT_KIND(RkTransformation3d, kRkMemoryManageableObjectType)
 
 std::uint32_t RkTransformation3d::GetPRCType() const { return 0; }
 
@@ -184,11 +182,7 @@ RkCartesianTransformation3d& RkCartesianTransformation3d::operator=(const RkCart
 
 RkCartesianTransformation3d::~RkCartesianTransformation3d() = default;
 
-std::uint32_t RkCartesianTransformation3d::GetType() const { return kRkCartesianTransformation3dType; }
-
-bool RkCartesianTransformation3d::IsOfType(std::uint32_t type) const {
-    return type == kRkCartesianTransformation3dType || RkTransformation3d::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkCartesianTransformation3d, kRkCartesianTransformation3dType)
 
 std::uint32_t RkCartesianTransformation3d::GetPRCType() const { return 202; }
 
@@ -287,9 +281,7 @@ bool RkCartesianTransformation3d::IsEqual(const RkTransformation3d& other, doubl
     return RkGeneralTransformation3d(matrix).IsEqual(other, tolerance);
 }
 
-RkTransformation3d* RkCartesianTransformation3d::Clone() const {
-    return new RkCartesianTransformation3d(*this);
-}
+RKG_DEFINE_CLONE(RkCartesianTransformation3d, RkTransformation3d)
 
 bool RkCartesianTransformation3d::IsMirror() const { return (behaviour & kRkTransformMirror) != 0; }
 
@@ -430,11 +422,7 @@ RkGeneralTransformation3d& RkGeneralTransformation3d::operator=(const RkTransfor
 
 RkGeneralTransformation3d::~RkGeneralTransformation3d() = default;
 
-std::uint32_t RkGeneralTransformation3d::GetType() const { return kRkGeneralTransformation3dType; }
-
-bool RkGeneralTransformation3d::IsOfType(std::uint32_t type) const {
-    return type == kRkGeneralTransformation3dType || RkTransformation3d::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkGeneralTransformation3d, kRkGeneralTransformation3dType)
 
 std::uint32_t RkGeneralTransformation3d::GetPRCType() const { return 207; }
 
@@ -474,9 +462,7 @@ bool RkGeneralTransformation3d::IsEqual(const RkTransformation3d& other, double 
     return matrix.IsEqual(theirs, tolerance);
 }
 
-RkTransformation3d* RkGeneralTransformation3d::Clone() const {
-    return new RkGeneralTransformation3d(*this);
-}
+RKG_DEFINE_CLONE(RkGeneralTransformation3d, RkTransformation3d)
 
 std::uint8_t RkGeneralTransformation3d::Behaviour() const { return 0; }
 

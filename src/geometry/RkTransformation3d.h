@@ -11,6 +11,7 @@
 #include "geometry/RkMatrix.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class RkDeserialization;
 class RkSerialization;
@@ -40,8 +41,7 @@ public:
     RkTransformation3d& operator=(const RkTransformation3d&) = delete;
     ~RkTransformation3d() override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_ROOT_KIND();
     std::uint32_t GetPRCType() const override;
     // Writer-module dispatch; 0xFFFFFFFF while no writer module is bound.
     virtual std::uint32_t Write(void* argument);
@@ -115,8 +115,7 @@ public:
     // Forwards to the CartesianTransformation3d writer entry.
     std::uint32_t Write(void* argument) override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkTransformation3d);
     // The base schema only.
     void BuildSchema(RkgSchemaRegistry& registry) const override;
     std::uint32_t GetPRCType() const override;
@@ -217,8 +216,7 @@ public:
     // Forwards to the GeneralTransformation3d writer entry.
     std::uint32_t Write(void* argument) override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkTransformation3d);
     // The base schema, then once per registry the schema of 207.
     void BuildSchema(RkgSchemaRegistry& registry) const override;
     std::uint32_t GetPRCType() const override;

@@ -11,6 +11,7 @@
 #include "markup/RkOldMarkupLinkedItem.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class RkProductOccurence;
 
@@ -26,8 +27,7 @@ public:
     std::uint32_t Write(void* argument) override;
 
     // 1000124, then the primitive chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkCsgPrimitive);
     RkCsgBooleanOperand* Clone() const override;
     // Slot 40, in any mode: a copy of each item of the occurrence's effective
     // part definition, named "Imported element" and placed by the

@@ -22,17 +22,13 @@ RkOldPureCsgSolid::RkOldPureCsgSolid(const RkOldPureCsgSolid& other)
 
 RkOldPureCsgSolid::~RkOldPureCsgSolid() = default;
 
-std::uint32_t RkOldPureCsgSolid::GetType() const { return kRkOldPureCsgSolidType; }
-
-bool RkOldPureCsgSolid::IsOfType(std::uint32_t type) const {
-    return type == kRkOldPureCsgSolidType || RkOldSolidModel::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkOldPureCsgSolid, kRkOldPureCsgSolidType)
 
 std::uint32_t RkOldPureCsgSolid::GetPRCType() const { return 0; }
 
 std::uint32_t RkOldPureCsgSolid::EntityCount() const { return root ? 1 : 0; }
 
-RkRepresentationItem* RkOldPureCsgSolid::Clone() const { return new RkOldPureCsgSolid(*this); }
+RKG_DEFINE_CLONE(RkOldPureCsgSolid, RkRepresentationItem)
 
 RkRepresentationItem* RkOldPureCsgSolid::ShallowCopy() const { return new RkOldPureCsgSolid(*this); }
 
@@ -49,17 +45,13 @@ RkOldCsgSolid::RkOldCsgSolid(const RkOldCsgSolid& other)
 
 RkOldCsgSolid::~RkOldCsgSolid() = default;
 
-std::uint32_t RkOldCsgSolid::GetType() const { return kRkOldCsgSolidType; }
-
-bool RkOldCsgSolid::IsOfType(std::uint32_t type) const {
-    return type == kRkOldCsgSolidType || RkOldPureCsgSolid::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkOldCsgSolid, kRkOldCsgSolidType)
 
 std::uint32_t RkOldCsgSolid::GetPRCType() const { return kPrcType; }
 
 std::uint32_t RkOldCsgSolid::EntityCount() const { return GetRoot() != nullptr || brepItem ? 1 : 0; }
 
-RkRepresentationItem* RkOldCsgSolid::Clone() const { return new RkOldCsgSolid(*this); }
+RKG_DEFINE_CLONE(RkOldCsgSolid, RkRepresentationItem)
 
 RkRepresentationItem* RkOldCsgSolid::ShallowCopy() const { return SharingSolidCopy(*this, brepItem.GetPointer()); }
 
@@ -72,17 +64,13 @@ RkOldFacetedCsgSolid::RkOldFacetedCsgSolid(const RkOldFacetedCsgSolid& other)
 
 RkOldFacetedCsgSolid::~RkOldFacetedCsgSolid() = default;
 
-std::uint32_t RkOldFacetedCsgSolid::GetType() const { return kRkOldFacetedCsgSolidType; }
-
-bool RkOldFacetedCsgSolid::IsOfType(std::uint32_t type) const {
-    return type == kRkOldFacetedCsgSolidType || RkOldPureCsgSolid::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkOldFacetedCsgSolid, kRkOldFacetedCsgSolidType)
 
 std::uint32_t RkOldFacetedCsgSolid::GetPRCType() const { return kPolyBrepModelPRCType; }
 
 std::uint32_t RkOldFacetedCsgSolid::EntityCount() const { return GetRoot() != nullptr || polyItem ? 1 : 0; }
 
-RkRepresentationItem* RkOldFacetedCsgSolid::Clone() const { return new RkOldFacetedCsgSolid(*this); }
+RKG_DEFINE_CLONE(RkOldFacetedCsgSolid, RkRepresentationItem)
 
 RkRepresentationItem* RkOldFacetedCsgSolid::ShallowCopy() const {
     return SharingSolidCopy(*this, polyItem.GetPointer());

@@ -8,6 +8,7 @@
 #include "legacy/RkOldSolidModel.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 // The root of the tree is any CSG operand (a replica too); copies clone it,
 // so the tree below is copied as each node's Clone says. The creations of
@@ -21,8 +22,7 @@ public:
     ~RkOldPureCsgSolid() override;
 
     // 1000138, then the solid model chain; PRC 0.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkOldSolidModel);
     std::uint32_t GetPRCType() const override;
     // The CSG tree's native preparation, then the resulting item's as the
     // solid model's.
@@ -70,8 +70,7 @@ public:
     ~RkOldCsgSolid() override;
 
     // 1000105, then the pure CSG solid chain; PRC 232.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkOldPureCsgSolid);
     std::uint32_t GetPRCType() const override;
     // 1 with a root or a result, else 0.
     std::uint32_t EntityCount() const override;
@@ -102,8 +101,7 @@ public:
     ~RkOldFacetedCsgSolid() override;
 
     // 1000139, then the pure CSG solid chain; PRC 237.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkOldPureCsgSolid);
     std::uint32_t GetPRCType() const override;
     // 1 with a root or a result, else 0.
     std::uint32_t EntityCount() const override;

@@ -255,11 +255,7 @@ void RkOldFeatureBasedEntity::DetachCopiesOf(const std::unordered_set<const RkFe
     });
 }
 
-std::uint32_t RkOldFeatureBasedEntity::GetType() const { return kRkOldFeatureBasedEntityType; }
-
-bool RkOldFeatureBasedEntity::IsOfType(std::uint32_t type) const {
-    return type == kRkOldFeatureBasedEntityType || RkRepresentationItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkOldFeatureBasedEntity, kRkOldFeatureBasedEntityType)
 
 std::uint32_t RkOldFeatureBasedEntity::GetPRCType() const { return 239; }
 

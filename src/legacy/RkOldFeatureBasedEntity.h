@@ -13,6 +13,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 
 class RkBrepExtractParameters;
@@ -37,8 +38,7 @@ public:
     ~RkOldFeatureBasedEntity() override;
 
     // 1000202.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkRepresentationItem);
     // 239.
     std::uint32_t GetPRCType() const override;
     // Reference items in the context; result items and feature parameters in

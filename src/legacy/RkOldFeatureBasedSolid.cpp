@@ -7,13 +7,9 @@ RkOldFeatureBasedSolid::RkOldFeatureBasedSolid(const RkOldFeatureBasedSolid& oth
 
 RkOldFeatureBasedSolid::~RkOldFeatureBasedSolid() = default;
 
-std::uint32_t RkOldFeatureBasedSolid::GetType() const { return kRkOldFeatureBasedSolidType; }
+RKG_DEFINE_KIND(RkOldFeatureBasedSolid, kRkOldFeatureBasedSolidType)
 
-bool RkOldFeatureBasedSolid::IsOfType(std::uint32_t type) const {
-    return type == kRkOldFeatureBasedSolidType || RkOldSolidModel::IsOfType(type);
-}
-
-RkRepresentationItem* RkOldFeatureBasedSolid::Clone() const { return new RkOldFeatureBasedSolid(*this); }
+RKG_DEFINE_CLONE(RkOldFeatureBasedSolid, RkRepresentationItem)
 
 RkRepresentationItem* RkOldFeatureBasedSolid::ShallowCopy() const {
     RkRepresentationItem* copy =

@@ -8,6 +8,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 // The features' behaviour, the native record and the extraction come with
 // the feature model; here the solid holds what the B-rep model's creation
@@ -22,8 +23,7 @@ public:
     ~RkOldFeatureBasedSolid() override;
 
     // 1000200, then the solid model chain; PRC 232.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkOldSolidModel);
     // The resulting item and the features' native preparations, all under
     // the resulting item's scale.
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;

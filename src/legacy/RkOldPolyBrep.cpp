@@ -43,11 +43,7 @@ RkOldPolyBrep::RkOldPolyBrep(const RkOldPolyBrep& other) : RkRepresentationItem(
 
 RkOldPolyBrep::~RkOldPolyBrep() = default;
 
-std::uint32_t RkOldPolyBrep::GetType() const { return kRkOldPolyBrepType; }
-
-bool RkOldPolyBrep::IsOfType(std::uint32_t type) const {
-    return type == kRkOldPolyBrepType || RkRepresentationItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkOldPolyBrep, kRkOldPolyBrepType)
 
 std::uint32_t RkOldPolyBrep::GetPRCType() const { return kPolyBrepPRCType; }
 
@@ -76,7 +72,7 @@ std::uint32_t RkOldPolyBrep::ComputeBoundingBox(double box[6], std::uint8_t /*fl
 
 bool RkOldPolyBrep::IsEmpty() const { return true; }
 
-RkRepresentationItem* RkOldPolyBrep::Clone() const { return new RkOldPolyBrep(*this); }
+RKG_DEFINE_CLONE(RkOldPolyBrep, RkRepresentationItem)
 
 RkRepresentationItem* RkOldPolyBrep::ShallowCopy() const { return new RkOldPolyBrep(*this); }
 

@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "tessellation/prc/RkBaseTessData.h"
 #include "tessellation/containers/RkPolyBrepData.h"
 
@@ -27,8 +28,7 @@ public:
     ~RkOldPolyBrep() override;
 
     // 1000087, then the item chain; PRC 237.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkRepresentationItem);
     std::uint32_t GetPRCType() const override;
     // Registers what the item will refer to once converted; the PRC form
     // itself is the converted item's, so a read of this class fails.

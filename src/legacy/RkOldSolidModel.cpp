@@ -54,15 +54,11 @@ RkgCountedPtr<RkOldPolyBrep> CopiedPolyItem(const RkgCountedPtr<RkOldPolyBrep>& 
 
 RkOldSolidModel::~RkOldSolidModel() = default;
 
-std::uint32_t RkOldSolidModel::GetType() const { return kRkOldSolidModelType; }
-
-bool RkOldSolidModel::IsOfType(std::uint32_t type) const {
-    return type == kRkOldSolidModelType || RkRepresentationItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkOldSolidModel, kRkOldSolidModelType)
 
 std::uint32_t RkOldSolidModel::GetPRCType() const { return kBrepModelPRCType; }
 
-RkRepresentationItem* RkOldSolidModel::Clone() const { return new RkOldSolidModel(*this); }
+RKG_DEFINE_CLONE(RkOldSolidModel, RkRepresentationItem)
 
 RkRepresentationItem* RkOldSolidModel::ShallowCopy() const { return new RkOldSolidModel(*this); }
 
@@ -105,15 +101,11 @@ RkOldManifoldSolidBrep::RkOldManifoldSolidBrep(const RkOldManifoldSolidBrep& oth
 
 RkOldManifoldSolidBrep::~RkOldManifoldSolidBrep() = default;
 
-std::uint32_t RkOldManifoldSolidBrep::GetType() const { return kRkOldManifoldSolidBrepType; }
-
-bool RkOldManifoldSolidBrep::IsOfType(std::uint32_t type) const {
-    return type == kRkOldManifoldSolidBrepType || RkOldSolidModel::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkOldManifoldSolidBrep, kRkOldManifoldSolidBrepType)
 
 std::uint32_t RkOldManifoldSolidBrep::EntityCount() const { return BrepFaceCount(brepItem); }
 
-RkRepresentationItem* RkOldManifoldSolidBrep::Clone() const { return new RkOldManifoldSolidBrep(*this); }
+RKG_DEFINE_CLONE(RkOldManifoldSolidBrep, RkRepresentationItem)
 
 RkRepresentationItem* RkOldManifoldSolidBrep::ShallowCopy() const {
     return palvex::detail::SharingCopy(*this, brepItem.GetPointer(), &RkOldManifoldSolidBrep::SetBrepItem);
@@ -130,17 +122,13 @@ RkOldFacetedSolidBrep::RkOldFacetedSolidBrep(const RkOldFacetedSolidBrep& other)
 
 RkOldFacetedSolidBrep::~RkOldFacetedSolidBrep() = default;
 
-std::uint32_t RkOldFacetedSolidBrep::GetType() const { return kRkOldFacetedSolidBrepType; }
-
-bool RkOldFacetedSolidBrep::IsOfType(std::uint32_t type) const {
-    return type == kRkOldFacetedSolidBrepType || RkOldSolidModel::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkOldFacetedSolidBrep, kRkOldFacetedSolidBrepType)
 
 std::uint32_t RkOldFacetedSolidBrep::GetPRCType() const { return kPolyBrepModelPRCType; }
 
 std::uint32_t RkOldFacetedSolidBrep::EntityCount() const { return PolyEntityCount(polyItem); }
 
-RkRepresentationItem* RkOldFacetedSolidBrep::Clone() const { return new RkOldFacetedSolidBrep(*this); }
+RKG_DEFINE_CLONE(RkOldFacetedSolidBrep, RkRepresentationItem)
 
 RkRepresentationItem* RkOldFacetedSolidBrep::ShallowCopy() const {
     return palvex::detail::SharingCopy(*this, polyItem.GetPointer(), &RkOldFacetedSolidBrep::SetPolyItem);
@@ -158,26 +146,18 @@ std::uint32_t RkOldFacetedSolidBrep::GetPolyItems(RkgArray<RkOldPolyBrep*>& item
 
 RkOldSurfaceModel::~RkOldSurfaceModel() = default;
 
-std::uint32_t RkOldSurfaceModel::GetType() const { return kRkOldSurfaceModelType; }
-
-bool RkOldSurfaceModel::IsOfType(std::uint32_t type) const {
-    return type == kRkOldSurfaceModelType || RkRepresentationItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkOldSurfaceModel, kRkOldSurfaceModelType)
 
 RkOldShellBasedSurfaceModel::RkOldShellBasedSurfaceModel(const RkOldShellBasedSurfaceModel& other)
     : RkOldSurfaceModel(other), brepItem(palvex::detail::CopiedBrepItem(other.brepItem)) {}
 
 RkOldShellBasedSurfaceModel::~RkOldShellBasedSurfaceModel() = default;
 
-std::uint32_t RkOldShellBasedSurfaceModel::GetType() const { return kRkOldShellBasedSurfaceModelType; }
-
-bool RkOldShellBasedSurfaceModel::IsOfType(std::uint32_t type) const {
-    return type == kRkOldShellBasedSurfaceModelType || RkOldSurfaceModel::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkOldShellBasedSurfaceModel, kRkOldShellBasedSurfaceModelType)
 
 std::uint32_t RkOldShellBasedSurfaceModel::EntityCount() const { return BrepFaceCount(brepItem); }
 
-RkRepresentationItem* RkOldShellBasedSurfaceModel::Clone() const { return new RkOldShellBasedSurfaceModel(*this); }
+RKG_DEFINE_CLONE(RkOldShellBasedSurfaceModel, RkRepresentationItem)
 
 RkRepresentationItem* RkOldShellBasedSurfaceModel::ShallowCopy() const {
     return palvex::detail::SharingCopy(*this, brepItem.GetPointer(), &RkOldShellBasedSurfaceModel::SetBrepItem);
@@ -192,17 +172,13 @@ RkOldFacetedSurface::RkOldFacetedSurface(const RkOldFacetedSurface& other)
 
 RkOldFacetedSurface::~RkOldFacetedSurface() = default;
 
-std::uint32_t RkOldFacetedSurface::GetType() const { return kRkOldFacetedSurfaceType; }
-
-bool RkOldFacetedSurface::IsOfType(std::uint32_t type) const {
-    return type == kRkOldFacetedSurfaceType || RkOldSurfaceModel::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkOldFacetedSurface, kRkOldFacetedSurfaceType)
 
 std::uint32_t RkOldFacetedSurface::GetPRCType() const { return kPolyBrepModelPRCType; }
 
 std::uint32_t RkOldFacetedSurface::EntityCount() const { return PolyEntityCount(polyItem); }
 
-RkRepresentationItem* RkOldFacetedSurface::Clone() const { return new RkOldFacetedSurface(*this); }
+RKG_DEFINE_CLONE(RkOldFacetedSurface, RkRepresentationItem)
 
 RkRepresentationItem* RkOldFacetedSurface::ShallowCopy() const {
     return palvex::detail::SharingCopy(*this, polyItem.GetPointer(), &RkOldFacetedSurface::SetPolyItem);

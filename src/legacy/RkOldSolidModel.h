@@ -12,6 +12,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 
 // The item slots are declared here for every legacy model, the surface
@@ -25,8 +26,7 @@ public:
     ~RkOldSolidModel() override;
 
     // 1000025, then the item chain; PRC 232.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkRepresentationItem);
     std::uint32_t GetPRCType() const override;
     // Registers what the model will refer to once converted: the held item
     // under its own scale. The PRC form itself is the converted item's, so a
@@ -69,8 +69,7 @@ public:
     ~RkOldManifoldSolidBrep() override;
 
     // 1000026, then the solid model chain; PRC 232.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkOldSolidModel);
     // The B-rep item's face count; 0 without item.
     std::uint32_t EntityCount() const override;
     // Clone copies the B-rep item; ShallowCopy shares it and takes the item
@@ -98,8 +97,7 @@ public:
     ~RkOldFacetedSolidBrep() override;
 
     // 1000029, then the solid model chain; PRC 237.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkOldSolidModel);
     std::uint32_t GetPRCType() const override;
     // The faceted item's entity count; 0 without item.
     std::uint32_t EntityCount() const override;
@@ -127,8 +125,7 @@ public:
     ~RkOldSurfaceModel() override;
 
     // 1000027, then the item chain (not the solid model's id); PRC 232.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkRepresentationItem);
     RkRepresentationItem* Clone() const override = 0;
     RkRepresentationItem* ShallowCopy() const override = 0;
 };
@@ -141,8 +138,7 @@ public:
     ~RkOldShellBasedSurfaceModel() override;
 
     // 1000028, then the surface model chain; PRC 232.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkOldSurfaceModel);
     std::uint32_t EntityCount() const override;
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
@@ -166,8 +162,7 @@ public:
     ~RkOldFacetedSurface() override;
 
     // 1000030, then the surface model chain; PRC 237.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkOldSurfaceModel);
     std::uint32_t GetPRCType() const override;
     std::uint32_t EntityCount() const override;
     RkRepresentationItem* Clone() const override;

@@ -154,9 +154,7 @@ RkMarkup::~RkMarkup() {
     linkedItems.Clear();
 }
 
-std::uint32_t RkMarkup::GetType() const { return kRkMarkupType; }
-
-bool RkMarkup::IsOfType(std::uint32_t type) const { return type == kRkMarkupType || RkStep::IsOfType(type); }
+RKG_DEFINE_KIND(RkMarkup, kRkMarkupType)
 
 std::uint32_t RkMarkup::GetPRCType() const { return kMarkupPRCType; }
 

@@ -14,6 +14,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "markup/RkMarkupTessParam.h"
@@ -50,8 +51,7 @@ public:
     ~RkMarkup() override;
 
     // 1000601; also 1000041 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStep);
     // 502.
     std::uint32_t GetPRCType() const override;
 

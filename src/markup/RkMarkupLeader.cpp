@@ -110,11 +110,7 @@ RkMarkupLeader::~RkMarkupLeader() {
     endSymbol.Release();
 }
 
-std::uint32_t RkMarkupLeader::GetType() const { return kRkMarkupLeaderType; }
-
-bool RkMarkupLeader::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupLeaderType || RkStep::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupLeader, kRkMarkupLeaderType)
 
 std::uint32_t RkMarkupLeader::GetPRCType() const { return 503; }
 

@@ -12,6 +12,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class RkDeserialization;
 class RkSerialization;
@@ -112,8 +113,7 @@ public:
     ~RkMarkupLeader() override;
 
     // 1000618.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStep);
     // 503.
     std::uint32_t GetPRCType() const override;
 

@@ -36,11 +36,7 @@ RkMarkupLinkedItem::RkMarkupLinkedItem(const RkMarkupLinkedItem& other)
 
 RkMarkupLinkedItem::~RkMarkupLinkedItem() { symbol.Release(); }
 
-std::uint32_t RkMarkupLinkedItem::GetType() const { return kRkMarkupLinkedItemType; }
-
-bool RkMarkupLinkedItem::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupLinkedItemType || RkStepExtendedEntityReference::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupLinkedItem, kRkMarkupLinkedItemType)
 
 std::uint32_t RkMarkupLinkedItem::GetPRCType() const { return kMarkupLinkedItemPRCType; }
 

@@ -13,6 +13,7 @@
 #include "geometry/references/RkStepExtendedEntityReference.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class RkLeaderSymbol;
 class RkMarkup;
@@ -38,8 +39,7 @@ public:
     ~RkMarkupLinkedItem() override;
 
     // 1000603; also 1000604, 1000903, 1000041 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStepExtendedEntityReference);
     // 204.
     std::uint32_t GetPRCType() const override;
     // Type 204, the content, then the kept bit array or the block with the

@@ -182,11 +182,7 @@ bool FrameAttachOffset(std::uint32_t code, double width, double height, double& 
 
 RkMarkupPosition::~RkMarkupPosition() = default;
 
-std::uint32_t RkMarkupPosition::GetType() const { return kRkMarkupPositionType; }
-
-bool RkMarkupPosition::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupPositionType || RkMemoryManageableObject::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupPosition, kRkMarkupPositionType)
 
 RkgPlane* RkMarkupPosition::GetPlane() const { return nullptr; }
 
@@ -212,11 +208,7 @@ RkMarkupPosition2d::RkMarkupPosition2d(const RkMarkupPosition2d& other)
 
 RkMarkupPosition2d::~RkMarkupPosition2d() = default;
 
-std::uint32_t RkMarkupPosition2d::GetType() const { return kRkMarkupPosition2dType; }
-
-bool RkMarkupPosition2d::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupPosition2dType || RkMarkupPosition::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupPosition2d, kRkMarkupPosition2dType)
 
 RkgPlane* RkMarkupPosition2d::GetPlane() const { return plane.GetPointer(); }
 
@@ -232,7 +224,7 @@ std::uint32_t RkMarkupPosition2d::GetPoint3d(Point3& point) {
     return 0;
 }
 
-RkMarkupPosition* RkMarkupPosition2d::Clone() const { return new RkMarkupPosition2d(*this); }
+RKG_DEFINE_CLONE(RkMarkupPosition2d, RkMarkupPosition)
 
 void RkMarkupPosition2d::SetPlane(const RkgCountedPtr<RkgPlane>& newPlane) { plane = newPlane; }
 
@@ -240,18 +232,14 @@ void RkMarkupPosition2d::SetPlane(const RkgCountedPtr<RkgPlane>& newPlane) { pla
 
 RkMarkupPosition3d::~RkMarkupPosition3d() = default;
 
-std::uint32_t RkMarkupPosition3d::GetType() const { return kRkMarkupPosition3dType; }
-
-bool RkMarkupPosition3d::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupPosition3dType || RkMarkupPosition::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupPosition3d, kRkMarkupPosition3dType)
 
 std::uint32_t RkMarkupPosition3d::GetPoint3d(Point3& out) {
     out = point;
     return 0;
 }
 
-RkMarkupPosition* RkMarkupPosition3d::Clone() const { return new RkMarkupPosition3d(*this); }
+RKG_DEFINE_CLONE(RkMarkupPosition3d, RkMarkupPosition)
 
 // Reference.
 
@@ -270,11 +258,7 @@ RkMarkupPositionReference::~RkMarkupPositionReference() {
     FreeAligned(cache);
 }
 
-std::uint32_t RkMarkupPositionReference::GetType() const { return kRkMarkupPositionReferenceType; }
-
-bool RkMarkupPositionReference::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupPositionReferenceType || RkMarkupPosition::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupPositionReference, kRkMarkupPositionReferenceType)
 
 RkgPlane* RkMarkupPositionReference::GetPlane() const {
     const RkMarkupPosition* const plain = FirstPlainPosition(*this);
@@ -309,9 +293,7 @@ const double* RkMarkupPositionReference::GetPlaneCoordinates() {
     return cache;
 }
 
-RkMarkupPosition* RkMarkupPositionReference::Clone() const {
-    return new RkMarkupPositionReference(*this);
-}
+RKG_DEFINE_CLONE(RkMarkupPositionReference, RkMarkupPosition)
 
 RkMarkup* RkMarkupPositionReference::ReferencedMarkup() const {
     if (!linkedItem || linkedItem->GetMainTarget() == nullptr) {

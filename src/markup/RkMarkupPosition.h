@@ -10,6 +10,7 @@
 #include "base/RkMemoryManageableObject.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 #include "rkgeom/core/RkgPoint.h"
 
@@ -31,8 +32,7 @@ public:
     ~RkMarkupPosition() override;
 
     // 1000750.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMemoryManageableObject);
 
     // Slots 8 to 10, own format. From second version 7318 the type id, then
     // the kind's record (below it a kind flag stands in); 1.
@@ -70,8 +70,7 @@ public:
     ~RkMarkupPosition2d() override;
 
     // 1000751.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMarkupPosition);
 
     // Plane coordinates, then the plane behind a presence flag and, from
     // 4071, the normal offset after it.
@@ -110,8 +109,7 @@ public:
     ~RkMarkupPosition3d() override;
 
     // 1000752.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMarkupPosition);
 
     // The point.
     std::uint32_t Serialize(RkSerialization& stream) const override;
@@ -144,8 +142,7 @@ public:
     ~RkMarkupPositionReference() override;
 
     // 1000753.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMarkupPosition);
 
     // The linked item's reference behind a flag (false when it cannot be
     // located in the file being written), then from second version 8227

@@ -61,11 +61,7 @@ RkMarkupTessData& RkMarkupTessData::operator=(const RkMarkupTessData& other) {
 
 RkMarkupTessData::~RkMarkupTessData() = default;
 
-std::uint32_t RkMarkupTessData::GetType() const { return kRkMarkupTessDataType; }
-
-bool RkMarkupTessData::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupTessDataType || RkBaseTessData::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupTessData, kRkMarkupTessDataType)
 
 std::uint32_t RkMarkupTessData::Clone(RkMarkupTessData*& out) const {
     out = nullptr;

@@ -12,6 +12,7 @@
 #include "base/RkString.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "tessellation/prc/RkBaseTessData.h"
@@ -92,8 +93,7 @@ public:
     ~RkMarkupTessData() override;
 
     // 1000230, then 1000227 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkBaseTessData);
 
     // The PRC form (176): the common part, the code words rewritten to the
     // file structure's pattern, colour, line-style and font tables, the

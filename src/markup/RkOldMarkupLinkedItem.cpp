@@ -26,11 +26,7 @@ RkArrayOfOldMarkupLinkedItem* OldLinks(const RkgObjectWithAdditionalData* object
 
 RkOldMarkupLinkedItem::~RkOldMarkupLinkedItem() = default;
 
-std::uint32_t RkOldMarkupLinkedItem::GetType() const { return kRkOldMarkupLinkedItemType; }
-
-bool RkOldMarkupLinkedItem::IsOfType(std::uint32_t type) const {
-    return type == kRkOldMarkupLinkedItemType || RkLinkedItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkOldMarkupLinkedItem, kRkOldMarkupLinkedItemType)
 
 RkArrayOfOldMarkupLinkedItem::~RkArrayOfOldMarkupLinkedItem() = default;
 

@@ -10,6 +10,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgObjectWithAdditionalData.h"
 
 class RkMarkup;
@@ -22,8 +23,7 @@ public:
     ~RkOldMarkupLinkedItem() override;
 
     // 1000602; also 1000043 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkLinkedItem);
 
     // Type id 1000602, then the shared link content.
     void Serialize(RkSerialization& stream) override;

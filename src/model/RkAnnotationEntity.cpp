@@ -10,11 +10,7 @@
 
 RkAnnotationEntity::~RkAnnotationEntity() = default;
 
-std::uint32_t RkAnnotationEntity::GetType() const { return kRkAnnotationEntityType; }
-
-bool RkAnnotationEntity::IsOfType(std::uint32_t type) const {
-    return type == kRkAnnotationEntityType || RkStep::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkAnnotationEntity, kRkAnnotationEntityType)
 
 std::uint32_t RkAnnotationEntity::GetPRCType() const { return 0; }
 
@@ -30,11 +26,7 @@ void RkAnnotationEntity::CollectMarkups(RkMarkupList& /*markups*/, RkAnnotationE
 
 RkAnnotationItem::~RkAnnotationItem() = default;
 
-std::uint32_t RkAnnotationItem::GetType() const { return kRkAnnotationItemType; }
-
-bool RkAnnotationItem::IsOfType(std::uint32_t type) const {
-    return type == kRkAnnotationItemType || RkAnnotationEntity::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkAnnotationItem, kRkAnnotationItemType)
 
 std::uint32_t RkAnnotationItem::GetPRCType() const { return 504; }
 
@@ -53,11 +45,7 @@ RkgCountedPtr<RkMarkup>& RkAnnotationItem::GetMarkup(RkgCountedPtr<RkMarkup>& ou
 
 RkAnnotationSet::~RkAnnotationSet() = default;
 
-std::uint32_t RkAnnotationSet::GetType() const { return kRkAnnotationSetType; }
-
-bool RkAnnotationSet::IsOfType(std::uint32_t type) const {
-    return type == kRkAnnotationSetType || RkAnnotationEntity::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkAnnotationSet, kRkAnnotationSetType)
 
 std::uint32_t RkAnnotationSet::GetPRCType() const { return 505; }
 
@@ -156,21 +144,13 @@ void RkAnnotationViewSet::SetView(RkView* newView) {
     RemoveReference();
 }
 
-std::uint32_t RkAnnotationViewSet::GetType() const { return kRkAnnotationViewSetType; }
-
-bool RkAnnotationViewSet::IsOfType(std::uint32_t type) const {
-    return type == kRkAnnotationViewSetType || RkAnnotationSet::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkAnnotationViewSet, kRkAnnotationViewSetType)
 
 bool RkAnnotationViewSet::IsViewSet() const { return true; }
 
 RkAnnotationTolSet::~RkAnnotationTolSet() = default;
 
-std::uint32_t RkAnnotationTolSet::GetType() const { return kRkAnnotationTolSetType; }
-
-bool RkAnnotationTolSet::IsOfType(std::uint32_t type) const {
-    return type == kRkAnnotationTolSetType || RkAnnotationSet::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkAnnotationTolSet, kRkAnnotationTolSetType)
 
 bool RkAnnotationTolSet::IsTolSet() const { return true; }
 
@@ -178,11 +158,7 @@ bool RkAnnotationTolSet::IsTolSet() const { return true; }
 
 RkAnnotationTreeElement::~RkAnnotationTreeElement() = default;
 
-std::uint32_t RkAnnotationTreeElement::GetType() const { return kRkAnnotationTreeElementType; }
-
-bool RkAnnotationTreeElement::IsOfType(std::uint32_t type) const {
-    return type == kRkAnnotationTreeElementType || RkAnnotationEntity::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkAnnotationTreeElement, kRkAnnotationTreeElementType)
 
 std::uint32_t RkAnnotationTreeElement::GetPRCType() const { return 506; }
 
@@ -190,10 +166,6 @@ bool RkAnnotationTreeElement::IsReferenceFrame() const { return false; }
 
 RkReferenceFrame::~RkReferenceFrame() = default;
 
-std::uint32_t RkReferenceFrame::GetType() const { return kRkReferenceFrameType; }
-
-bool RkReferenceFrame::IsOfType(std::uint32_t type) const {
-    return type == kRkReferenceFrameType || RkAnnotationTreeElement::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkReferenceFrame, kRkReferenceFrameType)
 
 bool RkReferenceFrame::IsReferenceFrame() const { return true; }

@@ -15,6 +15,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class RkView;
 
@@ -31,8 +32,7 @@ public:
     ~RkAnnotationEntity() override;
 
     // 1000700; never written as a PRC entity of its own (code 0).
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStep);
     std::uint32_t GetPRCType() const override;
 
     // Only the concrete classes write a PRC entity: nothing here.
@@ -71,8 +71,7 @@ public:
     ~RkAnnotationItem() override;
 
     // 1000701, PRC 504.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkAnnotationEntity);
     std::uint32_t GetPRCType() const override;
 
     // 504, the base content, the markup's reference (the default one, index
@@ -113,8 +112,7 @@ public:
     ~RkAnnotationSet() override;
 
     // 1000702, PRC 505.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkAnnotationEntity);
     std::uint32_t GetPRCType() const override;
 
     // 505, the base content, the children, then the set's own type id in the
@@ -181,8 +179,7 @@ public:
     ~RkAnnotationViewSet() override;
 
     // 1000703.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkAnnotationSet);
 
     // As a set; a set shown by no view has no form and fails the write.
     void WritePRC(RkSerialization& stream) override;
@@ -213,8 +210,7 @@ public:
     ~RkAnnotationTolSet() override;
 
     // 1000704.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkAnnotationSet);
     bool IsTolSet() const override;
 
     RkAnnotationEntity* Clone(const RkMarkupList* oldMarkups, const RkMarkupList* newMarkups,
@@ -236,8 +232,7 @@ public:
     ~RkAnnotationTreeElement() override;
 
     // 1000710, PRC 506 (its own PRC write does nothing).
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkAnnotationEntity);
     std::uint32_t GetPRCType() const override;
 
     // Writes nothing: only a reference frame is a PRC entity.
@@ -275,8 +270,7 @@ public:
     ~RkReferenceFrame() override;
 
     // 1000711, PRC 506.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkAnnotationTreeElement);
 
     // 506, the tree element's content, then the rows in the extension block.
     void WritePRC(RkSerialization& stream) override;

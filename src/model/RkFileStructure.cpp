@@ -48,45 +48,27 @@ const char* const kPRCInternalVersionAttributeTitle = "__PRC_RESERVED_ATTRIBUTE_
 }  // namespace palvex::detail
 
 RkFileStructureSection::~RkFileStructureSection() = default;
-std::uint32_t RkFileStructureSection::GetType() const { return kSectionType; }
-bool RkFileStructureSection::IsOfType(std::uint32_t type) const {
-    return type == kSectionType || RkPRCBase::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkFileStructureSection, kSectionType)
 std::uint32_t RkFileStructureSection::GetPRCType() const { return 0; }
 
 RkFileStructureGlobals::~RkFileStructureGlobals() = default;
-std::uint32_t RkFileStructureGlobals::GetType() const { return 1001701; }
-bool RkFileStructureGlobals::IsOfType(std::uint32_t type) const {
-    return type == 1001701 || RkFileStructureSection::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkFileStructureGlobals, 1001701)
 std::uint32_t RkFileStructureGlobals::GetPRCType() const { return 303; }
 
 RkFileStructureTree::~RkFileStructureTree() = default;
-std::uint32_t RkFileStructureTree::GetType() const { return 1001702; }
-bool RkFileStructureTree::IsOfType(std::uint32_t type) const {
-    return type == 1001702 || RkFileStructureSection::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkFileStructureTree, 1001702)
 std::uint32_t RkFileStructureTree::GetPRCType() const { return 304; }
 
 RkFileStructureTessellation::~RkFileStructureTessellation() = default;
-std::uint32_t RkFileStructureTessellation::GetType() const { return 1001703; }
-bool RkFileStructureTessellation::IsOfType(std::uint32_t type) const {
-    return type == 1001703 || RkFileStructureSection::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkFileStructureTessellation, 1001703)
 std::uint32_t RkFileStructureTessellation::GetPRCType() const { return 305; }
 
 RkFileStructureGeometry::~RkFileStructureGeometry() = default;
-std::uint32_t RkFileStructureGeometry::GetType() const { return 1001704; }
-bool RkFileStructureGeometry::IsOfType(std::uint32_t type) const {
-    return type == 1001704 || RkFileStructureSection::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkFileStructureGeometry, 1001704)
 std::uint32_t RkFileStructureGeometry::GetPRCType() const { return 306; }
 
 RkFileStructureExtraGeometry::~RkFileStructureExtraGeometry() = default;
-std::uint32_t RkFileStructureExtraGeometry::GetType() const { return 1001705; }
-bool RkFileStructureExtraGeometry::IsOfType(std::uint32_t type) const {
-    return type == 1001705 || RkFileStructureSection::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkFileStructureExtraGeometry, 1001705)
 std::uint32_t RkFileStructureExtraGeometry::GetPRCType() const { return 307; }
 
 RkFileStructure::RkFileStructure() { AdoptSections(); }
@@ -110,11 +92,7 @@ void RkFileStructure::AdoptSections() noexcept {
     MakeOwnApplicationUuid(applicationUuid);
 }
 
-std::uint32_t RkFileStructure::GetType() const { return kRkModelFileType; }
-
-bool RkFileStructure::IsOfType(std::uint32_t type) const {
-    return type == kRkModelFileType || RkPRCBase::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkFileStructure, kRkModelFileType)
 
 std::uint32_t RkFileStructure::GetPRCType() const { return 302; }
 

@@ -10,6 +10,7 @@
 #include "model/RkProductOccurence.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "model/options/RkSerializationFileInfo.h"
 #include "base/RkUuid.h"
 #include "tessellation/RkGraphicParameters.h"
@@ -29,8 +30,7 @@ public:
     ~RkFileStructureSection() override;
 
     // 1001700, PRC 0.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkPRCBase);
     std::uint32_t GetPRCType() const override;
 
     RkFileStructure* GetOwner() const noexcept { return owner; }
@@ -47,8 +47,7 @@ public:
     ~RkFileStructureGlobals() override;
 
     // 1001701, PRC 303.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkFileStructureSection);
     std::uint32_t GetPRCType() const override;
     // The referenced file structures, the write context's tables, then the
     // linked context's in the user data.
@@ -70,8 +69,7 @@ public:
     using RkFileStructureSection::RkFileStructureSection;
     ~RkFileStructureTree() override;
     // 1001702, PRC 304.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkFileStructureSection);
     std::uint32_t GetPRCType() const override;
     void WritePRC(RkSerialization& stream) override;
     // After the type code: 1, or 0 with a status set or a trace.
@@ -84,8 +82,7 @@ public:
     using RkFileStructureSection::RkFileStructureSection;
     ~RkFileStructureTessellation() override;
     // 1001703, PRC 305.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkFileStructureSection);
     std::uint32_t GetPRCType() const override;
     void WritePRC(RkSerialization& stream) override;
     // After the type code: 1, or 0 with a status set or a trace.
@@ -98,8 +95,7 @@ public:
     using RkFileStructureSection::RkFileStructureSection;
     ~RkFileStructureGeometry() override;
     // 1001704, PRC 306.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkFileStructureSection);
     std::uint32_t GetPRCType() const override;
     void WritePRC(RkSerialization& stream) override;
     // After the type code: 1, or 0 with a status set or a trace.
@@ -112,8 +108,7 @@ public:
     using RkFileStructureSection::RkFileStructureSection;
     ~RkFileStructureExtraGeometry() override;
     // 1001705, PRC 307.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkFileStructureSection);
     std::uint32_t GetPRCType() const override;
     void WritePRC(RkSerialization& stream) override;
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
@@ -135,8 +130,7 @@ public:
     ~RkFileStructure() override;
 
     // 1000047, PRC 302.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkPRCBase);
     std::uint32_t GetPRCType() const override;
     // The entity that closes the tree section: its type code, base content,
     // next identifier, first root position + 1 (0 for none) and user data.

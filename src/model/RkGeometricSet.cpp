@@ -31,11 +31,7 @@ RkGeometricSet::RkGeometricSet(const RkGeometricSet& other)
 
 RkGeometricSet::~RkGeometricSet() = default;
 
-std::uint32_t RkGeometricSet::GetType() const { return kRkGeometricSetType; }
-
-bool RkGeometricSet::IsOfType(std::uint32_t type) const {
-    return type == kRkGeometricSetType || RkRepresentationItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkGeometricSet, kRkGeometricSetType)
 
 std::uint32_t RkGeometricSet::GetPRCType() const { return kPrcSetType; }
 
@@ -49,7 +45,7 @@ std::uint32_t RkGeometricSet::TessellatedEntityCount() const {
     return CountWith(&RkRepresentationItem::TessellatedEntityCount);
 }
 
-RkRepresentationItem* RkGeometricSet::Clone() const { return new RkGeometricSet(*this); }
+RKG_DEFINE_CLONE(RkGeometricSet, RkRepresentationItem)
 
 RkRepresentationItem* RkGeometricSet::ShallowCopy() const { return new RkGeometricSet(*this); }
 

@@ -8,6 +8,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 // Members are sorted into points, curves, surfaces and other entities; each
 // member is held by one reference. The box is a cache, valid only with its
@@ -27,8 +28,7 @@ public:
     std::uint32_t Write(void* argument) override;
 
     // 1000054, then the representation item's chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkRepresentationItem);
     // 239: written as a PRC set.
     std::uint32_t GetPRCType() const override;
     // Registers each member under its own scale, members in point, curve,

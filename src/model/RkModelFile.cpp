@@ -125,9 +125,7 @@ void RkModelFile::BreakCycles() noexcept {
     }
 }
 
-std::uint32_t RkModelFile::GetType() const { return kRkModelFileType; }
-
-bool RkModelFile::IsOfType(std::uint32_t type) const { return type == kRkModelFileType || RkPRCBase::IsOfType(type); }
+RKG_DEFINE_KIND(RkModelFile, kRkModelFileType)
 
 std::uint32_t RkModelFile::GetPRCType() const { return 301; }
 

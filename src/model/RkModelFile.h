@@ -18,6 +18,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 
 class RkDeserialization;
@@ -47,8 +48,7 @@ public:
     ~RkModelFile() override;
 
     // 1000047, PRC 301.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkPRCBase);
     std::uint32_t GetPRCType() const override;
     // Slots 13 to 15: the whole PRC file. The write goes through the
     // serialization's write context and its child contexts; the read answers

@@ -47,9 +47,7 @@ RkPartDefinition::~RkPartDefinition() {
 
 std::uint32_t RkPartDefinition::GetType() const { return kRkPartDefinitionType; }
 
-bool RkPartDefinition::IsOfType(std::uint32_t type) const {
-    return type == kRkPartDefinitionType || RkStep::IsOfType(type);
-}
+RKG_DEFINE_KIND_TEST(RkPartDefinition, kRkPartDefinitionType)
 
 std::uint32_t RkPartDefinition::GetPRCType() const { return 311; }
 

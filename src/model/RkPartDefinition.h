@@ -15,6 +15,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 #include "visual/drawing/RkDrawing.h"
 
@@ -46,7 +47,7 @@ public:
     void SerializeContent(RkSerialization& stream);
     // The record after its type id; 1, or 0 with the input status set.
     std::uint32_t Deserialize(RkDeserialization& stream) override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND_TEST(RkStep);
     std::uint32_t GetPRCType() const override;
     // Slot 17: the part-definition writer entry.
     std::uint32_t Write(void* argument) override;

@@ -130,9 +130,7 @@ RkProductDefinition::~RkProductDefinition() {
 
 std::uint32_t RkProductDefinition::GetType() const { return kRkProductDefinitionType; }
 
-bool RkProductDefinition::IsOfType(std::uint32_t type) const {
-    return type == kRkProductDefinitionType || RkStep::IsOfType(type);
-}
+RKG_DEFINE_KIND_TEST(RkProductDefinition, kRkProductDefinitionType)
 
 std::uint32_t RkProductDefinition::Write(void* argument) {
     return CallWriterEntry(kRkProductDefinitionWriter, this, argument);

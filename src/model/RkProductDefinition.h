@@ -24,6 +24,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 #include "visual/drawing/RkDrawing.h"
 
@@ -63,7 +64,7 @@ public:
     void Serialize(RkSerialization& stream) override;
     // The record after its type id; 1, or 0 with the input status set.
     std::uint32_t Deserialize(RkDeserialization& stream) override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND_TEST(RkStep);
     // Slot 17: the product-definition writer entry.
     std::uint32_t Write(void* argument) override;
 

@@ -65,9 +65,7 @@ RkProductOccurence::~RkProductOccurence() {
 
 std::uint32_t RkProductOccurence::GetType() const { return kRkProductOccurenceType; }
 
-bool RkProductOccurence::IsOfType(std::uint32_t type) const {
-    return type == kRkProductOccurenceType || RkStep::IsOfType(type);
-}
+RKG_DEFINE_KIND_TEST(RkProductOccurence, kRkProductOccurenceType)
 
 std::uint32_t RkProductOccurence::GetPRCType() const { return 310; }
 

@@ -22,6 +22,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 #include "visual/animation/RkAnimationLibrary.h"
 #include "visual/RkSceneDisplayParameters.h"
@@ -66,7 +67,7 @@ public:
     void SerializeContent(RkSerialization& stream);
     // The record after its type id; 1, or 0 with the input status set.
     std::uint32_t Deserialize(RkDeserialization& stream) override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND_TEST(RkStep);
     std::uint32_t GetPRCType() const override;
     // Slots 11 and 12: the own attributes, else the prototype's.
     RkArrayOfModellerAttributes* GetModellerAttributes() override;

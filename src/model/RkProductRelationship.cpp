@@ -12,14 +12,10 @@ RkProductRelationship::~RkProductRelationship() {
     // The rest goes in reverse member order: markup links, items, filter, placement.
 }
 
-std::uint32_t RkProductRelationship::GetType() const { return kRkProductRelationshipType; }
+RKG_DEFINE_KIND(RkProductRelationship, kRkProductRelationshipType)
 
 std::uint32_t RkProductRelationship::Write(void* argument) {
     return CallWriterEntry(kRkProductRelationshipWriter, this, argument);
-}
-
-bool RkProductRelationship::IsOfType(std::uint32_t type) const {
-    return type == kRkProductRelationshipType || RkStep::IsOfType(type);
 }
 
 void RkProductRelationship::SetBehaviourFlag(bool on) noexcept {

@@ -15,6 +15,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 
 namespace palvex::detail {
@@ -108,10 +109,8 @@ public:
     // filter, the placement.
     ~RkProductRelationship() override;
 
-    // Slot 1: 1000046.
-    std::uint32_t GetType() const override;
-    // Slot 2: 1000046, 1000041, 1000040.
-    bool IsOfType(std::uint32_t type) const override;
+    // Slot 1: 1000046; slot 2: 1000046, 1000041, 1000040.
+    RKG_KIND(RkStep);
     // Slot 17: the relationship writer's entry; 0xFFFFFFFF while none is bound.
     std::uint32_t Write(void* argument) override;
     // The native record: the definition by its position in the bound model

@@ -19,9 +19,7 @@ RkView::~RkView() {
     }
 }
 
-std::uint32_t RkView::GetType() const { return kRkViewType; }
-
-bool RkView::IsOfType(std::uint32_t type) const { return type == kRkViewType || RkStep::IsOfType(type); }
+RKG_DEFINE_KIND(RkView, kRkViewType)
 
 std::uint32_t RkView::GetPRCType() const { return 501; }
 

@@ -17,6 +17,7 @@
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 #include "visual/RkSceneDisplayParameters.h"
@@ -39,8 +40,7 @@ public:
     ~RkView() override;
 
     // 1000079, PRC 501.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStep);
     // Slot 3: below schema version 7095 the short description of 501 unless
     // one is registered; from it the long one, replacing only an overridable
     // one.

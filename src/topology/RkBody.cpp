@@ -9,9 +9,7 @@ RkBody::~RkBody() {
     }
 }
 
-std::uint32_t RkBody::GetType() const { return kRkBodyType; }
-
-bool RkBody::IsOfType(std::uint32_t type) const { return type == kRkBodyType || RkTopoItem::IsOfType(type); }
+RKG_DEFINE_KIND(RkBody, kRkBodyType)
 
 std::int32_t RkBody::SetTopoContext(const RkgCountedPtr<RkTopoContext>& newContext) {
     if (context.GetPointer() == newContext.GetPointer()) {

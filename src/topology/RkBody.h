@@ -6,6 +6,7 @@
 
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "topology/RkTopoContext.h"
 #include "topology/RkTopoItem.h"
 
@@ -23,8 +24,7 @@ public:
     ~RkBody() override;
 
     // 1000020, then the topology chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkTopoItem);
 
     // The context member itself; the geometry-unsharing pass records it.
     RkgCountedPtr<RkTopoContext>& TopoContext() noexcept { return context; }

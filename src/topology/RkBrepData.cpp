@@ -105,9 +105,7 @@ bool IsEmptyInX(const Box3& box) { return box.min.x > box.max.x; }
 
 RkBrepData::~RkBrepData() = default;
 
-std::uint32_t RkBrepData::GetType() const { return kRkBrepDataType; }
-
-bool RkBrepData::IsOfType(std::uint32_t type) const { return type == kRkBrepDataType || RkBody::IsOfType(type); }
+RKG_DEFINE_KIND(RkBrepData, kRkBrepDataType)
 
 std::uint32_t RkBrepData::GetPRCType() const { return 154; }
 

@@ -10,6 +10,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "topology/RkBody.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkConnex.h"
@@ -55,8 +56,7 @@ public:
     ~RkBrepData() override;
 
     // 1000012, then the body chain; PRC 154, compressed 156.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkBody);
     std::uint32_t GetPRCType() const override;
     std::uint32_t GetPRCCompressedType() const override;
 

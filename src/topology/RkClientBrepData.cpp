@@ -12,8 +12,4 @@ RkClientBrepData::RkClientBrepData(std::int32_t clientIndex, std::uint8_t topolo
 
 RkClientBrepData::~RkClientBrepData() = default;
 
-std::uint32_t RkClientBrepData::GetType() const { return kRkClientBrepDataType; }
-
-bool RkClientBrepData::IsOfType(std::uint32_t type) const {
-    return type == kRkClientBrepDataType || RkBrepData::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkClientBrepData, kRkClientBrepDataType)

@@ -10,6 +10,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "topology/RkBrepData.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
@@ -33,8 +34,7 @@ public:
     ~RkClientBrepData() override;
 
     // 1000013, then every kind of B-rep data; PRC 154 as B-rep data.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkBrepData);
     // The delayed record after its leading Boolean false: the client index
     // and, unless it is -1, the face count, the two indices with the current
     // context attached, the faces' base data, and the read context's delayed

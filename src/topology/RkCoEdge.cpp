@@ -26,9 +26,7 @@ RkCoEdge::~RkCoEdge() {
     curveUV.Release();
 }
 
-std::uint32_t RkCoEdge::GetType() const { return kRkCoEdgeType; }
-
-bool RkCoEdge::IsOfType(std::uint32_t type) const { return type == kRkCoEdgeType || RkTopoItem::IsOfType(type); }
+RKG_DEFINE_KIND(RkCoEdge, kRkCoEdgeType)
 
 std::uint32_t RkCoEdge::GetPRCType() const { return 147; }
 

@@ -8,6 +8,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "topology/RkEdge.h"
@@ -37,8 +38,7 @@ public:
     ~RkCoEdge() override;
 
     // 1000007, then the topology chain; PRC 147.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkTopoItem);
     std::uint32_t GetPRCType() const override;
 
     // PRC form.

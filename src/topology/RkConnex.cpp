@@ -10,9 +10,7 @@ using palvex::detail::NonNull;
 
 RkConnex::~RkConnex() = default;
 
-std::uint32_t RkConnex::GetType() const { return kRkConnexType; }
-
-bool RkConnex::IsOfType(std::uint32_t type) const { return type == kRkConnexType || RkTopoItem::IsOfType(type); }
+RKG_DEFINE_KIND(RkConnex, kRkConnexType)
 
 std::uint32_t RkConnex::GetPRCType() const { return 151; }
 

@@ -9,6 +9,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "topology/RkShell.h"
 #include "topology/RkTopoItem.h"
 
@@ -25,8 +26,7 @@ public:
     ~RkConnex() override;
 
     // 1000011, then the topology chain; PRC 151.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkTopoItem);
     std::uint32_t GetPRCType() const override;
 
     // PRC form.

@@ -11,9 +11,7 @@ RkEdge::~RkEdge() {
     startVertex.Release();
 }
 
-std::uint32_t RkEdge::GetType() const { return kRkEdgeType; }
-
-bool RkEdge::IsOfType(std::uint32_t type) const { return type == kRkEdgeType || RkTopoItem::IsOfType(type); }
+RKG_DEFINE_KIND(RkEdge, kRkEdgeType)
 
 std::uint32_t RkEdge::GetPRCType() const { return 146; }
 

@@ -6,6 +6,7 @@
 
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "topology/RkVertex.h"
 #include "topology/RkWireEdge.h"
 
@@ -22,8 +23,7 @@ public:
     ~RkEdge() override;
 
     // 1000006, then 1000001, 1000041 and 1000040 (not 1000017); PRC 146.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkTopoItem);
     std::uint32_t GetPRCType() const override;
 
     // PRC form.

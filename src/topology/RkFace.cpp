@@ -88,9 +88,7 @@ RkFace::RkFace(RkgSurface* surface, std::uint8_t surfaceOrientation, std::int16_
 
 RkFace::~RkFace() = default;
 
-std::uint32_t RkFace::GetType() const { return kRkFaceType; }
-
-bool RkFace::IsOfType(std::uint32_t type) const { return type == kRkFaceType || RkTopoItem::IsOfType(type); }
+RKG_DEFINE_KIND(RkFace, kRkFaceType)
 
 std::uint32_t RkFace::GetPRCType() const { return 149; }
 

@@ -8,6 +8,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "topology/RkLoop.h"
 #include "topology/RkTopoItem.h"
@@ -28,8 +29,7 @@ public:
     ~RkFace() override;
 
     // 1000009, then the topology chain; PRC 149.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkTopoItem);
     std::uint32_t GetPRCType() const override;
 
     // PRC form.

@@ -11,9 +11,7 @@
 
 RkLoop::~RkLoop() = default;
 
-std::uint32_t RkLoop::GetType() const { return kRkLoopType; }
-
-bool RkLoop::IsOfType(std::uint32_t type) const { return type == kRkLoopType || RkTopoItem::IsOfType(type); }
+RKG_DEFINE_KIND(RkLoop, kRkLoopType)
 
 std::uint32_t RkLoop::GetPRCType() const { return 148; }
 
@@ -212,21 +210,13 @@ std::int32_t RkLoop::CheckUVClosure(std::uint8_t& closed, const double* periodU,
 
 RkComputedLoop::~RkComputedLoop() = default;
 
-std::uint32_t RkComputedLoop::GetType() const { return kRkComputedLoopType; }
-
-bool RkComputedLoop::IsOfType(std::uint32_t type) const {
-    return type == kRkComputedLoopType || RkLoop::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkComputedLoop, kRkComputedLoopType)
 
 bool RkComputedLoop::IsComputed() const { return true; }
 
 RkOuterLoop::~RkOuterLoop() = default;
 
-std::uint32_t RkOuterLoop::GetType() const { return kRkOuterLoopType; }
-
-bool RkOuterLoop::IsOfType(std::uint32_t type) const {
-    return type == kRkOuterLoopType || RkComputedLoop::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkOuterLoop, kRkOuterLoopType)
 
 std::uint32_t RkOuterLoop::GetPRCType() const { return 140; }
 

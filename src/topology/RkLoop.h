@@ -9,6 +9,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "topology/RkCoEdge.h"
@@ -31,8 +32,7 @@ public:
     ~RkLoop() override;
 
     // 1000008, then the topology chain; PRC 148.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkTopoItem);
     std::uint32_t GetPRCType() const override;
 
     // PRC form.
@@ -158,8 +158,7 @@ public:
     ~RkComputedLoop() override;
 
     // 1000015, then the loop chain; PRC 148.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkLoop);
 
     bool IsComputed() const override;
 };
@@ -171,8 +170,7 @@ public:
     ~RkOuterLoop() override;
 
     // 1000016, then the computed loop chain; PRC 140.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkComputedLoop);
     std::uint32_t GetPRCType() const override;
 
     // A face leaves its trailing outer loop out of its record and rebuilds it

@@ -32,9 +32,7 @@ void ForEachCoEdge(const RkShell::FaceList& faces, Visit&& visit) {
 
 RkShell::~RkShell() = default;
 
-std::uint32_t RkShell::GetType() const { return kRkShellType; }
-
-bool RkShell::IsOfType(std::uint32_t type) const { return type == kRkShellType || RkTopoItem::IsOfType(type); }
+RKG_DEFINE_KIND(RkShell, kRkShellType)
 
 std::uint32_t RkShell::GetPRCType() const { return 150; }
 

@@ -10,6 +10,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "topology/RkFace.h"
 #include "topology/checks/RkTopoCheckRecord.h"
 #include "topology/RkTopoItem.h"
@@ -28,8 +29,7 @@ public:
     ~RkShell() override;
 
     // 1000010, then the topology chain; PRC 150.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkTopoItem);
     std::uint32_t GetPRCType() const override;
 
     // PRC form.

@@ -177,11 +177,7 @@ void CollectFrom(const RkgArray<RkBody*>& bodies, RkgArray<RkgCountedPtr<T>>& ou
 
 RkTopoContext::~RkTopoContext() = default;
 
-std::uint32_t RkTopoContext::GetType() const { return kRkTopoContextType; }
-
-bool RkTopoContext::IsOfType(std::uint32_t type) const {
-    return type == kRkTopoContextType || RkPRCBase::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkTopoContext, kRkTopoContextType)
 
 std::uint32_t RkTopoContext::GetPRCType() const { return 141; }
 

@@ -10,6 +10,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "topology/swap/RkSwapState.h"
 
 class RkgAxis2Placement;
@@ -39,8 +40,7 @@ public:
     ~RkTopoContext() override;
 
     // 1000014, then 1000044 and 1000040; PRC 141.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkPRCBase);
     std::uint32_t GetPRCType() const override;
     // The type code without debug name, then WriteContent.
     void WritePRC(RkSerialization& stream) override;

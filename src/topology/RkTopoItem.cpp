@@ -4,8 +4,6 @@
 
 RkTopoItem::~RkTopoItem() = default;
 
-std::uint32_t RkTopoItem::GetType() const { return kRkTopoItemType; }
-
-bool RkTopoItem::IsOfType(std::uint32_t type) const { return type == kRkTopoItemType || RkStep::IsOfType(type); }
+RKG_DEFINE_KIND(RkTopoItem, kRkTopoItemType)
 
 std::uint32_t RkTopoItem::GetPRCType() const { return 140; }

@@ -6,6 +6,7 @@
 
 #include "base/RkStep.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 // Adds nothing to the entity base but its identity; the topology classes test
 // kinds with these ids, never with RTTI.
@@ -17,8 +18,7 @@ public:
     ~RkTopoItem() override;
 
     // 1000001, then the entity chain; PRC 140.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStep);
     std::uint32_t GetPRCType() const override;
 
     // PRC form: nothing is written at this level; the preparation and the

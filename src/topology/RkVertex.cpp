@@ -26,9 +26,7 @@ std::int32_t TransformPointByPlacement(const RkgAxis2Placement& placement, const
 
 RkVertex::~RkVertex() = default;
 
-std::uint32_t RkVertex::GetType() const { return kRkVertexType; }
-
-bool RkVertex::IsOfType(std::uint32_t type) const { return type == kRkVertexType || RkTopoItem::IsOfType(type); }
+RKG_DEFINE_KIND(RkVertex, kRkVertexType)
 
 double RkVertex::Tolerance() const { return std::sqrt(SquaredTolerance()); }
 
@@ -36,11 +34,7 @@ const RkgArray<Point3>& RkVertex::Points() const { return palvex::detail::EmptyP
 
 RkUniqueVertex::~RkUniqueVertex() = default;
 
-std::uint32_t RkUniqueVertex::GetType() const { return kRkUniqueVertexType; }
-
-bool RkUniqueVertex::IsOfType(std::uint32_t type) const {
-    return type == kRkUniqueVertexType || RkVertex::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkUniqueVertex, kRkUniqueVertexType)
 
 std::uint32_t RkUniqueVertex::GetPRCType() const { return 144; }
 
@@ -79,11 +73,7 @@ std::int32_t RkUniqueVertex::Transform(const RkgAxis2Placement& placement, doubl
 
 RkMultipleVertex::~RkMultipleVertex() = default;
 
-std::uint32_t RkMultipleVertex::GetType() const { return kRkMultipleVertexType; }
-
-bool RkMultipleVertex::IsOfType(std::uint32_t type) const {
-    return type == kRkMultipleVertexType || RkVertex::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMultipleVertex, kRkMultipleVertexType)
 
 std::uint32_t RkMultipleVertex::GetPRCType() const { return 143; }
 
@@ -149,11 +139,7 @@ std::int32_t RkMultipleVertex::Transform(const RkgAxis2Placement& placement, dou
 
 RkMultipleParamVertex::~RkMultipleParamVertex() = default;
 
-std::uint32_t RkMultipleParamVertex::GetType() const { return kRkMultipleParamVertexType; }
-
-bool RkMultipleParamVertex::IsOfType(std::uint32_t type) const {
-    return type == kRkMultipleParamVertexType || RkMultipleVertex::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMultipleParamVertex, kRkMultipleParamVertexType)
 
 std::int32_t RkMultipleParamVertex::CopyTopology(RkVertex*& out) const {
     out = nullptr;

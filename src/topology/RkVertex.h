@@ -9,6 +9,7 @@
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "topology/RkTopoItem.h"
 
@@ -22,8 +23,7 @@ public:
     ~RkVertex() override;
 
     // 1000002, then the topology chain; PRC 140.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkTopoItem);
 
     // The topology base content, which every vertex record opens with.
     void WriteContent(RkSerialization& stream);
@@ -54,8 +54,7 @@ public:
     ~RkUniqueVertex() override;
 
     // 1000004, then the vertex chain; PRC 144.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkVertex);
     std::uint32_t GetPRCType() const override;
 
     // PRC form.
@@ -92,8 +91,7 @@ public:
     ~RkMultipleVertex() override;
 
     // 1000003, then the vertex chain; PRC 143.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkVertex);
     std::uint32_t GetPRCType() const override;
 
     // PRC form.
@@ -128,8 +126,7 @@ public:
     ~RkMultipleParamVertex() override;
 
     // 1000005, then the multiple vertex chain; PRC 143.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMultipleVertex);
 
     std::int32_t CopyTopology(RkVertex*& out) const override;
 

@@ -21,11 +21,7 @@ std::int32_t RkSingleWireBody::Create(RkTopoContext* context, std::uint8_t behav
     return palvex::detail::CreateBodyInContext(context, behaviour, out);
 }
 
-std::uint32_t RkSingleWireBody::GetType() const { return kRkSingleWireBodyType; }
-
-bool RkSingleWireBody::IsOfType(std::uint32_t type) const {
-    return type == kRkSingleWireBodyType || RkBody::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkSingleWireBody, kRkSingleWireBodyType)
 
 std::uint32_t RkSingleWireBody::GetPRCType() const { return kSingleWireBodyPRCType; }
 
@@ -99,9 +95,7 @@ std::int32_t RkWireBody::Create(RkTopoContext* context, std::uint8_t behaviour, 
     return palvex::detail::CreateBodyInContext(context, behaviour, out);
 }
 
-std::uint32_t RkWireBody::GetType() const { return kRkWireBodyType; }
-
-bool RkWireBody::IsOfType(std::uint32_t type) const { return type == kRkWireBodyType || RkBody::IsOfType(type); }
+RKG_DEFINE_KIND(RkWireBody, kRkWireBodyType)
 
 std::uint32_t RkWireBody::GetPRCType() const { return kWireBodyPRCType; }
 

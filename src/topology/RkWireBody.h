@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "topology/RkBody.h"
 #include "topology/RkWireEdge.h"
 
@@ -26,8 +27,7 @@ public:
     static std::int32_t Create(RkTopoContext* context, std::uint8_t behaviour, RkSingleWireBody*& out);
 
     // 1000018, then the body chain; PRC 153.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkBody);
     std::uint32_t GetPRCType() const override;
     // 155.
     std::uint32_t GetPRCCompressedType() const override;
@@ -91,8 +91,7 @@ public:
     static std::int32_t Create(RkTopoContext* context, std::uint8_t behaviour, RkWireBody*& out);
 
     // 1000019, then the body chain; PRC 157.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkBody);
     std::uint32_t GetPRCType() const override;
 
     // PRC form: 157, which only this library reads (swap files).

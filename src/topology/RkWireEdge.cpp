@@ -9,11 +9,7 @@ RkWireEdge::RkWireEdge(RkgCurve* curve, const Interval& interval) : curve(curve)
 
 RkWireEdge::~RkWireEdge() = default;
 
-std::uint32_t RkWireEdge::GetType() const { return kRkWireEdgeType; }
-
-bool RkWireEdge::IsOfType(std::uint32_t type) const {
-    return type == kRkWireEdgeType || RkTopoItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkWireEdge, kRkWireEdgeType)
 
 std::uint32_t RkWireEdge::GetPRCType() const { return 145; }
 

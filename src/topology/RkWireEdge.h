@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "topology/RkTopoItem.h"
 
@@ -22,8 +23,7 @@ public:
     ~RkWireEdge() override;
 
     // 1000017, then the topology chain; PRC 145.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkTopoItem);
     std::uint32_t GetPRCType() const override;
 
     // PRC form.

@@ -56,9 +56,7 @@ RkCamera& RkCamera::operator=(const RkCamera& other) {
 
 RkCamera::~RkCamera() = default;
 
-std::uint32_t RkCamera::GetType() const { return kRkCameraType; }
-
-bool RkCamera::IsOfType(std::uint32_t type) const { return type == kRkCameraType || RkPRCBase::IsOfType(type); }
+RKG_DEFINE_KIND(RkCamera, kRkCameraType)
 
 std::uint32_t RkCamera::GetPRCType() const { return kCameraPRCType; }
 

@@ -7,6 +7,7 @@
 #include "base/RkPRCBase.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 
 class PALVEX_API RkCamera : public RkPRCBase {
@@ -22,8 +23,7 @@ public:
     ~RkCamera() override;
 
     // 1001642; also 1000044 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkPRCBase);
     // 742.
     std::uint32_t GetPRCType() const override;
     // PRC form 742: base content, projection flag, position, target and up,

@@ -10,35 +10,19 @@ constexpr std::uint32_t kFilterPRCType = 320;
 
 RkFilterItem::~RkFilterItem() = default;
 
-std::uint32_t RkFilterItem::GetType() const { return kRkFilterItemType; }
-
-bool RkFilterItem::IsOfType(std::uint32_t type) const {
-    return type == kRkFilterItemType || RkMemoryManageableObject::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkFilterItem, kRkFilterItemType)
 
 RkColorFilterItem::~RkColorFilterItem() = default;
 
-std::uint32_t RkColorFilterItem::GetType() const { return kRkColorFilterItemType; }
-
-bool RkColorFilterItem::IsOfType(std::uint32_t type) const {
-    return type == kRkColorFilterItemType || RkFilterItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkColorFilterItem, kRkColorFilterItemType)
 
 RkLayerFilterItem::~RkLayerFilterItem() = default;
 
-std::uint32_t RkLayerFilterItem::GetType() const { return kRkLayerFilterItemType; }
-
-bool RkLayerFilterItem::IsOfType(std::uint32_t type) const {
-    return type == kRkLayerFilterItemType || RkFilterItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkLayerFilterItem, kRkLayerFilterItemType)
 
 RkTypeFilterItem::~RkTypeFilterItem() = default;
 
-std::uint32_t RkTypeFilterItem::GetType() const { return kRkTypeFilterItemType; }
-
-bool RkTypeFilterItem::IsOfType(std::uint32_t type) const {
-    return type == kRkTypeFilterItemType || RkFilterItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkTypeFilterItem, kRkTypeFilterItemType)
 
 // The coordinate system is a table entry that outlives the reference; the
 // copy keeps it, so the entity stays in its frame.
@@ -52,16 +36,10 @@ RkEntityFilterItem::RkEntityFilterItem(const RkEntityFilterItem& other) : RkFilt
 
 RkEntityFilterItem::~RkEntityFilterItem() = default;
 
-std::uint32_t RkEntityFilterItem::GetType() const { return kRkEntityFilterItemType; }
-
-bool RkEntityFilterItem::IsOfType(std::uint32_t type) const {
-    return type == kRkEntityFilterItemType || RkFilterItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkEntityFilterItem, kRkEntityFilterItemType)
 
 RkFilter::~RkFilter() = default;
 
-std::uint32_t RkFilter::GetType() const { return kRkFilterType; }
-
-bool RkFilter::IsOfType(std::uint32_t type) const { return type == kRkFilterType || RkPRCBase::IsOfType(type); }
+RKG_DEFINE_KIND(RkFilter, kRkFilterType)
 
 std::uint32_t RkFilter::GetPRCType() const { return kFilterPRCType; }

@@ -12,6 +12,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class RkDeserialization;
 class RkSerialization;
@@ -27,8 +28,7 @@ public:
     ~RkFilterItem() override;
 
     // 1000071; also 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMemoryManageableObject);
     // 0: an item travels inside its filter.
     std::uint32_t GetPRCType() const override;
     // Own format: nothing at this level; each criterion writes an empty base
@@ -59,8 +59,7 @@ public:
     ~RkColorFilterItem() override;
 
     // 1000072; also 1000071 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkFilterItem);
 
     std::uint32_t Serialize(RkSerialization& stream) const override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
@@ -78,8 +77,7 @@ public:
     ~RkLayerFilterItem() override;
 
     // 1000073; also 1000071 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkFilterItem);
 
     std::uint32_t Serialize(RkSerialization& stream) const override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
@@ -108,8 +106,7 @@ public:
     ~RkTypeFilterItem() override;
 
     // 1000074; also 1000071 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkFilterItem);
 
     std::uint32_t Serialize(RkSerialization& stream) const override;
     std::uint32_t Deserialize(RkDeserialization& stream) override;
@@ -131,8 +128,7 @@ public:
     ~RkEntityFilterItem() override;
 
     // 1000075; also 1000071 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkFilterItem);
 
     std::uint32_t Serialize(RkSerialization& stream) const override;
     // The flag and the count: the references are made empty and the read
@@ -165,8 +161,7 @@ public:
     ~RkFilter() override;
 
     // 1000070; also 1000044 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkPRCBase);
     // 320.
     std::uint32_t GetPRCType() const override;
     // Type 320, the base content, the active flag, the layer and entity

@@ -24,9 +24,7 @@ RkLight& RkLight::operator=(const RkLight& other) {
 
 RkLight::~RkLight() = default;
 
-std::uint32_t RkLight::GetType() const { return kRkLightType; }
-
-bool RkLight::IsOfType(std::uint32_t type) const { return type == kRkLightType || RkPRCBase::IsOfType(type); }
+RKG_DEFINE_KIND(RkLight, kRkLightType)
 
 std::uint32_t RkLight::GetPRCType() const { return kAmbientLightPRCType; }
 
@@ -38,4 +36,4 @@ std::uint32_t RkLight::DiffuseRgbIndex() const { return diffuse; }
 
 std::uint32_t RkLight::SpecularRgbIndex() const { return specular; }
 
-RkLight* RkLight::Clone() const { return new RkLight(*this); }
+RKG_DEFINE_CLONE(RkLight, RkLight)

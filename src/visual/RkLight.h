@@ -6,6 +6,7 @@
 
 #include "base/RkPRCBase.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 
 namespace palvex::detail {
@@ -24,8 +25,7 @@ public:
     ~RkLight() override;
 
     // 1001631 for every light kind; also 1000044 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkPRCBase);
     // 731.
     std::uint32_t GetPRCType() const override;
     // PRC form 731: base content, then the colour indices + 1 (0 for none).

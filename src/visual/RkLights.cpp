@@ -1,5 +1,7 @@
 #include "visual/RkLights.h"
 
+#include "rkgeom/core/RkgKind.h"
+
 namespace {
 
 constexpr std::uint32_t kPointLightPRCType = 732;
@@ -30,7 +32,7 @@ std::uint32_t RkPointLight::GetPRCType() const { return kPointLightPRCType; }
 
 std::uint32_t RkPointLight::GetLightType() const { return kPointLightKind; }
 
-RkLight* RkPointLight::Clone() const { return new RkPointLight(*this); }
+RKG_DEFINE_CLONE(RkPointLight, RkLight)
 
 // ---- RkSpotLight
 
@@ -47,7 +49,7 @@ std::uint32_t RkSpotLight::GetPRCType() const { return kSpotLightPRCType; }
 
 std::uint32_t RkSpotLight::GetLightType() const { return kSpotLightKind; }
 
-RkLight* RkSpotLight::Clone() const { return new RkSpotLight(*this); }
+RKG_DEFINE_CLONE(RkSpotLight, RkLight)
 
 // ---- RkDirectionalLight
 
@@ -61,4 +63,4 @@ std::uint32_t RkDirectionalLight::GetPRCType() const { return kDirectionalLightP
 
 std::uint32_t RkDirectionalLight::GetLightType() const { return kDirectionalLightKind; }
 
-RkLight* RkDirectionalLight::Clone() const { return new RkDirectionalLight(*this); }
+RKG_DEFINE_CLONE(RkDirectionalLight, RkLight)

@@ -77,11 +77,7 @@ void RkSceneDisplayParameters::CopyOwnedMembers(const RkSceneDisplayParameters& 
     }
 }
 
-std::uint32_t RkSceneDisplayParameters::GetType() const { return kRkSceneDisplayParametersType; }
-
-bool RkSceneDisplayParameters::IsOfType(std::uint32_t type) const {
-    return type == kRkSceneDisplayParametersType || RkPRCBase::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkSceneDisplayParameters, kRkSceneDisplayParametersType)
 
 std::uint32_t RkSceneDisplayParameters::GetPRCType() const { return kScenePRCType; }
 

@@ -9,6 +9,7 @@
 #include "base/RkPRCBase.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 #include "rkgeom/core/RkgPoint.h"
@@ -29,8 +30,7 @@ public:
     ~RkSceneDisplayParameters() override;
 
     // 1001641; also 1000044 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkPRCBase);
     // 741.
     std::uint32_t GetPRCType() const override;
 

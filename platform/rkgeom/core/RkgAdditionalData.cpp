@@ -2,10 +2,4 @@
 
 RkgAdditionalData::~RkgAdditionalData() = default;
 
-std::uint32_t RkgAdditionalData::GetType() const {
-    return RkgAdditionalDataType;
-}
-
-bool RkgAdditionalData::IsOfType(std::uint32_t type) const {
-    return type == RkgAdditionalDataType;
-}
+RKG_DEFINE_ROOT_KIND(RkgAdditionalData, RkgAdditionalDataType)

@@ -5,6 +5,7 @@
 
 #include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class RkgSerialization;
 class RkgDeserialization;
@@ -31,10 +32,8 @@ public:
     std::uint8_t GetFlag2() const noexcept { return flag2; }
     void SetFlag2(std::uint8_t value) noexcept { flag2 = value; }
 
-    // Slot 1: 12070.
-    std::uint32_t GetType() const override;
-    // Slot 2: true for 12070 only.
-    bool IsOfType(std::uint32_t type) const override;
+    // Slot 1: 12070; slot 2: true for 12070 only.
+    RKG_ROOT_KIND();
 
     // Slot 5: a copy of the entry, made with the class allocator (null when
     // the allocation fails).

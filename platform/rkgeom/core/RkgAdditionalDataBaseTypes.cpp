@@ -2,14 +2,6 @@
 
 RkgAdditionalDataBaseTypes::~RkgAdditionalDataBaseTypes() = default;
 
-std::uint32_t RkgAdditionalDataBaseTypes::GetType() const {
-    return RkgAdditionalDataBaseTypesType;
-}
+RKG_DEFINE_KIND(RkgAdditionalDataBaseTypes, RkgAdditionalDataBaseTypesType)
 
-bool RkgAdditionalDataBaseTypes::IsOfType(std::uint32_t type) const {
-    return type == RkgAdditionalDataBaseTypesType || RkgAdditionalData::IsOfType(type);
-}
-
-RkgAdditionalData* RkgAdditionalDataBaseTypes::Clone() const {
-    return new RkgAdditionalDataBaseTypes(*this);
-}
+RKG_DEFINE_CLONE(RkgAdditionalDataBaseTypes, RkgAdditionalData)

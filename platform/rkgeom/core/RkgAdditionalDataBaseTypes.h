@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkgAdditionalData.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 constexpr std::uint32_t RkgAdditionalDataBaseTypesType = 12073;
 // Stream ids of the single-value forms that read into such an entry.
@@ -22,9 +23,8 @@ public:
     RkgAdditionalDataBaseTypes(const RkgAdditionalDataBaseTypes& other) = default;
     ~RkgAdditionalDataBaseTypes() override;
 
-    std::uint32_t GetType() const override;
     // True for 12073 and for the base additional-data kind.
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkgAdditionalData);
     RkgAdditionalData* Clone() const override;
     // TypeId 12073, key and flags, then the three lists, each counted.
     std::uint32_t Serialize(RkgSerialization& stream) const override;

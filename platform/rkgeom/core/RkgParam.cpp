@@ -88,13 +88,7 @@ RkgParam2d::RkgParam2d(const RkgParam1d& u, const RkgParam1d& v, bool swap) noex
 
 RkgParam2d::~RkgParam2d() = default;
 
-std::uint32_t RkgParam2d::GetType() const {
-    return RkgTypeParam2d;
-}
-
-bool RkgParam2d::IsOfType(std::uint32_t type) const {
-    return type == RkgTypeParam2d;
-}
+RKG_DEFINE_ROOT_KIND(RkgParam2d, RkgTypeParam2d)
 
 Box2 RkgParam2d::GetDomain() const noexcept {
     const Interval& u = uParam.GetInterval();

@@ -8,6 +8,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 // One direction. The subclasses only pick the kind id and the period; they add
 // no data, so curves hold this class by value and keep the kind through copies.
@@ -98,8 +99,7 @@ public:
     RkgParam2d& operator=(const RkgParam2d&) noexcept = default;
     ~RkgParam2d() override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_ROOT_KIND();
 
     const RkgParam1d& GetUParametrization() const noexcept { return uParam; }
     const RkgParam1d& GetVParametrization() const noexcept { return vParam; }

@@ -1084,9 +1084,7 @@ RkgParamSurface::RkgParamSurface() noexcept : hasTransformation(false), vReverse
 
 RkgParamSurface::~RkgParamSurface() = default;
 
-bool RkgParamSurface::IsOfType(std::uint32_t type) const {
-    return RkgSurface::IsOfType(type) || type == RkgTypeParamSurface;
-}
+RKG_DEFINE_KIND_TEST(RkgParamSurface, RkgTypeParamSurface)
 
 std::int32_t RkgParamSurface::Evaluate(const Point2& uv, std::uint32_t order, const double*, std::uint8_t extend,
                                        Point3* grid, std::uint8_t, std::uint8_t) const {

@@ -13,6 +13,7 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgObjectWithAdditionalData.h"
 #include "rkgeom/core/RkgOrientedBox.h"
 #include "rkgeom/core/RkgParam.h"
@@ -703,7 +704,7 @@ class PALVEX_API RkgParamSurface : public RkgSurface {
 public:
     ~RkgParamSurface() override;
 
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND_TEST(RkgSurface);
 
     std::int32_t Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
                           Point3* grid, std::uint8_t uLeftSide = 0, std::uint8_t vLeftSide = 0) const override;

@@ -36,9 +36,7 @@ RkgParameterMappedSurface::RkgParameterMappedSurface(RkgSurface* basisSurface, c
 
 RkgParameterMappedSurface::~RkgParameterMappedSurface() = default;
 
-bool RkgParameterMappedSurface::IsOfType(std::uint32_t type) const {
-    return RkgBasedSurface::IsOfType(type) || type == RkgTypeParameterMappedSurface;
-}
+RKG_DEFINE_KIND_TEST(RkgParameterMappedSurface, RkgTypeParameterMappedSurface)
 
 std::int32_t RkgParameterMappedSurface::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
     if (!basis) {

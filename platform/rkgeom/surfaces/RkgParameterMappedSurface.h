@@ -11,6 +11,7 @@
 
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgParam.h"
 #include "rkgeom/surfaces/RkgOffsetSurface.h"
 
@@ -26,7 +27,7 @@ public:
     ~RkgParameterMappedSurface() override;
 
     std::uint32_t GetType() const override { return RkgTypeParameterMappedSurface; }
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND_TEST(RkgBasedSurface);
 
 protected:
     // The basis's grid at the implicit pair (the chain rule of the map is the

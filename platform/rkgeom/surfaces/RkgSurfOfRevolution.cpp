@@ -70,9 +70,7 @@ RkgSurfOfRevolution::RkgSurfOfRevolution(const RkgSurfOfRevolution& other)
 
 RkgSurfOfRevolution::~RkgSurfOfRevolution() = default;
 
-bool RkgSurfOfRevolution::IsOfType(std::uint32_t type) const {
-    return RkgParamSurface::IsOfType(type) || type == RkgTypeSurfOfRevolution;
-}
+RKG_DEFINE_KIND_TEST(RkgSurfOfRevolution, RkgTypeSurfOfRevolution)
 
 std::int32_t RkgSurfOfRevolution::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
     if (!profile || order > kMaxOrder) {

@@ -8,6 +8,7 @@
 
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/curves/RkgGeometry.h"
 
 class PALVEX_API RkgSurfOfRevolution : public RkgParamSurface {
@@ -22,7 +23,7 @@ public:
     ~RkgSurfOfRevolution() override;
 
     std::uint32_t GetType() const override { return RkgTypeSurfOfRevolution; }
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND_TEST(RkgParamSurface);
 
     // Borrowed, not counted.
     const RkgCurve* GetProfileCurve() const noexcept { return profile.GetPointer(); }

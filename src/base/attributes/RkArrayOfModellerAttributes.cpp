@@ -86,13 +86,9 @@ RkArrayOfModellerAttributes::RkArrayOfModellerAttributes() noexcept
 
 RkArrayOfModellerAttributes::~RkArrayOfModellerAttributes() = default;
 
-std::uint32_t RkArrayOfModellerAttributes::GetType() const { return kRkArrayOfModellerAttributesType; }
+RKG_DEFINE_KIND(RkArrayOfModellerAttributes, kRkArrayOfModellerAttributesType)
 
-bool RkArrayOfModellerAttributes::IsOfType(std::uint32_t type) const {
-    return type == kRkArrayOfModellerAttributesType || RkgAdditionalData::IsOfType(type);
-}
-
-RkgAdditionalData* RkArrayOfModellerAttributes::Clone() const { return new RkArrayOfModellerAttributes(*this); }
+RKG_DEFINE_CLONE(RkArrayOfModellerAttributes, RkgAdditionalData)
 
 void RkArrayOfModellerAttributes::CollectModellerAttributes(RkgArray<RkModellerAttribute>& target,
                                                             std::uint8_t replace) const {

@@ -10,6 +10,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgObjectWithAdditionalData.h"
 
 class PALVEX_API RkArrayOfModellerAttributes : public RkgAdditionalData {
@@ -20,10 +21,8 @@ public:
     RkArrayOfModellerAttributes& operator=(const RkArrayOfModellerAttributes&) = delete;
     ~RkArrayOfModellerAttributes() override;
 
-    // Slot 1: 1001002.
-    std::uint32_t GetType() const override;
-    // Slot 2: 1001002, else the base's ids.
-    bool IsOfType(std::uint32_t type) const override;
+    // Slot 1: 1001002; slot 2: 1001002, else the base's ids.
+    RKG_KIND(RkgAdditionalData);
     // Slot 5: a copy, null when the allocation fails.
     RkgAdditionalData* Clone() const override;
     // Slot 6: type id, key and flags, the count, then each attribute in the

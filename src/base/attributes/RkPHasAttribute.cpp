@@ -102,14 +102,6 @@ void RkPHasAttribute::SetValue(RkgCountedObjectWithType* object) {
     held = TakeOwnership(object);
 }
 
-std::uint32_t RkPHasAttribute::GetType() const {
-    return kRkPHasAttributeType;
-}
+RKG_DEFINE_KIND(RkPHasAttribute, kRkPHasAttributeType)
 
-bool RkPHasAttribute::IsOfType(std::uint32_t type) const {
-    return type == kRkPHasAttributeType || RkgAdditionalData::IsOfType(type);
-}
-
-RkgAdditionalData* RkPHasAttribute::Clone() const {
-    return new RkPHasAttribute(*this);
-}
+RKG_DEFINE_CLONE(RkPHasAttribute, RkgAdditionalData)

@@ -6,6 +6,7 @@
 #include "rkgeom/core/RkgAdditionalData.h"
 #include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 // The held object is one nobody else references: an uncounted object is
 // adopted, a shared one is replaced by its clone. While held its count reads
@@ -26,10 +27,8 @@ public:
     // the caller owns what it receives.
     RkgCountedObjectWithType* TakeValue() noexcept;
 
-    // Slot 1: 1001003.
-    std::uint32_t GetType() const override;
-    // Slot 2: 1001003, else the base's ids.
-    bool IsOfType(std::uint32_t type) const override;
+    // Slot 1: 1001003; slot 2: 1001003, else the base's ids.
+    RKG_KIND(RkgAdditionalData);
     // Slot 5: a copy holding a clone, null when the allocation fails.
     RkgAdditionalData* Clone() const override;
     // Slots 6 and 7: type id, key and flags, then Boolean 0: the held object

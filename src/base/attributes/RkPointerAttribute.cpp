@@ -14,14 +14,6 @@ void RkPointerAttribute::SetValue(RkgCountedObject* pointer) {
     value = pointer;
 }
 
-std::uint32_t RkPointerAttribute::GetType() const {
-    return kRkPointerAttributeType;
-}
+RKG_DEFINE_KIND(RkPointerAttribute, kRkPointerAttributeType)
 
-bool RkPointerAttribute::IsOfType(std::uint32_t type) const {
-    return type == kRkPointerAttributeType || RkgAdditionalData::IsOfType(type);
-}
-
-RkgAdditionalData* RkPointerAttribute::Clone() const {
-    return new RkPointerAttribute(*this);
-}
+RKG_DEFINE_CLONE(RkPointerAttribute, RkgAdditionalData)

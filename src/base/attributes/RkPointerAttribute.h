@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class PALVEX_API RkPointerAttribute : public RkgAdditionalData {
 public:
@@ -23,10 +24,8 @@ public:
     // The old pointee loses its reference (deleted at 0), the new one gains one.
     void SetValue(RkgCountedObject* pointer);
 
-    // Slot 1: 1000042.
-    std::uint32_t GetType() const override;
-    // Slot 2: 1000042, else the base's ids.
-    bool IsOfType(std::uint32_t type) const override;
+    // Slot 1: 1000042; slot 2: 1000042, else the base's ids.
+    RKG_KIND(RkgAdditionalData);
     // Slot 5: a copy, null when the allocation fails.
     RkgAdditionalData* Clone() const override;
     // Slot 6: type id, key and flags, then Boolean 1 and the entity's native

@@ -32,9 +32,7 @@ bool StandardNameMatches(const RkString* entryName, const RkString& name) noexce
 
 RkStandard::~RkStandard() = default;
 
-std::uint32_t RkStandard::GetType() const { return kRkStandardType; }
-
-bool RkStandard::IsOfType(std::uint32_t type) const { return type == kRkStandardType; }
+RKG_DEFINE_ROOT_KIND(RkStandard, kRkStandardType)
 
 // Unequal counts never pool: a standard without sub-standards would otherwise
 // give its position to one with sub-standards, which would lose them.

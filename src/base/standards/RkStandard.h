@@ -9,6 +9,7 @@
 #include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class RkDeserialization;
 class RkSerialization;
@@ -22,8 +23,7 @@ public:
     ~RkStandard() override;
 
     // 1001531, and only it.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_ROOT_KIND();
     // Same type and as many sub-standards, each equal to the other's at its
     // position; two standards without sub-standards are equal.
     virtual bool IsEqual(const RkStandard* other) const;

@@ -4,9 +4,7 @@
 
 RkStandardAttrib::~RkStandardAttrib() = default;
 
-std::uint32_t RkStandardAttrib::GetType() const { return kRkStandardAttribType; }
-
-bool RkStandardAttrib::IsOfType(std::uint32_t type) const { return type == kRkStandardAttribType; }
+RKG_DEFINE_ROOT_KIND(RkStandardAttrib, kRkStandardAttribType)
 
 bool RkStandardAttrib::IsEqual(const RkStandardAttrib* other) const {
     return other != nullptr && other->GetType() == GetType();

@@ -8,6 +8,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class RkDeserialization;
 class RkSerialization;
@@ -22,8 +23,7 @@ public:
     ~RkStandardAttrib() override;
 
     // 1001580, and only it.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_ROOT_KIND();
 
     // Another attribute of the same type.
     virtual bool IsEqual(const RkStandardAttrib* other) const;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "iw/topology/IwBrep.h"
+#include "rkgeom/core/RkgKind.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ RkIwBrepPointer::~RkIwBrepPointer() {
     if (iwBrep != nullptr) iwBrep->Destroy(1);
 }
 
-RkgAdditionalData* RkIwBrepPointer::Clone() const { return new RkIwBrepPointer(*this); }
+RKG_DEFINE_CLONE(RkIwBrepPointer, RkgAdditionalData)
 
 bool RkIwBrepPointer::IsBuiltWith(const RkConversionParameters& requested,
                                   const RkgCountedPtr<RkCurveSurfaceTypesHolder>& requestedTypes) const noexcept {

@@ -16,11 +16,7 @@ std::uint8_t WithBit(std::uint8_t flags, std::uint8_t bit, bool value) noexcept 
 
 RkBooleanOperand::~RkBooleanOperand() = default;
 
-std::uint32_t RkBooleanOperand::GetType() const { return kRkBooleanOperandType; }
-
-bool RkBooleanOperand::IsOfType(std::uint32_t type) const {
-    return type == kRkBooleanOperandType || RkStep::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkBooleanOperand, kRkBooleanOperandType)
 
 bool RkBooleanOperand::IsFeature() const { return false; }
 
@@ -35,11 +31,7 @@ RkCsgBooleanOperand::RkCsgBooleanOperand(const RkCsgBooleanOperand& other)
 
 RkCsgBooleanOperand::~RkCsgBooleanOperand() = default;
 
-std::uint32_t RkCsgBooleanOperand::GetType() const { return kRkCsgBooleanOperandType; }
-
-bool RkCsgBooleanOperand::IsOfType(std::uint32_t type) const {
-    return type == kRkCsgBooleanOperandType || RkBooleanOperand::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkCsgBooleanOperand, kRkCsgBooleanOperandType)
 
 bool RkCsgBooleanOperand::IsFlag0Set() const { return (Flags & kFlag0) != 0; }
 
@@ -73,13 +65,9 @@ std::uint32_t RkCsgBooleanOperand::Write(void* argument) { return CallWriterEntr
 
 RkCsgSelect::~RkCsgSelect() = default;
 
-std::uint32_t RkCsgSelect::GetType() const { return kRkCsgSelectType; }
+RKG_DEFINE_KIND(RkCsgSelect, kRkCsgSelectType)
 
-bool RkCsgSelect::IsOfType(std::uint32_t type) const {
-    return type == kRkCsgSelectType || RkCsgBooleanOperand::IsOfType(type);
-}
-
-RkCsgBooleanOperand* RkCsgSelect::Clone() const { return new RkCsgSelect(*this); }
+RKG_DEFINE_CLONE(RkCsgSelect, RkCsgBooleanOperand)
 
 RkgCountedObjectWithType* palvex::detail::CloneCsgOperand(const RkgCountedObjectWithType& operand) {
     return static_cast<const RkCsgBooleanOperand&>(operand).Clone();

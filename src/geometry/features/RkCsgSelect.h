@@ -14,6 +14,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 #include "rkgeom/core/RkgPoint.h"
 
@@ -30,8 +31,7 @@ public:
     ~RkBooleanOperand() override;
 
     // 1000101.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStep);
     // The step part: the native content of an operand begins with it.
     std::uint32_t SerializeData(RkSerialization& stream);
     std::uint32_t Deserialize(RkDeserialization& stream) override;
@@ -54,8 +54,7 @@ public:
     std::uint32_t Write(void* argument) override;
 
     // 1000204.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkBooleanOperand);
 
     // Slots 22 to 25: bits 0 and 1 of Flags; the setters answer the new byte
     // and leave the other bits as they are.
@@ -119,8 +118,7 @@ public:
     ~RkCsgSelect() override;
 
     // 1000102.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkCsgBooleanOperand);
     RkCsgBooleanOperand* Clone() const override;
     // Type id, then the operand content.
     void Serialize(RkSerialization& stream) override;

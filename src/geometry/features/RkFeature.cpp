@@ -541,11 +541,7 @@ void RkFeature::CopyBaseData(const RkFeature& other) {
     FunctionsHandler = nullptr;
 }
 
-std::uint32_t RkFeature::GetType() const { return kRkFeatureType; }
-
-bool RkFeature::IsOfType(std::uint32_t type) const {
-    return type == kRkFeatureType || RkBooleanOperand::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkFeature, kRkFeatureType)
 
 std::uint32_t RkFeature::Write(void* argument) { return CallWriterEntry(kRkFeatureWriter, this, argument); }
 
@@ -564,44 +560,30 @@ std::unique_ptr<RkgArray<T>> CopyValues(const std::unique_ptr<RkgArray<T>>& valu
 }  // namespace
 
 RkFeatureAtom::~RkFeatureAtom() = default;
-std::uint32_t RkFeatureAtom::GetType() const { return kFeatureAtomType; }
-bool RkFeatureAtom::IsOfType(std::uint32_t type) const { return type == kFeatureAtomType || RkFeature::IsOfType(type); }
+RKG_DEFINE_KIND(RkFeatureAtom, kFeatureAtomType)
 bool RkFeatureAtom::HasFaceResult() { return false; }
 
 RkFeatureAtomInt::RkFeatureAtomInt(const RkFeatureAtomInt& other)
     : RkFeatureAtom(other), Values(CopyValues(other.Values)), Value(other.Value) {}
 RkFeatureAtomInt::~RkFeatureAtomInt() = default;
-std::uint32_t RkFeatureAtomInt::GetType() const { return kFeatureAtomIntType; }
-bool RkFeatureAtomInt::IsOfType(std::uint32_t type) const {
-    return type == kFeatureAtomIntType || RkFeatureAtom::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkFeatureAtomInt, kFeatureAtomIntType)
 
 RkFeatureAtomDouble::RkFeatureAtomDouble(const RkFeatureAtomDouble& other)
     : RkFeatureAtom(other), Values(CopyValues(other.Values)), Value(other.Value) {}
 RkFeatureAtomDouble::~RkFeatureAtomDouble() = default;
-std::uint32_t RkFeatureAtomDouble::GetType() const { return kFeatureAtomDoubleType; }
-bool RkFeatureAtomDouble::IsOfType(std::uint32_t type) const {
-    return type == kFeatureAtomDoubleType || RkFeatureAtom::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkFeatureAtomDouble, kFeatureAtomDoubleType)
 
 RkFeatureAtomString::RkFeatureAtomString() : Value(u"") {}
 RkFeatureAtomString::RkFeatureAtomString(const RkFeatureAtomString& other)
     : RkFeatureAtom(other), Values(CopyValues(other.Values)), Value(other.Value) {}
 RkFeatureAtomString::~RkFeatureAtomString() = default;
-std::uint32_t RkFeatureAtomString::GetType() const { return kFeatureAtomStringType; }
-bool RkFeatureAtomString::IsOfType(std::uint32_t type) const {
-    return type == kFeatureAtomStringType || RkFeatureAtom::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkFeatureAtomString, kFeatureAtomStringType)
 
 RkFeatureAtomEnum::~RkFeatureAtomEnum() = default;
-std::uint32_t RkFeatureAtomEnum::GetType() const { return kFeatureAtomEnumType; }
-bool RkFeatureAtomEnum::IsOfType(std::uint32_t type) const {
-    return type == kFeatureAtomEnumType || RkFeatureAtomInt::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkFeatureAtomEnum, kFeatureAtomEnumType)
 
 RkFeatureGroup::~RkFeatureGroup() = default;
-std::uint32_t RkFeatureGroup::GetType() const { return kFeatureGroupType; }
-bool RkFeatureGroup::IsOfType(std::uint32_t type) const { return type == kFeatureGroupType || RkFeature::IsOfType(type); }
+RKG_DEFINE_KIND(RkFeatureGroup, kFeatureGroupType)
 
 RkFeature* RkFeatureGroup::Clone() const {
     auto* copy = new RkFeatureGroup(*this);

@@ -14,6 +14,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 
 class RkFeatureExtractParameters;
@@ -59,8 +60,7 @@ public:
     std::uint32_t Write(void* argument) override;
 
     // 1000251.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkBooleanOperand);
     // The type id GetType answers, then the content. Inside a table with
     // items (from 3051) a feature written before is its index alone.
     void Serialize(RkSerialization& stream) override;
@@ -239,8 +239,7 @@ public:
     ~RkFeatureGroup() override;
 
     // 1000270, then the feature's.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkFeature);
     RkFeature* Clone() const override;
     // The parameters' shallow copies; the references keep their items.
     RkFeature* ShallowCopy() const override;
@@ -287,8 +286,7 @@ public:
     ~RkFeatureAtom() override;
 
     // 1000275, then the feature's.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkFeature);
     // The copy constructor alone: new parameters sharing the children, the
     // references keeping their items.
     RkFeature* Clone() const override;
@@ -309,8 +307,7 @@ public:
     ~RkFeatureAtomInt() override;
 
     // 1000276, then the atom's.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkFeatureAtom);
     RkFeature* Clone() const override;
     RkFeature* ShallowCopy() const override;
     // The feature's content, then Value.
@@ -329,8 +326,7 @@ public:
     ~RkFeatureAtomDouble() override;
 
     // 1000277, then the atom's.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkFeatureAtom);
     RkFeature* Clone() const override;
     RkFeature* ShallowCopy() const override;
     // The feature's content, then Value.
@@ -350,8 +346,7 @@ public:
     ~RkFeatureAtomString() override;
 
     // 1000278, then the atom's.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkFeatureAtom);
     RkFeature* Clone() const override;
     RkFeature* ShallowCopy() const override;
     // The feature's content, then Value.
@@ -371,8 +366,7 @@ public:
     ~RkFeatureAtomEnum() override;
 
     // 1000279, then the integer atom's.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkFeatureAtomInt);
     RkFeature* Clone() const override;
     RkFeature* ShallowCopy() const override;
 };

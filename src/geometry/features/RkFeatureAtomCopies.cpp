@@ -4,9 +4,10 @@
 // copies.
 
 #include "geometry/features/RkFeature.h"
+#include "rkgeom/core/RkgKind.h"
 
 #define PALVEX_FEATURE_ATOM_COPIES(Atom)             \
-    RkFeature* Atom::Clone() const { return new Atom(*this); } \
+RKG_DEFINE_CLONE(Atom, RkFeature) \
     RkFeature* Atom::ShallowCopy() const {           \
         auto* copy = new Atom(*this);                \
         copy->CompleteShallowCopy(*this, false);     \

@@ -29,11 +29,7 @@ std::uint32_t AskEach(const RkgArray<RkgCountedPtr<RkFeature>>& features, std::u
 
 RkFeatureParameter::~RkFeatureParameter() = default;
 
-std::uint32_t RkFeatureParameter::GetType() const { return kRkFeatureParameterType; }
-
-bool RkFeatureParameter::IsOfType(std::uint32_t type) const {
-    return type == kRkFeatureParameterType || RkMemoryManageableObject::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkFeatureParameter, kRkFeatureParameterType)
 
 std::uint32_t RkFeatureParameter::GetPRCType() const { return 0; }
 
@@ -55,11 +51,7 @@ RkFeature* RkFeatureParameter::GetFirstFeature() const {
 
 RkFeatureParameterSingle::~RkFeatureParameterSingle() = default;
 
-std::uint32_t RkFeatureParameterSingle::GetType() const { return kSingleType; }
-
-bool RkFeatureParameterSingle::IsOfType(std::uint32_t type) const {
-    return type == kSingleType || RkFeatureParameter::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkFeatureParameterSingle, kSingleType)
 
 RkFeatureParameter* RkFeatureParameterSingle::ShallowCopy() const {
     auto* copy = new RkFeatureParameterSingle(*this);
@@ -77,7 +69,7 @@ RkFeatureParameter* RkFeatureParameterSingle::DeepCopy() const {
     return copy;
 }
 
-RkFeatureParameter* RkFeatureParameterSingle::Clone() const { return new RkFeatureParameterSingle(*this); }
+RKG_DEFINE_CLONE(RkFeatureParameterSingle, RkFeatureParameter)
 
 const RkgCountedPtr<RkFeature>* RkFeatureParameterSingle::GetFeatures(std::uint32_t& count) const {
     if (Feature.IsNull()) {
@@ -119,11 +111,7 @@ bool RkFeatureParameterSingle::IsEqual(const RkFeatureParameter& other) const {
 
 RkFeatureParameterArray::~RkFeatureParameterArray() = default;
 
-std::uint32_t RkFeatureParameterArray::GetType() const { return kArrayType; }
-
-bool RkFeatureParameterArray::IsOfType(std::uint32_t type) const {
-    return type == kArrayType || RkFeatureParameter::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkFeatureParameterArray, kArrayType)
 
 RkFeatureParameter* RkFeatureParameterArray::ShallowCopy() const {
     auto* copy = new RkFeatureParameterArray(*this);
@@ -145,7 +133,7 @@ RkFeatureParameter* RkFeatureParameterArray::DeepCopy() const {
     return copy;
 }
 
-RkFeatureParameter* RkFeatureParameterArray::Clone() const { return new RkFeatureParameterArray(*this); }
+RKG_DEFINE_CLONE(RkFeatureParameterArray, RkFeatureParameter)
 
 const RkgCountedPtr<RkFeature>* RkFeatureParameterArray::GetFeatures(std::uint32_t& count) const {
     count = Features.size;
@@ -205,11 +193,7 @@ bool RkFeatureParameterArray::IsEqual(const RkFeatureParameter& other) const {
 
 RkFeatureParameterCopy::~RkFeatureParameterCopy() = default;
 
-std::uint32_t RkFeatureParameterCopy::GetType() const { return kCopyType; }
-
-bool RkFeatureParameterCopy::IsOfType(std::uint32_t type) const {
-    return type == kCopyType || RkFeatureParameter::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkFeatureParameterCopy, kCopyType)
 
 RkFeatureParameter* RkFeatureParameterCopy::Clone() const {
     auto* copy = new RkFeatureParameterCopy(*this);

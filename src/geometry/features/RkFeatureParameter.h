@@ -12,6 +12,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class RkDeserialization;
 class RkSerialization;
@@ -25,8 +26,7 @@ public:
     ~RkFeatureParameter() override;
 
     // 1000252.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMemoryManageableObject);
     // 0.
     std::uint32_t GetPRCType() const;
 
@@ -83,8 +83,7 @@ public:
     ~RkFeatureParameterSingle() override;
 
     // 1000253, then the parameter's.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkFeatureParameter);
     RkFeatureParameter* ShallowCopy() const override;
     RkFeatureParameter* DeepCopy() const override;
     RkFeatureParameter* Clone() const override;
@@ -111,8 +110,7 @@ public:
     ~RkFeatureParameterArray() override;
 
     // 1000254, then the parameter's.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkFeatureParameter);
     RkFeatureParameter* ShallowCopy() const override;
     RkFeatureParameter* DeepCopy() const override;
     RkFeatureParameter* Clone() const override;
@@ -139,8 +137,7 @@ public:
     ~RkFeatureParameterCopy() override;
 
     // 1000255, then the parameter's.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkFeatureParameter);
     // All three: a copy sharing the transformation whose source is, while a
     // copy context runs, the copy the context's map holds for the source
     // (null when it holds none), else the same source.

@@ -2,6 +2,7 @@
 
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgKind.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ bool RkFeatureReferenceGeometry::IsOfType(std::uint32_t type) const { return Req
 
 std::uint32_t RkFeatureReferenceGeometry::GetPRCType() const { return 0; }
 
-RkFeatureReferenceGeometry* RkFeatureReferenceGeometry::Clone() const { return new RkFeatureReferenceGeometry(*this); }
+RKG_DEFINE_CLONE(RkFeatureReferenceGeometry, RkFeatureReferenceGeometry)
 
 RkFeatureReferenceGeometry* RkFeatureReferenceGeometry::Duplicate() const {
     return new RkFeatureReferenceGeometry(*this);

@@ -6,11 +6,7 @@
 
 RkLinkedItemData::~RkLinkedItemData() = default;
 
-std::uint32_t RkLinkedItemData::GetType() const { return kRkLinkedItemDataType; }
-
-bool RkLinkedItemData::IsOfType(std::uint32_t type) const {
-    return type == kRkLinkedItemDataType || RkStep::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkLinkedItemData, kRkLinkedItemDataType)
 
 RkLinkedItem::~RkLinkedItem() {
     linkedEntity.Release();
@@ -18,11 +14,7 @@ RkLinkedItem::~RkLinkedItem() {
     data.Release();
 }
 
-std::uint32_t RkLinkedItem::GetType() const { return kRkLinkedItemType; }
-
-bool RkLinkedItem::IsOfType(std::uint32_t type) const {
-    return type == kRkLinkedItemType || RkMemoryManageableObject::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkLinkedItem, kRkLinkedItemType)
 
 void RkLinkedItem::SetTargetWithFather(RkMemoryManageableObject* entity, RkPRCAllBase* father) {
     if (target != nullptr) {
@@ -49,8 +41,4 @@ RkMemoryManageableObject* RkLinkedItem::GetFinalTarget() const {
 
 RkProductRelationshipItem::~RkProductRelationshipItem() = default;
 
-std::uint32_t RkProductRelationshipItem::GetType() const { return kRkProductRelationshipItemType; }
-
-bool RkProductRelationshipItem::IsOfType(std::uint32_t type) const {
-    return type == kRkProductRelationshipItemType || RkLinkedItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkProductRelationshipItem, kRkProductRelationshipItemType)

@@ -9,6 +9,7 @@
 #include "base/RkStep.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class RkDeserialization;
 class RkPRCAllBase;
@@ -24,8 +25,7 @@ public:
     ~RkLinkedItemData() override;
 
     // 1000078; also 1000041 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStep);
 
     // The native record: type id 1000078, then the base block.
     void PrepareSerialize(RkSerializationWriteContext& context) override;
@@ -44,8 +44,7 @@ public:
     ~RkLinkedItem() override;
 
     // 1000043; also 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMemoryManageableObject);
 
     RkLinkedItemData* GetData() const noexcept { return data.GetPointer(); }
     void SetData(RkLinkedItemData* newData) { data = newData; }
@@ -98,8 +97,7 @@ public:
     ~RkProductRelationshipItem() override;
 
     // 1000076; also 1000043 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkLinkedItem);
 
     // Nothing below 3336, where the reader fails; between 3336 and 5342 the
     // data follows the content.

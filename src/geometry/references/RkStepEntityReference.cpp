@@ -16,11 +16,7 @@ RkStepEntityReference::RkStepEntityReference(const RkStepEntityReference& other)
 
 RkStepEntityReference::~RkStepEntityReference() { referencedEntity.Release(); }
 
-std::uint32_t RkStepEntityReference::GetType() const { return kRkStepEntityReferenceType; }
-
-bool RkStepEntityReference::IsOfType(std::uint32_t type) const {
-    return type == kRkStepEntityReferenceType || RkStep::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkStepEntityReference, kRkStepEntityReferenceType)
 
 std::uint32_t RkStepEntityReference::GetPRCType() const { return kEntityReferencePRCType; }
 

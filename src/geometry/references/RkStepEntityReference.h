@@ -7,6 +7,7 @@
 #include "base/RkStep.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class RkCoordinateSystem;
 class RkTransformation3d;
@@ -27,10 +28,8 @@ public:
     // Releases the entity, then the RkStep part.
     ~RkStepEntityReference() override;
 
-    // Slot 1: 1000903.
-    std::uint32_t GetType() const override;
-    // Slot 2: 1000903, 1000041, 1000040.
-    bool IsOfType(std::uint32_t type) const override;
+    // Slot 1: 1000903; slot 2: 1000903, 1000041, 1000040.
+    RKG_KIND(RkStep);
     // Slot 4: 203.
     std::uint32_t GetPRCType() const override;
     // Type 203, the content, then the kept bit array or an empty block.

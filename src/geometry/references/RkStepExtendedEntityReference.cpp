@@ -7,10 +7,6 @@ RkStepExtendedEntityReference::RkStepExtendedEntityReference(RkPRCAllBase* entit
 
 RkStepExtendedEntityReference::~RkStepExtendedEntityReference() { secondTarget.Release(); }
 
-std::uint32_t RkStepExtendedEntityReference::GetType() const { return kRkStepExtendedEntityReferenceType; }
-
-bool RkStepExtendedEntityReference::IsOfType(std::uint32_t type) const {
-    return type == kRkStepExtendedEntityReferenceType || RkStepEntityReference::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkStepExtendedEntityReference, kRkStepExtendedEntityReferenceType)
 
 std::uint32_t RkStepExtendedEntityReference::GetPRCType() const { return 0; }

@@ -7,6 +7,7 @@
 #include "geometry/references/RkStepEntityReference.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class PALVEX_API RkStepExtendedEntityReference : public RkStepEntityReference {
 public:
@@ -19,10 +20,8 @@ public:
     // Releases the second target, then the base.
     ~RkStepExtendedEntityReference() override;
 
-    // Slot 1: 1000604.
-    std::uint32_t GetType() const override;
-    // Slot 2: 1000604, 1000903, 1000041, 1000040.
-    bool IsOfType(std::uint32_t type) const override;
+    // Slot 1: 1000604; slot 2: 1000604, 1000903, 1000041, 1000040.
+    RKG_KIND(RkStepEntityReference);
     // Slot 4: 0.
     std::uint32_t GetPRCType() const override;
     // WriteContent alone: no type code and no user data of its own.

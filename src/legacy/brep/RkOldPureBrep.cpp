@@ -72,11 +72,7 @@ void RkOldPureBrep::SetBrepData(const RkgCountedPtr<RkBrepData>& data) {
     }
 }
 
-std::uint32_t RkOldPureBrep::GetType() const { return kRkOldPureBrepType; }
-
-bool RkOldPureBrep::IsOfType(std::uint32_t type) const {
-    return type == kRkOldPureBrepType || RkRepresentationItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkOldPureBrep, kRkOldPureBrepType)
 
 std::uint32_t RkOldPureBrep::GetPRCType() const { return kPureBrepPRCType; }
 
@@ -172,13 +168,9 @@ void RkOldPureBrep::SetPureFaces(const RkgArray<std::uint8_t>& untrimmed, const 
 
 RkOldBrep::~RkOldBrep() = default;
 
-std::uint32_t RkOldBrep::GetType() const { return kRkOldBrepType; }
+RKG_DEFINE_KIND(RkOldBrep, kRkOldBrepType)
 
-bool RkOldBrep::IsOfType(std::uint32_t type) const {
-    return type == kRkOldBrepType || RkOldPureBrep::IsOfType(type);
-}
-
-RkRepresentationItem* RkOldBrep::Clone() const { return new RkOldBrep(*this); }
+RKG_DEFINE_CLONE(RkOldBrep, RkRepresentationItem)
 
 RkRepresentationItem* RkOldBrep::ShallowCopy() const {
     auto* const copy = new RkOldBrep;

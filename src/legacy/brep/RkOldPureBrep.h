@@ -9,6 +9,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "tessellation/prc/RkBaseTessData.h"
 
 class RkBrepData;
@@ -29,8 +30,7 @@ public:
     ~RkOldPureBrep() override;
 
     // 1000031, then the item chain; PRC 232.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkRepresentationItem);
     std::uint32_t GetPRCType() const override;
     // Registers what the item will refer to once converted; the PRC form
     // itself is the converted item's, so a read of this class fails.
@@ -112,8 +112,7 @@ public:
     ~RkOldBrep() override;
 
     // 1000032, then the pure B-rep chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkOldPureBrep);
     // A deep copy through the copy constructor.
     RkRepresentationItem* Clone() const override;
     // A new item sharing the source's data (ShareBrepData).

@@ -35,13 +35,9 @@ RkOldSurface::RkOldSurface(const RkgCountedPtr<RkBrepData>& data) : RkOldPureBre
 
 RkOldSurface::~RkOldSurface() = default;
 
-std::uint32_t RkOldSurface::GetType() const { return kRkOldSurfaceType; }
+RKG_DEFINE_KIND(RkOldSurface, kRkOldSurfaceType)
 
-bool RkOldSurface::IsOfType(std::uint32_t type) const {
-    return type == kRkOldSurfaceType || RkOldPureBrep::IsOfType(type);
-}
-
-RkRepresentationItem* RkOldSurface::Clone() const { return new RkOldSurface(*this); }
+RKG_DEFINE_CLONE(RkOldSurface, RkRepresentationItem)
 
 RkRepresentationItem* RkOldSurface::ShallowCopy() const {
     auto* const copy = new RkOldSurface;
@@ -87,13 +83,9 @@ bool RkOldSurface::IsUntrimmed(std::uint8_t* planar) const {
 
 RkOldTrimmedSurface::~RkOldTrimmedSurface() = default;
 
-std::uint32_t RkOldTrimmedSurface::GetType() const { return kRkOldTrimmedSurfaceType; }
+RKG_DEFINE_KIND(RkOldTrimmedSurface, kRkOldTrimmedSurfaceType)
 
-bool RkOldTrimmedSurface::IsOfType(std::uint32_t type) const {
-    return type == kRkOldTrimmedSurfaceType || RkOldSurface::IsOfType(type);
-}
-
-RkRepresentationItem* RkOldTrimmedSurface::Clone() const { return new RkOldTrimmedSurface(*this); }
+RKG_DEFINE_CLONE(RkOldTrimmedSurface, RkRepresentationItem)
 
 RkRepresentationItem* RkOldTrimmedSurface::ShallowCopy() const {
     auto* const copy = new RkOldTrimmedSurface;
@@ -104,13 +96,9 @@ RkRepresentationItem* RkOldTrimmedSurface::ShallowCopy() const {
 
 RkOldUntrimmedSurface::~RkOldUntrimmedSurface() = default;
 
-std::uint32_t RkOldUntrimmedSurface::GetType() const { return kRkOldUntrimmedSurfaceType; }
+RKG_DEFINE_KIND(RkOldUntrimmedSurface, kRkOldUntrimmedSurfaceType)
 
-bool RkOldUntrimmedSurface::IsOfType(std::uint32_t type) const {
-    return type == kRkOldUntrimmedSurfaceType || RkOldSurface::IsOfType(type);
-}
-
-RkRepresentationItem* RkOldUntrimmedSurface::Clone() const { return new RkOldUntrimmedSurface(*this); }
+RKG_DEFINE_CLONE(RkOldUntrimmedSurface, RkRepresentationItem)
 
 RkRepresentationItem* RkOldUntrimmedSurface::ShallowCopy() const {
     auto* const copy = new RkOldUntrimmedSurface;
@@ -133,7 +121,7 @@ RkOldUntrimmedSurface::RkOldUntrimmedSurface(const RkgCountedPtr<RkgSurface>& su
 
 RkOldPlane::~RkOldPlane() = default;
 
-RkRepresentationItem* RkOldPlane::Clone() const { return new RkOldPlane(*this); }
+RKG_DEFINE_CLONE(RkOldPlane, RkRepresentationItem)
 
 RkRepresentationItem* RkOldPlane::ShallowCopy() const {
     auto* const copy = new RkOldPlane;

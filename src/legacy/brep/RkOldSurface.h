@@ -8,6 +8,7 @@
 #include "legacy/brep/RkOldPureBrep.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class RkgSurface;
 
@@ -22,8 +23,7 @@ public:
     ~RkOldSurface() override;
 
     // 1000053, then the pure B-rep chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkOldPureBrep);
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
 
@@ -57,8 +57,7 @@ public:
     ~RkOldTrimmedSurface() override;
 
     // 1000058, then the surface chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkOldSurface);
     // A deep copy; a new surface sharing the data (ShareBrepData).
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
@@ -78,8 +77,7 @@ public:
     ~RkOldUntrimmedSurface() override;
 
     // 1000057, then the surface chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkOldSurface);
     // A deep copy; a new surface sharing the data (ShareBrepData).
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;

@@ -22,11 +22,7 @@ constexpr std::uint32_t kFeatureReferenceType = 1000289;
 
 RkFeatureReference::~RkFeatureReference() = default;
 
-std::uint32_t RkFeatureReference::GetType() const { return kFeatureReferenceType; }
-
-bool RkFeatureReference::IsOfType(std::uint32_t type) const {
-    return type == kFeatureReferenceType || RkFeature::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkFeatureReference, kFeatureReferenceType)
 
 bool RkFeatureReference::HasFaceResult() { return false; }
 
@@ -34,8 +30,7 @@ PALVEX_FEATURE_REFERENCE_COPIES(RkFeatureReference)
 
 #define PALVEX_FEATURE_REFERENCE_KIND(Name, id)                                                     \
     Name::~Name() = default;                                                                        \
-    std::uint32_t Name::GetType() const { return id; }                                              \
-    bool Name::IsOfType(std::uint32_t type) const { return type == id || RkFeatureReference::IsOfType(type); } \
+    RKG_DEFINE_KIND(Name, id)                                                                       \
     PALVEX_FEATURE_REFERENCE_COPIES(Name)
 
 PALVEX_FEATURE_REFERENCE_KIND(RkFeatureCurve, 1000290)

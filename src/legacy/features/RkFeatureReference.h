@@ -6,6 +6,7 @@
 
 #include "geometry/features/RkFeature.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class PALVEX_API RkFeatureReference : public RkFeature {
 public:
@@ -14,8 +15,7 @@ public:
     ~RkFeatureReference() override;
 
     // 1000289, then the feature's.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkFeature);
     // A copy of the same class, deep as a feature's Clone: the children
     // cloned, the references re-pointed by a running entity copy or cloned.
     RkFeature* Clone() const override;
@@ -40,8 +40,7 @@ protected:
         Name() noexcept = default;                                            \
         Name(const Name& other) = default;                                    \
         ~Name() override;                                                     \
-        std::uint32_t GetType() const override;                               \
-        bool IsOfType(std::uint32_t type) const override;                     \
+        RKG_KIND(RkFeatureReference);                                         \
         RkFeature* Clone() const override;                                    \
         RkFeature* ShallowCopy() const override;                              \
                                                                               \

@@ -206,19 +206,11 @@ void RkDimValueFormat::SetValues(const RkString& newName, std::int32_t newValueK
 
 RkToleranceFormat::~RkToleranceFormat() = default;
 
-std::uint32_t RkToleranceFormat::GetType() const { return kToleranceFormatType; }
-
-bool RkToleranceFormat::IsOfType(std::uint32_t type) const {
-    return type == kToleranceFormatType || RkMemoryManageableObject::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkToleranceFormat, kToleranceFormatType)
 
 RkSimpleToleranceFormat::~RkSimpleToleranceFormat() = default;
 
-std::uint32_t RkSimpleToleranceFormat::GetType() const { return kSimpleToleranceFormatType; }
-
-bool RkSimpleToleranceFormat::IsOfType(std::uint32_t type) const {
-    return type == kSimpleToleranceFormatType || RkToleranceFormat::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkSimpleToleranceFormat, kSimpleToleranceFormatType)
 
 void RkSimpleToleranceFormat::SetValues(const RkString& newName, std::int32_t newKind,
                                         std::int32_t newOpeningCharacter, std::int32_t newClosingCharacter,
@@ -251,11 +243,7 @@ void RkSimpleToleranceFormat::SetValues(const RkString& newName, std::int32_t ne
 
 RkCombinateToleranceFormat::~RkCombinateToleranceFormat() = default;
 
-std::uint32_t RkCombinateToleranceFormat::GetType() const { return kCombinateToleranceFormatType; }
-
-bool RkCombinateToleranceFormat::IsOfType(std::uint32_t type) const {
-    return type == kCombinateToleranceFormatType || RkToleranceFormat::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkCombinateToleranceFormat, kCombinateToleranceFormatType)
 
 // Catalogues.
 

@@ -10,6 +10,7 @@
 #include "base/RkString.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class RkDeserialization;
 class RkSerialization;
@@ -98,8 +99,7 @@ public:
     ~RkToleranceFormat() override;
 
     // 1000637, then 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMemoryManageableObject);
 
     // Own format. The abstract format has no record of its own: it travels
     // as a simple format with its name and kind and default settings, so
@@ -124,8 +124,7 @@ public:
     ~RkSimpleToleranceFormat() override;
 
     // 1000638, then the tolerance format's ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkToleranceFormat);
 
     // Own format: from 5357 type id 1000638; then at every version the name,
     // the kind and SerializeFormatData. 1.
@@ -176,8 +175,7 @@ public:
     ~RkCombinateToleranceFormat() override;
 
     // 1000639, then the tolerance format's ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkToleranceFormat);
 
     // Own format from 5357: type id 1000639, name, kind, then
     // SerializeFormatData. Below 5357, where no combined record exists, the

@@ -40,11 +40,7 @@ bool SameForeshortening(const RkDimLineForeshortening* a, const RkDimLineForesho
 
 RkDimFunnel::~RkDimFunnel() = default;
 
-std::uint32_t RkDimFunnel::GetType() const { return kDimFunnelType; }
-
-bool RkDimFunnel::IsOfType(std::uint32_t type) const {
-    return type == kDimFunnelType || RkMemoryManageableObject::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkDimFunnel, kDimFunnelType)
 
 bool RkDimFunnel::operator==(const RkDimFunnel& other) const noexcept {
     return funnelMode == other.funnelMode && funnelFlag == other.funnelFlag && firstValue == other.firstValue &&
@@ -77,11 +73,7 @@ RkDimExtentionLine::RkDimExtentionLine(const RkDimExtentionLine& other)
 
 RkDimExtentionLine::~RkDimExtentionLine() = default;
 
-std::uint32_t RkDimExtentionLine::GetType() const { return kDimExtentionLineType; }
-
-bool RkDimExtentionLine::IsOfType(std::uint32_t type) const {
-    return type == kDimExtentionLineType || RkMemoryManageableObject::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkDimExtentionLine, kDimExtentionLineType)
 
 RkDimExtentionLine* RkDimExtentionLine::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
 
@@ -131,11 +123,7 @@ void RkDimExtentionLine::GetLineParameters(double& value, std::uint16_t& style, 
 
 RkDimLineSymbol::~RkDimLineSymbol() = default;
 
-std::uint32_t RkDimLineSymbol::GetType() const { return kDimLineSymbolType; }
-
-bool RkDimLineSymbol::IsOfType(std::uint32_t type) const {
-    return type == kDimLineSymbolType || RkMemoryManageableObject::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkDimLineSymbol, kDimLineSymbolType)
 
 bool RkDimLineSymbol::operator==(const RkDimLineSymbol& other) const noexcept {
     return symbolKind == other.symbolKind && colorIndex == other.colorIndex && symbolFactor == other.symbolFactor &&
@@ -171,11 +159,7 @@ RkDimLine::RkDimLine(const RkDimLine& other)
 
 RkDimLine::~RkDimLine() = default;
 
-std::uint32_t RkDimLine::GetType() const { return kDimLineType; }
-
-bool RkDimLine::IsOfType(std::uint32_t type) const {
-    return type == kDimLineType || RkMemoryManageableObject::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkDimLine, kDimLineType)
 
 RkDimLine* RkDimLine::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
 
@@ -258,11 +242,7 @@ RkDimValue::RkDimValue(const RkDimValue& other)
 
 RkDimValue::~RkDimValue() = default;
 
-std::uint32_t RkDimValue::GetType() const { return kDimValueType; }
-
-bool RkDimValue::IsOfType(std::uint32_t type) const {
-    return type == kDimValueType || RkMemoryManageableObject::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkDimValue, kDimValueType)
 
 RkDimValue* RkDimValue::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
 

@@ -15,6 +15,7 @@
 #include "markup/dimension/RkDimensionFormats.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 
 class RkDeserialization;
@@ -32,8 +33,7 @@ public:
     ~RkDimFunnel() override;
 
     // 1000633, then 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMemoryManageableObject);
 
     // All five fields equal.
     bool operator==(const RkDimFunnel& other) const noexcept;
@@ -78,8 +78,7 @@ public:
     ~RkDimExtentionLine() override;
 
     // 1000634, then 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMemoryManageableObject);
 
     // Own format: line value, factor, line style, both settings (shown,
     // second length, first length), then the funnel behind its flag; 1.
@@ -123,8 +122,7 @@ public:
     ~RkDimLineSymbol() override;
 
     // 1000635, then 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMemoryManageableObject);
 
     // Own format: colour index, kind, factor, and from 5319 size and angle; 1.
     std::uint32_t Serialize(RkSerialization& stream) const;
@@ -181,8 +179,7 @@ public:
     ~RkDimLine() override;
 
     // 1000636, then 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMemoryManageableObject);
 
     // Own format: the line fields, both records behind their flags, then the
     // three symbols by table reference. The extra reference does not travel. 1.
@@ -239,8 +236,7 @@ public:
     ~RkDimValue() override;
 
     // 1000632, then 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMemoryManageableObject);
 
     // Own format: kind, precision, the texts (font names from 5319 for the
     // value text, from 4349 for the others), the counts and strings, both

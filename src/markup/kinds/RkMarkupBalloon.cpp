@@ -6,11 +6,7 @@
 
 RkMarkupBalloon::~RkMarkupBalloon() = default;
 
-std::uint32_t RkMarkupBalloon::GetType() const { return kRkMarkupBalloonType; }
-
-bool RkMarkupBalloon::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupBalloonType || RkMarkup::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupBalloon, kRkMarkupBalloonType)
 
 std::uint32_t RkMarkupBalloon::Write(void* argument) { return CallWriterEntry(kRkMarkupBalloonWriter, this, argument); }
 
@@ -22,9 +18,7 @@ RkMarkupTextProperties* RkMarkupBalloon::TextProperties() const { return textPro
 
 RkMarkupDatum::~RkMarkupDatum() = default;
 
-std::uint32_t RkMarkupDatum::GetType() const { return kRkMarkupDatumType; }
-
-bool RkMarkupDatum::IsOfType(std::uint32_t type) const { return type == kRkMarkupDatumType || RkMarkup::IsOfType(type); }
+RKG_DEFINE_KIND(RkMarkupDatum, kRkMarkupDatumType)
 
 std::uint32_t RkMarkupDatum::Write(void* argument) { return CallWriterEntry(kRkMarkupDatumWriter, this, argument); }
 

@@ -11,6 +11,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class PALVEX_API RkMarkupBalloon : public RkMarkup {
 public:
@@ -21,8 +22,7 @@ public:
     ~RkMarkupBalloon() override;
 
     // 1000613, then the markup's ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMarkup);
     // Own format: the type id, then SerializeBalloonData: the markup base
     // body, kind, the two texts (their font names from 4349 and 5270), from
     // 4191 the text properties by table index and the diameter, from 4324
@@ -57,8 +57,7 @@ public:
     ~RkMarkupDatum() override;
 
     // 1000614, then the markup's ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMarkup);
     // Own format: the type id, then SerializeDatumData: the markup base
     // body, the two texts, the three flags, from 4071 the text properties by
     // table index, from 4343 target code, precision and target size, from

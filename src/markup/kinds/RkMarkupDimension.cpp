@@ -47,11 +47,7 @@ RkMarkupDimension::RkMarkupDimension(const RkMarkupDimension& other)
 
 RkMarkupDimension::~RkMarkupDimension() = default;
 
-std::uint32_t RkMarkupDimension::GetType() const { return kRkMarkupDimensionType; }
-
-bool RkMarkupDimension::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupDimensionType || RkMarkup::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupDimension, kRkMarkupDimensionType)
 
 std::uint32_t RkMarkupDimension::Write(void* argument) {
     return CallWriterEntry(kRkMarkupDimensionWriter, this, argument);

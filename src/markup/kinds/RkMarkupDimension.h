@@ -11,6 +11,7 @@
 #include "markup/RkMarkupTextProperties.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 #include "rkgeom/core/RkgPoint.h"
 
@@ -35,8 +36,7 @@ public:
     ~RkMarkupDimension() override;
 
     // 1000617, then the markup's ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMarkup);
     // Own format from 4071: type id 1000617, then SerializeDimensionData.
     // Below 4071, which has no dimension record, type id 0 (no markup), so
     // that a list counting the markup stays readable.

@@ -8,11 +8,7 @@ RkMarkupFastener::RkMarkupFastener() : normName(u"ISO") {}
 
 RkMarkupFastener::~RkMarkupFastener() = default;
 
-std::uint32_t RkMarkupFastener::GetType() const { return kRkMarkupFastenerType; }
-
-bool RkMarkupFastener::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupFastenerType || RkMarkup::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupFastener, kRkMarkupFastenerType)
 
 std::uint32_t RkMarkupFastener::Write(void* argument) { return CallWriterEntry(kRkMarkupFastenerWriter, this, argument); }
 

@@ -11,6 +11,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 
 class PALVEX_API RkMarkupFastener : public RkMarkup {
@@ -21,8 +22,7 @@ public:
     ~RkMarkupFastener() override;
 
     // 1000623, then the markup's ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMarkup);
     // Own format: the type id, then SerializeFastenerData: the markup base,
     // the eight values, the three names, the integer value, the norm name,
     // text list B then text list A (fonts from 4349), the three points and

@@ -38,11 +38,7 @@ void CloneEach(const RkgArray<RkgCountedPtr<Part>>& source, RkgArray<RkgCountedP
 
 RkTolerance::~RkTolerance() = default;
 
-std::uint32_t RkTolerance::GetType() const { return kToleranceType; }
-
-bool RkTolerance::IsOfType(std::uint32_t type) const {
-    return type == kToleranceType || RkMemoryManageableObject::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkTolerance, kToleranceType)
 
 bool RkTolerance::IsFeatureFrameControl() const { return false; }
 
@@ -50,11 +46,7 @@ RkTolerance* RkTolerance::Clone() const { return palvex::detail::CopyMarkupKind(
 
 RkFeatureFrameControl::~RkFeatureFrameControl() = default;
 
-std::uint32_t RkFeatureFrameControl::GetType() const { return kFeatureFrameControlType; }
-
-bool RkFeatureFrameControl::IsOfType(std::uint32_t type) const {
-    return type == kFeatureFrameControlType || RkTolerance::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkFeatureFrameControl, kFeatureFrameControlType)
 
 bool RkFeatureFrameControl::IsFeatureFrameControl() const { return true; }
 
@@ -98,9 +90,7 @@ RkMarkupGdt::~RkMarkupGdt() {
     }
 }
 
-std::uint32_t RkMarkupGdt::GetType() const { return kRkMarkupGdtType; }
-
-bool RkMarkupGdt::IsOfType(std::uint32_t type) const { return type == kRkMarkupGdtType || RkMarkup::IsOfType(type); }
+RKG_DEFINE_KIND(RkMarkupGdt, kRkMarkupGdtType)
 
 std::uint32_t RkMarkupGdt::Write(void* argument) { return CallWriterEntry(kRkMarkupGdtWriter, this, argument); }
 

@@ -12,6 +12,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class RkDeserialization;
 class RkSerialization;
@@ -25,8 +26,7 @@ public:
     ~RkTolerance() override;
 
     // 1000630, then 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMemoryManageableObject);
     virtual bool IsFeatureFrameControl() const;
     // A new tolerance of the same class (count 0); null when the allocation
     // fails.
@@ -50,8 +50,7 @@ public:
     ~RkFeatureFrameControl() override;
 
     // 1000631, then the tolerance's ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkTolerance);
     bool IsFeatureFrameControl() const override;
     // A new frame whose rows are clones of these, in order. Null when an
     // allocation fails.
@@ -83,8 +82,7 @@ public:
     ~RkMarkupGdt() override;
 
     // 1000615, then the markup's ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMarkup);
     // Own format: the type id, then SerializeGdtData: the markup base, the
     // additional texts in the order 2, 3, 0, 1, the tolerances (each behind
     // a presence flag below 4028), from 4071 the text properties by table

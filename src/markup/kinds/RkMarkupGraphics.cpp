@@ -19,11 +19,7 @@ void ClearAttachedItem(RkStep* graphics) {
 
 RkMarkupGraphics::~RkMarkupGraphics() = default;
 
-std::uint32_t RkMarkupGraphics::GetType() const { return kRkMarkupGraphicsType; }
-
-bool RkMarkupGraphics::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupGraphicsType || RkMarkup::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupGraphics, kRkMarkupGraphicsType)
 
 RkMarkup* RkMarkupGraphics::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
 
@@ -74,11 +70,7 @@ std::uint32_t RkMarkupGraphics::GetDimensionKind() const {
 
 RkMarkupGraphicsWithTexts::~RkMarkupGraphicsWithTexts() = default;
 
-std::uint32_t RkMarkupGraphicsWithTexts::GetType() const { return kRkMarkupGraphicsWithTextsType; }
-
-bool RkMarkupGraphicsWithTexts::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupGraphicsWithTextsType || RkMarkupGraphics::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupGraphicsWithTexts, kRkMarkupGraphicsWithTextsType)
 
 RkMarkup* RkMarkupGraphicsWithTexts::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
 
@@ -95,11 +87,7 @@ std::uint32_t RkMarkupGraphicsWithTexts::AddText(const RkStringWithFont* text, c
 
 RkMarkupRichTextGraphics::~RkMarkupRichTextGraphics() = default;
 
-std::uint32_t RkMarkupRichTextGraphics::GetType() const { return kRkMarkupRichTextGraphicsType; }
-
-bool RkMarkupRichTextGraphics::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupRichTextGraphicsType || RkMarkupRichText::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupRichTextGraphics, kRkMarkupRichTextGraphicsType)
 
 RkMarkup* RkMarkupRichTextGraphics::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
 

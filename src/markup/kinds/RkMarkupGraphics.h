@@ -13,6 +13,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 
 class PALVEX_API RkMarkupGraphics : public RkMarkup {
@@ -23,8 +24,7 @@ public:
     ~RkMarkupGraphics() override;
 
     // 1000624, then the markup's ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMarkup);
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;
     // The stored pair.
@@ -70,8 +70,7 @@ public:
     ~RkMarkupGraphicsWithTexts() override;
 
     // 1000627, then the graphics' ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMarkupGraphics);
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;
 
@@ -100,8 +99,7 @@ public:
     ~RkMarkupRichTextGraphics() override;
 
     // 1000625, then the rich text's ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMarkupRichText);
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;
     // As RkMarkupGraphics's, on its own graphics entity.

@@ -22,11 +22,7 @@ constexpr const char16_t* kSymbolTexts[4][kSubKinds] = {
 
 RkMarkupLocator::~RkMarkupLocator() = default;
 
-std::uint32_t RkMarkupLocator::GetType() const { return kRkMarkupLocatorType; }
-
-bool RkMarkupLocator::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupLocatorType || RkMarkup::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupLocator, kRkMarkupLocatorType)
 
 std::uint32_t RkMarkupLocator::Write(void* argument) { return CallWriterEntry(kRkMarkupLocatorWriter, this, argument); }
 
@@ -49,11 +45,7 @@ RkString RkMarkupLocator::SymbolText() const {
 
 RkMarkupMeasurementPoint::~RkMarkupMeasurementPoint() = default;
 
-std::uint32_t RkMarkupMeasurementPoint::GetType() const { return kRkMarkupMeasurementPointType; }
-
-bool RkMarkupMeasurementPoint::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupMeasurementPointType || RkMarkup::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupMeasurementPoint, kRkMarkupMeasurementPointType)
 
 std::uint32_t RkMarkupMeasurementPoint::Write(void* argument) {
     return CallWriterEntry(kRkMarkupMeasurementPointWriter, this, argument);

@@ -12,6 +12,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 
 class PALVEX_API RkMarkupLocator : public RkMarkup {
@@ -23,8 +24,7 @@ public:
     ~RkMarkupLocator() override;
 
     // 1000619, then the markup's ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMarkup);
     // Own format: the type id, then SerializeLocatorData: the markup base
     // body, the codes and values, the option letters, the texts (font names
     // from 4349), the four points, the text properties by table index, and
@@ -76,8 +76,7 @@ public:
     ~RkMarkupMeasurementPoint() override;
 
     // 1000620, then the markup's ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMarkup);
     // Own format: the type id, then SerializeMeasurementPointData: the
     // markup base body, the unsigned value, the number, the texts (font
     // names from 4349), the four points and the text properties by table

@@ -39,11 +39,7 @@ RkMarkupRichText::RkMarkupRichText(const RkMarkupRichText& other)
 
 RkMarkupRichText::~RkMarkupRichText() { delete[] rtfData; }
 
-std::uint32_t RkMarkupRichText::GetType() const { return kRkMarkupRichTextType; }
-
-bool RkMarkupRichText::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupRichTextType || RkMarkup::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupRichText, kRkMarkupRichTextType)
 
 std::uint32_t RkMarkupRichText::Write(void* argument) {
     return CallWriterEntry(kRkMarkupRichTextWriter, this, argument);
@@ -78,9 +74,7 @@ void RkMarkupRichText::SetRtfText(const char* data, std::int32_t length) {
 
 RkMarkupNoa::~RkMarkupNoa() = default;
 
-std::uint32_t RkMarkupNoa::GetType() const { return kRkMarkupNoaType; }
-
-bool RkMarkupNoa::IsOfType(std::uint32_t type) const { return type == kRkMarkupNoaType || RkMarkupRichText::IsOfType(type); }
+RKG_DEFINE_KIND(RkMarkupNoa, kRkMarkupNoaType)
 
 std::uint32_t RkMarkupNoa::Write(void* argument) { return CallWriterEntry(kRkMarkupNoaWriter, this, argument); }
 

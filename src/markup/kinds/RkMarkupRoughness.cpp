@@ -26,11 +26,7 @@ void RkRoughnessValues::GetUnitAndPrecision(std::uint32_t& unit, double& outPrec
 
 RkMarkupRoughness::~RkMarkupRoughness() = default;
 
-std::uint32_t RkMarkupRoughness::GetType() const { return kRkMarkupRoughnessType; }
-
-bool RkMarkupRoughness::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupRoughnessType || RkMarkup::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupRoughness, kRkMarkupRoughnessType)
 
 std::uint32_t RkMarkupRoughness::Write(void* argument) {
     return CallWriterEntry(kRkMarkupRoughnessWriter, this, argument);

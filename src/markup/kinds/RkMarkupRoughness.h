@@ -11,6 +11,7 @@
 #include "markup/RkMarkupTextProperties.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 
 // Answers the root's identity (1000040).
@@ -53,8 +54,7 @@ public:
     ~RkMarkupRoughness() override;
 
     // 1000616, then the markup's ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMarkup);
     // Own format: the type id, then SerializeRoughnessData: the markup
     // base, codes 2-4, text fields 1-6 (with their fonts from 5094); from
     // 4071 the text properties; from 4324 code 1, extra text A and the point

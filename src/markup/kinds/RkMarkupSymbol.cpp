@@ -5,11 +5,7 @@
 
 RkMarkupSymbol::~RkMarkupSymbol() = default;
 
-std::uint32_t RkMarkupSymbol::GetType() const { return kRkMarkupSymbolType; }
-
-bool RkMarkupSymbol::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupSymbolType || RkMarkup::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupSymbol, kRkMarkupSymbolType)
 
 RkMarkup* RkMarkupSymbol::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
 
@@ -17,11 +13,7 @@ RkMarkup* RkMarkupSymbol::ShallowCopy() const { return Clone(); }
 
 RkMarkupArrow::~RkMarkupArrow() = default;
 
-std::uint32_t RkMarkupArrow::GetType() const { return kRkMarkupArrowType; }
-
-bool RkMarkupArrow::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupArrowType || RkMarkupSymbol::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupArrow, kRkMarkupArrowType)
 
 RkMarkup* RkMarkupArrow::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
 

@@ -8,6 +8,7 @@
 #include "markup/RkMarkupLeader.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class PALVEX_API RkMarkupSymbol : public RkMarkup {
 public:
@@ -16,8 +17,7 @@ public:
     ~RkMarkupSymbol() override;
 
     // 1000628, then the markup's ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMarkup);
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;
 
@@ -35,8 +35,7 @@ public:
     ~RkMarkupArrow() override;
 
     // 1000629, then the symbol's ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMarkupSymbol);
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;
 

@@ -141,9 +141,7 @@ std::int32_t RtfCellBoundary(float columnValue) noexcept {
 
 RkMarkupTable::~RkMarkupTable() = default;
 
-std::uint32_t RkMarkupTable::GetType() const { return kRkMarkupTableType; }
-
-bool RkMarkupTable::IsOfType(std::uint32_t type) const { return type == kRkMarkupTableType || RkMarkup::IsOfType(type); }
+RKG_DEFINE_KIND(RkMarkupTable, kRkMarkupTableType)
 
 std::uint32_t RkMarkupTable::Write(void* argument) { return CallWriterEntry(kRkMarkupTableWriter, this, argument); }
 
@@ -164,11 +162,7 @@ RkTableCell& RkTableCell::operator=(const RkTableCell& other) {
 
 RkTableCell::~RkTableCell() = default;
 
-std::uint32_t RkTableCell::GetType() const { return kTableCellType; }
-
-bool RkTableCell::IsOfType(std::uint32_t type) const {
-    return type == kTableCellType || RkMemoryManageableObject::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkTableCell, kTableCellType)
 
 RkTableCell* RkTableCell::Clone() const { return palvex::detail::CopyMarkupKind(*this); }
 
@@ -202,11 +196,7 @@ RkTableRow& RkTableRow::operator=(const RkTableRow& other) {
 
 RkTableRow::~RkTableRow() = default;
 
-std::uint32_t RkTableRow::GetType() const { return kTableRowType; }
-
-bool RkTableRow::IsOfType(std::uint32_t type) const {
-    return type == kTableRowType || RkMemoryManageableObject::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkTableRow, kTableRowType)
 
 std::uint32_t RkTableRow::WriteRtf(const RkgArray<float>& columnValues, RkString& rtf) const {
     Buffer out;

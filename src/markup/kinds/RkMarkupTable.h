@@ -11,6 +11,7 @@
 #include "markup/RkMarkup.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class PALVEX_API RkMarkupTable : public RkMarkup {
 public:
@@ -20,8 +21,7 @@ public:
     ~RkMarkupTable() override;
 
     // 1000660, then the markup's ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMarkup);
     std::uint32_t Write(void* argument) override;
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;
@@ -56,8 +56,7 @@ public:
     ~RkTableCell() override;
 
     // 1000661, then 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMemoryManageableObject);
     // A new copy (count 0); null when the allocation fails.
     virtual RkTableCell* Clone() const;
 
@@ -83,8 +82,7 @@ public:
     ~RkTableRow() override;
 
     // 1000662, then 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMemoryManageableObject);
     // The definition, every cell (whatever the column count), then "\row": 0.
     virtual std::uint32_t WriteRtf(const RkgArray<float>& columnValues, RkString& rtf) const;
     // A new copy (count 0); null when the allocation fails.

@@ -16,9 +16,7 @@ RkMarkupText::RkMarkupText(const RkMarkupText& other)
 
 RkMarkupText::~RkMarkupText() = default;
 
-std::uint32_t RkMarkupText::GetType() const { return kRkMarkupTextType; }
-
-bool RkMarkupText::IsOfType(std::uint32_t type) const { return type == kRkMarkupTextType || RkMarkup::IsOfType(type); }
+RKG_DEFINE_KIND(RkMarkupText, kRkMarkupTextType)
 
 std::uint32_t RkMarkupText::Write(void* argument) { return CallWriterEntry(kRkMarkupTextWriter, this, argument); }
 
@@ -32,11 +30,7 @@ RkMarkupTextProperties* RkMarkupText::TextProperties() const { return textProper
 
 RkMarkupCoordinate::~RkMarkupCoordinate() = default;
 
-std::uint32_t RkMarkupCoordinate::GetType() const { return kRkMarkupCoordinateType; }
-
-bool RkMarkupCoordinate::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupCoordinateType || RkMarkupText::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupCoordinate, kRkMarkupCoordinateType)
 
 std::uint32_t RkMarkupCoordinate::Write(void* argument) {
     return CallWriterEntry(kRkMarkupCoordinateWriter, this, argument);

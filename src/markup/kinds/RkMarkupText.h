@@ -11,6 +11,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 
 class PALVEX_API RkMarkupText : public RkMarkup {
@@ -22,8 +23,7 @@ public:
     ~RkMarkupText() override;
 
     // 1000611, then the markup's ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMarkup);
     std::uint32_t Write(void* argument) override;
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;
@@ -63,8 +63,7 @@ public:
     ~RkMarkupCoordinate() override;
 
     // 1000626, then the text markup's ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMarkupText);
     std::uint32_t Write(void* argument) override;
     RkMarkup* Clone() const override;
     RkMarkup* ShallowCopy() const override;

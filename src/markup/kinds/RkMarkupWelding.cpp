@@ -24,11 +24,7 @@ RkMarkupLineWelding::RkMarkupLineWelding(const RkMarkupLineWelding& other)
 
 RkMarkupLineWelding::~RkMarkupLineWelding() = default;
 
-std::uint32_t RkMarkupLineWelding::GetType() const { return kRkMarkupLineWeldingType; }
-
-bool RkMarkupLineWelding::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupLineWeldingType || RkMarkup::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupLineWelding, kRkMarkupLineWeldingType)
 
 std::uint32_t RkMarkupLineWelding::Write(void* argument) {
     return CallWriterEntry(kRkMarkupLineWeldingWriter, this, argument);
@@ -44,11 +40,7 @@ RkMarkupTextProperties* RkMarkupLineWelding::TextProperties() const { return tex
 
 RkMarkupSpotWelding::~RkMarkupSpotWelding() = default;
 
-std::uint32_t RkMarkupSpotWelding::GetType() const { return kRkMarkupSpotWeldingType; }
-
-bool RkMarkupSpotWelding::IsOfType(std::uint32_t type) const {
-    return type == kRkMarkupSpotWeldingType || RkMarkup::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMarkupSpotWelding, kRkMarkupSpotWeldingType)
 
 std::uint32_t RkMarkupSpotWelding::Write(void* argument) {
     return CallWriterEntry(kRkMarkupSpotWeldingWriter, this, argument);

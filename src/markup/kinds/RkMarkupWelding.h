@@ -13,6 +13,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 
 // One side of a line welding.
@@ -42,8 +43,7 @@ public:
     ~RkMarkupLineWelding() override;
 
     // 1000622, then the markup's ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMarkup);
     // Own format: the type id, then SerializeLineWeldingData: the markup
     // base, the unsigned value, the option word (below 5048 bits 8-10 alone,
     // as three bools), both sides, the common text, the tail and further
@@ -96,8 +96,7 @@ public:
     ~RkMarkupSpotWelding() override;
 
     // 1000621, then the markup's ids.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMarkup);
     // Own format: the type id, then SerializeSpotWeldingData: the markup
     // base, the numbers, the flag, the value, the three texts as strings,
     // the text list, the three points and the text properties. The body

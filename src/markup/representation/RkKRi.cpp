@@ -4,6 +4,7 @@
 #include "markup/RkMarkupTessData.h"
 #include "markup/RkMarkupTessParam.h"
 #include "markup/representation/RkKGraphicState.h"
+#include "rkgeom/core/RkgKind.h"
 
 namespace palvex::detail {
 
@@ -55,7 +56,7 @@ bool RkKRi::IsOfType(std::uint32_t type) const { return palvex::detail::Represen
 
 std::uint32_t RkKRi::GetPRCType() const { return 0; }
 
-RkKRi* RkKRi::Clone() const { return new RkKRi(*this); }
+RKG_DEFINE_CLONE(RkKRi, RkKRi)
 
 const std::uint8_t* RkKRi::LineColor(const RkMarkupTessParam& parameters) const { return parameters.LineColor; }
 

@@ -7,6 +7,7 @@
 #include "markup/kinds/MarkupNumberText.h"
 #include "markup/representation/MarkupViewPlane.h"
 #include "markup/representation/notes/RkKRiNote.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 
 RkKRiLink::RkKRiLink() noexcept {
@@ -44,7 +45,7 @@ bool RkKRiLink::IsOfType(std::uint32_t type) const {
     return palvex::detail::RepresentationKindAccepts(kKindLink, type);
 }
 
-RkKRi* RkKRiLink::Clone() const { return new RkKRiLink(*this); }
+RKG_DEFINE_CLONE(RkKRiLink, RkKRi)
 
 std::int32_t RkKRiLink::AddLeader(const Point3& first, std::int32_t firstArrowKind, std::int32_t secondArrowKind) {
     return link.AddLeader(first, firstArrowKind, secondArrowKind);

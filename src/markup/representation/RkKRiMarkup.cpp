@@ -11,6 +11,7 @@
 #include "markup/representation/RkKGraphicState.h"
 #include "markup/richtext/RtfReader.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 
@@ -91,7 +92,7 @@ bool RkKRiMarkup::IsOfType(std::uint32_t type) const {
     return palvex::detail::RepresentationKindAccepts(kKindMarkup, type);
 }
 
-RkKRi* RkKRiMarkup::Clone() const { return new RkKRiMarkup(*this); }
+RKG_DEFINE_CLONE(RkKRiMarkup, RkKRi)
 
 const std::uint8_t* RkKRiMarkup::Color(const RkMarkupTessParam& parameters) const {
     return ownColor != nullptr ? ownColor : RkKRi::Color(parameters);

@@ -1,6 +1,7 @@
 #include "model/options/RkProductInformationGeneric.h"
 
 #include "model/options/RkOldProductInformation.h"
+#include "rkgeom/core/RkgKind.h"
 
 RkProductInformationGeneric::RkProductInformationGeneric() noexcept
     : RkProductInformationGeneric(DefaultDoubleValue1(), DefaultDoubleValue2(), DefaultUnit(), DefaultDoubleValue8(),
@@ -30,7 +31,7 @@ RkProductInformationGeneric& RkProductInformationGeneric::operator=(const RkProd
 
 RkProductInformationGeneric::~RkProductInformationGeneric() = default;
 
-RkProductInformation* RkProductInformationGeneric::Clone() const { return new RkProductInformationGeneric(*this); }
+RKG_DEFINE_CLONE(RkProductInformationGeneric, RkProductInformation)
 
 bool RkProductInformationGeneric::GetValue(std::uint16_t code, RkString& out) const {
     if (!HasValue(code)) {

@@ -6,9 +6,7 @@
 
 RkNorme::~RkNorme() = default;
 
-std::uint32_t RkNorme::GetType() const { return kRkNormeType; }
-
-bool RkNorme::IsOfType(std::uint32_t type) const { return type == kRkNormeType; }
+RKG_DEFINE_ROOT_KIND(RkNorme, kRkNormeType)
 
 std::uint32_t RkNorme::SetStandard(std::uint32_t slot, const RkgCountedPtr<RkStandard>& standard) {
     if (slot == kNoStandard) {

@@ -9,6 +9,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class RkDeserialization;
 class RkSerialization;
@@ -28,8 +29,7 @@ public:
     ~RkNorme() override;
 
     // 1001530, and only it.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_ROOT_KIND();
     // Native form: type id 1001530, the name, then the slots as positions
     // in the written standards table (-1 for an empty slot or a standard the
     // table lacks). The read maps them back through the read context's

@@ -2,9 +2,7 @@
 // model file it stands for.
 #include "model/structure/RkModelFileServer.h"
 
-std::uint32_t RkModelFileServer::GetType() const { return kType; }
-
-bool RkModelFileServer::IsOfType(std::uint32_t type) const { return type == kType || RkModelFile::IsOfType(type); }
+RKG_DEFINE_KIND(RkModelFileServer, kType)
 
 RkModelFile& RkModelFileServer::Served() const { return *servedModelFile.Get(); }
 

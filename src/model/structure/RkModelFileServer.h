@@ -17,6 +17,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 #include "tessellation/RkGraphicParameters.h"
 
@@ -58,8 +59,7 @@ public:
     ~RkModelFileServer() override;
 
     // 1000049; also 1000047, 1000044 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkModelFile);
 
     // Forwarded to the served model file.
     void PrepareSerialize(RkSerializationWriteContext& context) override;

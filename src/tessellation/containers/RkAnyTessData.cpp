@@ -8,11 +8,7 @@
 
 RkAnyTessData::~RkAnyTessData() = default;
 
-std::uint32_t RkAnyTessData::GetType() const { return kRkAnyTessDataType; }
-
-bool RkAnyTessData::IsOfType(std::uint32_t type) const {
-    return type == kRkAnyTessDataType || RkMemoryManageableObject::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkAnyTessData, kRkAnyTessDataType)
 
 std::uint32_t RkAnyTessData::EvaluateBox(Box3* /*box*/, const RkMatrix* /*matrix*/) { return 0xFFFFFFFF; }
 

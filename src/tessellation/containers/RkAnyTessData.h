@@ -12,6 +12,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgOrientedBox.h"
 
 class Rk3DTessData;
@@ -44,8 +45,7 @@ public:
     ~RkAnyTessData() override;
 
     // 1000211.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMemoryManageableObject);
 
     // The box of every coordinate, each placed by the matrix when one is
     // given: 0 when computed. 0xFFFFFFFF here, where there are no points.

@@ -34,17 +34,13 @@ void RkPolyBrepData::AssignContent(const RkPolyBrepData& other) {
     UsedEntities = other.UsedEntities;
 }
 
-RkPolyBrepData* RkPolyBrepData::Clone() const { return new RkPolyBrepData(*this); }
+RKG_DEFINE_CLONE(RkPolyBrepData, RkPolyBrepData)
 
 // Members go in reverse of their declaration: the ranges, then the eight
 // arrays from the last; the pool goes with the base.
 RkPolyBrepData::~RkPolyBrepData() = default;
 
-std::uint32_t RkPolyBrepData::GetType() const { return kRkPolyBrepDataType; }
-
-bool RkPolyBrepData::IsOfType(std::uint32_t type) const {
-    return type == kRkPolyBrepDataType || RkTessData::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkPolyBrepData, kRkPolyBrepDataType)
 
 void RkPolyBrepData::Dump() const {}
 

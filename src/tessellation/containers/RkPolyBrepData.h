@@ -10,6 +10,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "tessellation/containers/RkBoundingSphere.h"
 #include "tessellation/containers/RkPolyFace.h"
 #include "tessellation/containers/RkTessData.h"
@@ -80,8 +81,7 @@ public:
     ~RkPolyBrepData() override;
 
     // 1000084, then 1000081 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkTessData);
     // A new data by the copy constructor (sharing the pool), reference count
     // 0; null when allocation fails.
     RkPolyBrepData* Clone() const override;

@@ -328,13 +328,9 @@ RkPoolOfPoints::~RkPoolOfPoints() {
     Owner.Release();
 }
 
-std::uint32_t RkPoolOfPoints::GetType() const { return kRkPoolOfPointsType; }
+RKG_DEFINE_KIND(RkPoolOfPoints, kRkPoolOfPointsType)
 
-bool RkPoolOfPoints::IsOfType(std::uint32_t type) const {
-    return type == kRkPoolOfPointsType || RkMemoryManageableObject::IsOfType(type);
-}
-
-RkPoolOfPoints* RkPoolOfPoints::Clone() const { return new RkPoolOfPoints(*this); }
+RKG_DEFINE_CLONE(RkPoolOfPoints, RkPoolOfPoints)
 
 RkPoolOfPoints* RkPoolOfPoints::Clear() {
     Coordinates.size = 0;
@@ -460,7 +456,7 @@ RkNormalizedPoolOfPoints::~RkNormalizedPoolOfPoints() {
     }
 }
 
-RkPoolOfPoints* RkNormalizedPoolOfPoints::Clone() const { return new RkNormalizedPoolOfPoints(*this); }
+RKG_DEFINE_CLONE(RkNormalizedPoolOfPoints, RkPoolOfPoints)
 
 RkPoolOfPoints* RkNormalizedPoolOfPoints::Clear() {
     RkPoolOfPoints::Clear();
@@ -470,11 +466,7 @@ RkPoolOfPoints* RkNormalizedPoolOfPoints::Clear() {
 
 void RkNormalizedPoolOfPoints::Dump() const {}
 
-std::uint32_t RkNormalizedPoolOfPoints::GetType() const { return kRkNormalizedPoolOfPointsType; }
-
-bool RkNormalizedPoolOfPoints::IsOfType(std::uint32_t type) const {
-    return type == kRkNormalizedPoolOfPointsType || RkPoolOfPoints::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkNormalizedPoolOfPoints, kRkNormalizedPoolOfPointsType)
 
 std::uint32_t RkNormalizedPoolOfPoints::AddNormal(float x, float y, float z) {
     return AppendTriple(NormalCoordinates, x, y, z);

@@ -12,6 +12,7 @@
 #include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 
 class RkDeserialization;
@@ -32,8 +33,7 @@ public:
     // Lent storage is let go of, not freed; the owner is released.
     ~RkPoolOfPoints() override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMemoryManageableObject);
 
     // A new pool of the same class, as the copy constructor makes it.
     virtual RkPoolOfPoints* Clone() const;
@@ -100,8 +100,7 @@ public:
     ~RkNormalizedPoolOfPoints() override;
 
     // 1000086, then 1000085 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkPoolOfPoints);
     RkPoolOfPoints* Clone() const override;
     // No point and no normal any more; both storages are kept.
     RkPoolOfPoints* Clear() override;

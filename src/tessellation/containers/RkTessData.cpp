@@ -6,11 +6,7 @@ RkTessData::RkTessData(RkPoolOfPoints* points) noexcept : pool(points) {}
 
 RkTessData::~RkTessData() { pool.Release(); }
 
-std::uint32_t RkTessData::GetType() const { return kRkTessDataType; }
-
-bool RkTessData::IsOfType(std::uint32_t type) const {
-    return type == kRkTessDataType || RkMemoryManageableObject::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkTessData, kRkTessDataType)
 
 RkTessData* RkTessData::Clone() const { return new RkTessData(pool.GetPointer()); }
 

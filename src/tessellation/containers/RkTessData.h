@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 
 class RkDeserialization;
@@ -22,8 +23,7 @@ public:
     // Releases the pool.
     ~RkTessData() override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMemoryManageableObject);
 
     // Slots in the order after the root's.
     // A new tessellation sharing this pool (reference count 0); null when

@@ -2,10 +2,6 @@
 
 RkWireframeTessData::~RkWireframeTessData() { startIndices.SetCapacity(0); }
 
-std::uint32_t RkWireframeTessData::GetType() const { return kRkWireframeTessDataType; }
+RKG_DEFINE_KIND(RkWireframeTessData, kRkWireframeTessDataType)
 
-bool RkWireframeTessData::IsOfType(std::uint32_t type) const {
-    return type == kRkWireframeTessDataType || RkTessData::IsOfType(type);
-}
-
-RkWireframeTessData* RkWireframeTessData::Clone() const { return new RkWireframeTessData(*this); }
+RKG_DEFINE_CLONE(RkWireframeTessData, RkWireframeTessData)

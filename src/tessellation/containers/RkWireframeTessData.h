@@ -6,6 +6,7 @@
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "tessellation/containers/RkTessData.h"
 
 constexpr std::uint32_t kRkWireframeTessDataType = 1000088;
@@ -29,8 +30,7 @@ public:
     RkWireframeTessData& operator=(const RkWireframeTessData&) = delete;
     ~RkWireframeTessData() override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkTessData);
 
     // A new object by the copy constructor, reference count 0.
     RkWireframeTessData* Clone() const override;

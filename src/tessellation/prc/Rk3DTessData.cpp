@@ -19,11 +19,7 @@ Rk3DTessData::~Rk3DTessData() {
     }
 }
 
-std::uint32_t Rk3DTessData::GetType() const { return kRk3DTessDataType; }
-
-bool Rk3DTessData::IsOfType(std::uint32_t type) const {
-    return type == kRk3DTessDataType || RkBaseTessData::IsOfType(type);
-}
+RKG_DEFINE_KIND(Rk3DTessData, kRk3DTessDataType)
 
 std::uint32_t Rk3DTessData::GetPRCType() const { return 172; }
 

@@ -6,6 +6,7 @@
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "tessellation/prc/RkBaseTessData.h"
 #include "tessellation/prc/RkFaceTessData.h"
 #include "tessellation/containers/RkBoundingSphere.h"
@@ -26,8 +27,7 @@ public:
     ~Rk3DTessData() override;
 
     // 1000228, then 1000227 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkBaseTessData);
 
     // The slots, in the base's table order.
 

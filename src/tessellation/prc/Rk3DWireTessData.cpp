@@ -7,11 +7,7 @@ Rk3DWireTessData::~Rk3DWireTessData() {
     wireIndices.SetCapacity(0);
 }
 
-std::uint32_t Rk3DWireTessData::GetType() const { return kRk3DWireTessDataType; }
-
-bool Rk3DWireTessData::IsOfType(std::uint32_t type) const {
-    return type == kRk3DWireTessDataType || RkBaseTessData::IsOfType(type);
-}
+RKG_DEFINE_KIND(Rk3DWireTessData, kRk3DWireTessDataType)
 
 std::uint32_t Rk3DWireTessData::GetPRCType() const { return 175; }
 

@@ -5,6 +5,7 @@
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "tessellation/prc/RkBaseTessData.h"
 
 class RkWireframeTessData;
@@ -29,8 +30,7 @@ public:
     ~Rk3DWireTessData() override;
 
     // 1000229, then 1000227 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkBaseTessData);
     // 175.
     std::uint32_t GetPRCType() const override;
     // The wire runs; null without storage.

@@ -16,11 +16,7 @@ RkBaseTessData::~RkBaseTessData() {
     }
 }
 
-std::uint32_t RkBaseTessData::GetType() const { return kRkBaseTessDataType; }
-
-bool RkBaseTessData::IsOfType(std::uint32_t type) const {
-    return type == kRkBaseTessDataType || RkMemoryManageableObject::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkBaseTessData, kRkBaseTessDataType)
 
 std::uint32_t RkBaseTessData::GetPRCType() const { return 0; }
 

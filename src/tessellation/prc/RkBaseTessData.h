@@ -9,6 +9,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 struct RkBoundingSphere;
 class RkDeserialization;
@@ -35,8 +36,7 @@ public:
     ~RkBaseTessData() override;
 
     // 1000227, then 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMemoryManageableObject);
 
     // The slots in their table order. The base answers for a tessellation
     // without mesh: 0, null, -1.

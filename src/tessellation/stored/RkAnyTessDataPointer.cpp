@@ -7,11 +7,7 @@ RkAnyTessDataPointer::RkAnyTessDataPointer(RkAnyTessData* tessellation, std::int
 
 RkAnyTessDataPointer::~RkAnyTessDataPointer() = default;
 
-std::uint32_t RkAnyTessDataPointer::GetType() const { return kRkAnyTessDataPointerType; }
-
-bool RkAnyTessDataPointer::IsOfType(std::uint32_t type) const {
-    return type == kRkAnyTessDataPointerType || RkMemoryManageableObject::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkAnyTessDataPointer, kRkAnyTessDataPointerType)
 
 const RkAnySolidFaceTessData* RkAnyTessDataPointer::DesignatedFace() const {
     std::uint32_t count = 0;

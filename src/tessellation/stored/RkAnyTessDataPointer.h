@@ -9,6 +9,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "tessellation/containers/RkAnyTessData.h"
 
 class RkAnySolidFaceTessData;
@@ -35,8 +36,7 @@ public:
     ~RkAnyTessDataPointer() override;
 
     // 1000222, then 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMemoryManageableObject);
 
     RkAnyTessData* GetPointee() const noexcept { return pointee.GetPointer(); }
     std::int32_t GetFaceIndex() const noexcept { return faceIndex; }

@@ -144,11 +144,7 @@ RkSolidFaceTessData::RkSolidFaceTessData(RkPoolOfPoints* points, std::uint8_t or
 
 RkSolidFaceTessData::~RkSolidFaceTessData() = default;
 
-std::uint32_t RkSolidFaceTessData::GetType() const { return kRkSolidFaceTessDataType; }
-
-bool RkSolidFaceTessData::IsOfType(std::uint32_t type) const {
-    return type == kRkSolidFaceTessDataType || RkTessData::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkSolidFaceTessData, kRkSolidFaceTessDataType)
 
 RkSolidFaceTessData* RkSolidFaceTessData::Clone() const {
     return FinishCopy(new RkSolidFaceTessData(pool.GetPointer(), orientation, outerLoopIndex, 0xFFFF),
@@ -219,11 +215,7 @@ RkSolidFaceTessDataLClosed::RkSolidFaceTessDataLClosed(RkPoolOfPoints* points, s
 
 RkSolidFaceTessDataLClosed::~RkSolidFaceTessDataLClosed() = default;
 
-std::uint32_t RkSolidFaceTessDataLClosed::GetType() const { return kRkSolidFaceTessDataLClosedType; }
-
-bool RkSolidFaceTessDataLClosed::IsOfType(std::uint32_t type) const {
-    return type == kRkSolidFaceTessDataLClosedType || RkSolidFaceTessData::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkSolidFaceTessDataLClosed, kRkSolidFaceTessDataLClosedType)
 
 RkSolidFaceTessDataLClosed* RkSolidFaceTessDataLClosed::Clone() const {
     return FinishCopy(new RkSolidFaceTessDataLClosed(pool.GetPointer(), orientation, outerLoopIndex, 0xFFFF),

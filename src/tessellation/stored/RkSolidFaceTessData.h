@@ -9,6 +9,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "tessellation/containers/RkBoundingSphere.h"
 #include "tessellation/containers/RkTessData.h"
@@ -39,8 +40,7 @@ public:
     RkSolidFaceTessData& operator=(const RkSolidFaceTessData&) = delete;
     ~RkSolidFaceTessData() override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkTessData);
 
     // Slots in the order after the root's.
     // A deep copy on the same pool: stripes cloned, triangles and strips
@@ -149,8 +149,7 @@ public:
                                std::uint16_t styleIndex) noexcept;
     ~RkSolidFaceTessDataLClosed() override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkSolidFaceTessData);
 
     // The face data's copy, then the closed polygons and the outer list.
     RkSolidFaceTessDataLClosed* Clone() const override;

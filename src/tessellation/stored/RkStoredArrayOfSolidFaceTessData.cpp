@@ -55,11 +55,7 @@ bool EdgePairsAllShared(RkgArray<RkFaceEdgePair>& pairs) {
 
 RkStoredArrayOfSolidFaceTessData::~RkStoredArrayOfSolidFaceTessData() = default;
 
-std::uint32_t RkStoredArrayOfSolidFaceTessData::GetType() const { return kArrayOfSolidFacesType; }
-
-bool RkStoredArrayOfSolidFaceTessData::IsOfType(std::uint32_t type) const {
-    return type == kArrayOfSolidFacesType || RkStoredSCalcTessData::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkStoredArrayOfSolidFaceTessData, kArrayOfSolidFacesType)
 
 bool RkStoredArrayOfSolidFaceTessData::HoldsData() const noexcept {
     return coordinates.size != 0 || normals.size != 0 || wireIndices.size != 0 || triangulatedIndices.size != 0 ||

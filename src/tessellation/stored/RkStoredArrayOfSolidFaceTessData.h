@@ -8,6 +8,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "tessellation/containers/TriangleIndices.h"
 #include "tessellation/stored/RkStoredTessData.h"
 
@@ -25,8 +26,7 @@ public:
     ~RkStoredArrayOfSolidFaceTessData() override;
 
     // 1000216, then the calculated surface chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStoredSCalcTessData);
 
     // ---- Building from poly B-rep data ----
 

@@ -50,11 +50,7 @@ void AppendAll(const RkgArray<Entity>& from, RkgArray<Entity>& to) {
 
 RkStoredArrayOfSolidFaceTessDataPolyFace::~RkStoredArrayOfSolidFaceTessDataPolyFace() = default;
 
-std::uint32_t RkStoredArrayOfSolidFaceTessDataPolyFace::GetType() const { return kPolyFaceType; }
-
-bool RkStoredArrayOfSolidFaceTessDataPolyFace::IsOfType(std::uint32_t type) const {
-    return type == kPolyFaceType || RkStoredArrayOfSolidFaceTessData::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkStoredArrayOfSolidFaceTessDataPolyFace, kPolyFaceType)
 
 std::int32_t RkStoredArrayOfSolidFaceTessDataPolyFace::RecordFileOffset(std::FILE* file, std::uint32_t* total) {
     if (IsConverted()) {

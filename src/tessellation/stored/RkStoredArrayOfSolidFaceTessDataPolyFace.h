@@ -10,6 +10,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "tessellation/stored/RkStoredArrayOfSolidFaceTessData.h"
 
 // Counted. The pieces share one pool; once converted, for good, the object
@@ -20,8 +21,7 @@ public:
     ~RkStoredArrayOfSolidFaceTessDataPolyFace() override;
 
     // 1000224, then the face-organised chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStoredArrayOfSolidFaceTessData);
 
     // Every slot below answers from the pieces while unconverted and is the
     // face-organised form's once converted.

@@ -91,11 +91,7 @@ RkStoredSRawTessData::RkStoredSRawTessData() noexcept { SetFlags(kRawFlags); }
 
 RkStoredSRawTessData::~RkStoredSRawTessData() = default;
 
-std::uint32_t RkStoredSRawTessData::GetType() const { return kRawType; }
-
-bool RkStoredSRawTessData::IsOfType(std::uint32_t type) const {
-    return type == kRawType || RkStoredSTessData::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkStoredSRawTessData, kRawType)
 
 RkAnySolidFaceTessData* RkStoredSRawTessData::GetFace(std::uint32_t /*index*/) { return &face; }
 
@@ -430,11 +426,7 @@ std::uint32_t RkAnySolidFaceTessData::CloneAsRaw(const RkStoredSTessData& owner,
 
 RkStoredSRawTessDataPolyFace::~RkStoredSRawTessDataPolyFace() = default;
 
-std::uint32_t RkStoredSRawTessDataPolyFace::GetType() const { return kPolyFaceType; }
-
-bool RkStoredSRawTessDataPolyFace::IsOfType(std::uint32_t type) const {
-    return type == kPolyFaceType || RkStoredSRawTessData::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkStoredSRawTessDataPolyFace, kPolyFaceType)
 
 std::int32_t RkStoredSRawTessDataPolyFace::RecordFileOffset(std::FILE* file, std::uint32_t* total) {
     return IsConverted() ? RkStoredSRawTessData::RecordFileOffset(file, total) : 0;

@@ -8,6 +8,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "tessellation/stored/RkAnySolidFaceTessData.h"
 #include "tessellation/stored/RkStoredTessData.h"
 
@@ -24,8 +25,7 @@ public:
     ~RkStoredSRawTessData() override;
 
     // 1000217, then the surface chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStoredSTessData);
 
     // The embedded record, whatever the index.
     RkAnySolidFaceTessData* GetFace(std::uint32_t index) override;
@@ -136,8 +136,7 @@ public:
     ~RkStoredSRawTessDataPolyFace() override;
 
     // 1000223, then the raw chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStoredSRawTessData);
 
     // Unconverted: nothing written or mapped (the manager released), 0.
     std::int32_t RecordFileOffset(std::FILE* file, std::uint32_t* total) override;

@@ -65,11 +65,7 @@ void RkStoredTessData::SetFlagBit(std::uint16_t bit, bool value) noexcept {
     flagWord = static_cast<std::uint16_t>(value ? (flagWord | bit) : (flagWord & ~bit));
 }
 
-std::uint32_t RkStoredTessData::GetType() const { return kRkStoredTessDataType; }
-
-bool RkStoredTessData::IsOfType(std::uint32_t type) const {
-    return type == kRkStoredTessDataType || RkAnyTessData::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkStoredTessData, kRkStoredTessDataType)
 
 std::uint16_t RkStoredTessData::GetFlags() const { return flagWord; }
 
@@ -185,11 +181,7 @@ std::int32_t RkStoredSTessData::CopyInto(Rk3DTessData& tessellation) {
     return 0;
 }
 
-std::uint32_t RkStoredSTessData::GetType() const { return kRkStoredSTessDataType; }
-
-bool RkStoredSTessData::IsOfType(std::uint32_t type) const {
-    return type == kRkStoredSTessDataType || RkStoredTessData::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkStoredSTessData, kRkStoredSTessDataType)
 
 bool RkStoredSTessData::MustRecalculateNormals() const { return mustRecalculateNormals != 0; }
 
@@ -215,11 +207,7 @@ void RkStoredSTessData::SetMustRecalculateNormals(std::uint8_t value) noexcept {
 
 RkStoredSCalcTessData::~RkStoredSCalcTessData() = default;
 
-std::uint32_t RkStoredSCalcTessData::GetType() const { return kRkStoredSCalcTessDataType; }
-
-bool RkStoredSCalcTessData::IsOfType(std::uint32_t type) const {
-    return type == kRkStoredSCalcTessDataType || RkStoredSTessData::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkStoredSCalcTessData, kRkStoredSCalcTessDataType)
 
 RkAnySolidFaceTessData* RkStoredSCalcTessData::GetFace(std::uint32_t index) {
     if (index >= faces.size) {
@@ -235,16 +223,8 @@ const RkAnySolidFaceTessData* RkStoredSCalcTessData::GetFaceRecords(std::uint32_
 
 RkSCalcTessData::~RkSCalcTessData() = default;
 
-std::uint32_t RkSCalcTessData::GetType() const { return kRkSCalcTessDataType; }
-
-bool RkSCalcTessData::IsOfType(std::uint32_t type) const {
-    return type == kRkSCalcTessDataType || RkStoredSCalcTessData::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkSCalcTessData, kRkSCalcTessDataType)
 
 RkCalcArrayOfSolidFaceTessData::~RkCalcArrayOfSolidFaceTessData() = default;
 
-std::uint32_t RkCalcArrayOfSolidFaceTessData::GetType() const { return kRkCalcArrayOfSolidFaceTessDataType; }
-
-bool RkCalcArrayOfSolidFaceTessData::IsOfType(std::uint32_t type) const {
-    return type == kRkCalcArrayOfSolidFaceTessDataType || RkSCalcTessData::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkCalcArrayOfSolidFaceTessData, kRkCalcArrayOfSolidFaceTessDataType)

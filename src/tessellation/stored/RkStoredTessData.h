@@ -8,6 +8,7 @@
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "tessellation/stored/RkAnySolidFaceTessData.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/containers/RkAnyTessData.h"
@@ -39,8 +40,7 @@ public:
     ~RkStoredTessData() override;
 
     // 1000214, then the root's chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkAnyTessData);
 
     // The root's step, then the coordinates. Fails before writing anything
     // when the entry's bytes would end past 32 bits.
@@ -109,8 +109,7 @@ public:
     ~RkStoredSTessData() override;
 
     // 1000215, then the stored chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStoredTessData);
 
     // The coordinates' step, then the normals, wire and triangulated indices
     // (texture coordinates stay in memory).
@@ -226,8 +225,7 @@ public:
     ~RkStoredSCalcTessData() override;
 
     // 1000218, then the surface chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStoredSTessData);
 
     // The record's address; an index outside the records raises
     // RkStrongAssertFailed.
@@ -314,8 +312,7 @@ public:
     ~RkSCalcTessData() override;
 
     // 1000212, then the calculated surface chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStoredSCalcTessData);
 
     // ---- Native record (serialization/tessellation) ----
     // No record of its own: as the root's.
@@ -335,8 +332,7 @@ public:
     ~RkCalcArrayOfSolidFaceTessData() override;
 
     // 1000213, then the calculated chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkSCalcTessData);
     // Type id, then the content of the calculated form.
     std::uint32_t Serialize(RkSerialization& stream) override;
 

@@ -22,11 +22,7 @@ RkStoredW2DTessData::RkStoredW2DTessData(std::uint32_t /*unused*/) noexcept {}
 
 RkStoredW2DTessData::~RkStoredW2DTessData() = default;
 
-std::uint32_t RkStoredW2DTessData::GetType() const { return kStored2DType; }
-
-bool RkStoredW2DTessData::IsOfType(std::uint32_t type) const {
-    return type == kStored2DType || RkStoredTessData::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkStoredW2DTessData, kStored2DType)
 
 std::int32_t RkStoredW2DTessData::RecordFileOffset(std::FILE* file, std::uint32_t* total) {
     const std::int32_t status = RkAnyTessData::RecordFileOffset(file, total);

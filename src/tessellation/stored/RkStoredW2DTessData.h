@@ -8,6 +8,7 @@
 #include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "tessellation/containers/RkAnyTessIndexArray.h"
 #include "tessellation/stored/RkStoredTessData.h"
 
@@ -28,8 +29,7 @@ public:
     ~RkStoredW2DTessData() override;
 
     // 1000225, then 1000214, 1000211 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStoredTessData);
     // The coordinates, then one 32-byte image per record made of its fields
     // (offset, entry count, entry total, float count, zeros): no heap
     // address reaches the file. The entry fails before writing when its

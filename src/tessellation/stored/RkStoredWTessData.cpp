@@ -73,11 +73,7 @@ std::int32_t RkStoredWTessData::AttachOwner(RkgCountedPtr<RkFileMapMgr> manager,
     return palvex::detail::MapSwapEntry(*this, manager, value, coordinates, wireIndices);
 }
 
-std::uint32_t RkStoredWTessData::GetType() const { return kRkStoredWTessDataType; }
-
-bool RkStoredWTessData::IsOfType(std::uint32_t type) const {
-    return type == kRkStoredWTessDataType || RkStoredTessData::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkStoredWTessData, kRkStoredWTessDataType)
 
 std::uint32_t RkStoredWTessData::EvaluateBox(Box3* box, const RkMatrix* matrix) {
     if (box == nullptr) {
@@ -216,19 +212,11 @@ std::uint32_t RkStoredWTessData::DataSize() const { return 4 * (coordinates.size
 
 RkStoredWCalcTessData::~RkStoredWCalcTessData() = default;
 
-std::uint32_t RkStoredWCalcTessData::GetType() const { return kCalculatedWireType; }
-
-bool RkStoredWCalcTessData::IsOfType(std::uint32_t type) const {
-    return type == kCalculatedWireType || RkStoredWTessData::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkStoredWCalcTessData, kCalculatedWireType)
 
 RkStoredWRawTessData::~RkStoredWRawTessData() = default;
 
-std::uint32_t RkStoredWRawTessData::GetType() const { return kRawWireType; }
-
-bool RkStoredWRawTessData::IsOfType(std::uint32_t type) const {
-    return type == kRawWireType || RkStoredWTessData::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkStoredWRawTessData, kRawWireType)
 
 std::uint32_t RkStoredWTessData::SetFromWireframe(const RkTessData& source) {
     const RkPoolOfPoints* const points = source.pool.GetPointer();

@@ -6,6 +6,7 @@
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "tessellation/stored/RkStoredTessData.h"
 
 class Rk3DWireTessData;
@@ -28,8 +29,7 @@ public:
     ~RkStoredWTessData() override;
 
     // 1000219, then 1000214, 1000211 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStoredTessData);
     // The coordinates, then the wire starts; the entry fails before writing
     // when its bytes would end past 32 bits.
     std::int32_t RecordFileOffset(std::FILE* file, std::uint32_t* total) override;
@@ -87,8 +87,7 @@ public:
     ~RkStoredWCalcTessData() override;
 
     // 1000220, then the wire chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStoredWTessData);
     // Type id, then the wire content.
     std::uint32_t Serialize(RkSerialization& stream) override;
 };
@@ -100,8 +99,7 @@ public:
     ~RkStoredWRawTessData() override;
 
     // 1000221, then the wire chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStoredWTessData);
     // Type id, then the wire content.
     std::uint32_t Serialize(RkSerialization& stream) override;
 };

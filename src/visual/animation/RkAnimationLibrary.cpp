@@ -21,11 +21,7 @@ RkAnimationLibrary::~RkAnimationLibrary() {
     animatedItems.Clear();
 }
 
-std::uint32_t RkAnimationLibrary::GetType() const { return kRkAnimationLibraryType; }
-
-bool RkAnimationLibrary::IsOfType(std::uint32_t type) const {
-    return type == kRkAnimationLibraryType || RkBaseAnimation::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkAnimationLibrary, kRkAnimationLibraryType)
 
 RkAnimationLibrary* RkAnimationLibrary::Clone() const {
     RkgCountedPtr<RkAnimationLibrary> copy(new RkAnimationLibrary(*this));

@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 #include "visual/animation/RkBaseAnimation.h"
 
@@ -21,8 +22,7 @@ public:
     ~RkAnimationLibrary() override;
 
     // 1001801; also 1001800, 1000044 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkBaseAnimation);
 
     // A new library (count 0) whose every element is its source element's
     // own clone; a null clone leaves a null element. A null element raises

@@ -11,35 +11,21 @@ constexpr std::uint32_t kNotSupported = 0xFFFFFFFF;
 
 RkBaseAnimation::~RkBaseAnimation() = default;
 
-std::uint32_t RkBaseAnimation::GetType() const { return kRkBaseAnimationType; }
-
-bool RkBaseAnimation::IsOfType(std::uint32_t type) const {
-    return type == kRkBaseAnimationType || RkPRCBase::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkBaseAnimation, kRkBaseAnimationType)
 
 RkBaseAnimation* RkBaseAnimation::Clone() const { return nullptr; }
 
 RkAnimated::~RkAnimated() = default;
 
-std::uint32_t RkAnimated::GetType() const { return kRkAnimatedType; }
-
-bool RkAnimated::IsOfType(std::uint32_t type) const { return type == kRkAnimatedType || RkBaseAnimation::IsOfType(type); }
+RKG_DEFINE_KIND(RkAnimated, kRkAnimatedType)
 
 RkAnimationChannel::~RkAnimationChannel() = default;
 
-std::uint32_t RkAnimationChannel::GetType() const { return kRkAnimationChannelType; }
-
-bool RkAnimationChannel::IsOfType(std::uint32_t type) const {
-    return type == kRkAnimationChannelType || RkBaseAnimation::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkAnimationChannel, kRkAnimationChannelType)
 
 RkAnimation::~RkAnimation() = default;
 
-std::uint32_t RkAnimation::GetType() const { return kRkAnimationType; }
-
-bool RkAnimation::IsOfType(std::uint32_t type) const {
-    return type == kRkAnimationType || RkBaseAnimation::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkAnimation, kRkAnimationType)
 
 std::uint32_t RkAnimation::CollectLinkedItems(RkgArray<RkAnimationChannel*>& /*channels*/,
                                               RkgArray<RkgCountedPtr<RkMarkupLinkedItem>>& /*linkedItems*/) {

@@ -9,6 +9,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class RkAnimationLibrary;
 class RkMarkupLinkedItem;
@@ -21,8 +22,7 @@ public:
     ~RkBaseAnimation() override;
 
     // 1001800; also 1000044 and 1000040. PRC type 0.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkPRCBase);
 
     // A new copy (count 0); null at this level.
     virtual RkBaseAnimation* Clone() const;
@@ -36,8 +36,7 @@ public:
     ~RkAnimated() override;
 
     // 1001804; also 1001800, 1000044 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkBaseAnimation);
 };
 
 // Ties a motion to one model entity; answers no linked items at this level.
@@ -48,8 +47,7 @@ public:
     ~RkAnimationChannel() override;
 
     // 1001803; also 1001800, 1000044 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkBaseAnimation);
 };
 
 // Plays motions; the modifiers override the two operations.
@@ -60,8 +58,7 @@ public:
     ~RkAnimation() override;
 
     // 1001802; also 1001800, 1000044 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkBaseAnimation);
 
     // Appends, for each linked item not met before, the channel holding it and
     // the item. 0xFFFFFFFF here: not supported at this level.

@@ -43,13 +43,9 @@ RkU3DAnimationModifier::~RkU3DAnimationModifier() {
     motionInformations.Clear();
 }
 
-std::uint32_t RkU3DAnimationModifier::GetType() const { return kRkU3DAnimationModifierType; }
+RKG_DEFINE_KIND(RkU3DAnimationModifier, kRkU3DAnimationModifierType)
 
-bool RkU3DAnimationModifier::IsOfType(std::uint32_t type) const {
-    return type == kRkU3DAnimationModifierType || RkAnimation::IsOfType(type);
-}
-
-RkU3DAnimationModifier* RkU3DAnimationModifier::Clone() const { return new RkU3DAnimationModifier(*this); }
+RKG_DEFINE_CLONE(RkU3DAnimationModifier, RkU3DAnimationModifier)
 
 std::uint32_t RkU3DAnimationModifier::CollectLinkedItems(RkgArray<RkAnimationChannel*>& channels,
                                                          RkgArray<RkgCountedPtr<RkMarkupLinkedItem>>& linkedItems) {

@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "visual/animation/RkBaseAnimation.h"
 #include "visual/animation/RkU3DMotionInformation.h"
 
@@ -22,8 +23,7 @@ public:
     ~RkU3DAnimationModifier() override;
 
     // 1001830; also 1001802, 1001800, 1000044 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkAnimation);
 
     // A new deep copy, count 0.
     RkU3DAnimationModifier* Clone() const override;

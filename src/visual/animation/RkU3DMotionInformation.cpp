@@ -24,11 +24,7 @@ RkU3DMotionInformation::~RkU3DMotionInformation() {
     }
 }
 
-std::uint32_t RkU3DMotionInformation::GetType() const { return kRkU3DMotionInformationType; }
-
-bool RkU3DMotionInformation::IsOfType(std::uint32_t type) const {
-    return type == kRkU3DMotionInformationType || RkAnimationChannel::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkU3DMotionInformation, kRkU3DMotionInformationType)
 
 RkgCountedPtr<RkMarkupLinkedItem>* RkU3DMotionInformation::GetLinkedItems(std::uint32_t& count) {
     if (linkedItem.IsNull()) {
@@ -39,7 +35,7 @@ RkgCountedPtr<RkMarkupLinkedItem>* RkU3DMotionInformation::GetLinkedItems(std::u
     return &linkedItem;
 }
 
-RkU3DMotionInformation* RkU3DMotionInformation::Clone() const { return new RkU3DMotionInformation(*this); }
+RKG_DEFINE_CLONE(RkU3DMotionInformation, RkU3DMotionInformation)
 
 void RkU3DMotionInformation::SetLinkedItem(const RkgCountedPtr<RkMarkupLinkedItem>& item) {
     if (item == linkedItem) {

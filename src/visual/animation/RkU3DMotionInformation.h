@@ -6,6 +6,7 @@
 
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "visual/animation/RkBaseAnimation.h"
 
 class RkMarkupLinkedItem;
@@ -25,8 +26,7 @@ public:
     ~RkU3DMotionInformation() override;
 
     // 1001832; also 1001803, 1001800, 1000044 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkAnimationChannel);
     // Count 1 and the linked-item field while one is set; else 0 and null.
     RkgCountedPtr<RkMarkupLinkedItem>* GetLinkedItems(std::uint32_t& count) override;
 

@@ -7,6 +7,7 @@
 #include "base/RkString.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "visual/animation/RkBaseAnimation.h"
 
 // One key frame: time, displacement, rotation (quaternion, scalar first)
@@ -33,8 +34,7 @@ public:
     ~RkU3DMotionResource() override;
 
     // 1001831; also 1001804, 1001800, 1000044 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkAnimated);
 
     // A new deep copy, count 0.
     RkU3DMotionResource* Clone() const override;

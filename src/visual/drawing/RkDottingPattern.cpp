@@ -12,11 +12,7 @@ constexpr std::uint32_t kMissing = 200;
 
 RkDottingPattern::~RkDottingPattern() = default;
 
-std::uint32_t RkDottingPattern::GetType() const { return kRkDottingPatternType; }
-
-bool RkDottingPattern::IsOfType(std::uint32_t type) const {
-    return type == kRkDottingPatternType || RkPattern::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkDottingPattern, kRkDottingPatternType)
 
 std::uint32_t RkDottingPattern::GetPRCType() const { return 723; }
 
@@ -53,7 +49,7 @@ std::uint32_t RkDottingPattern::UpdateColorIndices(const RkgArray<std::uint32_t>
     return palvex::detail::ReplaceColorIndex(colorIndex, oldIndices, newIndices);
 }
 
-RkPattern* RkDottingPattern::Clone() const { return new RkDottingPattern(*this); }
+RKG_DEFINE_CLONE(RkDottingPattern, RkPattern)
 
 std::uint32_t RkDottingPattern::Create(double pitch, RkDottingPattern*& out) {
     out = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "visual/styles/RkPattern.h"
 #include "visual/RkRgbColors.h"
 
@@ -18,8 +19,7 @@ public:
     ~RkDottingPattern() override;
 
     // 1001503, then the pattern's chain; PRC 723.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkPattern);
     std::uint32_t GetPRCType() const override;
     void WritePRC(RkSerialization& stream) override;
     std::uint32_t ReadPRC(RkDeserialization& stream) override;

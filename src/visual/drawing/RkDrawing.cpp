@@ -11,9 +11,7 @@ constexpr std::uint32_t kMissing = 200;
 
 RkDrawing::~RkDrawing() = default;
 
-std::uint32_t RkDrawing::GetType() const { return kRkDrawingType; }
-
-bool RkDrawing::IsOfType(std::uint32_t type) const { return type == kRkDrawingType || RkStep::IsOfType(type); }
+RKG_DEFINE_KIND(RkDrawing, kRkDrawingType)
 
 std::uint32_t RkDrawing::Create(RkDrawing*& drawing) {
     drawing = new RkDrawing();

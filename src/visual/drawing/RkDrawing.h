@@ -8,6 +8,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "visual/drawing/RkDrawingSheet.h"
 
 class PALVEX_API RkDrawing : public RkStep {
@@ -20,8 +21,7 @@ public:
     ~RkDrawing() override;
 
     // 1000550; also 1000041 and 1000040. PRC type 0.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStep);
 
     // Native form: the base block, unless short mode the sheets, the active
     // sheet as stored.

@@ -45,11 +45,7 @@ std::uint32_t AppendCounted(RkgArray<RkgCountedPtr<T>>& list, const RkgCountedPt
 
 RkDrawingRepresentationItem::~RkDrawingRepresentationItem() = default;
 
-std::uint32_t RkDrawingRepresentationItem::GetType() const { return kRkDrawingRepresentationItemType; }
-
-bool RkDrawingRepresentationItem::IsOfType(std::uint32_t type) const {
-    return type == kRkDrawingRepresentationItemType || RkRepresentationItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkDrawingRepresentationItem, kRkDrawingRepresentationItemType)
 
 RkDrawingBlock::RkDrawingBlock(const RkDrawingBlock& other)
     : RkDrawingRepresentationItem(other), entities(other.entities) {}
@@ -60,11 +56,7 @@ RkDrawingBlock::~RkDrawingBlock() {
     }
 }
 
-std::uint32_t RkDrawingBlock::GetType() const { return kRkDrawingBlockType; }
-
-bool RkDrawingBlock::IsOfType(std::uint32_t type) const {
-    return type == kRkDrawingBlockType || RkDrawingRepresentationItem::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkDrawingBlock, kRkDrawingBlockType)
 
 std::uint32_t RkDrawingBlock::Create(RkDrawingBlock*& out) {
     out = new RkDrawingBlock();
@@ -282,7 +274,7 @@ bool RkDrawingBlock::IsEmptyAt(std::uint32_t depth) const {
     return true;
 }
 
-RkRepresentationItem* RkDrawingBlock::Clone() const { return new RkDrawingBlock(*this); }
+RKG_DEFINE_CLONE(RkDrawingBlock, RkRepresentationItem)
 
 RkRepresentationItem* RkDrawingBlock::ShallowCopy() const { return new RkDrawingBlock(*this); }
 

@@ -11,6 +11,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class RkDrwEntity;
 class RkGraphicParameters;
@@ -28,8 +29,7 @@ public:
     ~RkDrawingRepresentationItem() override;
 
     // 1000162, then the item chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkRepresentationItem);
 
     // The last slot: whether the item is complete.
     virtual std::uint32_t CheckValidity() const = 0;
@@ -48,8 +48,7 @@ public:
     ~RkDrawingBlock() override;
 
     // 1000163, then the drawing item's chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkDrawingRepresentationItem);
 
     // The placed box without a parent, as min x, y, z then max x, y, z.
     std::uint32_t ComputeBoundingBox(double box[6], std::uint8_t flag) override;

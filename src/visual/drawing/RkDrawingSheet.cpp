@@ -23,11 +23,7 @@ RkDrawingSheet::RkDrawingSheet(const RkDrawingSheet& other)
 
 RkDrawingSheet::~RkDrawingSheet() = default;
 
-std::uint32_t RkDrawingSheet::GetType() const { return kRkDrawingSheetType; }
-
-bool RkDrawingSheet::IsOfType(std::uint32_t type) const {
-    return type == kRkDrawingSheetType || RkStep::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkDrawingSheet, kRkDrawingSheetType)
 
 std::uint32_t RkDrawingSheet::Create(RkDrawingSheetFormat* format, RkDrawingSheet*& sheet) {
     sheet = new RkDrawingSheet();

@@ -8,6 +8,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "visual/drawing/RkDrawingContent.h"
 #include "visual/drawing/RkDrawingSheetFormat.h"
@@ -26,8 +27,7 @@ public:
     ~RkDrawingSheet() override;
 
     // 1000551; also 1000041 and 1000040. PRC type 0.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStep);
 
     // Native form: the base block; unless short mode the views, blocks and
     // own block; the format; size and reference point; from 5341 scale,

@@ -13,11 +13,7 @@ constexpr std::uint32_t kMissing = 200;
 
 RkDrawingSheetFormat::~RkDrawingSheetFormat() = default;
 
-std::uint32_t RkDrawingSheetFormat::GetType() const { return kRkDrawingSheetFormatType; }
-
-bool RkDrawingSheetFormat::IsOfType(std::uint32_t type) const {
-    return type == kRkDrawingSheetFormatType || RkMemoryManageableObject::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkDrawingSheetFormat, kRkDrawingSheetFormatType)
 
 std::uint32_t RkDrawingSheetFormat::Create(const RkString& name, bool portrait, const Point2& size,
                                            RkDrawingSheetFormat*& out) {

@@ -6,6 +6,7 @@
 #include "base/RkMemoryManageableObject.h"
 #include "base/RkString.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 
 class RkDeserialization;
@@ -20,8 +21,7 @@ public:
     ~RkDrawingSheetFormat() override;
 
     // 1000552; also 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkMemoryManageableObject);
 
     // Native form: type id 1000552, name, size, second string. The read
     // takes its own type id and fails, leaving the stream unmarked, for

@@ -29,9 +29,7 @@ RkDrawingView::RkDrawingView(const RkDrawingView& other)
 
 RkDrawingView::~RkDrawingView() = default;
 
-std::uint32_t RkDrawingView::GetType() const { return kRkDrawingViewType; }
-
-bool RkDrawingView::IsOfType(std::uint32_t type) const { return type == kRkDrawingViewType || RkStep::IsOfType(type); }
+RKG_DEFINE_KIND(RkDrawingView, kRkDrawingViewType)
 
 std::uint32_t RkDrawingView::Create(std::uint32_t kind, RkDrawingView*& view) {
     view = new RkDrawingView();

@@ -11,6 +11,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "visual/drawing/RkDrawingContent.h"
 #include "visual/drawing/RkDrwClipFrame.h"
@@ -31,8 +32,7 @@ public:
     ~RkDrawingView() override;
 
     // 1000553; also 1000041 and 1000040. PRC type 0.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkStep);
 
     // Native form: the base block; unless short mode the blocks, the objects
     // (operators) and the own block; the source object; filter; clip frame;

@@ -80,9 +80,7 @@ RkDrwCurve::RkDrwCurve() noexcept = default;
 
 RkDrwCurve::~RkDrwCurve() = default;
 
-std::uint32_t RkDrwCurve::GetType() const { return kRkDrwCurveType; }
-
-bool RkDrwCurve::IsOfType(std::uint32_t type) const { return type == kRkDrwCurveType || RkDrwEntity::IsOfType(type); }
+RKG_DEFINE_KIND(RkDrwCurve, kRkDrwCurveType)
 
 std::uint32_t RkDrwCurve::Create(RkgCurve* curve, RkDrwCurve*& out) {
     out = nullptr;
@@ -178,11 +176,7 @@ RkDrwCurve3D::RkDrwCurve3D() noexcept = default;
 
 RkDrwCurve3D::~RkDrwCurve3D() = default;
 
-std::uint32_t RkDrwCurve3D::GetType() const { return kRkDrwCurve3DType; }
-
-bool RkDrwCurve3D::IsOfType(std::uint32_t type) const {
-    return type == kRkDrwCurve3DType || RkDrwCurve::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkDrwCurve3D, kRkDrwCurve3DType)
 
 std::uint32_t RkDrwCurve3D::Create(RkgCurve* newCurve, RkgSurface* newPlane, RkDrwCurve3D*& out) {
     out = nullptr;

@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "visual/drawing/RkDrwEntity.h"
 
 class RkgCurve;
@@ -20,8 +21,7 @@ public:
     ~RkDrwCurve() override;
 
     // 1000165, then the entity's chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkDrwEntity);
 
     // Box of the whole curve: the trim interval is not applied.
     std::uint32_t ComputeBoundingBox(Box3& box, const RkMatrix* matrix) const override;
@@ -76,8 +76,7 @@ public:
     ~RkDrwCurve3D() override;
 
     // 1000170, then the 2D curve's chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkDrwCurve);
 
     // 200 without curve or plane. The corners of the curve's oriented box
     // projected on the plane, as (u, v, 0) under the matrix, extend `box`

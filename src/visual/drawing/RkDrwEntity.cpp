@@ -16,9 +16,7 @@ constexpr double kShortestColumn = 1e-12;
 
 RkDrwEntity::~RkDrwEntity() = default;
 
-std::uint32_t RkDrwEntity::GetType() const { return kRkDrwEntityType; }
-
-bool RkDrwEntity::IsOfType(std::uint32_t type) const { return type == kRkDrwEntityType || RkTopoItem::IsOfType(type); }
+RKG_DEFINE_KIND(RkDrwEntity, kRkDrwEntityType)
 
 bool RkDrwEntity::ReservedTest() const { return false; }
 

@@ -8,6 +8,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "topology/RkTopoItem.h"
 
@@ -28,8 +29,7 @@ public:
     ~RkDrwEntity() override;
 
     // 1000164, then the topology item's chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkTopoItem);
 
     // False in every entity class.
     virtual bool ReservedTest() const;

@@ -18,11 +18,7 @@ constexpr double kSmallestScale = 1e-12;
 
 RkDrwFilledArea::~RkDrwFilledArea() = default;
 
-std::uint32_t RkDrwFilledArea::GetType() const { return kRkDrwFilledAreaType; }
-
-bool RkDrwFilledArea::IsOfType(std::uint32_t type) const {
-    return type == kRkDrwFilledAreaType || RkDrwEntity::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkDrwFilledArea, kRkDrwFilledAreaType)
 
 std::uint32_t RkDrwFilledArea::Create(const RkgArray<RkgCountedPtr<RkgCurve>>& curves, std::uint32_t areaMode,
                                       std::uint32_t patternIndex, RkDrwFilledArea*& out) {

@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "visual/drawing/RkDrwEntity.h"
 
 class RkgCurve;
@@ -21,8 +22,7 @@ public:
     ~RkDrwFilledArea() override;
 
     // 1000168, then the entity's chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkDrwEntity);
 
     // The union of the boundary curves' boxes (null curves skipped); a
     // geometry failure is returned at once.

@@ -12,13 +12,9 @@ constexpr std::uint32_t kRefused = 0xFFFFFFFF;
 
 RkDrwOperator::~RkDrwOperator() = default;
 
-std::uint32_t RkDrwOperator::GetType() const { return kRkDrwOperatorType; }
+RKG_DEFINE_KIND(RkDrwOperator, kRkDrwOperatorType)
 
-bool RkDrwOperator::IsOfType(std::uint32_t type) const {
-    return type == kRkDrwOperatorType || RkDrawingBlock::IsOfType(type);
-}
-
-RkRepresentationItem* RkDrwOperator::Clone() const { return new RkDrwOperator(*this); }
+RKG_DEFINE_CLONE(RkDrwOperator, RkRepresentationItem)
 
 RkRepresentationItem* RkDrwOperator::ShallowCopy() const { return new RkDrwOperator(*this); }
 

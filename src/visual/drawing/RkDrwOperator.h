@@ -6,6 +6,7 @@
 #include "rkgeom/core/RkgCountedObject.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "visual/drawing/RkDrawingBlock.h"
 
 class PALVEX_API RkDrwOperator : public RkDrawingBlock {
@@ -20,8 +21,7 @@ public:
     ~RkDrwOperator() override;
 
     // 1000169, then the block's chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkDrawingBlock);
 
     // Both through the operator's copy constructor.
     RkRepresentationItem* Clone() const override;

@@ -24,11 +24,7 @@ bool IsPixelFormat(std::uint32_t format) { return format >= 4 && format <= 7; }
 
 RkDrwPicture::~RkDrwPicture() = default;
 
-std::uint32_t RkDrwPicture::GetType() const { return kRkDrwPictureType; }
-
-bool RkDrwPicture::IsOfType(std::uint32_t type) const {
-    return type == kRkDrwPictureType || RkDrwEntity::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkDrwPicture, kRkDrwPictureType)
 
 std::uint32_t RkDrwPicture::MakeEntity(std::uint32_t index, const Point2& size, RkDrwPicture*& out) {
     RkDrwPicture* const entity = new RkDrwPicture();

@@ -6,6 +6,7 @@
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "visual/drawing/RkDrwEntity.h"
 
@@ -21,8 +22,7 @@ public:
     ~RkDrwPicture() override;
 
     // 1000167, then the entity's chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkDrwEntity);
 
     // The rectangle of the size; under a matrix its corners keep their
     // distances (TransformPointUnscaled).

@@ -14,11 +14,7 @@ constexpr std::uint32_t kMissing = 200;
 
 RkDrwVertices::~RkDrwVertices() = default;
 
-std::uint32_t RkDrwVertices::GetType() const { return kRkDrwVerticesType; }
-
-bool RkDrwVertices::IsOfType(std::uint32_t type) const {
-    return type == kRkDrwVerticesType || RkDrwEntity::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkDrwVertices, kRkDrwVerticesType)
 
 bool RkDrwVertices::IsPointSet() const { return true; }
 

@@ -5,6 +5,7 @@
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "visual/drawing/RkDrwEntity.h"
 
@@ -16,8 +17,7 @@ public:
     ~RkDrwVertices() override;
 
     // 1000166, then the entity's chain.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkDrwEntity);
 
     bool IsPointSet() const override;
     // The points as (x, y, 0) under the matrix.

@@ -120,11 +120,7 @@ RkHatchingPattern::~RkHatchingPattern() {
     }
 }
 
-std::uint32_t RkHatchingPattern::GetType() const { return kRkHatchingPatternType; }
-
-bool RkHatchingPattern::IsOfType(std::uint32_t type) const {
-    return type == kRkHatchingPatternType || RkPattern::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkHatchingPattern, kRkHatchingPatternType)
 
 std::uint32_t RkHatchingPattern::GetPRCType() const { return 724; }
 

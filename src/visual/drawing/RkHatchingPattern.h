@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "visual/styles/RkPattern.h"
 
@@ -66,8 +67,7 @@ public:
     ~RkHatchingPattern() override;
 
     // 1001501, then the pattern's chain; PRC 724.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkPattern);
     std::uint32_t GetPRCType() const override;
     void WritePRC(RkSerialization& stream) override;
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;

@@ -26,11 +26,7 @@ constexpr std::uint32_t kRepeat = 1;
 
 RkSolidPattern::~RkSolidPattern() = default;
 
-std::uint32_t RkSolidPattern::GetType() const { return kRkSolidPatternType; }
-
-bool RkSolidPattern::IsOfType(std::uint32_t type) const {
-    return type == kRkSolidPatternType || RkPattern::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkSolidPattern, kRkSolidPatternType)
 
 std::uint32_t RkSolidPattern::GetPRCType() const { return 725; }
 
@@ -79,7 +75,7 @@ std::uint32_t RkSolidPattern::UpdateColorIndices(const RkgArray<std::uint32_t>& 
     return palvex::detail::ReplaceColorIndex(field, oldIndices, newIndices);
 }
 
-RkPattern* RkSolidPattern::Clone() const { return new RkSolidPattern(*this); }
+RKG_DEFINE_CLONE(RkSolidPattern, RkPattern)
 
 std::uint32_t RkSolidPattern::Create(std::uint32_t colorIndex, RkSolidPattern*& out) {
     out = new RkSolidPattern();

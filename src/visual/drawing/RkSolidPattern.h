@@ -6,6 +6,7 @@
 
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "visual/styles/RkPattern.h"
 
 class RkDrwPicture;
@@ -21,8 +22,7 @@ public:
     ~RkSolidPattern() override;
 
     // 1001502, then the pattern's chain; PRC 725.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkPattern);
     std::uint32_t GetPRCType() const override;
     void WritePRC(RkSerialization& stream) override;
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;

@@ -77,11 +77,7 @@ RkVPicturePattern::RkVPicturePattern(const RkVPicturePattern& other)
 
 RkVPicturePattern::~RkVPicturePattern() = default;
 
-std::uint32_t RkVPicturePattern::GetType() const { return kRkVPicturePatternType; }
-
-bool RkVPicturePattern::IsOfType(std::uint32_t type) const {
-    return type == kRkVPicturePatternType || RkPattern::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkVPicturePattern, kRkVPicturePatternType)
 
 std::uint32_t RkVPicturePattern::GetPRCType() const { return 726; }
 
@@ -126,7 +122,7 @@ std::uint32_t RkVPicturePattern::SplitPRCBase(const RkUuid* fileStructureId, RkP
     return SplitInto(bare, fileStructureId, copy, record);
 }
 
-RkPattern* RkVPicturePattern::Clone() const { return new RkVPicturePattern(*this); }
+RKG_DEFINE_CLONE(RkVPicturePattern, RkPattern)
 
 std::uint32_t RkVPicturePattern::CheckSize() const { return size.x > 0.0 && size.y > 0.0 ? 0 : kRefused; }
 

@@ -6,6 +6,7 @@
 
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "visual/styles/RkPattern.h"
 
@@ -23,8 +24,7 @@ public:
     ~RkVPicturePattern() override;
 
     // 1001504, then the pattern's chain; PRC 726.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkPattern);
     std::uint32_t GetPRCType() const override;
     void WritePRC(RkSerialization& stream) override;
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;

@@ -1,5 +1,7 @@
 #include "visual/materials/RkMappingType.h"
 
+#include "rkgeom/core/RkgKind.h"
+
 namespace {
 
 constexpr double kTransformationTolerance = 1e-12;
@@ -21,7 +23,7 @@ std::uint32_t RkMappingType::PrepareSerialize(RkSerializationWriteContext& /*con
 
 std::uint32_t RkMappingType::Deserialize(RkDeserialization& /*stream*/) { return 0; }
 
-RkMappingType* RkMappingType::Clone() const { return new RkMappingType(*this); }
+RKG_DEFINE_CLONE(RkMappingType, RkMappingType)
 
 bool RkMappingType::IsSame(const RkMappingType& other) const { return mappingType == other.mappingType; }
 
@@ -44,7 +46,7 @@ RkMappingOperator& RkMappingOperator::operator=(const RkMappingOperator& other) 
 
 RkMappingOperator::~RkMappingOperator() = default;
 
-RkMappingType* RkMappingOperator::Clone() const { return new RkMappingOperator(*this); }
+RKG_DEFINE_CLONE(RkMappingOperator, RkMappingType)
 
 bool RkMappingOperator::IsSame(const RkMappingType& other) const {
     if (!RkMappingType::IsSame(other)) {

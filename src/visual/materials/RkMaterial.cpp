@@ -4,9 +4,7 @@
 
 RkMaterial::~RkMaterial() = default;
 
-std::uint32_t RkMaterial::GetType() const { return kRkMaterialType; }
-
-bool RkMaterial::IsOfType(std::uint32_t type) const { return type == kRkMaterialType || RkPRCBase::IsOfType(type); }
+RKG_DEFINE_KIND(RkMaterial, kRkMaterialType)
 
 std::uint32_t RkMaterial::GetModellerType() const { return 0; }
 

@@ -9,6 +9,7 @@
 #include "base/RkPRCBase.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "base/RkUuid.h"
 #include "visual/RkRgbColors.h"
 
@@ -29,10 +30,8 @@ public:
     RkMaterial& operator=(const RkMaterial& other) = default;
     ~RkMaterial() override;
 
-    // 1001604.
-    std::uint32_t GetType() const override;
-    // Its own id, 1000044, 1000040.
-    bool IsOfType(std::uint32_t type) const override;
+    // 1001604; also 1000044, 1000040.
+    RKG_KIND(RkPRCBase);
 
     virtual std::uint32_t GetModellerType() const;
     // The own-format slots; they come with the serializers (the write writes

@@ -1,12 +1,13 @@
 #include "visual/materials/RkMaterialCatiav5.h"
 
 #include "visual/styles/RkStoreScheme.h"
+#include "rkgeom/core/RkgKind.h"
 
 RkMaterialCatiav5::~RkMaterialCatiav5() = default;
 
 std::uint32_t RkMaterialCatiav5::GetModellerType() const { return 3; }
 
-RkMaterial* RkMaterialCatiav5::Clone() const { return new RkMaterialCatiav5(*this); }
+RKG_DEFINE_CLONE(RkMaterialCatiav5, RkMaterial)
 
 bool RkMaterialCatiav5::IsSame(const RkMaterial& other, bool ignorePRCBase) const {
     if (&other == this) {

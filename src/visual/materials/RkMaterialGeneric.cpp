@@ -21,15 +21,11 @@ RkMaterialGeneric::RkMaterialGeneric(const RkRgbColor& ambient, const RkRgbColor
 
 RkMaterialGeneric::~RkMaterialGeneric() = default;
 
-std::uint32_t RkMaterialGeneric::GetType() const { return kRkMaterialGenericType; }
-
-bool RkMaterialGeneric::IsOfType(std::uint32_t type) const {
-    return type == kRkMaterialGenericType || RkMaterial::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkMaterialGeneric, kRkMaterialGenericType)
 
 std::uint32_t RkMaterialGeneric::GetPRCType() const { return 702; }
 
-RkMaterial* RkMaterialGeneric::Clone() const { return new RkMaterialGeneric(*this); }
+RKG_DEFINE_CLONE(RkMaterialGeneric, RkMaterial)
 
 bool RkMaterialGeneric::IsSame(const RkMaterial& other, bool ignorePRCBase) const {
     if (&other == this) {

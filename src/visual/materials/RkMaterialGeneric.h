@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "visual/materials/RkMaterial.h"
 
 // Four colour indices into the session colour table, a shininess and one
@@ -24,10 +25,8 @@ public:
     RkMaterialGeneric& operator=(const RkMaterialGeneric& other) = default;
     ~RkMaterialGeneric() override;
 
-    // 1001602.
-    std::uint32_t GetType() const override;
-    // 1001602, 1001604, 1000044, 1000040.
-    bool IsOfType(std::uint32_t type) const override;
+    // 1001602; also 1001604, 1000044, 1000040.
+    RKG_KIND(RkMaterial);
     // 702.
     std::uint32_t GetPRCType() const override;
 

@@ -1,6 +1,7 @@
 #include "visual/materials/RkMaterialProe.h"
 
 #include "visual/styles/RkStoreScheme.h"
+#include "rkgeom/core/RkgKind.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ RkMaterialProe::~RkMaterialProe() = default;
 
 std::uint32_t RkMaterialProe::GetModellerType() const { return 16; }
 
-RkMaterial* RkMaterialProe::Clone() const { return new RkMaterialProe(*this); }
+RKG_DEFINE_CLONE(RkMaterialProe, RkMaterial)
 
 bool RkMaterialProe::IsSame(const RkMaterial& other, bool ignorePRCBase) const {
     if (&other == this) {

@@ -31,9 +31,7 @@ std::uint32_t StoreInSession(const RkgCountedPtr<RkPicture>& picture, std::uint3
 
 RkPicture::~RkPicture() = default;
 
-std::uint32_t RkPicture::GetType() const { return kRkPictureType; }
-
-bool RkPicture::IsOfType(std::uint32_t type) const { return type == kRkPictureType || RkPRCBase::IsOfType(type); }
+RKG_DEFINE_KIND(RkPicture, kRkPictureType)
 
 std::uint32_t RkPicture::GetPRCType() const { return 703; }
 

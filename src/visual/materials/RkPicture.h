@@ -9,6 +9,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "base/RkUuid.h"
 
 // Format codes: 0 none, 2 PNG, 3 JPEG, 4 RGB bitmap, 5 RGBA bitmap, 6 grey
@@ -26,10 +27,8 @@ public:
     RkPicture& operator=(const RkPicture& other) = default;
     ~RkPicture() override;
 
-    // 1001603.
-    std::uint32_t GetType() const override;
-    // Its own id, 1000044, 1000040.
-    bool IsOfType(std::uint32_t type) const override;
+    // 1001603; also 1000044, 1000040.
+    RKG_KIND(RkPRCBase);
     // 703.
     std::uint32_t GetPRCType() const override;
 

@@ -19,15 +19,11 @@ bool InTable(std::uint32_t index, std::uint32_t count) noexcept {
 
 RkTextureApplication::~RkTextureApplication() = default;
 
-std::uint32_t RkTextureApplication::GetType() const { return kRkTextureApplicationType; }
-
-bool RkTextureApplication::IsOfType(std::uint32_t type) const {
-    return type == kRkTextureApplicationType || RkMaterial::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkTextureApplication, kRkTextureApplicationType)
 
 std::uint32_t RkTextureApplication::GetPRCType() const { return 711; }
 
-RkMaterial* RkTextureApplication::Clone() const { return new RkTextureApplication(*this); }
+RKG_DEFINE_CLONE(RkTextureApplication, RkMaterial)
 
 bool RkTextureApplication::IsSame(const RkMaterial& other, bool ignorePRCBase) const {
     if (&other == this) {

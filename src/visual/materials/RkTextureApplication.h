@@ -8,6 +8,7 @@
 #include "base/RkString.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "visual/materials/RkMaterial.h"
 
 class RkCartesianTransformation3d;
@@ -29,10 +30,8 @@ public:
     RkTextureApplication& operator=(const RkTextureApplication& other) = default;
     ~RkTextureApplication() override;
 
-    // 1001611.
-    std::uint32_t GetType() const override;
-    // 1001611, 1001604, 1000044, 1000040.
-    bool IsOfType(std::uint32_t type) const override;
+    // 1001611; also 1001604, 1000044, 1000040.
+    RKG_KIND(RkMaterial);
     // 711.
     std::uint32_t GetPRCType() const override;
 

@@ -40,11 +40,7 @@ RkTextureDefinition& RkTextureDefinition::operator=(const RkTextureDefinition& o
 
 RkTextureDefinition::~RkTextureDefinition() = default;
 
-std::uint32_t RkTextureDefinition::GetType() const { return kRkTextureDefinitionType; }
-
-bool RkTextureDefinition::IsOfType(std::uint32_t type) const {
-    return type == kRkTextureDefinitionType || RkPRCBase::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkTextureDefinition, kRkTextureDefinitionType)
 
 std::uint32_t RkTextureDefinition::GetPRCType() const { return 712; }
 

@@ -10,6 +10,7 @@
 #include "base/RkUuid.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 #include "visual/materials/RkMappingType.h"
 #include "visual/materials/RkTextureTransformation.h"
@@ -39,10 +40,8 @@ public:
     RkTextureDefinition& operator=(const RkTextureDefinition& other);
     ~RkTextureDefinition() override;
 
-    // 1001612.
-    std::uint32_t GetType() const override;
-    // Its own id, 1000044, 1000040.
-    bool IsOfType(std::uint32_t type) const override;
+    // 1001612; also 1000044, 1000040.
+    RKG_KIND(RkPRCBase);
     // 712.
     std::uint32_t GetPRCType() const override;
 

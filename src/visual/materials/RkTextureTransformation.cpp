@@ -35,11 +35,7 @@ RkTextureTransformation& RkTextureTransformation::operator=(const RkTextureTrans
 
 RkTextureTransformation::~RkTextureTransformation() = default;
 
-std::uint32_t RkTextureTransformation::GetType() const { return kTextureTransformationType; }
-
-bool RkTextureTransformation::IsOfType(std::uint32_t type) const {
-    return type == kTextureTransformationType || RkMemoryManageableObject::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkTextureTransformation, kTextureTransformationType)
 
 std::uint32_t RkTextureTransformation::GetPRCType() const { return 713; }
 

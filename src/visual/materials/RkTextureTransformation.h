@@ -7,6 +7,7 @@
 #include "base/RkMemoryManageableObject.h"
 #include "geometry/RkMatrix.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class RkDeserialization;
 class RkSerialization;
@@ -25,10 +26,8 @@ public:
     RkTextureTransformation& operator=(const RkTextureTransformation& other);
     ~RkTextureTransformation() override;
 
-    // 1001613.
-    std::uint32_t GetType() const override;
-    // 1001613 and 1000040.
-    bool IsOfType(std::uint32_t type) const override;
+    // 1001613; also 1000040.
+    RKG_KIND(RkMemoryManageableObject);
     // 713.
     std::uint32_t GetPRCType() const override;
     virtual void WritePRC(RkSerialization& stream);

@@ -54,11 +54,7 @@ RkCategory1LineStyle& RkCategory1LineStyle::operator=(const RkCategory1LineStyle
 
 RkCategory1LineStyle::~RkCategory1LineStyle() = default;
 
-std::uint32_t RkCategory1LineStyle::GetType() const { return kRkCategory1LineStyleType; }
-
-bool RkCategory1LineStyle::IsOfType(std::uint32_t type) const {
-    return type == kRkCategory1LineStyleType || RkPRCBase::IsOfType(type);
-}
+RKG_DEFINE_KIND(RkCategory1LineStyle, kRkCategory1LineStyleType)
 
 std::uint32_t RkCategory1LineStyle::GetPRCType() const { return kLineStylePRCType; }
 

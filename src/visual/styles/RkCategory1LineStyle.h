@@ -7,6 +7,7 @@
 #include "base/RkPRCBase.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "base/RkUuid.h"
 
 class RkDeserialization;
@@ -45,10 +46,8 @@ public:
     RkCategory1LineStyle& operator=(const RkCategory1LineStyle& other);
     ~RkCategory1LineStyle() override;
 
-    // 1001601.
-    std::uint32_t GetType() const override;
-    // 1001601, 1000044, 1000040.
-    bool IsOfType(std::uint32_t type) const override;
+    // 1001601; also 1000044, 1000040.
+    RKG_KIND(RkPRCBase);
     // 701.
     std::uint32_t GetPRCType() const override;
 

@@ -62,9 +62,7 @@ RkLinePattern& RkLinePattern::operator=(const RkLinePattern& other) {
 
 RkLinePattern::~RkLinePattern() = default;
 
-std::uint32_t RkLinePattern::GetType() const { return kRkLinePatternType; }
-
-bool RkLinePattern::IsOfType(std::uint32_t type) const { return type == kRkLinePatternType || RkPRCBase::IsOfType(type); }
+RKG_DEFINE_KIND(RkLinePattern, kRkLinePatternType)
 
 std::uint32_t RkLinePattern::GetPRCType() const { return kLinePatternPRCType; }
 

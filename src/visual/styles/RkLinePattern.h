@@ -8,6 +8,7 @@
 #include "base/RkPRCBaseDataList.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "base/RkUuid.h"
 
 class RkLinePatternTable;
@@ -26,10 +27,8 @@ public:
     RkLinePattern& operator=(const RkLinePattern& other);
     ~RkLinePattern() override;
 
-    // 1001621.
-    std::uint32_t GetType() const override;
-    // 1001621, 1000044, 1000040.
-    bool IsOfType(std::uint32_t type) const override;
+    // 1001621; also 1000044, 1000040.
+    RKG_KIND(RkPRCBase);
     // 721.
     std::uint32_t GetPRCType() const override;
 

@@ -12,9 +12,7 @@ constexpr std::uint32_t kBadArgument = 20;
 
 RkPattern::~RkPattern() = default;
 
-std::uint32_t RkPattern::GetType() const { return kRkPatternType; }
-
-bool RkPattern::IsOfType(std::uint32_t type) const { return type == kRkPatternType || RkPRCBase::IsOfType(type); }
+RKG_DEFINE_KIND(RkPattern, kRkPatternType)
 
 std::uint32_t RkPattern::SplitPRCBase(const RkUuid* /*fileStructureId*/, RkPattern** /*copy*/,
                                       RkPRCBaseWithFileStructure& /*record*/) const {

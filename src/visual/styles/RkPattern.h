@@ -7,6 +7,7 @@
 #include "base/RkPRCBase.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 
 class RkPRCBaseWithFileStructure;
 class RkUuid;
@@ -25,9 +26,8 @@ public:
     RkPattern& operator=(const RkPattern& other) = default;
     ~RkPattern() override;
 
-    std::uint32_t GetType() const override;
     // Its own id, 1000044, 1000040.
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkPRCBase);
 
     // Each kind writes its type code and content; the base writes nothing.
     void WritePRC(RkSerialization& stream) override;

@@ -5,6 +5,7 @@
 #include "markup/RkMarkupTessParam.h"
 #include "markup/kinds/RkMarkupGraphics.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgKind.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ RkKRiGraphics& RkKRiGraphics::operator=(const RkKRiGraphics& other) {
 
 RkKRiGraphics::~RkKRiGraphics() = default;
 
-RkKRi* RkKRiGraphics::Clone() const { return new RkKRiGraphics(*this); }
+RKG_DEFINE_CLONE(RkKRiGraphics, RkKRi)
 
 bool RkKRiGraphics::GetAnchor3d(Point3& out, const RkMarkupTessParam& parameters, RkKGraphicState&) {
     out = positionPoint;

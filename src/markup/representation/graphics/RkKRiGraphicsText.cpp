@@ -11,6 +11,7 @@
 #include "markup/kinds/RkMarkupGraphics.h"
 #include "markup/representation/RkKGraphicState.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgKind.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/containers/RkAnyTessIndexArray.h"
 #include "tessellation/stored/RkStoredW2DTessData.h"
@@ -110,7 +111,7 @@ RkKRiGraphicsText& RkKRiGraphicsText::operator=(const RkKRiGraphicsText& other) 
 
 RkKRiGraphicsText::~RkKRiGraphicsText() = default;
 
-RkKRi* RkKRiGraphicsText::Clone() const { return new RkKRiGraphicsText(*this); }
+RKG_DEFINE_CLONE(RkKRiGraphicsText, RkKRi)
 
 void RkKRiGraphicsText::SetSourceMarkup(RkgCountedPtr<RkMarkup> markup) {
     RkKRiNote::SetSourceMarkup(markup);

@@ -10,6 +10,7 @@
 #include "markup/richtext/RichTextFromRtf.h"
 #include "markup/richtext/RkLinesRichText.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgKind.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ RkKRiGraphicsWithTexts& RkKRiGraphicsWithTexts::operator=(const RkKRiGraphicsWit
 
 RkKRiGraphicsWithTexts::~RkKRiGraphicsWithTexts() = default;
 
-RkKRi* RkKRiGraphicsWithTexts::Clone() const { return new RkKRiGraphicsWithTexts(*this); }
+RKG_DEFINE_CLONE(RkKRiGraphicsWithTexts, RkKRi)
 
 void RkKRiGraphicsWithTexts::SetTexts(const RkgArray<RkStringWithFont>& values) { texts = values; }
 

@@ -10,6 +10,7 @@
 #include "markup/representation/RkKGraphicState.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {
@@ -72,7 +73,7 @@ RkKRiLeaderArrow& RkKRiLeaderArrow::operator=(const RkKRiLeaderArrow& other) {
 
 RkKRiLeaderArrow::~RkKRiLeaderArrow() = default;
 
-RkKRi* RkKRiLeaderArrow::Clone() const { return new RkKRiLeaderArrow(*this); }
+RKG_DEFINE_CLONE(RkKRiLeaderArrow, RkKRi)
 
 void RkKRiLeaderArrow::SetPositionPoint(const Point3& point, std::uint8_t) { positionPoint = point; }
 

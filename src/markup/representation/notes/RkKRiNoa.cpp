@@ -6,6 +6,7 @@
 #include "markup/representation/graphics/RkKRiGraphics.h"
 #include "markup/richtext/RtfReader.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgKind.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ bool RkKRiNoa::IsOfType(std::uint32_t type) const {
     return palvex::detail::RepresentationKindAccepts(kKindNoa, type);
 }
 
-RkKRi* RkKRiNoa::Clone() const { return new RkKRiNoa(*this); }
+RKG_DEFINE_CLONE(RkKRiNoa, RkKRi)
 
 void RkKRiNoa::GenerateGraphics(RkMarkupTessData& buffer, RkMarkupTessParam& parameters, RkKGraphicState& state) {
     if (GetMainPlacement().IsNull()) {

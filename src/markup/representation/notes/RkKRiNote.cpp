@@ -10,6 +10,7 @@
 #include "markup/richtext/RichTextFromRtf.h"
 #include "markup/richtext/RkLinesRichText.h"
 #include "markup/richtext/RtfReader.h"
+#include "rkgeom/core/RkgKind.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ bool RkKRiNote::IsOfType(std::uint32_t type) const {
     return palvex::detail::RepresentationKindAccepts(kKindNote, type);
 }
 
-RkKRi* RkKRiNote::Clone() const { return new RkKRiNote(*this); }
+RKG_DEFINE_CLONE(RkKRiNote, RkKRi)
 
 Point3 RkKRiNote::ThroughEntry(const Point3& point, const RkMarkupTessParam& parameters) const {
     std::int32_t index = -1;

@@ -2,6 +2,7 @@
 
 #include "markup/RkMarkup.h"
 #include "markup/kinds/RkMarkupTable.h"
+#include "rkgeom/core/RkgKind.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ bool RkKRiTable::IsOfType(std::uint32_t type) const {
     return palvex::detail::RepresentationKindAccepts(kKindTable, type);
 }
 
-RkKRi* RkKRiTable::Clone() const { return new RkKRiTable(*this); }
+RKG_DEFINE_CLONE(RkKRiTable, RkKRi)
 
 std::int32_t RkKRiTable::BuildFromMarkup(const RkgCountedPtr<RkMarkup>& markupPointer,
                                          RkMarkupTessParam& parameters) {

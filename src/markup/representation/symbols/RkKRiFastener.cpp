@@ -15,6 +15,7 @@
 #include "markup/representation/RkRepresentationCreation.h"
 #include "markup/representation/symbols/SymbolDrawing.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgKind.h"
 
 RkKRiFastener::RkKRiFastener() noexcept { SetFlags(GetFlags() | kFlagNote); }
 
@@ -40,7 +41,7 @@ bool RkKRiFastener::IsOfType(std::uint32_t type) const {
     return palvex::detail::RepresentationKindAccepts(kKindFastener, type);
 }
 
-RkKRi* RkKRiFastener::Clone() const { return new RkKRiFastener(*this); }
+RKG_DEFINE_CLONE(RkKRiFastener, RkKRi)
 
 bool RkKRiFastener::GetAnchor3d(Point3& out, const RkMarkupTessParam& parameters, RkKGraphicState&) {
     return palvex::detail::PlacedAnchor(*this, anchor, parameters, out);

@@ -18,6 +18,7 @@
 #include "markup/richtext/DrawRichText.h"
 #include "markup/richtext/RichTextBuilder.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgKind.h"
 
 RkKRiLocator::RkKRiLocator() noexcept { SetFlags(GetFlags() | kFlagNote); }
 
@@ -59,7 +60,7 @@ bool RkKRiLocator::IsOfType(std::uint32_t type) const {
     return palvex::detail::RepresentationKindAccepts(kKindLocator, type);
 }
 
-RkKRi* RkKRiLocator::Clone() const { return new RkKRiLocator(*this); }
+RKG_DEFINE_CLONE(RkKRiLocator, RkKRi)
 
 bool RkKRiLocator::GetAnchor3d(Point3& out, const RkMarkupTessParam& parameters, RkKGraphicState&) {
     return palvex::detail::PlacedAnchor(*this, anchor, parameters, out);

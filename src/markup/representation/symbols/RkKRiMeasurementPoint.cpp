@@ -13,6 +13,7 @@
 #include "markup/representation/RkRepresentationCreation.h"
 #include "markup/representation/symbols/SymbolDrawing.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgKind.h"
 
 RkKRiMeasurementPoint::RkKRiMeasurementPoint() noexcept { SetFlags(GetFlags() | kFlagNote); }
 
@@ -39,7 +40,7 @@ bool RkKRiMeasurementPoint::IsOfType(std::uint32_t type) const {
     return palvex::detail::RepresentationKindAccepts(kKindMeasurementPoint, type);
 }
 
-RkKRi* RkKRiMeasurementPoint::Clone() const { return new RkKRiMeasurementPoint(*this); }
+RKG_DEFINE_CLONE(RkKRiMeasurementPoint, RkKRi)
 
 bool RkKRiMeasurementPoint::GetAnchor3d(Point3& out, const RkMarkupTessParam& parameters, RkKGraphicState&) {
     if (!palvex::detail::PlacedAnchor(*this, anchor, parameters, out)) {

@@ -21,10 +21,9 @@
 #include "serialization/compressed/core/RkXKReadState.h"
 #include "serialization/compressed/core/RkXKTopology.h"
 
-#define PALVEX_XK_CURVE_KIND(Class, Base, Id)                                             \
-    Class::~Class() = default;                                                            \
-    std::uint32_t Class::GetType() const { return Id; }                                   \
-    bool Class::IsOfType(std::uint32_t type) const { return type == Id || Base::IsOfType(type); }
+#define PALVEX_XK_CURVE_KIND(Class, Id) \
+    Class::~Class() = default;          \
+    RKG_DEFINE_KIND(Class, Id)
 
 namespace {
 
@@ -112,9 +111,7 @@ bool SingleParameter(const RkgCurve& curve, const Point3& point, double& t) {
 
 RkXKCurve::~RkXKCurve() = default;
 
-std::uint32_t RkXKCurve::GetType() const { return kRkXKCurveType; }
-
-bool RkXKCurve::IsOfType(std::uint32_t type) const { return type == kRkXKCurveType || RkTarget::IsOfType(type); }
+RKG_DEFINE_KIND(RkXKCurve, kRkXKCurveType)
 
 bool RkXKCurve::ComputeCurveGeometry(const Point3&, const Point3&, RkgCurve*&) { return false; }
 
@@ -136,16 +133,13 @@ bool RkXKCurve::SetOwner(RkCoEdge* coedge) noexcept {
     return true;
 }
 
-PALVEX_XK_CURVE_KIND(RkXKLine, RkXKCurve, kRkXKLineType)
-PALVEX_XK_CURVE_KIND(RkXKCircle, RkXKCurve, kRkXKCircleType)
-PALVEX_XK_CURVE_KIND(RkXKClassicalCircle, RkXKCircle, kRkXKClassicalCircleType)
-PALVEX_XK_CURVE_KIND(RkXKSameVerticesCircle, RkXKClassicalCircle, kRkXKSameVerticesCircleType)
-PALVEX_XK_CURVE_KIND(RkXKLineUpPointsCircle, RkXKCircle, kRkXKLineUpPointsCircleType)
-PALVEX_XK_CURVE_KIND(RkXKBSplineHermiteCurve, RkXKCurve, kRkXKBSplineHermiteCurveType)
-std::uint32_t RkXKCompositeCurve::GetType() const { return kRkXKCompositeCurveType; }
-bool RkXKCompositeCurve::IsOfType(std::uint32_t type) const {
-    return type == kRkXKCompositeCurveType || RkXKCurve::IsOfType(type);
-}
+PALVEX_XK_CURVE_KIND(RkXKLine, kRkXKLineType)
+PALVEX_XK_CURVE_KIND(RkXKCircle, kRkXKCircleType)
+PALVEX_XK_CURVE_KIND(RkXKClassicalCircle, kRkXKClassicalCircleType)
+PALVEX_XK_CURVE_KIND(RkXKSameVerticesCircle, kRkXKSameVerticesCircleType)
+PALVEX_XK_CURVE_KIND(RkXKLineUpPointsCircle, kRkXKLineUpPointsCircleType)
+PALVEX_XK_CURVE_KIND(RkXKBSplineHermiteCurve, kRkXKBSplineHermiteCurveType)
+RKG_DEFINE_KIND(RkXKCompositeCurve, kRkXKCompositeCurveType)
 
 #undef PALVEX_XK_CURVE_KIND
 

@@ -17,6 +17,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/curves/RkgGeometry.h"
 
@@ -34,8 +35,7 @@ public:
     RkXKCurve& operator=(const RkXKCurve&) = delete;
     ~RkXKCurve() override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkTarget);
 
     // The exact curve from start to end, handed out with count 0; false,
     // nothing made and `curve` untouched, when the data cannot give one.
@@ -65,8 +65,7 @@ public:
     RkXKLine() noexcept = default;
     RkXKLine(const Point3& start, const Point3& end) noexcept : RkXKCurve(start, end) {}
     ~RkXKLine() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkXKCurve);
     bool ComputeCurveGeometry(const Point3& start, const Point3& end, RkgCurve*& curve) override;
     std::uint32_t Write(RkXKSerialization& writer, RkCoEdge* coedge, const Point3& start, const Point3& end) override;
     std::uint32_t Read(RkXKDeserialization& stream) override;
@@ -82,8 +81,7 @@ public:
     RkXKCircle(const Point3& start, const Point3& end, std::uint8_t standalone) noexcept
         : RkXKCurve(start, end), standalone(standalone) {}
     ~RkXKCircle() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkXKCurve);
     bool ComputeCurveGeometry(const Point3& start, const Point3& end, RkgCurve*& curve) override = 0;
     // The flag bit and the circle code when standalone; nothing otherwise.
     std::uint32_t Write(RkXKSerialization& writer, RkCoEdge* coedge, const Point3& start, const Point3& end) override;
@@ -100,8 +98,7 @@ public:
                         std::uint8_t majorArc) noexcept
         : RkXKCircle(start, end, standalone), centre(centre), majorArc(majorArc) {}
     ~RkXKClassicalCircle() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkXKCircle);
     bool ComputeCurveGeometry(const Point3& start, const Point3& end, RkgCurve*& curve) override;
     std::uint32_t Write(RkXKSerialization& writer, RkCoEdge* coedge, const Point3& start, const Point3& end) override;
     std::uint32_t Read(RkXKDeserialization& stream) override;
@@ -118,8 +115,7 @@ public:
                            const Point3& axis) noexcept
         : RkXKClassicalCircle(start, end, standalone, centre, 0), axis(axis) {}
     ~RkXKSameVerticesCircle() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkXKClassicalCircle);
     bool ComputeCurveGeometry(const Point3& start, const Point3& end, RkgCurve*& curve) override;
     std::uint32_t Write(RkXKSerialization& writer, RkCoEdge* coedge, const Point3& start, const Point3& end) override;
     std::uint32_t Read(RkXKDeserialization& stream) override;
@@ -135,8 +131,7 @@ public:
                            const Point3& arcPoint) noexcept
         : RkXKCircle(start, end, standalone), arcPoint(arcPoint) {}
     ~RkXKLineUpPointsCircle() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkXKCircle);
     bool ComputeCurveGeometry(const Point3& start, const Point3& end, RkgCurve*& curve) override;
     std::uint32_t Write(RkXKSerialization& writer, RkCoEdge* coedge, const Point3& start, const Point3& end) override;
     std::uint32_t Read(RkXKDeserialization& stream) override;
@@ -161,8 +156,7 @@ public:
         : RkXKBSplineHermiteCurve(Point3(0, 0, 0), Point3(0, 0, 0), pointDifferences, tangents, differenceBits,
                                   tangentBits) {}
     ~RkXKBSplineHermiteCurve() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkXKCurve);
     bool ComputeCurveGeometry(const Point3& start, const Point3& end, RkgCurve*& curve) override;
     // 0 for more than 2^14 nodes.
     std::uint32_t Write(RkXKSerialization& writer, RkCoEdge* coedge, const Point3& start, const Point3& end) override;
@@ -186,8 +180,7 @@ public:
     RkXKCompositeCurve(const Point3& start, const Point3& end, std::uint32_t dimension, std::uint8_t closed,
                        const RkgArray<RkXKCurve*>& parts, const RkgArray<RkgCountedPtr<RkgCurve>>& curves);
     ~RkXKCompositeCurve() override;
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    RKG_KIND(RkXKCurve);
     // Copies of the members joined; the composite's own ends are not used.
     bool ComputeCurveGeometry(const Point3& start, const Point3& end, RkgCurve*& curve) override;
     // A part whose write fails is deleted and its entry cleared.

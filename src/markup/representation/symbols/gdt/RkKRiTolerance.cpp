@@ -16,6 +16,7 @@
 #include "markup/richtext/RichTextBuilder.h"
 #include "markup/richtext/RkBaseRichText.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgKind.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ bool RkKRiTolerance::IsOfType(std::uint32_t type) const {
     return palvex::detail::RepresentationKindAccepts(kKindTolerance, type);
 }
 
-RkKRi* RkKRiTolerance::Clone() const { return new RkKRiTolerance(*this); }
+RKG_DEFINE_CLONE(RkKRiTolerance, RkKRi)
 
 void RkKRiTolerance::GetLabel2(RkString& out) const {
     RkString base;

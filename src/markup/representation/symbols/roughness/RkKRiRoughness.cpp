@@ -13,6 +13,7 @@
 #include "markup/representation/RkKRiPlacement.h"
 #include "markup/representation/symbols/SymbolDrawing.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgKind.h"
 #include "rkgeom/core/RkgProjectPointTo2D.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 
@@ -97,7 +98,7 @@ bool RkKRiRoughness::IsOfType(std::uint32_t type) const {
     return palvex::detail::RepresentationKindAccepts(kKindRoughness, type);
 }
 
-RkKRi* RkKRiRoughness::Clone() const { return new RkKRiRoughness(*this); }
+RKG_DEFINE_CLONE(RkKRiRoughness, RkKRi)
 
 bool RkKRiRoughness::GetAnchor3d(Point3& out, const RkMarkupTessParam& parameters, RkKGraphicState&) {
     return palvex::detail::PlacedAnchor(*this, anchor, parameters, out);

@@ -20,6 +20,7 @@
 #include "markup/richtext/DrawRichText.h"
 #include "markup/richtext/RichTextBuilder.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgKind.h"
 
 RkKRiLineWelding::RkKRiLineWelding() noexcept { SetFlags(GetFlags() | kFlagNote); }
 
@@ -48,7 +49,7 @@ bool RkKRiLineWelding::IsOfType(std::uint32_t type) const {
     return palvex::detail::RepresentationKindAccepts(kKindLineWelding, type);
 }
 
-RkKRi* RkKRiLineWelding::Clone() const { return new RkKRiLineWelding(*this); }
+RKG_DEFINE_CLONE(RkKRiLineWelding, RkKRi)
 
 bool RkKRiLineWelding::GetAnchor3d(Point3& out, const RkMarkupTessParam& parameters, RkKGraphicState&) {
     return palvex::detail::PlacedAnchor(*this, anchor, parameters, out);

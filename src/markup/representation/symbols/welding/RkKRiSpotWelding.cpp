@@ -15,6 +15,7 @@
 #include "markup/representation/RkRepresentationCreation.h"
 #include "markup/representation/symbols/SymbolDrawing.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgKind.h"
 
 RkKRiSpotWelding::RkKRiSpotWelding() noexcept { SetFlags(GetFlags() | kFlagNote); }
 
@@ -35,7 +36,7 @@ bool RkKRiSpotWelding::IsOfType(std::uint32_t type) const {
     return palvex::detail::RepresentationKindAccepts(kKindSpotWelding, type);
 }
 
-RkKRi* RkKRiSpotWelding::Clone() const { return new RkKRiSpotWelding(*this); }
+RKG_DEFINE_CLONE(RkKRiSpotWelding, RkKRi)
 
 bool RkKRiSpotWelding::GetAnchor3d(Point3& out, const RkMarkupTessParam& parameters, RkKGraphicState&) {
     if (!palvex::detail::PlacedAnchor(*this, anchor, parameters, out)) {
