@@ -25,6 +25,19 @@ PALVEX_API bool RepresentationKindAccepts(std::uint32_t ownKind, std::uint32_t t
 
 }  // namespace palvex::detail
 
+// The type and kind test of a representation: its kinds form a table of their
+// own, in which a kind accepts its ancestors' ids. In the class's public
+// section, and in its source file with the class's kind.
+#define PALVEX_KRI_KIND()                   \
+    std::uint32_t GetType() const override; \
+    bool IsOfType(std::uint32_t type) const override
+
+#define PALVEX_DEFINE_KRI_KIND(Class, kind)                     \
+    std::uint32_t Class::GetType() const { return (kind); }     \
+    bool Class::IsOfType(std::uint32_t type) const {            \
+        return palvex::detail::RepresentationKindAccepts((kind), type); \
+    }
+
 class PALVEX_API RkKRi : public RkMemoryManageableObject {
 public:
     // Kind codes (2 is not used).

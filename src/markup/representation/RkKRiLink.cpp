@@ -39,11 +39,7 @@ RkKRiLink& RkKRiLink::operator=(const RkKRiLink& other) {
 
 RkKRiLink::~RkKRiLink() = default;
 
-std::uint32_t RkKRiLink::GetType() const { return kKindLink; }
-
-bool RkKRiLink::IsOfType(std::uint32_t type) const {
-    return palvex::detail::RepresentationKindAccepts(kKindLink, type);
-}
+PALVEX_DEFINE_KRI_KIND(RkKRiLink, kKindLink)
 
 RKG_DEFINE_CLONE(RkKRiLink, RkKRi)
 

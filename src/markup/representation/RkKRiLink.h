@@ -33,8 +33,7 @@ public:
     RkKRiLink& operator=(const RkKRiLink& other);
     ~RkKRiLink() override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_KRI_KIND();
     RkKRi* Clone() const override;
     bool ReservedSlot20() const override { return false; }
     void CopyPlacementFrom(const RkKRiMarkup& other) override { RkKRiMarkup::CopyPlacementFrom(other); }

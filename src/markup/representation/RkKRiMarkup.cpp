@@ -86,11 +86,7 @@ RkKRiMarkup& RkKRiMarkup::operator=(const RkKRiMarkup& other) {
 
 RkKRiMarkup::~RkKRiMarkup() { delete[] ownColor; }
 
-std::uint32_t RkKRiMarkup::GetType() const { return kKindMarkup; }
-
-bool RkKRiMarkup::IsOfType(std::uint32_t type) const {
-    return palvex::detail::RepresentationKindAccepts(kKindMarkup, type);
-}
+PALVEX_DEFINE_KRI_KIND(RkKRiMarkup, kKindMarkup)
 
 RKG_DEFINE_CLONE(RkKRiMarkup, RkKRi)
 

@@ -41,8 +41,7 @@ public:
     RkKRiMarkup& operator=(const RkKRiMarkup& other);
     ~RkKRiMarkup() override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_KRI_KIND();
     RkKRi* Clone() const override;
     // The own colour when set, else the parameter's default colour.
     const std::uint8_t* Color(const RkMarkupTessParam& parameters) const override;

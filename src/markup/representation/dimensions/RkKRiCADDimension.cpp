@@ -105,11 +105,7 @@ RkKRiCADDimension& RkKRiCADDimension::operator=(const RkKRiCADDimension& other) 
 
 RkKRiCADDimension::~RkKRiCADDimension() { delete[] dimensionColor; }
 
-std::uint32_t RkKRiCADDimension::GetType() const { return kKindDimension; }
-
-bool RkKRiCADDimension::IsOfType(std::uint32_t type) const {
-    return palvex::detail::RepresentationKindAccepts(kKindDimension, type);
-}
+PALVEX_DEFINE_KRI_KIND(RkKRiCADDimension, kKindDimension)
 
 RkKRiCADDimension* RkKRiCADDimension::Unit(double factor) {
     unitFactor = factor;

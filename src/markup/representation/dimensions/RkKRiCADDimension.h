@@ -51,8 +51,7 @@ public:
     ~RkKRiCADDimension() override;
 
     // Kind 4, in every variant; the kind test accepts 4, 13, 1 and 1000040.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_KRI_KIND();
     // Lays out the value blocks and records their widths.
     void CreateTexts(const RkMarkupTessParam& parameters) override;
     void SetAnchor2d(const Point2& point) override { anchor2d = point; }

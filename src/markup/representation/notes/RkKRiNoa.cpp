@@ -33,11 +33,7 @@ RkKRiNoa& RkKRiNoa::operator=(const RkKRiNoa& other) {
 
 RkKRiNoa::~RkKRiNoa() = default;
 
-std::uint32_t RkKRiNoa::GetType() const { return kKindNoa; }
-
-bool RkKRiNoa::IsOfType(std::uint32_t type) const {
-    return palvex::detail::RepresentationKindAccepts(kKindNoa, type);
-}
+PALVEX_DEFINE_KRI_KIND(RkKRiNoa, kKindNoa)
 
 RKG_DEFINE_CLONE(RkKRiNoa, RkKRi)
 

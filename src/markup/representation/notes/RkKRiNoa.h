@@ -20,8 +20,7 @@ public:
     RkKRiNoa& operator=(const RkKRiNoa& other);
     ~RkKRiNoa() override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_KRI_KIND();
     RkKRi* Clone() const override;
     // Nothing without a main placement. A rich-text note markup whose own
     // flag word has bit 0 clear takes the parameter's markup box, when not

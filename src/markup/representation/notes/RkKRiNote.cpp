@@ -75,11 +75,7 @@ RkKRiNote& RkKRiNote::operator=(const RkKRiNote& other) {
 
 RkKRiNote::~RkKRiNote() = default;
 
-std::uint32_t RkKRiNote::GetType() const { return kKindNote; }
-
-bool RkKRiNote::IsOfType(std::uint32_t type) const {
-    return palvex::detail::RepresentationKindAccepts(kKindNote, type);
-}
+PALVEX_DEFINE_KRI_KIND(RkKRiNote, kKindNote)
 
 RKG_DEFINE_CLONE(RkKRiNote, RkKRi)
 

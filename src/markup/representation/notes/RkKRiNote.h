@@ -28,8 +28,7 @@ public:
     RkKRiNote& operator=(const RkKRiNote& other);
     ~RkKRiNote() override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_KRI_KIND();
     RkKRi* Clone() const override;
     void GetLabel2(RkString& out) const override { RkKRi::GetLabel2(out); }
     // The position point (slot 17) and the reference point (slot 18) through

@@ -12,11 +12,7 @@ constexpr std::uint32_t kTableMarkupType = 1000660;
 
 RkKRiTable::~RkKRiTable() = default;
 
-std::uint32_t RkKRiTable::GetType() const { return kKindTable; }
-
-bool RkKRiTable::IsOfType(std::uint32_t type) const {
-    return palvex::detail::RepresentationKindAccepts(kKindTable, type);
-}
+PALVEX_DEFINE_KRI_KIND(RkKRiTable, kKindTable)
 
 RKG_DEFINE_CLONE(RkKRiTable, RkKRi)
 

@@ -14,8 +14,7 @@ public:
     RkKRiTable& operator=(const RkKRiTable& other) = default;
     ~RkKRiTable() override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_KRI_KIND();
     RkKRi* Clone() const override;
     // -1 without a table markup; else the RTF text (when the table's text is
     // non-empty RTF code), the anchor code and the leaders: 0. No frame or

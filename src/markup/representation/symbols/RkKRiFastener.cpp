@@ -35,11 +35,7 @@ RkKRiFastener& RkKRiFastener::operator=(const RkKRiFastener& other) {
 
 RkKRiFastener::~RkKRiFastener() = default;
 
-std::uint32_t RkKRiFastener::GetType() const { return kKindFastener; }
-
-bool RkKRiFastener::IsOfType(std::uint32_t type) const {
-    return palvex::detail::RepresentationKindAccepts(kKindFastener, type);
-}
+PALVEX_DEFINE_KRI_KIND(RkKRiFastener, kKindFastener)
 
 RKG_DEFINE_CLONE(RkKRiFastener, RkKRi)
 

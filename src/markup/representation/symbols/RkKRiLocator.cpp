@@ -54,11 +54,7 @@ RkKRiLocator& RkKRiLocator::operator=(const RkKRiLocator& other) {
 
 RkKRiLocator::~RkKRiLocator() = default;
 
-std::uint32_t RkKRiLocator::GetType() const { return kKindLocator; }
-
-bool RkKRiLocator::IsOfType(std::uint32_t type) const {
-    return palvex::detail::RepresentationKindAccepts(kKindLocator, type);
-}
+PALVEX_DEFINE_KRI_KIND(RkKRiLocator, kKindLocator)
 
 RKG_DEFINE_CLONE(RkKRiLocator, RkKRi)
 

@@ -26,8 +26,7 @@ public:
     RkKRiLocator& operator=(const RkKRiLocator& other);
     ~RkKRiLocator() override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_KRI_KIND();
     RkKRi* Clone() const override;
     // The anchor through the placement; false without one.
     bool GetAnchor3d(Point3& out, const RkMarkupTessParam& parameters, RkKGraphicState& state) override;

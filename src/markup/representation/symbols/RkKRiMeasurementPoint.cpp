@@ -34,11 +34,7 @@ RkKRiMeasurementPoint& RkKRiMeasurementPoint::operator=(const RkKRiMeasurementPo
 
 RkKRiMeasurementPoint::~RkKRiMeasurementPoint() = default;
 
-std::uint32_t RkKRiMeasurementPoint::GetType() const { return kKindMeasurementPoint; }
-
-bool RkKRiMeasurementPoint::IsOfType(std::uint32_t type) const {
-    return palvex::detail::RepresentationKindAccepts(kKindMeasurementPoint, type);
-}
+PALVEX_DEFINE_KRI_KIND(RkKRiMeasurementPoint, kKindMeasurementPoint)
 
 RKG_DEFINE_CLONE(RkKRiMeasurementPoint, RkKRi)
 

@@ -86,11 +86,7 @@ RkKRiTolerance& RkKRiTolerance::operator=(const RkKRiTolerance& other) {
 
 RkKRiTolerance::~RkKRiTolerance() = default;
 
-std::uint32_t RkKRiTolerance::GetType() const { return kKindTolerance; }
-
-bool RkKRiTolerance::IsOfType(std::uint32_t type) const {
-    return palvex::detail::RepresentationKindAccepts(kKindTolerance, type);
-}
+PALVEX_DEFINE_KRI_KIND(RkKRiTolerance, kKindTolerance)
 
 RKG_DEFINE_CLONE(RkKRiTolerance, RkKRi)
 

@@ -47,8 +47,7 @@ public:
     ~RkKRiTolerance() override;
 
     // 3; the test accepts 3 and the link, markup and root codes.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_KRI_KIND();
     RkKRi* Clone() const override;
     // The second label, then " (" datum letters by row, "|" between cells,
     // "/" between rows, ")".

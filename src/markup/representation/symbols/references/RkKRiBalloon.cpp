@@ -87,11 +87,7 @@ RkKRiBalloon& RkKRiBalloon::operator=(const RkKRiBalloon& other) {
 
 RkKRiBalloon::~RkKRiBalloon() = default;
 
-std::uint32_t RkKRiBalloon::GetType() const { return kKindBalloon; }
-
-bool RkKRiBalloon::IsOfType(std::uint32_t type) const {
-    return palvex::detail::RepresentationKindAccepts(kKindBalloon, type);
-}
+PALVEX_DEFINE_KRI_KIND(RkKRiBalloon, kKindBalloon)
 
 RkKRi* RkKRiBalloon::Clone() const { return new RkKRiBalloon(*this); }
 

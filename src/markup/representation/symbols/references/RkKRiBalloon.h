@@ -31,8 +31,7 @@ public:
     ~RkKRiBalloon() override;
 
     // 16; the test accepts 16 and the link, markup and root codes.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_KRI_KIND();
     RkKRi* Clone() const override;
     // The anchor placed by the placement's matrix; without a placement the
     // symbol point through the first usable leader entry's matrix. True.

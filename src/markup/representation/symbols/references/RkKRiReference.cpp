@@ -143,11 +143,7 @@ RkKRiReference::RkKRiReference(const RkKRiReference& other)
 
 RkKRiReference::~RkKRiReference() = default;
 
-std::uint32_t RkKRiReference::GetType() const { return kKindReference; }
-
-bool RkKRiReference::IsOfType(std::uint32_t type) const {
-    return palvex::detail::RepresentationKindAccepts(kKindReference, type);
-}
+PALVEX_DEFINE_KRI_KIND(RkKRiReference, kKindReference)
 
 RkKRi* RkKRiReference::Clone() const { return new RkKRiReference(*this); }
 

@@ -40,8 +40,7 @@ public:
     ~RkKRiReference() override;
 
     // 6; the test accepts 6 and the link, markup and root codes.
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_KRI_KIND();
     RkKRi* Clone() const override;
     // The anchor placed by the placement's matrix; without a placement the
     // symbol point through the first usable leader entry's matrix. True.

@@ -92,11 +92,7 @@ RkKRiRoughness& RkKRiRoughness::operator=(const RkKRiRoughness& other) {
 
 RkKRiRoughness::~RkKRiRoughness() = default;
 
-std::uint32_t RkKRiRoughness::GetType() const { return kKindRoughness; }
-
-bool RkKRiRoughness::IsOfType(std::uint32_t type) const {
-    return palvex::detail::RepresentationKindAccepts(kKindRoughness, type);
-}
+PALVEX_DEFINE_KRI_KIND(RkKRiRoughness, kKindRoughness)
 
 RKG_DEFINE_CLONE(RkKRiRoughness, RkKRi)
 

@@ -37,8 +37,7 @@ public:
     RkKRiRoughness& operator=(const RkKRiRoughness& other);
     ~RkKRiRoughness() override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_KRI_KIND();
     RkKRi* Clone() const override;
     // The anchor through the placement's matrix; false without placement.
     bool GetAnchor3d(Point3& out, const RkMarkupTessParam& parameters, RkKGraphicState& state) override;

@@ -43,11 +43,7 @@ RkKRiLineWelding::RkKRiLineWelding(const RkKRiLineWelding& other)
 
 RkKRiLineWelding::~RkKRiLineWelding() = default;
 
-std::uint32_t RkKRiLineWelding::GetType() const { return kKindLineWelding; }
-
-bool RkKRiLineWelding::IsOfType(std::uint32_t type) const {
-    return palvex::detail::RepresentationKindAccepts(kKindLineWelding, type);
-}
+PALVEX_DEFINE_KRI_KIND(RkKRiLineWelding, kKindLineWelding)
 
 RKG_DEFINE_CLONE(RkKRiLineWelding, RkKRi)
 

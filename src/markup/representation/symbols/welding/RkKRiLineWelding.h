@@ -35,8 +35,7 @@ public:
     RkKRiLineWelding& operator=(const RkKRiLineWelding&) = delete;
     ~RkKRiLineWelding() override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_KRI_KIND();
     RkKRi* Clone() const override;
     bool GetAnchor3d(Point3& out, const RkMarkupTessParam& parameters, RkKGraphicState& state) override;
     bool GetAnchor2d(double& x, double& y) const override;

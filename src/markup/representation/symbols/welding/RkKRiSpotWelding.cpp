@@ -30,11 +30,7 @@ RkKRiSpotWelding::RkKRiSpotWelding(const RkKRiSpotWelding& other)
 
 RkKRiSpotWelding::~RkKRiSpotWelding() = default;
 
-std::uint32_t RkKRiSpotWelding::GetType() const { return kKindSpotWelding; }
-
-bool RkKRiSpotWelding::IsOfType(std::uint32_t type) const {
-    return palvex::detail::RepresentationKindAccepts(kKindSpotWelding, type);
-}
+PALVEX_DEFINE_KRI_KIND(RkKRiSpotWelding, kKindSpotWelding)
 
 RKG_DEFINE_CLONE(RkKRiSpotWelding, RkKRi)
 

@@ -17,8 +17,7 @@ public:
     RkKRiSpotWelding& operator=(const RkKRiSpotWelding&) = delete;
     ~RkKRiSpotWelding() override;
 
-    std::uint32_t GetType() const override;
-    bool IsOfType(std::uint32_t type) const override;
+    PALVEX_KRI_KIND();
     RkKRi* Clone() const override;
     // The anchor through the placement, else the 3D point; always true.
     bool GetAnchor3d(Point3& out, const RkMarkupTessParam& parameters, RkKGraphicState& state) override;
