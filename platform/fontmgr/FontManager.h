@@ -1,5 +1,6 @@
 #pragma once
-// What font keys ask of the current manager.
+// The current manager's answers for keys: their faces, types and metrics.
+// The manager's front measures keys through these; the keys never call them.
 
 #include "fontmgr/RkFontKey.h"
 

@@ -1,12 +1,12 @@
 // Font keys: plain values over the family registry; their metrics come from
-// the current manager's face for the key's family and style.
+// the face the given measure finds for the key's family and style.
 #include "fontmgr/RkFontKey.h"
 
 #include <string_view>
 #include <type_traits>
 
 #include "fontmgr/FontFamilyRegistry.h"
-#include "fontmgr/FontManager.h"
+#include "fontmgr/RkFontMeasure.h"
 
 static_assert(std::is_trivially_copyable_v<RkFontKey>, "arrays of keys copy them bitwise");
 
@@ -36,26 +36,27 @@ const char16_t* RkFontKey::GetFontFamilyName() const {
     return name != nullptr ? name : u"";
 }
 
-EFontType RkFontKey::GetType() const { return rkfontmgr::detail::TypeOfKey(*this); }
-
 bool RkFontKey::IsInternal() const { return std::u16string_view(GetFontFamilyName()) == u"QRV SYMBOLS"; }
 
-bool RkFontKey::LoadInternal() const { return IsInternal() && rkfontmgr::detail::FaceOfKey(*this) >= 0; }
-
-float RkFontKey::GetFontAscent(bool) const {
-    return rkfontmgr::detail::FaceAscent(rkfontmgr::detail::FaceOfKey(*this));
+bool RkFontKey::LoadInternal(const RkFontMeasure& measure) const {
+    return IsInternal() && measure.FaceOf(*this) >= 0;
 }
 
-float RkFontKey::GetFontDescent(bool) const {
-    return rkfontmgr::detail::FaceDescent(rkfontmgr::detail::FaceOfKey(*this));
+float RkFontKey::GetFontAscent(const RkFontMeasure& measure, bool) const {
+    return measure.Ascent(measure.FaceOf(*this));
 }
 
-float RkFontKey::GetFontAdvance(const char16_t* text, bool) const {
+float RkFontKey::GetFontDescent(const RkFontMeasure& measure, bool) const {
+    return measure.Descent(measure.FaceOf(*this));
+}
+
+float RkFontKey::GetFontAdvance(const RkFontMeasure& measure, const char16_t* text, bool) const {
     bool missing = false;
-    return rkfontmgr::detail::TextAdvance(*this, text, missing);
+    return measure.Advance(*this, text, missing);
 }
 
-void RkFontKey::GetTextBox(const char16_t* text, float& width, float& height, bool) const {
-    width = GetFontAdvance(text, true);
-    height = GetFontAscent(true);
+void RkFontKey::GetTextBox(const RkFontMeasure& measure, const char16_t* text, float& width, float& height,
+                           bool) const {
+    width = GetFontAdvance(measure, text, true);
+    height = GetFontAscent(measure, true);
 }

@@ -2,11 +2,15 @@
 // A font key: which family, style, size and attributes a text is set in. Keys
 // are plain values (arrays of them are copied bitwise); their family is an
 // index into the process-wide family registry, so a key stays meaningful
-// across font managers.
+// across font managers. A key measures through the RkFontMeasure its caller
+// gives; the members that take none are the font manager's (RkFontMgr.cpp
+// defines them over the current manager).
 
 #include <cstdint>
 
 #include "rkgeom/core/RkgDefs.h"
+
+class RkFontMeasure;
 
 // What kind of font a name or key designates.
 enum EFontType : std::int32_t {
@@ -76,6 +80,7 @@ public:
     // The library's own symbol font, measured through a real face behind it.
     bool IsInternal() const;
     // Loads the face behind the internal font; true when it is ready.
+    bool LoadInternal(const RkFontMeasure& measure) const;
     bool LoadInternal() const;
     bool IsQRVSymbols() const { return IsInternal(); }
 
@@ -89,12 +94,18 @@ public:
     float GetFontScale() const { return 1.0f; }
     float GetFontScalePixel() const { return 1.0f; }
     // The face's ascender; 0 without a face. The flag is accepted and ignored.
-    float GetFontAscent(bool exact) const;
+    float GetFontAscent(const RkFontMeasure& measure, bool exact) const;
     // The face's descender, negative; 0 without a face.
-    float GetFontDescent(bool exact) const;
+    float GetFontDescent(const RkFontMeasure& measure, bool exact) const;
     // The sum of the code points' advances; a null text is empty.
-    float GetFontAdvance(const char16_t* text, bool exact) const;
+    float GetFontAdvance(const RkFontMeasure& measure, const char16_t* text, bool exact) const;
     // Width is the advance, height the ascent.
+    void GetTextBox(const RkFontMeasure& measure, const char16_t* text, float& width, float& height,
+                    bool exact) const;
+    // The same through the current font manager.
+    float GetFontAscent(bool exact) const;
+    float GetFontDescent(bool exact) const;
+    float GetFontAdvance(const char16_t* text, bool exact) const;
     void GetTextBox(const char16_t* text, float& width, float& height, bool exact) const;
 
 private:

@@ -1,5 +1,7 @@
 // The font manager's front: its lifetime, the names the library keeps, lookup
 // and measuring over the current backend, and what holds without a manager.
+// The key's members that name no measure are defined here: they measure
+// through the current manager, which the key itself does not know.
 #include "fontmgr/RkFontMgr.h"
 
 #include <memory>
@@ -11,6 +13,7 @@
 #include "fontmgr/FontManager.h"
 #include "fontmgr/FontText.h"
 #include "fontmgr/FreeTypeFontBackend.h"
+#include "fontmgr/RkFontMeasure.h"
 #include "fontmgr/SymbolFontTable.h"
 
 namespace {
@@ -270,3 +273,37 @@ float TextAdvance(const RkFontKey& key, const char16_t* text, bool& missing) {
 }
 
 }  // namespace rkfontmgr::detail
+
+namespace {
+
+// What keys measure with when their caller names no measure.
+class CurrentManagerMeasure final : public RkFontMeasure {
+public:
+    int FaceOf(const RkFontKey& key) const override { return rkfontmgr::detail::FaceOfKey(key); }
+    float Ascent(int face) const override { return rkfontmgr::detail::FaceAscent(face); }
+    float Descent(int face) const override { return rkfontmgr::detail::FaceDescent(face); }
+    float Advance(const RkFontKey& key, const char16_t* text, bool& missing) const override {
+        return rkfontmgr::detail::TextAdvance(key, text, missing);
+    }
+};
+
+// Constant-initialised: keys may be measured from other libraries' load-time code.
+constexpr CurrentManagerMeasure currentManagerMeasure{};
+
+}  // namespace
+
+EFontType RkFontKey::GetType() const { return rkfontmgr::detail::TypeOfKey(*this); }
+
+bool RkFontKey::LoadInternal() const { return LoadInternal(currentManagerMeasure); }
+
+float RkFontKey::GetFontAscent(bool exact) const { return GetFontAscent(currentManagerMeasure, exact); }
+
+float RkFontKey::GetFontDescent(bool exact) const { return GetFontDescent(currentManagerMeasure, exact); }
+
+float RkFontKey::GetFontAdvance(const char16_t* text, bool exact) const {
+    return GetFontAdvance(currentManagerMeasure, text, exact);
+}
+
+void RkFontKey::GetTextBox(const char16_t* text, float& width, float& height, bool exact) const {
+    GetTextBox(currentManagerMeasure, text, width, height, exact);
+}

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "base/runtime/DllMain.h"
+#include "base/ErrorBlockSlot.h"
 #include "win/ThreadLocalStorage.h"
 
 PalvexException::PalvexException() noexcept : code(0), detail(0), flag(0) {}

@@ -13,6 +13,7 @@
 #include "iw/core/IwContext.h"
 #include "iw/geometry/IwCurve.h"
 #include "iw/geometry/IwPlane.h"
+#include "iw/rk/IwRkSurfaceConversions.h"
 #include "iw/rk/IwRkgSurface.h"
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/operations/RkgSolverOperations.h"

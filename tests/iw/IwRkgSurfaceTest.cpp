@@ -11,8 +11,11 @@
 
 #include "IwRkgAdapterSession.h"
 #include "IwRkgFixtures.h"
+#include "iw/core/IwAxis2Placement.h"
 #include "iw/core/IwContext.h"
 #include "iw/geometry/IwBSplineSurface.h"
+#include "iw/geometry/IwCurve.h"
+#include "iw/geometry/IwPlane.h"
 #include "iw/geometry/IwBridgeProbe.h"
 #include "iw/geometry/IwSurfaceProjectionProbe.h"
 #include "iw/rk/IwRkgSurface.h"
@@ -93,6 +96,48 @@ TEST_F(IwRkgSurfaceTest, ReferencesAreHeldOncePerAdapterAndShared) {
     copy->Destroy(1);
     a->Destroy(1);
     EXPECT_EQ(torus.GetPointer()->GetReferenceCount(), before);
+}
+
+// A copy converts and solves through what its source was made with: it
+// approximates and cuts as the source does.
+TEST_F(IwRkgSurfaceTest, ACopyApproximatesAndCutsAsItsSource) {
+    IwRkgSurface* const torus = Adapt(Torus());
+    IwSurface* copy = nullptr;
+    ASSERT_EQ(torus->Copy(&context, copy), 1000u);
+    IwSurface* approximation = nullptr;
+    ASSERT_EQ(static_cast<IwRkgSurface*>(copy)->ApproximateAsBSplineNative(&context, {{10, 100}, {-40, 80}}, 1e-5,
+                                                                           approximation),
+              1000u);
+    ASSERT_NE(approximation, nullptr);
+    EXPECT_TRUE(approximation->IsKindOf(15002));
+    approximation->Destroy(1);
+    copy->Destroy(1);
+    torus->Destroy(1);
+
+    IwRkgSurface* const cylinder = Adapt(Cylinder());
+    ASSERT_EQ(cylinder->Copy(&context, copy), 1000u);
+    IwAxis2Placement frame;
+    ASSERT_EQ(frame.Set({0, 0, 3}, {1, 0, 0}, {0, 1, 0}), 1000u);
+    IwPlane* plane = nullptr;
+    ASSERT_EQ(IwPlane::CreatePlane(&context, frame, plane), 1000u);
+    bool fallback = true, second = true;
+    IwTA<IwCurve*> curves;
+    IwTA<IwVector3d> seeds;
+    IwTA<bool> closed;
+    ASSERT_EQ(static_cast<IwRkgSurface*>(copy)->IntersectPlaneNative(copy->GetUVDomain(), *plane, nullptr, nullptr,
+                                                                     fallback, second, curves, seeds, closed,
+                                                                     nullptr, nullptr),
+              1000u);
+    ASSERT_EQ(curves.GetSize(), 1u);
+    ASSERT_NE(curves[0], nullptr);
+    IwVector3d p{};
+    ASSERT_EQ(curves[0]->EvaluatePoint(curves[0]->GetInterval().min, p), 1000u);
+    EXPECT_NEAR(std::hypot(p.x, p.y), 2, 1e-7);
+    EXPECT_NEAR(p.z, 3, 1e-7);
+    curves[0]->Destroy(1);
+    plane->Destroy(1);
+    copy->Destroy(1);
+    cylinder->Destroy(1);
 }
 
 TEST_F(IwRkgSurfaceTest, NativeDerivativesAreRkgeomsGridRows) {

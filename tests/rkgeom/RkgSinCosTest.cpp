@@ -203,4 +203,22 @@ TEST_F(SinCosTest, NanAndInfinitiesGiveNan) {
     }
 }
 
+// The orders of the analytic kinds turn one sine/cosine pair by quarters:
+// each turn must give the value of the turned angle, for any count of turns.
+TEST(QuarterTurnOf, GivesTheSineAndCosineOfTheAngleTurnedByQuarters) {
+    for (double angle : {0.3, -2.0, 5.5}) {
+        double ss = 0.0;
+        double cs = 0.0;
+        SinCos(angle, ss, cs);
+        for (std::uint32_t k = 0; k <= 9; ++k) {
+            double c = 0.0;
+            double sn = 0.0;
+            palvex::detail::QuarterTurnOf(cs, ss, k, c, sn);
+            const double turned = angle + k * (kPi / 2);
+            EXPECT_NEAR(c, std::cos(turned), 1e-14) << angle << " by " << k;
+            EXPECT_NEAR(sn, std::sin(turned), 1e-14) << angle << " by " << k;
+        }
+    }
+}
+
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "iw/geometry/IwCurve.h"
 #include "iw/geometry/IwPlane.h"
 #include "iw/rk/IwRkConversions.h"
 #include "iw/rk/IwRkContext.h"
 #include "iw/rk/IwRkConversionChecks.h"
 #include "iw/rk/IwRkKitContext.h"
+#include "iw/rk/IwRkOwners.h"
 #include "iw/rk/IwRkReport.h"
 #include "iw/rk/IwRkgSurface.h"
 #include "rkgeom/core/RkgArray.h"
@@ -21,9 +23,20 @@ namespace {
 
 using iwrkconv::ConversionFailed;
 
-bool AgreeAlong(const IwExtent1d& a, const IwExtent1d& b) noexcept {
-    if (a.IsEmpty() || b.IsEmpty()) return a.IsEmpty() && b.IsEmpty();
-    return iwrkconv::EndsAgree(a, b);
+// What every adapter these conversions make converts and solves with.
+constexpr IwRkgSurfaceHooks kAdapterHooks{&ConvertRkgSurfaceToKit, &ComputeCurveSurfaceIntersections,
+                                          &ComputeSurfaceSurfaceIntersections};
+
+// A B-spline surface carries no parametrisation: its parameters are its
+// knots', so each direction is the identity over the domain.
+RkgParam1d ParametrisationOf(const RkgSurface& surface, bool first) {
+    if (surface.IsOfType(RkgTypeParamSurface)) {
+        const auto& param = static_cast<const RkgParamSurface&>(surface);
+        return first ? param.GetUParametrization() : param.GetVParametrization();
+    }
+    Box2 domain;
+    surface.GetDomain(domain);
+    return RkgParam1d(first ? Interval(domain.min.x, domain.max.x) : Interval(domain.min.y, domain.max.y));
 }
 
 // The range of one direction's distinct knots without a degenerate end span.
@@ -84,7 +97,7 @@ std::int32_t MakeKitBSpline(const RkgBSplineSurface& surface, IwSurface** out) {
 IwContext* CurrentKitContext() noexcept { return IwRkGetKitContext(); }
 
 bool KitExtentsAgree(const IwExtent2d& a, const IwExtent2d& b) noexcept {
-    return AgreeAlong(a.u, b.u) && AgreeAlong(a.v, b.v);
+    return iwrkconv::ExtentsAgree(a, b);
 }
 
 std::int32_t ConvertRkgSurfaceToKit(const RkgCountedPtr<RkgSurface>& surface, bool exactBSpline, bool exactPlane,
@@ -182,6 +195,38 @@ std::int32_t MakeRkgSurfaceAdapter(const RkgCountedPtr<RkgSurface>& surface, IwS
         return ConversionFailed(status, __LINE__);
     *out = made;
     return 0;
+}
+
+// The adapter's factories: an adapter is made here, where its hooks are.
+std::uint32_t IwRkgSurface::Create(IwContext* context, const RkgCountedPtr<RkgSurface>& surface, IwSurface** out) {
+    if (out == nullptr) return 1006;
+    *out = nullptr;
+    if (surface.GetPointer() == nullptr) return 1006;
+    auto* const adapter = new (context) IwRkgSurface();
+    if (adapter == nullptr) return 1006;
+    adapter->m_surface = surface;
+    adapter->m_hooks = &kAdapterHooks;
+    IwRkParam1d* u = nullptr;
+    IwRkParam1d* v = nullptr;
+    const RkgParam1d uParam = ParametrisationOf(*surface.GetPointer(), true);
+    const RkgParam1d vParam = ParametrisationOf(*surface.GetPointer(), false);
+    std::uint32_t status = 1000;
+    if (MakeKitParam1d(&uParam, &u) != 0 || MakeKitParam1d(&vParam, &v) != 0)
+        status = 1001;
+    else
+        status = adapter->SetMappers(*u, *v) == 1000 ? 1000 : 1001;
+    if (u != nullptr) u->Destroy(1);
+    if (v != nullptr) v->Destroy(1);
+    if (status != 1000) {
+        adapter->Destroy(1);
+        return status;
+    }
+    *out = adapter;
+    return 1000;
+}
+
+std::uint32_t IwRkgSurface::Create(const RkgCountedPtr<RkgSurface>& surface, IwSurface** out) {
+    return Create(CurrentKitContext(), surface, out);
 }
 
 std::int32_t ConvertKitSurfaceToRkg(const IwSurface* surface, RkgCountedPtr<RkgSurface>& out) {
@@ -339,4 +384,104 @@ std::int32_t ConvertRkgSurfaceAdapterToRkg(const IwRkgSurface* adapter, RkgCount
 RkgSurface* GetAdapterSurface(const IwSurface* surface) noexcept {
     if (surface == nullptr || !surface->IsKindOf(IwTypeIds::RkgSurface)) return nullptr;
     return static_cast<const IwRkgSurface*>(surface)->GetRkgSurface();
+}
+
+// --- the two solvers lent to RKGEOM's plane section ------------------------------------------
+
+namespace {
+
+constexpr const char* kServiceSource = "iwrkgsurface";
+
+void DestroyAll(IwTA<IwCurve*>& curves) {
+    for (std::uint32_t i = 0; i < curves.GetSize(); ++i)
+        if (curves[i] != nullptr) curves[i]->Destroy(1);
+    curves.RemoveAll();
+}
+
+}  // namespace
+
+std::int32_t ComputeCurveSurfaceIntersections(const RkgSurface& surface, const RkgCurve& curve,
+                                              const Interval& interval, const double* tolerance,
+                                              RkgArray<CurveSurfaceIntersection>& out) {
+    out.size = 0;
+    const IwRkCallHold<RkgSurface> heldSurface(surface);
+    const IwRkCallHold<RkgCurve> heldCurve(curve);
+    IwSurface* kitSurface = nullptr;
+    IwCurve* kitCurve = nullptr;
+    std::int32_t result = ConvertRkgSurfaceToKit(RkgCountedPtr<RkgSurface>(heldSurface.Get()), true, true, &kitSurface);
+    if (result == 0) result = ConvertRkgCurveToKit(RkgCountedPtr<RkgCurve>(heldCurve.Get()), true, &kitCurve);
+    if (result == 0) {
+        IwExtent1d range;
+        IwSolutionArray solutions;
+        const std::uint32_t status =
+            kitSurface->GlobalCurveIntersect(kitSurface->GetUVDomain(), *kitCurve, KitExtent1dFromInterval(range, interval),
+                                             tolerance != nullptr ? *tolerance : IwSurface::kDefaultTolerance, solutions);
+        if (status != 1000) {
+            ReportKitStatus(status, kServiceSource, __LINE__, nullptr);
+            result = -1;
+        } else {
+            for (std::uint32_t k = 0; k < solutions.GetSize(); ++k) {
+                const IwSolution& solution = solutions[k];
+                CurveSurfaceIntersection record;
+                record.value = solution.parameters[0];
+                record.kind = 1;
+                for (int p = 0; p < 3; ++p) record.start.parameters[p] = solution.parameters[p];
+                if (solution.kind == IW_SK_RANGE) {
+                    record.kind = 2;
+                    for (int p = 0; p < 3; ++p) record.end.parameters[p] = solution.endParameters[p];
+                }
+                out.Append(record);
+            }
+        }
+    }
+    if (kitCurve != nullptr) kitCurve->Destroy(1);
+    if (kitSurface != nullptr) kitSurface->Destroy(1);
+    return result;
+}
+
+std::int32_t ComputeSurfaceSurfaceIntersections(const RkgSurface& a, const Box2& domainA, const RkgSurface& b,
+                                                const Box2& domainB, std::uint8_t firstFlag, std::uint8_t,
+                                                double firstValue, double secondValue,
+                                                RkgArray<RkgCountedPtr<RkgCurve>>& curves, RkgArray<double>* values) {
+    const IwRkCallHold<RkgSurface> heldA(a);
+    const IwRkCallHold<RkgSurface> heldB(b);
+    IwSurface* kitA = nullptr;
+    IwSurface* kitB = nullptr;
+    std::int32_t result = ConvertRkgSurfaceToKit(RkgCountedPtr<RkgSurface>(heldA.Get()), true, true, &kitA);
+    if (result == 0) result = ConvertRkgSurfaceToKit(RkgCountedPtr<RkgSurface>(heldB.Get()), true, true, &kitB);
+    IwTA<IwCurve*> sections, uvOnA, uvOnB;
+    if (result == 0) {
+        IwExtent2d kitDomainA, kitDomainB;
+        IwTA<IwTsectCurveType> types;
+        IwTA<double> tolerances;
+        // The general intersection by name: an adapter's own override would
+        // take a plane partner back into RKGEOM's plane section, which
+        // called this.
+        const std::uint32_t status = kitA->IwSurface::IntersectSurface(
+            kitA->GetContext(), KitExtent2dFromBox2(kitDomainA, domainA), *kitB,
+            KitExtent2dFromBox2(kitDomainB, domainB), firstFlag, firstValue, secondValue, sections, uvOnA, uvOnB,
+            types, tolerances);
+        if (status != 1000) {
+            ReportKitStatus(status, kServiceSource, __LINE__, nullptr);
+            result = -1;
+        } else {
+            for (std::uint32_t k = 0; k < sections.GetSize(); ++k) {
+                RkgCountedPtr<RkgCurve> converted;
+                const std::int32_t code = ConvertKitCurveToRkg(sections[k], converted);
+                if (code != 0) {
+                    if (result == 0) result = code;
+                    continue;
+                }
+                curves.Append(converted);
+            }
+            if (values != nullptr)
+                for (std::uint32_t k = 0; k < tolerances.GetSize(); ++k) values->Append(tolerances[k]);
+        }
+    }
+    DestroyAll(sections);
+    DestroyAll(uvOnA);
+    DestroyAll(uvOnB);
+    if (kitB != nullptr) kitB->Destroy(1);
+    if (kitA != nullptr) kitA->Destroy(1);
+    return result;
 }

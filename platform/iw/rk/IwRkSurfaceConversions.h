@@ -13,9 +13,12 @@
 #include "iw/core/IwValues.h"
 #include "iw/geometry/IwBSplineSurface.h"
 #include "iw/geometry/IwSurface.h"
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/operations/RkgSolverOperations.h"
 
 class IwContext;
 class IwRkgSurface;
@@ -59,3 +62,27 @@ inline std::int32_t ConvertIwSurfaceToSurface(const IwSurface* surface, RkgCount
 // The RKGEOM surface an IwRkgSurface wraps (no reference added); null for
 // any other toolkit surface.
 PALVEX_API RkgSurface* GetAdapterSurface(const IwSurface* surface) noexcept;
+
+// The two solvers every adapter lends RKGEOM's plane section: the toolkit's
+// solves over both sides converted.
+//
+// The curve-surface solve RKGEOM's plane section lends itself: the points
+// where the curve over the interval meets the surface over its domain, by
+// the toolkit's general solve, one record per solution with (t, u, v) in
+// that order (kind 2 for an overlap, with its end). 0, -1 after a toolkit
+// failure, or the conversion's code. Exported for plug-ins.
+PALVEX_API std::int32_t ComputeCurveSurfaceIntersections(const RkgSurface& surface, const RkgCurve& curve,
+                                                         const Interval& interval, const double* tolerance,
+                                                         RkgArray<CurveSurfaceIntersection>& out);
+
+// The surface-surface solve lent to the same section: the toolkit's general
+// surface intersection, never an adapter's plane path (that path would hand
+// the work back to RKGEOM's plane section, which calls this again). The
+// curves come back as RKGEOM curves; values, when given, receive each
+// curve's tolerance. Same codes.
+PALVEX_API std::int32_t ComputeSurfaceSurfaceIntersections(const RkgSurface& a, const Box2& domainA,
+                                                           const RkgSurface& b, const Box2& domainB,
+                                                           std::uint8_t firstFlag, std::uint8_t secondFlag,
+                                                           double firstValue, double secondValue,
+                                                           RkgArray<RkgCountedPtr<RkgCurve>>& curves,
+                                                           RkgArray<double>* values);

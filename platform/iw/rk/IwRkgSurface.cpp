@@ -5,11 +5,9 @@
 
 #include "iw/geometry/IwCurve.h"
 #include "iw/geometry/IwPlane.h"
-#include "iw/rk/IwRkOwners.h"
+#include "iw/rk/IwRkConversionChecks.h"
 #include "iw/rk/IwRkConversions.h"
-#include "iw/rk/IwRkReport.h"
 #include "iw/rk/IwRkSolutionRecords.h"
-#include "iw/rk/IwRkSurfaceConversions.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/core/RkgNumericHelpers.h"
 #include "rkgeom/core/RkgParam.h"
@@ -18,18 +16,6 @@
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 
 namespace {
-
-// A B-spline surface carries no parametrisation: its parameters are its
-// knots', so each direction is the identity over the domain.
-RkgParam1d ParametrisationOf(const RkgSurface& surface, bool first) {
-    if (surface.IsOfType(RkgTypeParamSurface)) {
-        const auto& param = static_cast<const RkgParamSurface&>(surface);
-        return first ? param.GetUParametrization() : param.GetVParametrization();
-    }
-    Box2 domain;
-    surface.GetDomain(domain);
-    return RkgParam1d(first ? Interval(domain.min.x, domain.max.x) : Interval(domain.min.y, domain.max.y));
-}
 
 bool IsIdentity(const IwRkParam1d* mapper) noexcept {
     if (mapper == nullptr) return false;
@@ -40,7 +26,8 @@ bool IsIdentity(const IwRkParam1d* mapper) noexcept {
 
 }  // namespace
 
-IwRkgSurface::IwRkgSurface(const IwRkgSurface& other) noexcept : IwRkSurface(other), m_surface(other.m_surface) {}
+IwRkgSurface::IwRkgSurface(const IwRkgSurface& other) noexcept
+    : IwRkSurface(other), m_surface(other.m_surface), m_hooks(other.m_hooks) {}
 
 IwRkgSurface::~IwRkgSurface() { m_surface.Release(); }
 
@@ -48,36 +35,6 @@ std::uint32_t IwRkgSurface::GetTypeId() const { return kTypeId; }
 
 bool IwRkgSurface::IsKindOf(std::uint32_t typeId) const {
     return typeId == kTypeId || IwRkSurface::IsKindOf(typeId);
-}
-
-std::uint32_t IwRkgSurface::Create(IwContext* context, const RkgCountedPtr<RkgSurface>& surface, IwSurface** out) {
-    if (out == nullptr) return 1006;
-    *out = nullptr;
-    if (surface.GetPointer() == nullptr) return 1006;
-    auto* const adapter = new (context) IwRkgSurface();
-    if (adapter == nullptr) return 1006;
-    adapter->m_surface = surface;
-    IwRkParam1d* u = nullptr;
-    IwRkParam1d* v = nullptr;
-    const RkgParam1d uParam = ParametrisationOf(*surface.GetPointer(), true);
-    const RkgParam1d vParam = ParametrisationOf(*surface.GetPointer(), false);
-    std::uint32_t status = 1000;
-    if (MakeKitParam1d(&uParam, &u) != 0 || MakeKitParam1d(&vParam, &v) != 0)
-        status = 1001;
-    else
-        status = adapter->SetMappers(*u, *v) == 1000 ? 1000 : 1001;
-    if (u != nullptr) u->Destroy(1);
-    if (v != nullptr) v->Destroy(1);
-    if (status != 1000) {
-        adapter->Destroy(1);
-        return status;
-    }
-    *out = adapter;
-    return 1000;
-}
-
-std::uint32_t IwRkgSurface::Create(const RkgCountedPtr<RkgSurface>& surface, IwSurface** out) {
-    return Create(CurrentKitContext(), surface, out);
 }
 
 bool IwRkgSurface::NeedsConversion() const {
@@ -90,7 +47,7 @@ bool IwRkgSurface::NeedsConversion() const {
     m_surface.GetPointer()->GetDomain(box);
     IwExtent2d native;
     KitExtent2dFromBox2(native, box);
-    return !KitExtentsAgree(native, GetUVDomain());
+    return !iwrkconv::ExtentsAgree(native, GetUVDomain());
 }
 
 std::uint32_t IwRkgSurface::Copy(IwContext* into, IwSurface*& copy) const {
@@ -239,7 +196,7 @@ std::uint32_t IwRkgSurface::ApproximateAsBSplineNative(IwContext*, const IwExten
                                                        IwSurface*& surface) const {
     surface = nullptr;
     const RkgSurface* const own = m_surface.GetPointer();
-    if (own == nullptr) return 1006;
+    if (own == nullptr || m_hooks == nullptr) return 1006;
     RkgApproximationParameters settings;
     settings.keepParameters = 1;
     settings.tolerance = tolerance;
@@ -247,7 +204,7 @@ std::uint32_t IwRkgSurface::ApproximateAsBSplineNative(IwContext*, const IwExten
     Box2FromKitExtent2d(box, nativeBox);
     RkgCountedPtr<RkgSurface> approximation;
     if (own->Approximate(&box, settings, nullptr, approximation) != 0) return 1001;
-    return ConvertRkgSurfaceToKit(approximation, true, true, &surface) == 0 ? 1000 : 1001;
+    return m_hooks->surfaceToKit(approximation, true, true, &surface) == 0 ? 1000 : 1001;
 }
 
 std::uint32_t IwRkgSurface::CreateOffsetSurfaceNative(IwContext*, double, IwSurface*& surface) const {
@@ -269,7 +226,7 @@ std::uint32_t IwRkgSurface::IntersectPlaneNative(const IwExtent2d& nativeBox, co
     fallback = false;
     secondFlag = false;
     const RkgSurface* const own = m_surface.GetPointer();
-    if (own == nullptr) return 1006;
+    if (own == nullptr || m_hooks == nullptr) return 1006;
     if (!localPlane.IsKindOf(IwTypeIds::Plane)) return 1001;
     IwAxis2Placement frame;
     if (static_cast<const IwPlane&>(localPlane).GetPlacement(frame) != 1000) return 1001;
@@ -282,7 +239,7 @@ std::uint32_t IwRkgSurface::IntersectPlaneNative(const IwExtent2d& nativeBox, co
     RkgArray<std::uint8_t> flags;
     RkgArray<double> values;
     if (IntersectSurfaceWithPlane(*own, Box2FromKitExtent2d(box, nativeBox), *plane.GetPointer(), 1, 1,
-                                  ComputeCurveSurfaceIntersections, ComputeSurfaceSurfaceIntersections,
+                                  m_hooks->curveSurface, m_hooks->surfaceSurface,
                                   tolerance != nullptr ? *tolerance : 0.0, 0.0, results, points, flags,
                                   curveTolerances != nullptr ? &values : nullptr) != 0)
         return 1001;
@@ -303,105 +260,4 @@ std::uint32_t IwRkgSurface::IntersectPlaneNative(const IwExtent2d& nativeBox, co
     if (curveTolerances != nullptr)
         for (std::uint32_t i = 0; i < values.size; ++i) curveTolerances->Add(values[static_cast<std::int32_t>(i)]);
     return 1000;
-}
-
-// --- the two solvers lent to RKGEOM's plane section ------------------------------------------
-
-namespace {
-
-constexpr const char* kServiceSource = "iwrkgsurface";
-
-
-void DestroyAll(IwTA<IwCurve*>& curves) {
-    for (std::uint32_t i = 0; i < curves.GetSize(); ++i)
-        if (curves[i] != nullptr) curves[i]->Destroy(1);
-    curves.RemoveAll();
-}
-
-}  // namespace
-
-std::int32_t ComputeCurveSurfaceIntersections(const RkgSurface& surface, const RkgCurve& curve,
-                                              const Interval& interval, const double* tolerance,
-                                              RkgArray<CurveSurfaceIntersection>& out) {
-    out.size = 0;
-    const IwRkCallHold<RkgSurface> heldSurface(surface);
-    const IwRkCallHold<RkgCurve> heldCurve(curve);
-    IwSurface* kitSurface = nullptr;
-    IwCurve* kitCurve = nullptr;
-    std::int32_t result = ConvertRkgSurfaceToKit(RkgCountedPtr<RkgSurface>(heldSurface.Get()), true, true, &kitSurface);
-    if (result == 0) result = ConvertRkgCurveToKit(RkgCountedPtr<RkgCurve>(heldCurve.Get()), true, &kitCurve);
-    if (result == 0) {
-        IwExtent1d range;
-        IwSolutionArray solutions;
-        const std::uint32_t status =
-            kitSurface->GlobalCurveIntersect(kitSurface->GetUVDomain(), *kitCurve, KitExtent1dFromInterval(range, interval),
-                                             tolerance != nullptr ? *tolerance : IwSurface::kDefaultTolerance, solutions);
-        if (status != 1000) {
-            ReportKitStatus(status, kServiceSource, __LINE__, nullptr);
-            result = -1;
-        } else {
-            for (std::uint32_t k = 0; k < solutions.GetSize(); ++k) {
-                const IwSolution& solution = solutions[k];
-                CurveSurfaceIntersection record;
-                record.value = solution.parameters[0];
-                record.kind = 1;
-                for (int p = 0; p < 3; ++p) record.start.parameters[p] = solution.parameters[p];
-                if (solution.kind == IW_SK_RANGE) {
-                    record.kind = 2;
-                    for (int p = 0; p < 3; ++p) record.end.parameters[p] = solution.endParameters[p];
-                }
-                out.Append(record);
-            }
-        }
-    }
-    if (kitCurve != nullptr) kitCurve->Destroy(1);
-    if (kitSurface != nullptr) kitSurface->Destroy(1);
-    return result;
-}
-
-std::int32_t ComputeSurfaceSurfaceIntersections(const RkgSurface& a, const Box2& domainA, const RkgSurface& b,
-                                                const Box2& domainB, std::uint8_t firstFlag, std::uint8_t,
-                                                double firstValue, double secondValue,
-                                                RkgArray<RkgCountedPtr<RkgCurve>>& curves, RkgArray<double>* values) {
-    const IwRkCallHold<RkgSurface> heldA(a);
-    const IwRkCallHold<RkgSurface> heldB(b);
-    IwSurface* kitA = nullptr;
-    IwSurface* kitB = nullptr;
-    std::int32_t result = ConvertRkgSurfaceToKit(RkgCountedPtr<RkgSurface>(heldA.Get()), true, true, &kitA);
-    if (result == 0) result = ConvertRkgSurfaceToKit(RkgCountedPtr<RkgSurface>(heldB.Get()), true, true, &kitB);
-    IwTA<IwCurve*> sections, uvOnA, uvOnB;
-    if (result == 0) {
-        IwExtent2d kitDomainA, kitDomainB;
-        IwTA<IwTsectCurveType> types;
-        IwTA<double> tolerances;
-        // The general intersection by name: an adapter's own override would
-        // take a plane partner back into RKGEOM's plane section, which
-        // called this.
-        const std::uint32_t status = kitA->IwSurface::IntersectSurface(
-            kitA->GetContext(), KitExtent2dFromBox2(kitDomainA, domainA), *kitB,
-            KitExtent2dFromBox2(kitDomainB, domainB), firstFlag, firstValue, secondValue, sections, uvOnA, uvOnB,
-            types, tolerances);
-        if (status != 1000) {
-            ReportKitStatus(status, kServiceSource, __LINE__, nullptr);
-            result = -1;
-        } else {
-            for (std::uint32_t k = 0; k < sections.GetSize(); ++k) {
-                RkgCountedPtr<RkgCurve> converted;
-                const std::int32_t code = ConvertKitCurveToRkg(sections[k], converted);
-                if (code != 0) {
-                    if (result == 0) result = code;
-                    continue;
-                }
-                curves.Append(converted);
-            }
-            if (values != nullptr)
-                for (std::uint32_t k = 0; k < tolerances.GetSize(); ++k) values->Append(tolerances[k]);
-        }
-    }
-    DestroyAll(sections);
-    DestroyAll(uvOnA);
-    DestroyAll(uvOnB);
-    if (kitB != nullptr) kitB->Destroy(1);
-    if (kitA != nullptr) kitA->Destroy(1);
-    return result;
 }

@@ -3,7 +3,8 @@
 // surface through it without a conversion to NURBS. The native parameters
 // are the RKGEOM surface's own caller parameters (degrees where it uses
 // them); every native operation asks the RKGEOM surface. The adapter holds
-// one counted reference on it, and copies share it.
+// one counted reference on it, and copies share it. The surface conversions
+// (IwRkSurfaceConversions.h) make adapters and lend them what converts.
 
 #include <cstdint>
 
@@ -14,6 +15,17 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/operations/RkgSolverOperations.h"
+
+// What an adapter asks of the conversions that made it: its RKGEOM results
+// go to the toolkit through them, and its plane section lends RKGEOM their
+// two solvers. The adapter itself converts nothing.
+struct IwRkgSurfaceHooks {
+    // ConvertRkgSurfaceToKit.
+    std::int32_t (*surfaceToKit)(const RkgCountedPtr<RkgSurface>& surface, bool exactBSpline, bool exactPlane,
+                                 IwSurface** out);
+    RkgCurveSurfaceCallback curveSurface;
+    RkgSurfaceSurfaceCallback surfaceSurface;
+};
 
 class PALVEX_API IwRkgSurface : public IwRkSurface {
 public:
@@ -30,7 +42,8 @@ public:
     // A new adapter in the kit context over the surface, with the mappers of
     // its parametrisation and no placement, handed out with a reference
     // count of 0: the caller destroys it. 1006 without memory or without a
-    // surface, 1001 when a mapper cannot be made.
+    // surface, 1001 when a mapper cannot be made. Both are the conversions'
+    // (IwRkSurfaceConversions.cpp), which give the adapter their hooks.
     static std::uint32_t Create(const RkgCountedPtr<RkgSurface>& surface, IwSurface** out);
     // The same in a given context.
     static std::uint32_t Create(IwContext* context, const RkgCountedPtr<RkgSurface>& surface, IwSurface** out);
@@ -105,25 +118,6 @@ public:
 private:
     RkgCountedPtr<RkgSurface> m_surface;
     std::uint8_t m_flag = 1;
+    // Null only in an adapter without a surface, which answers 1006 first.
+    const IwRkgSurfaceHooks* m_hooks = nullptr;
 };
-
-// The curve-surface solve RKGEOM's plane section lends itself: the points
-// where the curve over the interval meets the surface over its domain, by
-// the toolkit's general solve, one record per solution with (t, u, v) in
-// that order (kind 2 for an overlap, with its end). 0, -1 after a toolkit
-// failure, or the conversion's code. Exported for plug-ins.
-PALVEX_API std::int32_t ComputeCurveSurfaceIntersections(const RkgSurface& surface, const RkgCurve& curve,
-                                                         const Interval& interval, const double* tolerance,
-                                                         RkgArray<CurveSurfaceIntersection>& out);
-
-// The surface-surface solve lent to the same section: the toolkit's general
-// surface intersection, never an adapter's plane path (that path would hand
-// the work back to RKGEOM's plane section, which calls this again). The
-// curves come back as RKGEOM curves; values, when given, receive each
-// curve's tolerance. Same codes.
-PALVEX_API std::int32_t ComputeSurfaceSurfaceIntersections(const RkgSurface& a, const Box2& domainA,
-                                                           const RkgSurface& b, const Box2& domainB,
-                                                           std::uint8_t firstFlag, std::uint8_t secondFlag,
-                                                           double firstValue, double secondValue,
-                                                           RkgArray<RkgCountedPtr<RkgCurve>>& curves,
-                                                           RkgArray<double>* values);

@@ -110,4 +110,14 @@ inline constexpr double kC6 = -0x1.907d9316a965fp-37;
     c = std::bit_cast<double>(std::bit_cast<std::uint64_t>(odd ? sinY : cosY) ^ cosSign);
 }
 
+// cos and sin of s + k pi / 2 from cos s and sin s: one sincos serves every order.
+inline void QuarterTurnOf(double cs, double ss, std::uint32_t k, double& c, double& sn) {
+    switch (k % 4) {
+        case 0: c = cs; sn = ss; break;
+        case 1: c = -ss; sn = cs; break;
+        case 2: c = -cs; sn = -ss; break;
+        default: c = ss; sn = -cs; break;
+    }
+}
+
 }  // namespace palvex::detail

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "rkgeom/core/RkgBoxHelpers.h"
-#include "rkgeom/surfaces/RkgElementarySurface.h"
+#include "rkgeom/core/RkgSinCos.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 
 namespace {

@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <typeinfo>
 
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
-#include "rkgeom/curves/RkgConic.h"
-#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/curves/RkgElementaryCurveEvaluator.h"
 #include "rkgeom/occt/RkgOcctBridge.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/surfaces/RkgClosedFormGrid.h"
@@ -58,62 +56,6 @@ bool ValidScale(const Point3* scale) {
         values[k] = Point3(m0 * v.x + m1 * v.y + m2 * v.z, m3 * v.x + m4 * v.y + m5 * v.z, m6 * v.x + m7 * v.y + m8 * v.z);
     }
     values[pointIndex] = Vector3Add(values[pointIndex], transformation->GetTranslation());
-    return RkgStatusSuccess;
-}
-
-// A 2D curve's values keep z 0.
-void FlattenIfPlanar(std::uint32_t dimension, std::uint32_t order, Point3* out) {
-    if (dimension == 2) {
-        for (std::uint32_t k = 0; k <= order; ++k) {
-            out[k].z = 0.0;
-        }
-    }
-}
-
-// Closed forms of the line and the ellipse (orders up to 2) at the implicit
-// parameter s, the map's coefficient a and the world frame: the implicit
-// values scaled by powers of a and mapped by the linear part, as the general
-// path does, without the terms of zero coordinates.
-[[gnu::always_inline]] inline void LineInWorld(double s, double a, std::uint32_t order,
-                                               const palvex::detail::PlacedFrame& frame, Point3* out) {
-    using namespace palvex::detail;
-    const Packed x = Load(frame.x);
-    Store(out[0], Plus(Times(x, s), Load(frame.origin)));
-    if (order >= 1) {
-        Store(out[1], Times(x, a));
-        if (order >= 2) {
-            out[2] = Point3();
-        }
-    }
-}
-
-[[gnu::always_inline]] inline void EllipseInWorld(double s, double a, double rx, double ry, std::uint32_t order,
-                                                  const palvex::detail::PlacedFrame& frame, Point3* out) {
-    using namespace palvex::detail;
-    double cs = 0.0;
-    double ss = 0.0;
-    SinCos(s, ss, cs);
-    const Packed x = Load(frame.x);
-    const Packed y = Load(frame.y);
-    Store(out[0], Plus(Combine(rx * cs, x, ry * ss, y), Load(frame.origin)));
-    // A product by a map coefficient of 1 is exact: testing for it costs a
-    // compare and a branch per order and saves one product.
-    if (order >= 1) {
-        Store(out[1], Combine((rx * -ss) * a, x, (ry * cs) * a, y));
-        if (order >= 2) {
-            const double a2 = a * a;
-            Store(out[2], Combine((rx * -cs) * a2, x, (ry * -ss) * a2, y));
-        }
-    }
-}
-
-// The ellipse's closed form out of line, every argument in a register: its
-// sincos call keeps the frame set-up off the line's path.
-[[gnu::noinline]] std::int32_t EllipseLeaf(double s, double a, double rx, double ry, std::uint32_t order,
-                                           const palvex::detail::PlacedFrame& frame, std::uint32_t dimension,
-                                           Point3* out) {
-    EllipseInWorld(s, a, rx, ry, order, frame, out);
-    FlattenIfPlanar(dimension, order, out);
     return RkgStatusSuccess;
 }
 
@@ -288,7 +230,7 @@ std::int32_t RkgCurve::Evaluate(double t, std::uint32_t order, const double*, st
     // Anything else, or an undecided object, takes the guarded path.
     if (closedForm.Ready() && order <= 2 && out != nullptr &&
         (extend != 0 ? IsNumber(t) : t >= param.GetInterval().min && t <= param.GetInterval().max)) [[likely]] {
-        LineInWorld(t, 1.0, order, placedFrame, out);
+        palvex::detail::LineInWorld(t, 1.0, order, placedFrame, out);
         return RkgStatusSuccess;
     }
     return EvaluateGuarded(t, order, extend, out, leftSide);
@@ -296,7 +238,7 @@ std::int32_t RkgCurve::Evaluate(double t, std::uint32_t order, const double*, st
 
 void RkgCurve::DecideClosedForm() const noexcept {
     const Interval& range = param.GetInterval();
-    closedForm.Decide(&typeid(*this) == &typeid(RkgLine) && dimension == 3 && placedFrame.affine &&
+    closedForm.Decide(palvex::detail::IsExactLine(*this) && dimension == 3 && placedFrame.affine &&
                       !param.HasParameterMapping() && IsNumber(range.min) && IsNumber(range.max));
 }
 
@@ -312,9 +254,9 @@ std::int32_t RkgCurve::EvaluateGuarded(double t, std::uint32_t order, std::uint8
     // (or extended): the closed form on t itself, neither clamped nor mapped.
     if (order <= 2 && placedFrame.affine && !param.HasParameterMapping() &&
         (extend != 0 || (t >= param.GetInterval().min && t <= param.GetInterval().max)) &&
-        &typeid(*this) == &typeid(RkgLine)) [[likely]] {
-        LineInWorld(t, 1.0, order, placedFrame, out);
-        FlattenIfPlanar(dimension, order, out);
+        palvex::detail::IsExactLine(*this)) [[likely]] {
+        palvex::detail::LineInWorld(t, 1.0, order, placedFrame, out);
+        palvex::detail::FlattenIfPlanar(dimension, order, out);
         return RkgStatusSuccess;
     }
     double callerT = t;
@@ -324,21 +266,13 @@ std::int32_t RkgCurve::EvaluateGuarded(double t, std::uint32_t order, std::uint8
         callerT = callerT > range.min ? callerT : range.min;
         callerT = callerT < range.max ? callerT : range.max;
     }
-    // Lines of exactly that class (a subclass may evaluate otherwise) answer
-    // here in closed form from the world frame, with no call.
+    // Lines, circles and ellipses of exactly their classes answer here in
+    // closed form from the world frame, with no call.
     if (order <= 2 && placedFrame.affine) [[likely]] {
-        const std::type_info& kind = typeid(*this);
-        if (&kind == &typeid(RkgLine)) {
-            LineInWorld(param.MapParameter(callerT), param.GetCoefficient(), order, placedFrame, out);
-            FlattenIfPlanar(dimension, order, out);
-            return RkgStatusSuccess;
-        }
-        // Ellipses of exactly their classes answer in closed form too: no
-        // virtual call, no loops over orders, no identity products.
-        if (&kind == &typeid(RkgCircle) || &kind == &typeid(RkgEllipse)) {
-            const RkgEllipse& ellipse = static_cast<const RkgEllipse&>(*this);
-            return EllipseLeaf(param.MapParameter(callerT), param.GetCoefficient(), ellipse.GetRadiusX(),
-                               ellipse.GetRadiusY(), order, placedFrame, dimension, out);
+        std::int32_t status = RkgStatusSuccess;
+        if (palvex::detail::EvaluateElementaryCurve(*this, param, callerT, order, placedFrame, dimension, out,
+                                                    status)) {
+            return status;
         }
     }
     return EvaluateOtherKinds(callerT, order, leftSide, out);
@@ -363,7 +297,7 @@ std::int32_t RkgCurve::EvaluateOtherKinds(double callerT, std::uint32_t order, s
     const std::int32_t transformed =
         hasTransformation ? TransformDerivatives(&transformation, order + 1, out, 0) : RkgStatusSuccess;
     if (transformed == RkgStatusSuccess) {
-        FlattenIfPlanar(dimension, order, out);
+        palvex::detail::FlattenIfPlanar(dimension, order, out);
     }
     return transformed;
 }

@@ -156,16 +156,6 @@ PALVEX_API std::int32_t MakeTorus(const RkgAxis2Placement& placement, double maj
 
 namespace palvex::detail {
 
-// cos and sin of s + k pi / 2 from cos s and sin s: one sincos serves every order.
-inline void QuarterTurnOf(double cs, double ss, std::uint32_t k, double& c, double& sn) {
-    switch (k % 4) {
-        case 0: c = cs; sn = ss; break;
-        case 1: c = -ss; sn = cs; break;
-        case 2: c = -cs; sn = -ss; break;
-        default: c = ss; sn = -cs; break;
-    }
-}
-
 // The grid of a surface rho(s2) (cos s1, sin s1) + height(s2) Z: radial(j, rho,
 // height) answers the j-th s2 derivatives of the radius and the height.
 template <class Radial>

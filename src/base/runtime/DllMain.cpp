@@ -5,14 +5,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/ErrorBlockSlot.h"
 #include "base/PalvexException.h"
 #include "win/ThreadLocalStorage.h"
 
 namespace {
-
-// Constant-initialised, so it reads "not attached" even before any load-time
-// constructor runs.
-constinit std::uint32_t errorBlockSlot = TLS_OUT_OF_INDEXES;
 
 void OnThreadExit(void* block) { DllMain(nullptr, DLL_THREAD_DETACH, block); }
 
@@ -39,7 +36,7 @@ int AttachProcess() {
     if (slot == TLS_OUT_OF_INDEXES) {
         return 0;
     }
-    errorBlockSlot = slot;
+    palvex::detail::SetErrorBlockSlot(slot);
     SayOnStandardError("PALVEX.DLL Initializing!\n");
     GetThreadErrorState();  // the loading thread's block
     return 1;
@@ -48,7 +45,7 @@ int AttachProcess() {
 // Blocks of threads that are still running stay theirs: the Windows entry
 // never frees them either.
 void DetachProcess() {
-    const std::uint32_t slot = errorBlockSlot;
+    const std::uint32_t slot = palvex::detail::ErrorBlockSlot();
     if (slot == TLS_OUT_OF_INDEXES) {
         return;
     }
@@ -58,7 +55,7 @@ void DetachProcess() {
     delete block;
     TlsFree(slot);
     // A global's clean-up that runs later must find no block.
-    errorBlockSlot = TLS_OUT_OF_INDEXES;
+    palvex::detail::SetErrorBlockSlot(TLS_OUT_OF_INDEXES);
 }
 
 }  // namespace
@@ -80,9 +77,3 @@ int DllMain(HMODULE /*module*/, std::uint32_t reason, void* reserved) {
             return 1;
     }
 }
-
-namespace palvex::detail {
-
-std::uint32_t ErrorBlockSlot() noexcept { return errorBlockSlot; }
-
-}  // namespace palvex::detail

@@ -27,11 +27,3 @@ inline constexpr std::uint32_t DLL_THREAD_DETACH = 3;
 // For DLL_THREAD_DETACH, `reserved` is the block the exiting thread's slot
 // held (the system empties the slot before the hook runs).
 PALVEX_API int DllMain(HMODULE module, std::uint32_t reason, void* reserved);
-
-namespace palvex::detail {
-
-// The slot of the error blocks; TLS_OUT_OF_INDEXES while the library is not
-// attached. Written only by process attach and detach.
-std::uint32_t ErrorBlockSlot() noexcept;
-
-}  // namespace palvex::detail
