@@ -1,5 +1,6 @@
 #pragma once
 // A text with the name of the font it is written in.
+// Members on other floors (see docs/layout.md): serialization/markup.
 
 #include <cstdint>
 

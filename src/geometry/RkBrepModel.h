@@ -1,6 +1,9 @@
 #pragma once
 // The representation item carrying exact solid and surface geometry through
 // one B-rep data.
+// Members on other floors (see docs/layout.md): RkBrepModel in brepservices, brepservices/models, legacy,
+//   legacy/brep, legacy/extraction, serialization/items, triangulation/face; RkPlane in meshgeometry,
+//   serialization/items.
 
 #include <cstdint>
 

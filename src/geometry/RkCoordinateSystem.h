@@ -2,6 +2,7 @@
 // The representation item that places others. Its own transformation maps its
 // local coordinates into its parent's; the parent is the item's own
 // coordinate system, so systems form chains.
+// Members on other floors (see docs/layout.md): serialization/items.
 
 #include <cstdint>
 

@@ -1,6 +1,8 @@
 #pragma once
 // A representation item placing one exact curve of the model, held through a
 // one-edge wire body of the topology.
+// Members on other floors (see docs/layout.md): RkCurve in legacy/extraction, meshgeometry, serialization/items;
+//   RkOldPolyLine in legacy/extraction, meshgeometry.
 
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 #pragma once
 // A direction, optionally anchored at an origin, shown as a line.
+// Members on other floors (see docs/layout.md): serialization/items.
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 // The face references of a B-rep model: light handles to one face of the
 // model's B-rep data, by index, through which writer modules export the
 // model face by face.
+// Members on other floors (see docs/layout.md): legacy/brep.
 
 #include <cstdint>
 

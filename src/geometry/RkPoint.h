@@ -1,6 +1,7 @@
 #pragma once
 // Isolated points: one point, and a cloud of points. PRC knows only the point
 // set, so a single point travels as a set of one point.
+// Members on other floors (see docs/layout.md): RkPoint in serialization/items; RkPointSet in serialization/items.
 
 #include <cstdint>
 #include <memory>

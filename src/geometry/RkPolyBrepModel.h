@@ -1,5 +1,6 @@
 #pragma once
 // A solid or shell that exists only as a mesh.
+// Members on other floors (see docs/layout.md): legacy, legacy/extraction, serialization/items.
 
 #include <cstdint>
 

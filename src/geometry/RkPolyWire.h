@@ -1,5 +1,6 @@
 #pragma once
 // A wire that exists only as polylines.
+// Members on other floors (see docs/layout.md): serialization/items.
 
 #include <cstdint>
 

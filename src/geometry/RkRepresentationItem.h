@@ -2,6 +2,7 @@
 // Base of everything a part definition holds as geometry: a local coordinate
 // system shared through the session's table, a stored tessellation, and the
 // slots every item answers.
+// Members on other floors (see docs/layout.md): legacy, serialization/items.
 
 #include <cstdint>
 

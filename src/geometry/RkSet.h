@@ -1,5 +1,6 @@
 #pragma once
 // The grouping of representation items that PRC knows: a flat member list.
+// Members on other floors (see docs/layout.md): model/structure, serialization/items.
 
 #include <cstdint>
 

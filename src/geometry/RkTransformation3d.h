@@ -3,6 +3,8 @@
 // transformation (placement, scale, behaviour bits) and the general one (a
 // free 4x4 matrix). Every operation is defined through the transformation's
 // matrix M, which maps p to M (p, 1).
+// Members on other floors (see docs/layout.md): RkCartesianTransformation3d in serialization/items;
+//   RkGeneralTransformation3d in serialization/items; RkTransformation3d in serialization/items.
 
 #include <cstdint>
 #include <memory>

@@ -3,6 +3,7 @@
 // assembly: the occurrence whose part holds that solid. Old files recorded a
 // product relationship instead, kept under key 10151. The members that reach
 // the product structure are defined on the model floor.
+// Members on other floors (see docs/layout.md): model/structure, serialization/legacy.
 
 #include <cstdint>
 

@@ -1,6 +1,8 @@
 #pragma once
 // The legacy CSG solids: a CSG tree root, alone or with the exact or faceted
 // result the source system computed from it.
+// Members on other floors (see docs/layout.md): RkOldCsgSolid in serialization/items; RkOldFacetedCsgSolid in
+//   serialization/items; RkOldPureCsgSolid in serialization/items.
 
 #include <cstdint>
 

@@ -3,6 +3,7 @@
 // result and the items its features only refer to. Everything that asks an
 // item for geometry is answered from the result items; the trees serve
 // writers, copies, validity checks and the extraction.
+// Members on other floors (see docs/layout.md): model, serialization/items, serialization/legacy.
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,6 @@
 #pragma once
 // The legacy feature-based solid: its exact B-rep and its feature elements.
+// Members on other floors (see docs/layout.md): serialization/items.
 
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 #pragma once
 // The legacy faceted item: polyhedral data and the tessellations made from it.
+// Members on other floors (see docs/layout.md): serialization/items, serialization/legacy.
 
 #include <cstdint>
 

@@ -2,6 +2,9 @@
 // The legacy solid and surface models: wrappers around one exact legacy
 // B-rep or one faceted item, answering the PRC type codes of the current
 // items they stand for.
+// Members on other floors (see docs/layout.md): RkOldFacetedSolidBrep in serialization/items; RkOldFacetedSurface in
+//   serialization/items; RkOldManifoldSolidBrep in serialization/items; RkOldShellBasedSurfaceModel in
+//   serialization/items; RkOldSolidModel in serialization/items.
 
 #include <cstdint>
 

@@ -4,6 +4,7 @@
 // values, the view that shows it and its drawing. The markup registers
 // itself as a referencing father of every linked item's targets while it
 // holds the item.
+// Members on other floors (see docs/layout.md): serialization/markup.
 
 #include <cstdint>
 

@@ -1,6 +1,8 @@
 #pragma once
 // The line that ties a markup to what it annotates: its positions, its end
 // symbol, its stub of coded values and the chain of leaders that continue it.
+// Members on other floors (see docs/layout.md): RkLeaderSymbol in serialization/markup; RkMarkupLeader in
+//   serialization/markup; RkMarkupLeaderStub in serialization/markup.
 
 #include <cstdint>
 

@@ -5,6 +5,7 @@
 // referencing father of the item's targets, so that a dying target can clear
 // the links to it; the item itself never registers or unregisters anyone on
 // construction or destruction.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <cstdint>
 

@@ -4,6 +4,9 @@
 // kind answers the same questions (plane, plane coordinates, normal offset,
 // 3D point), so a markup stacked on another gets its place from the other's
 // frame.
+// Members on other floors (see docs/layout.md): RkMarkupPosition in serialization/markup; RkMarkupPosition2d in
+//   serialization/markup; RkMarkupPosition3d in serialization/markup; RkMarkupPositionReference in
+//   serialization/markup.
 
 #include <cstdint>
 

@@ -6,6 +6,7 @@
 // operand more in memory (the session colour index; the style word). Word 0
 // of an entry packs the integer operand count I (bits 0-19) with the kind
 // flags; word 1 is the float count F; then come the I operands.
+// Members on other floors (see docs/layout.md): serialization/tessellation, visual/drawing.
 
 #include <cstdint>
 

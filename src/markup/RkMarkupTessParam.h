@@ -3,6 +3,7 @@
 // plug-ins, writers, hosts) fill the public fields; the representation
 // factory writes the per-markup fields while it builds each markup, and the
 // layout reads them. Nothing is reset between requests.
+// Members on other floors (see docs/layout.md): visual.
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 // The text properties of markup texts: font name, slant, weight, the height
 // code with the character metrics it is derived from, line style and the
 // values the representation engine and the serializers read.
+// Members on other floors (see docs/layout.md): serialization/markup.
 
 #include <cstdint>
 

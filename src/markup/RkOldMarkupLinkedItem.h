@@ -2,6 +2,7 @@
 // Old-style markup links: light links (not entity references) that older
 // files keep on markups, leaders, definitions and model files as an array
 // under key 10151.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <cstdint>
 

@@ -2,6 +2,8 @@
 // Rows of feature control frames and reference frames: the structured
 // drawing row (a tolerance value with its prefix and modifiers, then up to
 // three reference compartments) and the row of free text cells.
+// Members on other floors (see docs/layout.md): RkDftRow in serialization/markup; RkDrwRow in serialization/markup;
+//   RkRow in serialization/markup.
 
 #include <cstdint>
 #include <memory>

@@ -4,6 +4,9 @@
 // that carry links, and reference frames. Created empty and filled by the
 // readers; copies and the remaining set operations come with the product
 // structure.
+// Members on other floors (see docs/layout.md): RkAnnotationEntity in serialization/views; RkAnnotationItem in
+//   serialization/views; RkAnnotationSet in serialization/views; RkAnnotationTreeElement in serialization/views;
+//   RkAnnotationViewSet in serialization/views; RkReferenceFrame in serialization/views.
 
 #include <cstdint>
 

@@ -3,6 +3,10 @@
 // of the product tree, its identifier counter, its UUIDs and its five
 // sections (globals, tree, tessellation, geometry, extra geometry), which
 // live and die with it.
+// Members on other floors (see docs/layout.md): RkFileStructure in serialization/product;
+//   RkFileStructureExtraGeometry in serialization/product; RkFileStructureGeometry in serialization/product;
+//   RkFileStructureGlobals in serialization/graphics; RkFileStructureTessellation in serialization/product;
+//   RkFileStructureTree in serialization/product.
 
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 #pragma once
 // The representation item that groups loose geometry into one set.
+// Members on other floors (see docs/layout.md): serialization/items.
 
 #include <cstdint>
 

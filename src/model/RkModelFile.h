@@ -4,6 +4,7 @@
 // information (tolerances and unit) and the name. A live model file is
 // listed in the session, which answers the current one's values to topology
 // and tessellation.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 #pragma once
 // Who wrote a model's data: a name and the reader types that contributed.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <cstdint>
 

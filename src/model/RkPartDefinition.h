@@ -2,6 +2,7 @@
 // The geometric content of one part of the product tree: representation
 // items, the annotation tree of its markups, views, drawings, feature-based
 // entities, a box and, after a read, the tessellation it was made with.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <cstdint>
 

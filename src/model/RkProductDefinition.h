@@ -3,6 +3,7 @@
 // model file turns it into occurrences: its own content, the relationships
 // to its son definitions, the entities that use it, its product information,
 // its load status and, after a read, its tessellation.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <cstdint>
 

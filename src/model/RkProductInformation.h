@@ -1,6 +1,7 @@
 #pragma once
 // What is known of a product's source file and of the reader options that
 // produced it.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <cstdint>
 

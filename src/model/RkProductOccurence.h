@@ -4,6 +4,7 @@
 // markup tree and views, and its sons. Most content can come from the
 // prototype it instantiates or the external data standing for another file;
 // the effective accessors follow those links on demand.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <cstdint>
 

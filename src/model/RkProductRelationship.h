@@ -2,6 +2,7 @@
 // The link from a product definition to a son definition: placement, filter,
 // behaviour flag and two lists of links kept in address order so that
 // membership is a binary search.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <algorithm>
 #include <cstdint>

@@ -2,6 +2,7 @@
 // A markup view: a named arrangement of annotation sets, with an optional
 // plane, scene display parameters, display filters and links to model
 // entities. It can lay all its markups out into one markup tessellation.
+// Members on other floors (see docs/layout.md): serialization/views.
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,8 @@
 #pragma once
 // The parameter set of a tessellation request and the read options kept
 // beside it.
+// Members on other floors (see docs/layout.md): RkGraphicParameters in serialization/tessellation;
+//   RkTessellationRecord in serialization/tessellation.
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 // The argument of the items' display tessellation: the tessellation
 // parameters, the markup settings and what to do with the stored
 // tessellation afterwards.
+// Members on other floors (see docs/layout.md): markup.
 
 #include <cstdint>
 

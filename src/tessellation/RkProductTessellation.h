@@ -1,6 +1,7 @@
 #pragma once
 // The tessellation settings and results a definition keeps when it was
 // tessellated after its read.
+// Members on other floors (see docs/layout.md): model/structure, serialization/tessellation.
 
 #include "base/RkMemoryManageableObject.h"
 #include "rkgeom/core/RkgArray.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The base of the topological bodies: B-rep data and wire bodies. A body
 // ties its topology to a topological context.
+// Members on other floors (see docs/layout.md): serialization/topology.
 
 #include <cstdint>
 

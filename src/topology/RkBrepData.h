@@ -2,6 +2,8 @@
 // The root of the exact topology of a B-rep model: its connexes, then their
 // shells, faces, loops, coedges, edges and vertices, with the box of the
 // whole.
+// Members on other floors (see docs/layout.md): brepservices, brepservices/models, geometry, serialization/topology,
+//   triangulation/face, triangulation/stripes.
 
 #include <cstdint>
 

@@ -3,6 +3,7 @@
 // of the body (its face count, where its topology lives, its faces' base
 // data), then on demand its topology, its face surfaces or its stored face
 // tessellations.
+// Members on other floors (see docs/layout.md): serialization/topology.
 
 #include <cstdint>
 

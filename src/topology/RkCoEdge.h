@@ -2,6 +2,7 @@
 // The use of an edge by a loop, with its own curve in the parameter space of
 // the face's surface (the UV curve), and the ring that joins the coedges of
 // one edge.
+// Members on other floors (see docs/layout.md): serialization/topology.
 
 #include <cstdint>
 

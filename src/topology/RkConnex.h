@@ -1,6 +1,7 @@
 #pragma once
 // A connected component of a B-rep: an ordered list of shells, and the
 // distinct items below them.
+// Members on other floors (see docs/layout.md): serialization/topology.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The edge of a B-rep: a wire edge used by the coedges of faces, with its end
 // vertices and its own tolerance.
+// Members on other floors (see docs/layout.md): serialization/topology.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #pragma once
 // A bounded part of one surface, given by its loops, with the rectangle of
 // the surface's parameters that it occupies and a tolerance.
+// Members on other floors (see docs/layout.md): brepservices, serialization/topology, triangulation/face.
 
 #include <cstdint>
 

@@ -2,6 +2,8 @@
 // The ordered cycle of coedges that bounds a face, and the loops that the
 // library computes: the computed loop and the outer loop built from a
 // surface's domain.
+// Members on other floors (see docs/layout.md): RkLoop in serialization/topology, triangulation/loops; RkOuterLoop in
+//   serialization/topology.
 
 #include <cstdint>
 

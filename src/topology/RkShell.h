@@ -2,6 +2,7 @@
 // An ordered list of faces, each with the orientation of its surface in the
 // shell, and a closed flag; the shell-level queries, the building of the
 // vertices of its coedges and the appending to a check report.
+// Members on other floors (see docs/layout.md): serialization/topology.
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #pragma once
 // The base of every element of the exact topology: bodies, B-rep data,
 // connexes, shells, faces, loops, coedges, edges and vertices.
+// Members on other floors (see docs/layout.md): serialization/topology.
 
 #include <cstdint>
 

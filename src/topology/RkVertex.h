@@ -3,6 +3,8 @@
 // (one point and a tolerance), the multiple vertex (the curve ends that meet
 // there) and the multiple vertex that also keeps an object and a parameter
 // per point.
+// Members on other floors (see docs/layout.md): RkMultipleVertex in serialization/topology; RkUniqueVertex in
+//   serialization/topology; RkVertex in serialization/topology.
 
 #include <cmath>
 #include <cstdint>

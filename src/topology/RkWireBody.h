@@ -1,6 +1,8 @@
 #pragma once
 // The wire bodies: one wire edge (curve items and wireframe hold one), or a
 // list of wire edges.
+// Members on other floors (see docs/layout.md): RkSingleWireBody in serialization/topology; RkWireBody in
+//   serialization/topology.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #pragma once
 // A piece of a 3D curve: the curve and the parameter interval used from it.
 // The unit of the wire bodies and the base of the B-rep edge.
+// Members on other floors (see docs/layout.md): serialization/topology.
 
 #include <cstdint>
 

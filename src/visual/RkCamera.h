@@ -1,6 +1,7 @@
 #pragma once
 // The camera of a scene: position, look-at point, up direction, field angles,
 // clipping distances and zoom.
+// Members on other floors (see docs/layout.md): serialization/graphics.
 
 #include <cstdint>
 

@@ -5,6 +5,7 @@
 // its father's, and the override links that continue through product
 // relationships. A walker keeps one object per level and derives each son's
 // from its father's.
+// Members on other floors (see docs/layout.md): model/structure.
 
 #include <array>
 #include <cstdint>

@@ -3,6 +3,9 @@
 // colour, layer, entity type and explicit entity references, each criterion
 // either keeping or leaving out what it lists. The library creates, copies,
 // edits and writes filters; it never evaluates one.
+// Members on other floors (see docs/layout.md): RkColorFilterItem in serialization/product; RkEntityFilterItem in
+//   serialization/product; RkFilter in model, serialization/product; RkFilterItem in serialization/product;
+//   RkLayerFilterItem in serialization/product; RkTypeFilterItem in serialization/product.
 
 #include <cstdint>
 

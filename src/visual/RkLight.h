@@ -1,6 +1,7 @@
 #pragma once
 // The ambient light of a scene, base of the point, spot and directional
 // lights. Colours are indices into the session colour table.
+// Members on other floors (see docs/layout.md): serialization/graphics.
 
 #include <cstdint>
 

@@ -1,6 +1,8 @@
 #pragma once
 // The point, spot and directional lights of a scene. They share the ambient
 // light's type id; GetLightType and the PRC type code tell them apart.
+// Members on other floors (see docs/layout.md): RkDirectionalLight in serialization/graphics; RkPointLight in
+//   serialization/graphics; RkSpotLight in serialization/graphics.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #pragma once
 // Colours and the session colour table: colours that differ by at most one
 // step of an 8-bit channel count as the same colour.
+// Members on other floors (see docs/layout.md): serialization/graphics.
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 // Display settings of a scene or a view: active flag, owned lights and
 // camera, rotation centre, clipping planes and line styles (background,
 // default, and per entity type).
+// Members on other floors (see docs/layout.md): serialization/graphics.
 
 #include <cstdint>
 #include <memory>

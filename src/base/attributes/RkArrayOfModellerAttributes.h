@@ -2,6 +2,7 @@
 // The additional-data entry (key 11000) holding an entity's modeller
 // attributes, its conversion to and from the typed physical-property entries
 // (keys 201, 10500 to 10503), and the attachment to an object.
+// Members on other floors (see docs/layout.md): serialization/items.
 
 #include <cstdint>
 

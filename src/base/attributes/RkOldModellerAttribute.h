@@ -1,6 +1,7 @@
 #pragma once
 // The single-value form in which a modeller attribute travels in the native
 // format: a title and at most one value.
+// Members on other floors (see docs/layout.md): serialization/items.
 
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 #pragma once
 // Additional-data entry owning one object outright.
+// Members on other floors (see docs/layout.md): serialization/items.
 
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 #pragma once
 // Additional-data entry holding a counted reference to any counted object.
+// Members on other floors (see docs/layout.md): serialization/items.
 
 #include <cstdint>
 

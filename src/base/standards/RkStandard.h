@@ -1,5 +1,7 @@
 #pragma once
 // Standards: a tree of settings that a source format attaches to products.
+// Members on other floors (see docs/layout.md): RkStandard in serialization/graphics; RkStandardGeneral in
+//   serialization/graphics.
 
 #include <cstdint>
 

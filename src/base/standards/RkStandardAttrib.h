@@ -1,5 +1,7 @@
 #pragma once
 // Typed, named attributes of a general standard.
+// Members on other floors (see docs/layout.md): RkStandardAttrib in serialization/graphics; RkStandardAttribWithName
+//   in serialization/graphics.
 
 #include <cstdint>
 

@@ -6,6 +6,7 @@
 // keeps its triangles and the B-reps made from the whole face; B-reps of
 // single triangles are made anew on each request and belong to the caller.
 // Every B-rep is moved by the map's transformation when one is set.
+// Members on other floors (see docs/layout.md): legacy, meshgeometry.
 
 #include <cstdint>
 

@@ -4,6 +4,7 @@
 // parametrisations and domains of the surfaces with everything expressed in
 // them, edge splits, and the packing of one-body wire contexts. With a body
 // an operation works on that body's items, without one on the whole context.
+// Members on other floors (see docs/layout.md): model.
 
 #include <cstdint>
 

@@ -4,6 +4,8 @@
 // Items hold CSG operands as their source entity, so the trunk sits on the
 // items' floor; primitives and boolean results live with the legacy model.
 // Booleans are recorded, never evaluated.
+// Members on other floors (see docs/layout.md): RkBooleanOperand in serialization/legacy; RkCsgBooleanOperand in
+//   serialization/legacy; RkCsgSelect in serialization/legacy.
 
 #include <cstdint>
 #include <memory>

@@ -2,6 +2,9 @@
 // A node of a feature tree, shared by the trees and the product definitions
 // that list it. The operations that call the feature's module are defined on
 // the floor of the module handlers (legacy/features).
+// Members on other floors (see docs/layout.md): RkFeature in legacy/extraction, legacy/features,
+//   serialization/legacy; RkFeatureAtom in legacy/extraction; RkFeatureAtomDouble in serialization/legacy;
+//   RkFeatureAtomInt in serialization/legacy; RkFeatureAtomString in serialization/legacy.
 
 #include <cstdint>
 #include <memory>

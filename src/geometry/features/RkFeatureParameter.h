@@ -2,6 +2,9 @@
 // How a feature-based entity or a feature holds child features: one feature,
 // an ordered list of them, or a placed copy of another parameter. Each
 // parameter carries one opaque value of the module that made its features.
+// Members on other floors (see docs/layout.md): RkFeatureParameter in serialization/legacy; RkFeatureParameterArray
+//   in serialization/legacy; RkFeatureParameterCopy in serialization/legacy; RkFeatureParameterSingle in
+//   serialization/legacy.
 
 #include <cstdint>
 

@@ -2,6 +2,8 @@
 // Light links from a holder to a target entity (not PRC entities): relationship
 // items and old-style markup links. A link may carry its own base data and a
 // linked entity; a linked entity that is itself a link makes a chain.
+// Members on other floors (see docs/layout.md): RkLinkedItem in serialization/product; RkLinkedItemData in
+//   serialization/product; RkProductRelationshipItem in serialization/product.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The PRC entity reference: a counted reference to an entity, with the local
 // coordinate system in which the entity is seen.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #pragma once
 // An entity reference with a second target: for markup linked items, the
 // product occurrence in whose context the referenced entity is meant.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <cstdint>
 

@@ -1,6 +1,8 @@
 #pragma once
 // The legacy exact B-rep items: the pure B-rep over one B-rep data and the
 // legacy B-rep the solid and surface models wrap.
+// Members on other floors (see docs/layout.md): RkOldBrep in serialization/items; RkOldPureBrep in
+//   serialization/items.
 
 #include <cstdint>
 

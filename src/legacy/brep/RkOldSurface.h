@@ -2,6 +2,8 @@
 // The legacy surfaces: pure B-reps whose faces are classified as planar or
 // not and untrimmed or not, and the legacy plane the plane item reads
 // through.
+// Members on other floors (see docs/layout.md): RkOldPlane in serialization/items; RkOldSurface in
+//   serialization/items; RkOldTrimmedSurface in serialization/items; RkOldUntrimmedSurface in serialization/items.
 
 #include <cstdint>
 

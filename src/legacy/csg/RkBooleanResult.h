@@ -1,6 +1,7 @@
 #pragma once
 // The boolean node of a legacy CSG tree: an operation code over two shared
 // operands. The operation is recorded, never evaluated.
+// Members on other floors (see docs/layout.md): serialization/legacy.
 
 #include <cstdint>
 

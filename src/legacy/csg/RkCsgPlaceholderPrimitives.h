@@ -2,6 +2,8 @@
 // Leaf primitives without a parametric shape of their own: one holding an
 // exact B-rep model, a placeholder for a primitive the source system could
 // not express, and a placeholder carrying a feature type.
+// Members on other floors (see docs/layout.md): RkBrepPrimitive in serialization/legacy; RkNotSupportedPrimitive in
+//   serialization/legacy; RkPrimitiveWithFeatureType in serialization/legacy.
 
 #include <cstdint>
 

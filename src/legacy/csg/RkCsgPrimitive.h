@@ -1,6 +1,7 @@
 #pragma once
 // The base of every CSG primitive and shape operation: a select node that
 // may carry a representation item of its own.
+// Members on other floors (see docs/layout.md): serialization/legacy.
 
 #include <cstdint>
 

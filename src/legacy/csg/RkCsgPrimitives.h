@@ -3,6 +3,9 @@
 // circular cylinder, hollow cylinder and cone. Their values are stored as
 // the reader gives them (no unit or sign checks); nothing here evaluates
 // the solids.
+// Members on other floors (see docs/layout.md): RkBlock in serialization/legacy; RkHollowCylinder in
+//   serialization/legacy; RkHollowSphere in serialization/legacy; RkRightCircularCone in serialization/legacy;
+//   RkRightCircularCylinder in serialization/legacy; RkSphere in serialization/legacy.
 
 #include <cstdint>
 

@@ -3,6 +3,11 @@
 // treated alike, the operation's values (fillet, chamfer, thickness, hollow)
 // with the context elements they apply to, or a draft's angle, direction,
 // neutral and parting items and draft surfaces. Elements are no CSG nodes.
+// Members on other floors (see docs/layout.md): RkChamferElement in serialization/legacy; RkCtxElement in
+//   serialization/legacy; RkCtxElementEdge in serialization/legacy; RkCtxElementFace in serialization/legacy;
+//   RkCtxElementVariable in serialization/legacy; RkDraftElement in serialization/legacy; RkDraftSurface in
+//   serialization/legacy; RkElement in serialization/legacy; RkFilletElement in serialization/legacy; RkHollowElement
+//   in serialization/legacy; RkThicknessElement in serialization/legacy.
 
 #include <cstdint>
 

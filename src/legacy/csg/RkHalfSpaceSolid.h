@@ -1,6 +1,8 @@
 #pragma once
 // The half-space solids of a legacy CSG tree: everything on one side of a
 // bounding item, with the side given by a flag or by a point inside.
+// Members on other floors (see docs/layout.md): RkHalfSpaceSolid in serialization/legacy; RkHalfSpaceSolidAgreed in
+//   serialization/legacy; RkHalfSpaceSolidWithPoint in serialization/legacy.
 
 #include <cstdint>
 

@@ -3,6 +3,8 @@
 // hollows, thickenings, extrusions from one face until another, closings,
 // offsets and projections. Each keeps the operation's values and the faces
 // involved; none computes the changed solid.
+// Members on other floors (see docs/layout.md): RkClosePrimitive in serialization/legacy; RkFromUntil in
+//   serialization/legacy; RkOffsetPrimitive in serialization/legacy; RkProjectionPrimitive in serialization/legacy.
 
 #include <cstdint>
 

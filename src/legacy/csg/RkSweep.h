@@ -2,6 +2,8 @@
 // The legacy CSG solids made by moving a section along a path: sweeps of a
 // profile along a spine (and swept volumes), pipes of one or two radii, and
 // general sweeps with further section definitions.
+// Members on other floors (see docs/layout.md): RkPipe in serialization/legacy; RkSgen in serialization/legacy;
+//   RkSgenDefinition in serialization/legacy; RkSweep in serialization/legacy; RkVvol in serialization/legacy.
 
 #include <cstdint>
 

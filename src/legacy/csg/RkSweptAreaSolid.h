@@ -3,6 +3,8 @@
 // pushed along a direction (with or without two limiting planes) or turned
 // about an axis. The library stores, copies, moves and streams them; it never
 // computes the swept volume.
+// Members on other floors (see docs/layout.md): RkSolidOfLinearExtrusion in serialization/legacy; RkSolidOfRevolution
+//   in serialization/legacy; RkSweptAreaSolid in serialization/legacy; RkTruncatedPrism in serialization/legacy.
 
 #include <cstdint>
 

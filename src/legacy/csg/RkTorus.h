@@ -1,5 +1,6 @@
 #pragma once
 // The torus primitive of a legacy CSG tree.
+// Members on other floors (see docs/layout.md): serialization/legacy.
 
 #include <cstdint>
 

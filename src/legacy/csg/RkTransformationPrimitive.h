@@ -2,6 +2,9 @@
 // The transformation operations of a legacy CSG tree (a direct one carrying
 // its own transformation, a mirror carrying its plane) and the replica of
 // another legacy solid model.
+// Members on other floors (see docs/layout.md): RkDirectTransformationPrimitive in serialization/legacy;
+//   RkMirrorTransformationPrimitive in serialization/legacy; RkSolidReplica in serialization/legacy;
+//   RkTransformationPrimitive in serialization/legacy.
 
 #include <cstdint>
 

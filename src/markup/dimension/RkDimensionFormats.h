@@ -3,6 +3,9 @@
 // unit levels, separators, zeros, fractions) and the tolerance formats (one
 // set of tolerance settings, or two formats combined). Callers fill them
 // field by field or by name from the two catalogues.
+// Members on other floors (see docs/layout.md): RkCombinateToleranceFormat in serialization/markup; RkDimValueFormat
+//   in serialization/markup; RkSimpleToleranceFormat in serialization/markup; RkToleranceFormat in
+//   serialization/markup.
 
 #include <cstdint>
 

@@ -5,6 +5,9 @@
 // dimension lines and line symbols are shared between owners, and stored
 // once per file: they define value equality so that a part read in place
 // finds its equal in the read tables.
+// Members on other floors (see docs/layout.md): RkDimExtentionLine in serialization/markup; RkDimLine in
+//   serialization/markup; RkDimLineSymbol in serialization/markup, visual/drawing; RkDimValue in
+//   serialization/markup.
 
 #include <cstdint>
 #include <memory>

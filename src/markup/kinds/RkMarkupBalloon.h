@@ -1,6 +1,8 @@
 #pragma once
 // Short identifying texts inside a symbol: the balloon (its shape a kind
 // code) and the datum identifier or datum target.
+// Members on other floors (see docs/layout.md): RkMarkupBalloon in serialization/markup; RkMarkupDatum in
+//   serialization/markup.
 
 #include <cstdint>
 

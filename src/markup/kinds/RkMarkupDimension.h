@@ -2,6 +2,7 @@
 // The dimension markup: a measured value shown with its formats, drawn with
 // a dimension line and extension lines. The values are the markup's own;
 // the lines and the text properties are shared.
+// Members on other floors (see docs/layout.md): serialization/markup.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The fastener annotation: a type name that chooses the symbol, further
 // names, four pairs of values, two text lists, points and a norm name.
+// Members on other floors (see docs/layout.md): serialization/markup.
 
 #include <cstdint>
 

@@ -2,6 +2,8 @@
 // The GD&T markup: tolerances (the feature control frame is their one
 // concrete kind, a table of rows), four additional texts around the frame
 // and the text properties it is drawn with.
+// Members on other floors (see docs/layout.md): RkFeatureFrameControl in serialization/markup; RkMarkupGdt in
+//   serialization/markup; RkTolerance in serialization/markup.
 
 #include <cstdint>
 

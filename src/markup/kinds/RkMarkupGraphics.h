@@ -3,6 +3,8 @@
 // type they stand for), graphics with positioned texts, and rich text with
 // graphics. Once their tessellation is drawn they may drop the source
 // graphics' attached item (ClearGraphicsAttachment).
+// Members on other floors (see docs/layout.md): RkMarkupGraphics in serialization/markup; RkMarkupGraphicsWithTexts
+//   in serialization/markup; RkMarkupRichTextGraphics in serialization/markup.
 
 #include <cstdint>
 

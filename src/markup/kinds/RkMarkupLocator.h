@@ -2,6 +2,8 @@
 // Markups that mark points of a part: the locator (a coded symbol, the axes
 // it fixes, option letters, points and a coordinate precision) and the
 // measurement point (a number, points and texts).
+// Members on other floors (see docs/layout.md): RkMarkupLocator in serialization/markup; RkMarkupMeasurementPoint in
+//   serialization/markup.
 
 #include <cstdint>
 

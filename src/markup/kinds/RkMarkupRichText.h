@@ -1,6 +1,8 @@
 #pragma once
 // The rich-text note (its text an RTF byte string) and the note that adds a
 // graphics entity and two further texts.
+// Members on other floors (see docs/layout.md): RkMarkupNoa in serialization/markup; RkMarkupRichText in
+//   serialization/markup.
 
 #include <cstdint>
 

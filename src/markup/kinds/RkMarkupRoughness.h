@@ -2,6 +2,8 @@
 // The surface-texture annotation: the roughness symbol with up to eight
 // texts around it, two extra texts, a shared set of roughness values, codes,
 // flags and a point.
+// Members on other floors (see docs/layout.md): RkMarkupRoughness in serialization/markup; RkRoughnessValues in
+//   serialization/markup.
 
 #include <cstdint>
 

@@ -1,6 +1,8 @@
 #pragma once
 // A bare symbol markup, and the arrow: a symbol with an end symbol at each
 // end.
+// Members on other floors (see docs/layout.md): RkMarkupArrow in serialization/markup; RkMarkupSymbol in
+//   serialization/markup.
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 // The table markup, whose content is one RTF text, and the table model that
 // writes that text: cells with merge flags, rows of cells, and the maker
 // with its column boundaries, font table and colour table.
+// Members on other floors (see docs/layout.md): serialization/markup.
 
 #include <cstdint>
 

@@ -1,6 +1,8 @@
 #pragma once
 // The plain-text note (lines of text) and the coordinate markup, a note that
 // also holds the point it shows.
+// Members on other floors (see docs/layout.md): RkMarkupCoordinate in serialization/markup; RkMarkupText in
+//   serialization/markup.
 
 #include <cstdint>
 

@@ -1,6 +1,8 @@
 #pragma once
 // Where the text of a text markup is placed. Only the 3D kind carries data:
 // an origin and the two directions of the text's plane.
+// Members on other floors (see docs/layout.md): RkMarkupTextPosition in serialization/markup; RkMarkupTextPosition3d
+//   in serialization/markup.
 
 #include <cstdint>
 

@@ -2,6 +2,8 @@
 // Welding markups: the line welding (a symbol on a reference line, a set of
 // values for each of its two sides, option bits, texts and optional line
 // styles) and the spot welding.
+// Members on other floors (see docs/layout.md): RkMarkupLineWelding in serialization/markup; RkMarkupSpotWelding in
+//   serialization/markup.
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,6 @@
 #pragma once
 // The flat product-information record of the older native format.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,6 @@
 #pragma once
 // What the 3dxml reader records of a read: one number.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <cstdint>
 

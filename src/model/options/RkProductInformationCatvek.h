@@ -1,6 +1,7 @@
 #pragma once
 // What the Cat reader records of a read: all six measures, and the numbers,
 // keys and strings that identify the source.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,6 @@
 #pragma once
 // What the Cgr reader records of a read: the base part alone.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <cstdint>
 

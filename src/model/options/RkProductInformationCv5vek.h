@@ -1,6 +1,7 @@
 #pragma once
 // What the Cv5 reader records of a read: the source's unit, its version, two
 // identifier groups and the strings and flags of the source.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <array>
 #include <cstdint>

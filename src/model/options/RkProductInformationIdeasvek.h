@@ -1,6 +1,7 @@
 #pragma once
 // What the Ideas reader records of a read: its additional information, three
 // values and a generic information for the reader's own use.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the Inv reader records of a read: a flag, a number, an identifier
 // block and two number lists; the source unit is the centimetre.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #pragma once
 // What the Pdf reader records of a read: three numbers and a text. It answers
 // no value, not even the file name.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The Pro reader's options: the product information with the source's base
 // name and file kind, and the read parameters.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <cstdint>
 

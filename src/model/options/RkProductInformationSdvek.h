@@ -1,6 +1,7 @@
 #pragma once
 // The Sd, Se and U3d readers' options: three small product informations and
 // the U3d read parameters.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,8 @@
 #pragma once
 // The Slw reader's options: the product information with its additional
 // block and named entries, and the read parameters.
+// Members on other floors (see docs/layout.md): RkAdditionalProductInformationSlwvek in serialization/product;
+//   RkProductInformationSlwvek in serialization/product.
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,8 @@
 #pragma once
 // The Step, Top and Xvl readers' product informations, whose reads accept
 // the legacy status bool of older streams.
+// Members on other floors (see docs/layout.md): RkProductInformationStepvek in serialization/product;
+//   RkProductInformationTopvek in serialization/product; RkProductInformationXvlvek in serialization/product.
 
 #include <cstdint>
 

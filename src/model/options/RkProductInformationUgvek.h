@@ -1,6 +1,7 @@
 #pragma once
 // The Ug reader's options: the product information with the two names of
 // the source part, and the read parameters with their page.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 #pragma once
 // A product's standards, as positions in the session's standards map.
+// Members on other floors (see docs/layout.md): serialization/graphics.
 
 #include <cstdint>
 

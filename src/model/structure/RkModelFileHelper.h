@@ -2,6 +2,7 @@
 // Finishes a model file after a read: turns the read options into an option
 // word, takes out of every part definition what the word excludes, strips
 // user attributes and recentres the model.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <cstdint>
 

@@ -5,6 +5,7 @@
 // delayed items, then answers item requests one at a time. Every model-file
 // query forwards to the served model file, so a server stands wherever a
 // model file is expected.
+// Members on other floors (see docs/layout.md): serialization/product.
 
 #include <cstdint>
 #include <memory>

@@ -3,6 +3,7 @@
 // number them: contexts and the bodies of each from 1, the topology items a
 // context shares between its bodies, and, while reading, the body references
 // of the tree section that wait for the geometry.
+// Members on other floors (see docs/layout.md): serialization/topology.
 
 #include <cstdint>
 

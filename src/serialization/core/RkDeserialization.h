@@ -3,6 +3,7 @@
 // stream with what the entity readers share while they read (the read
 // context, the object being filled, the header record, the name and graphics
 // the next entity may take over, the caller's load record and output table).
+// Members on other floors (see docs/layout.md): serialization/geometry, serialization/items, serialization/product.
 
 #include <cstdint>
 #include <string>

@@ -3,6 +3,7 @@
 // RKGEOM's bit stream with the write context that says which version is being
 // written, the object and writer data of the write, its progress, and the
 // name and graphics that PRC writes by difference.
+// Members on other floors (see docs/layout.md): serialization/geometry, serialization/product.
 
 #include <cstdint>
 #include <memory>

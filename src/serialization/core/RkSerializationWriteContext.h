@@ -5,6 +5,8 @@
 // split, the sub-files' contexts (root context only) and a linked context.
 // Preparation passes register what the write will reference; the writing
 // pass looks the indices up.
+// Members on other floors (see docs/layout.md): RkSerializationWriteContext in serialization/items;
+//   SourceBaseDataGuard in serialization/items.
 
 #include <cstdint>
 #include <memory>

@@ -2,6 +2,7 @@
 // What a file structure's geometry sections keep for one topological
 // context: its bodies by index, the items it shares, and per body the type
 // and tolerance the summary carries.
+// Members on other floors (see docs/layout.md): serialization/topology.
 
 #include <cstdint>
 

@@ -9,6 +9,7 @@
 //   GetTolerance                   GetRequestedTolerance
 //   GetScaleFactor1, GetScaleFactor2   GetUnitFactor, GetScaleFactor
 //   GetOwnerObject                 GetSerializedObject
+// Members on other floors (see docs/layout.md): serialization/compressed/streams.
 
 #include <cstdint>
 

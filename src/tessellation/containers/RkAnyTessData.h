@@ -1,6 +1,7 @@
 #pragma once
 // Root of the stored tessellations a representation item keeps in the
 // library's own format.
+// Members on other floors (see docs/layout.md): legacy/extraction, serialization/tessellation, visual/materials.
 
 #include <cstdint>
 #include <cstdio>

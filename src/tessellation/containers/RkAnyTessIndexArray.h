@@ -2,6 +2,7 @@
 // The index-array record of the 2D wire tessellation: u32 entries that cut
 // the tessellation's 2D points into runs, refer to nested records and to
 // attached objects.
+// Members on other floors (see docs/layout.md): geometry, serialization/tessellation.
 
 #include <cstdint>
 

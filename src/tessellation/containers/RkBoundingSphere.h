@@ -1,6 +1,7 @@
 #pragma once
 // A sphere around a tessellation's points; a negative radius means "not yet
 // computed".
+// Members on other floors (see docs/layout.md): serialization/tessellation.
 
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 #pragma once
 // The edge points that neighbouring faces of a request share.
+// Members on other floors (see docs/layout.md): triangulation/stripes.
 
 #include <cstdint>
 

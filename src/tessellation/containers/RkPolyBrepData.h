@@ -2,6 +2,8 @@
 // Poly B-rep data: eight arrays of triangle-based entities whose vertices
 // address one pool of points, a tolerance, the byte of the arrays in use,
 // line-style ranges and a bounding sphere.
+// Members on other floors (see docs/layout.md): PolyBrepStyleRange in serialization/tessellation; RkPolyBrepData in
+//   geometry, meshgeometry, serialization/tessellation.
 
 #include <cstdint>
 

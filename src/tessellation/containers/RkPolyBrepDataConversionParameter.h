@@ -2,6 +2,7 @@
 // The tables that let the polygons of poly B-rep data share edges, curves
 // and vertices while the data becomes topology or wire curves. Only the
 // container here; the conversion fills and reads it.
+// Members on other floors (see docs/layout.md): meshgeometry.
 
 #include <cstdint>
 

@@ -2,6 +2,8 @@
 // Polygonal faces of poly B-rep data: loops of vertices (the first the outer
 // boundary, further loops holes), the face normal as floats ((0, 0, 0) when
 // not set) and the triangulation made once, on demand.
+// Members on other floors (see docs/layout.md): RkPolyFace in serialization/tessellation; RkPolyFaceNoNormal in
+//   serialization/tessellation.
 
 #include <cstdint>
 

@@ -3,6 +3,8 @@
 // objects share; a point is addressed by the offset of its x value. The
 // normalized form keeps normals beside the points in a second array of the
 // same form, exactly as given (not normalised).
+// Members on other floors (see docs/layout.md): RkNormalizedPoolOfPoints in geometry, serialization/tessellation;
+//   RkPoolOfPoints in geometry, serialization/tessellation.
 
 #include <cstdint>
 

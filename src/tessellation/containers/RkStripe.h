@@ -2,6 +2,8 @@
 // Stripes: polylines of a face tessellation whose entries are a point of the
 // shared pool and its (u, v) position; a loop or a band is an array of them.
 // This is the part the face triangulation reads.
+// Members on other floors (see docs/layout.md): RkArrayOfStripes in serialization/tessellation, triangulation/face;
+//   RkStripe in serialization/tessellation, triangulation/face.
 
 #include <cstdint>
 

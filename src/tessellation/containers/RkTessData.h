@@ -1,5 +1,6 @@
 #pragma once
 // Base of the tessellation records: the shared pool of their 3D points.
+// Members on other floors (see docs/layout.md): serialization/tessellation.
 
 #include <cstdint>
 

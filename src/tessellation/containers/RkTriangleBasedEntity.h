@@ -3,6 +3,9 @@
 // arrays, not counted, whose vertices are point offsets into a shared pool
 // (and, in the forms with normals, normal offsets into its normal array).
 // The one-normal forms carry their normals as floats instead.
+// Members on other floors (see docs/layout.md): RkTriangleFan in serialization/tessellation; RkTriangleFanNoNormal in
+//   serialization/tessellation; RkTriangleStripeNoNormal in serialization/tessellation; TriangleOneNormal in
+//   serialization/tessellation.
 
 #include <cstdint>
 

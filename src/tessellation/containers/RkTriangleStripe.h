@@ -1,6 +1,7 @@
 #pragma once
 // A triangle strip of a tessellation: entries k, k + 1, k + 2 form a
 // triangle, the winding alternating from one to the next.
+// Members on other floors (see docs/layout.md): serialization/tessellation.
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The own-format wire tessellation of a curve: the points of its polylines in
 // a shared pool, and the point number at which each polyline starts.
+// Members on other floors (see docs/layout.md): serialization/tessellation.
 
 #include <cstdint>
 

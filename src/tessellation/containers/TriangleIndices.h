@@ -1,6 +1,8 @@
 #pragma once
 // Index records of triangle-based tessellation: a corner's point and normal
 // indices (offsets of the x value in a pool's arrays), and a triangle of three.
+// Members on other floors (see docs/layout.md): PointNormalIndex in serialization/tessellation; TriangleIndices in
+//   serialization/tessellation.
 
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 #pragma once
 // The PRC tessellation of faces: triangles over the shared points.
+// Members on other floors (see docs/layout.md): meshgeometry, serialization/tessellation.
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,6 @@
 #pragma once
 // The PRC tessellation of a wire: polylines over the shared points.
+// Members on other floors (see docs/layout.md): serialization/tessellation.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #pragma once
 // Root of the PRC tessellations a representation item carries beside its
 // stored one: the points they share and two flag bytes.
+// Members on other floors (see docs/layout.md): serialization/tessellation.
 
 #include <cstdint>
 

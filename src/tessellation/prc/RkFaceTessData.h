@@ -1,6 +1,7 @@
 #pragma once
 // The PRC record of one face of a 3D tessellation: which run of the shared
 // index arrays belongs to the face and how to read it.
+// Members on other floors (see docs/layout.md): serialization/tessellation.
 
 #include <cstdint>
 #include <cstdio>

@@ -5,6 +5,7 @@
 // share edges and vertices. The container lives here; its members that build
 // or take apart topology are defined with the conversion on the floor of
 // meshgeometry.
+// Members on other floors (see docs/layout.md): meshgeometry.
 
 #include <cstdint>
 

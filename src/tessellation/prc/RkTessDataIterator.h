@@ -7,6 +7,7 @@
 //
 // Iterators borrow every array they read: the face and the tessellation must
 // stay unchanged while one runs. Delivery allocates nothing.
+// Members on other floors (see docs/layout.md): visual/materials.
 
 #include <cstdint>
 

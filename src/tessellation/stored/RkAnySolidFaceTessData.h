@@ -2,6 +2,8 @@
 // The per-face record of a stored surface tessellation: index lists into the
 // coordinate and normal arrays, the triangulated and wire entity sizes, and
 // the face's bounding sphere. A value record held in arrays.
+// Members on other floors (see docs/layout.md): legacy/extraction, meshgeometry, serialization/tessellation,
+//   visual/styles.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #pragma once
 // A stored tessellation, or one face of it, as one object: the face queries
 // answer for the designated face only.
+// Members on other floors (see docs/layout.md): serialization/tessellation, visual/materials.
 
 #include <cstdint>
 

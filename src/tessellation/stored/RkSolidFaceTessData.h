@@ -3,6 +3,9 @@
 // parameter domain, the output triangles and strips, and the values that
 // the face triangulation reads. Only the fields and construction here; the
 // copying, checks and index lists come with the B-rep tessellation drivers.
+// Members on other floors (see docs/layout.md): RkSolidFaceTessData in serialization/tessellation,
+//   triangulation/face, triangulation/fill, triangulation/loops; RkSolidFaceTessDataLClosed in
+//   serialization/tessellation, triangulation/closed.
 
 #include <cstdint>
 

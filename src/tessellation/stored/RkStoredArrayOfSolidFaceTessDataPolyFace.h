@@ -3,6 +3,7 @@
 // one-entity pieces, poly faces included, and makes its face records only
 // when something needs them; until then counts, boxes, moves, copies and
 // the B-rep conversion work on the pieces.
+// Members on other floors (see docs/layout.md): meshgeometry, serialization/tessellation.
 
 #include <cstdint>
 #include <cstdio>

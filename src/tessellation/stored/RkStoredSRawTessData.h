@@ -2,6 +2,8 @@
 // The raw stored surface tessellation the poly B-rep models make from a PRC
 // mesh or from poly data: one embedded face record, and the deferred form
 // that keeps its poly data until the raw arrays are needed.
+// Members on other floors (see docs/layout.md): RkStoredSRawTessData in legacy/extraction,
+//   serialization/tessellation; RkStoredSRawTessDataPolyFace in serialization/tessellation.
 
 #include <cstdint>
 

@@ -3,6 +3,10 @@
 // coordinate array with its flag word, the surface form with normals,
 // indices and face records, and the calculated forms that also remember the
 // parameters they were made with.
+// Members on other floors (see docs/layout.md): RkCalcArrayOfSolidFaceTessData in serialization/tessellation;
+//   RkSCalcTessData in serialization/tessellation; RkStoredSCalcTessData in legacy/extraction,
+//   serialization/tessellation; RkStoredSTessData in geometry, meshgeometry, serialization/tessellation;
+//   RkStoredTessData in geometry, serialization/tessellation.
 
 #include <cstdint>
 

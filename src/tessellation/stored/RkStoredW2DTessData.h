@@ -1,6 +1,7 @@
 #pragma once
 // The stored 2D tessellation of drawing content: points in the plane and a
 // tree of index-array records over them.
+// Members on other floors (see docs/layout.md): geometry, legacy/extraction, serialization/tessellation.
 
 #include <cstdint>
 

@@ -1,6 +1,8 @@
 #pragma once
 // The stored tessellations of wires: polylines over the coordinates, one
 // start per wire.
+// Members on other floors (see docs/layout.md): RkStoredWCalcTessData in serialization/tessellation;
+//   RkStoredWRawTessData in serialization/tessellation; RkStoredWTessData in serialization/tessellation.
 
 #include <cstdint>
 

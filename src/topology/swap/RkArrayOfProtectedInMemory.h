@@ -2,6 +2,7 @@
 // Entities pinned in memory in groups, one group per topological context, so
 // that a caller walking many entities has each context read once; and the
 // guard that releases the protections of a level when a scope ends.
+// Members on other floors (see docs/layout.md): geometry.
 
 #include <cstdint>
 

@@ -2,6 +2,8 @@
 // Entity guards: while one lives, the topological contexts reachable from its
 // entity stay in memory (RkStepProtectedInMemory) or on disk
 // (RkStepProtectedOnDisk).
+// Members on other floors (see docs/layout.md): RkStepOnDisk in model/structure; RkStepProtectedInMemory in
+//   model/structure; RkStepProtectedOnDisk in model/structure.
 
 #include <cstdint>
 

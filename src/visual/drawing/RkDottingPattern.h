@@ -1,5 +1,6 @@
 #pragma once
 // A fill of dots at a pitch, in an optional colour.
+// Members on other floors (see docs/layout.md): serialization/graphics.
 
 #include <cstdint>
 

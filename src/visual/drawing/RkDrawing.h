@@ -1,6 +1,7 @@
 #pragma once
 // A 2D drawing of a model: its sheets in order and the active one. Part and
 // product definitions hold drawings in arrays.
+// Members on other floors (see docs/layout.md): serialization/drawings.
 
 #include <cstdint>
 

@@ -3,6 +3,8 @@
 // blocks, placed by the block's local coordinate system. A block tree
 // tessellates into one stored 2D tessellation; extraction stays the
 // representation item's answer until the B-rep extraction comes.
+// Members on other floors (see docs/layout.md): RkDrawingBlock in legacy/extraction, meshgeometry,
+//   serialization/drawings; RkDrawingRepresentationItem in serialization/drawings.
 
 #include <cstdint>
 

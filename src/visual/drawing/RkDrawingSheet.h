@@ -1,6 +1,7 @@
 #pragma once
 // One sheet of a 2D drawing: an optional sheet format, size, scale, its own
 // drawing content and further blocks, and the views placed on it.
+// Members on other floors (see docs/layout.md): serialization/drawings.
 
 #include <cstdint>
 

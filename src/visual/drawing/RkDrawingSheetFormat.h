@@ -1,5 +1,6 @@
 #pragma once
 // A named sheet size (a paper format) a drawing sheet may refer to.
+// Members on other floors (see docs/layout.md): serialization/drawings.
 
 #include <cstdint>
 

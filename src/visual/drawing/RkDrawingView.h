@@ -2,6 +2,7 @@
 // A view placed on a drawing sheet: its own drawing content and further
 // blocks, placement, scale and angle, an optional entity filter and clip
 // frame, and its texts.
+// Members on other floors (see docs/layout.md): serialization/drawings.
 
 #include <cstdint>
 #include <memory>

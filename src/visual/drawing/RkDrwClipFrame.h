@@ -1,6 +1,7 @@
 #pragma once
 // The frame that clips a drawing view: a rectangle, a circle or a closed 2D
 // curve, with its 2D bounds. Owned by the view that holds it; not counted.
+// Members on other floors (see docs/layout.md): serialization/drawings.
 
 #include <cstdint>
 

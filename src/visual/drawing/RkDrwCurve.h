@@ -1,6 +1,8 @@
 #pragma once
 // Curves of a drawing: a 2D curve in the drawing plane, optionally trimmed,
 // and a 3D curve shown through its projection on a plane.
+// Members on other floors (see docs/layout.md): RkDrwCurve in serialization/drawings; RkDrwCurve3D in
+//   serialization/drawings.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #pragma once
 // An area of a drawing bounded by closed curves and filled with a pattern of
 // the session's pattern table.
+// Members on other floors (see docs/layout.md): serialization/drawings.
 
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 #pragma once
 // A drawing block that also carries an operand and an operator kind.
+// Members on other floors (see docs/layout.md): serialization/drawings.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #pragma once
 // A picture of the session's picture table placed in a drawing at a size of
 // its own, its lower left corner at the entity's origin.
+// Members on other floors (see docs/layout.md): serialization/drawings.
 
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 #pragma once
 // A set of points of a drawing, in order.
+// Members on other floors (see docs/layout.md): serialization/drawings.
 
 #include <cstdint>
 

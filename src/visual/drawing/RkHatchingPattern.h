@@ -1,6 +1,8 @@
 #pragma once
 // A fill of families of parallel lines, each drawn in a line style of the
 // session.
+// Members on other floors (see docs/layout.md): RkHatchingPattern in serialization/graphics; RkHatchingPatternLine in
+//   serialization/graphics.
 
 #include <cstdint>
 

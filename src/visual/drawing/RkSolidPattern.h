@@ -1,6 +1,7 @@
 #pragma once
 // A fill in one colour or one material. The field holds an index with bit 31
 // set for a material, clear for a colour; 0xFFFFFFFF is neither.
+// Members on other floors (see docs/layout.md): serialization/graphics.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #pragma once
 // A fill repeating a vector picture, one of the built-in ones (kinds 0 to 8)
 // or one given by the caller (kind 9), in tiles of a size.
+// Members on other floors (see docs/layout.md): serialization/graphics.
 
 #include <cstdint>
 

@@ -1,6 +1,8 @@
 #pragma once
 // How a texture definition obtains texture coordinates: a PRC mapping type,
 // or for type 3 a mapping operator with the transformation that places it.
+// Members on other floors (see docs/layout.md): RkMappingOperator in serialization/graphics; RkMappingType in
+//   serialization/graphics.
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 // The base of the session's material kinds: every kind answers the same
 // colour, shininess and intensity queries from its own data, so that any
 // material can be written as a generic one by asking them.
+// Members on other floors (see docs/layout.md): serialization/graphics.
 
 #include <cstdint>
 #include <initializer_list>

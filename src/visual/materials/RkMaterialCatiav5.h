@@ -1,5 +1,6 @@
 #pragma once
 // A material as the CATIA V5 reader gives it: one colour and a density.
+// Members on other floors (see docs/layout.md): serialization/graphics.
 
 #include <cstdint>
 

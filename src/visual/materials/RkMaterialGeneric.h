@@ -1,5 +1,6 @@
 #pragma once
 // The generic material, the one material kind PRC has (type 702).
+// Members on other floors (see docs/layout.md): serialization/graphics.
 
 #include <cstdint>
 

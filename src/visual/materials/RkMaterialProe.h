@@ -1,6 +1,7 @@
 #pragma once
 // A material as the Pro/ENGINEER reader gives it: a colour scaled by one
 // coefficient per reflection, and a specular colour.
+// Members on other floors (see docs/layout.md): serialization/graphics.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #pragma once
 // A picture of the session's picture table: image file bytes, a bitmap with
 // its width and height, or a text naming an image kept elsewhere.
+// Members on other floors (see docs/layout.md): serialization/graphics.
 
 #include <cstdint>
 

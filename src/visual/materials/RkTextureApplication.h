@@ -2,6 +2,7 @@
 // A texture put on top of a material: a material of its own that refers to
 // the material giving its colours, a texture definition, the next texture of
 // a chain and the tessellation's texture-coordinate set.
+// Members on other floors (see docs/layout.md): serialization/graphics.
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 // The PRC texture definition (type 712): which picture, how it is mapped, how
 // it combines with the surface colour, how coordinates wrap, and an optional
 // texture transformation.
+// Members on other floors (see docs/layout.md): serialization/graphics.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The PRC texture transformation (type 713): a matrix on texture coordinates
 // with its mirror and 2D flags.
+// Members on other floors (see docs/layout.md): serialization/graphics.
 
 #include <cstdint>
 

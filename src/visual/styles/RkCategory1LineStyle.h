@@ -1,6 +1,7 @@
 #pragma once
 // A line style: width, colour or material, line pattern or vector picture,
 // transparency.
+// Members on other floors (see docs/layout.md): serialization/graphics.
 
 #include <cstdint>
 

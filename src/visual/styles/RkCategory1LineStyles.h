@@ -1,5 +1,6 @@
 #pragma once
 // The session's line-style table.
+// Members on other floors (see docs/layout.md): serialization/graphics.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #pragma once
 // Dash patterns of lines, the ten standard dash arrays and the session's
 // line-pattern table.
+// Members on other floors (see docs/layout.md): serialization/graphics.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #pragma once
 // A fill pattern of the session's pattern table: dotting, hatching, solid
 // colour or material, or a repeated vector picture.
+// Members on other floors (see docs/layout.md): serialization/graphics.
 
 #include <cstdint>
 

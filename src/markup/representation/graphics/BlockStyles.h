@@ -6,6 +6,8 @@
 // 2D tessellation (the block, its nested blocks depth first, its entities).
 // The collection over the block tree is on the drawings' floor
 // (visual/drawing/MarkupBlockLineStyles.h); its definitions too.
+// Members on other floors (see docs/layout.md): GraphicsBlockStyle in visual/drawing; GraphicsEntityStyle in
+//   visual/drawing.
 
 #include <cstdint>
 

@@ -7,6 +7,7 @@
 // come from a native file: every entry, matrix and reference is checked
 // against the coordinates and the arrays, and an entry that does not fit
 // stops the array holding it.
+// Members on other floors (see docs/layout.md): visual/drawing.
 
 #include <cstdint>
 

@@ -4,6 +4,7 @@
 // dottings, vector pictures) or one polygon per loop (solids in their
 // colour, any other pattern as is). The region comes from a native file, so
 // every word and coordinate offset is checked before it is read.
+// Members on other floors (see docs/layout.md): visual/drawing.
 
 #include <cstdint>
 #include <unordered_map>
