@@ -23,7 +23,7 @@
 #include "markup/kinds/RkMarkupDimension.h"
 #include "markup/kinds/RkMarkupText.h"
 #include "model/RkAnnotationEntity.h"
-#include "serialization/core/RkMarkupReaders.h"
+#include "streaming/RkMarkupReaders.h"
 #include "support/MarkupFixtures.h"
 #include "support/NumberedMarkups.h"
 #include "support/PrcRoundTrip.h"

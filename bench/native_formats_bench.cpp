@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "GridFixtures.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/core/RkTopoItemTable.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkSerializationWriteContext.h"
+#include "streaming/RkTopoItemTable.h"
 #include "support/SerializedBits.h"
 #include "support/TopologyBuilders.h"
 

@@ -18,9 +18,9 @@
 
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/stream/RkgSerialization.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/TessellationStreaming.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/TessellationStreaming.h"
 #include "tessellation/compression/PrcCodedDoubleArray.h"
 #include "tessellation/compression/PrcNormalCoding.h"
 #include "tessellation/compression/PrcWordBitStream.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkTopoItemTable.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkTopoItemTable.h"
 #include "session/RkStepSession.h"
 #include "visual/styles/RkCategory1LineStyle.h"
 #include "visual/materials/RkMaterialGeneric.h"

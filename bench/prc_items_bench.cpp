@@ -14,12 +14,12 @@
 #include "model/RkFileStructure.h"
 #include "geometry/references/RkStepEntityReference.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
 #include "serialization/items/RkPrcItems.h"
-#include "serialization/core/RkPrcReferences.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkPrcReferences.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 
 namespace {
 

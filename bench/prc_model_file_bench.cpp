@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "serialization/core/RkWriteGraphicsTables.h"
+#include "streaming/RkWriteGraphicsTables.h"
 #include "serialization/graphics/RkGlobalsSection.h"
 #include "support/PrcRoundTrip.h"
 #include "support/SerializedBits.h"

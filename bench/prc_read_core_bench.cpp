@@ -13,9 +13,9 @@
 #include "rkgeom/stream/RkgOutputSink.h"
 #include "rkgeom/stream/RkgSchema.h"
 #include "rkgeom/stream/RkgSerialization.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkUniqueIdTables.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkUniqueIdTables.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "serialization/core/RkContextSerializationHelper.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkContextSerializationHelper.h"
+#include "streaming/RkSerialization.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkFace.h"
 #include "topology/RkTopoContext.h"

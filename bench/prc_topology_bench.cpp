@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "GridFixtures.h"
-#include "serialization/core/RkContextSerializationHelper.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
+#include "streaming/RkContextSerializationHelper.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
 #include "serialization/topology/RkPrcTopology.h"
-#include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/core/RkTopoContextRecord.h"
+#include "streaming/RkSerializationWriteContext.h"
+#include "streaming/RkTopoContextRecord.h"
 #include "support/SerializedBits.h"
 #include "support/TopologyBuilders.h"
 

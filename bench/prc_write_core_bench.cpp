@@ -7,8 +7,8 @@
 
 #include "model/RkFileStructure.h"
 #include "model/RkModelFile.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/SubFileSplit.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/SubFileSplit.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "base/RkTypeIds.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "serialization/tessellation/RkTessSerialization.h"
-#include "serialization/core/TessellationStreaming.h"
+#include "streaming/TessellationStreaming.h"
 #include "serialization/tessellation/RkQuantizedPool.h"
 #include "support/SerializedBits.h"
 #include "tessellation/containers/RkPoolOfPoints.h"

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
 
 extern "C" int PalvexFuzzSeedPassesHeader(const std::uint8_t* data, std::size_t size);
 

@@ -6,8 +6,8 @@
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "rkgeom/core/RkgAdditionalData.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const palvex::fuzz::SessionScope session;

@@ -14,9 +14,9 @@
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "base/RkTypeIds.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/SubFileTable.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/SubFileTable.h"
 #include "serialization/product/RkEntityKeyMatching.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "FuzzSupport.h"
 #include "visual/RkFilter.h"
 #include "model/RkProductOccurence.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {

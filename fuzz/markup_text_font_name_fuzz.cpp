@@ -8,9 +8,9 @@
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "markup/RkMarkupTextProperties.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "support/SerializedBits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

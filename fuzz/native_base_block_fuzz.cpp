@@ -9,9 +9,9 @@
 #include "FuzzSupport.h"
 #include "base/RkPRCBase.h"
 #include "base/RkStep.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkNativeObjectFactory.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkNativeObjectFactory.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "model/standards/RkNorme.h"
 #include "model/standards/RkStandardsMap.h"
 #include "session/RkStepSession.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "serialization/graphics/RkStandardStreaming.h"
 #include "support/SerializedBits.h"
 

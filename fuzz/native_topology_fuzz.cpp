@@ -14,9 +14,9 @@
 
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkTopoItemTable.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkTopoItemTable.h"
 #include "topology/RkClientBrepData.h"
 #include "topology/RkTopoContext.h"
 #include "topology/RkTopoItem.h"

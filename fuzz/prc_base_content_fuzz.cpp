@@ -17,12 +17,12 @@
 #include "base/RkPRCBase.h"
 #include "base/RkStep.h"
 #include "rkgeom/curves/RkgLine.h"
-#include "serialization/core/RkAttributeList.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkGraphicsIndex.h"
-#include "serialization/core/RkPrcBaseContent.h"
-#include "serialization/core/RkStepIdentifier.h"
+#include "streaming/RkAttributeList.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkGraphicsIndex.h"
+#include "streaming/RkPrcBaseContent.h"
+#include "streaming/RkStepIdentifier.h"
 
 namespace {
 

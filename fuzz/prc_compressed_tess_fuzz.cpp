@@ -8,9 +8,9 @@
 
 #include "FuzzSupport.h"
 #include "base/util/RkXKTolerances.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/TessellationStreaming.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/TessellationStreaming.h"
 #include "tessellation/compression/PrcMeshRecords.h"
 #include "tessellation/compression/PrcNormalCoding.h"
 #include "tessellation/prc/Rk3DTessData.h"

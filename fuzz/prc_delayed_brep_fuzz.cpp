@@ -5,10 +5,10 @@
 
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkTopoContextRecord.h"
-#include "serialization/core/RkTopoItemTable.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkTopoContextRecord.h"
+#include "streaming/RkTopoItemTable.h"
 #include "topology/RkClientBrepData.h"
 #include "topology/RkTopoContext.h"
 

@@ -8,9 +8,9 @@
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "rkgeom/stream/RkgSchema.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkPrcEntityFactory.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkPrcEntityFactory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3 || size > 0xFFFFFFFFu) {

@@ -11,10 +11,10 @@
 #include "FuzzSupport.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCurve.h"
-#include "serialization/core/RkContextSerializationHelper.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkTessellationIndexTable.h"
+#include "streaming/RkContextSerializationHelper.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkTessellationIndexTable.h"
 #include "topology/RkBrepData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -12,10 +12,10 @@
 #include "FuzzSupport.h"
 #include "model/RkModelFile.h"
 #include "model/options/RkInfoFastCheck.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkPrcFastCheck.h"
-#include "serialization/core/RkPrcHeaderSection.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkPrcFastCheck.h"
+#include "streaming/RkPrcHeaderSection.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "SurfaceModelExtraction.h"
 #include "geometry/RkRepresentationItem.h"
 #include "model/RkFileStructure.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkContextSerializationHelper.h"
-#include "serialization/core/RkDeserializationContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkContextSerializationHelper.h"
+#include "streaming/RkDeserializationContext.h"
 #include "serialization/items/RkPrcItems.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

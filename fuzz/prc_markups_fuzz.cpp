@@ -9,8 +9,8 @@
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "model/RkPartDefinition.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
 #include "serialization/markup/RkProductMarkupSerializationHelper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

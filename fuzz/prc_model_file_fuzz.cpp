@@ -10,8 +10,8 @@
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "model/RkModelFile.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
 
 namespace {
 

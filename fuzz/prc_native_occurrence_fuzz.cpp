@@ -5,9 +5,9 @@
 
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkNativeOccurrenceRecord.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkNativeOccurrenceRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const palvex::fuzz::SessionScope session;

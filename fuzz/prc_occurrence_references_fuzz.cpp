@@ -6,8 +6,8 @@
 
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
 #include "serialization/product/RkOccurrenceReferences.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -10,9 +10,9 @@
 #include "base/RkStep.h"
 #include "base/RkTypeIds.h"
 #include "model/RkFileStructure.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkPrcReferences.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkPrcReferences.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) {

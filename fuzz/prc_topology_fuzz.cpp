@@ -8,11 +8,11 @@
 
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
-#include "serialization/core/RkContextSerializationHelper.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
+#include "streaming/RkContextSerializationHelper.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
 #include "serialization/topology/RkPrcTopology.h"
-#include "serialization/core/RkTopoContextRecord.h"
+#include "streaming/RkTopoContextRecord.h"
 #include "topology/RkTopoContext.h"
 #include "topology/RkTopoItem.h"
 

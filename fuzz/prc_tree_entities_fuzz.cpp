@@ -11,9 +11,9 @@
 #include "model/RkFileStructure.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductOccurence.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkProductOccurenceRecord.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkProductOccurenceRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) {

@@ -12,8 +12,8 @@
 #include "model/annotations/RkAnnotationEntityReaders.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkView.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
-#include "serialization/core/ProductStatusRecord.h"
-#include "serialization/core/RkProductInformationRecords.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
+#include "streaming/ProductStatusRecord.h"
+#include "streaming/RkProductInformationRecords.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
 #include "support/ProductInformationStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

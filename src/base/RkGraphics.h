@@ -1,7 +1,7 @@
 #pragma once
 // The graphics record of an entity (layer, line style, behaviour bits) and the
 // optional record of an RkStep built on it (graphics, name, identifiers).
-// Members on other floors (see docs/layout.md): serialization/core, serialization/items.
+// Members on other floors (see docs/layout.md): serialization/items, streaming.
 
 #include <cstdint>
 

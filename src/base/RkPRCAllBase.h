@@ -1,7 +1,7 @@
 #pragma once
 // Base of every PRC entity: the name slots, linked items, modeller attributes
 // and the PRC serialization slots.
-// Members on other floors (see docs/layout.md): serialization/core.
+// Members on other floors (see docs/layout.md): streaming.
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The PRC base data held inline: name and identifier triple.
-// Members on other floors (see docs/layout.md): serialization/core, serialization/items.
+// Members on other floors (see docs/layout.md): serialization/items, streaming.
 
 #include <cstdint>
 

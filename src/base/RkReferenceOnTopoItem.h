@@ -1,7 +1,7 @@
 #pragma once
 // An entity designating topological items (faces, edges) of a B-rep, by the
 // items themselves and by their indices in the B-rep data.
-// Members on other floors (see docs/layout.md): serialization/core, serialization/topology.
+// Members on other floors (see docs/layout.md): serialization/topology, streaming.
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // The entity root of representation items, topology, markups, features,
 // legacy solids and the session object.
-// Members on other floors (see docs/layout.md): serialization/core, serialization/items.
+// Members on other floors (see docs/layout.md): serialization/items, streaming.
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 // The topological context that the bodies of one B-rep share: the settings
 // and behaviour bits their topology is built with, the list of those bodies,
 // the walks over their topology and the swap state.
-// Members on other floors (see docs/layout.md): serialization/core, serialization/topology.
+// Members on other floors (see docs/layout.md): serialization/topology, streaming.
 
 #include <cstdint>
 

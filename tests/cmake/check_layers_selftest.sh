@@ -17,8 +17,8 @@ put "$good/platform/rkgeom/curves/C.h" '#include "rkgeom/surfaces/D.h"'
 put "$good/src/base/X.cpp" '#include "base/Y.h"' '#include "rkgeom/core/A.h"' '#include "win/W.h"' '#include "iw/I.h"'
 put "$good/src/model/M.cpp" '#include "visual/V.h"' '#include "model/options/O.h"' '#include "base/B.h"'
 put "$good/src/model/options/O.h" '#include "model/M.h"' '#include "legacy/L.h"'
-put "$good/src/serialization/core/C.cpp" '#include "serialization/core/D.h"' '#include "model/M.h"'
-put "$good/src/serialization/items/P.cpp" '#include "serialization/core/C.h"' '#include "serialization/topology/N.h"'
+put "$good/src/streaming/C.cpp" '#include "streaming/D.h"' '#include "model/M.h"'
+put "$good/src/serialization/items/P.cpp" '#include "streaming/C.h"' '#include "serialization/topology/N.h"'
 put "$good/src/serialization/topology/N.cpp" '#include "serialization/items/T.h"' '#include <vector>'
 put "$good/src/plugins/readers/R.cpp" '#include "serialization/items/P.h"' '#include "plugins/readers/Same.h"'
 put "$good/platform/iw/core/O.h" '#include "iw/core/P.h"' '#include "rkgeom/core/RkgDefs.h"'
@@ -27,7 +27,7 @@ put "$good/platform/iw/rk/R.cpp" '#include "iw/geometry/G.h"' '#include "iw/solv
 put "$good/platform/iw/occt/B.cpp" '#include "iw/occt/detail/IwOcctBridges.hxx"' '#include "iw/rk/R.h"'
 put "$good/platform/iw/occt/detail/IwOcctBridges.hxx" '#include "iw/geometry/G.h"'
 put "$good/src/session/Q.cpp" '#include "session/R.h"' '#include "visual/V.h"'
-put "$good/docs/layout.md" 'base/ model/ options/ serialization/ core/ items/ topology/ plugins/ readers/ session/' \
+put "$good/docs/layout.md" 'base/ model/ options/ serialization/ streaming/ items/ topology/ plugins/ readers/ session/' \
   'iw/ tests/'
 put "$good/tests/model/T.cpp" '#include "model/M.h"'
 if ! out=$(bash "$check" "$good"); then
@@ -42,8 +42,8 @@ put "$bad/platform/rkgeom/Loose.cpp" '// a file outside the rooms'
 put "$bad/src/base/X.cpp" '#include "base/Y.h"' '#include "model/RkModelFile.h"'
 put "$bad/src/visual/V.cpp" '#include "session/RkStepSession.h"'
 put "$bad/src/geometry/G.cpp" '#include "geometry/H.h"' '#include "legacy/RkFeature.h"'
-put "$bad/src/model/options/O.cpp" '#include "serialization/core/RkSerialization.h"'
-put "$bad/src/serialization/core/C.cpp" '#include "serialization/core/D.h"' '#include "serialization/items/P.h"' \
+put "$bad/src/model/options/O.cpp" '#include "streaming/RkSerialization.h"'
+put "$bad/src/streaming/C.cpp" '#include "streaming/D.h"' '#include "serialization/items/P.h"' \
   '#include "serialization/topology/N.h"'
 put "$bad/src/model/Angle.cpp" '#include <vector>' '#include <model/RkModelFile.h>' '#  include <rkgeom/core/RkgDefs.h>'
 put "$bad/src/model/Relative.cpp" '#include "../base/RkString.h"' '#include "./Near.h"'
@@ -69,9 +69,9 @@ for expected in \
   'src/base/X.cpp:2: includes "model/RkModelFile.h"' \
   'src/visual/V.cpp:1: includes "session/RkStepSession.h"' \
   'src/geometry/G.cpp:2: includes "legacy/RkFeature.h"' \
-  'src/model/options/O.cpp:1: includes "serialization/core/RkSerialization.h"' \
-  'src/serialization/core/C.cpp:2: includes "serialization/items/P.h"' \
-  'src/serialization/core/C.cpp:3: includes "serialization/topology/N.h"' \
+  'src/model/options/O.cpp:1: includes "streaming/RkSerialization.h"' \
+  'src/streaming/C.cpp:2: includes "serialization/items/P.h"' \
+  'src/streaming/C.cpp:3: includes "serialization/topology/N.h"' \
   'src/model/Angle.cpp:2: includes <model/RkModelFile.h>' \
   'src/model/Angle.cpp:3: includes <rkgeom/core/RkgDefs.h>' \
   'src/model/Relative.cpp:1: includes "../base/RkString.h"' \

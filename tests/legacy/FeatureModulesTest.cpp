@@ -21,7 +21,7 @@
 #include "model/options/RkReadParameters.h"
 #include "plugins/readers/ReadFileWithReader.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/core/FeatureModuleState.h"
+#include "streaming/FeatureModuleState.h"
 #include "session/RkStepSession.h"
 #include "support/RkStringText.h"
 #include "support/TempTree.h"

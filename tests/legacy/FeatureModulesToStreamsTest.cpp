@@ -21,7 +21,7 @@
 #include "legacy/RkFeatureFunctionsHandler.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/core/RkNativeObjectFactory.h"
+#include "streaming/RkNativeObjectFactory.h"
 #include "session/RkStepSession.h"
 #include "support/LegacyCsgStreams.h"
 

@@ -11,7 +11,7 @@
 #include "model/options/RkProductInformationGeneric.h"
 #include "model/options/RkReadPdfParameters.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/core/RkProductInformationRecords.h"
+#include "streaming/RkProductInformationRecords.h"
 #include "support/FilledProductInformations.h"
 #include "support/RkStringText.h"
 

@@ -18,7 +18,7 @@
 #include "model/options/RkInfoLoadFile.h"
 #include "model/options/RkReadParameters.h"
 #include "plugins/readers/RkReaderHandler.h"
-#include "serialization/core/RkPrcFastCheck.h"
+#include "streaming/RkPrcFastCheck.h"
 #include "support/RkStringText.h"
 #include "support/SessionTest.h"
 #include "support/TempTree.h"

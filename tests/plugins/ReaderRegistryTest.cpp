@@ -10,7 +10,7 @@
 #include "model/options/RkInfoFastCheck.h"
 #include "plugins/readers/RkReaderHandler.h"
 #include "plugins/readers/PrcReaderFunctions.h"
-#include "serialization/core/RkPrcFastCheck.h"
+#include "streaming/RkPrcFastCheck.h"
 #include "support/RkStringText.h"
 #include "support/SessionTest.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "model/logs/RkWriteLogManager.h"
-#include "serialization/core/RkWriterData.h"
+#include "streaming/RkWriterData.h"
 #include "support/PrintedText.h"
 
 namespace {

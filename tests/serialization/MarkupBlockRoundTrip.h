@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "markup/RkMarkup.h"
-#include "serialization/core/MarkupGlobalsTables.h"
-#include "serialization/core/RkMarkupReaders.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/MarkupGlobalsTables.h"
+#include "streaming/RkMarkupReaders.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "support/PrcEntityStreams.h"
 
 namespace palvex::test {

@@ -12,7 +12,7 @@
 
 #include "serialization/PrcFixtureSections.h"
 #include "geometry/RkPoint.h"
-#include "serialization/core/RkPrcBaseContent.h"
+#include "streaming/RkPrcBaseContent.h"
 #include "serialization/items/RkPrcItems.h"
 #include "support/PrcEntityStreams.h"
 

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkSerialization.h"
 #include "support/FileBytes.h"
 
 namespace palvex::test {

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "rkgeom/RkgBitStreamTestSupport.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
 
 // The bytes of one plain-bit section that `write` fills.
 inline std::vector<std::uint8_t> PlainBits(const std::function<void(RkgSerialization&)>& write) {
@@ -40,7 +40,7 @@ struct PlainReader {
 #include <fstream>
 #include <string>
 
-#include "serialization/core/RkPrcHeader.h"
+#include "streaming/RkPrcHeader.h"
 
 // Little-endian word at a byte position of a file image.
 inline std::uint32_t WordAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
@@ -119,7 +119,7 @@ inline void WriteScrambled(RkgSerialization& out, std::uint32_t seed, const std:
     }
 }
 
-#include "serialization/core/WriteClock.h"
+#include "streaming/WriteClock.h"
 
 // The write clock pinned at 2026-01-01 00:00:00 UTC, and the UUIDs' random
 // bits at zero, while it lives: a write repeats byte for byte.

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/core/RkContextSerializationHelper.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkTopoContextRecord.h"
-#include "serialization/core/RkXKSerialization.h"
+#include "streaming/RkContextSerializationHelper.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkTopoContextRecord.h"
+#include "streaming/RkXKSerialization.h"
 #include "topology/RkTopoContext.h"
 
 namespace palvex::test {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "serialization/core/RkDeserialization.h"
+#include "streaming/RkDeserialization.h"
 
 namespace palvex::test {
 

@@ -11,10 +11,10 @@
 
 #include "base/RkUuid.h"
 #include "model/RkFileStructure.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkProductOccurenceRecord.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkProductOccurenceRecord.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "support/RecordingDeserialization.h"
 #include "support/SerializedBits.h"
 

@@ -14,12 +14,12 @@
 #include "model/RkFileStructure.h"
 #include "model/RkModelFile.h"
 #include "model/options/RkInfoLoadFile.h"
-#include "serialization/core/RkWriterData.h"
+#include "streaming/RkWriterData.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "win/WideFormat.h"
 
 namespace palvex::test {

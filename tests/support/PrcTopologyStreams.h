@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "serialization/core/RkContextSerializationHelper.h"
-#include "serialization/core/RkDeserializationContext.h"
+#include "streaming/RkContextSerializationHelper.h"
+#include "streaming/RkDeserializationContext.h"
 #include "serialization/topology/RkPrcTopology.h"
-#include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/core/RkTopoContextRecord.h"
+#include "streaming/RkSerializationWriteContext.h"
+#include "streaming/RkTopoContextRecord.h"
 #include "support/RecordingDeserialization.h"
 #include "support/SerializedBits.h"
 #include "topology/RkBrepData.h"

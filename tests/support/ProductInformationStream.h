@@ -10,11 +10,11 @@
 #include "rkgeom/core/RkgOwnedPtr.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "rkgeom/stream/RkgOutputSink.h"
-#include "serialization/core/ProductStatusRecord.h"
-#include "serialization/core/RkProductInformationRecords.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/ProductStatusRecord.h"
+#include "streaming/RkProductInformationRecords.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkSerialization.h"
 #include "support/SerializedBits.h"
 
 namespace palvex::test {

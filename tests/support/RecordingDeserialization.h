@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "serialization/core/RkDeserialization.h"
+#include "streaming/RkDeserialization.h"
 
 namespace palvex::test {
 

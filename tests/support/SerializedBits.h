@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkSerialization.h"
 
 namespace palvex::test {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "model/RkProductOccurence.h"
-#include "serialization/core/RkDeserializationContext.h"
+#include "streaming/RkDeserializationContext.h"
 
 namespace palvex::test {
 

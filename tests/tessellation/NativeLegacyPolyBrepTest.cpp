@@ -11,7 +11,7 @@
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkTransformation3d.h"
 #include "legacy/RkOldPolyBrep.h"
-#include "serialization/core/RkDeserialization.h"
+#include "streaming/RkDeserialization.h"
 #include "tessellation/containers/RkPolyBrepData.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/stored/RkStoredArrayOfSolidFaceTessData.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkGraphicsIndex.h"
-#include "serialization/core/RkStepIdentifier.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkGraphicsIndex.h"
+#include "streaming/RkStepIdentifier.h"
 #include "serialization/tessellation/StoredTessStreaming.h"
 #include "session/RkStepSession.h"
 #include "support/CountingAllocator.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkStepIdentifier.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkStepIdentifier.h"
 #include "serialization/tessellation/RkTessSerialization.h"
 #include "session/RkStepSession.h"
 #include "support/SessionTest.h"

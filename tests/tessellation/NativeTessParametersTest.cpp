@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
 #include "serialization/tessellation/RkTessSerialization.h"
 #include "serialization/tessellation/RkQuantizedPool.h"
 #include "support/CountingAllocator.h"

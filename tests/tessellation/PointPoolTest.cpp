@@ -7,9 +7,9 @@
 
 #include "geometry/RkMatrix.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "support/TessellationPools.h"
 

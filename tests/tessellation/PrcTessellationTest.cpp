@@ -13,8 +13,8 @@
 
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/core/RkPrcEntityFactory.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkPrcEntityFactory.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "serialization/tessellation/PrcTessellationValues.h"
 #include "session/RkStepSession.h"
 #include "support/CountingAllocator.h"

@@ -23,7 +23,7 @@
 #include "fontmgr/RkFontMgr.h"
 #include "markup/RkMarkupTessData.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/core/TessellationStreaming.h"
+#include "streaming/TessellationStreaming.h"
 #include "session/RkStepSession.h"
 #include "support/CountingAllocator.h"
 #include "support/FakeFontManager.h"

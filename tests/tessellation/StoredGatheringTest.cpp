@@ -9,7 +9,7 @@
 
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "serialization/core/RkTessellationIndexTable.h"
+#include "streaming/RkTessellationIndexTable.h"
 #include "tessellation/RkGraphicsRequest.h"
 #include "tessellation/StoredFixtures.h"
 #include "tessellation/StoredLayoutCheck.h"

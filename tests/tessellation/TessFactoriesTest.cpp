@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/RkTypeIds.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/TessellationStreaming.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/TessellationStreaming.h"
 #include "rkgeom/stream/RkgSchema.h"
 #include "support/PrcEntityStreams.h"
 #include "tessellation/prc/Rk3DTessData.h"

@@ -8,7 +8,7 @@
 
 #include "ModelTreePrinter.h"
 #include "geometry/RkPolyBrepModel.h"
-#include "serialization/core/RkTessellationIndexTable.h"
+#include "streaming/RkTessellationIndexTable.h"
 #include "support/PrcRoundTrip.h"
 #include "tessellation/prc/Rk3DTessData.h"
 #include "support/SessionTest.h"

@@ -20,7 +20,7 @@
 #include "model/RkProductOccurence.h"
 #include "model/options/RkInfoFastCheck.h"
 #include "topology/RkBrepData.h"
-#include "serialization/core/RkPrcFastCheck.h"
+#include "streaming/RkPrcFastCheck.h"
 #include "model/options/RkSerializationFileInfo.h"
 #include "support/SessionTest.h"
 

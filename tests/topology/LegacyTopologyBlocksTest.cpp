@@ -6,8 +6,8 @@
 
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "rkgeom/stream/RkgOutputSink.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
 #include "support/SerializedBits.h"
 #include "support/SwapFixtures.h"
 #include "support/SwapSession.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The product information that stores every value itself.
-// Members on other floors (see docs/layout.md): serialization/core.
+// Members on other floors (see docs/layout.md): streaming.
 
 #include <cstdint>
 

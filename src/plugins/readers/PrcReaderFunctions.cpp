@@ -4,7 +4,7 @@
 #include "base/output/RkOutputFunctions.h"
 #include "model/options/RkInfoFastCheck.h"
 #include "plugins/readers/RkReaderHandler.h"
-#include "serialization/core/RkPrcFastCheck.h"
+#include "streaming/RkPrcFastCheck.h"
 
 std::int32_t PrcLoadFunctions(RkReaderHandler* handler) {
     if (handler == nullptr) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/core/SubFileTable.h"
+#include "streaming/SubFileTable.h"
 
 class RkDeserialization;
 class RkDeserializationContext;

@@ -1,7 +1,7 @@
 #include "serialization/drawings/CreateDrawingEntity.h"
 
 #include "rkgeom/curves/RkgGeometry.h"
-#include "serialization/core/RkDeserialization.h"
+#include "streaming/RkDeserialization.h"
 #include "visual/drawing/RkDrwCurve.h"
 #include "visual/drawing/RkDrwFilledArea.h"
 #include "visual/drawing/RkDrwPicture.h"

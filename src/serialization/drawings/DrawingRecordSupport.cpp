@@ -3,8 +3,8 @@
 #include "base/RkStep.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/core/RkNativeObjectFactory.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkNativeObjectFactory.h"
+#include "streaming/RkSerializationWriteContext.h"
 
 namespace palvex::detail {
 

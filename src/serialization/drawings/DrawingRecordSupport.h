@@ -8,9 +8,9 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkPrcBaseContent.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkPrcBaseContent.h"
+#include "streaming/RkSerialization.h"
 
 class RkgCountedObjectWithType;
 class RkSerializationWriteContext;

@@ -6,9 +6,9 @@
 #include "base/attributes/RkAttributeAccess.h"
 #include "base/RkSourceForRkg.h"
 #include "rkgeom/curves/RkgGeometry.h"
-#include "serialization/core/RkAttributeList.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkAttributeList.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgOwnedPtr.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkPrcBaseContent.h"
-#include "serialization/core/RkPrcEntityFactory.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkPrcBaseContent.h"
+#include "streaming/RkPrcEntityFactory.h"
 
 namespace palvex::detail {
 

@@ -1,8 +1,8 @@
 // The PRC form of the camera: projection flag, three points, six values.
 
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkPrcBaseContent.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkPrcBaseContent.h"
+#include "streaming/RkSerialization.h"
 #include "serialization/graphics/GraphicsValueReads.h"
 #include "visual/RkCamera.h"
 

@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkPrcBaseContent.h"
-#include "serialization/core/RkPrcEntityFactory.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkPrcBaseContent.h"
+#include "streaming/RkPrcEntityFactory.h"
+#include "streaming/RkSerialization.h"
 #include "serialization/graphics/GraphicsValueReads.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "visual/styles/RkCategory1LineStyle.h"
 #include "visual/styles/RkCategory1LineStyles.h"
 #include "visual/styles/RkLinePattern.h"

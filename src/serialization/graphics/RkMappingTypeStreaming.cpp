@@ -1,11 +1,11 @@
 // The PRC forms of texture mapping types and mapping operators.
 
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/core/RkPrcBaseContent.h"
+#include "streaming/RkPrcBaseContent.h"
 #include "serialization/graphics/GraphicsValueReads.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkPrcEntityFactory.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkPrcEntityFactory.h"
+#include "streaming/RkSerialization.h"
 #include "visual/materials/RkMappingType.h"
 
 namespace {

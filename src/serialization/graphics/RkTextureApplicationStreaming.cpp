@@ -1,11 +1,11 @@
 // The PRC form of texture applications: four indices after the base content.
 
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkPrcBaseContent.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkPrcBaseContent.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "serialization/graphics/GraphicsValueReads.h"
 #include "visual/materials/RkMaterials.h"
 #include "visual/materials/RkTextureApplication.h"

@@ -4,8 +4,8 @@
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "serialization/graphics/GraphicsValueReads.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
 #include "serialization/graphics/RkTransformationMatrixCoding.h"
 #include "visual/materials/RkTextureTransformation.h"
 

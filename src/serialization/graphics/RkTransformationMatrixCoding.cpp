@@ -7,8 +7,8 @@
 #include "geometry/RkMatrix.h"
 #include "rkgeom/core/RkgPoint.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
 
 using namespace palvex::detail;
 

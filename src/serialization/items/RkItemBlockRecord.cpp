@@ -10,11 +10,11 @@
 #include "model/RkProductRelationship.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/core/RkMemorySections.h"
-#include "serialization/core/RkNativeObjectFactory.h"
-#include "serialization/core/RkProductInformationRecords.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkMemorySections.h"
+#include "streaming/RkNativeObjectFactory.h"
+#include "streaming/RkProductInformationRecords.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "base/RkStep.h"
 #include "base/RkTypeIds.h"
 #include "legacy/brep/RkOldSurface.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkNativeObjectFactory.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkNativeObjectFactory.h"
+#include "streaming/RkSerialization.h"
 
 namespace {
 

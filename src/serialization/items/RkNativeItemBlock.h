@@ -1,6 +1,6 @@
 #pragma once
 // The own-format item base content of an item written as the class a record
-// is read as (see serialization/core/RkNativeBaseBlock.h): the base block and
+// is read as (see streaming/RkNativeBaseBlock.h): the base block and
 // the CAD identifier that travels beside it both follow that class, the rest
 // is the item's own. RkRepresentationItem's members take the item's PRC type.
 

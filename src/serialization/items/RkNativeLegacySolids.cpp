@@ -14,13 +14,13 @@
 #include "legacy/RkOldSolidModel.h"
 #include "legacy/brep/RkOldSurface.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/core/NativeTopologyAccess.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkReferencableTypes.h"
+#include "streaming/NativeTopologyAccess.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkReferencableTypes.h"
 #include "serialization/items/RkNativeItemBlock.h"
 #include "serialization/items/RkNativeLegacy.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "geometry/RkCoordinateSystemEntries.h"
 #include "geometry/RkTransformation3d.h"
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "serialization/graphics/RkTransformationMatrixCoding.h"
 
 namespace {

@@ -19,12 +19,12 @@
 #include "serialization/legacy/RkFeatureTable.h"
 #include "serialization/legacy/RkLegacySolidStreaming.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkPrcBaseContent.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkPrcBaseContent.h"
 #include "serialization/items/RkPrcItems.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "topology/RkBrepData.h"
 
 namespace {

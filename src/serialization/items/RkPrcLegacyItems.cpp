@@ -15,8 +15,8 @@
 #include "legacy/brep/RkOldPureBrep.h"
 #include "legacy/RkOldSolidModel.h"
 #include "model/RkGeometricSet.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "tessellation/containers/RkAnyTessData.h"
 #include "topology/RkBrepData.h"
 

@@ -4,9 +4,9 @@
 
 #include "geometry/RkPolyBrepModel.h"
 #include "geometry/RkPolyWire.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkPrcBaseContent.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkPrcBaseContent.h"
+#include "streaming/RkSerialization.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "geometry/RkTransformation3d.h"
 #include "rkgeom/stream/RkgSchema.h"
-#include "serialization/core/AppendedFieldSchema.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkPrcBaseContent.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/AppendedFieldSchema.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkPrcBaseContent.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 
 namespace {
 

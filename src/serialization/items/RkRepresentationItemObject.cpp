@@ -2,8 +2,8 @@
 
 #include "geometry/RkRepresentationItem.h"
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkNativeObjectFactory.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkNativeObjectFactory.h"
 #include "serialization/items/RkNativeLegacy.h"
 #include "serialization/items/RkPrcItems.h"
 

@@ -4,7 +4,7 @@
 #include "legacy/csg/RkCsgTypeIds.h"
 #include "legacy/csg/RkElements.h"
 #include "serialization/legacy/CsgMemberStreaming.h"
-#include "serialization/core/RkTypedRecord.h"
+#include "streaming/RkTypedRecord.h"
 
 using palvex::detail::CsgMemberFactory;
 using palvex::detail::PrepareItemList;

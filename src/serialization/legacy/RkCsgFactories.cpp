@@ -10,10 +10,10 @@
 #include "geometry/features/RkCsgSelect.h"
 #include "legacy/csg/RkCsgDefaultConstructors.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "serialization/legacy/RkCsgStreaming.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "legacy/csg/RkTorus.h"
 #include "legacy/csg/RkTransformationPrimitive.h"
 #include "serialization/legacy/CsgMemberStreaming.h"
-#include "serialization/core/RkTypedRecord.h"
+#include "streaming/RkTypedRecord.h"
 
 using palvex::detail::CsgMemberFactory;
 using palvex::detail::PrepareOptionalItem;

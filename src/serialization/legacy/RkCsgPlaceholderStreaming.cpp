@@ -15,12 +15,12 @@
 #include "model/RkProductOccurence.h"
 #include "model/RkProductRelationship.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkNativeObjectFactory.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/core/RkTypedRecord.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkNativeObjectFactory.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
+#include "streaming/RkTypedRecord.h"
 #include "serialization/legacy/RkCsgStreaming.h"
 
 namespace {

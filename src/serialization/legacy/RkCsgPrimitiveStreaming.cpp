@@ -5,9 +5,9 @@
 
 #include "legacy/csg/RkCsgPrimitives.h"
 #include "legacy/csg/RkCsgTypeIds.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkTypedRecord.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkTypedRecord.h"
 #include "serialization/legacy/RkCsgStreaming.h"
 
 using palvex::detail::ReadDoubles;

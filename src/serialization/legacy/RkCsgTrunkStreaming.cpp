@@ -13,10 +13,10 @@
 #include "legacy/csg/RkCsgPrimitive.h"
 #include "legacy/csg/RkCsgTypeIds.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkNativeObjectFactory.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkTypedRecord.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkNativeObjectFactory.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkTypedRecord.h"
 #include "serialization/legacy/RkCsgStreaming.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/core/FeatureModuleState.h"
+#include "streaming/FeatureModuleState.h"
 
 // The record takes `data` (a different pointer frees a buffer the record owns
 // first) and, in every case, the count. SetModuleData leaves the buffer with

@@ -9,8 +9,8 @@
 #include "geometry/features/RkFeatureReferenceGeometry.h"
 #include "legacy/RkOldFeatureBasedEntity.h"
 #include "model/RkFeatureTableItems.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkSerializationWriteContext.h"
 
 FeatureRecord::FeatureRecord(RkFeature* feature, const RkgArray<std::uint32_t>& indices,
                              RkRepresentationItem* resultItem, RkRepresentationItem* referenceItem)

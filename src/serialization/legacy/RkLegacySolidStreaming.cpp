@@ -1,6 +1,6 @@
 #include "serialization/legacy/RkLegacySolidStreaming.h"
 
-#include "serialization/core/RkDeserialization.h"
+#include "streaming/RkDeserialization.h"
 #include "serialization/legacy/RkCsgStreaming.h"
 
 std::uint32_t ReadLegacySolidObject(RkDeserialization& stream, RkgCountedPtr<RkStep>& out) {

@@ -5,8 +5,8 @@
 #include "legacy/csg/RkCsgTypeIds.h"
 #include "legacy/csg/RkSweep.h"
 #include "legacy/csg/RkSweptAreaSolid.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkTypedRecord.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkTypedRecord.h"
 #include "serialization/legacy/CsgMemberStreaming.h"
 
 using palvex::detail::CsgMemberFactory;

@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/core/DimensionPartTables.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/DimensionPartTables.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "serialization/markup/SharedMarkupPartReference.h"
 
 namespace palvex::detail {

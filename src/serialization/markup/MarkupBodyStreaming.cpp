@@ -4,10 +4,10 @@
 
 #include "base/RkStep.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkNativeObjectFactory.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkTopoItemTable.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkNativeObjectFactory.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkTopoItemTable.h"
 
 namespace palvex::detail {
 

@@ -5,9 +5,9 @@
 #include "base/RkPRCAllBase.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkPrcBaseContent.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkPrcBaseContent.h"
 
 namespace palvex::detail {
 

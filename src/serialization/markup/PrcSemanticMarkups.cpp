@@ -14,7 +14,7 @@
 #include "markup/kinds/RkMarkupText.h"
 #include "markup/kinds/RkMarkupWelding.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkSerialization.h"
 
 namespace palvex::detail {
 

@@ -8,10 +8,10 @@
 #include "markup/dimension/RkDimensionFormats.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "serialization/markup/DimensionPartReaders.h"
-#include "serialization/core/DimensionPartTables.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/DimensionPartTables.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 
 namespace {
 

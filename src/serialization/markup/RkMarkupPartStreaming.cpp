@@ -6,11 +6,11 @@
 #include "markup/RkMarkupTextProperties.h"
 #include "markup/SharedMarkupPartStreaming.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkGraphicsIndex.h"
-#include "serialization/core/RkMarkupReaders.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkGraphicsIndex.h"
+#include "streaming/RkMarkupReaders.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkMarkupReaders.h"
-#include "serialization/core/RkPrcReferences.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkMarkupReaders.h"
+#include "streaming/RkPrcReferences.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 
 namespace {
 

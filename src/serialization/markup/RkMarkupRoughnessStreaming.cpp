@@ -7,9 +7,9 @@
 #include "markup/kinds/RkMarkupRoughness.h"
 #include "markup/RkMarkupTextProperties.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "serialization/markup/MarkupTextFieldsStreaming.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // behind the kind flag its reader requires.
 
 #include "markup/kinds/RkMarkupTextPosition.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkMarkupReaders.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkMarkupReaders.h"
+#include "streaming/RkSerialization.h"
 
 std::uint32_t RkMarkupTextPosition::Serialize(RkSerialization& /*stream*/) const { return 1; }
 

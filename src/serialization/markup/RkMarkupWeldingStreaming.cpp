@@ -9,10 +9,10 @@
 #include "markup/kinds/RkMarkupWelding.h"
 #include "markup/RkMarkupTextProperties.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkGraphicsIndex.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkGraphicsIndex.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "serialization/markup/MarkupTextFieldsStreaming.h"
 
 namespace {

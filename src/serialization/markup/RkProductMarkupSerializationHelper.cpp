@@ -5,16 +5,16 @@
 #include "base/RkCyclicReferenceFathers.h"
 #include "base/RkTypeIds.h"
 #include "markup/RkMarkupLeader.h"
-#include "serialization/core/RkMarkupReaders.h"
+#include "streaming/RkMarkupReaders.h"
 #include "model/annotations/RkAnnotationEntityReaders.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkProductOccurence.h"
 #include "model/RkView.h"
-#include "serialization/core/PrcEntityLists.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkPrcEntityFactory.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/PrcEntityLists.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkPrcEntityFactory.h"
+#include "streaming/RkSerialization.h"
 
 namespace {
 

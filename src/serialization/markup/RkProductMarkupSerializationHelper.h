@@ -17,7 +17,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/core/RkDeserializationContext.h"
+#include "streaming/RkDeserializationContext.h"
 
 class RkDeserialization;
 class RkSerialization;

@@ -7,8 +7,8 @@
 
 #include "markup/RkRow.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
 #include "serialization/markup/MarkupBodyStreaming.h"
 
 std::uint32_t RkRow::SerializeRowData(RkSerialization& stream) const {

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
 
 namespace palvex::detail {
 

@@ -1,7 +1,7 @@
 #include "serialization/product/LegacySubFileQueries.h"
 
 #include "model/options/RkSerializationFileInfo.h"
-#include "serialization/core/SubFileTable.h"
+#include "streaming/SubFileTable.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "model/RkProductOccurence.h"
 #include "model/RkProductRelationship.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
-#include "serialization/core/ProductStatusRecord.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkProductInformationRecords.h"
+#include "streaming/ProductStatusRecord.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkProductInformationRecords.h"
 #include "serialization/product/RkNativeOccurrences.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include "base/RkTypeIds.h"
 #include "model/RkProductDefinition.h"
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/SubFileTable.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/SubFileTable.h"
 #include "serialization/product/RkEntityKeyMatching.h"
 #include "serialization/product/RkEntityKeyRecords.h"
 

@@ -14,9 +14,9 @@
 #include "model/RkProductOccurence.h"
 #include "model/RkProductRelationship.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
-#include "serialization/core/ProductStatusRecord.h"
-#include "serialization/core/RkMemorySections.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/ProductStatusRecord.h"
+#include "streaming/RkMemorySections.h"
+#include "streaming/RkSerialization.h"
 #include "serialization/product/RkNativeOccurrences.h"
 #include "serialization/items/RkItemBlockRecord.h"
 

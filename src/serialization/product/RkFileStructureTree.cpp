@@ -12,14 +12,14 @@
 #include "base/util/RkWalkDepth.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/core/RkContextSerializationHelper.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
+#include "streaming/RkContextSerializationHelper.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
 #include "serialization/product/RkOccurrenceReferences.h"
-#include "serialization/core/RkPrcBaseContent.h"
-#include "serialization/core/RkProductInformationRecords.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkPrcBaseContent.h"
+#include "streaming/RkProductInformationRecords.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "model/structure/RkModelFileServer.h"
 
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "topology/RkClientBrepData.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "rkgeom/stream/RkgOutputSink.h"
 #include "rkgeom/stream/RkgSerialization.h"
 #include "rkgeom/stream/RkgStreamVersion.h"
-#include "serialization/core/ExclusiveSiblingFile.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/ExclusiveSiblingFile.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "model/RkView.h"
 #include "visual/drawing/RkDrawing.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/core/RkDeserialization.h"
+#include "streaming/RkDeserialization.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
-#include "serialization/core/ProductStatusRecord.h"
+#include "streaming/ProductStatusRecord.h"
 
 class RkDeserialization;
 class RkSerialization;

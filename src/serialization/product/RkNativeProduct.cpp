@@ -17,11 +17,11 @@
 #include "model/RkProductDefinition.h"
 #include "model/RkProductRelationship.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/ReadEntityTable.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/ReadEntityTable.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "serialization/product/SubFileContextGuard.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "model/structure/RkImportedSolidCollection.h"
 #include "model/structure/RkVisitMarks.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
-#include "serialization/core/RkNativeOccurrenceRecord.h"
+#include "streaming/RkNativeOccurrenceRecord.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/core/RkProductOccurenceRecord.h"
+#include "streaming/RkProductOccurenceRecord.h"
 
 class RkDeserialization;
 class RkDeserializationContext;

@@ -19,11 +19,11 @@
 #include "model/structure/RkPrcLinkRules.h"
 #include "model/structure/RkVisitMarks.h"
 #include "rkgeom/stream/RkgStreamVersion.h"
-#include "serialization/core/RkMemorySections.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/core/RkWriterData.h"
-#include "serialization/core/SubFileSplit.h"
+#include "streaming/RkMemorySections.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
+#include "streaming/RkWriterData.h"
+#include "streaming/SubFileSplit.h"
 #include "visual/animation/RkAnimationLibrary.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include "visual/RkFilter.h"
 #include "geometry/references/RkStepEntityReference.h"
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/core/PrcEntityLists.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkPrcBaseContent.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/PrcEntityLists.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkPrcBaseContent.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "base/RkString.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/core/RkFileStructureIdentity.h"
+#include "streaming/RkFileStructureIdentity.h"
 
 class RkSerialization;
 class RkSerializationWriteContext;

@@ -3,9 +3,9 @@
 
 #include "model/options/RkProductInformationCatvek.h"
 
-#include "serialization/core/ProductInformationStreaming.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/ProductInformationStreaming.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
 
 std::uint32_t RkProductInformationCatvek::Serialize(RkSerialization& stream, const ProductStatusRecord& status) const {
     std::uint32_t result = RkProductInformation::Serialize(stream, status);

@@ -5,10 +5,10 @@
 
 #include <initializer_list>
 
-#include "serialization/core/ProductInformationStreaming.h"
-#include "serialization/core/ProductStatusRecord.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/ProductInformationStreaming.h"
+#include "streaming/ProductStatusRecord.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include "model/options/RkProductInformationInvvek.h"
 
-#include "serialization/core/ProductInformationStreaming.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/ProductInformationStreaming.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
 
 namespace {
 

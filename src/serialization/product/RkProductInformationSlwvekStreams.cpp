@@ -4,10 +4,10 @@
 #include "model/options/RkProductInformationSlwvek.h"
 
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/core/ProductInformationStreaming.h"
-#include "serialization/core/ProductStatusRecord.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/ProductInformationStreaming.h"
+#include "streaming/ProductStatusRecord.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "model/RkProductInformation.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/core/ProductInformationStreaming.h"
-#include "serialization/core/ProductStatusRecord.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/ProductInformationStreaming.h"
+#include "streaming/ProductStatusRecord.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "serialization/product/SubFileContextGuard.h"
 
-#include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/core/SubFileTable.h"
+#include "streaming/RkSerializationWriteContext.h"
+#include "streaming/SubFileTable.h"
 
 SubFileContextGuard::SubFileContextGuard(RkSerializationWriteContext& context) noexcept
     : table(static_cast<SubFileTable*>(context.FileInfo().LegacySubFileTable)) {

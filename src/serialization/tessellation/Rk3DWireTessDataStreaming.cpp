@@ -5,9 +5,9 @@
 
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/TessellationStreaming.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/TessellationStreaming.h"
 #include "serialization/tessellation/VertexColorStreaming.h"
 #include "tessellation/prc/Rk3DWireTessData.h"
 

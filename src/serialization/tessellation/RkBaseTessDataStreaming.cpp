@@ -4,9 +4,9 @@
 
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkPrcBaseContent.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkPrcBaseContent.h"
+#include "streaming/RkSerialization.h"
 #include "serialization/tessellation/PrcTessellationValues.h"
 #include "tessellation/prc/RkBaseTessData.h"
 

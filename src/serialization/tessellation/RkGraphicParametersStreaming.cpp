@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
 #include "serialization/tessellation/RkTessSerialization.h"
 #include "serialization/tessellation/NativeTessReads.h"
 #include "serialization/tessellation/RkQuantizedPool.h"

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkGraphicsIndex.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkGraphicsIndex.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "serialization/tessellation/NativeTessReads.h"
 #include "serialization/tessellation/StoredTessStreaming.h"
 #include "tessellation/containers/RkPolyBrepData.h"

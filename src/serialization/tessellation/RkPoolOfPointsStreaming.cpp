@@ -2,8 +2,8 @@
 // floats in memory and Doubles in the stream: widened exactly on writing,
 // rounded to the nearest float on reading.
 
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
 #include "serialization/tessellation/NativeTessReads.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 

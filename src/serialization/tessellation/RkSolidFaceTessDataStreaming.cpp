@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkGraphicsIndex.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/core/RkStepIdentifier.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkGraphicsIndex.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
+#include "streaming/RkStepIdentifier.h"
 #include "serialization/tessellation/RkTessSerialization.h"
 #include "serialization/tessellation/NativeTessReads.h"
 #include "serialization/tessellation/StoredTessStreaming.h"

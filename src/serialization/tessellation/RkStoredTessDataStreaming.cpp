@@ -4,11 +4,11 @@
 // class's content is its base's followed by its own; floats travel as
 // Doubles, widened exactly and read back to the same floats.
 
-#include "serialization/core/NativeTopologyAccess.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkGraphicsIndex.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/NativeTopologyAccess.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkGraphicsIndex.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "serialization/tessellation/NativeTessReads.h"
 #include "serialization/tessellation/PolyBrepPoolFit.h"
 #include "serialization/tessellation/StoredTessStreaming.h"

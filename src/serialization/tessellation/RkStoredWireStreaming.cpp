@@ -3,10 +3,10 @@
 // place of a tessellation they share.
 
 #include "base/RkTypeIds.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "serialization/tessellation/NativeTessReads.h"
 #include "serialization/tessellation/StoredTessStreaming.h"
 #include "tessellation/containers/RkAnyTessIndexArray.h"

@@ -2,8 +2,8 @@
 // written inside face data without type ids.
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
 #include "serialization/tessellation/NativeTessReads.h"
 #include "tessellation/containers/RkStripe.h"
 

@@ -3,8 +3,8 @@
 // own type id so that the reader makes the pool's class.
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
 #include "tessellation/containers/RkTessData.h"
 #include "tessellation/containers/RkWireframeTessData.h"
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "rkgeom/core/RkgDefs.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkSerialization.h"
 
 class PALVEX_API RkTessSerialization : public RkSerialization {
 public:

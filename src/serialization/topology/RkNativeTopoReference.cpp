@@ -4,12 +4,12 @@
 #include "base/RkIdentifierTriple.h"
 #include "base/RkReferenceOnTopoItem.h"
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/core/RkStepIdentifier.h"
-#include "serialization/core/TopoContextTables.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
+#include "streaming/RkStepIdentifier.h"
+#include "streaming/TopoContextTables.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "model/RkModelFile.h"
 #include "model/options/RkProductInformationGeneric.h"
 #include "model/RkProductOccurence.h"
-#include "serialization/core/RkDeserialization.h"
+#include "streaming/RkDeserialization.h"
 #include "serialization/topology/RkPrcTopology.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "topology/RkTopoContext.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include <memory>
 #include <new>
 
-#include "serialization/core/RkAttributeList.h"
+#include "streaming/RkAttributeList.h"
 #include "base/util/ThreadNestingScope.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkPrcEntityFactory.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkPrcEntityFactory.h"
 #include "serialization/topology/RkPrcTopology.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkConnex.h"

@@ -1,10 +1,10 @@
 // PRC records of the bodies, connexes and shells.
 
-#include "serialization/core/RkDeserialization.h"
+#include "streaming/RkDeserialization.h"
 #include "serialization/topology/RkPrcTopology.h"
 #include "topology/swap/RkSchemaInMemory.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkConnex.h"
 #include "topology/RkFace.h"

@@ -1,8 +1,8 @@
 // PRC records of the wire edges, edges and vertices.
 
-#include "serialization/core/RkDeserialization.h"
+#include "streaming/RkDeserialization.h"
 #include "serialization/topology/RkPrcTopology.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkSerialization.h"
 #include "topology/RkEdge.h"
 #include "topology/RkVertex.h"
 #include "topology/RkWireEdge.h"

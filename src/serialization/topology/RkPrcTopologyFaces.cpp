@@ -2,10 +2,10 @@
 
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/operations/RkgApproximationParameters.h"
-#include "serialization/core/RkDeserialization.h"
+#include "streaming/RkDeserialization.h"
 #include "serialization/topology/RkPrcTopology.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"

@@ -7,12 +7,12 @@
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkPrcBaseContent.h"
-#include "serialization/core/RkPrcEntityFactory.h"
-#include "serialization/core/RkPrcReferences.h"
-#include "serialization/core/RkReferencableTypes.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkPrcBaseContent.h"
+#include "streaming/RkPrcEntityFactory.h"
+#include "streaming/RkPrcReferences.h"
+#include "streaming/RkReferencableTypes.h"
+#include "streaming/RkSerialization.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "model/RkAnnotationEntity.h"
 #include "model/annotations/RkAnnotationEntityReaders.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkPrcBaseContent.h"
-#include "serialization/core/RkPrcEntityFactory.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkPrcBaseContent.h"
+#include "streaming/RkPrcEntityFactory.h"
 #include "serialization/views/AnnotationStreamingSupport.h"
 
 namespace {

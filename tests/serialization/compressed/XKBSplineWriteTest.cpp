@@ -18,7 +18,7 @@
 #include "base/RkXKTypeIds.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
-#include "serialization/core/RkXKSerialization.h"
+#include "streaming/RkXKSerialization.h"
 #include "serialization/compressed/core/RkXKTopology.h"
 #include "serialization/compressed/core/RkXKWriteVersion.h"
 #include "serialization/compressed/faces/RkXKBSplineCoding.h"

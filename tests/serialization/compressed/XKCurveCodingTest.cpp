@@ -23,7 +23,7 @@
 #include "rkgeom/curves/RkgWindingCurve.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
-#include "serialization/core/RkXKDeserialization.h"
+#include "streaming/RkXKDeserialization.h"
 #include "serialization/compressed/core/RkXKTopology.h"
 #include "serialization/compressed/core/RkXKWriteVersion.h"
 #include "serialization/compressed/curves/RkXKCurveCoding.h"

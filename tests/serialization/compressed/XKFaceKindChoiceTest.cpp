@@ -22,7 +22,7 @@
 #include "rkgeom/surfaces/RkgFilletSurface.h"
 #include "rkgeom/surfaces/RkgOffsetSurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
-#include "serialization/core/RkXKSerialization.h"
+#include "streaming/RkXKSerialization.h"
 #include "serialization/compressed/conversion/RkXKConversion.h"
 #include "serialization/compressed/core/RkXKTopology.h"
 #include "serialization/compressed/faces/RkXKFaces.h"

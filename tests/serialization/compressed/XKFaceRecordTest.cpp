@@ -28,7 +28,7 @@
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "rkgeom/stream/RkgOutputSink.h"
-#include "serialization/core/RkXKDeserialization.h"
+#include "streaming/RkXKDeserialization.h"
 #include "serialization/compressed/core/RkXKReadState.h"
 #include "serialization/compressed/RkCompressedBodyReads.h"
 #include "serialization/compressed/core/RkXKTopology.h"

@@ -14,7 +14,7 @@
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/curves/RkgProceduralCurve.h"
 #include "rkgeom/operations/RkgBSplineMakers.h"
-#include "serialization/core/RkXKSerialization.h"
+#include "streaming/RkXKSerialization.h"
 #include "serialization/compressed/conversion/RkXKConversion.h"
 #include "serialization/compressed/core/RkXKReadState.h"
 #include "serialization/compressed/core/RkXKTopology.h"

@@ -19,7 +19,7 @@
 #include "serialization/compressed/XKUVFaces.h"
 #include "base/util/RkMapPtrToPtr.h"
 #include "base/util/RkXKTolerances.h"
-#include "serialization/core/RkXKSerialization.h"
+#include "streaming/RkXKSerialization.h"
 #include "serialization/compressed/conversion/RkXKConversion.h"
 #include "serialization/compressed/core/RkXKReadState.h"
 #include "serialization/compressed/core/RkXKTopology.h"

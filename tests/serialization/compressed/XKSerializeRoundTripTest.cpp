@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "serialization/compressed/streams/RkXKSerializeRoundTrip.h"
 #include "serialization/graphics/RkGlobalsSection.h"
 #include "session/RkStepSession.h"

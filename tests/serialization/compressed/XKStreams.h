@@ -13,12 +13,12 @@
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "rkgeom/stream/RkgOutputSink.h"
 #include "rkgeom/stream/RkgSerialization.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/core/RkXKDeserialization.h"
-#include "serialization/core/RkXKSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
+#include "streaming/RkXKDeserialization.h"
+#include "streaming/RkXKSerialization.h"
 #include "base/util/RkXKTolerances.h"
 
 namespace xktest {

@@ -22,7 +22,7 @@
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
-#include "serialization/core/RkXKSerialization.h"
+#include "streaming/RkXKSerialization.h"
 #include "serialization/compressed/core/RkXKReadState.h"
 #include "serialization/compressed/faces/RkXKFaces.h"
 #include "support/TopologyBuilders.h"

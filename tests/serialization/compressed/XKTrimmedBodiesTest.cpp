@@ -28,7 +28,7 @@
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
-#include "serialization/core/RkXKSerialization.h"
+#include "streaming/RkXKSerialization.h"
 #include "serialization/compressed/RkCompressedBodyReads.h"
 #include "serialization/compressed/core/RkXKReadState.h"
 #include "serialization/compressed/faces/RkXKFaceList.h"

@@ -19,7 +19,7 @@
 #include "geometry/RkBrepModel.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "serialization/core/RkXKSerialization.h"
+#include "streaming/RkXKSerialization.h"
 #include "serialization/compressed/core/RkXKReadState.h"
 #include "serialization/compressed/RkCompressedBodyWrites.h"
 #include "serialization/compressed/conversion/RkXKConversion.h"

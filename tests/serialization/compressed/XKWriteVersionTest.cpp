@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "rkgeom/stream/RkgStreamVersion.h"
-#include "serialization/core/RkXKSerialization.h"
+#include "streaming/RkXKSerialization.h"
 #include "serialization/compressed/core/RkXKWriteVersion.h"
 
 namespace {

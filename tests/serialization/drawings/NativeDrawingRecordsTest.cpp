@@ -21,7 +21,7 @@
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "serialization/drawings/CreateDrawingEntity.h"
-#include "serialization/core/RkNativeObjectFactory.h"
+#include "streaming/RkNativeObjectFactory.h"
 #include "serialization/drawings/DrawingRecordSupport.h"
 #include "session/RkStepSession.h"
 #include "support/CountingAllocator.h"

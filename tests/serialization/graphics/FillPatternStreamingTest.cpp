@@ -9,7 +9,7 @@
 
 #include "markup/RkMarkupTessData.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
-#include "serialization/core/RkPrcEntityFactory.h"
+#include "streaming/RkPrcEntityFactory.h"
 #include "serialization/graphics/RkFillPatternStreaming.h"
 #include "session/RkStepSession.h"
 #include "support/PrcEntityStreams.h"

@@ -1,7 +1,7 @@
 // File index to session index of the graphics of a file structure being read.
 #include <gtest/gtest.h>
 
-#include "serialization/core/ReadGraphicsRemap.h"
+#include "streaming/ReadGraphicsRemap.h"
 
 namespace {
 

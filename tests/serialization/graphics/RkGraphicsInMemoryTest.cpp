@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "topology/swap/RkSchemaInMemory.h"
-#include "serialization/core/RkTopoContextRecord.h"
+#include "streaming/RkTopoContextRecord.h"
 #include "support/TopologyBuilders.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkFace.h"

@@ -8,9 +8,9 @@
 
 #include "serialization/SerializationTestSupport.h"
 #include "base/RkGraphics.h"
-#include "serialization/core/RkGraphicsIndex.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkGraphicsIndex.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "support/SerializedBits.h"
 #include "support/SessionTest.h"
 #include "visual/styles/RkCategory1LineStyles.h"

@@ -13,7 +13,7 @@
 
 #include "rkgeom/stream/RkgSchema.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
-#include "serialization/core/RkGraphicsIndex.h"
+#include "streaming/RkGraphicsIndex.h"
 #include "serialization/graphics/RkLightStreaming.h"
 #include "session/RkStepSession.h"
 #include "support/PrcEntityStreams.h"

@@ -9,7 +9,7 @@
 #include "base/attributes/RkAttributeAccess.h"
 #include "base/RkSourceForRkg.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkSerialization.h"
 #include "session/RkStepSession.h"
 #include "support/SessionTest.h"
 #include "visual/styles/RkCategory1LineStyle.h"

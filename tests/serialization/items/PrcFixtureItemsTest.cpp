@@ -14,7 +14,7 @@
 #include "geometry/RkPoint.h"
 #include "geometry/RkPolyBrepModel.h"
 #include "model/RkFileStructure.h"
-#include "serialization/core/RkDeserialization.h"
+#include "streaming/RkDeserialization.h"
 #include "serialization/items/RkPrcItems.h"
 #include "support/PrcEntityStreams.h"
 

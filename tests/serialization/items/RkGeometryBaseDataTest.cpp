@@ -12,7 +12,7 @@
 #include "base/RkSourceForRkg.h"
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkSerialization.h"
 #include "support/SerializedBits.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "model/RkProductOccurence.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/curves/RkgLine.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
 #include "support/PrcEntityStreams.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkTransformation3d.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "support/SerializedBits.h"
 #include "support/SessionTest.h"
 

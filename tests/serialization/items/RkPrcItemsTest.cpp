@@ -23,7 +23,7 @@
 #include "legacy/RkOldFeatureBasedEntity.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/curves/RkgLine.h"
-#include "serialization/core/RkPrcBaseContent.h"
+#include "streaming/RkPrcBaseContent.h"
 #include "serialization/items/RkPrcItems.h"
 #include "support/PrcEntityStreams.h"
 #include "topology/RkShell.h"

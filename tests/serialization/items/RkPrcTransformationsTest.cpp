@@ -11,10 +11,10 @@
 #include "serialization/SerializationTestSupport.h"
 #include "geometry/RkTransformation3d.h"
 #include "rkgeom/stream/RkgSchema.h"
-#include "serialization/core/RkPrcBaseContent.h"
+#include "streaming/RkPrcBaseContent.h"
 #include "serialization/items/RkPrcTransformations.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "support/RecordingDeserialization.h"
 #include "support/SerializedBits.h"
 

@@ -4,8 +4,8 @@
 
 #include "serialization/SerializationTestSupport.h"
 #include "base/RkGraphics.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "support/SerializedBits.h"
 
 TEST(RkSpecificBaseDataTest, ReadTakesOverTheCurrentGraphicsAndName) {

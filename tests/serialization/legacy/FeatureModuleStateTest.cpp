@@ -13,7 +13,7 @@
 #include "legacy/RkFeatureFunctionsHandler.h"
 #include "geometry/features/RkFeatureParameter.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/core/FeatureModuleState.h"
+#include "streaming/FeatureModuleState.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/SerializedBits.h"
 

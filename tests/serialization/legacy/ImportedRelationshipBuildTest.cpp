@@ -28,7 +28,7 @@
 #include "model/options/RkReadParameters.h"
 #include "model/structure/RkImportedSolidCollection.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/core/RkNativeObjectFactory.h"
+#include "streaming/RkNativeObjectFactory.h"
 #include "serialization/legacy/RkCsgStreaming.h"
 #include "support/LegacyCsgStreams.h"
 #include "support/NativeRecordReads.h"

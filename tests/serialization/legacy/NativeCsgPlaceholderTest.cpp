@@ -21,7 +21,7 @@
 #include "model/RkProductOccurence.h"
 #include "model/RkProductRelationship.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/core/RkProductOccurenceRecord.h"
+#include "streaming/RkProductOccurenceRecord.h"
 #include "serialization/legacy/RkCsgStreaming.h"
 #include "support/LegacyCsgStreams.h"
 #include "support/NativeRecordReads.h"

@@ -13,7 +13,7 @@
 #include "legacy/csg/RkCsgPrimitives.h"
 #include "legacy/csg/RkCsgTypeIds.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/core/TopoContextTables.h"
+#include "streaming/TopoContextTables.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
 #include "support/TopologyBuilders.h"

@@ -14,7 +14,7 @@
 #include "model/RkGeometricSet.h"
 #include "model/RkProductDefinition.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/core/RkNativeObjectFactory.h"
+#include "streaming/RkNativeObjectFactory.h"
 #include "serialization/legacy/RkCsgStreaming.h"
 #include "support/CountingAllocator.h"
 #include "support/LegacyCsgStreams.h"

@@ -19,7 +19,7 @@
 #include "legacy/csg/RkCsgPrimitives.h"
 #include "legacy/features/RkFeatureReference.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/core/RkNativeObjectFactory.h"
+#include "streaming/RkNativeObjectFactory.h"
 #include "serialization/legacy/RkCsgStreaming.h"
 #include "serialization/legacy/RkFeatureModuleData.h"
 #include "support/CountingAllocator.h"

@@ -23,7 +23,7 @@
 #include "legacy/csg/RkCsgPrimitive.h"
 #include "serialization/legacy/RkFeatureTable.h"
 #include "legacy/brep/RkOldPureBrep.h"
-#include "serialization/core/RkPrcBaseContent.h"
+#include "streaming/RkPrcBaseContent.h"
 #include "serialization/items/RkPrcItems.h"
 #include "support/PrcEntityStreams.h"
 #include "topology/RkBrepData.h"

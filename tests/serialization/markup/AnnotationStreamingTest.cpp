@@ -15,8 +15,8 @@
 #include "visual/RkFilter.h"
 #include "model/RkView.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkPrcBaseContent.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkPrcBaseContent.h"
 #include "support/PrcEntityStreams.h"
 #include "support/SessionTest.h"
 

@@ -18,12 +18,12 @@
 #include "base/RkTypeIds.h"
 #include "markup/kinds/RkMarkupDimension.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/core/DimensionPartTables.h"
-#include "serialization/core/MarkupGlobalsTables.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkMarkupReaders.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/DimensionPartTables.h"
+#include "streaming/MarkupGlobalsTables.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkMarkupReaders.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "support/SerializedBits.h"
 
 namespace {

@@ -18,11 +18,11 @@
 #include "markup/kinds/RkMarkupDimension.h"
 #include "markup/kinds/RkMarkupText.h"
 #include "model/RkAnnotationEntity.h"
-#include "serialization/core/RkMarkupReaders.h"
+#include "streaming/RkMarkupReaders.h"
 #include "support/FileBytes.h"
 #include "support/MarkupFixtures.h"
 #include "support/NumberedMarkups.h"
-#include "serialization/core/WriteClock.h"
+#include "streaming/WriteClock.h"
 #include "support/PrcRoundTrip.h"
 
 namespace {

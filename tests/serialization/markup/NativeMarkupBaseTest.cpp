@@ -23,7 +23,7 @@
 #include "model/RkProductOccurence.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "serialization/SerializationTestSupport.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "serialization/markup/LegacyMarkupLinks.h"
 #include "support/CountingAllocator.h"
 #include "support/SerializedBits.h"

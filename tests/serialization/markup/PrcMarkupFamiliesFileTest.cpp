@@ -25,7 +25,7 @@
 #include "markup/kinds/RkMarkupRoughness.h"
 #include "markup/kinds/RkMarkupWelding.h"
 #include "model/RkAnnotationEntity.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "support/MarkupFixtures.h"
 #include "support/PrcRoundTrip.h"
 #include "support/SerializedBits.h"

@@ -21,7 +21,7 @@
 #include "model/RkAnnotationEntity.h"
 #include "model/options/RkApplicationUuid.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
-#include "serialization/core/RkDeserialization.h"
+#include "streaming/RkDeserialization.h"
 #include "support/CountingAllocator.h"
 #include "support/FileBytes.h"
 #include "support/MarkupFixtures.h"

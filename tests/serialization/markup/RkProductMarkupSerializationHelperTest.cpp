@@ -14,7 +14,7 @@
 #include "model/RkProductOccurence.h"
 #include "model/RkView.h"
 #include "serialization/markup/RkProductMarkupSerializationHelper.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkSerialization.h"
 #include "support/SerializedBits.h"
 
 namespace {

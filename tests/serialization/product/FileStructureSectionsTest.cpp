@@ -7,11 +7,11 @@
 
 #include "model/RkFileStructure.h"
 #include "model/RkProductOccurence.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkFileStructureContext.h"
-#include "serialization/core/RkPrcBaseContent.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkFileStructureContext.h"
+#include "streaming/RkPrcBaseContent.h"
+#include "streaming/RkSerialization.h"
 #include "serialization/product/RkFileStructureSections.h"
 #include "support/PrcEntityStreams.h"
 

@@ -11,12 +11,12 @@
 #include "model/logs/RkWriteLogManager.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "model/options/RkReadParameters.h"
-#include "serialization/core/RkWriterData.h"
-#include "serialization/core/FileStructureUuid.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/Md5.h"
+#include "streaming/RkWriterData.h"
+#include "streaming/FileStructureUuid.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/Md5.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "serialization/core/RkSerializationWriteContext.h"
-#include "serialization/core/SubFileTable.h"
+#include "streaming/RkSerializationWriteContext.h"
+#include "streaming/SubFileTable.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "model/RkPartDefinition.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkProductOccurence.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/SerializedBits.h"
 

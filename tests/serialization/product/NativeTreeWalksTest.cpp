@@ -15,7 +15,7 @@
 #include "model/RkProductRelationship.h"
 #include "model/structure/RkVisitMarks.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
-#include "serialization/core/RkNativeOccurrenceRecord.h"
+#include "streaming/RkNativeOccurrenceRecord.h"
 #include "serialization/product/RkNativeTreeWalks.h"
 
 namespace {

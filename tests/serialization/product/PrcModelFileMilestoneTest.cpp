@@ -14,7 +14,7 @@
 
 #include "serialization/SerializationTestSupport.h"
 #include "model/options/RkInfoFastCheck.h"
-#include "serialization/core/RkPrcFastCheck.h"
+#include "streaming/RkPrcFastCheck.h"
 #include "support/PrcModelFileStreams.h"
 #include "support/PrcRoundTrip.h"
 #include "support/SessionTest.h"

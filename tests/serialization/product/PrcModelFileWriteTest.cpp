@@ -9,7 +9,7 @@
 
 #include "serialization/SerializationTestSupport.h"
 #include "model/options/RkInfoFastCheck.h"
-#include "serialization/core/RkPrcFastCheck.h"
+#include "streaming/RkPrcFastCheck.h"
 #include "support/PrcModelFileStreams.h"
 #include "support/SessionTest.h"
 

@@ -15,11 +15,11 @@
 #include "geometry/RkCoordinateSystem.h"
 #include "model/RkView.h"
 #include "model/logs/RkWriteLogManager.h"
-#include "serialization/core/RkWriterData.h"
+#include "streaming/RkWriterData.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/core/RkPrcBaseContent.h"
+#include "streaming/RkPrcBaseContent.h"
 #include "serialization/markup/RkProductMarkupSerializationHelper.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkSerialization.h"
 #include "support/PrcEntityStreams.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "serialization/SerializationTestSupport.h"
 #include "model/RkFileStructure.h"
 #include "visual/RkFilter.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkSerialization.h"
 #include "support/SerializedBits.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "serialization/SerializationTestSupport.h"
 #include "model/RkModellerInformation.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "support/SerializedBits.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "serialization/core/RkNativeOccurrenceRecord.h"
+#include "streaming/RkNativeOccurrenceRecord.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/SerializedBits.h"
 

@@ -18,10 +18,10 @@
 #include "model/RkProductRelationship.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
-#include "serialization/core/RkDeserialization.h"
+#include "streaming/RkDeserialization.h"
 #include "serialization/product/RkNativeProduct.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "support/PrcEntityStreams.h"
 
 namespace {

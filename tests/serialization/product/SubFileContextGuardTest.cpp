@@ -5,9 +5,9 @@
 
 #include "base/RkStep.h"
 #include "rkgeom/core/RkgCountedPtr.h"
-#include "serialization/core/RkSerializationWriteContext.h"
+#include "streaming/RkSerializationWriteContext.h"
 #include "serialization/product/SubFileContextGuard.h"
-#include "serialization/core/SubFileTable.h"
+#include "streaming/SubFileTable.h"
 
 TEST(SubFileContextGuard, PutsTheSavedContextBackOnEveryExit) {
     RkSerializationWriteContext root(6100);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "serialization/core/SubFileNames.h"
+#include "streaming/SubFileNames.h"
 
 namespace {
 

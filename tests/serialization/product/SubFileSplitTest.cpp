@@ -11,11 +11,11 @@
 #include "model/RkModelFile.h"
 #include "model/options/RkProductInformationGeneric.h"
 #include "model/structure/RkVisitMarks.h"
-#include "serialization/core/RkWriterData.h"
+#include "streaming/RkWriterData.h"
 #include "model/options/RkApplicationUuid.h"
-#include "serialization/core/RkPrcHeaderSection.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/SubFileSplit.h"
+#include "streaming/RkPrcHeaderSection.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/SubFileSplit.h"
 
 namespace {
 

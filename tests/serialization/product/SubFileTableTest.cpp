@@ -13,7 +13,7 @@
 #include "base/RkPRCBase.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "model/options/RkReadParameters.h"
-#include "serialization/core/SubFileTable.h"
+#include "streaming/SubFileTable.h"
 
 namespace {
 

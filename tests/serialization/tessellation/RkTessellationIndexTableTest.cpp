@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "geometry/RkCurve.h"
-#include "serialization/core/RkTessellationIndexTable.h"
-#include "serialization/core/TessellationStreaming.h"
+#include "streaming/RkTessellationIndexTable.h"
+#include "streaming/TessellationStreaming.h"
 #include "serialization/SectionFixtures.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/SerializedBits.h"

@@ -5,7 +5,7 @@
 #include "base/RkTypeIds.h"
 #include "serialization/SerializationTestSupport.h"
 #include "tessellation/prc/Rk3DTessData.h"
-#include "serialization/core/TessellationStreaming.h"
+#include "streaming/TessellationStreaming.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/core/RkContextSerializationHelper.h"
+#include "streaming/RkContextSerializationHelper.h"
 #include "serialization/topology/RkPrcTopology.h"
-#include "serialization/core/RkTopoContextRecord.h"
+#include "streaming/RkTopoContextRecord.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/RecordingDeserialization.h"
 #include "support/SerializedBits.h"

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "rkgeom/curves/RkgLine.h"
-#include "serialization/core/RkContextSerializationHelper.h"
+#include "streaming/RkContextSerializationHelper.h"
 #include "serialization/topology/RkPrcTopology.h"
-#include "serialization/core/RkTopoContextRecord.h"
+#include "streaming/RkTopoContextRecord.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/PrcTopologyStreams.h"
 #include "topology/RkBrepData.h"

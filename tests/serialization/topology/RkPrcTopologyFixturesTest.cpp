@@ -8,8 +8,8 @@
 
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "serialization/PrcFixtureSections.h"
-#include "serialization/core/RkContextSerializationHelper.h"
-#include "serialization/core/RkTopoContextRecord.h"
+#include "streaming/RkContextSerializationHelper.h"
+#include "streaming/RkTopoContextRecord.h"
 #include "serialization/SectionFixtures.h"
 #include "support/SerializedBits.h"
 #include "topology/RkBrepData.h"

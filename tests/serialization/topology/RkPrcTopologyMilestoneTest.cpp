@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "serialization/core/RkContextSerializationHelper.h"
+#include "streaming/RkContextSerializationHelper.h"
 #include "serialization/topology/RkPrcTopology.h"
-#include "serialization/core/RkTopoContextRecord.h"
+#include "streaming/RkTopoContextRecord.h"
 #include "serialization/SerializationTestSupport.h"
 #include "support/PrcTopologyStreams.h"
 #include "support/TopologyBuilders.h"

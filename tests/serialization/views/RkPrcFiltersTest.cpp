@@ -9,8 +9,8 @@
 #include "visual/RkFilter.h"
 #include "geometry/references/RkStepEntityReference.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkSerialization.h"
 #include "support/PrcEntityStreams.h"
 
 namespace {

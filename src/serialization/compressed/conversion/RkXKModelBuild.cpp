@@ -10,7 +10,7 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/curves/RkgGeometry.h"
-#include "serialization/core/RkXKSerialization.h"
+#include "streaming/RkXKSerialization.h"
 #include "serialization/compressed/conversion/RkXKConversion.h"
 #include "serialization/compressed/core/RkXKTopology.h"
 #include "serialization/compressed/faces/RkXKFaces.h"

@@ -5,7 +5,7 @@
 #include "base/attributes/RkAdditionalDataKeys.h"
 #include "base/attributes/RkAttributeAccess.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
-#include "serialization/core/RkXKSerialization.h"
+#include "streaming/RkXKSerialization.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkVertex.h"
 

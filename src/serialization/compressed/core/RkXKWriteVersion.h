@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "serialization/core/RkXKSerialization.h"
+#include "streaming/RkXKSerialization.h"
 
 namespace palvex::detail {
 

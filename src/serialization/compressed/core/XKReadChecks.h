@@ -7,8 +7,8 @@
 
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgDeserialization.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkXKDeserialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkXKDeserialization.h"
 
 namespace palvex::detail {
 

@@ -15,7 +15,7 @@
 #include "rkgeom/curves/RkgCompositeCurve.h"
 #include "rkgeom/curves/RkgConic.h"
 #include "rkgeom/curves/RkgCurveOnSurface.h"
-#include "serialization/core/RkXKSerialization.h"
+#include "streaming/RkXKSerialization.h"
 #include "serialization/compressed/core/RkXKGeometryUtilities.h"
 #include "serialization/compressed/core/RkXKTopology.h"
 #include "serialization/compressed/curves/RkXKCurveShapes.h"

@@ -9,7 +9,7 @@
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
-#include "serialization/core/RkXKSerialization.h"
+#include "streaming/RkXKSerialization.h"
 #include "serialization/compressed/core/RkXKGeometryUtilities.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
-#include "serialization/core/RkXKSerialization.h"
+#include "streaming/RkXKSerialization.h"
 #include "serialization/compressed/faces/RkXKBSplineCoding.h"
 #include "serialization/compressed/faces/RkXKFaces.h"
 

@@ -10,8 +10,8 @@
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "serialization/compressed/core/XKReadChecks.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkXKDeserialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkXKDeserialization.h"
 #include "serialization/compressed/faces/RkXKFaces.h"
 
 namespace {

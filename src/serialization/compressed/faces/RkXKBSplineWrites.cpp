@@ -5,8 +5,8 @@
 
 #include "base/RkXKTypeIds.h"
 #include "base/util/RkXKTolerances.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkXKSerialization.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkXKSerialization.h"
 #include "serialization/compressed/core/RkXKTopology.h"
 #include "serialization/compressed/faces/RkXKBSplineCoding.h"
 #include "serialization/compressed/faces/RkXKFaces.h"

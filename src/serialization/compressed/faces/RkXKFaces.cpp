@@ -1,7 +1,7 @@
 #include "serialization/compressed/faces/RkXKFaces.h"
 
 #include "base/RkXKTypeIds.h"
-#include "serialization/core/RkXKDeserialization.h"
+#include "streaming/RkXKDeserialization.h"
 #include "topology/RkFace.h"
 
 // The members PALVEX_XK_FACE declares: the destructor and the kind test.

@@ -6,8 +6,8 @@
 
 #include "base/attributes/RkAttributeAccess.h"
 #include "base/util/RkXKTolerances.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkXKSerialization.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkXKSerialization.h"
 #include "serialization/compressed/core/RkXKTopology.h"
 #include "serialization/compressed/faces/RkXKFaces.h"
 #include "topology/RkBrepData.h"

@@ -5,7 +5,7 @@
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCurve.h"
-#include "serialization/core/RkXKSerialization.h"
+#include "streaming/RkXKSerialization.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkTopoContext.h"
 #include "topology/RkWireBody.h"

@@ -5,12 +5,12 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "rkgeom/stream/RkgOutputSink.h"
-#include "serialization/core/RkDeserialization.h"
-#include "serialization/core/RkDeserializationContext.h"
-#include "serialization/core/RkSerialization.h"
-#include "serialization/core/RkTopoContextRecord.h"
-#include "serialization/core/RkXKDeserialization.h"
-#include "serialization/core/RkXKSerialization.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkSerialization.h"
+#include "streaming/RkTopoContextRecord.h"
+#include "streaming/RkXKDeserialization.h"
+#include "streaming/RkXKSerialization.h"
 #include "topology/RkTopoContext.h"
 
 namespace palvex::detail {

@@ -1,3 +1,0 @@
-#include "serialization/core/RkGeomSerialization.h"
-
-RkGeomSerialization::~RkGeomSerialization() = default;

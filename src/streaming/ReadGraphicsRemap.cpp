@@ -1,0 +1,10 @@
+#include "streaming/ReadGraphicsRemap.h"
+
+void ReadGraphicsRemap::Clear() {
+    Colors.Clear();
+    LineStyles.Clear();
+    Materials.Clear();
+    Patterns.Clear();
+    Pictures.Clear();
+    Standards.Clear();
+}

@@ -1,0 +1,3 @@
+#include "streaming/RkGeomSerialization.h"
+
+RkGeomSerialization::~RkGeomSerialization() = default;
