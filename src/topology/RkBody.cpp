@@ -90,6 +90,33 @@ std::int32_t RkBody::SetTolerance(double value) {
 
 std::int32_t RkBody::SetScale(const double& value) { return SetShared(value, GetScale(), &RkTopoContext::SetScale); }
 
+void RkBody::KeepSummaryTolerance(double declared) noexcept {
+    summaryTolerance = declared;
+    summaryBodyTolerance = GetTolerance();
+}
+
+double RkBody::GetSummaryTolerance() const {
+    return summaryTolerance >= 0.0 && GetTolerance() == summaryBodyTolerance ? summaryTolerance : -1.0;
+}
+
+namespace {
+// Flag bits 4 and 5 hold the box state the behaviour byte's bits 0x01 and
+// 0x02 carry.
+constexpr std::uint8_t kBoxFlag1 = 0x10;
+constexpr std::uint8_t kBoxFlag2 = 0x20;
+constexpr std::uint8_t kBoxBehaviour = 0x03;
+}  // namespace
+
+void RkBody::KeepDeclaredBehaviour(std::uint8_t declared) noexcept {
+    declaredBehaviour = declared;
+    hasDeclaredBehaviour = 1;
+}
+
+std::uint8_t RkBody::WrittenBehaviour() const noexcept {
+    const auto box = static_cast<std::uint8_t>((flags & kBoxFlag1 ? 0x01 : 0) | (flags & kBoxFlag2 ? 0x02 : 0));
+    return hasDeclaredBehaviour != 0 && (declaredBehaviour & kBoxBehaviour) == box ? declaredBehaviour : box;
+}
+
 std::uint32_t RkBody::SerializeCompressed(RkSerialization& /*stream*/) { return 0; }
 
 std::uint32_t RkBody::GetPRCCompressedType() const { return 140; }

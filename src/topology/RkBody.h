@@ -75,6 +75,22 @@ public:
     RkRepresentationItem* GetOwner() const noexcept { return owner; }
     void SetOwner(RkRepresentationItem* item) noexcept { owner = item; }
 
+    // The tolerance a file's geometry summary declares for the body's
+    // compressed form, kept with the body tolerance it was read beside: a
+    // save writes it back as read while that tolerance holds. Negative when
+    // nothing was declared.
+    void KeepSummaryTolerance(double declared) noexcept;
+    // The declared tolerance while the body tolerance is the one it was read
+    // beside, else negative.
+    double GetSummaryTolerance() const;
+
+    // The behaviour byte a file declared for the body: the PRC write gives it
+    // back while its box bits (0x01, 0x02) are the body's, so that the bits
+    // the library does not use survive a save.
+    void KeepDeclaredBehaviour(std::uint8_t declared) noexcept;
+    std::uint8_t WrittenBehaviour() const noexcept;
+    bool HasDeclaredBehaviour() const noexcept { return hasDeclaredBehaviour != 0; }
+
     // Bit 7 of the flag byte: cleared by every change of the topology.
     void SetFlagBit7(bool set) noexcept;
     bool IsFlagBit7Set() const noexcept { return (flags & kFlagBit7) != 0; }
@@ -102,7 +118,11 @@ private:
 
     RkRepresentationItem* owner = nullptr;
     RkgCountedPtr<RkTopoContext> context;
+    double summaryTolerance = -1.0;
+    double summaryBodyTolerance = 0.0;
     std::uint8_t flags = 0;
+    std::uint8_t declaredBehaviour = 0;
+    std::uint8_t hasDeclaredBehaviour = 0;
 };
 
 namespace palvex::detail {

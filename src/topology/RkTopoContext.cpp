@@ -191,6 +191,11 @@ std::int32_t RkTopoContext::CreateTopoContext(const RkgCountedPtr<RkTopoContext>
     RkTopoContext* const made = new RkTopoContext(source->behaviour);
     made->noSwapFlag = source->noSwapFlag;
     made->SetContextParameters(source->granularity, source->tolerance, source->smallestFaceThickness, source->scale);
+    made->hasDeclaredValues = source->hasDeclaredValues;
+    made->declaredBehaviour = source->declaredBehaviour;
+    made->behaviourAtRead = source->behaviourAtRead;
+    made->declaredTolerance = source->declaredTolerance;
+    made->toleranceAtRead = source->toleranceAtRead;
     out = RkgCountedPtr<RkTopoContext>(made);
     return 0;
 }
@@ -202,6 +207,32 @@ void RkTopoContext::SetContextParameters(double newGranularity, double newTolera
     smallestFaceThickness = newThickness;
     scale = newScale;
     parametersSet = 1;
+}
+
+namespace {
+// The behaviour bits the PRC record carries; the others are the library's.
+constexpr std::uint8_t kRecordBehaviour = 0x07;
+}  // namespace
+
+void RkTopoContext::KeepDeclaredValues(std::uint8_t declaredBits, double declaredValue) noexcept {
+    hasDeclaredValues = 1;
+    declaredBehaviour = declaredBits;
+    declaredTolerance = declaredValue;
+    SettleReadValues();
+}
+
+void RkTopoContext::SettleReadValues() noexcept {
+    behaviourAtRead = behaviour;
+    toleranceAtRead = tolerance;
+}
+
+std::uint8_t RkTopoContext::WrittenBehaviour() const noexcept {
+    const std::uint8_t bits = behaviour & kRecordBehaviour;
+    return hasDeclaredValues != 0 && bits == (behaviourAtRead & kRecordBehaviour) ? declaredBehaviour : bits;
+}
+
+double RkTopoContext::WrittenTolerance() const noexcept {
+    return hasDeclaredValues != 0 && tolerance == toleranceAtRead ? declaredTolerance : tolerance;
 }
 
 void RkTopoContext::SetDefaultParameters() {

@@ -97,6 +97,14 @@ public:
     void SetBehaviourBit2(bool set) noexcept { SetBit(kBit2, set); }
     void SetBehaviourBit3(bool set) noexcept { SetBit(kBit3, set); }
     void SetBehaviourBit7(bool set) noexcept { SetBit(kBit7, set); }
+    // The behaviour byte and tolerance a file declared, kept with the values
+    // its read left (a compressed body's read sets both to its own): while
+    // those hold, the PRC write gives the declared ones back.
+    void KeepDeclaredValues(std::uint8_t declaredBehaviour, double declaredTolerance) noexcept;
+    // The current values become the ones the read left.
+    void SettleReadValues() noexcept;
+    std::uint8_t WrittenBehaviour() const noexcept;
+    double WrittenTolerance() const noexcept;
     std::uint8_t GetNoSwapFlag() const noexcept { return noSwapFlag; }
     void SetNoSwapFlag(std::uint8_t value) noexcept { noSwapFlag = value; }
 
@@ -190,9 +198,14 @@ private:
     double tolerance = 0.001;
     double smallestFaceThickness = 0.1;
     double scale = 1.0;
+    double declaredTolerance = 0.0;
+    double toleranceAtRead = 0.0;
     std::uint8_t behaviour;
     std::uint8_t noSwapFlag = 0;
     std::uint8_t parametersSet = 0;
+    std::uint8_t hasDeclaredValues = 0;
+    std::uint8_t declaredBehaviour = 0;
+    std::uint8_t behaviourAtRead = 0;
     RkSwapState swapState;
 };
 

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "geometry/RkBrepModel.h"
 #include "modules/ReaderProbe.h"
 #include "model/RkFileStructure.h"
 #include "model/RkModelFile.h"
+#include "model/RkPartDefinition.h"
 #include "model/RkProductOccurence.h"
 #include "model/logs/RkReadLogManager.h"
 #include "plugins/readers/ReadFileWithReader.h"
@@ -19,9 +21,11 @@
 #include "model/options/RkReadParameters.h"
 #include "plugins/readers/RkReaderHandler.h"
 #include "streaming/RkPrcFastCheck.h"
+#include "support/PrcRoundTrip.h"
 #include "support/RkStringText.h"
 #include "support/SessionTest.h"
 #include "support/TempTree.h"
+#include "topology/RkBrepData.h"
 
 namespace {
 
@@ -532,4 +536,68 @@ TEST(LoadFileEntry, SettersChangeTheirOwnBits) {
     EXPECT_EQ(entry.Flags, 2u);
     entry.SetFlag2(false);
     EXPECT_EQ(entry.Flags, 0u);
+}
+
+namespace {
+
+// The face count of every B-rep model of the model's parts, occurrence by
+// occurrence (a B-rep model without body counts -1).
+std::vector<std::int64_t> BrepFaces(RkModelFile& model) {
+    std::vector<std::int64_t> faces;
+    std::vector<RkProductOccurence*> open;
+    for (std::uint32_t i = 0; i < model.ProductOccurences().size; ++i) {
+        open.push_back(model.ProductOccurences().data[i].GetPointer());
+    }
+    while (!open.empty()) {
+        RkProductOccurence* const occurrence = open.back();
+        open.pop_back();
+        for (std::uint32_t i = 0; i < occurrence->Sons().size; ++i) {
+            open.push_back(occurrence->Sons().data[i].GetPointer());
+        }
+        const RkPartDefinition* const part = occurrence->GetPartDefinition();
+        for (std::uint32_t i = 0; part != nullptr && i < part->RepresentationItems().size; ++i) {
+            const auto* brep = dynamic_cast<const RkBrepModel*>(part->RepresentationItems().data[i].GetPointer());
+            if (brep != nullptr) {
+                faces.push_back(brep->GetBrepData() != nullptr ? brep->GetBrepData()->FaceCount() : -1);
+            }
+        }
+    }
+    return faces;
+}
+
+}  // namespace
+
+// The default read keeps the exact model: every B-rep model keeps the faces
+// a plain read of the file gives, and a save of that read writes them.
+TEST_F(ReadEntryTest, ADefaultPrcReadKeepsEveryBrepBodysFacesAndSavesThem) {
+    for (const char* name : {"prc/brep_analytic.prc", "prc/brep_compressed.prc"}) {
+        SCOPED_TRACE(name);
+        RkgCountedPtr<RkModelFile> plain(new RkModelFile());
+        ASSERT_EQ(palvex::test::LoadPrc(Fixture(name).c_str(), *plain).result, 1u);
+        const std::vector<std::int64_t> expected = BrepFaces(*plain);
+        plain->ClearProductOccurences();
+        ASSERT_FALSE(expected.empty());
+        for (const std::int64_t count : expected) {
+            EXPECT_GT(count, 0);
+        }
+
+        Read read;
+        ASSERT_EQ(read.Run(Fixture(name)), 0);
+        ASSERT_EQ(read.status, 1u);
+        EXPECT_EQ(BrepFaces(read.modelFile), expected);
+        // The tessellation the read makes after it goes beside the B-rep.
+        const RkPartDefinition* const part = read.modelFile.ProductOccurences().data[0]->GetPartDefinition();
+        ASSERT_NE(part, nullptr);
+        ASSERT_NE(part->GetTessellation(), nullptr);
+        EXPECT_EQ(part->GetTessellation()->Results().size, expected.size());
+
+        const std::string saved = tree.Path("default_read_saved.prc");
+        ASSERT_EQ(palvex::test::SavePrc(read.modelFile, saved.c_str()), 0u);
+        read.modelFile.ClearProductOccurences();
+        RkgCountedPtr<RkModelFile> back(new RkModelFile());
+        ASSERT_EQ(palvex::test::LoadPrc(saved.c_str(), *back).result, 1u);
+        EXPECT_EQ(BrepFaces(*back), expected);
+        back->ClearProductOccurences();
+        std::filesystem::remove(saved);
+    }
 }

@@ -257,7 +257,12 @@ std::int32_t PrcLoadFile(RkInfoLoadFile* record, RkModelFile* modelFile) {
             const std::uint8_t option = prc != nullptr ? prc->Flag1 : 0;
             context.UserDataOpaque = option == 0 ? 1 : 0;
             context.TessellationOption = option == 0 ? 1 : 0;
-            parameters->Tessellation.ReadMode = option != 0 ? 0 : 2;
+            // The caller's read mode stands: the default (0) keeps the exact
+            // B-rep, and the tessellation a read may make after it goes beside
+            // the B-rep. Only a caller's mode from 2 on replaces the B-rep.
+            if (option != 0) {
+                parameters->Tessellation.ReadMode = 0;
+            }
             if (prc != nullptr) {
                 stream.GetInput()->SetInflateBudget(prc->InflatedByteBudget, prc->SectionInflatedByteBudget);
             }

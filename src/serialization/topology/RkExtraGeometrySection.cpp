@@ -147,6 +147,10 @@ std::uint32_t RkTopoContextRecord::ReadGeometrySummary(RkDeserialization& stream
         if (IsCompressedBodyType(type) && stream.ReadDouble(BodyTolerances.data[i]) == 0) {
             return TracedFailure(stream);
         }
+        // The body read keeps the declared value for the next save.
+        if (RkBody* body = GeometryRead != 0 && IsCompressedBodyType(type) ? GetBody(i + 1) : nullptr) {
+            body->KeepSummaryTolerance(BodyTolerances.data[i]);
+        }
     }
     return 1;
 }

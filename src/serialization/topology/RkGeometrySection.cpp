@@ -92,7 +92,10 @@ std::uint32_t WriteBodyWithFallback(RkSerialization& stream, RkBody* body, std::
     const bool noType = body->IsEmpty() || stream.IsNoBrep();
     if (compress) {
         if (body->SerializeCompressed(stream) == 1) {
-            tolerance = stream.GetBrepCompressionTolerance();
+            // A declared tolerance is no input of the coding: it goes back as
+            // read, the writer's own only where the file declared none.
+            const double declared = body->GetSummaryTolerance();
+            tolerance = declared >= 0.0 ? declared : stream.GetBrepCompressionTolerance();
             type = noType ? 0 : body->GetPRCCompressedType();
             return 1;
         }
@@ -261,6 +264,7 @@ std::uint32_t RkTopoContextRecord::Read(RkDeserialization& stream) {
     if (!passed) {
         Context->SetBehaviourBit3(false);
     }
+    Context->SettleReadValues();
     if (ApplyGraphics() == 0) {
         return TracedFailure(stream);
     }

@@ -48,7 +48,7 @@ void RkTopoContext::WritePRC(RkSerialization& stream) {
 
 void RkTopoContext::WriteContent(RkSerialization& stream) {
     WriteBaseContent(stream);
-    stream.WriteCharacter(static_cast<std::uint8_t>(behaviour & kWrittenBehaviour));
+    stream.WriteCharacter(WrittenBehaviour());
     if (parametersSet == 0) {
         const RkProductInformationGeneric defaults;
         const RkProductInformation* const source = ParameterSource(stream);
@@ -57,7 +57,7 @@ void RkTopoContext::WriteContent(RkSerialization& stream) {
                              scale);
     }
     stream.WriteDouble(granularity);
-    stream.WriteDouble(tolerance);
+    stream.WriteDouble(WrittenTolerance());
     const bool hasThickness = smallestFaceThickness != kThicknessPerGranularity * granularity;
     stream.WriteBool(hasThickness ? 1 : 0);
     if (hasThickness) {
@@ -106,5 +106,8 @@ std::uint32_t RkTopoContext::ReadPRC(RkDeserialization& stream) {
         return PALVEX_TRACE_READ();
     }
     SetContextParameters(readGranularity, readTolerance, readThickness, readScale);
+    // RkTopoContextRecord::Read settles the values again once the compressed
+    // bodies have set theirs.
+    KeepDeclaredValues(readBehaviour, readTolerance);
     return palvex::detail::EndTopoEntity(stream, GetPRCType());
 }

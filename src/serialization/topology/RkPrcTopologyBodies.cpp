@@ -85,8 +85,7 @@ std::uint32_t RegisterBodyContext(RkSerializationWriteContext& context, RkBody& 
 
 void RkBody::WriteBodyContent(RkSerialization& stream) {
     WriteBaseContent(stream);
-    const std::uint8_t box = Flags() & (kBoxBit1 | kBoxBit2);
-    stream.WriteCharacter(static_cast<std::uint8_t>((box & kBoxBit1 ? 1 : 0) | (box & kBoxBit2 ? 2 : 0)));
+    stream.WriteCharacter(WrittenBehaviour());
 }
 
 std::uint32_t RkBody::PrepareWritePRC(RkSerializationWriteContext& context) {
@@ -105,8 +104,10 @@ std::uint32_t RkBody::ReadPRC(RkDeserialization& stream) {
     if (stream.ReadCharacter(behaviour) == 0) {
         return PALVEX_TRACE_READ();
     }
-    // Bits another writer sets beyond the two box bits carry nothing here.
+    // Bits another writer sets beyond the two box bits carry nothing here,
+    // and go back as read.
     SetFlags(static_cast<std::uint8_t>((behaviour & 1 ? kBoxBit1 : 0) | (behaviour & 2 ? kBoxBit2 : 0)));
+    KeepDeclaredBehaviour(behaviour);
     RkTopoContext* const current = stream.TopoContext();
     if (current != nullptr) {
         SetTopoContext(RkgCountedPtr<RkTopoContext>(current));

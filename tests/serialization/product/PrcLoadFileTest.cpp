@@ -82,6 +82,12 @@ TEST(PrcLoadFile, ReadsACurrentFormFileThroughTheModelRead) {
     EXPECT_EQ(modelFile->reads, 1);
     EXPECT_EQ(modelFile->bitArrayOnly, 1);
     EXPECT_EQ(modelFile->tessellationOption, 1);
+    // The default read keeps the exact B-rep: the load leaves the caller's
+    // mode, and a caller asking for tessellation only gets it.
+    EXPECT_EQ(parameters.Tessellation.ReadMode, 0u);
+    parameters.Tessellation.ReadMode = 2;
+    RkgCountedPtr<HeaderOnlyModelFile> tessellated(new HeaderOnlyModelFile);
+    EXPECT_EQ(Load(path, *tessellated, &parameters), 0);
     EXPECT_EQ(parameters.Tessellation.ReadMode, 2u);
 
     parameters.Flag1 = 1;

@@ -26,6 +26,7 @@
 #include "support/BrepSamples.h"
 #include "support/CurrentContextRead.h"
 #include "support/BrepCompressedFixture.h"
+#include "support/PrcGeometryPatch.h"
 #include "support/PrcRoundTrip.h"
 #include "support/SessionTest.h"
 #include "support/TempTree.h"
@@ -439,7 +440,147 @@ std::vector<std::string> InflatedStreams(const std::vector<std::uint8_t>& file) 
     return streams;
 }
 
+// The inflated section of a file that starts with the type code, as bits;
+// empty when none does.
+std::string SectionBits(const std::vector<std::uint8_t>& file, std::uint32_t code) {
+    // UnsignedInteger: a 1 and 8 bits per byte, low byte first, then a 0.
+    std::string prefix;
+    for (std::uint32_t value = code; value != 0; value >>= 8) {
+        prefix += '1';
+        for (int b = 7; b >= 0; --b) {
+            prefix += ((value >> b) & 1) != 0 ? '1' : '0';
+        }
+    }
+    prefix += '0';
+    for (std::string bits : InflatedStreams(file)) {
+        if (bits.rfind(prefix, 0) == 0) {
+            return bits;
+        }
+    }
+    return {};
+}
+
+// The same without its trailing zero bits: writers pad differently.
+std::string SectionContent(const std::vector<std::uint8_t>& file, std::uint32_t code) {
+    std::string bits = SectionBits(file, code);
+    bits.erase(bits.find_last_not_of('0') + 1);
+    return bits;
+}
+
+// The summary of the one body of a file's extra-geometry section as another
+// reader takes it: its type and tolerance (type 0 when it does not read).
+struct BodySummary {
+    std::uint32_t type = 0;
+    double tolerance = -1.0;
+};
+
+BodySummary SummaryOf(const std::vector<std::uint8_t>& file) {
+    BodySummary out;
+    // A section as a file holds it: deflated.
+    const std::vector<std::uint8_t> plain = Packed(SectionBits(file, 307));
+    uLongf size = compressBound(static_cast<uLong>(plain.size()));
+    std::vector<std::uint8_t> bytes(size);
+    if (compress2(bytes.data(), &size, plain.data(), static_cast<uLong>(plain.size()), Z_DEFAULT_COMPRESSION) != Z_OK) {
+        return out;
+    }
+    bytes.resize(size);
+    RkDeserializationContext context(8137);
+    RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);
+    stream.SetReadContext(&context);
+    std::uint32_t code = 0;
+    std::uint32_t attributes = 1;
+    std::uint32_t sameName = 0;
+    RkContextSerializationHelper& helper = context.GeometryReferences();
+    if (stream.ReadUnsignedInteger(code) == 1 && code == 307 && stream.ReadUnsignedInteger(attributes) == 1 &&
+        stream.ReadBoolean(sameName) == 1 && helper.ReadExtraGeometry(stream) == 1 && helper.Records().size == 1 &&
+        helper.Records().data[0]->GetBodySummary(1, out.type, out.tolerance) == 1) {
+        return out;
+    }
+    return {};
+}
+
 }  // namespace
+
+// What the file declares and the coding does not use goes back as read: the
+// summary's tolerance of the compressed body (0.001 here, the body's own
+// 0.0001, the writer's 0.1), the context's tolerance (0) and behaviour byte,
+// which the body's read sets to its own, and the body's behaviour byte. The
+// geometry section of the saved file (up to its user data) and the
+// extra-geometry section are the read ones bit for bit. A declared value
+// holds only while what it was read beside does: once the body's tolerance
+// changes, the computed values are written.
+TEST_F(PrcCompressedBrepTest, DeclaredValuesOfTheCompressedFixtureAreWrittenBackAsRead) {
+    const std::vector<std::uint8_t> fixture = palvex::test::PrcFixtureBytes("brep_compressed.prc");
+    ASSERT_EQ(SummaryOf(fixture).type, 156u);
+    ASSERT_EQ(SummaryOf(fixture).tolerance, 0.001);
+    // Geometry-section bits: the context's behaviour byte at 43, the
+    // body's (after its code and base bit) at 81.
+    struct Case {
+        const char* what;
+        std::size_t at;
+        const char* bits;
+    };
+    const Case cases[] = {
+        {"as written by the other writer", 0, ""},
+        {"context behaviour 0x01", 43, "00000001"},
+        {"context behaviour 0xF2 (bits the library keeps for itself)", 43, "11110010"},
+        {"body behaviour 0x04 (box from CAD data)", 81, "00000100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> source =
+            *c.bits == 0 ? fixture : palvex::test::PatchGeometryBits(fixture, c.at, c.bits);
+        const std::string in = WriteTempFile("declared-in.prc", source);
+        paths.push_back(in);
+        RkgCountedPtr<RkModelFile> model(new RkModelFile());
+        ASSERT_EQ(palvex::test::LoadPrc(in.c_str(), *model).result, 1u);
+        const std::string out = Path("declared-out.prc");
+        ASSERT_EQ(palvex::test::SavePrc(*model, out.c_str()), 0u);
+        model->ClearProductOccurences();
+        const std::vector<std::uint8_t> saved = palvex::test::ReadFileBytes(out);
+        // The geometry section up to its user data, which the writer fills
+        // with its own extension where the file's is empty.
+        const std::string geometry = SectionContent(source, 306);
+        ASSERT_FALSE(geometry.empty());
+        EXPECT_EQ(SectionContent(saved, 306).substr(0, geometry.size()), geometry);
+        EXPECT_EQ(SectionContent(saved, 307), SectionContent(source, 307));
+        const BodySummary summary = SummaryOf(saved);
+        EXPECT_EQ(summary.type, 156u);
+        EXPECT_EQ(summary.tolerance, 0.001);
+
+        // Read back, the saved file keeps its body's own tolerance for the
+        // coding, and saves again as it was saved.
+        RkgCountedPtr<RkModelFile> back(new RkModelFile());
+        ASSERT_EQ(palvex::test::LoadPrc(out.c_str(), *back).result, 1u);
+        const std::vector<RkBrepData*> again = AllBodies(*back->ProductOccurences().data[0]->GetPartDefinition());
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_EQ(again[0]->GetTolerance(), 0.0001);
+        const std::string second = Path("declared-second.prc");
+        ASSERT_EQ(palvex::test::SavePrc(*back, second.c_str()), 0u);
+        back->ClearProductOccurences();
+        EXPECT_EQ(SummaryOf(palvex::test::ReadFileBytes(second)).tolerance, 0.001);
+    }
+
+    RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    const std::string in = WriteTempFile("declared-changed-in.prc", fixture);
+    paths.push_back(in);
+    ASSERT_EQ(palvex::test::LoadPrc(in.c_str(), *model).result, 1u);
+    const std::vector<RkBrepData*> read = AllBodies(*model->ProductOccurences().data[0]->GetPartDefinition());
+    ASSERT_EQ(read.size(), 1u);
+    ASSERT_EQ(read[0]->SetTolerance(0.0002), 0);
+    const std::string out = Path("declared-changed-out.prc");
+    ASSERT_EQ(palvex::test::SavePrc(*model, out.c_str()), 0u);
+    model->ClearProductOccurences();
+    const std::vector<std::uint8_t> saved = palvex::test::ReadFileBytes(out);
+    EXPECT_EQ(SummaryOf(saved).tolerance, RkSerialization().GetBrepCompressionTolerance());
+    EXPECT_NE(SectionContent(saved, 306), SectionContent(fixture, 306)) << "the context's new tolerance is written";
+    RkgCountedPtr<RkModelFile> back(new RkModelFile());
+    ASSERT_EQ(palvex::test::LoadPrc(out.c_str(), *back).result, 1u);
+    const std::vector<RkBrepData*> again = AllBodies(*back->ProductOccurences().data[0]->GetPartDefinition());
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0]->GetTolerance(), 0.0002);
+    back->ClearProductOccurences();
+}
 
 // A body read compressed is written compressed again in its coded form
 // (factor 1, the coded tolerance): the independent writer's body of the

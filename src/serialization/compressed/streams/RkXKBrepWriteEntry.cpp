@@ -180,9 +180,11 @@ std::uint32_t WriteCompressedBrep(RkSerialization& stream, RkBrepData& body) {
             return scratch.WriteBoolean(1, nullptr, 1) != 0;
         }
         scratch.WriteUnsignedInteger(kPrcBrepDataCompressed, nullptr, 1);
-        // The body's PRC part with its flag byte 0: no box follows.
+        // The body's PRC part with no box after it: the flag byte a
+        // compressed body was read with, else 0.
         copy->WriteBaseContent(scratch);
-        scratch.WriteCharacter(0, nullptr, 1);
+        const bool declared = readCompressed && body.HasDeclaredBehaviour();
+        scratch.WriteCharacter(declared ? body.WrittenBehaviour() : 0, nullptr, 1);
         return scratch.GetStatus() == 0;
     };
     steps.writeDecoded = [&](RkSerialization& scratch) {
