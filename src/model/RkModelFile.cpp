@@ -56,9 +56,9 @@ void ClearDefinitionCycles(RkModelFile::DefinitionList& definitions, bool skipNu
 // (or any other occurrence) as context.
 void ReleaseOccurrenceCycles(RkProductOccurence& occurrence) noexcept {
     occurrence.ClearFather();
-    palvex::detail::DetachAnnotationLinks(occurrence.AnnotationEntities(), occurrence.Views());
+    palvex::detail::DetachAnnotationLinks(occurrence.AnnotationEntities(), occurrence.Views(), &occurrence.Markups());
     if (const RkPartDefinition* part = occurrence.GetPartDefinition()) {
-        palvex::detail::DetachAnnotationLinks(part->AnnotationEntities(), part->Views());
+        palvex::detail::DetachAnnotationLinks(part->AnnotationEntities(), part->Views(), &part->Markups());
     }
 }
 

@@ -42,7 +42,7 @@ void AppendLinks(RkPRCAllBase& holder, RkgArray<RkgCountedPtr<RkMarkupLinkedItem
 RkPartDefinition::RkPartDefinition() noexcept { Box3InitEmpty(box); }
 
 RkPartDefinition::~RkPartDefinition() {
-    palvex::detail::DetachAnnotationLinks(annotationEntities, views);
+    palvex::detail::DetachAnnotationLinks(annotationEntities, views, &markups);
 }
 
 std::uint32_t RkPartDefinition::GetType() const { return kRkPartDefinitionType; }
@@ -126,8 +126,19 @@ void RkPartDefinition::GetAnnotationEntityByPath(RkgCountedPtr<RkAnnotationEntit
     palvex::detail::GetAnnotationEntityByPath(annotationEntities, out, path);
 }
 
-void RkPartDefinition::CollectMarkups(RkMarkupList& markups, RkAnnotationEntityList* entities) const {
-    palvex::detail::CollectTreeMarkups(annotationEntities, markups, entities);
+void RkPartDefinition::CollectMarkups(RkMarkupList& out, RkAnnotationEntityList* entities) const {
+    palvex::detail::CollectTreeMarkups(annotationEntities, out, entities, &markups);
+}
+
+void RkPartDefinition::AddMarkup(const RkgCountedPtr<RkMarkup>& markup) { palvex::detail::HoldMarkup(markups, markup); }
+
+bool RkPartDefinition::RemoveMarkup(const RkgCountedPtr<RkMarkup>& markup) {
+    const std::int32_t at = markups.Find(markup);
+    if (at < 0) {
+        return false;
+    }
+    palvex::detail::RemoveCountedPtrAt(markups, static_cast<std::uint32_t>(at));
+    return true;
 }
 
 std::uint32_t RkPartDefinition::AddDrawing(const RkgCountedPtr<RkDrawing>& drawing) {
@@ -174,10 +185,10 @@ void RkPartDefinition::CollectTopologyLinks(RkgArray<RkgCountedPtr<RkMarkupLinke
     for (std::uint32_t i = 0; i < views.size; ++i) {
         AppendLinks(*views[static_cast<std::int32_t>(i)], out, topologyOnly);
     }
-    RkMarkupList markups;
-    CollectMarkups(markups, nullptr);
-    for (std::uint32_t i = 0; i < markups.size; ++i) {
-        AppendLinks(*markups[static_cast<std::int32_t>(i)], out, topologyOnly);
+    RkMarkupList all;
+    CollectMarkups(all, nullptr);
+    for (std::uint32_t i = 0; i < all.size; ++i) {
+        AppendLinks(*all[static_cast<std::int32_t>(i)], out, topologyOnly);
     }
 }
 
@@ -220,6 +231,7 @@ void RkPartDefinition::SetLoadStatus(std::int32_t status) {
     items.Clear();
     views.Clear();
     palvex::detail::RemoveAllAnnotationEntities(annotationEntities);
+    markups.Clear();
     Box3InitEmpty(box);
     tessellation = nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The geometric content of one part of the product tree: representation
-// items, the annotation tree of its markups, views, drawings, feature-based
+// items, the annotation tree of its markups, the markups it holds besides
+// the tree, views, drawings, feature-based
 // entities, a box and, after a read, the tessellation it was made with.
 // Members on other floors (see docs/layout.md): serialization/product.
 
@@ -99,7 +100,15 @@ public:
         GetAnnotationEntityByPath(found, path);
         return found;
     }
+    // The tree's markups in tree order, then the held ones it does not name.
     void CollectMarkups(RkMarkupList& markups, RkAnnotationEntityList* items) const;
+    // Markups the part holds besides its annotation tree, named by an entity
+    // or not: a read keeps here the markups of its block that no annotation
+    // entity names, so they travel on save. Unique append; null is ignored.
+    void AddMarkup(const RkgCountedPtr<RkMarkup>& markup);
+    bool RemoveMarkup(const RkgCountedPtr<RkMarkup>& markup);
+    const RkMarkupList& Markups() const noexcept { return markups; }
+    void ClearMarkups() noexcept { markups.Clear(); }
 
     // 200 for null, else 0.
     std::uint32_t AddDrawing(const RkgCountedPtr<RkDrawing>& drawing);
@@ -147,6 +156,7 @@ public:
 private:
     ItemList items;
     RkAnnotationEntityList annotationEntities;
+    RkMarkupList markups;
     RkViewList views;
     Box3 box;
     RkgOwnedPtr<RkProductTessellation> tessellation;

@@ -60,7 +60,7 @@ RkProductOccurence::RkProductOccurence(RkProductInformation* information, const 
 
 RkProductOccurence::~RkProductOccurence() {
     // Only the own tree: a prototype's markups belong to a live occurrence.
-    palvex::detail::DetachAnnotationLinks(annotationEntities, views);
+    palvex::detail::DetachAnnotationLinks(annotationEntities, views, &markups);
 }
 
 std::uint32_t RkProductOccurence::GetType() const { return kRkProductOccurenceType; }
@@ -444,14 +444,27 @@ std::uint32_t RkProductOccurence::CollectMarkups(RkMarkupList& markups, RkAnnota
     return CollectMarkupsAt(markups, entities, 0);
 }
 
-std::uint32_t RkProductOccurence::CollectMarkupsAt(RkMarkupList& markups, RkAnnotationEntityList* entities,
+std::uint32_t RkProductOccurence::CollectMarkupsAt(RkMarkupList& out, RkAnnotationEntityList* entities,
                                                    std::uint32_t level) const {
     CheckWalkDepth(level);
-    if (annotationEntities.size == 0 && prototype) {
-        return prototype->CollectMarkupsAt(markups, entities, level + 1);
+    if (annotationEntities.size == 0 && markups.size == 0 && prototype) {
+        return prototype->CollectMarkupsAt(out, entities, level + 1);
     }
-    palvex::detail::CollectTreeMarkups(annotationEntities, markups, entities);
+    palvex::detail::CollectTreeMarkups(annotationEntities, out, entities, &markups);
     return 0;
+}
+
+void RkProductOccurence::AddMarkup(const RkgCountedPtr<RkMarkup>& markup) {
+    palvex::detail::HoldMarkup(markups, markup);
+}
+
+bool RkProductOccurence::RemoveMarkup(const RkgCountedPtr<RkMarkup>& markup) {
+    const std::int32_t at = markups.Find(markup);
+    if (at < 0) {
+        return false;
+    }
+    palvex::detail::RemoveCountedPtrAt(markups, static_cast<std::uint32_t>(at));
+    return true;
 }
 
 double RkProductOccurence::InformationValue(double (RkProductInformation::*value)() const, double fallback) const {

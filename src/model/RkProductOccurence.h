@@ -168,8 +168,16 @@ public:
     RkgCountedPtr<RkAnnotationEntity> GetAnnotationAtPath(const RkgArray<std::uint32_t>& path) const {
         return GetAnnotationEntityByPath(path);
     }
-    // The own tree's markups, or the prototype's when the own tree is empty.
+    // The own tree's markups then its held ones the tree does not name, or
+    // the prototype's when the occurrence has neither.
     std::uint32_t CollectMarkups(RkMarkupList& markups, RkAnnotationEntityList* entities) const;
+    // Markups the occurrence holds besides its annotation tree, as a part
+    // definition does (a read keeps here those no entity names). Unique
+    // append; null is ignored.
+    void AddMarkup(const RkgCountedPtr<RkMarkup>& markup);
+    bool RemoveMarkup(const RkgCountedPtr<RkMarkup>& markup);
+    const RkMarkupList& Markups() const noexcept { return markups; }
+    void ClearMarkups() noexcept { markups.Clear(); }
     void AddView(const RkgCountedPtr<RkView>& view) { views.Append(view); }
 
     double DoubleValue1() const;
@@ -277,6 +285,7 @@ private:
     RkgArray<RkSceneDisplayParameters> sceneDisplayParameters;
     ReferenceList entityReferences;
     RkAnnotationEntityList annotationEntities;
+    RkMarkupList markups;
     RkViewList views;
     RkgCountedPtr<RkProductOccurence> prototype;
     RkgCountedPtr<RkProductOccurence> externalData;

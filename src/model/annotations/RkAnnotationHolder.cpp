@@ -26,7 +26,8 @@ void DetachLinkedItems(RkPRCAllBase* holder) noexcept {
     }
 }
 
-void DetachAnnotationLinks(const RkAnnotationEntityList& entities, const RkViewList& views) noexcept {
+void DetachAnnotationLinks(const RkAnnotationEntityList& entities, const RkViewList& views,
+                           const RkMarkupList* held) noexcept {
     try {
         RkMarkupList markups;
         MarkupCollection collection(markups, nullptr);
@@ -34,6 +35,9 @@ void DetachAnnotationLinks(const RkAnnotationEntityList& entities, const RkViewL
             if (RkAnnotationEntity* entity = entities.data[i].GetPointer()) {
                 collection.Add(*entity);
             }
+        }
+        for (std::uint32_t i = 0; held != nullptr && i < held->size; ++i) {
+            collection.AddMarkup(held->data[i].GetPointer());
         }
         for (std::uint32_t i = 0; i < markups.size; ++i) {
             DetachLinkedItems(markups.data[i].GetPointer());
@@ -47,10 +51,19 @@ void DetachAnnotationLinks(const RkAnnotationEntityList& entities, const RkViewL
 }
 
 void CollectTreeMarkups(const RkAnnotationEntityList& entities, RkMarkupList& markups,
-                        RkAnnotationEntityList* items) {
+                        RkAnnotationEntityList* items, const RkMarkupList* held) {
     MarkupCollection collection(markups, items);
     for (std::uint32_t i = 0; i < entities.size; ++i) {
         collection.Add(palvex::detail::NonNull(entities[static_cast<std::int32_t>(i)].Get()));
+    }
+    for (std::uint32_t i = 0; held != nullptr && i < held->size; ++i) {
+        collection.AddMarkup(held->data[i].GetPointer());
+    }
+}
+
+void HoldMarkup(RkMarkupList& held, const RkgCountedPtr<RkMarkup>& markup) {
+    if (markup) {
+        held.AppendUnique(markup);
     }
 }
 

@@ -19,12 +19,17 @@ namespace palvex::detail {
 // skipped: this runs from destructors.
 void DetachLinkedItems(RkPRCAllBase* holder) noexcept;
 
-// The same for every markup of the tree and every view.
-void DetachAnnotationLinks(const RkAnnotationEntityList& entities, const RkViewList& views) noexcept;
+// The same for every markup of the tree, every held markup and every view.
+void DetachAnnotationLinks(const RkAnnotationEntityList& entities, const RkViewList& views,
+                           const RkMarkupList* held = nullptr) noexcept;
 
-// The markups of the whole tree, in tree order.
+// The markups of the whole tree, in tree order, then the held ones the tree
+// does not name, in their order.
 void CollectTreeMarkups(const RkAnnotationEntityList& entities, RkMarkupList& markups,
-                        RkAnnotationEntityList* items);
+                        RkAnnotationEntityList* items, const RkMarkupList* held = nullptr);
+
+// Unique append of a held markup; null is ignored.
+void HoldMarkup(RkMarkupList& held, const RkgCountedPtr<RkMarkup>& markup);
 
 // Removes the entity from the list or, recursively with pruning, from a set
 // of it; with pruneEmptySets a top-level set emptied by the removal leaves

@@ -23,6 +23,9 @@ public:
     // raises RkStrongAssertFailed). Any other kind answers through its own
     // CollectMarkups.
     void Add(RkAnnotationEntity& entity);
+    // A markup held apart from any entity, listed unless it is already; null
+    // is skipped.
+    void AddMarkup(RkMarkup* markup) { ListMarkup(markup); }
 
 private:
     void AddAt(RkAnnotationEntity& entity, std::uint32_t depth);

@@ -523,7 +523,8 @@ void DiscardBuild(RkModelFile& model, std::uint32_t structuresBefore, std::uint3
         occurrence.ClearFather();
         occurrence.SetPrototype(RkgCountedPtr<RkProductOccurence>());
         occurrence.ClearProductOccurences();
-        palvex::detail::DetachAnnotationLinks(occurrence.AnnotationEntities(), occurrence.Views());
+        palvex::detail::DetachAnnotationLinks(occurrence.AnnotationEntities(), occurrence.Views(),
+                                              &occurrence.Markups());
     }
     while (structures.size > structuresBefore) {
         palvex::detail::RemoveCountedPtrAt(structures, structures.size - 1);

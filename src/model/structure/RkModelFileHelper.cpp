@@ -510,6 +510,7 @@ std::uint32_t ProcessPartDefinitionRecord(RkPartDefinitionRecord& record) {
         AppendAll(record.removedEntities, markups);
         AppendAll(record.removedEntities, annotationItems);
         part->ClearAnnotationEntities();
+        part->ClearMarkups();
         part->ClearViews();
     }
     FilterPartItems(record, *part);

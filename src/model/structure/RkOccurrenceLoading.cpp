@@ -155,6 +155,7 @@ void RkProductOccurence::SetLoadStatusAt(std::int32_t newStatus, std::uint32_t l
                 annotationEntities.RemoveAt(0);
             }
         }
+        markups.Clear();
         entityFilter = nullptr;
         displayFilters.SetCapacity(0);
         entityReferences.SetCapacity(0);

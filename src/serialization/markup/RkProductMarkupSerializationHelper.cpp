@@ -7,6 +7,7 @@
 #include "markup/RkMarkupLeader.h"
 #include "streaming/RkMarkupReaders.h"
 #include "model/annotations/RkAnnotationEntityReaders.h"
+#include "model/annotations/RkMarkupCollection.h"
 #include "model/RkPartDefinition.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkProductOccurence.h"
@@ -275,6 +276,7 @@ int RkProductMarkupSerializationHelper::ReadPrc(RkDeserialization& stream) {
     if (!palvex::detail::ReadCount(stream, kEntryBits, markupCount)) {
         return Failed(stream);
     }
+    const std::uint32_t first = markups.size;
     // The markups of a block that fails leave the fathers of their items'
     // targets: read before the block, those would hold them.
     const auto drop = [this]() {
@@ -300,6 +302,7 @@ int RkProductMarkupSerializationHelper::ReadPrc(RkDeserialization& stream) {
         return drop();
     }
     ResolvePendingLinkedItems(stream.GetReadContext());
+    HoldUnnamedMarkups(first);
     return 1;
 }
 
@@ -329,8 +332,33 @@ int RkProductMarkupSerializationHelper::ReadLegacy(RkDeserialization& stream) {
     if (ReadAnnotationEntities(stream, CreateAnnotationEntityFromTypeId) == 0) {
         return 0;
     }
+    HoldUnnamedMarkups(0);
     return 1;
 }
+
+void RkProductMarkupSerializationHelper::HoldUnnamedMarkups(std::uint32_t first) {
+    RkMarkupList named;
+    {
+        palvex::detail::MarkupCollection collection(named, nullptr);
+        const RkAnnotationEntityList& entities = GetAnnotationEntities();
+        for (std::uint32_t i = 0; i < entities.size; ++i) {
+            if (RkAnnotationEntity* const entity = entities.data[i].GetPointer()) {
+                collection.Add(*entity);
+            }
+        }
+    }
+    std::unordered_set<const RkMarkup*> seen;
+    for (std::uint32_t i = 0; i < named.size; ++i) {
+        seen.insert(named.data[i].GetPointer());
+    }
+    for (std::uint32_t i = first; i < markups.size; ++i) {
+        if (markups.data[i] && seen.insert(markups.data[i].GetPointer()).second) {
+            HoldUnnamedMarkup(markups.data[i]);
+        }
+    }
+}
+
+void RkProductMarkupSerializationHelper::HoldUnnamedMarkup(const RkgCountedPtr<RkMarkup>& /*markup*/) {}
 
 int RkProductMarkupSerializationHelper::ReadAnnotationEntities(RkDeserialization& stream, EntityReader read) {
     std::uint32_t count = 0;
@@ -422,8 +450,14 @@ RkProductDefinitionMarkupSerializationHelper::RkProductDefinitionMarkupSerializa
 
 RkProductOccurenceMarkupSerializationHelper::RkProductOccurenceMarkupSerializationHelper(RkProductOccurence* owner)
     : OwnerMarkupSerializationHelper(owner) {
-    if (owner != nullptr && owner->AnnotationEntities().size != 0) {
+    if (owner != nullptr && (owner->AnnotationEntities().size != 0 || owner->Markups().size != 0)) {
         owner->CollectMarkups(Markups(), nullptr);
+    }
+}
+
+void RkProductOccurenceMarkupSerializationHelper::HoldUnnamedMarkup(const RkgCountedPtr<RkMarkup>& markup) {
+    if (owner != nullptr) {
+        owner->AddMarkup(markup);
     }
 }
 
@@ -431,5 +465,11 @@ RkPartDefinitionMarkupSerializationHelper::RkPartDefinitionMarkupSerializationHe
     : OwnerMarkupSerializationHelper(owner) {
     if (owner != nullptr) {
         owner->CollectMarkups(Markups(), nullptr);
+    }
+}
+
+void RkPartDefinitionMarkupSerializationHelper::HoldUnnamedMarkup(const RkgCountedPtr<RkMarkup>& markup) {
+    if (owner != nullptr) {
+        owner->AddMarkup(markup);
     }
 }

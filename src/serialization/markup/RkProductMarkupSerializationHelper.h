@@ -1,9 +1,10 @@
 #pragma once
 // The markups block of a product definition, occurrence or part definition:
-// the markups its annotation entities refer to, with their leaders and the
-// linked items of markups, trees and views, written in an order the reader
-// can rebuild; on reading, linked items are tied to the markups they point
-// to once the whole block is known.
+// the markups its annotation entities refer to and those it holds besides,
+// with their leaders and the linked items of markups, trees and views,
+// written in an order the reader can rebuild; on reading, linked items are
+// tied to the markups they point to once the whole block is known, and the
+// markups no entity names go back to the owner's own list.
 
 #include <cstdint>
 
@@ -54,6 +55,10 @@ public:
     virtual int ReadPrc(RkDeserialization& stream);
     int ReadPRC(RkDeserialization& stream) { return ReadPrc(stream); }
     virtual RkPRCAllBase* Owner() const = 0;
+    // Keeps a markup of the block that no annotation entity names, so that
+    // it travels on the next save; without effect for an owner that holds
+    // no markups of its own.
+    virtual void HoldUnnamedMarkup(const RkgCountedPtr<RkMarkup>& markup);
 
     // Below 6300 the native layout, else WritePrc. 1, or 0 with the output
     // status 1 when a markup could not be placed exactly once.
@@ -94,6 +99,9 @@ private:
     using EntityReader = std::uint32_t (*)(RkDeserialization&, RkgCountedPtr<RkAnnotationEntity>&);
     // The owner's annotation entities, counted, each through `read`.
     int ReadAnnotationEntities(RkDeserialization& stream, EntityReader read);
+    // Hands the markups read from `first` on that the owner's tree does not
+    // name to HoldUnnamedMarkup.
+    void HoldUnnamedMarkups(std::uint32_t first);
 
     RkMarkupList markups;
     std::uint32_t markupCount = 0;
@@ -182,9 +190,11 @@ class PALVEX_API RkProductOccurenceMarkupSerializationHelper
     : public palvex::detail::OwnerMarkupSerializationHelper<RkProductOccurence> {
 public:
     RkProductOccurenceMarkupSerializationHelper() : RkProductOccurenceMarkupSerializationHelper(nullptr) {}
-    // Collects the owner's markups when it has annotation entities.
+    // Collects the owner's markups when it has annotation entities or
+    // markups of its own: a prototype's are the prototype's to write.
     explicit RkProductOccurenceMarkupSerializationHelper(RkProductOccurence* owner);
     RkProductOccurenceMarkupSerializationHelper(const RkProductOccurenceMarkupSerializationHelper& other) = default;
+    void HoldUnnamedMarkup(const RkgCountedPtr<RkMarkup>& markup) override;
 };
 
 class PALVEX_API RkPartDefinitionMarkupSerializationHelper
@@ -192,6 +202,7 @@ class PALVEX_API RkPartDefinitionMarkupSerializationHelper
 public:
     explicit RkPartDefinitionMarkupSerializationHelper(RkPartDefinition* owner);
     RkPartDefinitionMarkupSerializationHelper(const RkPartDefinitionMarkupSerializationHelper& other) = default;
+    void HoldUnnamedMarkup(const RkgCountedPtr<RkMarkup>& markup) override;
 };
 
 namespace palvex::detail {

@@ -159,7 +159,7 @@ std::uint32_t RkModelFileHelper::CheckOccurrence(RkModelFile& /*model*/, RkProdu
 }
 
 std::uint32_t RkModelFileHelper::CheckOccurrenceAnnotations(RkProductOccurence& occurrence) {
-    if (occurrence.AnnotationEntities().size == 0) {
+    if (occurrence.AnnotationEntities().size == 0 && occurrence.Markups().size == 0) {
         return 0;
     }
     RkMarkupList markups;

@@ -14,6 +14,7 @@
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkTransformation3d.h"
+#include "markup/kinds/RkMarkupText.h"
 #include "visual/RkFilter.h"
 #include "model/RkModelFile.h"
 #include "model/standards/RkNorme.h"
@@ -361,6 +362,41 @@ TEST(NativeOccurrencesTest, APartDefinitionRoundTripsItsItemsBoxAndTessellation)
         } else {
             ASSERT_NE(read->GetTessellation(), nullptr);
             EXPECT_DOUBLE_EQ(read->GetTessellation()->Record().Angle, 12.5);
+        }
+    }
+}
+
+// A markup the part holds and no annotation entity names travels in the
+// markups block of both native layouts and comes back held.
+TEST(NativeOccurrencesTest, AMarkupNoAnnotationNamesComesBackHeldByThePart) {
+    RkgCountedPtr<RkModelFile> file(new RkModelFile());
+    for (const std::uint32_t version : {5000u, 8227u}) {
+        SCOPED_TRACE(version);
+        const RkgCountedPtr<RkPartDefinition> part = SamplePart(1);
+        RkgCountedPtr<RkMarkupText> text(new RkMarkupText());
+        text->lines.Append(RkString(u"held"));
+        text->textProperties = new RkMarkupTextProperties();
+        part->AddMarkup(RkgCountedPtr<RkMarkup>(text.GetPointer()));
+        const Bytes bytes = Write(
+            file.GetPointer(), version, [&](RkSerializationWriteContext& c) { part->PrepareSerialize(c); },
+            [&](RkSerialization& s) { part->Serialize(s); });
+        FactoryRead in(bytes, version, file.GetPointer());
+        ASSERT_EQ(in.answer, 1u);
+        auto* read = dynamic_cast<RkPartDefinition*>(in.object.GetPointer());
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->AnnotationEntities().size, 0u);
+        ASSERT_EQ(read->Markups().size, 1u);
+        std::uint32_t type = 0, subType = 9;
+        read->Markups().data[0]->GetMarkupType(type, subType);
+        EXPECT_EQ(type, 1u);
+        EXPECT_EQ(subType, 0u);
+        // From 6300 the block is the PRC one, read back by default as a
+        // graphics markup that keeps the text's bits.
+        if (version < 6300) {
+            ASSERT_EQ(read->Markups().data[0]->GetType(), kRkMarkupTextType);
+            const auto& back = static_cast<const RkMarkupText&>(*read->Markups().data[0]);
+            ASSERT_EQ(back.lines.size, 1u);
+            EXPECT_EQ(back.lines.data[0], RkString(u"held"));
         }
     }
 }
