@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -1200,6 +1201,166 @@ TEST_F(CompressedTessRoundTrip, TheWritersReconstructedPointsAreTheReadersPoints
             found = static_cast<float>(p.x) == r.x && static_cast<float>(p.y) == r.y && static_cast<float>(p.z) == r.z;
         }
         EXPECT_TRUE(found) << "reader point " << k;
+    }
+}
+
+// A lumpy sphere off the origin: rings x sectors quads and two caps, the
+// radius and the angles jittered so that no coordinate sits on a grid, the
+// bands of latitude in `faces` face records, smooth normals per point; with
+// narrowBand, one ring that close below the one before it.
+void LumpySphere(Rk3DTessData& tess, std::uint32_t rings, std::uint32_t sectors, std::uint32_t faces,
+                 double narrowBand = 0) {
+    tess.SetFlags(RkBaseTessData::kHasFaces);
+    const double pi = 3.14159265358979323846;
+    const PrcPt centre(12.375, -4.71, 101.9);
+    RkgArray<float>& c = tess.Coordinates();
+    const auto add = [&](double theta, double phi, double radius) {
+        const PrcPt n(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
+        const PrcPt p = centre + radius * n;
+        for (const double v : {p.x, p.y, p.z}) {
+            c.Append(static_cast<float>(v));
+        }
+        for (const double v : {n.x, n.y, n.z}) {
+            tess.normals.Append(static_cast<float>(v));
+        }
+        return c.size / 3 - 1;
+    };
+    const std::uint32_t top = add(0, 0, 7.3);
+    std::vector<std::uint32_t> ring;
+    std::vector<std::array<double, 3>> previous(sectors);
+    for (std::uint32_t j = 1; j < rings; ++j) {
+        for (std::uint32_t i = 0; i < sectors; ++i) {
+            const double jitter = std::sin(37.1 * i + 11.3 * j);
+            // Polar angle, azimuth, radius.
+            std::array<double, 3> place = {pi * (j + 0.2 * jitter) / rings,
+                                           2 * pi * (i + 0.3 * std::cos(5.7 * i * j)) / sectors,
+                                           7.3 + 0.4 * std::sin(3.1 * i) * std::cos(2.3 * j) + 0.01 * jitter};
+            // The middle ring about narrowBand below the one before it.
+            if (narrowBand > 0 && j == rings / 2) {
+                place = previous[i];
+                place[0] += narrowBand * (1 + 0.3 * jitter) / place[2];
+            }
+            previous[i] = place;
+            ring.push_back(add(place[0], place[1], place[2]));
+        }
+    }
+    const std::uint32_t bottom = add(pi, 0, 6.9);
+    const auto at = [&](std::uint32_t j, std::uint32_t i) { return ring[(j - 1) * sectors + i % sectors]; };
+    std::vector<std::vector<std::array<std::uint32_t, 3>>> byFace(faces);
+    const auto face = [&](std::uint32_t j) { return std::min(faces - 1, j * faces / rings); };
+    for (std::uint32_t i = 0; i < sectors; ++i) {
+        byFace[0].push_back({top, at(1, i), at(1, i + 1)});
+        byFace[faces - 1].push_back({bottom, at(rings - 1, i + 1), at(rings - 1, i)});
+        for (std::uint32_t j = 1; j + 1 < rings; ++j) {
+            byFace[face(j)].push_back({at(j, i), at(j + 1, i), at(j + 1, i + 1)});
+            byFace[face(j)].push_back({at(j, i), at(j + 1, i + 1), at(j, i + 1)});
+        }
+    }
+    for (const auto& triangles : byFace) {
+        RkFaceTessData record;
+        record.usedEntities = 0x0002;
+        record.startTriangulated = tess.triangulatedIndices.size;
+        record.triangulatedSizes.Append(static_cast<std::uint32_t>(triangles.size()));
+        for (const auto& t : triangles) {
+            for (const std::uint32_t p : t) {
+                tess.triangulatedIndices.Append(3 * p);
+                tess.triangulatedIndices.Append(3 * p);
+            }
+        }
+        tess.faceRecords.Append(record);
+    }
+}
+
+template <class T>
+bool SameBits(const RkgArray<T>& a, const RkgArray<T>& b) {
+    return a.size == b.size && (a.size == 0 || std::memcmp(a.data, b.data, sizeof(T) * a.size) == 0);
+}
+
+// Read and saved again, a compressed mesh decodes to the points of its first
+// read in every generation, and from the second save on the saves are equal:
+// each save codes on the grid the mesh was read from.
+TEST_F(CompressedTessRoundTrip, ReadAndSavedAgainTheMeshDecodesToTheSamePointsInEveryGeneration) {
+    struct Case {
+        const char* name;
+        std::uint8_t recalculate;
+        std::uint32_t faces;
+        double narrowBand;
+    };
+    for (const Case& c : {Case{"coded normals, three faces", 0, 3, 0}, Case{"recomputed normals, one face", 1, 1, 0},
+                          Case{"a band of edges near the tolerance", 0, 2, 0.014}}) {
+        SCOPED_TRACE(c.name);
+        Rk3DTessData built;
+        LumpySphere(built, 40, 48, c.faces, c.narrowBand);
+        built.creaseAngle = 30.0;
+        WriteResult save = WriteMesh(built, 8137, 1.0, c.recalculate);
+        ASSERT_EQ(save.result, 1);
+        Rk3DTessData first;
+        ASSERT_EQ(ReadMesh(save.bytes, 8137, first), 0);
+        // The first save collapses the band's edges shorter than 0.01; some
+        // of those it keeps decode shorter, and must stay.
+        ASSERT_GT(first.GetNumberOfTriangles(), 3600u);
+        double shortest = 0;
+        bool degenerate = false;
+        ASSERT_TRUE(first.GetMinimumEdgeLength(shortest, degenerate));
+        EXPECT_EQ(shortest < 0.01, c.narrowBand > 0);
+        std::vector<std::uint8_t> second;
+        RkgCountedPtr<Rk3DTessData> previous(new Rk3DTessData());
+        ASSERT_EQ(ReadMesh(save.bytes, 8137, *previous), 0);
+        for (int generation = 2; generation <= 5; ++generation) {
+            SCOPED_TRACE(generation);
+            save = WriteMesh(*previous, 8137, 1.0, c.recalculate);
+            ASSERT_EQ(save.result, 1);
+            if (generation == 2) {
+                second = save.bytes;
+            } else {
+                EXPECT_TRUE(save.bytes == second);
+            }
+            RkgCountedPtr<Rk3DTessData> next(new Rk3DTessData());
+            ASSERT_EQ(ReadMesh(save.bytes, 8137, *next), 0);
+            EXPECT_TRUE(SameBits(next->Coordinates(), first.Coordinates()));
+            EXPECT_TRUE(SameBits(next->triangulatedIndices, first.triangulatedIndices));
+            EXPECT_TRUE(SameBits(next->normals, first.normals));
+            previous = next;
+        }
+    }
+}
+
+// The read grid serves only the mesh read: shrunk about its middle, the mesh
+// no longer spans its read box and gets a grid of its own size; a read grid
+// too fine to code the mesh on leaves the choice to the save.
+TEST_F(CompressedTessRoundTrip, AMeshThatLeftItsReadGridIsCodedOnAGridOfItsOwn) {
+    Rk3DTessData built;
+    LumpySphere(built, 12, 16, 1);
+    const WriteResult first = WriteMesh(built, 8137);
+    ASSERT_EQ(first.result, 1);
+    struct Case {
+        const char* name;
+        double scale;
+        double readTolerance;  // 0: as read
+        double lowest;         // the tolerance the save may write
+        double highest;
+    };
+    // Unshrunk, the diagonal over 1000 exceeds 0.01, which the save takes.
+    for (const Case& c : {Case{"as read", 1.0, 0, 0.01, 0.01}, Case{"shrunk a hundred times", 0.01, 0, 1e-4, 5e-4},
+                          Case{"read on a grid of 1e-12", 1.0, 1e-12, 0.01, 0.01}}) {
+        SCOPED_TRACE(c.name);
+        Rk3DTessData mesh;
+        ASSERT_EQ(ReadMesh(first.bytes, 8137, mesh), 0);
+        ASSERT_EQ(mesh.readGridTolerance, 0.01);
+        RkgArray<float>& points = mesh.Coordinates();
+        const double middle[3] = {12.375, -4.71, 101.9};
+        for (std::uint32_t i = 0; c.scale != 1.0 && i < points.size; ++i) {
+            points.data[i] = static_cast<float>(middle[i % 3] + c.scale * (points.data[i] - middle[i % 3]));
+        }
+        if (c.readTolerance > 0) {
+            mesh.readGridTolerance = c.readTolerance;
+        }
+        const WriteResult again = WriteMesh(mesh, 8137);
+        ASSERT_EQ(again.result, 1);
+        Rk3DTessData back;
+        ASSERT_EQ(ReadMesh(again.bytes, 8137, back), 0);
+        EXPECT_GE(back.readGridTolerance, c.lowest);
+        EXPECT_LE(back.readGridTolerance, c.highest);
     }
 }
 

@@ -436,10 +436,16 @@ std::int32_t MeshWalk::Output() {
     RkgArray<float>& coordinates = target.Coordinates();
     coordinates.Clear();
     coordinates.Reserve(3 * created);
+    target.readGridTolerance = 0.0;
+    float box[6] = {0, 0, 0, 0, 0, 0};
     for (std::uint32_t v = 0; v < created; ++v) {
-        coordinates.Append(static_cast<float>(positions[v].x));
-        coordinates.Append(static_cast<float>(positions[v].y));
-        coordinates.Append(static_cast<float>(positions[v].z));
+        const float c[3] = {static_cast<float>(positions[v].x), static_cast<float>(positions[v].y),
+                            static_cast<float>(positions[v].z)};
+        for (int k = 0; k < 3; ++k) {
+            coordinates.Append(c[k]);
+            box[k] = v == 0 || c[k] < box[k] ? c[k] : box[k];
+            box[3 + k] = v == 0 || c[k] > box[3 + k] ? c[k] : box[3 + k];
+        }
     }
     target.wireIndices.Clear();
     const std::uint32_t faceRecordCount = reader.hasFaces != 0 ? highestFace + 1 : 1;
@@ -578,6 +584,11 @@ std::int32_t MeshWalk::Output() {
             return -1;
         }
     }
+    target.readGridTolerance = tol;
+    target.readGridOrigin[0] = static_cast<float>(reader.origin.x);
+    target.readGridOrigin[1] = static_cast<float>(reader.origin.y);
+    target.readGridOrigin[2] = static_cast<float>(reader.origin.z);
+    std::copy(box, box + 6, target.readGridBox);
     return 0;
 }
 

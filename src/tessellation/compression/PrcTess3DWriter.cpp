@@ -17,9 +17,23 @@ constexpr double kSmallestFactor = 1e-12;
 
 enum class Attempt { kDone, kRetry, kFailed };
 
-// One attempt at the tolerance `override` gives, or at the base.
+// Whether the mesh still spans the box it was decoded with on a grid of its
+// own: then that grid codes each of its points to the point itself.
+bool OnReadGrid(const Rk3DTessData& tess, const PrcMeshAnalysis& analysis) {
+    const double t = tess.readGridTolerance;
+    if (!(t > 0) || !std::isfinite(t)) {
+        return false;
+    }
+    const float* box = tess.readGridBox;
+    return analysis.boxMin.x == box[0] && analysis.boxMin.y == box[1] && analysis.boxMin.z == box[2] &&
+           analysis.boxMax.x == box[3] && analysis.boxMax.y == box[4] && analysis.boxMax.z == box[5];
+}
+
+// One attempt at the tolerance `override` gives, or on the grid the mesh was
+// read on when `readGridAllowed` and it still holds (onReadGrid set), or at
+// the base.
 Attempt PrepareAttempt(XKRk3DTessDataWriter& writer, const CompressedTessParameters& parameters,
-                       const double* override, double& base, double& used) {
+                       const double* override, bool readGridAllowed, double& base, double& used, bool& onReadGrid) {
     const double a = writer.unitFactor;
     const double b = writer.scaleFactor;
     SetNormalQuantisationBits(10);
@@ -54,17 +68,26 @@ Attempt PrepareAttempt(XKRk3DTessDataWriter& writer, const CompressedTessParamet
         t = d / 1000.0f;
     }
     base = t;
+    writer.centre = (analysis.boxMin + analysis.boxMax) / 2;
+    // A grid chosen afresh from the decoded box would differ from the read
+    // one by the quantisation's own error and move the points at each save.
+    const bool readGrid = override == nullptr && readGridAllowed && OnReadGrid(tess, analysis);
+    onReadGrid = readGrid;
     if (override != nullptr) {
         t = *override;
+    } else if (readGrid) {
+        t = tess.readGridTolerance;
+        writer.centre = PrcPt(tess.readGridOrigin[0], tess.readGridOrigin[1], tess.readGridOrigin[2]);
     }
     used = t;
-    writer.centre = (analysis.boxMin + analysis.boxMax) / 2;
     SetXKToleranceState(t);
     if (preparationProbe != nullptr) {
         preparationProbe(writer.attempts, t);
     }
     ++writer.attempts;
-    {
+    // Decoded on this grid, the mesh's short edges survived it: collapsing
+    // them now would change the mesh read.
+    if (!readGrid) {
         // Edges shorter than t would collapse on the grid anyway; a mesh the
         // collapse cannot keep whole asks for a finer attempt, as the walk's
         // failure does.
@@ -198,13 +221,23 @@ std::int32_t PrepareCompressedTess3D(XKRk3DTessDataWriter& writer, const Compres
     writer.attempts = 0;
     double retry = 0.0;
     const double* override = parameters.toleranceOverride;
+    bool readGridAllowed = true;
     try {
         for (;;) {
             double base = 0.0;
             double used = 0.0;
-            const Attempt result = PrepareAttempt(writer, parameters, override, base, used);
+            bool onReadGrid = false;
+            const Attempt result =
+                PrepareAttempt(writer, parameters, override, readGridAllowed, base, used, onReadGrid);
             if (result == Attempt::kDone) {
                 return 0;
+            }
+            // A read grid the mesh cannot be coded on (a file's odd
+            // tolerance) leaves the choice to this save.
+            if (onReadGrid) {
+                readGridAllowed = false;
+                ResetTess3DWriter(writer);
+                continue;
             }
             if (result == Attempt::kFailed) {
                 break;

@@ -93,12 +93,16 @@ public:
     std::uint32_t attempts = 0;
 };
 
-// Fills the writer from its tessellation: 0, or -1 with nothing to write (a
-// tessellation the analysis cannot take, factors below 1e-12, a point beyond
-// 2^30 steps, a walk that fails at every tolerance tried, more than one
-// texture layer, which the stream's per-face texture flags cannot say, or
-// any exception). Leaves the XK tolerances and the 10-bit normal precision
-// set, and no pool context current.
+// Fills the writer from its tessellation. A mesh read from a 173 that still
+// spans the box it was decoded with is coded first on the grid it was read on
+// (its tolerance and origin, no small-edge collapse), so that its points come
+// back unchanged; an attempt there that fails falls back to this save's own
+// grid. 0, or -1 with nothing to write (a tessellation the analysis cannot
+// take, factors below 1e-12, a point beyond 2^30 steps, a walk that fails at
+// every tolerance tried, more than one texture layer, which the stream's
+// per-face texture flags cannot say, or any exception). Leaves the XK
+// tolerances and the 10-bit normal precision set, and no pool context
+// current.
 PALVEX_API std::int32_t PrepareCompressedTess3D(XKRk3DTessDataWriter& writer, const CompressedTessParameters& parameters);
 inline std::int32_t PrepareTess3DCompression(XKRk3DTessDataWriter& writer, const CompressedTessParameters& parameters) {
     return PrepareCompressedTess3D(writer, parameters);

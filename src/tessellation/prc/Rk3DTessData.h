@@ -236,4 +236,12 @@ public:
     std::uint8_t normalsRecalculationFlags = 0;
     // Degrees; -1 when none. A double: files store one, and f32 loses digits.
     double creaseAngle = -1.0;
+    // The grid of the compressed form (173) the mesh was read from: its
+    // tolerance (0 for none), origin and the box of the points decoded on
+    // it. While the points keep that box the compressed writer codes them on
+    // the same grid, where each decoded point codes to itself: a fresh grid
+    // from the decoded box would move them at every save.
+    double readGridTolerance = 0.0;
+    float readGridOrigin[3] = {0, 0, 0};
+    float readGridBox[6] = {0, 0, 0, 0, 0, 0};
 };

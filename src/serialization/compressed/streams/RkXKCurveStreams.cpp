@@ -256,5 +256,9 @@ std::int32_t ReadXKCurveStream(RkXKCurveReader& reader) {
     RkSingleWireBody& body = *reader.wireBody;
     body.SetWireEdge(RkgCountedPtr<RkWireEdge>(new RkWireEdge(curve.GetPointer(), Interval())));
     body.TopoContext()->SetNoSwapFlag(1);
+    // A save of the body read codes at its tolerance (PlanWireBody): the
+    // grid it was read on, where its values code to themselves, as the
+    // compressed B-rep reader leaves its body's.
+    body.TopoContext()->SetTolerance(tolerance);
     return 1;
 }
