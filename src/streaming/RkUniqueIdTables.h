@@ -40,11 +40,11 @@ public:
     bool IsMapForm() const noexcept { return byIdentifierMap != nullptr; }
 
     // Write side. The entity's identifier for writing, given on its first
-    // registration from the file structure's counter; a stored identifier is
+    // registration from the write's counter `next`; a stored identifier is
     // kept (with `keepExisting`) when it lies below the counter and no other
     // entity of the type has it. 0xFFFFFFFF for an entity that cannot be
     // referenced.
-    std::uint32_t GetOrAssignUniqueId(RkPRCAllBase* entity, bool keepExisting, RkFileStructure& counter);
+    std::uint32_t GetOrAssignUniqueId(RkPRCAllBase* entity, bool keepExisting, std::uint32_t& next);
     // With `mark` the registered entity is recorded as written. 0 when
     // registered, -1 otherwise.
     std::int32_t MarkWritten(const RkPRCAllBase* entity, bool mark);
@@ -100,7 +100,13 @@ public:
     const RkUniqueIdTypeTable* GetTypeTable(std::uint32_t prcType) const;
 
     // Write side, by the entity's PRC type (a table made when a type is met).
-    std::uint32_t GetOrAssignUniqueId(RkPRCAllBase* entity, bool keepExisting, RkFileStructure& counter);
+    // Fresh identifiers count on from the file structure's next available
+    // one, on a counter of this write's: the structure's own stays as it
+    // was, so that the same model saved again gets the same identifiers.
+    std::uint32_t GetOrAssignUniqueId(RkPRCAllBase* entity, bool keepExisting, const RkFileStructure& structure);
+    // The next available identifier a write records for `structure`: the one
+    // after the last it gave, else the structure's own.
+    std::uint32_t GetNextUniqueIdentifier(const RkFileStructure& structure) const;
     // B-rep models, poly B-rep models, sets and topological bodies are
     // accepted untracked with `mark`; else 0 for a registered entity, -1
     // otherwise.
@@ -114,6 +120,8 @@ private:
     RkUniqueIdTypeTable* TableFor(std::uint32_t prcType, bool create);
 
     RkgArray<RkUniqueIdTypeTable*> tables;
+    // 0 until the first identifier is handed out.
+    std::uint32_t nextIdentifier = 0;
 };
 
 // The PRC unique identifier an entity stores: an RkStep's in its specific

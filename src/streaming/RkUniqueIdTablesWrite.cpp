@@ -28,8 +28,7 @@ bool RkUniqueIdTypeTable::IsAssigned(std::uint32_t identifier) const { return as
 
 void RkUniqueIdTypeTable::RecordAssigned(std::uint32_t identifier) { assigned.insert(identifier); }
 
-std::uint32_t RkUniqueIdTypeTable::GetOrAssignUniqueId(RkPRCAllBase* entity, bool keepExisting,
-                                                      RkFileStructure& counter) {
+std::uint32_t RkUniqueIdTypeTable::GetOrAssignUniqueId(RkPRCAllBase* entity, bool keepExisting, std::uint32_t& next) {
     const std::int32_t registered = FindEntity(entity);
     if (registered >= 0) {
         return byEntity.data[registered].Identifier;
@@ -37,13 +36,11 @@ std::uint32_t RkUniqueIdTypeTable::GetOrAssignUniqueId(RkPRCAllBase* entity, boo
     std::uint32_t identifier = kNoIdentifier;
     if (IsReferencableEntity(entity)) {
         const std::uint32_t stored = GetEntityUniqueId(*entity, 0);
-        const std::uint32_t next = counter.GetNextUniqueIdentifier();
         if (keepExisting && stored != 0 && stored < next && !IsAssigned(stored)) {
             identifier = stored;
         } else {
-            identifier = next;
+            identifier = next++;
             SetEntityUniqueId(*entity, identifier);
-            counter.SetNextUniqueIdentifier(next + 1);
         }
         RecordAssigned(identifier);
     }
@@ -98,11 +95,19 @@ void RkUniqueIdTypeTable::WriteDigest(RkSerialization& stream, std::uint32_t& bu
 }
 
 std::uint32_t RkUniqueIdTables::GetOrAssignUniqueId(RkPRCAllBase* entity, bool keepExisting,
-                                                   RkFileStructure& counter) {
+                                                   const RkFileStructure& structure) {
     if (entity == nullptr) {
         return kNoIdentifier;
     }
-    return TableFor(entity->GetPRCType(), true)->GetOrAssignUniqueId(entity, keepExisting, counter);
+    if (nextIdentifier == 0) {
+        // 0 is no identifier: a structure read with 0 counts from 1.
+        nextIdentifier = std::max<std::uint32_t>(structure.GetNextUniqueIdentifier(), 1);
+    }
+    return TableFor(entity->GetPRCType(), true)->GetOrAssignUniqueId(entity, keepExisting, nextIdentifier);
+}
+
+std::uint32_t RkUniqueIdTables::GetNextUniqueIdentifier(const RkFileStructure& structure) const {
+    return nextIdentifier != 0 ? nextIdentifier : structure.GetNextUniqueIdentifier();
 }
 
 std::int32_t RkUniqueIdTables::MarkWritten(const RkPRCAllBase* entity, bool mark) {

@@ -325,7 +325,7 @@ std::int32_t RkBrepData::SetBoundingBox(std::uint32_t state, const Box3& newBox)
     SetFlags(static_cast<std::uint8_t>((Flags() & ~kBoxStateMask) | (state & kBoxStateMask)));
     const double values[6] = {newBox.min.x, newBox.min.y, newBox.min.z, newBox.max.x, newBox.max.y, newBox.max.z};
     for (std::uint32_t i = 0; i < 6; ++i) {
-        box[i] = static_cast<float>(values[i]);
+        box[i] = values[i];
     }
     return 0;
 }

@@ -310,7 +310,9 @@ private:
     static constexpr std::uint8_t kBoxStateMask = 0x30;
 
     ConnexList connexes;
-    float box[6] = {12345.0f, 12345.0f, 12345.0f, -12345.0f, -12345.0f, -12345.0f};
+    // Doubles: the box handed out once stored is the one computed, or a
+    // second save of a body would write another box than the first.
+    double box[6] = {12345.0, 12345.0, 12345.0, -12345.0, -12345.0, -12345.0};
 };
 
 namespace palvex::detail {

@@ -375,6 +375,40 @@ TEST_F(ReadEntryTest, APrcFileReadsWithoutTheCallbackAndItsRootsComeBack) {
     EXPECT_EQ(readerprobe::Events(), Strings{});
 }
 
+// The read's temporary model file goes once its results moved over: the
+// sons of the trees the caller's model now holds keep their fathers, so that
+// a save still tells a son from a root.
+TEST_F(ReadEntryTest, TheSonsOfATreeReadKeepTheirFathers) {
+    Read read;
+    read.allowSame = false;
+    ASSERT_EQ(read.Run(Fixture("prc/assembly_two_parts.prc")), 0);
+    ASSERT_EQ(read.status, 1u);
+    ASSERT_EQ(read.modelFile.ProductOccurences().size, 1u);
+    RkProductOccurence* const root = read.modelFile.ProductOccurences().data[0].GetPointer();
+    ASSERT_EQ(root->Sons().size, 2u);
+    for (std::uint32_t i = 0; i < root->Sons().size; ++i) {
+        EXPECT_EQ(root->Sons().data[i]->GetFather(), root) << i;
+    }
+    read.modelFile.ClearProductOccurences();
+}
+
+TEST_F(ReadEntryTest, AReadIntoATargetLeavesTheFathersOfTheCallersTreesAlone) {
+    Read read;
+    const RkgCountedPtr<RkProductOccurence> held(new RkProductOccurence());
+    const RkgCountedPtr<RkProductOccurence> son(new RkProductOccurence());
+    held->AddProductOccurence(son);
+    const RkgCountedPtr<RkFileStructure> existing(new RkFileStructure());
+    existing->ProductOccurences().Append(held);
+    read.modelFile.FileStructures().Append(existing);
+    RkReadTarget target;
+    RkProductOccurence* const occurrence = new RkProductOccurence();
+    target.TargetOccurence = occurrence;
+    read.target = &target;
+    EXPECT_EQ(read.RunAs(17, File("t.set", "Setvek", "OK 1")), 0);
+    EXPECT_EQ(son->GetFather(), held.GetPointer());
+    son->ClearFather();
+}
+
 namespace {
 
 RkProductOccurence* sharedRoot = nullptr;

@@ -120,29 +120,24 @@ TEST_F(PrcWrittenBytesTest, SavedFilesKeepTheirPinnedBytes) {
         const char* name;
         std::function<RkgCountedPtr<RkModelFile>()> model;
         const char* digest;
-        // A read file's identifiers settle on its first save, so its second
-        // save differs from the first.
-        bool repeats;
     };
     const Case cases[] = {
-        {"plane_grid_6", [] { return GridModel(6, false); }, "4a0a07293d419ae596ab2eca54eb564e", true},
-        {"bspline_grid_5", [] { return GridModel(5, true); }, "2dcb7d20f6e0abf36368d67c0c5482a8", true},
+        {"plane_grid_6", [] { return GridModel(6, false); }, "4a0a07293d419ae596ab2eca54eb564e"},
+        {"bspline_grid_5", [] { return GridModel(5, true); }, "2dcb7d20f6e0abf36368d67c0c5482a8"},
         // Past the first growth steps of every table the writer keeps.
-        {"plane_grid_40", [] { return GridModel(40, false); }, "c8d88b88587f5a69f7141941668259cd", true},
-        {"bspline_grid_24", [] { return GridModel(24, true); }, "c6b2ac95d167c6e6ece12acfd6b5b5e6", true},
+        {"plane_grid_40", [] { return GridModel(40, false); }, "c8d88b88587f5a69f7141941668259cd"},
+        {"bspline_grid_24", [] { return GridModel(24, true); }, "c6b2ac95d167c6e6ece12acfd6b5b5e6"},
         // Sections of several output chunks, and Doubles of every kind of
         // coding (dense poles and knots) outweighing the entities.
-        {"plane_grid_120", [] { return GridModel(120, false); }, "ef6efd36a0d2e539f260aa3e355275b1", true},
-        {"dense_bspline_grid_6", [] { return GridModel(6, true, 16); }, "dfdfb50c15f42e7749e0bd637be4c94e", true},
+        {"plane_grid_120", [] { return GridModel(120, false); }, "ef6efd36a0d2e539f260aa3e355275b1"},
+        {"dense_bspline_grid_6", [] { return GridModel(6, true, 16); }, "dfdfb50c15f42e7749e0bd637be4c94e"},
         {"cube_and_cylinder", [] { return palvex::test::BuildCubeAndCylinder(); },
-         "9807abbb8cef3407145e67390dbb20b1", true},
-        {"brep_analytic", [] { return ReadFixture("brep_analytic.prc"); }, "3a88f405974c6e5792b1bb1462dd2e7d", true},
-        {"disk_and_tube", [] { return ReadFixture("disk_and_tube.prc"); }, "4fe6c2d1ba27b03b9b2a23d7cc9dfbb5",
-         false},
+         "9807abbb8cef3407145e67390dbb20b1"},
+        {"brep_analytic", [] { return ReadFixture("brep_analytic.prc"); }, "3a88f405974c6e5792b1bb1462dd2e7d"},
+        {"disk_and_tube", [] { return ReadFixture("disk_and_tube.prc"); }, "4fe6c2d1ba27b03b9b2a23d7cc9dfbb5"},
         // The curve item gives its box, so the part's written box covers
         // the curve as well as the cube.
-        {"cube_and_curve", [] { return ReadFixture("cube_and_curve.prc"); }, "5afc7310e50475d2b7337e6898a1016d",
-         true},
+        {"cube_and_curve", [] { return ReadFixture("cube_and_curve.prc"); }, "5afc7310e50475d2b7337e6898a1016d"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,11 +146,10 @@ TEST_F(PrcWrittenBytesTest, SavedFilesKeepTheirPinnedBytes) {
         EXPECT_EQ(first.saved, c.digest);
         // What the file reads back as saves to the same bytes.
         EXPECT_EQ(first.resaved, c.digest);
-        if (c.repeats) {
-            // Nothing of the first save leaks into the second.
-            const SaveAndResave second = Digests(*model, std::string(c.name) + ".second");
-            EXPECT_EQ(second.saved, c.digest);
-        }
+        // Nothing of the first save leaks into the second: the model saves to
+        // the same bytes again.
+        const SaveAndResave second = Digests(*model, std::string(c.name) + ".second");
+        EXPECT_EQ(second.saved, c.digest);
         model->ClearProductOccurences();
     }
 }

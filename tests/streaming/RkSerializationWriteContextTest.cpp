@@ -59,10 +59,14 @@ TEST(RkSerializationWriteContextTest, RegisterEntityGivesIdentifiersOnlyToWhatCa
     EXPECT_EQ(fresh.context.RegisterEntity(c.GetPointer()), 3u);
     EXPECT_EQ(fresh.context.RegisterEntity(a.GetPointer()), 1u) << "a second registration";
     EXPECT_EQ(GetEntityUniqueId(*c, 0), 3u);
-    EXPECT_EQ(fresh.structure->GetNextUniqueIdentifier(), 4u);
+    const RkUniqueIdTables& tables = fresh.context.UniqueIdTables();
+    EXPECT_EQ(tables.GetNextUniqueIdentifier(*fresh.structure), 4u);
+    // The write counts on its own: the same model saved again counts from
+    // the same place.
+    EXPECT_EQ(fresh.structure->GetNextUniqueIdentifier(), 1u);
     RkgCountedPtr<RkFileStructure> notReferencable(new RkFileStructure());
     EXPECT_EQ(fresh.context.RegisterEntity(notReferencable.GetPointer()), 0xFFFFFFFFu);
-    EXPECT_EQ(fresh.structure->GetNextUniqueIdentifier(), 4u);
+    EXPECT_EQ(tables.GetNextUniqueIdentifier(*fresh.structure), 4u);
 }
 
 TEST(RkSerializationWriteContextTest, KeepExistingKeepsAStoredIdentifierNoOtherEntityHas) {
@@ -72,7 +76,8 @@ TEST(RkSerializationWriteContextTest, KeepExistingKeepsAStoredIdentifierNoOtherE
     const RkgCountedPtr<RkProductOccurence> twin = NamedOccurrence(u"twin", 2);
     const RkgCountedPtr<RkProductOccurence> high = NamedOccurrence(u"high", 9);
     EXPECT_EQ(keeping.context.RegisterEntity(first.GetPointer()), 2u);
-    EXPECT_EQ(keeping.structure->GetNextUniqueIdentifier(), 5u) << "a kept identifier leaves the counter";
+    EXPECT_EQ(keeping.context.UniqueIdTables().GetNextUniqueIdentifier(*keeping.structure), 5u)
+        << "a kept identifier leaves the counter";
     // Two entities of one type never share an identifier.
     EXPECT_EQ(keeping.context.RegisterEntity(twin.GetPointer()), 5u);
     EXPECT_EQ(GetEntityUniqueId(*twin, 0), 5u);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "base/RkTypeIds.h"
@@ -72,7 +73,7 @@ TEST_F(RkBrepDataTest, BoundingBoxStates) {
     EXPECT_EQ(computed.GetBoundingBox(48, out), 100);
     EXPECT_EQ(computed.GetBoundingBox(32, out), -1);
     ASSERT_EQ(computed.GetBoundingBox(16, out), 0);
-    EXPECT_EQ(out.min.x, static_cast<double>(0.1f)) << "the stored single-precision box, not recomputed";
+    EXPECT_EQ(out.min.x, 0.1) << "the stored box as it was given, not recomputed";
 
     RkBrepData fixed;
     ASSERT_EQ(fixed.SetBoundingBox(48, UnitBox()), 0);
@@ -203,6 +204,31 @@ TEST_F(RkBrepDataTest, BoxOfAFaceWithOnlyUVCurves) {
     ASSERT_EQ(nothing.ComputeBoundingBox(box, 0, &state), 0);
     EXPECT_GT(box.min.x, box.max.x) << "an empty box is handed out";
     EXPECT_FALSE(nothing.IsBoundingBoxSet()) << "and not stored";
+}
+
+// A save computes a body's box and a second save reads the stored one: both
+// must be the same box to the last bit, or the two files differ.
+TEST_F(RkBrepDataTest, AComputedBoxIsHandedOutAlikeBeforeAndAfterItIsStored) {
+    const ContextPtr context(new RkTopoContext);
+    const LoopPtr loop(new RkLoop(1));
+    const Point3 corners[4] = {Point3(0.1, 0, 0), Point3(2.0 / 3.0, 0, 0), Point3(2.0 / 3.0, 0.7, 0),
+                               Point3(0.1, 0.7, 0)};
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        loop->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, Segment(corners[k], corners[(k + 1) % 4], 2).GetPointer(),
+                                               1, Edge())));
+    }
+    const BrepPtr data = Brep(context, {Face(Plane().GetPointer(), {loop})}, 0);
+    Box3 first;
+    Box3 again;
+    std::uint32_t state = 0;
+    ASSERT_EQ(data->ComputeBoundingBox(first, 0, &state), 0);
+    ASSERT_EQ(state, 16u);
+    ASSERT_EQ(data->ComputeBoundingBox(again, 0, &state), 0);
+    for (const auto& [computed, stored] : {std::pair{first.min.x, again.min.x}, std::pair{first.min.y, again.min.y},
+                                           std::pair{first.max.x, again.max.x}, std::pair{first.max.y, again.max.y}}) {
+        EXPECT_EQ(computed, stored);
+    }
+    EXPECT_NEAR(first.max.x, 2.0 / 3.0, 1e-6);
 }
 
 // The content is put out into a real swap file: a context merely marked out

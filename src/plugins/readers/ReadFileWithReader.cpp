@@ -14,6 +14,7 @@
 #include "base/output/RkMessageText.h"
 #include "base/runtime/RkModule.h"
 #include "base/RkTypeIds.h"
+#include "base/util/RkCountedArrayRemoval.h"
 #include "model/RkFileStructure.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductOccurence.h"
@@ -218,13 +219,62 @@ std::int32_t FindReaderForFile(const RkString& filePath, RkString& readerName) {
     return -1;
 }
 
+namespace {
+
+// The temporary model file of a read cuts, as it goes, the father links of
+// every occurrence its file structures hold. The structures the caller's
+// model holds by then (taken over, or shared with a target) are its own to
+// tear down: they leave the temporary's lists first, or a tree read whole
+// would lose its fathers and a son would no longer know it is one.
+class TemporaryReadModel {
+public:
+    explicit TemporaryReadModel(RkModelFile& caller) : read(new RkModelFile()), caller(caller) {}
+    TemporaryReadModel(const TemporaryReadModel&) = delete;
+    TemporaryReadModel& operator=(const TemporaryReadModel&) = delete;
+    ~TemporaryReadModel() {
+        RkModelFile::FileStructureList& structures = read->FileStructures();
+        for (std::uint32_t i = structures.size; i-- > 0;) {
+            if (HeldByCaller(structures.data[i].GetPointer())) {
+                palvex::detail::RemoveCountedPtrAt(structures, i);
+            }
+        }
+        if (HeldByCaller(read->GetPresetFileStructure())) {
+            read->SetPresetFileStructure(nullptr);
+        }
+    }
+    RkModelFile* operator->() const noexcept { return read.get(); }
+    RkModelFile* get() const noexcept { return read.get(); }
+
+private:
+    bool HeldByCaller(const RkFileStructure* structure) const {
+        if (structure == nullptr) {
+            return false;
+        }
+        if (caller.GetPresetFileStructure() == structure) {
+            return true;
+        }
+        const RkModelFile::FileStructureList& held = caller.FileStructures();
+        for (std::uint32_t i = 0; i < held.size; ++i) {
+            if (held.data[i].GetPointer() == structure) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    const std::unique_ptr<RkModelFile> read;
+    RkModelFile& caller;
+};
+
+}  // namespace
+
 std::uint32_t CallReaderLoad(RkReaderHandler& handler, RkInfoLoadFile& record, RkModelFile& modelFile,
                              RkFileStructureList& fileStructures, std::uint32_t& readerType,
                              bool appendFileStructures, bool takeModelInformation) {
     fileStructures.Clear();
     const RkReadParameters* const parameters = record.ReadParameters;
     RkProductOccurence* const target = parameters == nullptr ? nullptr : TargetOccurrence(*parameters);
-    const std::unique_ptr<RkModelFile> read(new RkModelFile());
+    const TemporaryReadModel read(modelFile);
     if (target != nullptr) {
         read->AddProductOccurence(target, true);
         read->FileStructures() = modelFile.FileStructures();

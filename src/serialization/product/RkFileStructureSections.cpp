@@ -133,9 +133,12 @@ std::uint32_t RkFileStructureExtraGeometry::ReadPRC(RkDeserialization& stream) {
 void RkFileStructure::WritePRC(RkSerialization& stream) {
     stream.WriteUnsignedInteger(kFileStructureCode, "PRC_TYPE_ASM_FileStructure");
     WriteBaseContent(stream);
-    stream.WriteUnsignedInteger(nextUniqueIdentifier);
+    RkSerializationWriteContext* context = stream.GetWriteContext();
+    // The counter of this write: the structure's own does not move with it.
+    stream.WriteUnsignedInteger(context != nullptr ? context->UniqueIdTables().GetNextUniqueIdentifier(*this)
+                                                   : nextUniqueIdentifier);
     std::uint32_t root = 0;
-    if (RkSerializationWriteContext* context = stream.GetWriteContext(); context != nullptr) {
+    if (context != nullptr) {
         const RkgArray<std::uint32_t>& roots = context->FileStructureRecord().GetRootOccurrenceIndices();
         if (roots.size != 0) {
             root = roots.data[0] + 1;

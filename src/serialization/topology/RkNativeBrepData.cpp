@@ -315,8 +315,9 @@ std::uint32_t RkBrepData::SerializeContent(RkSerialization& stream) {
         stream.WriteCharacter(Flags());
     }
     if (version >= kBoxVersion && !faceSurfacesOnly && (Flags() & kBoxBits) != 0) {
-        for (const float value : box) {
-            stream.WriteDouble(static_cast<double>(value));
+        // The record carries the box at single precision.
+        for (const double value : box) {
+            stream.WriteDouble(static_cast<double>(static_cast<float>(value)));
         }
     }
     if (!faceSurfacesOnly) {
@@ -484,12 +485,12 @@ std::uint32_t RkBrepData::Deserialize(RkDeserialization& stream) {
     if (version < kBoxVersion) {
         flags = static_cast<std::uint8_t>(flags & ~kBoxBits);
     } else if (!faceSurfacesOnly && (flags & kBoxBits) != 0) {
-        for (float& value : box) {
+        for (double& value : box) {
             double read = 0.0;
             if (stream.ReadDouble(read) == 0) {
                 return Damaged(stream);
             }
-            value = static_cast<float>(read);
+            value = static_cast<double>(static_cast<float>(read));
         }
     }
     SetFlags(flags);

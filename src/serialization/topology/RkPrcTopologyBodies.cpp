@@ -133,8 +133,9 @@ void RkBrepData::WriteContent(RkSerialization& stream) {
         WriteItemList(stream, connexes);
     }
     if (IsBoundingBoxSet()) {
-        for (const float value : box) {
-            stream.WriteDouble(static_cast<double>(value));
+        // Written at the single precision the box always travelled with.
+        for (const double value : box) {
+            stream.WriteDouble(static_cast<double>(static_cast<float>(value)));
         }
     }
 }
@@ -172,12 +173,12 @@ std::uint32_t RkBrepData::ReadPRC(RkDeserialization& stream) {
         return PALVEX_TRACE_READ();
     }
     if (IsBoundingBoxSet()) {
-        for (float& value : box) {
+        for (double& value : box) {
             double widened = 0.0;
             if (stream.ReadDouble(widened) == 0) {
                 return PALVEX_TRACE_READ();
             }
-            value = static_cast<float>(widened);
+            value = static_cast<double>(static_cast<float>(widened));
         }
     }
     return palvex::detail::EndTopoEntity(stream, GetPRCType());

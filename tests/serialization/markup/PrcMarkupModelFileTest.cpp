@@ -25,6 +25,7 @@
 #include "support/CountingAllocator.h"
 #include "support/FileBytes.h"
 #include "support/MarkupFixtures.h"
+#include "support/MarkupModels.h"
 #include "serialization/markup/RkProductMarkupSerializationHelper.h"
 #include "support/PrcEntityStreams.h"
 #include "support/PrcRoundTrip.h"
@@ -38,11 +39,9 @@ protected:
     palvex::test::TempTree tree;
 };
 
-void Annotate(RkPartDefinition& part, RkMarkup* markup) {
-    RkgCountedPtr<RkAnnotationItem> item(new RkAnnotationItem());
-    item->GetMarkup() = RkgCountedPtr<RkMarkup>(markup);
-    part.AddAnnotationEntity(RkgCountedPtr<RkAnnotationEntity>(item.GetPointer()));
-}
+using palvex::test::Annotate;
+using palvex::test::BuildScene;
+using palvex::test::Scene;
 
 // The markups of the root part, in the order of its annotation items.
 std::vector<RkMarkup*> MarkupsOf(RkModelFile& model) {
@@ -67,74 +66,6 @@ std::vector<std::uint32_t> KeptWords(const RkPRCAllBase& entity) {
     }
     const auto& words = static_cast<const RkgAdditionalDataBaseTypes&>(*kept).words;
     return std::vector<std::uint32_t>(words.data, words.data + words.size);
-}
-
-struct Scene {
-    RkgCountedPtr<RkModelFile> model{new RkModelFile()};
-    RkgCountedPtr<RkMarkupTextProperties> properties{new RkMarkupTextProperties()};
-};
-
-// A part holding two text markups that share their text properties (the
-// first with its leaders, linked item, flags, values and position), a
-// graphics markup with texts of pair (2, 11), an arrow and a table.
-Scene BuildScene() {
-    Scene scene;
-    RkgCountedPtr<RkProductOccurence> root = palvex::test::NamedOccurrence(u"part");
-    RkgCountedPtr<RkPartDefinition> part = palvex::test::SolidPart(palvex::test::UnitCube(), 0xFFFF);
-    root->SetPartDefinition(part.GetPointer());
-    scene.model->AddProductOccurence(root.GetPointer(), true);
-    scene.properties->SetCharacterMetrics(3.5, 0.0, 2.0, 100);
-    scene.properties->SetFontName(RkString(u"DejaVu Sans"));
-
-    auto* text = new RkMarkupText();
-    text->lines.Append(RkString(u"first line"));
-    text->lines.Append(RkString(u"second line"));
-    text->textProperties = scene.properties;
-    text->textPosition = new RkMarkupTextPosition3d(Point3(1, 2, 3), Point3(0, 1, 0), Point3(0, 0, 1));
-    text->SetPosition(palvex::test::Position2d(4.0, 5.0, 0.5, palvex::test::IdentityPlane(2.0)));
-    text->flagWord = 0x0102;
-    text->secondFlagWord = 0x0304;
-    text->frameAttachCode = 7;
-    text->angle = 0.25;
-    RkgCountedPtr<RkMarkupLinkedItem> item(
-        new RkMarkupLinkedItem(RkgCountedPtr<RkRepresentationItem>(part->RepresentationItems().data[0])));
-    text->AddLinkedItem(item.GetPointer());
-    RkgCountedPtr<RkMarkupLeader> near = palvex::test::Leader({{6.0, 7.0}}, 3);
-    RkgCountedPtr<RkMarkupLeader> far = palvex::test::Leader({{1.0, 1.0}, {2.0, 2.0}}, 1,
-                                                             new RkLeaderSymbol(4, 1.5, 60.0));
-    RkgCountedPtr<RkMarkupLeaderStub> stub(new RkMarkupLeaderStub());
-    const double values[] = {0.5};
-    const std::uint32_t codes[] = {11};
-    stub->AddValues(values, codes, 1);
-    far->SetStub(stub.GetPointer());
-    far->SetLinkedItem(item.GetPointer());
-    far->SetNextLeader(near.GetPointer());
-    text->AddLeader(far.GetPointer());
-    Annotate(*part, text);
-
-    auto* second = new RkMarkupText();
-    second->lines.Append(RkString(u"shares the properties"));
-    second->textProperties = scene.properties;
-    Annotate(*part, second);
-
-    auto* graphics = new RkMarkupGraphicsWithTexts();
-    graphics->SetMarkupType(2, 11);
-    const RkStringWithFont label(RkString(u"label"));
-    const Point2 at(0.5, 0.75);
-    graphics->AddText(&label, &at);
-    Annotate(*part, graphics);
-
-    auto* arrow = new RkMarkupArrow();
-    arrow->SetFirstSymbol(new RkLeaderSymbol(2, 1.0, 30.0));
-    arrow->SetSecondSymbol(new RkLeaderSymbol(5, 2.0, 15.0));
-    arrow->SetFirstFlag(1);
-    Annotate(*part, arrow);
-
-    auto* table = new RkMarkupTable();
-    table->text = RkStringWithFont(RkString(u"{\\rtf1 cell}"));
-    table->text.SetFont(RkString(u"QRV_RTF_CODE"));
-    Annotate(*part, table);
-    return scene;
 }
 
 }  // namespace
