@@ -46,6 +46,25 @@ RkPHasAttribute* AnimationHolder(const RkgObjectWithAdditionalData& object) {
     return static_cast<RkPHasAttribute*>(entry.GetPointer());
 }
 
+struct PendingReleases {
+    RkProductOccurenceList list;
+    bool draining = false;
+};
+
+PendingReleases& ThreadPendingReleases() {
+    thread_local PendingReleases pending;
+    return pending;
+}
+
+// Moves the holder's reference to the work list, the count untouched.
+void Defer(PendingReleases& pending, RkgCountedPtr<RkProductOccurence>& held) {
+    if (held.IsNull()) {
+        return;
+    }
+    const std::uint32_t at = pending.list.Append(RkgCountedPtr<RkProductOccurence>());
+    pending.list.data[at].TakeFrom(held);
+}
+
 }  // namespace
 
 RkProductOccurence::RkProductOccurence(RkProductInformation* information, RkTransformation3d* location,
@@ -61,6 +80,26 @@ RkProductOccurence::RkProductOccurence(RkProductInformation* information, const 
 RkProductOccurence::~RkProductOccurence() {
     // Only the own tree: a prototype's markups belong to a live occurrence.
     palvex::detail::DetachAnnotationLinks(annotationEntities, views, &markups);
+    // The occurrences this one holds go to the thread's work list, which the
+    // outermost destruction drains: a chain of any depth is released in that
+    // loop, never by one nested destruction per level.
+    PendingReleases& pending = ThreadPendingReleases();
+    for (std::uint32_t i = 0; i < sons.size; ++i) {
+        Defer(pending, sons.data[i]);
+    }
+    sons.size = 0;
+    Defer(pending, prototype);
+    Defer(pending, externalData);
+    if (pending.draining) {
+        return;
+    }
+    pending.draining = true;
+    while (pending.list.size != 0) {
+        RkgCountedPtr<RkProductOccurence> next;
+        next.TakeFrom(pending.list.data[--pending.list.size]);
+        next.Release();
+    }
+    pending.draining = false;
 }
 
 std::uint32_t RkProductOccurence::GetType() const { return kRkProductOccurenceType; }

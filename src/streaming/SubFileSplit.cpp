@@ -1,6 +1,7 @@
 #include "streaming/SubFileSplit.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 
 #include "base/attributes/RkAdditionalDataKeys.h"
@@ -91,10 +92,41 @@ double UnitOf(RkProductOccurence& o) {
     return information != nullptr ? information->Unit() : 1.0;
 }
 
-RkSerializationSubFileInformation Split(SplitState& state, RkProductOccurence& o, RkSerializationWriteContext& parent,
-                                        double scale, std::uint32_t depth) {
+// Where a split's answer goes in the split that asked for it.
+enum class Slot { kResult, kDiscard, kPrototype, kSon, kExternalData };
+
+enum class Stage { kPrototype, kFileStructure, kSons, kExternalData, kPart, kReferenced, kFinish };
+
+// One occurrence whose split is under way. The walk keeps these on a stack
+// of its own, so that a chain of any depth takes no call frame per level.
+struct SplitFrame {
+    SplitFrame(RkProductOccurence& occurrence, RkSerializationWriteContext& parent, double scale, std::uint32_t depth,
+               Slot slot)
+        : o(&occurrence), parent(&parent), writer(&parent), scale(scale), depth(depth), slot(slot),
+          record(&occurrence) {}
+
+    RkProductOccurence* o;
+    RkSerializationWriteContext* parent;
+    RkSerializationWriteContext* writer;
+    double scale;
+    std::uint32_t depth;
+    Slot slot;
+    RkProductOccurenceRecord record;
+    // Owned here until the root takes it, once what it holds is split.
+    std::unique_ptr<RkSerializationWriteContext> made;
+    Stage stage = Stage::kPrototype;
+    std::uint32_t next = 0;
+    RkPartDefinition* part = nullptr;
+    RkProductOccurenceList referenced;
+};
+
+// The known answer for `o` (true), or a frame pushed to split it (false).
+bool EnterSplit(SplitState& state, std::deque<SplitFrame>& frames, RkProductOccurence& o,
+                RkSerializationWriteContext& parent, double scale, std::uint32_t depth, Slot slot,
+                RkSerializationSubFileInformation& answer) {
+    answer = RkSerializationSubFileInformation();
     if (state.cycle) {
-        return RkSerializationSubFileInformation();
+        return true;
     }
     if (const RkgOwnedPtr<RkTransformation3d>* location = o.GetEffectiveLocation();
         location != nullptr && location->Get() != nullptr) {
@@ -104,47 +136,46 @@ RkSerializationSubFileInformation Split(SplitState& state, RkProductOccurence& o
         if (known->WriteContext != &parent && IndexOfChildContext(state.root, known->WriteContext) < 0) {
             state.flagB = true;
         }
-        return *known;
+        answer = *known;
+        return true;
     }
     // Met again before its information exists: the chain leads back to it.
     if (!state.marks.Mark(&o, 1)) {
         state.cycle = true;
-        return RkSerializationSubFileInformation();
+        return true;
     }
-    RkProductOccurenceRecord record(&o);
-    RkSerializationWriteContext* writer = &parent;
-    // Owned here until the root takes it, once what it holds is split.
-    std::unique_ptr<RkSerializationWriteContext> made;
-    if (RkProductOccurence* prototype = o.GetPrototype()) {
-        record.PrototypeReference = Split(state, *prototype, parent, scale, depth + 1);
+    frames.emplace_back(o, parent, scale, depth, slot);
+    return false;
+}
+
+void Deliver(std::deque<SplitFrame>& frames, Slot slot, const RkSerializationSubFileInformation& answer,
+             RkSerializationSubFileInformation& result) {
+    switch (slot) {
+        case Slot::kResult:
+            result = answer;
+            break;
+        case Slot::kDiscard:
+            break;
+        case Slot::kPrototype:
+            frames.back().record.PrototypeReference = answer;
+            break;
+        case Slot::kSon:
+            frames.back().record.SonIndices.Append(answer.Index);
+            break;
+        case Slot::kExternalData:
+            frames.back().record.ExternalDataReference = answer;
+            break;
     }
-    if (StartsFileStructure(state, o, depth)) {
-        const RkgCountedPtr<RkFileStructure> structure = FileStructureFor(state, o, parent);
-        if (structure.GetPointer() != nullptr) {
-            made.reset(CreateChildContext(parent, &state.root, &state.model, structure.GetPointer(), !state.forced, &o));
-            writer = made.get();
-        }
-    }
-    for (std::uint32_t i = 0; i < o.Sons().size; ++i) {
-        if (RkProductOccurence* son = o.Sons().data[i].GetPointer()) {
-            record.SonIndices.Append(Split(state, *son, *writer, scale, depth + 2).Index);
-        }
-    }
-    if (RkProductOccurence* external = o.GetExternalData()) {
-        record.ExternalDataReference = Split(state, *external, *writer, scale, depth + 2);
-    }
-    RkPartDefinition* part = o.GetPartDefinition();
-    if (part != nullptr && GetSubFileInformation(part) == nullptr) {
-        RkProductOccurenceList referenced;
-        CollectReferencedOccurrences(*part, referenced);
-        for (std::uint32_t i = 0; i < referenced.size; ++i) {
-            if (RkProductOccurence* target = referenced.data[i].GetPointer()) {
-                Split(state, *target, *writer, scale, depth + 1);
-            }
-        }
-    }
-    if (made) {
-        parent.GetReferencedSubFiles().Append(AddChildContext(state.root, made.release()));
+}
+
+// The last step of a frame's split: its records go to its writer.
+RkSerializationSubFileInformation FinishSplit(SplitState& state, SplitFrame& f) {
+    RkProductOccurence& o = *f.o;
+    RkSerializationWriteContext* writer = f.writer;
+    RkProductOccurenceRecord& record = f.record;
+    RkPartDefinition* part = f.part;
+    if (f.made) {
+        f.parent->GetReferencedSubFiles().Append(AddChildContext(state.root, f.made.release()));
     }
     const RkSerializationSubFileInformation information(writer, nullptr, writer->OccurrenceRecords().size);
     if (part != nullptr) {
@@ -154,14 +185,14 @@ RkSerializationSubFileInformation Split(SplitState& state, RkProductOccurence& o
             if (holder != nullptr && known->Index < holder->PartDefinitionRecords().size) {
                 double& treeScale =
                     holder->PartDefinitionRecords().data[known->Index].WriteSettings[RkSerializationWriteContext::kTreeScale];
-                treeScale = std::max(treeScale, scale);
+                treeScale = std::max(treeScale, f.scale);
             }
         } else {
             const RkSerializationSubFileInformation partInformation(writer, nullptr,
                                                                     writer->PartDefinitionRecords().size);
             RkProductOccurenceRecord partRecord(&o);
             partRecord.WriteSettings[RkSerializationWriteContext::kUnitFactor] = UnitOf(o);
-            partRecord.WriteSettings[RkSerializationWriteContext::kTreeScale] = scale;
+            partRecord.WriteSettings[RkSerializationWriteContext::kTreeScale] = f.scale;
             partRecord.PartReference = partInformation;
             writer->PartDefinitionRecords().Append(partRecord);
             AttachSubFileInformation(part, partInformation);
@@ -169,11 +200,93 @@ RkSerializationSubFileInformation Split(SplitState& state, RkProductOccurence& o
         }
     }
     writer->OccurrenceRecords().Append(record);
-    if (writer != &parent) {
+    if (writer != f.parent) {
         writer->FileStructureRecord().GetRootOccurrenceIndices().Append(information.Index);
     }
     AttachSubFileInformation(&o, information);
     return information;
+}
+
+// Each occurrence's prototype first, then its sons, its external data and the
+// occurrences its part refers to, then its own records: the order the files
+// hold them in.
+RkSerializationSubFileInformation Split(SplitState& state, RkProductOccurence& top, RkSerializationWriteContext& parent,
+                                        double scale, std::uint32_t depth) {
+    std::deque<SplitFrame> frames;
+    RkSerializationSubFileInformation result;
+    RkSerializationSubFileInformation answer;
+    if (EnterSplit(state, frames, top, parent, scale, depth, Slot::kResult, answer)) {
+        return answer;
+    }
+    // A split whose answer is known at once hands it to the frame that asked.
+    const auto descend = [&](RkProductOccurence& o, RkSerializationWriteContext& context, double s, std::uint32_t d,
+                             Slot slot) {
+        if (EnterSplit(state, frames, o, context, s, d, slot, answer)) {
+            Deliver(frames, slot, answer, result);
+        }
+    };
+    while (!frames.empty()) {
+        SplitFrame& f = frames.back();
+        switch (f.stage) {
+            case Stage::kPrototype:
+                f.stage = Stage::kFileStructure;
+                if (RkProductOccurence* prototype = f.o->GetPrototype()) {
+                    descend(*prototype, *f.parent, f.scale, f.depth + 1, Slot::kPrototype);
+                }
+                break;
+            case Stage::kFileStructure:
+                f.stage = Stage::kSons;
+                if (StartsFileStructure(state, *f.o, f.depth)) {
+                    const RkgCountedPtr<RkFileStructure> structure = FileStructureFor(state, *f.o, *f.parent);
+                    if (structure.GetPointer() != nullptr) {
+                        f.made.reset(CreateChildContext(*f.parent, &state.root, &state.model, structure.GetPointer(),
+                                                        !state.forced, f.o));
+                        f.writer = f.made.get();
+                    }
+                }
+                break;
+            case Stage::kSons:
+                if (f.next < f.o->Sons().size) {
+                    if (RkProductOccurence* son = f.o->Sons().data[f.next++].GetPointer()) {
+                        descend(*son, *f.writer, f.scale, f.depth + 2, Slot::kSon);
+                    }
+                    break;
+                }
+                f.stage = Stage::kExternalData;
+                break;
+            case Stage::kExternalData:
+                f.stage = Stage::kPart;
+                if (RkProductOccurence* external = f.o->GetExternalData()) {
+                    descend(*external, *f.writer, f.scale, f.depth + 2, Slot::kExternalData);
+                }
+                break;
+            case Stage::kPart:
+                f.stage = Stage::kReferenced;
+                f.next = 0;
+                f.part = f.o->GetPartDefinition();
+                if (f.part != nullptr && GetSubFileInformation(f.part) == nullptr) {
+                    CollectReferencedOccurrences(*f.part, f.referenced);
+                }
+                break;
+            case Stage::kReferenced:
+                if (f.next < f.referenced.size) {
+                    if (RkProductOccurence* target = f.referenced.data[f.next++].GetPointer()) {
+                        descend(*target, *f.writer, f.scale, f.depth + 1, Slot::kDiscard);
+                    }
+                    break;
+                }
+                f.stage = Stage::kFinish;
+                break;
+            case Stage::kFinish: {
+                const Slot slot = f.slot;
+                const RkSerializationSubFileInformation information = FinishSplit(state, f);
+                frames.pop_back();
+                Deliver(frames, slot, information, result);
+                break;
+            }
+        }
+    }
+    return result;
 }
 
 // Splits every root without prototype: false when one ends without

@@ -4,9 +4,12 @@
 // feature parameters for a set, which travel while a feature write state of
 // the set is current.
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "base/RkGraphics.h"
 #include "base/RkTypeIds.h"
@@ -320,6 +323,64 @@ std::uint32_t RkSet::PrepareWritePRC(RkSerializationWriteContext& context) {
         }
     }
     return 1;
+}
+
+bool palvex::detail::NestsSetsPastReadBound(const RkgArray<RkgCountedPtr<RkRepresentationItem>>& items) {
+    // The sets below each set, counted with it, once it is done: a set shared
+    // by many others is walked once.
+    std::unordered_map<const RkSet*, std::uint32_t> heights;
+    struct Open {
+        const RkSet* set;
+        std::uint32_t next;
+        std::uint32_t below;
+    };
+    std::vector<Open> open;
+    // The nesting a member starts at, under the open sets; false when it
+    // goes past the bound.
+    const auto enter = [&](const RkRepresentationItem* item) {
+        const RkSet* set = item != nullptr && item->IsOfType(kRkSetType) ? static_cast<const RkSet*>(item) : nullptr;
+        if (set == nullptr) {
+            return true;
+        }
+        std::uint32_t height = 0;
+        if (const auto done = heights.find(set); done != heights.end()) {
+            height = done->second;
+        } else if (open.size() < kMaxSetReadDepth) {
+            open.push_back({set, 0, 0});
+            return true;
+        } else {
+            // One more level than the reader takes (or a set under itself).
+            return false;
+        }
+        if (open.size() + height > kMaxSetReadDepth) {
+            return false;
+        }
+        if (!open.empty()) {
+            open.back().below = std::max(open.back().below, height);
+        }
+        return true;
+    };
+    for (std::uint32_t i = 0; i < items.size; ++i) {
+        if (!enter(items.data[i].GetPointer())) {
+            return true;
+        }
+        while (!open.empty()) {
+            Open& top = open.back();
+            if (top.next < top.set->Items().size) {
+                if (!enter(top.set->Items().data[top.next++].GetPointer())) {
+                    return true;
+                }
+                continue;
+            }
+            const std::uint32_t height = top.below + 1;
+            heights[top.set] = height;
+            open.pop_back();
+            if (!open.empty()) {
+                open.back().below = std::max(open.back().below, height);
+            }
+        }
+    }
+    return false;
 }
 
 std::uint32_t RkSet::ReadPRC(RkDeserialization& stream) {

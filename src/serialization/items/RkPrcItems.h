@@ -52,4 +52,9 @@ void WritePrcItemList(RkSerialization& stream, const RkgArray<RkgCountedPtr<RkRe
 std::uint32_t ReadPrcItemList(RkDeserialization& stream, RkgArray<RkgCountedPtr<RkRepresentationItem>>& items,
                               const std::function<void(RkRepresentationItem&)>& onItem = {});
 
+// True when the items hold sets nested deeper than the PRC set reader takes
+// (or a set that holds itself): a file of them would not read back, so the
+// writer refuses them. Walks with its own stack, each set once.
+bool NestsSetsPastReadBound(const RkgArray<RkgCountedPtr<RkRepresentationItem>>& items);
+
 }  // namespace palvex::detail

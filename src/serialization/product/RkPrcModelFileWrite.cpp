@@ -8,6 +8,8 @@
 #include "base/output/RkOutputFunctions.h"
 #include "base/runtime/RkProgressCounter.h"
 #include "model/RkModelFile.h"
+#include "model/RkPartDefinition.h"
+#include "model/RkProductOccurence.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "streaming/ProductStatusRecord.h"
@@ -17,6 +19,7 @@
 #include "streaming/RkSerializationWriteContext.h"
 #include "serialization/product/RkFileStructureSections.h"
 #include "serialization/product/RkPrcSubFiles.h"
+#include "serialization/items/RkPrcItems.h"
 
 namespace {
 
@@ -61,6 +64,38 @@ void MarkSystemError(RkgOutputBuffer& output) {
     if (output.GetStatus() == 0) {
         output.SetStatus(kRkgOutputSystem);
     }
+}
+
+void MarkRefused(RkgOutputBuffer& output) {
+    if (output.GetStatus() == 0) {
+        output.SetStatus(kRkgOutputCorrupted);
+    }
+}
+
+bool PartsHoldRefusedContent(RkSerializationWriteContext& context) {
+    const RkgArray<RkProductOccurenceRecord>& parts = context.PartDefinitionRecords();
+    for (std::uint32_t i = 0; i < parts.size; ++i) {
+        const RkProductOccurence* carrier = parts.data[i].Occurrence.GetPointer();
+        const RkPartDefinition* part = carrier != nullptr ? carrier->GetPartDefinition() : nullptr;
+        if (part != nullptr && palvex::detail::NestsSetsPastReadBound(part->RepresentationItems())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A part of any file structure the write holds nests sets past the reader's
+// bound.
+bool HoldsRefusedContent(RkSerializationWriteContext& context) {
+    if (PartsHoldRefusedContent(context)) {
+        return true;
+    }
+    for (std::uint32_t i = 0; i < context.GetChildCount(); ++i) {
+        if (PartsHoldRefusedContent(*GetChildContext(context, i))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -215,6 +250,11 @@ void RkModelFile::WritePRC(RkSerialization& stream) {
     RkSerializationWriteContext* context = stream.GetWriteContext();
     RkgOutputBuffer* output = stream.GetOutput();
     if (context == nullptr || output == nullptr) {
+        return;
+    }
+    // Content the reader would refuse fails the write before its first byte.
+    if (HoldsRefusedContent(*context)) {
+        MarkRefused(*output);
         return;
     }
     LogPrcWriteSettings(stream, GetNameCopy());
