@@ -97,4 +97,53 @@ TEST_F(ModelTreePrinterTest, MeshItemsPrintTheirTriangleCounts) {
               "    poly brep model\n");
 }
 
+// Names from a file print escaped: control characters could drive the
+// terminal or break the one line each entry takes. Each name is given to an
+// occurrence and to the item of its part.
+TEST_F(ModelTreePrinterTest, NamesPrintWithTheirControlCharactersEscaped) {
+    const struct {
+        const char16_t* name;
+        const char* printed;
+    } cases[] = {
+        {u"\x1b[2J\x1b[31mred", "\\x1b[2J\\x1b[31mred"},
+        {u"two\nlines\r", "two\\nlines\\r"},
+        {u"a\tb", "a\\tb"},
+        {u"C:\\parts\\x1b", "C:\\\\parts\\\\x1b"},
+        {u"bell\x07 del\x7f", "bell\\x07 del\\x7f"},
+        {u"csi\x9b" u"2J next\x85", "csi\\u009b2J next\\u0085"},
+        {u"Bohrung \u00d810 \u2013 \u00a0\u00e9", "Bohrung \u00d810 \u2013 \u00a0\u00e9"},
+    };
+    for (const auto& c : cases) {
+        RkgCountedPtr<RkModelFile> model(new RkModelFile());
+        RkgCountedPtr<RkProductOccurence> root = palvex::test::NamedOccurrence(c.name);
+        RkgCountedPtr<RkPartDefinition> part(new RkPartDefinition());
+        RkgCountedPtr<RkRepresentationItem> item(new RkBrepModel());
+        item->SetName(RkString(c.name));
+        part->AddRepresentationItem(item, false);
+        root->SetPartDefinition(part.GetPointer());
+        model->AddProductOccurence(root.GetPointer(), true);
+        EXPECT_EQ(Printed(*model), std::string("model \"\"\n  \"") + c.printed + "\"\n    brep model \"" + c.printed +
+                                       "\": no data\n")
+            << c.printed;
+    }
+}
+
+// Bytes that are no UTF-8 print as bytes; whole sequences stay whole.
+TEST(PrintableTest, BytesThatAreNoUtf8PrintAsEscapedBytes) {
+    const struct {
+        const char* text;
+        const char* printed;
+    } cases[] = {
+        {"\xff\xfe", "\\xff\\xfe"},
+        {"lone \x9b", "lone \\x9b"},
+        {"cut \xe2\x82", "cut \\xe2\\x82"},
+        {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+        {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+        {"euro \xe2\x82\xac, clef \xf0\x9d\x84\x9e", "euro \xe2\x82\xac, clef \xf0\x9d\x84\x9e"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(palvex::host::Printable(c.text), c.printed) << c.printed;
+    }
+}
+
 }  // namespace

@@ -1,15 +1,24 @@
 // The `palvex` program run as a host runs it: a save with --out leaves a PRC
 // file that the fast check takes; the tessellation figures it prints hold
 // the meshes to their surfaces; --compress stores the B-reps compressed, of
-// the demonstration and of a file translated.
+// the demonstration and of a file translated; a write that fails leaves its
+// target as it was and says why.
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -176,3 +185,154 @@ TEST_F(PalvexCommandTest, CompressSavesTheBrepsCompressed) {
         std::remove(path.c_str());
     }
 }
+
+namespace {
+
+struct RunResult {
+    int code = -1;
+    std::string error;
+};
+
+// The program run with `arguments`, its files held to `sizeLimit` bytes when
+// above 0 (SIGXFSZ ignored, so a write past the limit fails with EFBIG, as
+// on a full disk); its stdout dropped, its stderr kept.
+RunResult RunPalvexLimited(const std::vector<std::string>& arguments, rlim_t sizeLimit = 0) {
+    std::vector<std::string> words{PALVEX_CLI};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    int pipe[2];
+    RunResult run;
+    if (::pipe(pipe) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return run;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (sizeLimit > 0) {
+            const rlimit limit{sizeLimit, sizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_IGN);
+        }
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(pipe[1], STDERR_FILENO);
+        ::close(pipe[0]);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipe[1]);
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;) {
+        run.error.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipe[0]);
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        run.code = WEXITSTATUS(status);
+    }
+    return run;
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names in `folder`, sorted: a failed write leaves no file of its own.
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            names.emplace_back(entry->d_name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class HostWriteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = ::testing::TempDir() + std::to_string(getpid()) + "-palvex-write";
+        ::mkdir(folder.c_str(), 0755);
+        input = folder + "/in.prc";
+        const std::string fixture = Contents(std::string(PALVEX_TEST_FIXTURES) + "/prc/brep_analytic.prc");
+        std::ofstream(input, std::ios::binary) << fixture;
+        // Well past the 100 bytes the limited runs may write.
+        ASSERT_GT(Contents(input).size(), 600u);
+    }
+    void TearDown() override {
+        for (const std::string& name : Entries(folder)) {
+            std::remove((folder + "/" + name).c_str());
+        }
+        ::rmdir(folder.c_str());
+    }
+
+    std::string folder;
+    std::string input;
+};
+
+// Full disks (a size limit, /dev/full) and missing folders: exit 1, one line
+// naming the cause, and the target (the input itself, in place) as it was.
+TEST_F(HostWriteTest, AFailedWriteLeavesTheTargetAsItWasAndSaysWhy) {
+    const std::string other = folder + "/earlier.prc";
+    std::ofstream(other, std::ios::binary) << "an earlier file\n";
+    const struct {
+        std::string out;
+        rlim_t limit;
+        const char* cause;
+    } cases[] = {
+        {input, 100, "file too large"},
+        {other, 100, "file too large"},
+        {"/dev/full", 0, "disk full"},
+        {folder + "/no-such-folder/out.prc", 0, "no such folder"},
+    };
+    for (const auto& c : cases) {
+        // A device is never read: /dev/full gives zeros without end.
+        const bool file = c.out.rfind(folder, 0) == 0;
+        const std::vector<std::string> before = Entries(folder);
+        const std::string kept = file ? Contents(c.out) : std::string();
+        const RunResult run = RunPalvexLimited({input, "--out", c.out}, c.limit);
+        EXPECT_EQ(run.code, 1) << c.out << "\n" << run.error;
+        EXPECT_NE(run.error.find("palvex: " + c.out + ": cannot write: " + c.cause + "\n"), std::string::npos)
+            << c.out << "\n" << run.error;
+        if (file) {
+            EXPECT_EQ(Contents(c.out), kept) << c.out << " changed";
+        }
+        EXPECT_EQ(Entries(folder), before) << c.out;
+    }
+}
+
+// A write that completes replaces the target, the input itself too, and
+// through a link the file it names; a device takes the bytes directly.
+TEST_F(HostWriteTest, ACompleteWriteReplacesTheTargetOrFillsTheDevice) {
+    ::chmod(input.c_str(), 0640);
+    const std::vector<std::string> before = Entries(folder);
+    const std::string original = Contents(input);
+    const RunResult inPlace = RunPalvexLimited({input, "--out", input});
+    EXPECT_EQ(inPlace.code, 0) << inPlace.error;
+    EXPECT_NE(Contents(input), original) << "the translation writes a file of its own";
+    struct stat status {};
+    ASSERT_EQ(::stat(input.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u) << "the replacement keeps the permissions";
+    EXPECT_EQ(Entries(folder), before);
+    // Through a link, the file it names is replaced and the link stays.
+    const std::string link = folder + "/link.prc";
+    ASSERT_EQ(::symlink("in.prc", link.c_str()), 0);
+    std::ofstream(input, std::ios::binary | std::ios::trunc) << original;
+    const RunResult linked = RunPalvexLimited({link, "--out", link});
+    EXPECT_EQ(linked.code, 0) << linked.error;
+    ASSERT_EQ(::lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_NE(Contents(input), original);
+    const RunResult device = RunPalvexLimited({input, "--out", "/dev/null"});
+    EXPECT_EQ(device.code, 0) << device.error;
+    EXPECT_EQ(device.error.find("palvex:"), std::string::npos) << device.error;
+}
+
+}  // namespace

@@ -189,4 +189,36 @@ TEST(ProgressTest, ANewMessageOrRangeIsDrawnAtOnce) {
               "\rphase 1: 0 of 500 globals\x1b[K\r\x1b[K");
 }
 
+// The library's texts can carry names from the file read: their control
+// characters print escaped, in the line and in --verbose, where a message's
+// own lines stay lines.
+TEST(ProgressTest, MessagesPrintWithTheirControlCharactersEscaped) {
+    const struct {
+        ProgressMode mode;
+        const char* written;
+    } cases[] = {
+        {ProgressMode::kVerbose,
+         "begin phase 3\nset message \"part \\x1b]0;title\\x07\\n\"\nend phase\n"
+         "face \\x1b[2J\\u009b\nof \\tpart\n"},
+        {ProgressMode::kLine, "\rphase 3\x1b[K\rphase 3 part \\x1b]0;title\\x07\\n\x1b[K\r\x1b[K"},
+    };
+    for (const auto& c : cases) {
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        {
+            ProgressObserver observer(c.mode, out);
+            RkOutputFunctions* table = observer.Table();
+            table->notify8(3);
+            table->notify12(const_cast<RkWChar*>(u"part \x1b]0;title\x07\n"));
+            table->notify11();
+            table->reportError(nullptr, u"face \x1b[2J\x9b\nof \tpart\n");
+        }
+        std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
+        std::rewind(out);
+        text.resize(std::fread(text.data(), 1, text.size(), out));
+        std::fclose(out);
+        EXPECT_EQ(text, c.written);
+    }
+}
+
 }  // namespace

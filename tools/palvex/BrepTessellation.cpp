@@ -266,7 +266,7 @@ private:
     void Model(RkBrepModel& model) {
         ++models_;
         const BrepTessellationFigures figures = TessellateBrepModel(model);
-        std::fprintf(out_, "%s\n", FiguresLine(Utf8(model.GetNameCopy()), figures).c_str());
+        std::fprintf(out_, "%s\n", FiguresLine(Printable(Utf8(model.GetNameCopy())), figures).c_str());
         if (figures.status != 0 || figures.failed != 0 || figures.unprojected != 0) {
             good_ = false;
         }

@@ -20,6 +20,7 @@
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "rkgeom/stream/RkgOutputSink.h"
 #include "rkgeom/stream/RkgStreamVersion.h"
+#include "streaming/ExclusiveSiblingFile.h"
 #include "streaming/RkSerialization.h"
 #include "streaming/RkSerializationWriteContext.h"
 
@@ -120,16 +121,22 @@ ReadOutcome ReadModel(const std::string& path, RkModelFile& model) {
 std::uint32_t WriteModel(RkModelFile& model, const std::string& path, RkOutputFunctions* callbacks,
                          int& systemError, double compressTolerance) {
     systemError = 0;
-    std::FILE* const file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        systemError = errno;
+    // Beside the path, renamed over it once whole: a failed write leaves the
+    // file as it was, and a file translated onto itself keeps its input.
+    RkReplacingFile target(path);
+    if (target.File() == nullptr) {
+        systemError = target.Error();
         return kRkgOutputCorrupted;
     }
     std::uint32_t status = 0;
     {
         RkSerializationWriteContext context(RkSerializationWriteContext::kDefaultVersion);
-        RkgFileOutputSink sink(file);
-        RkgOutputBuffer output(&sink, 0, 1);
+        // The write seeks back to complete its header, which a device or a
+        // FIFO cannot: their bytes are gathered first and written in order.
+        RkgArray<std::uint8_t> bytes;
+        RkgMemoryOutputSink memory(bytes);
+        RkgFileOutputSink sink(target.File());
+        RkgOutputBuffer output(target.Direct() ? static_cast<RkgOutputSink*>(&memory) : &sink, 0, 1);
         RkSerialization stream;
         stream.SetOutput(&output);
         if (callbacks != nullptr) {
@@ -147,12 +154,44 @@ std::uint32_t WriteModel(RkModelFile& model, const std::string& path, RkOutputFu
         if (!output.Flush() && status == 0) {
             status = kRkgOutputCorrupted;
         }
+        if (target.Direct() && status == 0 && bytes.size != 0) {
+            sink.Write(bytes.data, bytes.size);
+            sink.Flush();
+        }
+        if (sink.SystemError() != 0) {
+            target.NoteError(sink.SystemError());
+        }
     }
-    if (std::fclose(file) != 0 && status == 0) {
-        systemError = errno;
+    if (status != 0) {
+        systemError = target.Error();
+        return status;
+    }
+    if (!target.Commit()) {
+        systemError = target.Error();
         status = kRkgOutputCorrupted;
     }
     return status;
+}
+
+std::string SystemErrorWords(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT: return "disk full";
+        case EACCES:
+        case EPERM: return "permission denied";
+        case ENOENT:
+        case ENOTDIR: return "no such folder";
+        case EFBIG: return "file too large";
+        case EROFS: return "read-only file system";
+        case EISDIR: return "is a folder";
+        case EIO: return "input/output error";
+        default: break;
+    }
+    std::string words = std::strerror(error);
+    if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z') {
+        words[0] = static_cast<char>(words[0] - 'A' + 'a');
+    }
+    return words;
 }
 
 }  // namespace palvex::host

@@ -31,9 +31,16 @@ void AddFileFacts(const std::string& path, ReadFacts& facts);
 
 // Saves `model` as PRC to `path`, its B-reps compressed at the tolerance
 // (millimetres) when it is above 0; 0, or the output status of the write (a
-// file that cannot be opened, written or closed is not 0), with the system
-// error in `systemError` when the system gave one (else 0).
+// file that cannot be opened, written, synced or put in place is not 0), with
+// the system error in `systemError` when the system gave one (else 0). The
+// file is written beside `path` and renamed over it once whole, so that a
+// failure leaves `path` as it was; a path naming no regular file (a device,
+// a FIFO) is written directly.
 std::uint32_t WriteModel(RkModelFile& model, const std::string& path, RkOutputFunctions* callbacks,
                          int& systemError, double compressTolerance = 0.0);
+
+// A system error in the few words a person acts on: "disk full",
+// "permission denied", "no such folder", else the system's own words.
+std::string SystemErrorWords(int error);
 
 }  // namespace palvex::host

@@ -24,6 +24,49 @@ std::string Utf8(const RkString& text) {
 
 namespace {
 
+void AppendHex(std::string& out, const char* prefix, unsigned value, int digits) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out += prefix;
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+        out += kDigits[(value >> shift) & 0xF];
+    }
+}
+
+// The length of the well-formed UTF-8 sequence at `at` (no overlong form, no
+// surrogate, nothing above U+10FFFF), its code point in `code`; 0 when the
+// bytes there are none.
+std::size_t SequenceAt(const std::string& text, std::size_t at, unsigned& code) {
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned lead = byte(at);
+    std::size_t length = 0;
+    unsigned least = 0;
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, code = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, code = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, code = lead & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) {
+            return 0;
+        }
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return 0;
+    }
+    return length;
+}
+
 const char* KindName(std::uint32_t prcType) {
     switch (prcType) {
         case 232: return "brep model";
@@ -95,7 +138,7 @@ public:
         std::fputs(KindName(kind), out_);
         const std::string name = Utf8(item.GetNameCopy());
         if (!name.empty()) {
-            std::fprintf(out_, " \"%s\"", name.c_str());
+            std::fprintf(out_, " \"%s\"", Printable(name).c_str());
         }
         if (kind == 232) {
             PrintBrepCounts(static_cast<const RkBrepModel&>(item), out_);
@@ -111,7 +154,7 @@ public:
             Line("...");
             return;
         }
-        std::fprintf(out_, "\"%s\"", Utf8(occurrence.GetNameCopy()).c_str());
+        std::fprintf(out_, "\"%s\"", Printable(Utf8(occurrence.GetNameCopy())).c_str());
         const auto [first, isNew] = printedAt_.try_emplace(&occurrence, lines_ + 1);
         if (!isNew) {
             std::fprintf(out_, " (again, see line %zu)", first->second);
@@ -153,9 +196,40 @@ private:
 
 }  // namespace
 
+std::string Printable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        unsigned code = 0;
+        const std::size_t length = SequenceAt(text, at, code);
+        if (length == 0) {
+            AppendHex(out, "\\x", static_cast<unsigned char>(text[at]), 2);
+            ++at;
+            continue;
+        }
+        if (code == '\\') {
+            out += "\\\\";
+        } else if (code == '\n') {
+            out += "\\n";
+        } else if (code == '\t') {
+            out += "\\t";
+        } else if (code == '\r') {
+            out += "\\r";
+        } else if (code < 0x20 || code == 0x7F) {
+            AppendHex(out, "\\x", code, 2);
+        } else if (code >= 0x80 && code <= 0x9F) {
+            AppendHex(out, "\\u", code, 4);
+        } else {
+            out.append(text, at, length);
+        }
+        at += length;
+    }
+    return out;
+}
+
 void PrintModelTree(RkModelFile& model, std::FILE* out) {
     TreePrinter printer(out);
-    std::fprintf(out, "model \"%s\"", Utf8(RkString(model.ModelName())).c_str());
+    std::fprintf(out, "model \"%s\"", Printable(Utf8(RkString(model.ModelName()))).c_str());
     printer.Line("");
     const RkProductOccurenceList& roots = model.ProductOccurences();
     for (std::uint32_t i = 0; i < roots.size; ++i) {

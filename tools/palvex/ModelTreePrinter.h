@@ -18,6 +18,12 @@ namespace palvex::host {
 
 std::string Utf8(const RkString& text);
 
+// Text from a file made safe to print on one line of a terminal: control
+// characters (C0, DEL, C1) and bytes that are no UTF-8 are escaped ("\x1b",
+// "\n", "\t", "\u009b", "\xff"), and so is the backslash ("\\"), so that
+// the escapes read back unambiguously; all else stays as it is.
+std::string Printable(const std::string& text);
+
 void PrintModelTree(RkModelFile& model, std::FILE* out);
 
 }  // namespace palvex::host

@@ -16,7 +16,9 @@ void OnSetRange(std::uint32_t steps) { current->SetRange(steps); }
 void OnSetPosition(std::uint32_t position) { current->SetPosition(position); }
 void OnEndPhase() { current->EndPhase(); }
 void OnSetMessage(void* text) {
-    current->SetMessage(text == nullptr ? std::string() : Utf8(RkString(static_cast<const RkWChar*>(text))));
+    // The library's texts can carry names from the file read.
+    current->SetMessage(text == nullptr ? std::string()
+                                        : Printable(Utf8(RkString(static_cast<const RkWChar*>(text)))));
 }
 int OnReportError(const RkWChar* /*context*/, const RkWChar* format, ...) {
     RkString text;
@@ -146,9 +148,15 @@ void ProgressObserver::SetMessage(const std::string& text) {
 void ProgressObserver::LibraryMessage(const std::string& text) {
     // The host says what failed in its own line; the library's words are
     // for --verbose.
+    // Its lines stay lines; nothing else in them reaches the terminal raw.
     if (mode == ProgressMode::kVerbose) {
-        std::fputs(text.c_str(), out);
-        if (text.empty() || text.back() != '\n') {
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = std::min(text.find('\n', start), text.size());
+            std::fprintf(out, "%s\n", Printable(text.substr(start, end - start)).c_str());
+            start = end + 1;
+        }
+        if (text.empty()) {
             std::fputc('\n', out);
         }
     }

@@ -7,6 +7,7 @@
 // request, reads it back and prints its tree and its tessellation. The tree
 // and the tessellation figures go to standard output; progress and errors go
 // to standard error, a usage error as one line.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -53,6 +54,7 @@ constexpr const char* kUsage =
     "                                            print its tree\n"
     "       palvex --version                     print the library version\n"
     "       palvex --help | -h                   print this text\n"
+    "A file written is put in place only once whole: a failed write leaves what was there as it was.\n"
     "Progress shows on standard error when it is a terminal, one line per phase redrawn in place;\n"
     "--verbose prints every progress callback instead.\n"
     "Exit codes: 0 success, 1 a read, write or tessellation failed, 2 usage.\n";
@@ -107,6 +109,13 @@ std::string TreeText(RkModelFile& model) {
     return text;
 }
 
+// False for a device or a FIFO, which does not give back what it took: the
+// tree printed is then the one written.
+bool GivesBack(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode);
+}
+
 // Reads `path` through the read entry into `model`; false after saying why.
 bool Read(const std::string& path, RkModelFile& model, ProgressObserver& progress) {
     progress.Note("reading \"" + path + "\"");
@@ -120,13 +129,14 @@ bool Read(const std::string& path, RkModelFile& model, ProgressObserver& progres
 }
 
 bool Write(RkModelFile& model, const std::string& path, ProgressObserver& progress, double compress = 0.0) {
-    progress.Note("saving model \"" + palvex::host::Utf8(RkString(model.ModelName())) + "\" as \"" + path + "\"");
+    const std::string name = palvex::host::Printable(palvex::host::Utf8(RkString(model.ModelName())));
+    progress.Note("saving model \"" + name + "\" as \"" + path + "\"");
     int systemError = 0;
     const std::uint32_t status = palvex::host::WriteModel(model, path, progress.Table(), systemError, compress);
     progress.Finish();
     if (status != 0) {
         Fail(progress, "palvex: " + path + ": cannot write: " +
-                           (systemError != 0 ? std::string(std::strerror(systemError))
+                           (systemError != 0 ? palvex::host::SystemErrorWords(systemError)
                                              : "output status " + std::to_string(status)));
         return false;
     }
@@ -175,6 +185,10 @@ int Translate(const std::string& in, const std::string& out, ProgressObserver& p
     if (!Write(*model, out, progress, compress)) {
         return kFailed;
     }
+    if (!GivesBack(out)) {
+        std::fputs(inTree.c_str(), stdout);
+        return 0;
+    }
     RkgCountedPtr<RkModelFile> back(new RkModelFile());
     if (!Read(out, *back, progress)) {
         return kFailed;
@@ -210,7 +224,12 @@ int Demo(const char* out, ProgressObserver& progress, double compress) {
     if (model.IsNull()) {
         Fail(progress, "palvex: the demonstration model could not be built");
     } else if (Write(*model, path, progress, compress)) {
-        code = ReadAndPrint(path, progress, compress <= 0.0);
+        if (GivesBack(path)) {
+            code = ReadAndPrint(path, progress, compress <= 0.0);
+        } else {
+            std::fputs(TreeText(*model).c_str(), stdout);
+            code = compress > 0.0 || Tessellate(path, *model, progress) ? 0 : kFailed;
+        }
     }
     if (out == nullptr) {
         std::remove(path.c_str());

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 
 RkgOutputSink::~RkgOutputSink() = default;
@@ -46,7 +47,14 @@ bool RkgFileOutputSink::Write(const std::uint8_t* data, std::uint32_t count) {
     if (file == nullptr) {
         return false;
     }
-    return count == 0 || std::fwrite(data, 1, count, file) == count;
+    return count == 0 || std::fwrite(data, 1, count, file) == count || Failed();
+}
+
+bool RkgFileOutputSink::Failed() {
+    if (error == 0) {
+        error = errno != 0 ? errno : EIO;
+    }
+    return false;
 }
 
 std::uint64_t RkgFileOutputSink::Tell() const {
@@ -79,5 +87,5 @@ bool RkgFileOutputSink::SeekTo(std::uint64_t target) {
 }
 
 bool RkgFileOutputSink::Flush() {
-    return file != nullptr && std::fflush(file) == 0;
+    return file != nullptr && (std::fflush(file) == 0 || Failed());
 }

@@ -47,7 +47,13 @@ public:
     std::uint64_t GetSize() const override;
     bool SeekTo(std::uint64_t target) override;
     bool Flush() override;
+    // The errno of the first write or flush that failed, 0 while none has:
+    // the caller says why a save failed ("disk full"), not only that it did.
+    int SystemError() const noexcept { return error; }
 
 private:
+    bool Failed();
+
     std::FILE* file;
+    int error = 0;
 };

@@ -78,14 +78,13 @@ public:
 
     std::FILE* File() const noexcept { return file; }
 
-    // Flushes and closes the file, checking both, then renames it over the
-    // path. False, leaving the removal to the destructor, when any step
-    // fails.
+    // Flushes, syncs and closes the file, checking each, then renames it
+    // over the path. False, leaving the removal to the destructor, when any
+    // step fails.
     bool Commit() {
-        const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
-        const bool closed = std::fclose(file) == 0;
+        const bool closed = palvex::detail::FlushSyncClose(file) == 0;
         file = nullptr;
-        if (!flushed || !closed || std::rename(name.c_str(), target.c_str()) != 0) {
+        if (!closed || std::rename(name.c_str(), target.c_str()) != 0) {
             return false;
         }
         name.clear();

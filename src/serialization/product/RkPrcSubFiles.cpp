@@ -412,12 +412,13 @@ bool palvex::detail::SubFileOutput::Commit() {
     if (file == nullptr) {
         return false;
     }
-    const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
-    const bool closed = std::fclose(file) == 0;
+    // On the disk before the rename, so that a crash leaves the old file or
+    // the whole new one.
+    const bool closed = palvex::detail::FlushSyncClose(file) == 0;
     file = nullptr;
     // rename replaces a link rather than following it; one that appeared
     // since the open is still refused, so a link put there stays.
-    if (!flushed || !closed || NamesOtherThanPlainFile(path) || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!closed || NamesOtherThanPlainFile(path) || ::rename(temporary.c_str(), path.c_str()) != 0) {
         return false;
     }
     temporary.clear();
