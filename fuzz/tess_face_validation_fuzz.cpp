@@ -1,13 +1,15 @@
 // Seeds: fuzz/corpus/tess_face_validation
 // A 3D tessellation as a reader leaves it (arrays, face records, size words
-// and entries of any values), validated as after reading. Validation always
-// answers true; with the normal entries present every face it keeps names
-// only points, normals and texture pairs the arrays hold, its fan and strip
-// groups have their words, its colours their size and its wires their
-// entries; a second validation changes nothing. The queries, the entity
-// outlines, the neighbour wires and the point merge then stay inside the
-// arrays (a merge refused changes nothing).
+// and entries of any values), validated as after reading. Validation answers
+// true only when it mended nothing and the point and normal counts are
+// whole; with the normal entries present every face it keeps names only
+// points, normals and texture pairs the arrays hold, its fan and strip groups
+// have their words, its colours their size and its wires their entries; a
+// second validation changes nothing and finds nothing but the counts. The
+// queries, the entity outlines, the neighbour wires and the point merge then
+// stay inside the arrays (a merge refused changes nothing).
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -120,7 +122,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tess->faceRecords.Append(ReadFace(in));
     }
 
-    PALVEX_FUZZ_CHECK(tess->ValidateIndices(indices, normalsOmitted));
+    const std::vector<std::uint32_t> read(indices.data, indices.data + indices.size);
+    const std::uint32_t wiresRead = tess->wireIndices.size;
+    std::string problem;
+    const bool whole = tess->ValidateIndices(indices, normalsOmitted, &problem);
+    PALVEX_FUZZ_CHECK(whole == problem.empty());
+    if (whole) {
+        PALVEX_FUZZ_CHECK(tess->wireIndices.size == wiresRead);
+        for (std::uint32_t i = 0; i < indices.size; ++i) {
+            PALVEX_FUZZ_CHECK(indices.data[i] == read[i]);
+        }
+    }
     if (normalsOmitted) {
         // The shortened entries say nothing about the full layout's; what
         // is left must still count without reading anything.
@@ -137,7 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint32_t f = 0; f < tess->faceRecords.size; ++f) {
         kinds.push_back(tess->faceRecords.data[f].usedEntities);
     }
-    PALVEX_FUZZ_CHECK(tess->ValidateIndices(again, false));
+    const bool countsWhole = tess->Coordinates().size % 3 == 0 && tess->normals.size % 3 == 0;
+    PALVEX_FUZZ_CHECK(tess->ValidateIndices(again, false) == countsWhole);
     for (std::uint32_t i = 0; i < again.size; ++i) {
         PALVEX_FUZZ_CHECK(again.data[i] == tess->triangulatedIndices.data[i]);
     }

@@ -1,12 +1,14 @@
 #include "streaming/RkContextSerializationHelper.h"
 
 #include <algorithm>
+#include <string>
 
 #include "base/RkReferenceOnTopoItem.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkCurve.h"
 #include "geometry/RkRepresentationItem.h"
+#include "rkgeom/stream/RkgInputBuffer.h"
 #include "streaming/RkDeserialization.h"
 #include "streaming/RkSerialization.h"
 #include "topology/RkBody.h"
@@ -242,9 +244,42 @@ RkBody* RkContextSerializationHelper::GetOrCreateBody(const RkPRCAllBase* item, 
 }
 
 std::uint32_t RkContextSerializationHelper::AddPendingBodyReference(std::uint32_t contextIndex,
-                                                                    std::uint32_t bodyIndex, RkPRCAllBase* item) {
-    return pending.Append(RkPendingBodyReference{contextIndex, bodyIndex, item});
+                                                                    std::uint32_t bodyIndex, RkPRCAllBase* item,
+                                                                    RkDeserialization* stream) {
+    RkPendingBodyReference reference{contextIndex, bodyIndex, item};
+    if (stream != nullptr) {
+        const palvex::detail::PrcReadPlace& place = stream->ReadPlace();
+        reference.Section = static_cast<std::uint8_t>(place.Section);
+        // The referring item, not the tree or part that holds it.
+        reference.EntityType = item != nullptr && item->GetPRCType() != 0 ? item->GetPRCType() : place.EntityType;
+        if (const RkgInputBuffer* input = stream->GetInput(); input != nullptr) {
+            reference.SectionByte = input->SectionStartByte();
+            reference.BitOffset = input->SectionBitsRead();
+        }
+    }
+    return pending.Append(reference);
 }
+
+namespace {
+
+// The read fails damaged at the place the reference was read, not where the
+// geometry that lacks its body ends.
+std::uint32_t FailDanglingReference(RkDeserialization& stream, const RkPendingBodyReference& reference,
+                                    const std::string& what) {
+    palvex::detail::PrcReadPlace& place = stream.ReadPlace();
+    const bool first = !place.Frozen && stream.GetStatus() == 0;
+    stream.FailDamaged("the body reference (biased context " + std::to_string(reference.ContextIndex) +
+                       ", body " + std::to_string(reference.BodyIndex) + ") names no body: " + what);
+    if (first && reference.Section != 0) {
+        place.FailedSection = static_cast<RkReadSection>(reference.Section);
+        place.FailedEntityType = reference.EntityType;
+        place.SectionByte = reference.SectionByte;
+        place.BitOffset = reference.BitOffset;
+    }
+    return 0;
+}
+
+}  // namespace
 
 std::uint32_t RkContextSerializationHelper::ResolveBodyReference(RkDeserialization* /*stream*/,
                                                                  std::uint32_t contextIndex,
@@ -291,6 +326,14 @@ std::uint32_t RkContextSerializationHelper::ResolvePendingBodyReferences(RkDeser
     geometryResolved = 1;
     for (std::uint32_t i = 0; i < pending.size; ++i) {
         const RkPendingBodyReference& reference = pending.data[i];
+        if (stream != nullptr && GetBody(reference.ContextIndex, reference.BodyIndex) == nullptr) {
+            const std::uint32_t c = reference.ContextIndex;
+            const bool known = c != 0 && c <= records.size && records.data[c - 1] != nullptr;
+            return FailDanglingReference(
+                *stream, reference,
+                known ? "its context holds " + std::to_string(records.data[c - 1]->BodyCount()) + " bodies"
+                      : "the geometry holds " + std::to_string(records.size) + " contexts");
+        }
         if (ResolveBodyReference(stream, reference.ContextIndex, reference.BodyIndex, reference.Item, 0) == 0) {
             return 0;
         }
@@ -352,7 +395,8 @@ std::int32_t ComparePendingBodyReferences(const RkPendingBodyReference& a, const
     return context + body;
 }
 
-std::uint32_t ValidatePendingBodyReferences(RkgArray<RkPendingBodyReference>& pending, std::uint32_t contextCount) {
+std::uint32_t ValidatePendingBodyReferences(RkgArray<RkPendingBodyReference>& pending, std::uint32_t contextCount,
+                                           RkDeserialization* stream) {
     if (pending.size == 0) {
         return 1;
     }
@@ -361,7 +405,13 @@ std::uint32_t ValidatePendingBodyReferences(RkgArray<RkPendingBodyReference>& pe
                          return ComparePendingBodyReferences(a, b) < 0;
                      });
     // Sorted: the first and the last bound every context index.
-    if (pending.data[0].ContextIndex == 0 || pending.data[pending.size - 1].ContextIndex > contextCount) {
+    const RkPendingBodyReference& low = pending.data[0];
+    const RkPendingBodyReference& high = pending.data[pending.size - 1];
+    if (low.ContextIndex == 0 || high.ContextIndex > contextCount) {
+        if (stream != nullptr) {
+            return FailDanglingReference(*stream, low.ContextIndex == 0 ? low : high,
+                                         "the geometry holds " + std::to_string(contextCount) + " contexts");
+        }
         return PALVEX_TRACE_READ();
     }
     return 1;

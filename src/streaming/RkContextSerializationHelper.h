@@ -21,11 +21,17 @@ class RkSerializationWriteContext;
 class RkTopoContext;
 
 // A body reference read before the body: context and body index from 1, and
-// the item that refers (not counted).
+// the item that refers (not counted). Where it was read (the entity type, the
+// byte its section starts at and the bits read into it) names the place of a
+// reference that turns out to name no body.
 struct PALVEX_API RkPendingBodyReference {
     std::uint32_t ContextIndex = 0;
     std::uint32_t BodyIndex = 0;
     RkPRCAllBase* Item = nullptr;
+    std::uint8_t Section = 0;
+    std::uint32_t EntityType = 0;
+    std::uint64_t SectionByte = 0;
+    std::uint64_t BitOffset = 0;
 };
 
 // Sizes a map for `count` entries: 0 leaves it alone, 1 (when allowed) gives
@@ -80,16 +86,19 @@ public:
     // As GetBody, but a record without body there gets a new empty one for
     // the item, attached to the record's context.
     RkBody* GetOrCreateBody(const RkPRCAllBase* item, std::uint32_t contextIndex, std::uint32_t bodyIndex);
-    // The position of the new entry.
-    std::uint32_t AddPendingBodyReference(std::uint32_t contextIndex, std::uint32_t bodyIndex, RkPRCAllBase* item);
+    // The position of the new entry; `stream`, when given, notes where it is.
+    std::uint32_t AddPendingBodyReference(std::uint32_t contextIndex, std::uint32_t bodyIndex, RkPRCAllBase* item,
+                                          RkDeserialization* stream = nullptr);
     // Gives the item its body (made when `create` is set and there is none).
-    // A missing body is no failure: 1, the item without body. A body of the
-    // wrong class for the item: a trace and 0. The stream, when given,
-    // counts a B-rep model read with its exact data.
+    // Without a stream a missing body is no failure: 1, the item without
+    // body. A body of the wrong class for the item: a trace and 0. The
+    // stream, when given, counts a B-rep model read with its exact data.
     std::uint32_t ResolveBodyReference(RkDeserialization* stream, std::uint32_t contextIndex,
                                        std::uint32_t bodyIndex, RkPRCAllBase* item, std::uint8_t create);
     // Marks the geometry resolved, then resolves every pending reference in
-    // order without creation; 0 at the first failure.
+    // order without creation; 0 at the first failure. A reference whose
+    // context or body the section does not hold names nothing: the stream
+    // fails damaged at the place the reference was read.
     std::uint32_t ResolvePendingBodyReferences(RkDeserialization* stream);
     // Every pending item that is a representation item can be shown without
     // its body: it has a tessellation of either kind, or is a plane.
@@ -138,9 +147,11 @@ private:
 };
 
 // Sorts the pending references by context index, then body index, and
-// checks every context index against 1..count (an empty list passes).
+// checks every context index against 1..count (an empty list passes). With
+// a stream, a context index outside fails it damaged at the reference's place.
 PALVEX_API std::uint32_t ValidatePendingBodyReferences(RkgArray<RkPendingBodyReference>& pending,
-                                                       std::uint32_t contextCount);
+                                                       std::uint32_t contextCount,
+                                                       RkDeserialization* stream = nullptr);
 // 10, 0 or -10 as a's context index is greater, equal or smaller, plus 1, 0
 // or -1 for the body indices.
 PALVEX_API std::int32_t ComparePendingBodyReferences(const RkPendingBodyReference& a,

@@ -251,16 +251,18 @@ void RkDeserializationContext::SortFileStructureIndex() {
                      [](const UuidIndexEntry& a, const UuidIndexEntry& b) { return a.Uuid.Compare(b.Uuid) < 0; });
 }
 
-void RkDeserializationContext::AttachGeometry(std::uint32_t firstIndex, std::uint32_t secondIndex, RkPRCAllBase* item) {
+void RkDeserializationContext::AttachGeometry(std::uint32_t firstIndex, std::uint32_t secondIndex, RkPRCAllBase* item,
+                                              RkDeserialization* stream) {
     if (ImmediateResolution != 0) {
         geometryReferences.ResolveBodyReference(nullptr, firstIndex, secondIndex, item, 0);
         return;
     }
-    geometryReferences.AddPendingBodyReference(firstIndex, secondIndex, item);
+    geometryReferences.AddPendingBodyReference(firstIndex, secondIndex, item, stream);
 }
 
-void RkDeserializationContext::GetTessellation(std::uint32_t tessellationIndex, RkPRCAllBase* item) {
-    tessellationReferences.AddPendingLink(tessellationIndex, item);
+void RkDeserializationContext::GetTessellation(std::uint32_t tessellationIndex, RkPRCAllBase* item,
+                                               RkDeserialization* stream) {
+    tessellationReferences.AddPendingLink(tessellationIndex, item, stream);
 }
 
 RkDeserializationContext* RkDeserializationContext::CreateLinkedContext() {

@@ -135,12 +135,16 @@ public:
     // The UUID index rebuilt from the contexts, sorted by UUID.
     void SortFileStructureIndex();
 
-    // Now with immediate resolution, else recorded for the end of the section.
-    void AttachGeometry(std::uint32_t firstIndex, std::uint32_t secondIndex, RkPRCAllBase* item);
-    void ResolveGeometryReference(std::uint32_t contextNumber, std::uint32_t bodyIndex, RkPRCAllBase* item) {
-        AttachGeometry(contextNumber, bodyIndex, item);
+    // Now with immediate resolution, else recorded for the end of the section
+    // with the place `stream` (when given) is at.
+    void AttachGeometry(std::uint32_t firstIndex, std::uint32_t secondIndex, RkPRCAllBase* item,
+                        RkDeserialization* stream = nullptr);
+    void ResolveGeometryReference(std::uint32_t contextNumber, std::uint32_t bodyIndex, RkPRCAllBase* item,
+                                  RkDeserialization* stream = nullptr) {
+        AttachGeometry(contextNumber, bodyIndex, item, stream);
     }
-    void GetTessellation(std::uint32_t tessellationIndex, RkPRCAllBase* item);
+    // Recorded with the place `stream` (when given) is at.
+    void GetTessellation(std::uint32_t tessellationIndex, RkPRCAllBase* item, RkDeserialization* stream = nullptr);
     RkDeserializationContext* CreateLinkedContext();
     RkDeserializationContext* GetLinkedContext() const noexcept { return linkedContext.get(); }
     std::uint32_t TakeOpenFiles(RkDeserializationContext& other) { return subFiles.TakeOpenFiles(other.subFiles); }

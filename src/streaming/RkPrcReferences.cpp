@@ -318,7 +318,7 @@ std::uint32_t RkReferenceOnTopoItem::ReadPRC(RkDeserialization& stream) {
             return FailPrcRead(stream);
         }
         if (located.Uuid == *context->FileStructureRecord().GetFileStructureUuid()) {
-            context->ResolveGeometryReference(contextNumber, bodyIndex, this);
+            context->ResolveGeometryReference(contextNumber, bodyIndex, this, &stream);
         } else {
             const std::int32_t at = context->FindFileStructureIndex(located.Uuid);
             RkDeserializationContext* other =

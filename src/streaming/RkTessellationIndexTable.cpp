@@ -3,12 +3,14 @@
 #include "tessellation/stored/StoredFormOfMesh.h"
 
 #include <algorithm>
+#include <string>
 
 #include "base/RkTypeIds.h"
 #include "geometry/RkRepresentationItem.h"
 #include "markup/RkMarkup.h"
 #include "markup/RkMarkupLeader.h"
 #include "markup/RkMarkupTessData.h"
+#include "rkgeom/stream/RkgInputBuffer.h"
 #include "streaming/RkDeserialization.h"
 #include "streaming/RkDeserializationContext.h"
 #include "streaming/RkSerialization.h"
@@ -138,13 +140,22 @@ void RkTessellationIndexTable::Store(std::uint32_t index, RkMemoryManageableObje
     }
 }
 
-std::uint32_t RkTessellationIndexTable::AddPendingLink(std::uint32_t reference, RkPRCAllBase* object) {
+std::uint32_t RkTessellationIndexTable::AddPendingLink(std::uint32_t reference, RkPRCAllBase* object,
+                                                       RkDeserialization* stream) {
     if (reference == 0 || object == nullptr) {
         return PALVEX_TRACE_READ();
     }
     RkPendingTessellationLink link;
     link.Index = reference - 1;
     link.Item = object;
+    if (stream != nullptr) {
+        link.Section = static_cast<std::uint8_t>(stream->ReadPlace().Section);
+        link.EntityType = object->GetPRCType() != 0 ? object->GetPRCType() : stream->ReadPlace().EntityType;
+        if (const RkgInputBuffer* input = stream->GetInput(); input != nullptr) {
+            link.SectionByte = input->SectionStartByte();
+            link.BitOffset = input->SectionBitsRead();
+        }
+    }
     pending.Append(link);
     return 1;
 }
@@ -157,8 +168,23 @@ std::uint32_t RkTessellationIndexTable::ReplacePendingObject(const RkPRCAllBase*
     return 1;
 }
 
-std::uint32_t RkTessellationIndexTable::ResolvePendingLinks(std::uint8_t keepPrcForm) {
+std::uint32_t RkTessellationIndexTable::ResolvePendingLinks(std::uint8_t keepPrcForm, RkDeserialization* stream) {
     for (std::uint32_t i = 0; i < pending.size; ++i) {
+        const RkPendingTessellationLink& link = pending.data[i];
+        if (stream != nullptr && GetAt(link.Index) == nullptr) {
+            // The read fails at the link, not where the section ends.
+            palvex::detail::PrcReadPlace& place = stream->ReadPlace();
+            const bool first = !place.Frozen && stream->GetStatus() == 0;
+            stream->FailDamaged("the tessellation reference (biased " + std::to_string(link.Index + 1) +
+                                ") names none of the " + std::to_string(GetCount()) + " tessellations");
+            if (first && link.Section != 0) {
+                place.FailedSection = static_cast<RkReadSection>(link.Section);
+                place.FailedEntityType = link.EntityType;
+                place.SectionByte = link.SectionByte;
+                place.BitOffset = link.BitOffset;
+            }
+            return 0;
+        }
         if (AttachTessellation(pending.data[i].Index, pending.data[i].Item.GetPointer(), keepPrcForm) == 0) {
             return PALVEX_TRACE_READ();
         }
@@ -346,7 +372,7 @@ std::uint32_t RkTessellationIndexTable::Read(RkDeserialization& stream) {
             return Damaged(stream);
         }
     }
-    return ResolvePendingLinks(KeepPrcForm(stream)) != 0 ? 1 : TracedFailure(stream);
+    return ResolvePendingLinks(KeepPrcForm(stream), &stream) != 0 ? 1 : TracedFailure(stream);
 }
 
 std::uint32_t RkTessellationIndexTable::ReadAndConvert(RkDeserialization& stream) {
@@ -384,7 +410,7 @@ std::uint32_t RkTessellationIndexTable::ReadAndConvert(RkDeserialization& stream
             return Damaged(stream);
         }
     }
-    return ResolvePendingLinks(keep) != 0 ? 1 : TracedFailure(stream);
+    return ResolvePendingLinks(keep, &stream) != 0 ? 1 : TracedFailure(stream);
 }
 
 std::int32_t ConvertToStoredTessellation(RkBaseTessData* tessellation, RkgCountedPtr<RkAnyTessData>& out) {

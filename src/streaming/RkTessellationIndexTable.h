@@ -22,6 +22,11 @@ struct PALVEX_API RkPendingTessellationLink {
     // The stored index minus one.
     std::uint32_t Index = 0;
     RkgCountedPtr<RkPRCAllBase> Item;
+    // Where the link was read (see RkPendingBodyReference), when known.
+    std::uint8_t Section = 0;
+    std::uint32_t EntityType = 0;
+    std::uint64_t SectionByte = 0;
+    std::uint64_t BitOffset = 0;
 };
 
 // The write direction maps each tessellation (a stored RkAnyTessData or a
@@ -61,12 +66,13 @@ public:
 
     // The reference is the 1-based value the item read: 0, or a null object,
     // is refused with a trace (0). Else 1.
-    std::uint32_t AddPendingLink(std::uint32_t reference, RkPRCAllBase* object);
+    std::uint32_t AddPendingLink(std::uint32_t reference, RkPRCAllBase* object, RkDeserialization* stream = nullptr);
     // 1 when the last link holds `oldObject`, which `newObject` then replaces.
     std::uint32_t ReplacePendingObject(const RkPRCAllBase* oldObject, RkPRCAllBase* newObject);
     const RkgArray<RkPendingTessellationLink>& GetPendingLinks() const noexcept { return pending; }
-    // 0 with a trace at the first link whose tessellation is missing.
-    std::uint32_t ResolvePendingLinks(std::uint8_t keepPrcForm);
+    // 0 with a trace at the first link whose tessellation is missing; with a
+    // stream, that fails damaged at the place the link was read.
+    std::uint32_t ResolvePendingLinks(std::uint8_t keepPrcForm, RkDeserialization* stream = nullptr);
     // Gives the object the tessellation under the index; 0 with a trace when
     // there is none.
     std::uint32_t AttachTessellation(std::uint32_t index, RkPRCAllBase* object, std::uint8_t keepPrcForm);

@@ -37,13 +37,16 @@ inline void PutWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint3
 
 }  // namespace geometry_patch
 
-// `bits` ("0" and "1") written over the inflated geometry section from bit
-// `at` on.
-inline std::vector<std::uint8_t> PatchGeometryBits(const std::vector<std::uint8_t>& file, std::size_t at,
-                                                   const std::string& bits) {
+// `bits` ("0" and "1") written over the inflated section `slot` (0 the
+// structure header, 1 globals, 2 tree, 3 tessellation, 4 geometry, 5 extra
+// geometry) from bit `at` on.
+inline std::vector<std::uint8_t> PatchSectionBits(const std::vector<std::uint8_t>& file, std::size_t slot,
+                                                  std::size_t at, const std::string& bits) {
     using namespace geometry_patch;
-    const std::uint32_t begin = Word(file, kGeometryAt);
-    const std::uint32_t end = Word(file, kExtraGeometryAt);
+    const std::size_t beginAt = kOffsetsAt + 4 * slot;
+    const std::size_t endAt = slot + 1 < 6 ? beginAt + 4 : kModelFileAt;
+    const std::uint32_t begin = Word(file, beginAt);
+    const std::uint32_t end = Word(file, endAt);
     std::vector<std::uint8_t> plain(1u << 16);
     uLongf plainSize = static_cast<uLongf>(plain.size());
     EXPECT_EQ(uncompress(plain.data(), &plainSize, file.data() + begin, end - begin), Z_OK);
@@ -67,10 +70,18 @@ inline std::vector<std::uint8_t> PatchGeometryBits(const std::vector<std::uint8_
     out.insert(out.end(), packed.begin(), packed.end());
     out.insert(out.end(), file.begin() + end, file.end());
     const std::int64_t shift = static_cast<std::int64_t>(packedSize) - static_cast<std::int64_t>(end - begin);
-    for (const std::size_t word : {kExtraGeometryAt, kModelFileAt, kFileSizeAt}) {
+    for (std::size_t word = endAt; word < kModelFileAt; word += 4) {
+        PutWord(out, word, static_cast<std::uint32_t>(Word(file, word) + shift));
+    }
+    for (const std::size_t word : {kModelFileAt, kFileSizeAt}) {
         PutWord(out, word, static_cast<std::uint32_t>(Word(file, word) + shift));
     }
     return out;
+}
+
+inline std::vector<std::uint8_t> PatchGeometryBits(const std::vector<std::uint8_t>& file, std::size_t at,
+                                                   const std::string& bits) {
+    return PatchSectionBits(file, 4, at, bits);
 }
 
 // brep_compressed.prc (its bytes given) whose body is a compressed single

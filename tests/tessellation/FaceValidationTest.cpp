@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "FaceRecordBuilder.h"
@@ -200,7 +202,10 @@ TEST(Rk3DTessDataValidateIndices, ABadWireIndexDropsEveryWireAndNoTriangle) {
         ThreeFaces faces;
         faces.tess.wireIndices[3] = bad;
         RkgArray<std::uint32_t> indices = faces.tess.triangulatedIndices;
-        EXPECT_TRUE(faces.tess.ValidateIndices(indices, false));
+        std::string problem;
+        EXPECT_FALSE(faces.tess.ValidateIndices(indices, false, &problem));
+        EXPECT_EQ(problem,
+                  "wire index 3 is " + std::to_string(bad) + ", which names no whole point of the 30 coordinates");
         EXPECT_EQ(faces.tess.wireIndices.size, 0u);
         EXPECT_EQ(faces.tess.wireIndices.data, nullptr);
         for (std::int32_t f = 0; f < 3; ++f) {
@@ -216,7 +221,9 @@ TEST(Rk3DTessDataValidateIndices, AFaceWhoseWiresRunPastTheArrayLosesThem) {
     ThreeFaces faces;
     faces.tess.faceRecords[2].wireSizes[0] = 3 | 0x8000;
     RkgArray<std::uint32_t> indices = faces.tess.triangulatedIndices;
-    EXPECT_TRUE(faces.tess.ValidateIndices(indices, false));
+    std::string problem;
+    EXPECT_FALSE(faces.tess.ValidateIndices(indices, false, &problem));
+    EXPECT_EQ(problem, "face 2: its wires end at 7, past the 6 wire indices");
     EXPECT_EQ(faces.tess.wireIndices.size, 6u);
     EXPECT_EQ(faces.tess.faceRecords[1].wireSizes.size, 1u);
     EXPECT_EQ(faces.tess.faceRecords[1].startWire, 2u);
@@ -231,7 +238,10 @@ TEST(Rk3DTessDataValidateIndices, ABadFaceIsEmptiedAndItsNeighboursStay) {
     faces.tess.faceRecords[1].usedEntities = 0x0020;
     RkgArray<std::uint32_t> indices = faces.tess.triangulatedIndices;
     indices[8] = 30;  // the middle face's second point, past the coordinates
-    EXPECT_TRUE(faces.tess.ValidateIndices(indices, false));
+    std::string problem;
+    EXPECT_FALSE(faces.tess.ValidateIndices(indices, false, &problem));
+    EXPECT_EQ(problem,
+              "face 1: triangulated index 8 (point) is 30, which names no whole point of the 30 coordinates");
     const RkFaceTessData& bad = faces.tess.faceRecords[1];
     EXPECT_EQ(bad.lineAttributes.size + bad.wireSizes.size + bad.triangulatedSizes.size + bad.vertexColors.size, 0u);
     EXPECT_EQ(bad.startWire + bad.startTriangulated + bad.usedEntities + bad.textureIndexCount, 0u);
@@ -259,10 +269,53 @@ TEST(Rk3DTessDataValidateIndices, WithNormalsAbsentTheSharedCounterPlacesTheSeco
     // A point of the second face out of range empties exactly that face.
     ThreeFaces again;
     indices[4] = 31;
-    EXPECT_TRUE(again.tess.ValidateIndices(indices, true));
+    std::string problem;
+    EXPECT_FALSE(again.tess.ValidateIndices(indices, true, &problem));
+    EXPECT_EQ(problem,
+              "face 1: triangulated index 4 (point) is 31, which names no whole point of the 30 coordinates");
     EXPECT_EQ(again.tess.faceRecords[0].usedEntities, 0x0002u);
     EXPECT_EQ(again.tess.faceRecords[1].usedEntities, 0u);
     EXPECT_EQ(again.tess.faceRecords[2].usedEntities, 0x0002u);
+}
+
+TEST(Rk3DTessDataValidateIndices, EveryFaultIsNamedAndAWholeMeshPasses) {
+    // One fault planted per row in the three faces; the rest stays whole.
+    struct Row {
+        const char* name;
+        std::function<void(Rk3DTessData&, RkgArray<std::uint32_t>&)> plant;
+        const char* problem;
+    };
+    const Row rows[] = {
+        {"whole", [](Rk3DTessData&, RkgArray<std::uint32_t>&) {}, ""},
+        {"point coordinates", [](Rk3DTessData& t, RkgArray<std::uint32_t>&) { t.Coordinates().Append(1.0f); },
+         "31 point coordinates, not a multiple of 3"},
+        {"normal coordinates", [](Rk3DTessData& t, RkgArray<std::uint32_t>&) { t.normals.size = 29; },
+         "29 normal coordinates, not a multiple of 3"},
+        {"normal entry", [](Rk3DTessData&, RkgArray<std::uint32_t>& i) { i[0] = 40; },
+         "face 0: triangulated index 0 (normal) is 40, which names no whole normal of the 30 coordinates"},
+        {"start past the entries", [](Rk3DTessData& t, RkgArray<std::uint32_t>&) {
+             t.faceRecords[2].startTriangulated = 17; },
+         "face 2: its start 17 is past the 16 triangulated indices"},
+        {"start of a face without entries past the entries", [](Rk3DTessData& t, RkgArray<std::uint32_t>&) {
+             t.faceRecords[2].usedEntities = 0;
+             t.faceRecords[2].startTriangulated = 17; },
+         ""},
+        {"entries past the array", [](Rk3DTessData&, RkgArray<std::uint32_t>& i) { i.size = 14; },
+         "face 2: its normal entry 4 is past the 14 triangulated indices"},
+        {"colours", [](Rk3DTessData& t, RkgArray<std::uint32_t>&) {
+             t.faceRecords[0].vertexColors.Append(0);
+             t.faceRecords[0].vertexColors.Append(0); },
+         "face 0: 0 vertex colours for 3 vertices"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ThreeFaces faces;
+        RkgArray<std::uint32_t> indices = faces.tess.triangulatedIndices;
+        row.plant(faces.tess, indices);
+        std::string problem = "stale";
+        EXPECT_EQ(faces.tess.ValidateIndices(indices, false, &problem), *row.problem == 0);
+        EXPECT_EQ(problem, row.problem);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "serialization/items/RkPrcItems.h"
 
 #include <new>
+#include <string>
 
 #include "base/RkGraphics.h"
 #include "base/RkTypeIds.h"
@@ -220,7 +221,7 @@ std::uint32_t RkRepresentationItem::ReadPRC(RkDeserialization& stream) {
         SetCoordinateSystem(palvex::detail::SessionCoordinateSystemAt(translation->data[system - 1]));
     }
     if (tessellation != 0 && context != nullptr) {
-        context->GetTessellation(tessellation, this);
+        context->GetTessellation(tessellation, this, &stream);
     }
     return stream.ReadSchemaForType(kItemSchemaCode) != 0 ? 1 : FailPrcRead(stream);
 }
@@ -391,8 +392,15 @@ std::uint32_t palvex::detail::ReadPrcGeometryReference(RkDeserialization& stream
     if (stream.ReadUnsignedInteger(contextNumber) == 0 || stream.ReadUnsignedInteger(bodyIndex) == 0) {
         return FailPrcRead(stream);
     }
+    // Both indices are biased: with the has bit set, 0 names no body.
+    if (contextNumber == 0 || bodyIndex == 0) {
+        const palvex::detail::ReadPlaceScope entity(stream, RkReadSection::kNone, item.GetPRCType());
+        return stream.FailDamaged("the body reference (biased context " + std::to_string(contextNumber) +
+                                  ", body " + std::to_string(bodyIndex) + ") of an item with exact geometry " +
+                                  "names no body");
+    }
     if (RkDeserializationContext* context = stream.GetReadContext(); context != nullptr) {
-        context->ResolveGeometryReference(contextNumber, bodyIndex, &item);
+        context->ResolveGeometryReference(contextNumber, bodyIndex, &item, &stream);
     }
     return 1;
 }

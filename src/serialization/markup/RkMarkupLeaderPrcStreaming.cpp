@@ -177,7 +177,7 @@ std::uint32_t RkMarkupLeader::ReadPRC(RkDeserialization& stream) {
         return PALVEX_TRACE_READ();
     }
     if (biasedTessellation != 0 && context != nullptr) {
-        context->GetTessellation(biasedTessellation, this);
+        context->GetTessellation(biasedTessellation, this, &stream);
     }
     if (stream.ReadSchemaForType(kPrcLeaderCode) == 0) {
         return PALVEX_TRACE_READ();

@@ -183,7 +183,7 @@ std::uint32_t RkMarkup::ReadPRCMarkupData(RkDeserialization& stream) {
         return FailPrcRead(stream);
     }
     if (biasedTessellation != 0 && context != nullptr) {
-        context->GetTessellation(biasedTessellation, this);
+        context->GetTessellation(biasedTessellation, this, &stream);
     }
     if (stream.ReadSchemaForType(kPrcMarkupCode) == 0) {
         return FailPrcRead(stream);

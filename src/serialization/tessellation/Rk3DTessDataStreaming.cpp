@@ -8,6 +8,7 @@
 
 #include <new>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -305,10 +306,17 @@ std::uint32_t Rk3DTessData::ReadPRC(RkDeserialization& stream) {
         }
         // A stripped array too short for the faces' data is damage, not a
         // mesh to trim: the rebuild would have nothing to put in its slots.
-        if (stripped && read.size != 0 && CountDataEntries(faceRecords) > read.size) {
-            return palvex::detail::FailTessellationRead(stream);
+        if (const std::uint64_t needed = CountDataEntries(faceRecords);
+            stripped && read.size != 0 && needed > read.size) {
+            return stream.FailDamaged("3D tessellation: its faces need " + std::to_string(needed) +
+                                      " triangulated indices without normals, the array holds " +
+                                      std::to_string(read.size));
         }
-        ValidateIndices(read, stripped);
+        // An index naming nothing breaks the published layout: the read
+        // fails rather than hand on a mesh with faces silently emptied.
+        if (std::string problem; !ValidateIndices(read, stripped, &problem)) {
+            return stream.FailDamaged("3D tessellation: " + problem);
+        }
         if (RebuildIndices(*this, read, stripped) != 0) {
             return FailTessellationRead(stream);
         }

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <new>
+#include <string>
 
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/stream/RkgDeserialization.h"
@@ -483,7 +484,11 @@ std::int32_t ReadCompressedTess3D(RkDeserialization& stream, Rk3DTessData& tesse
         } else {
             TessCodecEnd();
             try {
-                result = tessellation.ValidateIndices(tessellation.triangulatedIndices, false) ? 0 : -1;
+                std::string problem;
+                result = tessellation.ValidateIndices(tessellation.triangulatedIndices, false, &problem) ? 0 : -1;
+                if (result != 0) {
+                    stream.FailDamaged("compressed 3D tessellation: " + problem);
+                }
             } catch (const RkStrongAssertFailed&) {
             } catch (const std::bad_alloc&) {
             }

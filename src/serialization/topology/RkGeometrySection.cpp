@@ -292,7 +292,7 @@ std::uint32_t RkContextSerializationHelper::ReadTopoContexts(RkDeserialization& 
         return TracedFailure(stream);
     }
     GrowRecords(count);
-    if (ValidatePendingBodyReferences(pending, count) == 0) {
+    if (ValidatePendingBodyReferences(pending, count, &stream) == 0) {
         return TracedFailure(stream);
     }
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -314,7 +314,7 @@ std::uint32_t RkContextSerializationHelper::ReadSingleTopoContext(RkDeserializat
         return 0;
     }
     GrowRecords(1);
-    if (ValidatePendingBodyReferences(pending, 1) == 0) {
+    if (ValidatePendingBodyReferences(pending, 1, &stream) == 0) {
         return TracedFailure(stream);
     }
     currentRecord = ReadRecordAt(0);

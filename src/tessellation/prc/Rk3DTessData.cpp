@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -117,10 +118,26 @@ bool NamesAPoint(std::uint64_t index, std::uint64_t floats) { return index % 3 =
 
 }  // namespace
 
-bool Rk3DTessData::ValidateIndices(RkgArray<std::uint32_t>& indices, bool normalsAbsent) {
+bool Rk3DTessData::ValidateIndices(RkgArray<std::uint32_t>& indices, bool normalsAbsent, std::string* problem) {
+    std::string first;
+    const auto note = [&](const std::string& text) {
+        if (first.empty()) {
+            first = text;
+        }
+    };
     const std::uint64_t pointFloats = Coordinates().size;
+    // Points and normals are 3D; the texture coordinates' dimension is the
+    // texture's, so their count says nothing here.
+    for (const auto& [count, name] : {std::pair<std::uint64_t, const char*>{pointFloats, "point"},
+                                      std::pair<std::uint64_t, const char*>{normals.size, "normal"}}) {
+        if (count % 3 != 0) {
+            note(std::to_string(count) + " " + name + " coordinates, not a multiple of 3");
+        }
+    }
     for (std::uint32_t i = 0; i < wireIndices.size; ++i) {
         if (!NamesAPoint(wireIndices.data[i], pointFloats)) {
+            note("wire index " + std::to_string(i) + " is " + std::to_string(wireIndices.data[i]) +
+                 ", which names no whole point of the " + std::to_string(pointFloats) + " coordinates");
             wireIndices.Clear();
             break;
         }
@@ -133,6 +150,10 @@ bool Rk3DTessData::ValidateIndices(RkgArray<std::uint32_t>& indices, bool normal
         for (std::uint32_t w = 0; w < face.wireSizes.size; ++w) {
             end += face.wireSizes.data[w] & FaceTessWireSizeMask;
         }
+        if (end > wireIndices.size) {
+            note("face " + std::to_string(f) + ": its wires end at " + std::to_string(end) + ", past the " +
+                 std::to_string(wireIndices.size) + " wire indices");
+        }
         if (wireIndices.size == 0 || end > wireIndices.size) {
             DropWires(face);
         }
@@ -140,11 +161,18 @@ bool Rk3DTessData::ValidateIndices(RkgArray<std::uint32_t>& indices, bool normal
     std::uint32_t missing = 0;
     for (std::uint32_t f = 0; f < faceRecords.size; ++f) {
         RkFaceTessData& face = faceRecords.data[f];
-        if (!ValidateFaceTriangulation(face, *this, indices, normalsAbsent, missing)) {
+        std::string faceProblem;
+        if (!ValidateFaceTriangulation(face, *this, indices, normalsAbsent, missing, &faceProblem)) {
             EmptyFace(face);
         }
+        if (!faceProblem.empty()) {
+            note("face " + std::to_string(f) + ": " + faceProblem);
+        }
     }
-    return true;
+    if (problem != nullptr) {
+        *problem = first;
+    }
+    return first.empty();
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -68,8 +69,11 @@ public:
     // every face's wires; a face whose wires run past the wire indices loses
     // its wires. Each face is checked by ValidateFaceTriangulation with one
     // counter of omitted normals; a face that fails is emptied, the others
-    // keep what they have. Always true.
-    bool ValidateIndices(RkgArray<std::uint32_t>& indices, bool normalsAbsent);
+    // keep what they have. The arrays are then safe to walk either way; true
+    // when nothing was mended (a face without entries may lose its start)
+    // and the point and normal counts are multiples of 3. Else false, and
+    // `problem`, when given, gets one line on the first fault with its face.
+    bool ValidateIndices(RkgArray<std::uint32_t>& indices, bool normalsAbsent, std::string* problem = nullptr);
     // The shortest non-degenerate edge of all triangles, in double. An edge
     // shorter than 1e-6 sets `degenerate` and counts for nothing. False, the
     // length untouched, when no edge counts. Triangles whose entries lie

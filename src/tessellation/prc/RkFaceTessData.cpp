@@ -1,5 +1,7 @@
 #include "tessellation/prc/RkFaceTessData.h"
 
+#include <string>
+
 #include "tessellation/prc/FaceTessLayout.h"
 #include "tessellation/prc/FaceTessQueries.h"
 #include "tessellation/prc/Rk3DTessData.h"
@@ -96,7 +98,7 @@ namespace {
 
 // Colours are 1 + V x c bytes or none: any other size would make the colour
 // walk read past them or leave colours without vertices.
-void DropColoursOfTheWrongSize(RkFaceTessData& face) {
+void DropColoursOfTheWrongSize(RkFaceTessData& face, std::string* problem) {
     const RkgArray<std::uint8_t>& colours = face.vertexColors;
     if (colours.size < 2) {
         return;
@@ -104,14 +106,34 @@ void DropColoursOfTheWrongSize(RkFaceTessData& face) {
     const std::uint64_t perVertex = (colours.data[0] & 1u) != 0 ? 4 : 3;
     const std::uint64_t vertices = palvex::detail::CountFaceTessLayout(face).vertexOccurrences;
     if (std::uint64_t{colours.size} != 1 + vertices * perVertex) {
+        if (problem != nullptr && problem->empty()) {
+            *problem = std::to_string((colours.size - 1) / perVertex) + " vertex colours for " +
+                       std::to_string(vertices) + " vertices";
+        }
         face.vertexColors.Clear();
     }
+}
+
+void NoteProblem(std::string* problem, const std::string& text) {
+    if (problem != nullptr && problem->empty()) {
+        *problem = text;
+    }
+}
+
+const char* EntryName(palvex::detail::FaceTessEntry what) {
+    switch (what) {
+        case palvex::detail::FaceTessEntry::Normal: return "normal";
+        case palvex::detail::FaceTessEntry::Texture: return "texture";
+        case palvex::detail::FaceTessEntry::Point: break;
+    }
+    return "point";
 }
 
 }  // namespace
 
 bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessellation,
-                               RkgArray<std::uint32_t>& indices, bool normalsOmitted, std::uint32_t& missing) {
+                               RkgArray<std::uint32_t>& indices, bool normalsOmitted, std::uint32_t& missing,
+                               std::string* problem) {
     using palvex::detail::FaceTessEntry;
     using palvex::detail::FaceTessRun;
     // An entry names a whole point or normal (three floats) or a whole (u, v)
@@ -124,6 +146,12 @@ bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessell
     const std::uint64_t first = face.startTriangulated;
     std::uint64_t m = missing;
     if (first > size + m) {
+        // A face without entries loses nothing but its start: no fault.
+        if (palvex::detail::CountFaceTessLayout(face).entries == 0) {
+            return false;
+        }
+        NoteProblem(problem, "its start " + std::to_string(first) + " is past the " + std::to_string(size + m) +
+                                 " triangulated indices");
         return false;
     }
     const auto check = [&](const FaceTessRun&, std::uint32_t, std::uint32_t, FaceTessEntry what,
@@ -134,13 +162,21 @@ bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessell
         }
         const std::uint64_t p = first + entry;
         if (p >= size + m || p < m) {
+            NoteProblem(problem, std::string("its ") + EntryName(what) + " entry " + std::to_string(entry) +
+                                     " is past the " + std::to_string(size + m) + " triangulated indices");
             return false;
         }
         std::uint32_t& value = indices.data[p - m];
         const std::uint64_t v = value;
+        const auto namesNone = [&](std::uint64_t floats) {
+            NoteProblem(problem, std::string("triangulated index ") + std::to_string(p - m) + " (" + EntryName(what) +
+                                     ") is " + std::to_string(v) + ", which names no whole " + EntryName(what) +
+                                     " of the " + std::to_string(floats) + " coordinates");
+        };
         switch (what) {
             case FaceTessEntry::Normal:
                 if (v % 3 != 0 || v + 2 >= normalFloats) {
+                    namesNone(normalFloats);
                     // The repair names the first normal: without one whole
                     // normal there is nothing to repair to.
                     if (normalFloats < 3) {
@@ -151,6 +187,7 @@ bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessell
                 return true;
             case FaceTessEntry::Texture:
                 if (v % 2 != 0 || v + 1 >= textureFloats) {
+                    namesNone(textureFloats);
                     if (textureFloats < 2) {
                         return false;
                     }
@@ -160,12 +197,18 @@ bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessell
             case FaceTessEntry::Point:
                 break;
         }
-        return v % 3 == 0 && v + 2 < pointFloats;
+        if (v % 3 == 0 && v + 2 < pointFloats) {
+            return true;
+        }
+        namesNone(pointFloats);
+        return false;
     };
     const bool usable = palvex::detail::WalkFaceTessLayout(face, [&](const FaceTessRun& run) {
         // Fans or strips a count promises beyond the last size word: the
         // face is damaged, and is rejected where the walk meets them.
         if (palvex::detail::IsFaceTessRunPastTheWords(face, run)) {
+            NoteProblem(problem, "its fan or strip counts promise more size words than the face's " +
+                                     std::to_string(face.triangulatedSizes.size));
             return false;
         }
         return palvex::detail::WalkFaceTessRunEntries(run, face.textureIndexCount, check);
@@ -174,6 +217,6 @@ bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessell
     if (!usable) {
         return false;
     }
-    DropColoursOfTheWrongSize(face);
+    DropColoursOfTheWrongSize(face, problem);
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -218,10 +219,12 @@ PALVEX_API std::int32_t LocateFaceTessEntity(const RkFaceTessData& face, std::ui
 // starts it at 0 and passes it on, face by face), and full-layout position p
 // is entry p - missing. A fan or strip group promising more size words than
 // the face holds rejects it. Colours of a size other than 1 + V x c bytes are
-// dropped, the geometry kept. True: the face is usable.
+// dropped, the geometry kept. True: the face is usable. `problem`, when
+// given and empty, gets one line on the first rejection or repair (a read
+// fails on it: the published layout admits neither).
 PALVEX_API bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessellation,
                                           RkgArray<std::uint32_t>& indices, bool normalsOmitted,
-                                          std::uint32_t& missing);
+                                          std::uint32_t& missing, std::string* problem = nullptr);
 
 inline bool RkFaceTessData::ValidateIndices(const Rk3DTessData& tessellation, RkgArray<std::uint32_t>& indices,
                                             bool normalsOmitted, std::uint32_t& missing) {

@@ -182,6 +182,16 @@ bool RkTessDataIterator::AdvanceEntity(EndPredicate done, EntitySkip skip) {
             if (entitySize != 0) {
                 break;
             }
+            // A fan or strip of no vertices flagged single-normal still holds
+            // its normal entry: passing it keeps the walk on the layout.
+            if (skip != nullptr) {
+                const std::uint16_t kind = CurrentKind();
+                const bool single = IsFaceTessOneNormalKind(kind) &&
+                                    (face->triangulatedSizes.data[word] & FaceTessSingleNormal) != 0;
+                if (const std::uint64_t entries = FaceTessEntityEntries(kind, single, textureCount, 0); entries != 0) {
+                    skip(*this, entries, 0);
+                }
+            }
             ++entityCounter;
             ++currentIndex;
         }
