@@ -18,5 +18,11 @@ PALVEX_API PrcOpenObserver SetPrcOpenObserver(PrcOpenObserver observer);
 std::FILE* OpenPrcFileForRead(const char* path);
 // open(path, flags) after telling the observer.
 int OpenPrcFileDescriptor(const char* path, int flags);
+// The file `relative` below `folder`, read-only, after telling the observer
+// the joined path: the folder is opened as named, each component of
+// `relative` from its parent's descriptor, none through a link, so no link
+// put in place after a check leads the open elsewhere. -1 when any
+// component is a link, no folder, or missing, or the last is a link.
+int OpenPrcFileBelow(const char* folder, const char* relative);
 
 }  // namespace palvex::detail

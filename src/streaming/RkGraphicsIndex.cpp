@@ -20,10 +20,11 @@ constexpr std::uint32_t kCurrentFormVersion = 6300;
 constexpr std::uint32_t kTwoByteVersion = 7031;
 // The transparency bit of the native byte below 5286.
 constexpr std::uint8_t kTransparencyFlag = 0x20;
-// The behaviour bits the PRC forms carry, and those of the older bytes.
+// The behaviour bits the PRC forms carry, and those of the legacy bytes,
+// below 5286 as from it: the old byte's reader decodes its 0x80 (0x0800) as
+// the legacy byte's, so a narrower write would lose a bit that was read.
 constexpr std::uint16_t kHighPublishedBits = 0x3F;
 constexpr std::uint16_t kLegacyByteBits = 191;
-constexpr std::uint16_t kOldByteBits = 31;
 constexpr std::uint32_t kUnregistered = 0xFFFFFFFF;
 
 // (legacy byte, behaviour bit) and (short byte, behaviour bit).
@@ -137,7 +138,7 @@ void WriteCurrentBehaviour(std::uint16_t bits, RkSerialization& stream) {
 void WriteOldBehaviour(const RkGraphics& record, RkSerialization& stream) {
     std::uint8_t transparency = kUndefinedTransparency;
     const bool defined = GetLineStyleTransparency(record.GetLineStyleIndex(), &transparency);
-    const auto legacy = static_cast<std::uint8_t>(EncodeLegacyBehaviour(record.GetBehaviour()) & kOldByteBits);
+    const auto legacy = static_cast<std::uint8_t>(EncodeLegacyBehaviour(record.GetBehaviour()) & kLegacyByteBits);
     if (stream.GetVersion() >= kFlaggedTransparencyVersion) {
         stream.WriteCharacter(static_cast<std::uint8_t>(legacy | (defined ? kTransparencyFlag : 0)));
         if (defined) {

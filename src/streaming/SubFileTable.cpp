@@ -211,12 +211,14 @@ void SubFileRecord::ResolvePath(RkString& out, RkDeserialization& stream) {
                                        : request->FilePath.GetText()[0] == u'/' ? u"/"
                                                                                  : u".";
             TryFolder(out, RkString(own), *this);
+            foundIn = out.IsEmpty() ? RkString() : RkString(own);
         }
     }
     if (out.IsEmpty() && request != nullptr && request->ReadParameters != nullptr) {
         const RkgArray<RkAssemblySearchItem>& items = request->ReadParameters->AssemblyOptions.SearchOptions.SearchItems;
         for (std::uint32_t i = 0; out.IsEmpty() && i < items.size; ++i) {
             TryFolder(out, items.data[i].Directory, *this);
+            foundIn = out.IsEmpty() ? RkString() : items.data[i].Directory;
         }
     }
     if (!out.IsEmpty()) {
@@ -234,8 +236,19 @@ std::FILE* SubFileRecord::Open(RkDeserialization& stream) {
         return nullptr;
     }
     // One handle for the check and the read: the file checked is the file read.
+    // A path found below a searched folder is opened component by component
+    // from that folder, so a link put in since the search is refused; a path
+    // given as it is opens as it is.
     const std::unique_ptr<char[]> utf8(path.ToNewUtf8());
-    const int fd = utf8 ? palvex::detail::OpenPrcFileDescriptor(utf8.get(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    const std::string full = utf8 ? std::string(utf8.get()) : std::string();
+    const std::string below = foundIn.IsEmpty() ? std::string() : Narrow(Text(foundIn));
+    int fd = -1;
+    if (!below.empty() && full.size() > below.size() + 1 && full.compare(0, below.size(), below) == 0 &&
+        full[below.size()] == '/') {
+        fd = palvex::detail::OpenPrcFileBelow(below.c_str(), full.c_str() + below.size() + 1);
+    } else if (utf8) {
+        fd = palvex::detail::OpenPrcFileDescriptor(utf8.get(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    }
     if (fd < 0) {
         return nullptr;
     }

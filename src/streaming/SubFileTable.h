@@ -70,6 +70,8 @@ private:
         std::FILE* file;
     };
     RkgCountedPtr<Handle> file;
+    // The searched folder Path was found in; empty when Path was given.
+    RkString foundIn;
 };
 
 struct PALVEX_API SubFileEntry {

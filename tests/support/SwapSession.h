@@ -41,13 +41,14 @@ protected:
         struct stat info {};
         return ::lstat(path.c_str(), &info) == 0 ? static_cast<unsigned>(info.st_mode & 07777) : 0u;
     }
-    // The number of entries of a folder.
+    // The number of entries of a folder; a swap folder's lock file, there as
+    // long as the folder is, is no swap file and is not counted.
     static std::size_t EntryCount(const std::string& folder) {
         std::error_code ignored;
         std::size_t count = 0;
         for (auto it = std::filesystem::directory_iterator(folder, ignored);
              it != std::filesystem::directory_iterator(); ++it) {
-            ++count;
+            count += it->path().filename() != palvex::detail::kSwapLockName ? 1 : 0;
         }
         return count;
     }

@@ -1,7 +1,9 @@
 // The swap settings, the memory test, the cache folder, swap file names and
 // the opening of swap files.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -265,6 +267,7 @@ TEST_F(DeadSwapFolders, SessionStartRemovesOnlyTheFoldersOfDeadProcesses) {
     // A crashed process's folder, with swap files, a folder and links out.
     const std::string left = "base/" + CacheName(dead);
     tree.WriteFile(left + "/0x1_0.pmp", "brep");
+    tree.WriteFile(left + "/" + palvex::detail::kSwapLockName, "");
     tree.WriteFile(left + "/inner/0x2_0.pmt", "tess");
     const std::string outside = tree.WriteFile("outside/keep.txt", "keep");
     tree.Link(left + "/out", tree.Path("outside"));
@@ -298,6 +301,7 @@ TEST_F(DeadSwapFolders, SessionStartRemovesOnlyTheFoldersOfDeadProcesses) {
 TEST_F(DeadSwapFolders, AChosenBaseIsSweptWhenTheFolderIsMadeThere) {
     const pid_t dead = DeadPid();
     tree.WriteFile("chosen/" + CacheName(dead) + "/0x1_0.pmp", "brep");
+    tree.WriteFile("chosen/" + CacheName(dead) + "/" + palvex::detail::kSwapLockName, "");
     SetSwapFolder(Wide(tree.Path("chosen")).c_str());
     EXPECT_FALSE(Exists(tree.Path("chosen/" + CacheName(dead))));
     EXPECT_EQ(CacheFolder(), PidFolder(tree.Path("chosen") + "/"));
@@ -314,7 +318,107 @@ TEST_F(DeadSwapFolders, AFolderOfAnotherUserIsLeft) {
     ASSERT_EQ(::chown(tree.Path("base/" + CacheName(dead)).c_str(), kNobody, kNobody), 0);
     // Beside it, one of this user: the sweep did run.
     tree.WriteFile("base/" + CacheName(dead2) + "/0x1_0.pmp", "ours");
+    tree.WriteFile("base/" + CacheName(dead2) + "/" + palvex::detail::kSwapLockName, "");
     StartSessionIn("base");
     EXPECT_EQ(ReadAll(foreign), "theirs");
     EXPECT_FALSE(Exists(tree.Path("base/" + CacheName(dead2))));
+}
+
+namespace {
+
+// A process holding the lock of a swap folder as a live owner does: forked,
+// it makes the lock file, locks it and keeps it open until told to end.
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& folder) {
+        int ready[2];
+        int stop[2];
+        if (::pipe(ready) != 0 || ::pipe(stop) != 0) {
+            return;
+        }
+        child = ::fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            ::close(stop[1]);
+            const int lock = ::open((folder + "/" + palvex::detail::kSwapLockName).c_str(), O_RDWR | O_CREAT, 0600);
+            const char state = lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+            [[maybe_unused]] const ssize_t told = ::write(ready[1], &state, 1);
+            char ignored = 0;
+            [[maybe_unused]] const ssize_t ended = ::read(stop[0], &ignored, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(stop[0]);
+        release = stop[1];
+        char state = 0;
+        locked = child > 0 && ::read(ready[0], &state, 1) == 1 && state == 'y';
+        ::close(ready[0]);
+    }
+    ~LockHolder() {
+        if (release >= 0) {
+            ::close(release);
+        }
+        if (child > 0) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+        }
+    }
+    bool locked = false;
+
+private:
+    pid_t child = -1;
+    int release = -1;
+};
+
+// A pid no process has here, as one of another pid namespace looks: past
+// every pid this system hands out.
+constexpr pid_t kForeignPid = 2147480000;
+
+}  // namespace
+
+TEST_F(DeadSwapFolders, OnlyAFolderWhoseLockIsFreeIsRemoved) {
+    ASSERT_NE(::kill(kForeignPid, 0), 0);
+    const std::string base = tree.Path("shared") + "/";
+    // A live owner in another namespace: its pid means nothing here.
+    const std::string held = "shared/" + CacheName(kForeignPid);
+    tree.WriteFile(held + "/0x1_0.pmp", "in use");
+    // A crashed owner: its lock file is left, locked by nobody.
+    const std::string crashed = "shared/" + CacheName(kForeignPid + 1);
+    tree.WriteFile(crashed + "/0x1_0.pmp", "left");
+    tree.WriteFile(crashed + "/" + palvex::detail::kSwapLockName, "");
+    // No lock file: nothing proves the owner gone.
+    const std::string unproven = "shared/" + CacheName(kForeignPid + 2);
+    tree.WriteFile(unproven + "/0x1_0.pmp", "unknown");
+    // A lock file that is a link is no lock.
+    const std::string linked = "shared/" + CacheName(kForeignPid + 3);
+    tree.WriteFile(linked + "/0x1_0.pmp", "linked");
+    const std::string target = tree.WriteFile("elsewhere/lock", "");
+    ASSERT_EQ(::symlink(target.c_str(), tree.Path(linked + "/" + palvex::detail::kSwapLockName).c_str()), 0);
+
+    const LockHolder owner(tree.Path(held));
+    ASSERT_TRUE(owner.locked);
+    EXPECT_EQ(palvex::detail::SweepDeadSwapFolders(base), 1u);
+    EXPECT_EQ(ReadAll(tree.Path(held + "/0x1_0.pmp")), "in use");
+    EXPECT_FALSE(Exists(tree.Path(crashed)));
+    EXPECT_EQ(ReadAll(tree.Path(unproven + "/0x1_0.pmp")), "unknown");
+    EXPECT_EQ(ReadAll(tree.Path(linked + "/0x1_0.pmp")), "linked");
+    EXPECT_TRUE(Exists(target));
+}
+
+TEST_F(DeadSwapFolders, TheSessionHoldsItsFolderLockedAndFreesItAtItsEnd) {
+    StartSessionIn("own");
+    const std::string made = CacheFolder();
+    ASSERT_FALSE(made.empty());
+    const int lock = ::open((made + "/" + palvex::detail::kSwapLockName).c_str(), O_RDONLY | O_NOFOLLOW);
+    ASSERT_GE(lock, 0);
+    EXPECT_NE(::flock(lock, LOCK_EX | LOCK_NB), 0) << "held while the session lives";
+    ::close(lock);
+    // Files left at the end keep the folder, with a lock file nobody holds.
+    std::ofstream(made + "/left.pmp") << "x";
+    EndSession();
+    const int left = ::open((made + "/" + palvex::detail::kSwapLockName).c_str(), O_RDONLY | O_NOFOLLOW);
+    ASSERT_GE(left, 0);
+    EXPECT_EQ(::flock(left, LOCK_EX | LOCK_NB), 0);
+    ::close(left);
+    ASSERT_EQ(StartSession(0, nullptr), 0u);
 }

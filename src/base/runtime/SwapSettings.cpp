@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,7 +88,8 @@ bool EmptyFolder(int folder, int depth) {
 }
 
 // Removes the folder `name` inside `base` when it is a directory (not a
-// link) of this user whose process no longer exists.
+// link) of this user whose owner is provably gone: no process here has its
+// pid, and its lock file, which a live owner holds locked, locks at once.
 bool SweepFolder(int base, const char* name) {
     const pid_t pid = FolderPid(name);
     if (pid <= 0 || pid == ::getpid()) {
@@ -109,9 +111,49 @@ bool SweepFolder(int base, const char* name) {
     struct stat opened {};
     const bool same = ::fstat(folder, &opened) == 0 && opened.st_dev == named.st_dev &&
                       opened.st_ino == named.st_ino && opened.st_uid == ::geteuid();
-    const bool emptied = same && EmptyFolder(folder, 0);
+    // Without a lock file nothing proves the owner gone (another namespace's
+    // pid, or an owner between making its folder and its lock): kept. The
+    // lock is held through the removal, so no owner takes the folder meanwhile.
+    const int lock = same ? ::openat(folder, palvex::detail::kSwapLockName,
+                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                          : -1;
+    struct stat lockInfo {};
+    const bool dead = lock >= 0 && ::fstat(lock, &lockInfo) == 0 && S_ISREG(lockInfo.st_mode) &&
+                      ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+    const bool emptied = dead && EmptyFolder(folder, 0);
+    const bool removed = emptied && ::unlinkat(base, name, AT_REMOVEDIR) == 0;
+    if (lock >= 0) {
+        ::close(lock);
+    }
     ::close(folder);
-    return emptied && ::unlinkat(base, name, AT_REMOVEDIR) == 0;
+    return removed;
+}
+
+// The lock file of the folder at `path` made or opened and locked
+// exclusively, held open for the folder's lifetime; -1 when another holds it
+// or it is no plain file. The lock is kept only on the file still linked
+// there: a sweep that held it removes it before it lets go.
+int LockFolder(const std::string& path) {
+    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) {
+        return -1;
+    }
+    const int lock = ::openat(folder, palvex::detail::kSwapLockName,
+                              O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat held {};
+    struct stat linked {};
+    const bool locked = lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0 && ::fstat(lock, &held) == 0 &&
+                        S_ISREG(held.st_mode) &&
+                        ::fstatat(folder, palvex::detail::kSwapLockName, &linked, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        held.st_dev == linked.st_dev && held.st_ino == linked.st_ino;
+    ::close(folder);
+    if (!locked) {
+        if (lock >= 0) {
+            ::close(lock);
+        }
+        return -1;
+    }
+    return lock;
 }
 
 // The base path with a separator at its end.
@@ -162,8 +204,21 @@ std::string PrivateFolder(const std::string& path) {
 }  // namespace
 
 SwapSettings::~SwapSettings() {
-    if (!folder.IsEmpty()) {
-        ::rmdir(palvex::detail::NarrowPath(folder.GetText()).c_str());
+    if (folder.IsEmpty()) {
+        return;
+    }
+    const std::string path = palvex::detail::NarrowPath(folder.GetText());
+    const std::string lockPath = path + "/" + palvex::detail::kSwapLockName;
+    // An empty folder goes with its lock file; one with files left gets an
+    // unlocked lock file back, so that a later sweep can prove it dead.
+    if (::unlink(lockPath.c_str()) == 0 && ::rmdir(path.c_str()) != 0) {
+        const int left = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (left >= 0) {
+            ::close(left);
+        }
+    }
+    if (lockFile >= 0) {
+        ::close(lockFile);
     }
 }
 
@@ -175,8 +230,20 @@ void SwapSettings::MakeFolder(const RkWChar* base) {
     std::snprintf(name, sizeof name, "%s%d", kFolderStem, static_cast<int>(::getpid()));
     const std::string joined = JoinableBase(palvex::detail::NarrowPath(base));
     palvex::detail::SweepDeadSwapFolders(joined.empty() ? "." : joined);
-    const std::string made = PrivateFolder(joined + name);
-    if (!made.empty()) {
+    std::string made = PrivateFolder(joined + name);
+    int lock = made.empty() ? -1 : LockFolder(made);
+    if (lock < 0 && !made.empty()) {
+        // Held by another (a sweep removing it, or another session of this
+        // pid): a fresh folder beside it.
+        std::string pattern = joined + name + "XXXXXX";
+        made = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+        lock = made.empty() ? -1 : LockFolder(made);
+        if (lock < 0 && !made.empty()) {
+            ::rmdir(made.c_str());
+        }
+    }
+    if (lock >= 0) {
+        lockFile = lock;
         Utf8ToRkString(made.c_str(), folder);
     }
 }

@@ -12,7 +12,10 @@
 
 // Swapping starts off (threshold 0xFFFFFFFF). The folder, made on first use,
 // is the settings' own and is removed with them when it is empty. The prefix
-// is copied: a host buffer may be freed or reused after it was set.
+// is copied: a host buffer may be freed or reused after it was set. While the
+// settings hold the folder they hold an exclusive lock on its lock file
+// (palvex::detail::kSwapLockName), which tells any sweep, in whatever pid namespace, that the
+// folder is alive.
 class PALVEX_API SwapSettings {
 public:
     static constexpr std::uint32_t kSwappingOff = 0xFFFFFFFFu;
@@ -35,8 +38,9 @@ public:
     // the base is null; the folders dead processes left there go first
     // (SweepDeadSwapFolders). The folder
     // is private (0700); a path already there is taken only when it is a
-    // directory of this user that nobody else may enter, else a fresh folder
-    // of that name with a unique suffix is made.
+    // directory of this user that nobody else may enter and whose lock this
+    // process can take, else a fresh folder of that name with a unique suffix
+    // is made. No folder is kept whose lock could not be taken.
     void MakeFolder(const RkWChar* base);
     // The folder, made under the temporary path on first use; null when it
     // cannot be made.
@@ -49,6 +53,8 @@ private:
     std::uint32_t memoryThreshold = kSwappingOff;
     std::uint32_t minimumBrepSize = kDefaultMinimumBrepSize;
     RkString folder;
+    // The open lock file of the folder, locked exclusively; -1 without one.
+    int lockFile = -1;
     RkString prefix;
     bool hasPrefix = false;
 };
@@ -90,10 +96,15 @@ PALVEX_API std::uint32_t RelaxedSwapThreshold(std::uint32_t threshold) noexcept;
 // taken again when another file took the chosen one first, a few times.
 // Null with an empty name when none could be made.
 PALVEX_API std::FILE* CreateSwapFile(const void* object, const RkWChar* extension, RkString& name);
+// The lock file every live swap folder holds, locked (flock) by its owner.
+inline constexpr char kSwapLockName[] = "ZuqRCache.lock";
 // Removes the folders "ZuqRCache<pid>" directly inside `base` that a crashed
 // process left: only a directory (never a link, and nothing through one)
-// that this user owns, whose pid names no process (kill answers ESRCH); its
-// content goes with it. Answers how many were removed.
+// that this user owns, whose pid names no process here (kill answers ESRCH)
+// and whose lock file this call can lock at once. A pid says nothing of a
+// process in another pid namespace sharing the folder, the lock does: a
+// folder without a lock file is never removed. Its content goes with it.
+// Answers how many were removed.
 PALVEX_API std::uint32_t SweepDeadSwapFolders(const std::string& base);
 // The sweep of the temporary path, where the folders are made by default:
 // run as a session starts, at most once every two seconds for one path and

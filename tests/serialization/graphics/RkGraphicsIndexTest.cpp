@@ -284,6 +284,23 @@ TEST(RkGraphicsIndexTest, ContentTakesTheFormOfItsVersion) {
              o.WriteCharacter(1);
          },
          RkGraphics(0xFFFF, 0xFFFF, 1)},
+        // The old byte carries what the legacy byte does, 0x80 (0x0800) too,
+        // which its reader decodes: a record read there writes back the same.
+        {"old byte at 5077", 5077, RkGraphics(2, 0xFFFF, 0x8809),
+         [](RkgSerialization& o) {
+             o.WriteUnsignedInteger(3);
+             o.WriteUnsignedInteger(0);
+             o.WriteCharacter(0x83);
+         },
+         RkGraphics(2, 0xFFFF, 0x0809)},
+        {"old byte below 4037", 4000, RkGraphics(2, 0xFFFF, 0x0801),
+         [](RkgSerialization& o) {
+             o.WriteUnsignedInteger(2);
+             o.WriteInteger(-1);
+             o.WriteBoolean(1);
+             o.WriteCharacter(0x81);
+         },
+         RkGraphics(2, 0xFFFF, 0x0801)},
         {"legacy byte at 5300", 5300, RkGraphics(2, 0xFFFF, 0x0809),
          [](RkgSerialization& o) {
              o.WriteUnsignedInteger(3);

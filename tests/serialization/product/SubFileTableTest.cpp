@@ -181,6 +181,40 @@ TEST(SubFileRecordTest, OpensOnlyFilesThatPassTheFastCheck) {
     EXPECT_EQ(bad.GetFile(), nullptr);
 }
 
+TEST(SubFileRecordTest, AFolderSwappedForALinkAfterTheSearchIsNotOpenedThrough) {
+    const std::string d = MakeFolder("swapped");
+    const std::string away = MakeFolder("swapped_away");
+    const std::vector<std::uint8_t> tetra = LoadFixture("tess_tetra.prc");
+    std::filesystem::create_directories(d + "/sub/deeper");
+    PutFile(d + "/sub/deeper/part.prc", tetra);
+    std::filesystem::create_directories(away + "/deeper");
+    PutFile(away + "/deeper/part.prc", tetra);
+    Search search("", "", {d});
+
+    SubFileRecord plain;
+    plain.Name = RkString(u"sub\\deeper\\part.prc");
+    ASSERT_NE(plain.Open(search.stream), nullptr) << "a real folder path opens";
+
+    // Found while "sub" was a folder, then "sub" made a link elsewhere: each
+    // component is opened again, none through a link.
+    SubFileRecord record;
+    record.Name = RkString(u"sub/deeper/part.prc");
+    RkString path;
+    record.ResolvePath(path, search.stream);
+    ASSERT_EQ(Utf8(path), d + "/sub/deeper/part.prc");
+    std::filesystem::rename(d + "/sub", d + "/sub.moved");
+    std::filesystem::create_directory_symlink(away, d + "/sub");
+    EXPECT_EQ(record.Open(search.stream), nullptr);
+    EXPECT_EQ(record.GetFile(), nullptr);
+    // So too a link in place of the file's own folder.
+    SubFileRecord inner;
+    inner.Name = RkString(u"sub.moved/deeper/part.prc");
+    inner.ResolvePath(path, search.stream);
+    std::filesystem::rename(d + "/sub.moved/deeper", d + "/sub.moved/deeper.moved");
+    std::filesystem::create_directory_symlink(away + "/deeper", d + "/sub.moved/deeper");
+    EXPECT_EQ(inner.Open(search.stream), nullptr);
+}
+
 TEST(SubFileTableTest, NamesObjectsAndOpenFilesMoveBetweenTables) {
     const std::string d = MakeFolder("table");
     PutFile(d + "/s.prc", LoadFixture("tess_tetra.prc"));
