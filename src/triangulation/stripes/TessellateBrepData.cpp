@@ -27,7 +27,6 @@
 
 namespace {
 
-using palvex::detail::NonNull;
 
 constexpr std::uint32_t kFloatsPerFace = 300;
 
@@ -41,16 +40,10 @@ struct WalkedFace {
 // the position in this list.
 std::vector<WalkedFace> FacesInOrder(const RkBrepData& data) {
     std::vector<WalkedFace> faces;
-    const RkBrepData::ConnexList& connexes = data.Connexes();
-    for (std::uint32_t c = 0; c < connexes.size; ++c) {
-        const RkConnex& connex = NonNull(connexes.data[c].GetPointer());
-        for (std::uint32_t s = 0; s < connex.Shells().size; ++s) {
-            RkShell& shell = NonNull(connex.Shells().data[s].GetPointer());
-            for (std::uint32_t j = 0; j < shell.Faces().size; ++j) {
-                faces.push_back({&shell, &NonNull(shell.Faces().data[j].GetPointer()), static_cast<std::int32_t>(j)});
-            }
-        }
-    }
+    palvex::detail::ForEachShellFace(data.Connexes(),
+                                     [&faces](RkShell& shell, RkFace& face, std::uint32_t j, std::uint32_t) {
+                                         faces.push_back({&shell, &face, static_cast<std::int32_t>(j)});
+                                     });
     return faces;
 }
 
