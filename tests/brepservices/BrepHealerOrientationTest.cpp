@@ -230,6 +230,41 @@ TEST_F(BrepHealerOrientationInSession, UnknownFaceSensesAreWorkedOutAgainFromThe
     }
 }
 
+TEST_F(BrepHealerOrientationInSession, EachUnknownFaceSenseIsRestoredBesideKnownOnes) {
+    // Some face bytes undetermined, the others known: each unknown one comes
+    // back from its known neighbours, with or without bit 0.
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> unknown;
+    } rows[] = {
+        {"one face", {3}},
+        {"the first face", {0}},
+        {"two opposite faces", {1, 4}},
+        {"all but one", {0, 1, 2, 3, 5}},
+    };
+    for (const auto& row : rows) {
+        for (const bool withUVCurves : {false, true}) {
+            for (const std::uint8_t behaviour : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << row.name << ", UV " << withUVCurves << ", behaviour "
+                                                << int(behaviour));
+                const SolidFixture cube = UnitCube(withUVCurves);
+                ASSERT_EQ(cube.data->BuildVertices(), 0);
+                cube.context->SetBehaviour(behaviour);
+                const std::vector<std::uint8_t> faces = FaceBytes(cube), coedges = CoEdgeBytes(cube);
+                RkShell& shell = *cube.data->Connexes().data[0]->Shells().data[0];
+                for (const std::uint32_t f : row.unknown) {
+                    ASSERT_EQ(shell.SetFace(static_cast<std::int32_t>(f), cube.faces[f], 2), 0);
+                }
+                ASSERT_NE(cube.data->CheckValidity(0), 0u);
+                EXPECT_EQ(RkBrepHealer::CheckAndRepair(*cube.data), 0);
+                EXPECT_EQ(FaceBytes(cube), faces);
+                EXPECT_EQ(CoEdgeBytes(cube), coedges);
+                EXPECT_EQ(cube.data->CheckValidity(0), 0u);
+            }
+        }
+    }
+}
+
 TEST_F(BrepHealerOrientationInSession, UnknownCoEdgeSensesAreNotRepaired) {
     // A coedge of unknown sense fails its own check (2, not the face status
     // 5). Without bit 0 that is refused at once; with it the repairing check

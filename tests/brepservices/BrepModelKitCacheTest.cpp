@@ -23,6 +23,7 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "support/BrepModelKitBuilders.h"
 #include "support/KitBridgeBuilders.h"
+#include "support/KitSilhouetteBuilders.h"
 #include "topology/RkConnex.h"
 #include "topology/RkShell.h"
 
@@ -603,6 +604,41 @@ TEST_F(BrepModelKitCacheTest, FaceIwBrepOfAPlanarFaceLeavesTheModel) {
     EXPECT_EQ(model->CurrentScale(), 2.0);
     EXPECT_EQ(model->CachedIwBrep(), nullptr);
     EXPECT_EQ(model->FaceCount(), 6U);
+}
+
+// The untrimmed face of a surface model: a closed one as much as a part of
+// it, converted or as it is, comes back as a toolkit B-rep lying on the
+// surface.
+TEST_F(BrepModelKitCacheTest, FaceIwBrepOfAnUntrimmedSurfaceModel) {
+    const struct {
+        const char* name;
+        double u0, u1;
+    } rows[] = {
+        {"half cylinder", -90.0, 90.0},
+        {"full cylinder", 0.0, 360.0},
+        {"full cylinder, seam moved", -90.0, 270.0},
+    };
+    for (const auto& row : rows) {
+        for (const std::uint8_t convert : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << row.name << ", convert " << int(convert));
+            const RkgCountedPtr<RkBrepModel> model = SurfaceModel(CylinderOver(row.u0, row.u1));
+            ASSERT_TRUE(model);
+            IwBrep* out = nullptr;
+            ASSERT_EQ(MakeFaceIwBrep(*model, 0, out, convert, RkConversionParameters()), 0);
+            const KitBrep brep(out);
+            ASSERT_NE(out, nullptr);
+            ASSERT_GE(out->GetFaces().GetSize(), 1U);
+            // Every vertex on the unit cylinder, on one of its rims.
+            const IwTA<IwVertex*>& vertices = out->GetVertices();
+            ASSERT_NE(vertices.GetSize(), 0U);
+            for (std::uint32_t v = 0; v < vertices.GetSize(); ++v) {
+                const IwVector3d& p = vertices[v]->GetPoint();
+                EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 1e-6);
+                EXPECT_TRUE(std::fabs(p.z) < 1e-6 || std::fabs(p.z - 1.0) < 1e-6) << p.z;
+            }
+            EXPECT_EQ(model->FaceCount(), 1U);
+        }
+    }
 }
 
 // Behaviour bit 3 of the context lets the data say that it holds geometry

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -15,11 +16,13 @@
 #include "iw/rk/IwRkSurfaceConversions.h"
 #include "iw/topology/IwBrep.h"
 #include "iw/topology/IwBrepBuilder.h"
+#include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
 #include "topology/RkLoop.h"
 #include "topology/RkShell.h"
 #include "topology/RkVertex.h"
 #include "support/KitCensus.h"
 #include "support/KitBridgeBuilders.h"
+#include "support/KitServiceBuilders.h"
 #include "support/ToleranceBuilders.h"
 
 namespace rkeval {
@@ -28,6 +31,64 @@ namespace {
 using namespace palvex::test;
 
 using KitConversionTest = KitSession;
+
+// A face on a surface of extrusion, unbounded along its sweep, without a
+// stored domain: the conversion takes the box its loops occupy, quickly,
+// whatever the sweep's length and direction.
+TEST_F(KitConversionTest, AnExtrusionFaceWithoutAStoredDomainConvertsQuicklyOntoItsLoops) {
+    const struct {
+        const char* name;
+        Point3 sweep;
+        double height;
+    } rows[] = {
+        {"unit sweep", Point3(0, 0, 1), 1.0},
+        {"long sweep", Point3(0, 0, 1), 250.0},
+        {"sweep of length 2", Point3(0, 0, 2), 3.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<Point3> path = {Point3(0, 0, 0), Point3(1, 1, 0), Point3(2, 0, 0)};
+        const std::vector<Point3> raised = {Point3(0, 0, row.height), Point3(1, 1, row.height),
+                                            Point3(2, 0, row.height)};
+        SurfacePtr extrusion;
+        ASSERT_EQ(MakeSurfOfExtrusion(PolylineBSpline(path, {0, 1, 2}, 3).GetPointer(), row.sweep, extrusion), 0);
+        const auto edge = [](const CurvePtr& curve) { return EdgePtr(new RkEdge(curve.GetPointer(), Interval())); };
+        const auto use = [](const EdgePtr& e, std::uint8_t sense) {
+            return CoEdgePtr(new RkCoEdge(sense, nullptr, nullptr, 2, e));
+        };
+        const EdgePtr bottom = edge(PolylineBSpline(path, {0, 1, 2}, 3));
+        const EdgePtr top = edge(PolylineBSpline(raised, {0, 1, 2}, 3));
+        const EdgePtr start = edge(Segment(Point3(0, 0, 0), Point3(0, 0, row.height), 3));
+        const EdgePtr end = edge(Segment(Point3(2, 0, 0), Point3(2, 0, row.height), 3));
+        const FacePtr face =
+            Face(extrusion.GetPointer(), {Loop({use(bottom, 1), use(end, 1), use(top, 0), use(start, 0)}, 1)});
+        face->SetOuterLoopIndex(0);
+        ASSERT_TRUE(face->IsUVDomainDefault());
+        const BrepPtr data = Brep(ContextPtr(new RkTopoContext), {face}, 0);
+        IwBrep* made = nullptr;
+        const auto before = std::chrono::steady_clock::now();
+        ASSERT_EQ(ConvertBrepDataToIwBrep(data.GetPointer(), false, &made, false, nullptr), 0);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+        KitBrep brep(made);
+        ASSERT_NE(brep, nullptr);
+        ASSERT_EQ(brep->GetFaces().GetSize(), 1U);
+        EXPECT_LT(seconds, 0.05);
+        // The kit face spans the base curve and the part of the sweep the
+        // loop covers, with a margin of a tenth of it at most each side.
+        const IwExtent2d domain = brep->GetFaces()[0]->GetUVDomain();
+        Point2 low, high;
+        ASSERT_EQ(extrusion->ProjectPoint(Point3(0, 0, 0), low, 0), 0);
+        ASSERT_EQ(extrusion->ProjectPoint(Point3(2, 0, row.height), high, 0), 0);
+        EXPECT_NEAR(domain.u.min, 0.0, 1e-9);
+        EXPECT_NEAR(domain.u.max, 2.0, 1e-9);
+        const double covered = high.y - low.y;
+        ASSERT_GT(covered, 0.0);
+        EXPECT_LE(domain.v.min, low.y + 1e-9 * covered);
+        EXPECT_GE(domain.v.max, high.y - 1e-9 * covered);
+        EXPECT_GE(domain.v.min, low.y - 0.11 * covered);
+        EXPECT_LE(domain.v.max, high.y + 0.11 * covered);
+    }
+}
 
 TEST_F(KitConversionTest, CubeLaysOutAMaterialRegionInsideTheExterior) {
     SolidFixture cube = UnitCube();

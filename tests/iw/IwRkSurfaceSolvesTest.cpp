@@ -390,4 +390,36 @@ TEST_F(IwRkgSurfaceSolvesTest, CylinderAdapterSolves) {
     made->Destroy(1);
 }
 
+// The kit's global solve asks every answer with mode 1 and the nearest with
+// mode 0, and the RKGEOM adapter answers as asked.
+TEST_F(IwRkgSurfaceSolvesTest, GlobalSolveModesReachTheAdapter) {
+    IwSurface* made = nullptr;
+    ASSERT_EQ(IwRkgSurface::Create(&context, iwrkg::Cylinder(), &made), 1000u);
+    const IwExtent2d domain{{0, 360}, {-10, 10}};
+    // 1 away from (90, 4), 5 away from (270, 4).
+    const IwVector3d point{0, 3, 4};
+    struct Row {
+        std::uint32_t type;
+        std::uint32_t mode;
+        std::vector<double> distances;
+    } rows[] = {
+        {5, 1, {1.0, 5.0}},
+        {5, 0, {1.0}},
+        {3, 1, {1.0}},
+        {3, 0, {1.0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "type " << row.type << ", mode " << row.mode);
+        IwSolutionArray out;
+        ASSERT_EQ(made->GlobalPointSolveExtended(domain, row.type, point, 1e-6, nullptr, row.mode, false, out), 1000u);
+        ASSERT_EQ(out.GetSize(), row.distances.size());
+        for (std::uint32_t k = 0; k < out.GetSize(); ++k) {
+            EXPECT_NEAR(out[k].distance, row.distances[k], 1e-9);
+            EXPECT_NEAR(out[k].parameters[0], row.distances[k] < 2 ? 90.0 : 270.0, 1e-6);
+            EXPECT_NEAR(out[k].parameters[1], 4.0, 1e-9);
+        }
+    }
+    made->Destroy(1);
+}
+
 }  // namespace

@@ -224,7 +224,7 @@ TEST_F(IwRkgSurfaceTest, NeedsConversionOnlyWhenTheKitChangedIt) {
     }
 }
 
-TEST_F(IwRkgSurfaceTest, ProjectionKeepsOneAnswerInModeZeroAndAllInModeThree) {
+TEST_F(IwRkgSurfaceTest, ProjectionKeepsOneAnswerInModeZeroAndAllInTheOthers) {
     const RkgCountedPtr<RkgSurface> torus = Torus();
     // Above the centre: every point of the inner equator is as near, and
     // RKGEOM answers several of them.
@@ -234,7 +234,9 @@ TEST_F(IwRkgSurfaceTest, ProjectionKeepsOneAnswerInModeZeroAndAllInModeThree) {
     ASSERT_EQ(torus.GetPointer()->ProjectPoint(query, 1, nullptr, &tolerance, 0, direct), 0);
     ASSERT_GE(direct.size, 2u);
     IwRkgSurface* const a = Adapt(torus);
-    for (std::uint32_t mode : {0u, 3u}) {
+    // Mode 0 keeps the nearest; 1, the kit's mode for every answer, and 3
+    // keep all.
+    for (std::uint32_t mode : {0u, 1u, 3u}) {
         IwSolutionArray found;
         found.Add(IwSolution{});
         ASSERT_EQ(a->ProjectPointNative(a->GetUVDomain(), 3, {0, 0, 0.5}, 0.5e-9, 1e-9, 0, mode, found, nullptr),
@@ -248,17 +250,19 @@ TEST_F(IwRkgSurfaceTest, ProjectionKeepsOneAnswerInModeZeroAndAllInModeThree) {
             EXPECT_EQ(found[k].distance, direct[static_cast<std::int32_t>(k)].distance);
         }
     }
-    // Another mode asks RKGEOM for the nearest foot only, the guess passed on.
+    // A guess reaches RKGEOM's search as one more seed.
     const Point2 guess(100, 170);
-    RkgArray<SurfaceProjectionResult> nearest;
-    ASSERT_EQ(torus.GetPointer()->ProjectPoint(query, 0, &guess, &tolerance, 0, nearest), 0);
-    ASSERT_GE(nearest.size, 1u);
+    RkgArray<SurfaceProjectionResult> seeded;
+    ASSERT_EQ(torus.GetPointer()->ProjectPoint(query, 1, &guess, &tolerance, 0, seeded), 0);
+    ASSERT_GE(seeded.size, 1u);
     IwSolutionArray found;
     const IwVector2d kitGuess{guess.x, guess.y};
     ASSERT_EQ(a->ProjectPointNative(a->GetUVDomain(), 3, {0, 0, 0.5}, 0.5e-9, 1e-9, 0, 1, found, &kitGuess), 1000u);
-    ASSERT_EQ(found.GetSize(), nearest.size);
-    EXPECT_EQ(found[0].parameters[0], nearest[0].uv.x);
-    EXPECT_EQ(found[0].parameters[1], nearest[0].uv.y);
+    ASSERT_EQ(found.GetSize(), seeded.size);
+    for (std::uint32_t k = 0; k < found.GetSize(); ++k) {
+        EXPECT_EQ(found[k].parameters[0], seeded[static_cast<std::int32_t>(k)].uv.x);
+        EXPECT_EQ(found[k].parameters[1], seeded[static_cast<std::int32_t>(k)].uv.y);
+    }
     a->Destroy(1);
 }
 

@@ -171,6 +171,29 @@ TEST(IwSurfaceGlobalPointSolve, EqualDistancesAlongACircleAreOneRange) {
     cylinder->Destroy(1);
 }
 
+// Points along the normal of the sphere octant of radius 2 near its pole
+// (v = 1), where the grid's samples on the pole are nearer than those
+// beside the foot: the nearest point is the foot all the same.
+TEST(IwSurfaceGlobalPointSolve, TheFootBesideASpherePoleIsFound) {
+    IwBSplineSurface* sphere = Make(nullptr, iwtest::SphereOctant(2.0));
+    const struct {
+        double u, v, scale;
+    } rows[] = {
+        {0.5, 0.95, 0.99}, {0.5, 0.98, 0.99}, {0.5, 0.995, 0.5}, {0.3, 0.999, 1.5},
+        {0.3, 0.999, 1.01}, {0.5, 0.95, 0.5},  {0.1, 0.97, 1.2},  {0.4, 0.5, 1.1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "u " << row.u << ", v " << row.v << ", scale " << row.scale);
+        IwVector3d foot{};
+        ASSERT_EQ(sphere->EvaluatePoint({row.u, row.v}, foot), 1000U);
+        const IwVector3d point{foot.x * row.scale, foot.y * row.scale, foot.z * row.scale};
+        IwSolutionArray solutions;
+        ASSERT_EQ(sphere->GlobalPointSolve(sphere->GetUVDomain(), 3, point, 1e-9, nullptr, 0, solutions), 1000U);
+        ExpectRecords(solutions, {{row.u, row.v, 2.0 * std::fabs(row.scale - 1.0)}}, 1e-7);
+    }
+    sphere->Destroy(1);
+}
+
 // A point at distance 0.5 along the normal of a bicubic: the local solver
 // comes back to the foot from a guess nearby.
 TEST(IwSurfaceLocalPointSolve, FindsTheFootNearTheGuess) {

@@ -386,6 +386,67 @@ TEST(RkgCurveKinds, ProjectingAnEvaluatedPointGivesItsParameterBack) {
     }
 }
 
+// Uniform clamped knots over [0, spans] for the given poles.
+RkgCountedPtr<RkgCurve> UniformBSpline(const std::vector<Point3>& poles, std::vector<double> weights,
+                                       std::uint32_t degree) {
+    const std::uint32_t spans = static_cast<std::uint32_t>(poles.size()) - degree;
+    std::vector<double> knots;
+    std::vector<std::uint32_t> mults;
+    for (std::uint32_t k = 0; k <= spans; ++k) {
+        knots.push_back(k);
+        mults.push_back(k == 0 || k == spans ? degree + 1 : 1);
+    }
+    return BSpline(poles, std::move(weights), knots, mults, degree);
+}
+
+TEST(RkgBSplineCurve, ProjectionFindsTheNearestPointAmongManySpans) {
+    // A long flat run of 398 spans with one narrow bump, which a search
+    // spread evenly over the whole curve steps over; and a coil of many
+    // turns.
+    std::vector<Point3> bump, coil;
+    std::vector<double> weights;
+    for (int i = 0; i <= 400; ++i) {
+        bump.push_back(Point3(0.5 * i, i == 200 ? 15.0 : 0.0, 0.0));
+        weights.push_back(i == 200 ? 3.0 : 1.0 + 0.1 * (i % 3));
+    }
+    for (int i = 0; i <= 300; ++i) {
+        coil.push_back(Point3(5.0 * std::cos(0.7 * i), 5.0 * std::sin(0.7 * i), 0.05 * i));
+    }
+    const struct {
+        const char* name;
+        RkgCountedPtr<RkgCurve> curve;
+        Point3 point;
+    } rows[] = {
+        {"cubic bump beside the point", UniformBSpline(bump, {}, 3), Point3(101.5, 9.0, 0.0)},
+        {"cubic bump, point off the plane", UniformBSpline(bump, {}, 3), Point3(99.0, 8.0, 1.5)},
+        {"quadratic bump", UniformBSpline(bump, {}, 2), Point3(98.7, 10.0, 0.0)},
+        {"rational bump", UniformBSpline(bump, weights, 3), Point3(100.8, 12.0, -0.5)},
+        {"quadratic coil, point outside a turn", UniformBSpline(coil, {}, 2), Point3(6.0, 1.0, 9.01)},
+        {"quadratic coil, point inside", UniformBSpline(coil, {}, 2), Point3(-1.5, 2.0, 4.3)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Interval range = row.curve->GetInterval();
+        // The nearest of dense samples bounds the nearest distance from above.
+        double sampled = HUGE_VAL;
+        constexpr int kSamples = 100000;
+        for (int k = 0; k <= kSamples; ++k) {
+            const Point3 c = At(*row.curve, range.min + (range.max - range.min) * k / kSamples);
+            sampled = std::fmin(sampled, Point3Distance(c, row.point));
+        }
+        RkgArray<CurveProjectionResult> feet;
+        ASSERT_EQ(row.curve->ProjectPoint(range, row.point, 0, nullptr, nullptr, 0, feet), 0);
+        ASSERT_EQ(feet.size, 1u);
+        EXPECT_LE(feet.data[0].distance, sampled + 1e-12);
+        EXPECT_NEAR(Point3Distance(At(*row.curve, feet.data[0].parameter), row.point), feet.data[0].distance,
+                    1e-12);
+        // Every foot asked for starts with the same nearest one.
+        ASSERT_EQ(row.curve->ProjectPoint(range, row.point, 1, nullptr, nullptr, 0, feet), 0);
+        ASSERT_GE(feet.size, 1u);
+        EXPECT_LE(feet.data[0].distance, sampled + 1e-12);
+    }
+}
+
 TEST(RkgCircle, ProjectionAnswersBothFeetInDistanceOrder) {
     RkgCountedPtr<RkgCurve> circle = Circle();
     RkgArray<CurveProjectionResult> feet;

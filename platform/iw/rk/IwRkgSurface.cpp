@@ -130,7 +130,8 @@ std::uint32_t IwRkgSurface::ProjectPointNative(const IwExtent2d&, std::uint32_t,
     candidates.RemoveAll();
     const RkgSurface* const surface = m_surface.GetPointer();
     if (surface == nullptr) return 1006;
-    const bool all = mode == 3 || mode == 0;
+    // The kit's mode 0 keeps the nearest answer, its mode 1 every one.
+    const bool all = mode != 0;
     Point2 guess;
     const Point2* start = nullptr;
     if (mode != 0 && extra != nullptr) {

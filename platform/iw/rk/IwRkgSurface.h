@@ -75,8 +75,9 @@ public:
     std::uint32_t EvaluateNormalNative(const IwVector2d& nativeUv, bool side1, bool side2, double tolerance,
                                        std::uint32_t flag, IwVector3d& normal) const override;
     // Records of kind 1 with the native (u, v) and the distance, in RKGEOM's
-    // order. Mode 0 and 3 ask RKGEOM for every foot; mode 0 keeps the first
-    // and ignores the guess. extra, when given, is a native IwVector2d guess.
+    // order: mode 0 the nearest foot, ignoring the guess; any other mode (the
+    // kit's 1 for every answer) every foot. extra, when given, is a native
+    // IwVector2d guess.
     std::uint32_t ProjectPointNative(const IwExtent2d& nativeBox, std::uint32_t solutionType,
                                      const IwVector3d& point, double halfTolerance, double tolerance,
                                      std::uint32_t flag, std::uint32_t mode, IwSolutionArray& candidates,

@@ -61,7 +61,11 @@ struct Answer {
     double distance;
 };
 
-// Two answers name one point when their parameters agree closely.
+// Two answers name one point when their parameters agree closely. A seam
+// point of a closed surface answers at both ends of the closed direction:
+// those are its two parameter images, and the callers that follow a curve
+// or a face across the seam (the drop curve, the inward vector) take the
+// one on their side.
 bool SamePlace(const IwVector2d& a, const IwVector2d& b, const IwExtent2d& box) {
     const double tu = 1e-7 * (1.0 + box.u.GetLength()), tv = 1e-7 * (1.0 + box.v.GetLength());
     return std::fabs(a.x - b.x) <= tu && std::fabs(a.y - b.y) <= tv;
@@ -266,6 +270,38 @@ std::uint32_t IwSurface::GlobalPointSolveExtended(const IwExtent2d& box, std::ui
             if (lowest) minima.push_back({here, {us[i], vs[j]}});
             if (highest && feet) maxima.push_back({-here, {us[i], vs[j]}});
         }
+    // A grid line collapsed to one point (a pole) gives the iteration no
+    // direction to start along, and its samples hide the nearer points
+    // beside it: a minimum there seeds from halfway to the next line too,
+    // all along it.
+    const auto collapsed = [&](bool alongU, std::size_t k) {
+        const std::size_t count = alongU ? nu : nv;
+        const IwVector3d& first = alongU ? grid[k] : grid[k * nv];
+        const double size = 1.0 + std::fabs(first.x) + std::fabs(first.y) + std::fabs(first.z);
+        for (std::size_t m = 1; m < count; ++m)
+            if ((grid[alongU ? m * nv + k : k * nv + m] - first).Length() > 1e-12 * size) return false;
+        return count > 1;
+    };
+    std::vector<std::pair<double, IwVector2d>> beside;
+    for (int alongU = 0; alongU < 2; ++alongU) {
+        const std::size_t lines = alongU ? nv : nu, count = alongU ? nu : nv;
+        const std::vector<double>& fixed = alongU ? vs : us;
+        const std::vector<double>& running = alongU ? us : vs;
+        for (std::size_t k = 0; k < lines; ++k) {
+            const auto onLine = [&](const std::pair<double, IwVector2d>& m) {
+                return (alongU ? m.second.y : m.second.x) == fixed[k];
+            };
+            if (std::none_of(minima.begin(), minima.end(), onLine) || !collapsed(alongU != 0, k)) continue;
+            const double here = f[alongU ? k : k * nv];
+            for (const std::size_t next : {k - 1, k + 1}) {
+                if (next >= lines) continue;
+                const double half = 0.5 * (fixed[k] + fixed[next]);
+                for (std::size_t m = 0; m < count; ++m)
+                    beside.push_back({here, alongU ? IwVector2d{running[m], half} : IwVector2d{half, running[m]}});
+            }
+        }
+    }
+    minima.insert(minima.end(), beside.begin(), beside.end());
     const auto nearestFirst = [](const auto& a, const auto& b) { return a.first < b.first; };
     std::stable_sort(minima.begin(), minima.end(), nearestFirst);
     std::stable_sort(maxima.begin(), maxima.end(), nearestFirst);

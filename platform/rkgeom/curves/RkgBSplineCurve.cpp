@@ -524,6 +524,130 @@ std::int32_t RkgBSplineCurve::ApplyTransform(const RkgAxis2Placement& placement,
     return RkgStatusSuccess;
 }
 
+namespace {
+
+// One knot span of the curve within a range, its hull's distance bound, and
+// once sampled its best parameter and distance.
+struct CurveSpanSeed {
+    double lo;
+    double hi;
+    double bound;
+    double t;
+    double distance;
+};
+
+double DistanceToHullBox(const Point3* poles, std::uint32_t count, const Point3& p) {
+    Box3 box(poles[0], poles[0]);
+    for (std::uint32_t i = 1; i < count; ++i) {
+        box.min = Point3(std::fmin(box.min.x, poles[i].x), std::fmin(box.min.y, poles[i].y),
+                         std::fmin(box.min.z, poles[i].z));
+        box.max = Point3(std::fmax(box.max.x, poles[i].x), std::fmax(box.max.y, poles[i].y),
+                         std::fmax(box.max.z, poles[i].z));
+    }
+    const double dx = std::fmax(0.0, std::fmax(box.min.x - p.x, p.x - box.max.x));
+    const double dy = std::fmax(0.0, std::fmax(box.min.y - p.y, p.y - box.max.y));
+    const double dz = std::fmax(0.0, std::fmax(box.min.z - p.z, p.z - box.max.z));
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+}  // namespace
+
+void palvex::detail::AppendCurveSpanSeeds(const RkgBSplineCurve& curve, const Interval& range, const Point3& point,
+                                          std::uint32_t capacity, RkgArray<double>& seeds) {
+    const RkgArray<double>& knots = curve.GetKnots();
+    const RkgArray<Point3>& poles = curve.GetControlPoints();
+    const std::uint32_t p = curve.GetDegree();
+    if (capacity == 0 || !(range.min < range.max) || poles.size <= p) {
+        return;
+    }
+    // A point of a 2D curve is compared in its plane, as the curve answers.
+    const Point3 target(point.x, point.y, curve.GetDimension() == 2 ? 0.0 : point.z);
+    RkgArray<CurveSpanSeed> spans;
+    for (std::uint32_t i = p; i < poles.size; ++i) {
+        const double lo = std::fmax(knots.data[i], range.min);
+        const double hi = std::fmin(knots.data[i + 1], range.max);
+        if (!(lo < hi)) {
+            continue;
+        }
+        spans.Append(CurveSpanSeed{lo, hi, DistanceToHullBox(poles.data + (i - p), p + 1, target), lo, HUGE_VAL});
+    }
+    std::sort(spans.data, spans.data + spans.size,
+              [](const CurveSpanSeed& a, const CurveSpanSeed& b) { return a.bound < b.bound; });
+    const auto distanceAt = [&](double t, double& d) {
+        Point3 c;
+        if (curve.Evaluate(t, 0, nullptr, 1, &c) != RkgStatusSuccess) {
+            return false;
+        }
+        c.z = curve.GetDimension() == 2 ? 0.0 : c.z;
+        d = Point3Distance(c, target);
+        return true;
+    };
+    // Spans sampled nearest bound first, until a bound passes the
+    // capacity-th best sampled distance.
+    const std::uint32_t samples = std::max<std::uint32_t>(4, 2 * p + 2);
+    RkgArray<CurveSpanSeed> best;
+    for (std::uint32_t k = 0; k < spans.size; ++k) {
+        CurveSpanSeed span = spans.data[k];
+        if (best.size == capacity && span.bound >= best.data[best.size - 1].distance) {
+            break;
+        }
+        std::uint32_t at = 0;
+        for (std::uint32_t j = 0; j <= samples; ++j) {
+            const double t = span.lo + (span.hi - span.lo) * j / samples;
+            double d = 0.0;
+            if (distanceAt(t, d) && d < span.distance) {
+                span.distance = d;
+                span.t = t;
+                at = j;
+            }
+        }
+        if (!(span.distance < HUGE_VAL)) {
+            continue;
+        }
+        // Golden sections over the best sample's bracket.
+        double a = span.lo + (span.hi - span.lo) * (at == 0 ? 0 : at - 1) / samples;
+        double b = span.lo + (span.hi - span.lo) * std::min(at + 1, samples) / samples;
+        constexpr double kRatio = 0.6180339887498949;
+        for (int iteration = 0; iteration < 40 && b - a > 1e-13 * (1.0 + std::fabs(a) + std::fabs(b)); ++iteration) {
+            const double x1 = b - kRatio * (b - a);
+            const double x2 = a + kRatio * (b - a);
+            double d1 = 0.0;
+            double d2 = 0.0;
+            if (!distanceAt(x1, d1) || !distanceAt(x2, d2)) {
+                break;
+            }
+            if (d1 < d2) {
+                b = x2;
+                if (d1 < span.distance) {
+                    span.distance = d1;
+                    span.t = x1;
+                }
+            } else {
+                a = x1;
+                if (d2 < span.distance) {
+                    span.distance = d2;
+                    span.t = x2;
+                }
+            }
+        }
+        // The capacity nearest, nearest first.
+        std::uint32_t place = best.size < capacity ? best.size : capacity - 1;
+        if (best.size < capacity) {
+            best.Append(span);
+        } else if (span.distance < best.data[place].distance) {
+            best.data[place] = span;
+        } else {
+            continue;
+        }
+        for (; place > 0 && best.data[place].distance < best.data[place - 1].distance; --place) {
+            std::swap(best.data[place], best.data[place - 1]);
+        }
+    }
+    for (std::uint32_t k = 0; k < best.size; ++k) {
+        seeds.Append(best.data[k].t);
+    }
+}
+
 std::int32_t MakeBSplineCurve(const RkgArray<Point3>& points, const RkgArray<double>* weights,
                               const RkgArray<double>& distinctKnots, const RkgArray<std::uint32_t>& multiplicities,
                               std::uint32_t degree, std::uint32_t dimension, std::uint32_t, RkgCurve*& out) {

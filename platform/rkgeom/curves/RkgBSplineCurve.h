@@ -45,6 +45,21 @@ void SplitKnots(const RkgArray<double>& full, RkgArray<double>& distinct, RkgArr
 
 }  // namespace palvex::detail
 
+class RkgBSplineCurve;
+
+namespace palvex::detail {
+
+// Seeds for the nearest foot of point over the range: in each of the (at
+// most capacity) knot spans that can hold the nearest point, the minimum of
+// the distance, found by sampling the span and narrowing the bracket of its
+// best sample. The hull of a span's poles holds the span, so a span whose
+// hull box lies farther than a sampled point cannot hold the nearest one.
+// A uniform search over many spans steps over most of them; these do not.
+PALVEX_API void AppendCurveSpanSeeds(const RkgBSplineCurve& curve, const Interval& range, const Point3& point,
+                                     std::uint32_t capacity, RkgArray<double>& seeds);
+
+}  // namespace palvex::detail
+
 class PALVEX_API RkgBSplineCurve : public RkgCurve {
     friend struct palvex::detail::GeometryStreamAccess;
 

@@ -6,6 +6,7 @@
 
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/curves/RkgBSplineCurve.h"
 #include "rkgeom/curves/RkgElementaryCurveEvaluator.h"
 #include "rkgeom/occt/RkgOcctBridge.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
@@ -509,12 +510,22 @@ std::int32_t RkgCurve::FindGlobalFeet(const Interval& range, const Point3& point
     if (range.min == range.max) {
         return RkgStatusSuccess;
     }
+    // A B-spline's variation follows its knots, which a uniform search can
+    // step over: the spans that can hold the nearest point seed it first.
     RkgArray<double> candidates;
-    const std::int32_t status = palvex::detail::OcctCurveFeet(*this, range, point, candidates);
+    if (GetType() == RkgTypeBSplineCurve) {
+        palvex::detail::AppendCurveSpanSeeds(static_cast<const RkgBSplineCurve&>(*this), range, point, kSpanSeeds,
+                                             candidates);
+    }
+    RkgArray<double> searched;
+    const std::int32_t status = palvex::detail::OcctCurveFeet(*this, range, point, searched);
     if (status != RkgStatusSuccess) {
         return status;
     }
-    // OpenCASCADE's feet polished by our Newton to full precision.
+    for (std::uint32_t k = 0; k < searched.size; ++k) {
+        candidates.Append(searched.data[k]);
+    }
+    // The feet polished by our Newton to full precision.
     for (std::uint32_t k = 0; k < candidates.size && count < kMaxFeet; ++k) {
         std::uint8_t found = 0;
         CurveProjectionResult record;

@@ -264,6 +264,71 @@ void CompleteGrid(HermiteGrid& grid, const RkgArray<Point3>& uTangents, const Rk
 
 }  // namespace
 
+namespace {
+
+// An extrusion moves along its sweep at a constant rate, so the part of the
+// sweep that can reach the box is known before any search, which would
+// otherwise spend its depth on the sweep's nominal range. False when no
+// part of it can.
+bool NarrowAlongSweep(const RkgSurface& surface, const Box3& space, Box2& domain) {
+    const bool swapped = surface.IsUVSwapped();
+    double& alongMin = swapped ? domain.min.x : domain.min.y;
+    double& alongMax = swapped ? domain.max.x : domain.max.y;
+    const double acrossMin = swapped ? domain.min.y : domain.min.x;
+    const double acrossMax = swapped ? domain.max.y : domain.max.x;
+    const double v0 = 0.5 * (alongMin + alongMax);
+    const auto at = [&](double across, double along) { return swapped ? Point2(along, across) : Point2(across, along); };
+    Point3 g[4];
+    Point3 h[4];
+    if (surface.Evaluate(at(0.5 * (acrossMin + acrossMax), v0), 1, nullptr, 1, g) != RkgStatusSuccess ||
+        surface.Evaluate(at(acrossMin, 0.75 * alongMin + 0.25 * alongMax), 1, nullptr, 1, h) != RkgStatusSuccess) {
+        return true;
+    }
+    const Point3 sweep = swapped ? g[2] : g[1];
+    const double rate = Length(sweep);
+    // Only where the sweep is the same everywhere (no projective map).
+    if (!(rate > 0.0) || Length(Vector3Difference(sweep, swapped ? h[2] : h[1])) > 1e-9 * rate) {
+        return true;
+    }
+    const Point3 unit = Vector3Scale(sweep, 1.0 / rate);
+    Box3 base;
+    const Box2 iso(at(acrossMin, v0), at(acrossMax, v0));
+    if (surface.ComputeBoundingBox(Box2(Point2(std::fmin(iso.min.x, iso.max.x), std::fmin(iso.min.y, iso.max.y)),
+                                        Point2(std::fmax(iso.min.x, iso.max.x), std::fmax(iso.min.y, iso.max.y))),
+                                   base) != RkgStatusSuccess) {
+        return true;
+    }
+    // The extent of both boxes along the sweep.
+    const auto extent = [&](const Box3& box, double& lo, double& hi) {
+        lo = HUGE_VAL;
+        hi = -HUGE_VAL;
+        for (int corner = 0; corner < 8; ++corner) {
+            const Point3 p((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                           (corner & 4) ? box.max.z : box.min.z);
+            const double d = Vector3Dot(p, unit);
+            lo = std::fmin(lo, d);
+            hi = std::fmax(hi, d);
+        }
+    };
+    double spaceLo = 0.0;
+    double spaceHi = 0.0;
+    double baseLo = 0.0;
+    double baseHi = 0.0;
+    extent(space, spaceLo, spaceHi);
+    extent(base, baseLo, baseHi);
+    const double slack = 1e-9 * (1.0 + std::fabs(spaceLo) + std::fabs(spaceHi) + std::fabs(baseLo) + std::fabs(baseHi));
+    const double lo = v0 + (spaceLo - baseHi - slack) / rate;
+    const double hi = v0 + (spaceHi - baseLo + slack) / rate;
+    if (lo > alongMax || hi < alongMin) {
+        return false;
+    }
+    alongMin = std::fmax(alongMin, lo);
+    alongMax = std::fmin(alongMax, hi);
+    return true;
+}
+
+}  // namespace
+
 std::int32_t RkgSurface::SpaceBoxToParameterBox(const Box3& space, Box2& out) const {
     out = Box2();
     if (!Finite(space.min) || !Finite(space.max)) {
@@ -272,7 +337,10 @@ std::int32_t RkgSurface::SpaceBoxToParameterBox(const Box3& space, Box2& out) co
     if (space.min.x > space.max.x || space.min.y > space.max.y || space.min.z > space.max.z) {
         return RkgStatusEmptyInterval;
     }
-    const Box2 domain = GetDomain();
+    Box2 domain = GetDomain();
+    if (GetType() == RkgTypeSurfOfExtrusion && !NarrowAlongSweep(*this, space, domain)) {
+        return RkgStatusSuccess;
+    }
     const double diagonal = Length(Box3Diagonal(space));
     const double size = 1.0 + Length(space.min) + Length(space.max);
     const BoxSearch search{*this, space, diagonal / 16.0 + 1e-9 * size, out};

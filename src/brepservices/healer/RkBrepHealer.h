@@ -40,11 +40,12 @@ public:
     // from (umin, vmin), sides whose 3D image is a point within the
     // tolerance left out, the far side of a closed direction on its near
     // side's edge (orientation 0, neighbour of the first), vertices at the
-    // side starts when asked. Without face a new one on a copy of the
-    // surface over its domain; a given face gets the loop on its own domain
-    // (20, nothing changed, when that reaches outside the surface's) and the
-    // surface's domain afterwards. A failed evaluation's status and -1 for a
-    // failed segment, with nothing changed.
+    // side starts when asked (the corners a closed direction joins sharing
+    // one, so the loop chains across the seam). Without face a new one on a
+    // copy of the surface over its domain; a given face gets the loop on its
+    // own domain (20, nothing changed, when that reaches outside the
+    // surface's) and the surface's domain afterwards. A failed evaluation's
+    // status and -1 for a failed segment, with nothing changed.
     static std::int32_t BuildDomainFace(const RkgSurface& surface, double tolerance, RkgCountedPtr<RkFace>& face,
                                         bool withVertices);
     // New B-rep data of one connex, one shell and that face, in a new
@@ -147,8 +148,9 @@ public:
                                         const RkgArray<std::uint8_t>& flags, const RkEdge* removed);
 
     // The data's check, and by its status the repair: vertices rebuilt (1,
-    // once more after a second 1), coedge orientations computed (5, or 2 and
-    // 4 with behaviour bit 0 of the context), then a final check. 0 valid or
+    // once more after a second 1), coedge orientations computed (5; 2 and 4
+    // when some face's sense is unknown, else only with behaviour bit 0 of
+    // the context), then a final check. 0 valid or
     // repaired (0 or 6 at first, 0 at the end); 3 and -1 as checked; -1 not
     // repaired or for a status it does not know, or for a context serving
     // other bodies; a repair's failure.

@@ -1,6 +1,7 @@
 // Faces bounded by the UV rectangle of their surface, and B-rep data around
 // one such face.
 
+#include <algorithm>
 #include <array>
 
 #include "brepservices/healer/RkBrepHealer.h"
@@ -149,26 +150,50 @@ std::int32_t RkBrepHealer::BuildDomainFace(const RkgSurface& surface, double tol
     }
 
     if (withVertices) {
-        RkgCountedPtr<RkVertex> previous;
-        RkgCountedPtr<RkVertex> first;
+        // One vertex per corner, corner k starting side k. A shared edge
+        // makes its two coedges meet the same vertices at its ends (the
+        // seam's ends are the corners the closed direction joins), so the
+        // corners it joins are one vertex and the loop chains.
+        std::array<std::uint32_t, 4> corner = {0, 1, 2, 3};
+        const auto root = [&corner](std::uint32_t k) {
+            while (corner[k] != k) {
+                k = corner[k];
+            }
+            return k;
+        };
+        const auto join = [&](std::uint32_t a, std::uint32_t b) {
+            const std::uint32_t ra = root(a);
+            const std::uint32_t rb = root(b);
+            if (ra != rb) {
+                corner[std::max(ra, rb)] = std::min(ra, rb);
+            }
+        };
+        for (std::uint32_t i = 0; i < count; ++i) {
+            for (std::uint32_t j = 0; j < count; ++j) {
+                if (i != j && made[i]->GetOrientationWithLoop() == 1 && made[j]->GetOrientationWithLoop() == 0 &&
+                    made[i]->Edge() == made[j]->Edge()) {
+                    join(i, (j + 1) % count);
+                    join((i + 1) % count, j);
+                }
+            }
+        }
+        std::array<RkgCountedPtr<RkVertex>, 4> vertices;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::uint32_t r = root(k);
+            if (!vertices[r]) {
+                vertices[r] = RkgCountedPtr<RkVertex>(new RkUniqueVertex(kept[r].start, 0.0));
+            }
+        }
         for (std::uint32_t i = 0; i < count; ++i) {
             RkEdge* const edge = made[i]->Edge().GetPointer();
             if (edge->StartVertex()) {
                 continue;
             }
-            const RkgCountedPtr<RkVertex> start =
-                previous ? previous : RkgCountedPtr<RkVertex>(new RkUniqueVertex(kept[i].start, 0.0));
-            if (!first) {
-                first = start;
-            }
-            edge->SetStartVertex(start);
-            if (!edge->EndVertex()) {
-                const RkgCountedPtr<RkVertex> end =
-                    i + 1 == count ? first
-                                   : RkgCountedPtr<RkVertex>(new RkUniqueVertex(kept[(i + 1) % count].start, 0.0));
-                previous = end;
-                edge->SetEndVertex(end);
-            }
+            const RkgCountedPtr<RkVertex>& atStart = vertices[root(i)];
+            const RkgCountedPtr<RkVertex>& atEnd = vertices[root((i + 1) % count)];
+            const bool along = made[i]->GetOrientationWithLoop() == 1;
+            edge->SetStartVertex(along ? atStart : atEnd);
+            edge->SetEndVertex(along ? atEnd : atStart);
         }
     }
     return 0;

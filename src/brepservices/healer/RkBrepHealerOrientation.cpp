@@ -26,6 +26,23 @@ using palvex::detail::ServesOthers;
 
 std::int32_t FinalCheck(RkBrepData& data) { return data.CheckValidity(kMarkModified) == 0 ? 0 : -1; }
 
+// Whether some shell holds a face of unknown sense.
+bool HasUnknownFaceSense(const RkBrepData& data) {
+    const RkBrepData::ConnexList& connexes = data.Connexes();
+    for (std::uint32_t c = 0; c < connexes.size; ++c) {
+        const RkConnex::ShellList& shells = connexes.data[c]->Shells();
+        for (std::uint32_t s = 0; s < shells.size; ++s) {
+            const RkgArray<std::uint8_t>& senses = shells.data[s]->FaceOrientations();
+            for (std::uint32_t f = 0; f < senses.size; ++f) {
+                if (senses.data[f] == 2) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 std::int32_t CheckStep(RkBrepData& data, bool retried) {
     const std::int32_t status = static_cast<std::int32_t>(data.CheckValidity(kCheckOnly));
     switch (status) {
@@ -42,6 +59,15 @@ std::int32_t CheckStep(RkBrepData& data, bool retried) {
         }
         case 2:
         case 4: {
+            // A face of unknown sense beside known ones fails its neighbours'
+            // coedge checks (2), not the face status 5: its sense comes from
+            // them all the same.
+            if (HasUnknownFaceSense(data)) {
+                if (const std::int32_t oriented = data.ComputeCoEdgeOrientations(); oriented != 0) {
+                    return oriented;
+                }
+                return FinalCheck(data);
+            }
             const RkTopoContext* const context = data.TopoContext().GetPointer();
             if (context == nullptr || (context->Behaviour() & 1) == 0) {
                 return -1;
