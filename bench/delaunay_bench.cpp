@@ -7,15 +7,18 @@
 // constraints between the inserted vertices, then the domain marked by a walk
 // from the infinite face. A closing table sets each case beside its CGAL row.
 //
-// Every case runs twice: "warm", builds back to back, and "cold", the heap
-// handed back to the system (malloc_trim) before each build, as after other
-// work. "minor_faults" counts the page faults of one build. The PeakRss rows
-// build once at 10^6 uniform points and report the process's peak resident
-// size with the input included, and its bytes per input point. No packaged
-// Triangle exists on Debian 12 (it is not in main), so there are no Triangle
-// rows.
+// Every case runs twice: "warm", builds back to back, each finding what the
+// one before kept, and "cold", the engine's kept blocks and working arrays
+// released and the heap handed back to the system (malloc_trim) before each
+// build, as after other work. "minor_faults" counts the page faults of one
+// build. The PeakRss rows build once at 10^6 uniform points and report the
+// process's peak resident size with the input included, and its bytes per
+// input point; the RepeatedBuildsPeakRss rows the peak after 1 to 10 builds,
+// each count in a child process of its own. No packaged Triangle exists on
+// Debian 12 (it is not in main), so there are no Triangle rows.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +31,7 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #ifdef PALVEX_BENCH_CGAL
@@ -60,6 +64,12 @@ using delaunayinputs::Input;
 using delaunayinputs::Triangulate;
 using delaunayinputs::Uniform;
 
+// What a cold build starts from: nothing kept by the engine or the heap.
+void HandBackMemory() {
+    palvex::detail::ReleaseKeptDelaunayBlocks();
+    malloc_trim(0);
+}
+
 long MinorFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -74,7 +84,7 @@ void Timed(benchmark::State& state, bool cold, Build&& build) {
     for (auto _ : state) {
         if (cold) {
             state.PauseTiming();
-            malloc_trim(0);
+            HandBackMemory();
             state.ResumeTiming();
         }
         const long before = MinorFaults();
@@ -216,6 +226,57 @@ void BM_PeakRss(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_PeakRss)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same after builds back to back, each configuration in a child process
+// of its own (nothing earlier rows left counts): peak_rss_MB is the child's
+// peak over all its builds, last_build_MB its peak during the last build
+// alone, input included in both.
+void BM_RepeatedBuildsPeakRss(benchmark::State& state) {
+    const std::int64_t builds = state.range(0);
+    double figures[2] = {0.0, 0.0};
+    for (auto _ : state) {
+        int channel[2];
+        if (pipe(channel) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            close(channel[0]);
+            palvex::detail::ReleaseKeptDelaunayBlocks();
+            ResetPeakRss();
+            const Input in = Uniform(1000000);
+            RkPoolOfPoints pool;
+            double out[2] = {0.0, 0.0};
+            for (std::int64_t b = 0; b < builds; ++b) {
+                if (b + 1 == builds) {
+                    out[0] = static_cast<double>(StatusBytes("VmHWM:"));
+                    ResetPeakRss();
+                }
+                benchmark::DoNotOptimize(Triangulate(in, pool));
+            }
+            out[1] = static_cast<double>(StatusBytes("VmHWM:"));
+            out[0] = std::max(out[0], out[1]);
+            const bool sent = write(channel[1], out, sizeof out) == static_cast<ssize_t>(sizeof out);
+            _exit(sent ? 0 : 1);
+        }
+        close(channel[1]);
+        const bool received =
+            child > 0 && read(channel[0], figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
+        close(channel[0]);
+        int status = 0;
+        if (child > 0) {
+            waitpid(child, &status, 0);
+        }
+        if (!received) {
+            state.SkipWithError("the child reported nothing");
+            return;
+        }
+    }
+    state.counters["peak_rss_MB"] = figures[0] / 1e6;
+    state.counters["last_build_MB"] = figures[1] / 1e6;
+}
+BENCHMARK(BM_RepeatedBuildsPeakRss)->Arg(1)->Arg(2)->Arg(4)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 #ifdef PALVEX_BENCH_CGAL
 using CgalKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
@@ -450,7 +511,7 @@ void BM_ManySmallFacesThroughTheDriver(benchmark::State& state) {
             faces.push_back(MakePlaneFace(perSide, points - 4 * perSide, 2, rng));
         }
         if (cold) {
-            malloc_trim(0);
+            HandBackMemory();
         }
         state.ResumeTiming();
         const long before = MinorFaults();
@@ -485,7 +546,7 @@ void BM_SquareFaceOutput(benchmark::State& state) {
         std::mt19937 rng(5);
         PlaneFace f = MakePlaneFace(100, state.range(0), kind, rng);
         if (cold) {
-            malloc_trim(0);
+            HandBackMemory();
         }
         state.ResumeTiming();
         const long before = MinorFaults();

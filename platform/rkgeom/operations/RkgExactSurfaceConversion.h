@@ -24,7 +24,7 @@ std::int32_t ExactBuiltSurfaceBSpline(const RkgSurface& surface, const Box2& box
 // The exact B-spline of a curve over the range (lines, polylines, conics,
 // composites of those, B-splines); 9006 for other kinds, or for forms whose
 // parameter differs when keepParameters is set.
-std::int32_t ExactCurveBSpline(const RkgCurve& curve, const Interval& range, bool keepParameters,
-                               RkgCountedPtr<RkgCurve>& out);
+PALVEX_API std::int32_t ExactCurveBSpline(const RkgCurve& curve, const Interval& range, bool keepParameters,
+                                          RkgCountedPtr<RkgCurve>& out);
 
 }  // namespace palvex::detail

@@ -894,11 +894,31 @@ void palvex::detail::ReleaseKeptDelaunayScratch() {
     }
 }
 
-// A header before the block keeps its mapping's size for the free.
+// A header before the block keeps its mapping's size for the free: 0 for a
+// block from the heap, kOwnMapping then the mapping's start and size for a
+// large block mapped on its own.
 constexpr std::size_t kKeptScratchHeader = 64;
+constexpr std::size_t kOwnMapping = ~std::size_t{0};
 
 void* palvex::detail::AllocateDelaunayScratch(std::size_t bytes) {
-    if (bytes + kKeptScratchHeader < kKeptScratchMinimum || bytes + kKeptScratchHeader >= kMappedScratchBytes) {
+    if (bytes + kKeptScratchHeader >= kMappedScratchBytes) {
+        // Not from the heap: once a large block was freed, the heap serves
+        // the next ones of that size itself and keeps their pages after the
+        // build, so that each build would peak above the one before. The
+        // block starts on a huge-page boundary and asks for huge pages.
+        const std::size_t mapped = bytes + kKeptScratchHeader + kHugePageBytes;
+        void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        const auto address = reinterpret_cast<std::uintptr_t>(p) + kKeptScratchHeader;
+        auto* block = reinterpret_cast<char*>((address + kHugePageBytes - 1) & ~(kHugePageBytes - 1));
+        madvise(block, bytes, MADV_HUGEPAGE);
+        const std::size_t header[3] = {kOwnMapping, reinterpret_cast<std::uintptr_t>(p), mapped};
+        std::memcpy(block - kKeptScratchHeader, header, sizeof header);
+        return block;
+    }
+    if (bytes + kKeptScratchHeader < kKeptScratchMinimum) {
         void* p = std::malloc(bytes + kKeptScratchHeader);
         if (p == nullptr) {
             throw std::bad_alloc();
@@ -921,6 +941,10 @@ void palvex::detail::FreeDelaunayScratch(void* block) noexcept {
     std::memcpy(&mapped, p, sizeof mapped);
     if (mapped == 0) {
         std::free(p);
+    } else if (mapped == kOwnMapping) {
+        std::size_t header[3];
+        std::memcpy(header, p, sizeof header);
+        munmap(reinterpret_cast<void*>(header[1]), header[2]);
     } else {
         KeepMapping(p, mapped);
     }

@@ -147,23 +147,29 @@ void OpenRange(PoolRange& r) {
     r.live = true;
 }
 
-std::size_t KeptTotal() {
-    std::size_t total = 0;
-    for (const PoolRange& r : poolRanges) {
-        total += r.kept;
-    }
-    return total;
-}
-
-// A stopped pool's blocks stay while the bound allows.
+// A stopped pool's blocks stay as far as this build used them (an earlier,
+// larger build's beyond them go back), while the bound allows. Above the
+// bound the stopped ranges share it in proportion to what they keep, each
+// its first blocks, which the next build takes first: no range is left
+// faulting its pages in at every build while another holds the bound.
 void CloseRange(PoolRange& r) {
-    r.kept = std::max(r.kept, r.used);
+    r.kept = r.used;
     r.used = 0;
     r.live = false;
-    const std::size_t total = KeptTotal();
-    if (total > kMaxKeptBlockBytes) {
-        r.kept -= std::min(r.kept, total - kMaxKeptBlockBytes);
-        Decommit(r, kRangeHeader + r.kept);
+    std::size_t total = 0;
+    for (const PoolRange& stopped : poolRanges) {
+        total += stopped.live ? 0 : stopped.kept;
+    }
+    for (PoolRange& stopped : poolRanges) {
+        if (stopped.live || stopped.base == nullptr) {
+            continue;
+        }
+        if (total > kMaxKeptBlockBytes) {
+            const double share = static_cast<double>(kMaxKeptBlockBytes) / static_cast<double>(total);
+            const auto allowed = static_cast<std::size_t>(static_cast<double>(stopped.kept) * share);
+            stopped.kept = std::min(stopped.kept, allowed / PageBytes() * PageBytes());
+        }
+        Decommit(stopped, kRangeHeader + stopped.kept);
     }
 }
 
@@ -301,7 +307,6 @@ private:
     static constexpr std::size_t kMarkBitsPerSlot = 4;
 
     static constexpr double kInverseCellSize = 1.0 / kCellSize;
-    static constexpr std::size_t kHugePage = std::size_t{1} << 21;
 
     // floor below 2^63 in magnitude, by truncation: exact.
     static double Floor(double q) {
@@ -365,38 +370,18 @@ private:
         }
     }
 
-    // Tables below this size come from the engine's kept working arrays, so
-    // that a build after a heap trim does not fault them in again.
-    static constexpr std::size_t kKeptSlotsLimit = std::size_t{8} << 20;
+    // Every table comes from the engine's working blocks: mid-sized ones
+    // from the kept working arrays, so that a build after a heap trim does
+    // not fault them in again, large ones mapped on their own on huge pages.
+    static void FreeSlots(Slot* p, std::size_t) noexcept { palvex::detail::FreeDelaunayScratch(p); }
 
-    static void FreeSlots(Slot* p, std::size_t count) noexcept {
-        if (count * sizeof(Slot) < kKeptSlotsLimit) {
-            palvex::detail::FreeDelaunayScratch(p);
-        } else {
-            std::free(p);
-        }
-    }
-
-    // Cleared slots; a table of a huge page or more asks for huge pages.
+    // Cleared slots.
     static Slot* AllocateSlots(std::size_t count) {
         const std::size_t bytes = count * sizeof(Slot);
         void* p = nullptr;
-        if (bytes < kKeptSlotsLimit) {
-            try {
-                p = palvex::detail::AllocateDelaunayScratch(bytes);
-            } catch (const std::bad_alloc&) {
-                p = nullptr;
-            }
-        } else if (bytes >= kHugePage) {
-            if (posix_memalign(&p, kHugePage, bytes) == 0) {
-                madvise(p, bytes, MADV_HUGEPAGE);
-            } else {
-                p = nullptr;
-            }
-        } else {
-            p = std::malloc(bytes);
-        }
-        if (p == nullptr) {
+        try {
+            p = palvex::detail::AllocateDelaunayScratch(bytes);
+        } catch (const std::bad_alloc&) {
             throw MemoryProblemException();
         }
         std::memset(p, 0, bytes);

@@ -410,8 +410,10 @@ PALVEX_API void SetVertexIndexAside();
 constexpr std::size_t kPoolRangeBytes = std::size_t{1} << 32;
 
 // The pool blocks of a stopped engine stay for the next start up to this many
-// bytes in all (a build of about 10^6 points); the rest go back to the system.
-constexpr std::size_t kMaxKeptBlockBytes = std::size_t{256} << 20;
+// bytes in all (a build of about 10^5 points); the rest go back to the system.
+// Blocks kept resident lie under the next build's working arrays and raise
+// its peak: a large build must start from the memory the first one had.
+constexpr std::size_t kMaxKeptBlockBytes = std::size_t{16} << 20;
 // Bytes of blocks kept between builds now.
 PALVEX_API std::size_t KeptDelaunayBlockBytes();
 // Frees the kept blocks and working arrays; the session's end calls it, a
@@ -425,7 +427,8 @@ PALVEX_API std::size_t KeptDelaunayScratchBytes();
 // Frees the kept working arrays alone.
 PALVEX_API void ReleaseKeptDelaunayScratch();
 // A working block of the engine: mid-sized ones come from the kept working
-// arrays and go back to them, others from the heap. Throws std::bad_alloc.
+// arrays and go back to them, large ones are mapped on their own and
+// unmapped when freed, small ones come from the heap. Throws std::bad_alloc.
 PALVEX_API void* AllocateDelaunayScratch(std::size_t bytes);
 PALVEX_API void FreeDelaunayScratch(void* block) noexcept;
 // The same for standard containers.

@@ -13,6 +13,7 @@
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/operations/RkgApproximationParameters.h"
+#include "rkgeom/operations/RkgExactSurfaceConversion.h"
 #include "topology/operations/RkBrepServiceAccess.h"
 #include "serialization/compressed/conversion/RkXKFaceAnalyses.h"
 #include "serialization/compressed/core/RkXKTopology.h"
@@ -59,6 +60,49 @@ void MakeOneArrayOfFour(XKUVCurveSet& sides) {
 
 enum class Projection { Made, Refused, SeveralPieces };
 
+// What the conversion of a line gives without its measure: the exact
+// two-pole B-spline, which the measure (points of the B-spline projected
+// back onto the line) only accepts, finding rounding alone. Taken at once
+// when the B-spline's ends lie on the line's within rounding of its scale
+// and the tolerance is far above that scale's rounding; false otherwise,
+// and the conversion decides.
+bool ExactLineBSpline(const RkgCurve& line, double tolerance, RkgCountedPtr<RkgCurve>& out) {
+    constexpr double kEndsAgree = 1e-9;
+    constexpr double kToleranceFloor = 1e-6;
+    if (line.GetType() != RkgTypeLine) {
+        return false;
+    }
+    const Interval over = line.GetInterval();
+    if (!std::isfinite(over.min) || !std::isfinite(over.max) || !(over.min < over.max)) {
+        return false;
+    }
+    RkgCountedPtr<RkgCurve> exact;
+    if (palvex::detail::ExactCurveBSpline(line, over, false, exact) != 0 || exact.IsNull()) {
+        return false;
+    }
+    Point3 ends[2];
+    Point3 poles[2];
+    if (line.EvaluatePoint(over.min, nullptr, 0, ends[0]) != 0 ||
+        line.EvaluatePoint(over.max, nullptr, 0, ends[1]) != 0) {
+        return false;
+    }
+    exact->GetEndPoints(poles[0], poles[1]);
+    double scale = 1.0;
+    for (const Point3& p : ends) {
+        scale = std::fmax(scale, std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z))));
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (!(Point3Distance(ends[k], poles[k]) <= kEndsAgree * scale)) {
+            return false;
+        }
+    }
+    if (!(tolerance >= kToleranceFloor * scale)) {
+        return false;
+    }
+    out = exact;
+    return true;
+}
+
 // The UV curve of the coedge's edge curve on the surface.
 Projection ProjectSide(const RkgSurface& surface, const RkCoEdge& coedge, RkgCountedPtr<RkgCurve>& out) {
     const RkgCurve* curve3d = coedge.Edge()->Curve().GetPointer();
@@ -69,7 +113,8 @@ Projection ProjectSide(const RkgSurface& surface, const RkCoEdge& coedge, RkgCou
     parameters.keepParameters = 0;
     parameters.tolerance = *GetXKTolerance();
     RkgCountedPtr<RkgCurve> bspline;
-    if (curve3d->ConvertToBSpline(nullptr, parameters, nullptr, bspline) != 0 || bspline.IsNull()) {
+    if (!ExactLineBSpline(*curve3d, parameters.GetEffectiveTolerance(), bspline) &&
+        (curve3d->ConvertToBSpline(nullptr, parameters, nullptr, bspline) != 0 || bspline.IsNull())) {
         if (!curve3d->IsOfType(RkgTypeBSplineCurve)) {
             return Projection::Refused;
         }
