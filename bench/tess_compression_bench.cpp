@@ -1,45 +1,41 @@
-// The compressed 3D tessellation (PRC 173) beside Draco at equal position
-// quantisation: qp bits give our tolerance t = the largest box extent / 2^qp
-// (the parameters' override) and Draco's position quantisation of qp bits over
-// the same box; normals at 10 bits on both sides.
+// The compressed 3D tessellation (PRC 173) beside Draco on the same meshes
+// at the same quantisation: positions at 12 bits over the mesh's largest box
+// extent on both sides (our tolerance t = extent / 2^12, written as the
+// parameters' override; Draco's 12-bit position quantisation over the same
+// box), normals at 10 bits on both sides, Draco at speed 5 for encode and
+// decode.
 //
-// Meshes (range(0)): 0 a regular torus grid of 131,072 vertices; 1 an
-// irregular torus of 100,000 random (u, v) samples triangulated by the
-// library's Delaunay engine (about 200,000 triangles); 2 that torus scanned:
-// radial noise of up to two quantisation steps of the row's qp, normals
-// taken from the noisy triangles.
+// Meshes, each at about 10^4, 10^5 and 10^6 triangles: a UV sphere (poles
+// with fans of ever shorter edges), a noisy terrain (a height field with
+// random heights of up to four steps over a smooth swell, normals from the
+// noisy triangles) and an irregular mesh (a torus over random samples
+// triangulated by the library's Delaunay engine).
 //
-// Counters per run: bytes per triangle and bits per vertex; the largest
-// point error / t after decoding (every decoded point against its nearest
-// original); for ours also the largest and the 99.9th-percentile normal
-// error / the angle step (pi/2 / 1023; see NormalErrors), the preparation attempts, the
-// triangles written, the writer's own tolerance (min(0.01, diagonal / 1000)),
-// plain 172 and both forms after the section's zlib, and the share of the
-// write spent reading the scratch copy back (timed from just before to just
-// after that decode). Times are per iteration; divide by the triangle
-// counter for ms per triangle. The Simplify rows time the small-edge
-// collapse alone (the analysis is built outside the timing) and count the
-// holes it opens; the ShortEdges rows do so on the regular grid with 0 %,
-// 10 % and 50 % of its vertices moved within half a step of a neighbour.
-
-#include <benchmark/benchmark.h>
+// Per row: bytes, bits per input vertex, encode and decode time (the best
+// of several runs) in ms and in µs per triangle, the largest distance of a
+// decoded point to its nearest original over t, the triangles decoded, and
+// for ours the triangles the writer reported as having no area. Then per
+// mesh kind the time ratios ours / Draco and the growth of the cost per
+// triangle from 10^4 to 10^6. Run pinned: taskset -c 5 tess_compression_bench
+// [largest triangle count, default 10^6 [smallest, default 10^4 [only this
+// kind: 0 sphere, 1 terrain, 2 irregular]]].
 
 #include <draco/compression/decode.h>
 #include <draco/compression/encode.h>
 #include <draco/mesh/triangle_soup_mesh_builder.h>
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <map>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "rkgeom/stream/RkgOutputBuffer.h"
@@ -50,9 +46,6 @@
 #include "streaming/RkSerializationWriteContext.h"
 #include "streaming/TessellationStreaming.h"
 #include "serialization/tessellation/RkCompressedTess3DWriting.h"
-#include "tessellation/compression/PrcMeshAnalysis.h"
-#include "tessellation/compression/PrcMeshSimplify.h"
-#include "tessellation/compression/PrcNormalCoding.h"
 #include "tessellation/compression/PrcTess3DWriter.h"
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/prc/RkBaseTessData.h"
@@ -63,62 +56,139 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr std::uint32_t kVersion = 8227;
-constexpr double kMajor = 10;
-constexpr double kMinor = 3;
+constexpr int kPositionBits = 12;
+constexpr int kNormalBits = 10;
 
-struct TorusMesh {
+struct Mesh {
     std::vector<float> points;
     std::vector<float> normals;
     std::vector<std::uint32_t> triangles;
     double extent = 0;
 };
 
-void TorusPoint(double a, double b, double minor, TorusMesh& m) {
-    const double ring = kMajor + minor * std::cos(b);
-    m.points.insert(m.points.end(), {static_cast<float>(ring * std::cos(a)), static_cast<float>(ring * std::sin(a)),
-                                     static_cast<float>(minor * std::sin(b))});
-    m.normals.insert(m.normals.end(), {static_cast<float>(std::cos(b) * std::cos(a)),
-                                       static_cast<float>(std::cos(b) * std::sin(a)), static_cast<float>(std::sin(b))});
+void Box(Mesh& m) {
+    float lo[3] = {1e30f, 1e30f, 1e30f};
+    float hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (std::size_t i = 0; i < m.points.size(); ++i) {
+        lo[i % 3] = std::min(lo[i % 3], m.points[i]);
+        hi[i % 3] = std::max(hi[i % 3], m.points[i]);
+    }
+    m.extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
 }
 
-// A regular torus grid of u x v vertices.
-TorusMesh Torus(std::uint32_t u, std::uint32_t v) {
-    TorusMesh m;
-    for (std::uint32_t i = 0; i < u; ++i) {
-        for (std::uint32_t j = 0; j < v; ++j) {
-            TorusPoint(2 * kPi * i / u, 2 * kPi * j / v, kMinor, m);
+// Area-weighted normals of the triangles.
+void NormalsFromTriangles(Mesh& m) {
+    const std::size_t n = m.points.size() / 3;
+    std::vector<double> sum(3 * n, 0.0);
+    for (std::size_t t = 0; t < m.triangles.size(); t += 3) {
+        const float* a = &m.points[3 * m.triangles[t]];
+        const float* b = &m.points[3 * m.triangles[t + 1]];
+        const float* c = &m.points[3 * m.triangles[t + 2]];
+        const double e1[3] = {double{b[0]} - a[0], double{b[1]} - a[1], double{b[2]} - a[2]};
+        const double e2[3] = {double{c[0]} - a[0], double{c[1]} - a[1], double{c[2]} - a[2]};
+        const double x[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                             e1[0] * e2[1] - e1[1] * e2[0]};
+        for (int k = 0; k < 3; ++k) {
+            for (int d = 0; d < 3; ++d) {
+                sum[3 * m.triangles[t + k] + d] += x[d];
+            }
         }
     }
-    for (std::uint32_t i = 0; i < u; ++i) {
-        for (std::uint32_t j = 0; j < v; ++j) {
-            const std::uint32_t p = i * v + j;
-            const std::uint32_t q = ((i + 1) % u) * v + j;
-            const std::uint32_t pn = i * v + (j + 1) % v;
-            const std::uint32_t qn = ((i + 1) % u) * v + (j + 1) % v;
-            m.triangles.insert(m.triangles.end(), {p, q, qn, p, qn, pn});
+    m.normals.assign(3 * n, 0.0f);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double l = std::sqrt(sum[3 * i] * sum[3 * i] + sum[3 * i + 1] * sum[3 * i + 1] +
+                                   sum[3 * i + 2] * sum[3 * i + 2]);
+        for (int d = 0; d < 3; ++d) {
+            m.normals[3 * i + d] = l > 0 ? static_cast<float>(sum[3 * i + d] / l) : (d == 2 ? 1.0f : 0.0f);
         }
     }
-    m.extent = 2 * (kMajor + kMinor);
+}
+
+// A UV sphere of radius 10: rings of 2r points between two poles, about
+// 4 r^2 triangles.
+Mesh Sphere(std::uint32_t triangles) {
+    const auto r = static_cast<std::uint32_t>(std::sqrt(triangles / 4.0)) + 1;
+    const std::uint32_t s = 2 * r;
+    Mesh m;
+    const auto add = [&](double theta, double phi) {
+        const double n[3] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
+        for (double c : n) {
+            m.points.push_back(static_cast<float>(10 * c));
+            m.normals.push_back(static_cast<float>(c));
+        }
+    };
+    add(0, 0);
+    for (std::uint32_t i = 1; i < r; ++i) {
+        for (std::uint32_t j = 0; j < s; ++j) {
+            add(kPi * i / r, 2 * kPi * j / s);
+        }
+    }
+    add(kPi, 0);
+    const std::uint32_t south = 1 + (r - 1) * s;
+    const auto at = [&](std::uint32_t i, std::uint32_t j) { return 1 + (i - 1) * s + j % s; };
+    for (std::uint32_t j = 0; j < s; ++j) {
+        m.triangles.insert(m.triangles.end(), {0, at(1, j), at(1, j + 1)});
+        m.triangles.insert(m.triangles.end(), {south, at(r - 1, j + 1), at(r - 1, j)});
+    }
+    for (std::uint32_t i = 1; i + 1 < r; ++i) {
+        for (std::uint32_t j = 0; j < s; ++j) {
+            m.triangles.insert(m.triangles.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            m.triangles.insert(m.triangles.end(), {at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    }
+    Box(m);
     return m;
 }
 
-// n random samples of the unit square, periodic both ways, triangulated by
-// the Delaunay engine over the samples and their copies within a margin of
-// the square; the triangles whose centroid lies in the square form the
-// periodic triangulation, which the torus map closes. Counter-clockwise in
-// (u, v) is outward, as on the grid.
-TorusMesh IrregularTorus(std::uint32_t n, std::uint32_t seed) {
-    std::mt19937 rng(seed);
+// A height field of 100 x 100 units: a smooth swell plus random heights of
+// up to four quantisation steps of the largest extent.
+Mesh Terrain(std::uint32_t triangles) {
+    const auto n = static_cast<std::uint32_t>(std::sqrt(triangles / 2.0)) + 1;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    const double step = 100.0 / std::ldexp(1.0, kPositionBits);
+    Mesh m;
+    for (std::uint32_t j = 0; j < n; ++j) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const double x = 100.0 * i / (n - 1);
+            const double y = 100.0 * j / (n - 1);
+            const double z = 8 * std::sin(x / 13) * std::cos(y / 17) + 4 * step * noise(rng);
+            m.points.insert(m.points.end(), {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
+        }
+    }
+    for (std::uint32_t j = 0; j + 1 < n; ++j) {
+        for (std::uint32_t i = 0; i + 1 < n; ++i) {
+            const std::uint32_t a = j * n + i;
+            m.triangles.insert(m.triangles.end(), {a, a + 1, a + n + 1, a, a + n + 1, a + n});
+        }
+    }
+    NormalsFromTriangles(m);
+    Box(m);
+    return m;
+}
+
+// A torus (radii 10 and 3) over random samples of its parameter square,
+// periodic both ways: the Delaunay triangulation of the samples and their
+// copies within a margin, keeping the triangles whose centroid lies in the
+// square.
+Mesh Irregular(std::uint32_t triangles) {
+    const std::uint32_t n = triangles / 2;
+    std::mt19937 rng(7);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::vector<std::array<float, 2>> uv(n);
+    Mesh m;
     for (auto& p : uv) {
         p = {static_cast<float>(unit(rng)), static_cast<float>(unit(rng))};
+        const double a = 2 * kPi * p[0];
+        const double b = 2 * kPi * p[1];
+        const double ring = 10 + 3 * std::cos(b);
+        m.points.insert(m.points.end(), {static_cast<float>(ring * std::cos(a)),
+                                         static_cast<float>(ring * std::sin(a)), static_cast<float>(3 * std::sin(b))});
+        m.normals.insert(m.normals.end(), {static_cast<float>(std::cos(b) * std::cos(a)),
+                                           static_cast<float>(std::cos(b) * std::sin(a)),
+                                           static_cast<float>(std::sin(b))});
     }
-    TorusMesh m;
-    for (const auto& p : uv) {
-        TorusPoint(2 * kPi * p[0], 2 * kPi * p[1], kMinor, m);
-    }
-    constexpr double kMargin = 0.03;
+    const double margin = std::min(0.2, 10.0 / std::sqrt(static_cast<double>(n)));
     DelaunayEngineState& e = delaunayEngine;
     e.uScale = e.vScale = 1.0;
     e.uPeriodic = e.vPeriodic = 0;
@@ -130,7 +200,7 @@ TorusMesh IrregularTorus(std::uint32_t n, std::uint32_t seed) {
             for (int dv = -1; dv <= 1; ++dv) {
                 const float u = uv[i][0] + static_cast<float>(du);
                 const float v = uv[i][1] + static_cast<float>(dv);
-                if (u < -kMargin || u > 1 + kMargin || v < -kMargin || v > 1 + kMargin) {
+                if (u < -margin || u > 1 + margin || v < -margin || v > 1 + margin) {
                     continue;
                 }
                 AddVertexUV({u, v, u, v, 0.0f, i});
@@ -164,92 +234,12 @@ TorusMesh IrregularTorus(std::uint32_t n, std::uint32_t seed) {
             m.triangles.insert(m.triangles.end(), {index(0), index(2), index(1)});
         }
     }
-    m.extent = 2 * (kMajor + kMinor);
+    Box(m);
     return m;
 }
-
-// The irregular torus with radial noise of up to `noise`, normals from the
-// noisy triangles (area-weighted), as a scanner gives them.
-TorusMesh Scanned(const TorusMesh& clean, double noise, std::uint32_t seed) {
-    TorusMesh m = clean;
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> offset(-noise, noise);
-    const std::size_t n = m.points.size() / 3;
-    for (std::size_t i = 0; i < n; ++i) {
-        float* p = &m.points[3 * i];
-        const double d = offset(rng);
-        p[0] += static_cast<float>(d * m.normals[3 * i]);
-        p[1] += static_cast<float>(d * m.normals[3 * i + 1]);
-        p[2] += static_cast<float>(d * m.normals[3 * i + 2]);
-    }
-    std::vector<double> sum(3 * n, 0.0);
-    for (std::size_t t = 0; t < m.triangles.size(); t += 3) {
-        const float* a = &m.points[3 * m.triangles[t]];
-        const float* b = &m.points[3 * m.triangles[t + 1]];
-        const float* c = &m.points[3 * m.triangles[t + 2]];
-        const double e1[3] = {double{b[0]} - a[0], double{b[1]} - a[1], double{b[2]} - a[2]};
-        const double e2[3] = {double{c[0]} - a[0], double{c[1]} - a[1], double{c[2]} - a[2]};
-        const double cross[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                                 e1[0] * e2[1] - e1[1] * e2[0]};
-        for (int k = 0; k < 3; ++k) {
-            for (int d = 0; d < 3; ++d) {
-                sum[3 * m.triangles[t + k] + d] += cross[d];
-            }
-        }
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        const double l = std::sqrt(sum[3 * i] * sum[3 * i] + sum[3 * i + 1] * sum[3 * i + 1] +
-                                   sum[3 * i + 2] * sum[3 * i + 2]);
-        for (int d = 0; d < 3 && l > 0; ++d) {
-            m.normals[3 * i + d] = static_cast<float>(sum[3 * i + d] / l);
-        }
-    }
-    return m;
-}
-
-// The regular grid with `share` of its vertices moved next to their
-// neighbour along v, within half of `step`: that many edges shorter than t.
-TorusMesh ShortEdged(double share, double step, std::uint32_t seed) {
-    TorusMesh m = Torus(256, 512);
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const std::size_t n = m.points.size() / 3;
-    for (std::size_t i = 1; i < n; ++i) {
-        if (i % 512 == 0 || !(unit(rng) < share)) {
-            continue;
-        }
-        for (int d = 0; d < 3; ++d) {
-            m.points[3 * i + d] = m.points[3 * (i - 1) + d] + static_cast<float>(0.5 * step * (unit(rng) - 0.5));
-        }
-    }
-    return m;
-}
-
-double Step(const TorusMesh& m, int qp) { return m.extent / std::ldexp(1.0, qp); }
-
-const TorusMesh& MeshOf(int kind, int qp) {
-    static std::map<std::pair<int, int>, TorusMesh> meshes;
-    const std::pair<int, int> key{kind, kind == 2 ? qp : 0};
-    auto found = meshes.find(key);
-    if (found != meshes.end()) {
-        return found->second;
-    }
-    TorusMesh m;
-    if (kind == 0) {
-        m = Torus(256, 512);  // 131,072 vertices
-    } else if (kind == 1) {
-        m = IrregularTorus(100000, 7);
-    } else {
-        const TorusMesh& clean = MeshOf(1, 0);
-        m = Scanned(clean, 2 * Step(clean, qp), 11);
-    }
-    return meshes.emplace(key, std::move(m)).first->second;
-}
-
-const char* kMeshNames[] = {"regular", "irregular", "scanned"};
 
 // The mesh as one face of a PRC 3D tessellation, one normal per point.
-void Fill(const TorusMesh& m, Rk3DTessData& tess) {
+void Fill(const Mesh& m, Rk3DTessData& tess) {
     tess.SetFlags(RkBaseTessData::kHasFaces);
     for (float f : m.points) {
         tess.Coordinates().Append(f);
@@ -267,131 +257,49 @@ void Fill(const TorusMesh& m, Rk3DTessData& tess) {
     tess.faceRecords.Append(face);
 }
 
-// The original points on a grid of cells of 2t: the nearest one to a decoded
-// point within that distance, which bounds every error we measure.
-class NearestPoint {
-public:
-    NearestPoint(const TorusMesh& m, double cell) : mesh(m), size(cell) {
-        for (std::uint32_t i = 0; i < m.points.size() / 3; ++i) {
-            cells[Key(&m.points[3 * i], 0, 0, 0)].push_back(i);
-        }
+// The largest distance of a decoded point to its nearest original, over t:
+// originals on a grid of cells of 2t, searched in the 27 cells around.
+double MaxPointError(const Mesh& m, const float* decoded, std::size_t count, double t) {
+    const double cell = 2 * t;
+    const auto key = [&](const float* p, int dx, int dy, int dz) {
+        const auto c = [&](float v, int d) {
+            return static_cast<std::uint64_t>(static_cast<std::int64_t>(std::floor(v / cell)) + d + (1 << 20)) &
+                   0x1FFFFF;
+        };
+        return c(p[0], dx) << 42 | c(p[1], dy) << 21 | c(p[2], dz);
+    };
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
+    for (std::uint32_t i = 0; i < m.points.size() / 3; ++i) {
+        cells[key(&m.points[3 * i], 0, 0, 0)].push_back(i);
     }
-    // The nearest original point and its distance; -1 when none is within a cell.
-    std::int64_t Find(const float* p, double& distance) const {
-        std::int64_t best = -1;
+    double worst = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float* p = decoded + 3 * i;
         double best2 = 1e300;
         for (int dx = -1; dx <= 1; ++dx) {
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dz = -1; dz <= 1; ++dz) {
-                    const auto found = cells.find(Key(p, dx, dy, dz));
+                    const auto found = cells.find(key(p, dx, dy, dz));
                     if (found == cells.end()) {
                         continue;
                     }
                     for (std::uint32_t j : found->second) {
                         double d2 = 0;
                         for (int k = 0; k < 3; ++k) {
-                            const double d = double{p[k]} - mesh.points[3 * j + k];
+                            const double d = double{p[k]} - m.points[3 * j + k];
                             d2 += d * d;
                         }
-                        if (d2 < best2) {
-                            best2 = d2;
-                            best = j;
-                        }
+                        best2 = std::min(best2, d2);
                     }
                 }
             }
         }
-        distance = std::sqrt(best2);
-        return best;
-    }
-    // Every original point within `radius` (at most a cell) of p.
-    template <class Visit>
-    void Within(const float* p, double radius, Visit&& visit) const {
-        for (int dx = -1; dx <= 1; ++dx) {
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dz = -1; dz <= 1; ++dz) {
-                    const auto found = cells.find(Key(p, dx, dy, dz));
-                    if (found == cells.end()) {
-                        continue;
-                    }
-                    for (std::uint32_t j : found->second) {
-                        double d2 = 0;
-                        for (int k = 0; k < 3; ++k) {
-                            const double d = double{p[k]} - mesh.points[3 * j + k];
-                            d2 += d * d;
-                        }
-                        if (d2 <= radius * radius) {
-                            visit(j);
-                        }
-                    }
-                }
-            }
-        }
-    }
-
-private:
-    std::uint64_t Key(const float* p, int dx, int dy, int dz) const {
-        const auto c = [&](float v, int d) {
-            return static_cast<std::uint64_t>(static_cast<std::int64_t>(std::floor(v / size)) + d + (1 << 20)) &
-                   0x1FFFFF;
-        };
-        return c(p[0], dx) << 42 | c(p[1], dy) << 21 | c(p[2], dz);
-    }
-
-    const TorusMesh& mesh;
-    double size;
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
-};
-
-// The largest distance of a decoded point to its nearest original, over t.
-double MaxPointError(const TorusMesh& m, const float* decoded, std::size_t count, double t) {
-    const NearestPoint nearest(m, 2 * t);
-    double worst = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        double d = 0;
-        if (nearest.Find(decoded + 3 * i, d) < 0) {
+        if (best2 == 1e300) {
             return 1e9;
         }
-        worst = std::max(worst, d);
+        worst = std::max(worst, std::sqrt(best2));
     }
     return worst / t;
-}
-
-// Per decoded corner, the angle between its normal and the original normal
-// of its corner: a decoded point lies within sqrt(3)/2 t of its original;
-// after a collapse the survivor's corners keep the normals of the vertex
-// that went, less than t further. Among the originals within (1 +
-// sqrt(3)/2) t the closest normal is taken. The largest and the 99.9th
-// percentile.
-std::pair<double, double> NormalErrors(const TorusMesh& m, const Rk3DTessData& back, double t) {
-    const NearestPoint nearest(m, 2 * t);
-    std::vector<double> angles;
-    const RkgArray<std::uint32_t>& idx = back.triangulatedIndices;
-    for (std::uint32_t k = 0; k + 1 < idx.size; k += 2) {
-        const float* n = back.normals.data + idx.data[k];
-        const float* p = back.Coordinates().data + idx.data[k + 1];
-        double best = 1e300;
-        nearest.Within(p, (1 + std::sqrt(3.0) / 2) * t * (1 + 1e-6), [&](std::uint32_t j) {
-            const float* o = &m.normals[3 * static_cast<std::size_t>(j)];
-            double dot = 0;
-            double ln = 0;
-            double lo = 0;
-            for (int c = 0; c < 3; ++c) {
-                dot += double{n[c]} * o[c];
-                ln += double{n[c]} * n[c];
-                lo += double{o[c]} * o[c];
-            }
-            best = std::min(best, std::acos(std::clamp(dot / std::sqrt(ln * lo), -1.0, 1.0)));
-        });
-        if (best < 1e300) {
-            angles.push_back(best);
-        }
-    }
-    if (angles.empty()) {
-        return {0, 0};
-    }
-    std::sort(angles.begin(), angles.end());
-    return {angles.back(), angles[static_cast<std::size_t>(0.999 * (angles.size() - 1))]};
 }
 
 std::uint32_t TriangleCount(const Rk3DTessData& tess) {
@@ -404,191 +312,73 @@ std::uint32_t TriangleCount(const Rk3DTessData& tess) {
     return n;
 }
 
-std::size_t Deflated(const std::vector<std::uint8_t>& bytes) {
-    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-    std::vector<Bytef> out(size);
-    if (compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), Z_DEFAULT_COMPRESSION) != Z_OK) {
-        return 0;
-    }
-    return size;
-}
-
-// The read-back's own time inside the write, bracketed by the two hooks.
 using Clock = std::chrono::steady_clock;
-Clock::time_point readBackStart;
-Clock::duration readBackTime{};
 
-std::vector<std::uint8_t> WriteOurs(Rk3DTessData& tess, double t, std::uint32_t& attempts) {
-    RkSerializationWriteContext context(kVersion);
-    RkgArray<std::uint8_t> bytes;
-    RkgMemoryOutputSink sink{bytes};
-    RkgOutputBuffer out(&sink, 0, 0);
-    RkSerialization stream;
-    stream.SetOutput(&out);
-    stream.SetWriteContext(&context);
-    XKRk3DTessDataWriter writer(&stream.XKSerialization(), &tess);
-    double override = t;
-    CompressedTessParameters p;
-    p.toleranceOverride = &override;
-    p.creaseAngle = &tess.creaseAngle;
-    const bool ok = PrepareCompressedTess3D(writer, p) == 0 && WriteTess3DCompressedStream(writer) == 0;
-    attempts = writer.attempts;
-    stream.EndSection();
-    stream.SetOutput(nullptr);
-    return ok ? std::vector<std::uint8_t>(bytes.data, bytes.data + bytes.size) : std::vector<std::uint8_t>{};
-}
-
-std::vector<std::uint8_t> WritePlain(Rk3DTessData& tess) {
-    RkSerializationWriteContext context(kVersion);
-    RkgArray<std::uint8_t> plain;
-    RkgMemoryOutputSink sink{plain};
-    RkgOutputBuffer out(&sink, 0, 0);
-    RkSerialization stream;
-    stream.SetOutput(&out);
-    stream.SetWriteContext(&context);
-    tess.WritePRC(stream);
-    stream.EndSection();
-    stream.SetOutput(nullptr);
-    return std::vector<std::uint8_t>(plain.data, plain.data + plain.size);
-}
-
-bool ReadOurs(const std::vector<std::uint8_t>& bytes, Rk3DTessData& back) {
-    RkDeserializationContext context(kVersion);
-    RkDeserialization in(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
-    in.SetReadContext(&context);
-    std::uint32_t code = 0;
-    return in.ReadUnsignedInteger(code) != 0 && ReadCompressedTess3D(in, back) == 0;
-}
-
-void Ours(benchmark::State& state) {
-    const int kind = static_cast<int>(state.range(0));
-    const int qp = static_cast<int>(state.range(1));
-    const TorusMesh& m = MeshOf(kind, qp);
-    state.SetLabel(kMeshNames[kind]);
-    const double t = Step(m, qp);
-    Rk3DTessData tess;
-    Fill(m, tess);
-    std::vector<std::uint8_t> bytes;
-    std::uint32_t attempts = 0;
-    palvex::detail::SetCompressedTessScratchObserver(
-        [](const std::uint8_t*, std::uint32_t, std::uint64_t) { readBackStart = Clock::now(); });
-    palvex::detail::SetCompressedTessScratchDecodeObserver(
-        [](bool) { readBackTime += Clock::now() - readBackStart; });
-    readBackTime = {};
-    Clock::duration total{};
-    for (auto _ : state) {
+// The best of `runs` timings of f, in seconds.
+double Best(int runs, const std::function<void()>& f) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
         const Clock::time_point start = Clock::now();
-        bytes = WriteOurs(tess, t, attempts);
-        total += Clock::now() - start;
-        benchmark::DoNotOptimize(bytes.data());
+        f();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
     }
-    palvex::detail::SetCompressedTessScratchObserver(nullptr);
-    palvex::detail::SetCompressedTessScratchDecodeObserver(nullptr);
+    return best;
+}
+
+struct Row {
+    std::size_t bytes = 0;
+    double encode = 0;
+    double decode = 0;
+    double error = 0;
+    std::uint32_t trianglesOut = 0;
+    std::uint32_t degenerate = 0;
+};
+
+Row Ours(const Mesh& m, double t, int runs) {
+    Rk3DTessData tess;
+    Fill(m, tess);
+    Row row;
+    std::vector<std::uint8_t> bytes;
+    row.encode = Best(runs, [&] {
+        RkSerializationWriteContext context(kVersion);
+        RkgArray<std::uint8_t> out;
+        RkgMemoryOutputSink sink{out};
+        RkgOutputBuffer buffer(&sink, 0, 0);
+        RkSerialization stream;
+        stream.SetOutput(&buffer);
+        stream.SetWriteContext(&context);
+        double override = t;
+        CompressedTessParameters p;
+        p.toleranceOverride = &override;
+        p.creaseAngle = &tess.creaseAngle;
+        p.degenerateTriangles = &row.degenerate;
+        const bool ok = WriteCompressedTess3D(stream, tess, p) == 1;
+        stream.EndSection();
+        stream.SetOutput(nullptr);
+        bytes = ok ? std::vector<std::uint8_t>(out.data, out.data + out.size) : std::vector<std::uint8_t>{};
+    });
+    row.bytes = bytes.size();
     if (bytes.empty()) {
-        state.SkipWithError("not written compressed");
-        return;
+        return row;
     }
-    const double triangles = static_cast<double>(m.triangles.size() / 3);
-    state.counters["triangles"] = triangles;
-    state.counters["bytes_per_triangle"] = bytes.size() / triangles;
-    state.counters["bits_per_vertex"] = 8.0 * bytes.size() / (m.points.size() / 3);
-    state.counters["zlib_bytes_per_triangle"] = Deflated(bytes) / triangles;
-    state.counters["attempts"] = attempts;
-    state.counters["readback_share"] =
-        std::chrono::duration<double>(readBackTime) / std::chrono::duration<double>(total);
-    float lo[3] = {1e30f, 1e30f, 1e30f};
-    float hi[3] = {-1e30f, -1e30f, -1e30f};
-    for (std::size_t i = 0; i < m.points.size(); ++i) {
-        lo[i % 3] = std::min(lo[i % 3], m.points[i]);
-        hi[i % 3] = std::max(hi[i % 3], m.points[i]);
+    std::unique_ptr<Rk3DTessData> back;
+    bool read = false;
+    row.decode = Best(runs, [&] {
+        back = std::make_unique<Rk3DTessData>();
+        RkDeserializationContext context(kVersion);
+        RkDeserialization in(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+        in.SetReadContext(&context);
+        std::uint32_t code = 0;
+        read = in.ReadUnsignedInteger(code) != 0 && ReadCompressedTess3D(in, *back) == 0;
+    });
+    if (read) {
+        row.trianglesOut = TriangleCount(*back);
+        row.error = MaxPointError(m, back->Coordinates().data, back->Coordinates().size / 3, t);
     }
-    const double diagonal = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
-                                      (hi[2] - lo[2]) * (hi[2] - lo[2]));
-    state.counters["own_tolerance"] = std::min(0.01, diagonal / 1000);
-    Rk3DTessData back;
-    if (ReadOurs(bytes, back)) {
-        state.counters["triangles_written"] = TriangleCount(back);
-        state.counters["max_error_over_t"] =
-            MaxPointError(m, back.Coordinates().data, back.Coordinates().size / 3, t);
-        const auto [worst, p999] = NormalErrors(m, back, t);
-        state.counters["max_normal_error_over_step"] = worst / GetNormalAngleStep();
-        state.counters["p999_normal_error_over_step"] = p999 / GetNormalAngleStep();
-    }
-    const std::vector<std::uint8_t> plain = WritePlain(tess);
-    state.counters["plain172_bytes_per_triangle"] = plain.size() / triangles;
-    state.counters["plain172_zlib_bytes_per_triangle"] = Deflated(plain) / triangles;
+    return row;
 }
 
-void OursDecode(benchmark::State& state) {
-    const int kind = static_cast<int>(state.range(0));
-    const int qp = static_cast<int>(state.range(1));
-    const TorusMesh& m = MeshOf(kind, qp);
-    state.SetLabel(kMeshNames[kind]);
-    Rk3DTessData tess;
-    Fill(m, tess);
-    std::uint32_t attempts = 0;
-    const std::vector<std::uint8_t> bytes = WriteOurs(tess, Step(m, qp), attempts);
-    for (auto _ : state) {
-        Rk3DTessData back;
-        benchmark::DoNotOptimize(ReadOurs(bytes, back));
-    }
-    state.counters["triangles"] = static_cast<double>(m.triangles.size() / 3);
-}
-
-// The small-edge collapse alone, at the row's t, on a fresh analysis.
-void RunSimplify(benchmark::State& state, const TorusMesh& m, double t) {
-    Rk3DTessData tess;
-    Fill(m, tess);
-    const RkgArray<std::uint32_t> noRemap;
-    std::uint32_t holes = 0;
-    std::uint32_t left = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        SetNormalQuantisationBits(10);
-        auto analysis = std::make_unique<PrcMeshAnalysis>();
-        if (analysis->Extract(tess, noRemap) != 0) {
-            state.SkipWithError("extract failed");
-            return;
-        }
-        XKSmallEdgeSimplicateur simplifier(&t, analysis.get());
-        state.ResumeTiming();
-        const std::int32_t result = simplifier.Simplify();
-        state.PauseTiming();
-        if (result != 0) {
-            state.SkipWithError("simplify failed");
-            return;
-        }
-        holes = simplifier.holes;
-        left = analysis->triangleIndices.size / 3;
-        analysis.reset();
-        state.ResumeTiming();
-    }
-    const double triangles = static_cast<double>(m.triangles.size() / 3);
-    state.counters["triangles"] = triangles;
-    state.counters["removed"] = triangles - left;
-    state.counters["holes"] = holes;
-}
-
-void Simplify(benchmark::State& state) {
-    const int kind = static_cast<int>(state.range(0));
-    const int qp = static_cast<int>(state.range(1));
-    const TorusMesh& m = MeshOf(kind, qp);
-    state.SetLabel(kMeshNames[kind]);
-    RunSimplify(state, m, Step(m, qp));
-}
-
-void ShortEdges(benchmark::State& state) {
-    const double share = static_cast<double>(state.range(0)) / 100;
-    const double t = Step(MeshOf(0, 0), 11);
-    static std::map<std::int64_t, TorusMesh> meshes;
-    auto found = meshes.find(state.range(0));
-    if (found == meshes.end()) {
-        found = meshes.emplace(state.range(0), ShortEdged(share, t, 5)).first;
-    }
-    RunSimplify(state, found->second, t);
-}
-
-std::unique_ptr<draco::Mesh> DracoMesh(const TorusMesh& m) {
+std::unique_ptr<draco::Mesh> DracoMesh(const Mesh& m) {
     draco::TriangleSoupMeshBuilder builder;
     const std::size_t faces = m.triangles.size() / 3;
     builder.Start(static_cast<int>(faces));
@@ -608,94 +398,100 @@ std::unique_ptr<draco::Mesh> DracoMesh(const TorusMesh& m) {
     return builder.Finalize();
 }
 
-void Draco(benchmark::State& state) {
-    const int kind = static_cast<int>(state.range(0));
-    const int qp = static_cast<int>(state.range(1));
-    const auto speed = static_cast<int>(state.range(2));
-    const TorusMesh& m = MeshOf(kind, qp);
-    state.SetLabel(kMeshNames[kind]);
+Row Draco(const Mesh& m, double t, int runs) {
     std::unique_ptr<draco::Mesh> mesh = DracoMesh(m);
     draco::Encoder encoder;
-    encoder.SetAttributeQuantization(draco::GeometryAttribute::POSITION, qp);
-    encoder.SetAttributeQuantization(draco::GeometryAttribute::NORMAL, 10);
-    encoder.SetSpeedOptions(speed, speed);
+    encoder.SetAttributeQuantization(draco::GeometryAttribute::POSITION, kPositionBits);
+    encoder.SetAttributeQuantization(draco::GeometryAttribute::NORMAL, kNormalBits);
+    encoder.SetSpeedOptions(5, 5);
     draco::EncoderBuffer buffer;
-    for (auto _ : state) {
+    Row row;
+    bool ok = true;
+    row.encode = Best(runs, [&] {
         buffer.Clear();
-        if (!encoder.EncodeMeshToBuffer(*mesh, &buffer).ok()) {
-            state.SkipWithError("draco encode failed");
-            return;
-        }
+        ok = encoder.EncodeMeshToBuffer(*mesh, &buffer).ok();
+    });
+    if (!ok) {
+        return row;
     }
-    const double triangles = static_cast<double>(m.triangles.size() / 3);
-    state.counters["triangles"] = triangles;
-    state.counters["bytes_per_triangle"] = buffer.size() / triangles;
-    state.counters["bits_per_vertex"] = 8.0 * buffer.size() / (m.points.size() / 3);
-    draco::DecoderBuffer in;
-    in.Init(buffer.data(), buffer.size());
-    draco::Decoder decoder;
-    auto decoded = decoder.DecodeMeshFromBuffer(&in);
-    if (decoded.ok()) {
-        const draco::PointAttribute* pa = decoded.value()->GetNamedAttribute(draco::GeometryAttribute::POSITION);
+    row.bytes = buffer.size();
+    std::unique_ptr<draco::Mesh> decoded;
+    row.decode = Best(runs, [&] {
+        draco::DecoderBuffer in;
+        in.Init(buffer.data(), buffer.size());
+        draco::Decoder decoder;
+        auto result = decoder.DecodeMeshFromBuffer(&in);
+        decoded = result.ok() ? std::move(result).value() : nullptr;
+    });
+    if (decoded != nullptr) {
+        row.trianglesOut = decoded->num_faces();
+        const draco::PointAttribute* pa = decoded->GetNamedAttribute(draco::GeometryAttribute::POSITION);
         std::vector<float> points;
+        points.reserve(3 * pa->size());
         for (draco::AttributeValueIndex i(0); i < static_cast<std::uint32_t>(pa->size()); ++i) {
             float p[3];
             pa->GetValue(i, p);
             points.insert(points.end(), p, p + 3);
         }
-        state.counters["max_error_over_t"] = MaxPointError(m, points.data(), points.size() / 3, Step(m, qp));
+        row.error = MaxPointError(m, points.data(), points.size() / 3, t);
     }
+    return row;
 }
 
-void DracoDecode(benchmark::State& state) {
-    const int kind = static_cast<int>(state.range(0));
-    const int qp = static_cast<int>(state.range(1));
-    const TorusMesh& m = MeshOf(kind, qp);
-    state.SetLabel(kMeshNames[kind]);
-    std::unique_ptr<draco::Mesh> mesh = DracoMesh(m);
-    draco::Encoder encoder;
-    encoder.SetAttributeQuantization(draco::GeometryAttribute::POSITION, qp);
-    encoder.SetAttributeQuantization(draco::GeometryAttribute::NORMAL, 10);
-    encoder.SetSpeedOptions(static_cast<int>(state.range(2)), static_cast<int>(state.range(2)));
-    draco::EncoderBuffer buffer;
-    if (!encoder.EncodeMeshToBuffer(*mesh, &buffer).ok()) {
-        state.SkipWithError("draco encode failed");
-        return;
-    }
-    for (auto _ : state) {
-        draco::DecoderBuffer in;
-        in.Init(buffer.data(), buffer.size());
-        draco::Decoder decoder;
-        auto decoded = decoder.DecodeMeshFromBuffer(&in);
-        benchmark::DoNotOptimize(decoded.ok());
-    }
-    state.counters["triangles"] = static_cast<double>(m.triangles.size() / 3);
-}
-
-void MeshAndQp(benchmark::internal::Benchmark* b) {
-    for (int kind = 0; kind < 3; ++kind) {
-        for (int qp : {11, 14}) {
-            b->Args({kind, qp});
-        }
-    }
-}
-
-// Draco at its default speed (5) and its smallest output (0).
-void MeshQpAndSpeed(benchmark::internal::Benchmark* b) {
-    for (int kind = 0; kind < 3; ++kind) {
-        for (int qp : {11, 14}) {
-            for (int speed : {5, 0}) {
-                b->Args({kind, qp, speed});
-            }
-        }
-    }
+void Print(const char* kind, const char* coder, const Mesh& m, const Row& r) {
+    const double triangles = static_cast<double>(m.triangles.size() / 3);
+    const double vertices = static_cast<double>(m.points.size() / 3);
+    std::printf("%-9s %8.0f %-5s %10zu %7.2f %9.1f %9.1f %7.3f %7.3f %6.3f %8u %6u\n", kind, triangles, coder,
+                r.bytes, 8.0 * r.bytes / vertices, 1e3 * r.encode, 1e3 * r.decode, 1e6 * r.encode / triangles,
+                1e6 * r.decode / triangles, r.error, r.trianglesOut, r.degenerate);
 }
 
 }  // namespace
 
-BENCHMARK(Ours)->Apply(MeshAndQp)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(OursDecode)->Apply(MeshAndQp)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Simplify)->Apply(MeshAndQp)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ShortEdges)->Arg(0)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Draco)->Apply(MeshQpAndSpeed)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(DracoDecode)->Apply(MeshQpAndSpeed)->Unit(benchmark::kMillisecond)->Iterations(3);
+int main(int argc, char** argv) {
+    const std::uint32_t largest = argc > 1 ? static_cast<std::uint32_t>(std::atol(argv[1])) : 1000000;
+    const std::uint32_t smallest = argc > 2 ? static_cast<std::uint32_t>(std::atol(argv[2])) : 10000;
+    const int onlyKind = argc > 3 ? std::atoi(argv[3]) : -1;
+    const char* kinds[] = {"sphere", "terrain", "irregular"};
+    std::printf("%-9s %8s %-5s %10s %7s %9s %9s %7s %7s %6s %8s %6s\n", "mesh", "tri", "coder", "bytes", "bits/v",
+                "enc ms", "dec ms", "enc us", "dec us", "err/t", "tri out", "degen");
+    std::string summary;
+    for (int kind = 0; kind < 3; ++kind) {
+        if (onlyKind >= 0 && kind != onlyKind) {
+            continue;
+        }
+        double first[4] = {0, 0, 0, 0};
+        double last[4] = {0, 0, 0, 0};
+        for (std::uint32_t n = smallest; n <= largest; n *= 10) {
+            const Mesh m = kind == 0 ? Sphere(n) : kind == 1 ? Terrain(n) : Irregular(n);
+            const double t = m.extent / std::ldexp(1.0, kPositionBits);
+            const int runs = n >= 1000000 ? 3 : n >= 100000 ? 5 : 15;
+            const Row ours = Ours(m, t, runs);
+            const Row draco = Draco(m, t, runs);
+            Print(kinds[kind], "ours", m, ours);
+            Print(kinds[kind], "draco", m, draco);
+            const double triangles = static_cast<double>(m.triangles.size() / 3);
+            const double per[4] = {ours.encode / triangles, ours.decode / triangles, draco.encode / triangles,
+                                   draco.decode / triangles};
+            std::copy(per, per + 4, n == smallest ? first : last);
+            char line[256];
+            std::snprintf(line, sizeof line,
+                          "%-9s %8.0f  ours/draco: encode %5.2fx decode %5.2fx bytes %5.2fx  bits/v %6.2f vs %6.2f\n",
+                          kinds[kind], triangles, ours.encode / draco.encode, ours.decode / draco.decode,
+                          static_cast<double>(ours.bytes) / static_cast<double>(draco.bytes),
+                          8.0 * ours.bytes / (m.points.size() / 3), 8.0 * draco.bytes / (m.points.size() / 3));
+            summary += line;
+        }
+        if (last[0] > 0 && first[0] > 0) {
+            char line[256];
+            std::snprintf(line, sizeof line,
+                          "%-9s growth per triangle 10^4 -> largest: ours encode %4.2fx decode %4.2fx, draco "
+                          "encode %4.2fx decode %4.2fx\n",
+                          kinds[kind], last[0] / first[0], last[1] / first[1], last[2] / first[2],
+                          last[3] / first[3]);
+            summary += line;
+        }
+    }
+    std::printf("\n%s", summary.c_str());
+    return 0;
+}

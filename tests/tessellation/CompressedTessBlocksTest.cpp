@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <memory>
@@ -343,6 +344,134 @@ TEST(NormalNumerics, VectorLengthIsTheFormatsFloatRootedLength) {
     EXPECT_EQ(AngleBetween(PrcPt(1, 0, 0), PrcPt(0, 0, 0), angle), -1);
     ASSERT_EQ(AngleBetween(PrcPt(1, 0, 0), PrcPt(0, 2, 0), angle), 0);
     EXPECT_DOUBLE_EQ(angle, kHalfPi);
+}
+
+// The format's length: the Newton iteration on the float-rounded square from
+// its exponent-halved start, to where it stops.
+double IteratedLength(const PrcPt& v) {
+    const auto f = static_cast<float>(v.x * v.x + v.y * v.y + v.z * v.z);
+    const double dividend = f;
+    const auto bits = std::bit_cast<std::uint32_t>(f);
+    const std::uint32_t e = (bits >> 23) & 0xFFu;
+    float guess = f;
+    if (e > 127) {
+        guess = std::bit_cast<float>((bits & 0x807FFFFFu) | ((((e - 127) / 2) + 127) << 23));
+    }
+    double g = guess;
+    for (int i = 0; i < 100; ++i) {
+        const double next = 0.5 * (g + dividend / g);
+        if (next == g) {
+            return next;
+        }
+        g = next;
+    }
+    return -1.0;
+}
+
+// The shortcut through the rounded root gives the iteration's own result to
+// the bit: on vectors of every scale, on unit vectors and on squares that are
+// every 4099th float.
+TEST(NormalNumerics, VectorLengthStopsWhereTheIterationStops) {
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    std::uniform_real_distribution<double> exponent(-60.0, 60.0);
+    std::uint32_t differing = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const double scale = std::exp2(exponent(random));
+        PrcPt v(scale * coordinate(random), scale * coordinate(random), scale * coordinate(random));
+        if (i % 2 == 0) {
+            const double l = std::sqrt(PrcPt::Dot(v, v));
+            v = PrcPt(v.x / l, v.y / l, v.z / l);
+        }
+        differing += std::bit_cast<std::uint64_t>(VectorLength(v)) != std::bit_cast<std::uint64_t>(IteratedLength(v));
+    }
+    for (std::uint32_t bits = 1; bits < 0x7F800000u; bits += 4099) {
+        const PrcPt v(std::sqrt(double{std::bit_cast<float>(bits)}), 0, 0);
+        differing += std::bit_cast<std::uint64_t>(VectorLength(v)) != std::bit_cast<std::uint64_t>(IteratedLength(v));
+    }
+    EXPECT_EQ(differing, 0u);
+}
+
+// The frame of a triangle: its corner nearest a right angle by the angles
+// AngleBetween measures, ties to the later corner as the format breaks them.
+// Random triangles and ones with equal or nearly equal corners give the
+// frame of this choice to the bit.
+TEST(NormalNumerics, TheTriangleFrameIsTheCornerNearestARightAngle) {
+    const auto reference = [](const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt& n, PrcPt& x, PrcPt& y,
+                              PrcPt& z) {
+        PrcPt e1 = p1 - p0;
+        PrcPt e2 = p2 - p0;
+        PrcPt e3 = p2 - p1;
+        if (e1.Normalize() != 0 || e2.Normalize() != 0 || e3.Normalize() != 0) {
+            return false;
+        }
+        double a[3] = {0, 0, 0};
+        AngleBetween(e1, e2, a[0]);
+        AngleBetween(e3, -e1, a[1]);
+        AngleBetween(-e2, -e3, a[2]);
+        double d[3];
+        for (int k = 0; k < 3; ++k) {
+            d[k] = std::fabs(std::fabs(a[k]) - kHalfPi);
+        }
+        if (d[0] < d[1] && d[0] < d[2]) {
+            x = e1;
+            z = Cross(e1, e2);
+        } else if (d[2] <= d[1]) {
+            x = -e2;
+            z = Cross(e2, e3);
+        } else {
+            x = e3;
+            z = Cross(-e3, e1);
+        }
+        if (z.Normalize() != 0) {
+            return false;
+        }
+        if (PrcPt::Dot(z, n) < 0) {
+            z = -z;
+        }
+        y = Cross(z, x);
+        return y.Normalize() == 0;
+    };
+    std::mt19937 random(71);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    std::vector<std::array<PrcPt, 3>> triangles = {
+        {PrcPt(0, 0, 0), PrcPt(1, 0, 0), PrcPt(0.5, std::sqrt(0.75), 0)},  // three equal corners
+        {PrcPt(0, 0, 0), PrcPt(2, 0, 0), PrcPt(1, 5, 0)},                  // two equal corners
+        {PrcPt(0, 0, 0), PrcPt(1, 0, 0), PrcPt(0, 1, 0)},
+        {PrcPt(0, 0, 0), PrcPt(1, 0, 0), PrcPt(2, 1e-13, 0)},              // a needle
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::array<PrcPt, 3> t;
+        for (PrcPt& p : t) {
+            p = PrcPt(coordinate(random), coordinate(random), coordinate(random));
+        }
+        if (i % 4 == 0) {
+            // Isosceles up to a last bit or so.
+            t[2] = (t[0] + t[1]) / 2 + Cross(t[1] - t[0], PrcPt(0, 0, 1)) * (1 + 1e-15 * (i % 7));
+        }
+        triangles.push_back(t);
+    }
+    std::uint32_t differing = 0;
+    std::uint32_t framed = 0;
+    for (const auto& t : triangles) {
+        const PrcPt n(0.3, -0.2, 0.9);
+        PrcPt x;
+        PrcPt y;
+        PrcPt z;
+        PrcPt rx;
+        PrcPt ry;
+        PrcPt rz;
+        std::uint8_t flip = 0;
+        const bool ours = BuildTriangleFrame(t[0], t[1], t[2], &n, nullptr, x, y, z, flip) == 0;
+        if (!reference(t[0], t[1], t[2], n, rx, ry, rz)) {
+            continue;
+        }
+        ++framed;
+        const auto same = [](const PrcPt& a, const PrcPt& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+        differing += !ours || !same(x, rx) || !same(y, ry) || !same(z, rz) ? 1 : 0;
+    }
+    EXPECT_GT(framed, 19000u);
+    EXPECT_EQ(differing, 0u);
 }
 
 TEST(NormalNumerics, QuantisesToTheNearerCodeWithTiesDown) {

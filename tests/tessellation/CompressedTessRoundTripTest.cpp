@@ -12,7 +12,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/util/RkXKTolerances.h"
@@ -420,73 +423,70 @@ TEST_F(CompressedTessRoundTrip, TheSectionGetsExactlyTheBitsTheScratchCopyDecode
     EXPECT_EQ(section, scratch);
 }
 
-// Two long triangles on a needle edge of `needle` units: the walk cannot
-// frame the second triangle while the edge's ends fall on one grid point.
-void Needle(Mesh& m, double needle) {
-    const std::uint32_t c = m.P({0, 50, 0});
+// Two long triangles on a needle edge of `needle` units, at `scale`.
+void Needle(Mesh& m, double needle, double scale = 1.0) {
+    const std::uint32_t c = m.P({0, 50 * scale, 0});
     const std::uint32_t a = m.P({-needle / 2, 0, 0});
     const std::uint32_t b = m.P({needle / 2, 0, 0});
-    const std::uint32_t d = m.P({0, -50, 0});
+    const std::uint32_t d = m.P({0, -50 * scale, 0});
     m.Face({{c, a, b}, {a, d, b}}, {m.N({0, 0, 1})});
 }
 
 std::vector<double> tried;
 
-TEST_F(CompressedTessRoundTrip, AFailingWalkIsRetriedAtATenthAndAHundredthThenGivesUp) {
+// A needle's ends, however close (on one place too), are kept apart on the
+// grid: the mesh is written whole at the first tolerance. A grid too fine to
+// keep them apart in single precision fails at once: a finer one would too.
+TEST_F(CompressedTessRoundTrip, ANeedleIsWrittenWholeOnTheFirstGridOrNotAtAll) {
     palvex::detail::SetCompressedTessPreparationProbe([](std::uint32_t, double t) { tried.push_back(t); });
     struct Case {
         const char* name;
         double needle;
+        double scale;
+        double tolerance;  // 0: the save's own, 0.01 here
         std::int32_t result;
-        std::size_t attempts;
     };
-    for (const Case& c : {Case{"written at t / 100", 0.0004, 1, 3}, Case{"never", 0.00004, -1, 3}}) {
+    for (const Case& c : {Case{"a needle of 0.0004", 0.0004, 1, 0, 1}, Case{"a needle of 0.00004", 0.00004, 1, 0, 1},
+                          Case{"both ends on one place", 0, 1, 0, 1},
+                          Case{"a grid of 1e-9 on points apart by less", 0, 0.01, 1e-9, -1}}) {
         SCOPED_TRACE(c.name);
         tried.clear();
         Mesh m;
-        Needle(m, c.needle);
-        const WriteResult w = WriteMesh(m.tess, 8137);
-        EXPECT_EQ(w.result, c.result);
-        ASSERT_EQ(tried.size(), c.attempts);
-        EXPECT_DOUBLE_EQ(tried[0], 0.01);
-        EXPECT_DOUBLE_EQ(tried[1], 0.001);
-        EXPECT_DOUBLE_EQ(tried[2], 0.0001);
+        Needle(m, c.needle, c.scale);
+        double tolerance = c.tolerance;
+        RkSerializationWriteContext context(8137);
+        std::int32_t result = 0;
+        std::uint64_t before = 0;
+        std::uint64_t after = 0;
+        const std::vector<std::uint8_t> bytes = palvex::test::SerializedBits(context, [&](RkSerialization& s) {
+            s.WriteBool(1);
+            before = s.GetOutput()->SectionBits()->BitCount();
+            CompressedTessParameters p;
+            p.creaseAngle = &m.tess.creaseAngle;
+            p.toleranceOverride = c.tolerance > 0 ? &tolerance : nullptr;
+            result = WriteCompressedTess3D(s, m.tess, p);
+            after = s.GetOutput()->SectionBits()->BitCount();
+        });
+        EXPECT_EQ(result, c.result);
+        ASSERT_EQ(tried.size(), 1u);
+        EXPECT_DOUBLE_EQ(tried[0], c.tolerance > 0 ? c.tolerance : 0.01);
         if (c.result == -1) {
-            EXPECT_EQ(w.bitsAfter, w.bitsBefore);
-        } else {
-            Rk3DTessData back;
-            ASSERT_EQ(ReadMesh(w.bytes, 8137, back), 0);
-            EXPECT_EQ(back.Coordinates().size, 12u);
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        Rk3DTessData back;
+        ASSERT_EQ(ReadMesh(bytes, 8137, back), 0);
+        EXPECT_EQ(back.Coordinates().size, 12u);
+        EXPECT_EQ(back.GetNumberOfTriangles(), 2u);
+        EXPECT_EQ(back.readGridTolerance, 0.01);
+        // The two ends decode apart, each within the tolerance of its place.
+        const PrcPt a = Coordinate(back, 1);
+        const PrcPt b = Coordinate(back, 2);
+        EXPECT_GT(Distance(a, b), 0.0);
+        for (const PrcPt& p : {a, b}) {
+            EXPECT_LE(Distance(p, PrcPt(0, 0, 0)), 0.01 + c.needle / 2 + 1e-6);
         }
     }
-}
-
-TEST_F(CompressedTessRoundTrip, EdgesShorterThanTheToleranceAreCollapsedBeforeTheWalk) {
-    palvex::detail::SetCompressedTessPreparationProbe([](std::uint32_t, double t) { tried.push_back(t); });
-    tried.clear();
-    // The needle's two triangles vanish with its 0.004 edge; the third
-    // triangle keeps the mesh, so the first attempt writes it.
-    Mesh m;
-    const std::uint32_t c = m.P({0, 50, 0});
-    const std::uint32_t a = m.P({-0.002, 0, 0});
-    const std::uint32_t b = m.P({0.002, 0, 0});
-    const std::uint32_t d = m.P({0, -50, 0});
-    const std::uint32_t e = m.P({-40, 40, 0});
-    m.Face({{c, a, b}, {a, d, b}, {c, e, a}}, {m.N({0, 0, 1})});
-    const WriteResult w = WriteMesh(m.tess, 8137);
-    palvex::detail::SetCompressedTessPreparationProbe(nullptr);
-    ASSERT_EQ(w.result, 1);
-    ASSERT_EQ(tried.size(), 1u);
-    EXPECT_DOUBLE_EQ(tried[0], 0.01);
-    Rk3DTessData back;
-    ASSERT_EQ(ReadMesh(w.bytes, 8137, back), 0);
-    std::uint32_t triangles = 0;
-    for (std::uint32_t f = 0; f < back.faceRecords.size; ++f) {
-        for (std::uint32_t i = 0; i < back.faceRecords.data[f].triangulatedSizes.size; ++i) {
-            triangles += back.faceRecords.data[f].triangulatedSizes.data[i] & 0x3FFFFFFFu;
-        }
-    }
-    EXPECT_EQ(triangles, 1u);
 }
 
 void ThrowIndexCheck(std::uint32_t, double) { throw RkStrongAssertFailed(); }
@@ -1296,8 +1296,8 @@ TEST_F(CompressedTessRoundTrip, ReadAndSavedAgainTheMeshDecodesToTheSamePointsIn
         ASSERT_EQ(save.result, 1);
         Rk3DTessData first;
         ASSERT_EQ(ReadMesh(save.bytes, 8137, first), 0);
-        // The first save collapses the band's edges shorter than 0.01; some
-        // of those it keeps decode shorter, and must stay.
+        // The band's edges about the tolerance (0.01) are all kept, some
+        // decoding shorter than it, and must stay.
         ASSERT_GT(first.GetNumberOfTriangles(), 3600u);
         double shortest = 0;
         bool degenerate = false;
@@ -1361,6 +1361,177 @@ TEST_F(CompressedTessRoundTrip, AMeshThatLeftItsReadGridIsCodedOnAGridOfItsOwn) 
         ASSERT_EQ(ReadMesh(again.bytes, 8137, back), 0);
         EXPECT_GE(back.readGridTolerance, c.lowest);
         EXPECT_LE(back.readGridTolerance, c.highest);
+    }
+}
+
+// A sphere of radius 10 about the origin: `rings` bands of 2 x rings
+// sectors between two poles, smooth normals per point. Towards the poles the
+// edges along the rings get shorter than 12 bits of the diameter.
+void UvSphere(Rk3DTessData& tess, std::uint32_t rings) {
+    tess.SetFlags(RkBaseTessData::kHasFaces);
+    const double pi = 3.14159265358979323846;
+    const std::uint32_t sectors = 2 * rings;
+    const auto add = [&](double theta, double phi) {
+        const double n[3] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
+        for (const double v : n) {
+            tess.Coordinates().Append(static_cast<float>(10 * v));
+            tess.normals.Append(static_cast<float>(v));
+        }
+    };
+    add(0, 0);
+    for (std::uint32_t j = 1; j < rings; ++j) {
+        for (std::uint32_t i = 0; i < sectors; ++i) {
+            add(pi * j / rings, 2 * pi * i / sectors);
+        }
+    }
+    add(pi, 0);
+    const std::uint32_t south = 1 + (rings - 1) * sectors;
+    const auto at = [&](std::uint32_t j, std::uint32_t i) { return 1 + (j - 1) * sectors + i % sectors; };
+    std::vector<std::array<std::uint32_t, 3>> triangles;
+    for (std::uint32_t i = 0; i < sectors; ++i) {
+        triangles.push_back({0, at(1, i), at(1, i + 1)});
+        triangles.push_back({south, at(rings - 1, i + 1), at(rings - 1, i)});
+        for (std::uint32_t j = 1; j + 1 < rings; ++j) {
+            triangles.push_back({at(j, i), at(j + 1, i), at(j + 1, i + 1)});
+            triangles.push_back({at(j, i), at(j + 1, i + 1), at(j, i + 1)});
+        }
+    }
+    RkFaceTessData record;
+    record.usedEntities = 0x0002;
+    record.triangulatedSizes.Append(static_cast<std::uint32_t>(triangles.size()));
+    for (const auto& t : triangles) {
+        for (const std::uint32_t p : t) {
+            tess.triangulatedIndices.Append(3 * p);
+            tess.triangulatedIndices.Append(3 * p);
+        }
+    }
+    tess.faceRecords.Append(record);
+}
+
+// The largest distance of a point of `back` to its nearest point of `in`:
+// points of `in` in cells of `cell`, searched in the 27 around.
+double LargestError(const Rk3DTessData& in, const Rk3DTessData& back, double cell) {
+    const auto key = [&](const PrcPt& p, int dx, int dy, int dz) {
+        const auto c = [&](double v, int d) {
+            return static_cast<std::uint64_t>(static_cast<std::int64_t>(std::floor(v / cell)) + d + (1 << 20)) &
+                   0x1FFFFF;
+        };
+        return c(p.x, dx) << 42 | c(p.y, dy) << 21 | c(p.z, dz);
+    };
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells;
+    for (std::uint32_t i = 0; i < in.Coordinates().size / 3; ++i) {
+        cells[key(Coordinate(in, i), 0, 0, 0)].push_back(i);
+    }
+    double worst = 0;
+    for (std::uint32_t i = 0; i < back.Coordinates().size / 3; ++i) {
+        const PrcPt p = Coordinate(back, i);
+        double best = 1e300;
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dz = -1; dz <= 1; ++dz) {
+                    const auto found = cells.find(key(p, dx, dy, dz));
+                    for (std::uint32_t j : found != cells.end() ? found->second : std::vector<std::uint32_t>{}) {
+                        best = std::min(best, Distance(p, Coordinate(in, j)));
+                    }
+                }
+            }
+        }
+        worst = std::max(worst, best);
+    }
+    return worst;
+}
+
+// Every triangle naming three points is written, however short its edges
+// or however it meets others, at the tolerance asked; those with no area
+// (a point named twice, a first edge shorter than 1e-12) are left out and
+// counted. Each decoded point lies within the tolerance of an original.
+TEST_F(CompressedTessRoundTrip, EveryTriangleOfThreePointsIsWrittenAtTheAskedTolerance) {
+    struct Case {
+        const char* name;
+        std::function<void(Mesh&)> build;
+        double tolerance;  // 0: 12 bits of the largest extent
+        std::uint32_t degenerate;
+    };
+    const std::vector<Case> cases = {
+        {"a grid", [](Mesh& m) { Grid(m, 6); }, 0.01, 0},
+        {"a needle edge shorter than the tolerance beside a third triangle",
+         [](Mesh& m) {
+             const std::uint32_t c = m.P({0, 50, 0});
+             const std::uint32_t a = m.P({-0.002, 0, 0});
+             const std::uint32_t b = m.P({0.002, 0, 0});
+             const std::uint32_t d = m.P({0, -50, 0});
+             const std::uint32_t e = m.P({-40, 40, 0});
+             m.Face({{c, a, b}, {a, d, b}, {c, e, a}}, {m.N({0, 0, 1})});
+         },
+         0.01, 0},
+        {"a point named twice and a first edge of no length",
+         [](Mesh& m) {
+             Grid(m, 3);
+             const std::uint32_t o = m.P({20, 20, 0});
+             const std::uint32_t same = m.P({20 + 1e-13, 20, 0});
+             const std::uint32_t q = m.P({21, 20, 0});
+             const std::uint32_t r = m.P({20, 21, 0});
+             m.Face({{o, q, r}, {o, o, q}, {o, same, q}, {q, same, r}}, {m.N({0, 0, 1})});
+         },
+         0.01, 2},
+        {"three triangles on one edge and two meeting at a point",
+         [](Mesh& m) {
+             const std::uint32_t a = m.P({0, 0, 0});
+             const std::uint32_t b = m.P({1, 0, 0});
+             const std::uint32_t c = m.P({0.5, 1, 0});
+             const std::uint32_t d = m.P({0.5, -1, 0});
+             const std::uint32_t e = m.P({0.5, 0, 1});
+             const std::uint32_t f = m.P({2, 1, 0});
+             const std::uint32_t g = m.P({2, -1, 0});
+             m.Face({{a, b, c}, {b, a, d}, {a, b, e}, {b, f, g}}, {m.N({0, 0, 1})});
+         },
+         0.01, 0},
+        {"a sphere of 10^5 triangles with fans of short edges at its poles",
+         [](Mesh& m) { UvSphere(m.tess, 159); },
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mesh m;
+        c.build(m);
+        double extent = 0;
+        double largest = 0;
+        {
+            PrcPt lo(1e30, 1e30, 1e30);
+            PrcPt hi(-1e30, -1e30, -1e30);
+            for (std::uint32_t i = 0; i < m.tess.Coordinates().size / 3; ++i) {
+                const PrcPt p = Coordinate(m.tess, i);
+                lo = PrcPt(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+                hi = PrcPt(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+                largest = std::max({largest, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+            }
+            extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+        }
+        double tolerance = c.tolerance > 0 ? c.tolerance : extent / 4096;
+        RkSerializationWriteContext context(8137);
+        std::int32_t result = 0;
+        std::uint32_t degenerate = 12345;
+        const std::vector<std::uint8_t> bytes = palvex::test::SerializedBits(context, [&](RkSerialization& s) {
+            s.WriteBool(1);
+            CompressedTessParameters p;
+            p.creaseAngle = &m.tess.creaseAngle;
+            p.toleranceOverride = &tolerance;
+            p.degenerateTriangles = &degenerate;
+            result = WriteCompressedTess3D(s, m.tess, p);
+        });
+        ASSERT_EQ(result, 1);
+        EXPECT_EQ(degenerate, c.degenerate);
+        Rk3DTessData back;
+        ASSERT_EQ(ReadMesh(bytes, 8137, back), 0);
+        EXPECT_EQ(back.readGridTolerance, tolerance);
+        EXPECT_EQ(back.GetNumberOfTriangles(), m.tess.GetNumberOfTriangles() - c.degenerate);
+        // Within a step of the grid, less the single precision of the output.
+        const double error = LargestError(m.tess, back, 2 * tolerance);
+        EXPECT_LE(error, tolerance + 4 * double{std::numeric_limits<float>::epsilon()} * largest);
+        // Not refined either: over many points the largest error nears the step.
+        if (m.tess.Coordinates().size / 3 > 1000) {
+            EXPECT_GT(error, tolerance / 2);
+        }
     }
 }
 

@@ -146,6 +146,7 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
                 return -1;
             }
             if (index[0] == index[1] || index[1] == index[2] || index[0] == index[2]) {
+                ++degenerateTriangles;
                 continue;
             }
             const PrcPt& p0 = points.data[index[0]];
@@ -153,6 +154,7 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
             PrcPt e = points.data[index[1]] - p0;
             const double length = Norm(e);
             if (length < kShortestLength) {
+                ++degenerateTriangles;
                 continue;
             }
             e = e / length;

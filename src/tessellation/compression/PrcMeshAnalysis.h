@@ -119,6 +119,9 @@ public:
     // Per face: 1 when flat (faceless: 1, no comparison is made).
     RkgArray<std::uint8_t> flat;
     std::uint64_t reserved = 0;
+    // Triangles Extract left out: a point named twice, or a first edge
+    // shorter than kShortestLength (no area at any tolerance).
+    std::uint32_t degenerateTriangles = 0;
     std::uint32_t triangleCountSize = 0;
 
     // When set, EncodeTraversal appends the normal each corner takes as the

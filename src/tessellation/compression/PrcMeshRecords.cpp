@@ -371,9 +371,15 @@ void ReleaseCompressionMesh(PrcMesh& mesh) {
 }
 
 std::int32_t PrcGateList::Push(PrcMeshEdge* value) {
-    Node* node = new (std::nothrow) Node;
-    if (node == nullptr) {
-        return -1;
+    Node* node = spare;
+    if (node != nullptr) {
+        spare = node->next;
+        *node = Node{};
+    } else {
+        node = new (std::nothrow) Node;
+        if (node == nullptr) {
+            return -1;
+        }
     }
     node->value = value;
     node->next = head;
@@ -399,7 +405,10 @@ std::int32_t PrcGateList::Pop(PrcMeshEdge*& out) {
     if (tail == old) {
         tail = nullptr;
     }
-    delete old;
+    // A walk pushes and pops about once per triangle: the node waits for the
+    // next push instead of going back to the heap.
+    old->next = spare;
+    spare = old;
     return 0;
 }
 
@@ -411,6 +420,11 @@ void PrcGateList::Clear() noexcept {
         head = following;
     }
     tail = nullptr;
+    while (spare != nullptr) {
+        Node* following = spare->next;
+        delete spare;
+        spare = following;
+    }
 }
 
 int CompareUnsignedKeys(const void* a, const void* b) {

@@ -213,7 +213,8 @@ struct PALVEX_API PrcMesh {
 // Destroys the vertices, then the current pool context, which becomes null.
 PALVEX_API void ReleaseCompressionMesh(PrcMesh& mesh);
 
-// Last in, first out list of gate edges; the list owns its nodes.
+// Last in, first out list of gate edges; the list owns its nodes, those
+// popped included.
 class PALVEX_API PrcGateList {
 public:
     struct Node {
@@ -238,6 +239,8 @@ public:
 
     Node* head = nullptr;
     Node* tail = nullptr;
+    // Popped nodes kept for the next pushes; freed by Clear.
+    Node* spare = nullptr;
 };
 
 // 1 when *a > *b as u32, else -1 (equal keys too).

@@ -1,8 +1,8 @@
 #pragma once
-// Small-edge simplification of the compression mesh before the traversal
-// codes it: every edge shorter than the quantisation tolerance would collapse
-// on the grid anyway, so its ends are merged first and the triangles that
-// vanish with it are dropped. The mesh stays consistent throughout: a dropped
+// Small-edge simplification of the compression mesh: every edge shorter than
+// a tolerance has its ends merged and the triangles that vanish with it are
+// dropped. The compressed writer does not run it: its walk keeps the ends of
+// short edges apart on the grid and writes every triangle. The mesh stays consistent throughout: a dropped
 // triangle leaves no edge side naming it and is no longer counted in its
 // region, so the face records written agree with the triangles written. At
 // the end the triangle indices are compacted and renumbered, and every edge

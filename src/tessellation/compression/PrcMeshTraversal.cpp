@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -26,21 +27,57 @@ PrcMeshEdge* Between(PrcMeshVertex* p, PrcMeshVertex* q) {
     return FindEdge(&p->edges, p, q);
 }
 
-// v on the grid of step, each coordinate the product step · q that the
-// reader forms from the integer q the stream carries (so a zero is +0 on
-// both ends); false beyond 2^30 steps.
-bool Snap(const PrcPt& v, double step, PrcPt& out) {
-    double c[3] = {v.x, v.y, v.z};
-    for (double& value : c) {
-        const double ratio = std::fabs(value) / step;
+// A grid point near an offset v: its multiples of the step and its squared
+// distance from v, in steps.
+struct GridChoice {
+    std::int32_t q[3] = {0, 0, 0};
+    double distance2 = 0;  // from v, in steps squared
+};
+
+// The grid points within one step of v, nearest first: the nearest one (each
+// coordinate rounded half away from zero, as before any choice), then
+// those that move some coordinates to the next grid line on v's side. The
+// coordinate of v's largest offset from the nearest point moved alone is
+// always within a step, so a second choice always exists. False beyond 2^30
+// steps.
+bool GridChoices(const PrcPt& v, double step, GridChoice (&out)[8], std::uint32_t& count) {
+    const double c[3] = {v.x, v.y, v.z};
+    std::int32_t q[3];
+    std::int32_t toward[3];
+    double f[3];
+    for (int k = 0; k < 3; ++k) {
+        const double ratio = std::fabs(c[k]) / step;
         if (!(ratio <= double{1u << 30})) {
             return false;
         }
-        const auto q = static_cast<std::int32_t>(std::floor(ratio + 0.5));
-        value = step * static_cast<double>(value < 0 ? -q : q);
+        const auto r = static_cast<std::int32_t>(std::floor(ratio + 0.5));
+        q[k] = c[k] < 0 ? -r : r;
+        f[k] = c[k] / step - q[k];
+        toward[k] = f[k] >= 0 ? 1 : -1;
     }
-    out = PrcPt(c[0], c[1], c[2]);
+    count = 0;
+    for (std::uint32_t mask = 0; mask < 8; ++mask) {
+        GridChoice g;
+        for (int k = 0; k < 3; ++k) {
+            const bool moved = (mask >> k & 1u) != 0;
+            g.q[k] = q[k] + (moved ? toward[k] : 0);
+            const double d = moved ? 1 - std::fabs(f[k]) : std::fabs(f[k]);
+            g.distance2 += d * d;
+        }
+        if (mask == 0 || g.distance2 <= 1.0) {
+            out[count++] = g;
+        }
+    }
+    std::sort(out + 1, out + count,
+              [](const GridChoice& a, const GridChoice& b) { return a.distance2 < b.distance2; });
     return true;
+}
+
+// The residual as the reader forms it from the integers the stream carries:
+// step · q per coordinate, so that a zero is +0 on both ends.
+PrcPt Residual(const GridChoice& g, double step) {
+    return PrcPt(step * static_cast<double>(g.q[0]), step * static_cast<double>(g.q[1]),
+                 step * static_cast<double>(g.q[2]));
 }
 
 class Traversal {
@@ -67,6 +104,12 @@ private:
     // give their residual and reconstructed position.
     template <class Predict>
     bool WriteVertex(PrcMeshVertex* v, Predict predict);
+    // Places the new vertex v at `offset` (in its prediction's frame) from
+    // its prediction: `map` gives the point the reader rebuilds from a
+    // residual, which becomes v's position.
+    template <class Map>
+    bool Place(PrcMeshVertex* v, const PrcPt& offset, Map map, PrcPt& residual);
+    bool ApartFromWrittenNeighbours(const PrcMeshVertex* v, const PrcPt& p);
     bool Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld, bool startGate);
     bool Code(PrcMeshVertex* v, std::uint32_t t, PrcMeshVertex* e0, PrcMeshVertex* e1, PrcMeshVertex* x,
               const PrcMeshEdge& side, PrcPt& out);
@@ -125,6 +168,49 @@ bool Traversal::WriteVertex(PrcMeshVertex* v, Predict predict) {
     return true;
 }
 
+// Two ends of an edge on one point give the reader an edge it cannot
+// normalise and a triangle it cannot frame a normal in; points closer than a
+// few float steps would meet once written as floats, and a read copy saved
+// again would lose the triangle. A vertex is therefore kept apart from every
+// neighbour already written: the nearest grid point that is, within a step
+// of the vertex (the error stays within the tolerance). None left (a
+// tolerance below the float resolution) fails the walk.
+bool Traversal::ApartFromWrittenNeighbours(const PrcMeshVertex* v, const PrcPt& p) {
+    const double size = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    const double apart = std::max(4 * kPrcShortestVector, 8 * double{std::numeric_limits<float>::epsilon()} * size);
+    for (const PrcEdgeLink* link = &v->edges; link != nullptr && link->edge != nullptr; link = link->next) {
+        const PrcMeshEdge& e = *link->edge;
+        const PrcMeshVertex* w = e.lo == v ? e.hi : e.lo;
+        if (w == nullptr || w->index >= writingNumber.size() || writingNumber[w->index] == kPrcNone) {
+            continue;
+        }
+        const PrcPt d = p - analysis.points.data[w->index];
+        if (!(PrcPt::Dot(d, d) >= apart * apart)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class Map>
+bool Traversal::Place(PrcMeshVertex* v, const PrcPt& offset, Map map, PrcPt& residual) {
+    GridChoice choices[8];
+    std::uint32_t count = 0;
+    if (!GridChoices(offset, step, choices, count)) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const PrcPt r = Residual(choices[i], step);
+        const PrcPt p = map(r);
+        if (ApartFromWrittenNeighbours(v, p)) {
+            residual = r;
+            P(v) = p;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Traversal::Code(PrcMeshVertex* v, std::uint32_t t, PrcMeshVertex* e0, PrcMeshVertex* e1, PrcMeshVertex* x,
                      const PrcMeshEdge& side, PrcPt& out) {
     std::uint32_t corner = 0;
@@ -162,13 +248,9 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
     const bool local = tOld != kPrcNone && visited[tOld] != 0 && !startGate;
     const bool written = WriteVertex(x, [&](PrcPt& residual) {
         const PrcPt m = (P(g.lo) + P(g.hi)) / 2;
-        PrcPt& px = P(x);
+        const PrcPt px = P(x);
         if (!local) {
-            if (!Snap(px - m, step, residual)) {
-                return false;
-            }
-            px = residual + m;
-            return true;
+            return Place(x, px - m, [&](const PrcPt& r) { return r + m; }, residual);
         }
         PrcPt e = P(earlier) - P(later);
         if (e.Normalize() != 0) {
@@ -193,12 +275,9 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
             w = -w;
         }
         const PrcPt d = px - m;
-        if (!Snap(PrcPt(PrcPt::Dot(d, e), PrcPt::Dot(d, u), PrcPt::Dot(d, w)), step, residual)) {
-            return false;
-        }
         // The reader's order of the sum, so that both ends agree bit for bit.
-        px = ((m + residual.x * e) + residual.y * u) + residual.z * w;
-        return true;
+        return Place(x, PrcPt(PrcPt::Dot(d, e), PrcPt::Dot(d, u), PrcPt::Dot(d, w)),
+                     [&](const PrcPt& r) { return ((m + r.x * e) + r.y * u) + r.z * w; }, residual);
     });
     if (!written) {
         return false;
@@ -351,18 +430,11 @@ std::int32_t Traversal::Run() {
             }
             visited[t] = 1;
             const bool wroteA = WriteVertex(a, [&](PrcPt& residual) {
-                if (!Snap(P(a) - centre, step, residual)) {
-                    return false;
-                }
-                P(a) = residual + centre;
-                return true;
+                return Place(a, P(a) - centre, [&](const PrcPt& r) { return r + centre; }, residual);
             });
             const bool wroteB = wroteA && WriteVertex(b, [&](PrcPt& residual) {
-                if (!Snap(P(b) - P(a), step, residual)) {
-                    return false;
-                }
-                P(b) = residual + P(a);
-                return true;
+                const PrcPt pa = P(a);
+                return Place(b, P(b) - pa, [&](const PrcPt& r) { return r + pa; }, residual);
             });
             g = wroteB ? Between(a, b) : nullptr;
             if (g == nullptr || !Triangle(*g, t, OtherSide(*g, t), true)) {

@@ -1,5 +1,6 @@
 #include "tessellation/compression/PrcNormalCoding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -35,6 +36,26 @@ bool CornerNormal(const PrcMeshEdge& e, const PrcMeshVertex* v, std::uint32_t t,
     out = normals.data[corner];
     return true;
 }
+
+// The cosine AngleBetween takes the angle of, clamped as it clamps; 2 for a
+// pair it cannot measure, which leaves that angle 0 (a right angle away, as
+// a cosine of 1 is).
+double MeasuredCosine(const PrcPt& a, const PrcPt& b) {
+    const double la = VectorLength(a);
+    const double lb = VectorLength(b);
+    if (!(la >= kPrcShortestVector) || !(lb >= kPrcShortestVector)) {
+        return 2.0;
+    }
+    double c = PrcPt::Dot(a / la, b / lb);
+    if (c > 0.999999999999) {
+        c = 1.0;
+    } else if (c < -0.999999999999) {
+        c = -1.0;
+    }
+    return c;
+}
+
+double AngleOfCosine(double c) { return c > 1.0 ? 0.0 : std::acos(c); }
 
 }  // namespace
 
@@ -96,15 +117,21 @@ std::int32_t BuildTriangleFrame(const PrcPt& p0, const PrcPt& p1, const PrcPt& p
     if (e1.Normalize() != 0 || e2.Normalize() != 0 || e3.Normalize() != 0) {
         return -1;
     }
-    double a0 = 0;
-    double a1 = 0;
-    double a2 = 0;
-    AngleBetween(e1, e2, a0);
-    AngleBetween(e3, -e1, a1);
-    AngleBetween(-e2, -e3, a2);
-    const double d0 = std::fabs(std::fabs(a0) - kHalfPi);
-    const double d1 = std::fabs(std::fabs(a1) - kHalfPi);
-    const double d2 = std::fabs(std::fabs(a2) - kHalfPi);
+    // The corner nearest a right angle gives the frame. |acos c - pi/2| grows
+    // with |c|, so cosines apart by far more than acos's rounding order the
+    // corners as their angles do; only near ties are the angles taken.
+    const double c0 = MeasuredCosine(e1, e2);
+    const double c1 = MeasuredCosine(e3, -e1);
+    const double c2 = MeasuredCosine(-e2, -e3);
+    double d0 = std::min(std::fabs(c0), 1.0);
+    double d1 = std::min(std::fabs(c1), 1.0);
+    double d2 = std::min(std::fabs(c2), 1.0);
+    const auto apart = [](double p, double q) { return std::fabs(p - q) > 1e-12 || (p == 1.0 && q == 1.0); };
+    if (!apart(d0, d1) || !apart(d0, d2) || !apart(d1, d2)) {
+        d0 = std::fabs(AngleOfCosine(c0) - kHalfPi);
+        d1 = std::fabs(AngleOfCosine(c1) - kHalfPi);
+        d2 = std::fabs(AngleOfCosine(c2) - kHalfPi);
+    }
     if (d0 < d1 && d0 < d2) {
         x = e1;
         z = Cross(e1, e2);
@@ -535,6 +562,7 @@ std::int32_t DecodeVertexNormal(PrcNormalNode& node, std::uint32_t t, const PrcP
 
 std::int32_t MarkSeveralNormals(PrcMeshVertex& vertex, const RkgArray<PrcPt>& normals) {
     bool haveReference = false;
+    bool referenceMeasurable = false;
     PrcPt reference{0, 0, 0};
     bool stopped = false;
     for (const PrcEdgeLink* link = &vertex.edges; link != nullptr && link->edge != nullptr && !stopped;
@@ -553,10 +581,17 @@ std::int32_t MarkSeveralNormals(PrcMeshVertex& vertex, const RkgArray<PrcPt>& no
                 haveReference = true;
                 continue;
             }
+            // The same normal again (one normal per point) is no angle,
+            // once the reference is known to be measurable.
+            if (corner.x == reference.x && corner.y == reference.y && corner.z == reference.z &&
+                referenceMeasurable) {
+                continue;
+            }
             double angle = 0;
             if (AngleBetween(reference, corner, angle) != 0) {
                 return -1;
             }
+            referenceMeasurable = true;
             stopped = angle > GetNormalMatchTolerance();
         }
     }

@@ -4,10 +4,54 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 
+namespace {
+
+double NewtonStep(double g, double dividend) { return 0.5 * (g + dividend / g); }
+
+// Where the iteration stops from g within four steps; NaN when it does not.
+double Settle(double g, double dividend) {
+    for (int i = 0; i < 4; ++i) {
+        const double next = NewtonStep(g, dividend);
+        if (next == g) {
+            return g;
+        }
+        g = next;
+    }
+    return std::nan("");
+}
+
+}  // namespace
+
+// The length is where the Newton iteration below stops on the square rounded
+// to single precision. No value more than an ulp off the root is a fixed
+// point, and every step from farther lands within two ulps of the correctly
+// rounded root, so where every start within those two ulps settles on one
+// fixed point, the iteration ends there whatever its start: a root and a few
+// steps instead of up to a dozen divisions. Anything else runs the iteration
+// itself.
 double VectorLength(const PrcPt& v) {
     const auto f = static_cast<float>(v.x * v.x + v.y * v.y + v.z * v.z);
     const double dividend = f;
+    if (dividend > 0 && std::isfinite(dividend)) {
+        const double root = std::sqrt(dividend);
+        // A positive finite double's neighbours are one unit of its bits away.
+        const auto rootBits = std::bit_cast<std::uint64_t>(root);
+        if (NewtonStep(root, dividend) == root &&
+            NewtonStep(std::bit_cast<double>(rootBits - 1), dividend) == root &&
+            NewtonStep(std::bit_cast<double>(rootBits + 1), dividend) == root) {
+            return root;
+        }
+        const double fixed = Settle(root, dividend);
+        bool settles = fixed == fixed;
+        for (std::uint64_t k = 0; k < 5 && settles; ++k) {
+            settles = Settle(std::bit_cast<double>(rootBits - 2 + k), dividend) == fixed;
+        }
+        if (settles) {
+            return fixed;
+        }
+    }
     const auto bits = std::bit_cast<std::uint32_t>(f);
     const std::uint32_t e = (bits >> 23) & 0xFFu;
     float guess = f;
@@ -17,7 +61,7 @@ double VectorLength(const PrcPt& v) {
     }
     double g = guess;
     for (int i = 0; i < 100; ++i) {
-        const double next = 0.5 * (g + dividend / g);
+        const double next = NewtonStep(g, dividend);
         if (next == g) {
             return next;
         }

@@ -54,6 +54,30 @@ struct TriangleRecord {
 
 bool Finite(const PrcPt& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+// Records made in rising ordinal order into the order of their keys (face,
+// then ordinal): a stable count by face, linear in the records and the faces
+// where a comparison sort would grow as n log n. Faces are below faceCount.
+template <class Record>
+void SortByFace(std::vector<Record>& records, std::uint32_t faceCount) {
+    std::vector<std::uint32_t> start(std::size_t{faceCount} + 1, 0);
+    bool sorted = true;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        ++start[records[i].key.face + std::size_t{1}];
+        sorted = sorted && (i == 0 || records[i - 1].key.face <= records[i].key.face);
+    }
+    if (sorted) {
+        return;
+    }
+    for (std::uint32_t f = 0; f < faceCount; ++f) {
+        start[f + 1] += start[f];
+    }
+    std::vector<Record> out(records.size());
+    for (const Record& r : records) {
+        out[start[r.key.face]++] = r;
+    }
+    records.swap(out);
+}
+
 // The working state of one walk; records come from the process-wide pool.
 class MeshWalk {
 public:
@@ -463,8 +487,7 @@ std::int32_t MeshWalk::Output() {
         records[o] = {{face, o}, sets > 0 ? static_cast<std::uint32_t>(textureTotal) : kPrcNone};
         textureTotal += sets;
     }
-    const auto byKey = [](const auto& x, const auto& y) { return CompareTrianglesByFace(x.key, y.key); };
-    std::sort(records.begin(), records.end(), byKey);
+    SortByFace(records, reader.faceCount);
 
     target.normals.Clear();
     target.normals.Reserve(3 * reader.cornerNormals.size);
@@ -486,8 +509,8 @@ std::int32_t MeshWalk::Output() {
     }
     target.triangulatedIndices.Clear();
     target.triangulatedIndices.Reserve(static_cast<std::uint32_t>(entries));
-    std::sort(styleRecords.begin(), styleRecords.end(), byKey);
-    std::sort(colourRecords.begin(), colourRecords.end(), byKey);
+    SortByFace(styleRecords, reader.faceCount);
+    SortByFace(colourRecords, reader.faceCount);
 
     std::size_t nextStyle = 0;
     std::size_t nextColour = 0;

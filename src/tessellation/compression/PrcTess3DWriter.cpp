@@ -6,7 +6,6 @@
 #include "base/util/RkXKTolerances.h"
 #include "tessellation/TessellationFaultHooks.h"
 #include "tessellation/compression/PrcMeshAnalysis.h"
-#include "tessellation/compression/PrcMeshSimplify.h"
 #include "tessellation/prc/Rk3DTessData.h"
 
 namespace {
@@ -15,7 +14,7 @@ palvex::detail::PreparationProbe preparationProbe = nullptr;
 
 constexpr double kSmallestFactor = 1e-12;
 
-enum class Attempt { kDone, kRetry, kFailed };
+enum class Attempt { kDone, kFailed };
 
 // Whether the mesh still spans the box it was decoded with on a grid of its
 // own: then that grid codes each of its points to the point itself.
@@ -85,24 +84,16 @@ Attempt PrepareAttempt(XKRk3DTessDataWriter& writer, const CompressedTessParamet
         preparationProbe(writer.attempts, t);
     }
     ++writer.attempts;
-    // Decoded on this grid, the mesh's short edges survived it: collapsing
-    // them now would change the mesh read.
-    if (!readGrid) {
-        // Edges shorter than t would collapse on the grid anyway; a mesh the
-        // collapse cannot keep whole asks for a finer attempt, as the walk's
-        // failure does.
-        XKSmallEdgeSimplicateur simplifier(&t, &analysis);
-        simplifier.writeSettings = writer.xkSerialization;
-        if (simplifier.Simplify() != 0) {
-            return Attempt::kRetry;
-        }
-    }
+    writer.degenerateTriangles = analysis.degenerateTriangles;
+    // Every triangle of three points is written, short edges included: the
+    // walk keeps the ends of each edge apart on the grid, so nothing needs
+    // collapsing and no finer grid is ever needed.
     RkgArray<PrcPt> residuals;
     if (analysis.EncodeTraversal(parameters.recalculateNormals, &t, writer.centre, residuals, writer.reuseFlags,
                                  writer.reusedPointIndices, writer.triangleCodes, writer.faceIndices,
                                  writer.normalBits, writer.normalAngleCodes, writer.triangleNormalBits,
                                  writer.cornerColours, writer.triangleStyles, writer.textureCoordinates) != 0) {
-        return Attempt::kRetry;
+        return Attempt::kFailed;
     }
     writer.faceNormalBits = analysis.flat;
     if (SplitPointResiduals(residuals, writer.pointWidths, writer.pointValues) != 0) {
@@ -219,34 +210,26 @@ std::int32_t PrepareCompressedTess3D(XKRk3DTessDataWriter& writer, const Compres
     }
     writer.recalculateNormals = parameters.recalculateNormals;
     writer.attempts = 0;
-    double retry = 0.0;
+    writer.degenerateTriangles = 0;
     const double* override = parameters.toleranceOverride;
-    bool readGridAllowed = true;
     try {
-        for (;;) {
+        for (const bool readGridAllowed : {true, false}) {
             double base = 0.0;
             double used = 0.0;
             bool onReadGrid = false;
-            const Attempt result =
-                PrepareAttempt(writer, parameters, override, readGridAllowed, base, used, onReadGrid);
-            if (result == Attempt::kDone) {
+            if (PrepareAttempt(writer, parameters, override, readGridAllowed, base, used, onReadGrid) ==
+                Attempt::kDone) {
+                if (parameters.degenerateTriangles != nullptr) {
+                    *parameters.degenerateTriangles = writer.degenerateTriangles;
+                }
                 return 0;
             }
             // A read grid the mesh cannot be coded on (a file's odd
-            // tolerance) leaves the choice to this save.
-            if (onReadGrid) {
-                readGridAllowed = false;
-                ResetTess3DWriter(writer);
-                continue;
-            }
-            if (result == Attempt::kFailed) {
+            // tolerance) leaves the choice to this save; a grid of the
+            // save's own that fails would fail finer too.
+            if (!onReadGrid) {
                 break;
             }
-            if (override != nullptr && !(*override > base / 100)) {
-                break;
-            }
-            retry = used / 10;
-            override = &retry;
             ResetTess3DWriter(writer);
         }
     } catch (...) {

@@ -1,7 +1,6 @@
 #pragma once
 // The compressed 3D tessellation writer's state and its preparation: the
-// analysis of one tessellation at a tolerance (retried at a tenth and a
-// hundredth when the walk cannot code it) filling the arrays the stream
+// analysis of one tessellation at a tolerance filling the arrays the stream
 // carries. The stream output sits with the PRC writers; the preparation
 // needs nothing of the stream but the factors and the line-style remap its
 // entry copies in.
@@ -37,10 +36,14 @@ class RkXKSerialization;
 // The section writer's block for one tessellation.
 struct PALVEX_API CompressedTessParameters {
     std::uint8_t recalculateNormals = 0;
-    // Null from the caller; the retries point it at a smaller tolerance.
+    // The tolerance to write at instead of the save's own; null for that.
     double* toleranceOverride = nullptr;
     // The tessellation's crease angle (degrees), written as held.
     double* creaseAngle = nullptr;
+    // When set, receives the triangles a successful preparation left out for
+    // having no area (a point named twice, or a first edge shorter than
+    // 1e-12); every other triangle is written.
+    std::uint32_t* degenerateTriangles = nullptr;
 };
 
 class PALVEX_API XKRk3DTessDataWriter : public RkMemoryManageableObject {
@@ -91,16 +94,19 @@ public:
     // What the last preparation used: its tolerance and its attempts.
     double tolerance = 0.0;
     std::uint32_t attempts = 0;
+    // The triangles of the last preparation left out for having no area.
+    std::uint32_t degenerateTriangles = 0;
 };
 
 // Fills the writer from its tessellation. A mesh read from a 173 that still
 // spans the box it was decoded with is coded first on the grid it was read on
-// (its tolerance and origin, no small-edge collapse), so that its points come
-// back unchanged; an attempt there that fails falls back to this save's own
-// grid. 0, or -1 with nothing to write (a tessellation the analysis cannot
-// take, factors below 1e-12, a point beyond 2^30 steps, a walk that fails at
-// every tolerance tried, more than one texture layer, which the stream's
-// per-face texture flags cannot say, or any exception). Leaves the XK
+// (its tolerance and origin), so that its points come back unchanged; an
+// attempt there that fails falls back to this save's own grid, which is
+// never refined: the error stays within the tolerance asked and near it.
+// 0, or -1 with nothing to write (a tessellation the analysis cannot take,
+// factors below 1e-12, a point beyond 2^30 steps, a walk that fails, more
+// than one texture layer, which the stream's per-face texture flags cannot
+// say, or any exception). Leaves the XK
 // tolerances and the 10-bit normal precision set, and no pool context
 // current.
 PALVEX_API std::int32_t PrepareCompressedTess3D(XKRk3DTessDataWriter& writer, const CompressedTessParameters& parameters);
