@@ -32,7 +32,7 @@ struct RefinementMeshFaults {
 PALVEX_API void SetRefinementMeshFaults(const RefinementMeshFaults& faults);
 
 // The countdown-th surface mesh refinement attempt from now fails before its
-// Delaunay construction (0: never).
+// Delaunay construction (0: never; below 0: every attempt).
 PALVEX_API void SetRefinementFaultCountdown(int countdown);
 
 // The countdown-th pool block allocation from now fails (0: never).

@@ -267,3 +267,60 @@ TEST_F(RefinementMeshModel, MakePolyItemRefinesTheSeamedSphereAndTorusWithinTheD
 }
 
 }  // namespace
+
+namespace {
+
+// Twice the triangle's area against its longest edge squared: 0 for a
+// triangle whose corners coincide or lie on one line.
+double Flatness(const Point3& a, const Point3& b, const Point3& c) {
+    const Point3 u(b.x - a.x, b.y - a.y, b.z - a.z), v(c.x - a.x, c.y - a.y, c.z - a.z);
+    const Point3 w(c.x - b.x, c.y - b.y, c.z - b.z);
+    const Point3 n(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+    const double longest = std::fmax(u.x * u.x + u.y * u.y + u.z * u.z,
+                                     std::fmax(v.x * v.x + v.y * v.y + v.z * v.z, w.x * w.x + w.y * w.y + w.z * w.z));
+    return longest > 0.0 ? std::hypot(n.x, n.y, n.z) / longest : 0.0;
+}
+
+// A sphere's poles collapse a side of its domain to one point: no triangle
+// that comes out may have its area there (or anywhere) reduced to nothing,
+// and the mesh stays closed over its points.
+TEST_F(RefinementMeshModel, NoZeroAreaTriangleComesOutAtTheSpheresPoles) {
+    for (const double distance : {0.05, 0.01}) {
+        SCOPED_TRACE(distance);
+        SetTessellateProductItemHook(&KeepResults);
+        palvex::test::SolidFixture solid = palvex::test::UnitSphere();
+        const RkgCountedPtr<RkBrepModel> model = CubeModel(solid);
+        RkProductTessellation request;
+        request.Record().IntOption2 = 1;
+        request.Record().Options = 0x40;
+        request.Record().RefinementDistance = distance;
+        ASSERT_EQ(model->MakePolyItem(0, request, nullptr), 0u);
+        ASSERT_FALSE(hookResults.IsNull());
+        ASSERT_EQ(hookResults->Items.size, 1u);
+        const auto* face = static_cast<const RkSolidFaceTessData*>(hookResults->Items.data[0].GetPointer());
+        ASSERT_NE(face, nullptr);
+        const RkPoolOfPoints& pool = *hookResults->PoolOfPoints;
+        const auto at = [&pool](std::uint32_t i) {
+            return Point3(pool.Coordinates.data[i], pool.Coordinates.data[i + 1], pool.Coordinates.data[i + 2]);
+        };
+        std::uint32_t flat = 0, nearPole = 0;
+        for (std::uint32_t t = 0; t < face->triangles.size; ++t) {
+            const PointNormalIndex* c = face->triangles.data[t].corners;
+            const Point3 a = at(c[0].point), b = at(c[1].point), d = at(c[2].point);
+            flat += Flatness(a, b, d) < 1e-9 ? 1 : 0;
+            for (const Point3& p : {a, b, d}) {
+                if (std::fabs(std::fabs(p.z) - 1.0) < 1e-6) {
+                    ++nearPole;
+                    break;
+                }
+            }
+        }
+        EXPECT_GT(face->triangles.size, 50u);
+        EXPECT_GT(nearPole, 0u) << "the poles are meshed";
+        EXPECT_EQ(flat, 0u) << "of " << face->triangles.size << " triangles";
+        EXPECT_TRUE(ClosedOverSharedPoints(*hookResults));
+        hookResults.Release();
+    }
+}
+
+}  // namespace

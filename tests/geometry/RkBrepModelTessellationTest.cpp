@@ -11,6 +11,7 @@
 #include "geometry/RkBrepModel.h"
 #include "tessellation/RkProductTessellation.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
 #include "support/TopologyBuilders.h"
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/RkGraphicsRequest.h"
@@ -517,4 +518,56 @@ TEST(RkBrepModelTessellation, TheRefinementPathMeshesIntoANormalisedPool) {
     EXPECT_TRUE(request.Results->PoolOfPoints->IsOfType(1000086));
     EXPECT_EQ(request.FacesSkipped, 0u);
     EXPECT_NEAR(request.ChordHeight, 1.0 / 600.0, 1e-15);
+}
+
+// A real cube's face tessellations, triangulated on their planes, become the
+// model's stored tessellation (one record per face over the points they use)
+// or its display form, with the same twelve triangles over the cube's box.
+TEST(RkBrepModelTessellation, ARealCubesFacesBecomeItsStoredOrDisplayTessellation) {
+    for (const std::uint32_t mode : {0u, 2u}) {
+        SCOPED_TRACE(mode);
+        palvex::test::SolidFixture cube = palvex::test::UnitCube();
+        ASSERT_EQ(cube.data->BuildVertices(), 0);
+        RkgCountedPtr<RkBrepModel> model(new RkBrepModel);
+        model->SetBrepData(cube.data);
+        RkProductTessellation request;
+        request.Record().IntOption2 = mode;
+        request.Record().Options = RkGraphicParameters::kFirstPass | RkGraphicParameters::kSecondPass;
+        ASSERT_EQ(model->MakePolyItem(0, request, nullptr), 0u);
+        Box3 box;
+        if (mode == 0) {
+            ASSERT_TRUE(model->GetStoredTessellation());
+            ASSERT_EQ(model->GetStoredTessellation()->GetType(), kRkCalcArrayOfSolidFaceTessDataType);
+            auto& stored = static_cast<RkCalcArrayOfSolidFaceTessData&>(*model->GetStoredTessellation());
+            EXPECT_EQ(stored.faces.size, 6u);
+            EXPECT_EQ(stored.GetNumberOfTriangles(), 12u);
+            for (std::uint32_t f = 0; f < stored.faces.size; ++f) {
+                EXPECT_EQ(stored.faces.data[f].GetNumberOfTriangles(), 2u) << f;
+            }
+            EXPECT_TRUE(stored.IsComputed());
+            EXPECT_GT(stored.parameters.ChordHeight, 0.0);
+            ASSERT_EQ(stored.EvaluateBox(&box, nullptr), 0u);
+            EXPECT_EQ(model->BaseTessData(), nullptr);
+        } else {
+            ASSERT_NE(model->BaseTessData(), nullptr);
+            ASSERT_TRUE(model->BaseTessData()->IsOfType(kRk3DTessDataType));
+            const auto& mesh = static_cast<const Rk3DTessData&>(*model->BaseTessData());
+            EXPECT_EQ(mesh.faceRecords.size, 6u);
+            EXPECT_EQ(mesh.GetNumberOfTriangles(), 12u);
+            EXPECT_NE(mesh.GetFlags() & RkBaseTessData::kCalculated, 0u);
+            const RkgArray<float>& points = mesh.Coordinates();
+            ASSERT_GT(points.size, 0u);
+            box = Box3(Point3(points.data[0], points.data[1], points.data[2]),
+                       Point3(points.data[0], points.data[1], points.data[2]));
+            for (std::uint32_t i = 0; i + 2 < points.size; i += 3) {
+                Box3AddPoint(box, Point3(points.data[i], points.data[i + 1], points.data[i + 2]), true);
+            }
+        }
+        EXPECT_NEAR(box.min.x, 0.0, 1e-6);
+        EXPECT_NEAR(box.min.y, 0.0, 1e-6);
+        EXPECT_NEAR(box.min.z, 0.0, 1e-6);
+        EXPECT_NEAR(box.max.x, 1.0, 1e-6);
+        EXPECT_NEAR(box.max.y, 1.0, 1e-6);
+        EXPECT_NEAR(box.max.z, 1.0, 1e-6);
+    }
 }

@@ -242,6 +242,32 @@ TEST(StoredFaceItemsExtraction, ASharedRecordTakesFacesAsItsEntities) {
     }
 }
 
+// The raw form answers the item walks' extraction entry as its face items:
+// the same items for B-rep extraction parameters, a refusal with the output
+// emptied for parameters of another kind.
+TEST(StoredFaceItemsExtraction, TheRawFormsTessellationIsItsFaceItems) {
+    const RkgCountedPtr<RkStoredSRawTessData> raw = SharedRaw();
+    for (const Request& r : std::vector<Request>{
+             {"triangle of entity 1", 1, -1, -1, {}, true, 0, "T"},
+             {"face item of entity 2", 2, -1, -1, {}, false, 0, "P"},
+             {"edge", 0, 0, 0, {}, false, 0, "C"},
+             {"list", -1, -1, -1, {2, 0}, true, 0, "TT"},
+             {"nothing asked", -1, -1, -1, {}, false, kFailure, ""},
+             {"entity past the record", 3, -1, -1, {}, false, kFailure, ""},
+         }) {
+        SCOPED_TRACE(r.what);
+        RkgArray<std::uint32_t> list;
+        Items output;
+        output.Append(RkgCountedPtr<RkRepresentationItem>(new RkPoint(Point3(9, 9, 9))));
+        EXPECT_EQ(raw->ComputeTessellation(Parameters(r, list), 0.0, output), r.status);
+        EXPECT_EQ(Kinds(output), r.kinds);
+    }
+    Items output;
+    output.Append(RkgCountedPtr<RkRepresentationItem>(new RkPoint(Point3(9, 9, 9))));
+    EXPECT_EQ(raw->ComputeTessellation(RkExtractParameters(1, 1, 1, 1, 0), 0.0, output), kFailure);
+    EXPECT_EQ(output.size, 0u);
+}
+
 // A faceted surface shown by a poly B-rep model over the tessellation (none
 // without one); `models` copies of it.
 class FacetedSurface : public RkOldFacetedSurface {

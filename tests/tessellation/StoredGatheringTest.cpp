@@ -18,6 +18,8 @@
 #include "tessellation/containers/RkStripe.h"
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
+#include "tessellation/stored/RkStoredArrayOfSolidFaceTessData.h"
+#include "tessellation/stored/RkStoredSRawTessData.h"
 #include "tessellation/stored/RkStoredTessData.h"
 
 using storedtest::AddLoop;
@@ -487,4 +489,56 @@ TEST(StoredGathering, TheReaderConversionChoosesTheStoredClassByTheMeshFlags) {
     RkgCountedPtr<RkAnyTessData> none(new RkStoredSTessData);
     EXPECT_EQ(ConvertToStoredTessellation(nullptr, none), -1);
     EXPECT_FALSE(none);
+}
+
+// Computed are the classes that keep the parameters they were computed with;
+// a PRC form read back into the gathered class is filled through the
+// readers' name of the fill and keeps every record and triangle.
+TEST(StoredGathering, OnlyTheCalculatedClassesAreComputedAndTheReadersFillKeepsTheRecords) {
+    const struct {
+        const char* name;
+        RkgCountedPtr<RkAnyTessData> tessellation;
+        bool computed;
+    } classes[] = {
+        {"root", RkgCountedPtr<RkAnyTessData>(new RkAnyTessData), false},
+        {"surface form", RkgCountedPtr<RkAnyTessData>(new RkStoredSTessData), false},
+        {"face records", RkgCountedPtr<RkAnyTessData>(new RkStoredSCalcTessData), false},
+        {"calculated", RkgCountedPtr<RkAnyTessData>(new RkSCalcTessData), true},
+        {"gathered", RkgCountedPtr<RkAnyTessData>(new RkCalcArrayOfSolidFaceTessData), true},
+        {"from poly data", RkgCountedPtr<RkAnyTessData>(new RkStoredArrayOfSolidFaceTessData), false},
+        {"raw", RkgCountedPtr<RkAnyTessData>(new RkStoredSRawTessData), false},
+    };
+    for (const auto& c : classes) {
+        EXPECT_EQ(c.tessellation->IsComputed(), c.computed) << c.name;
+    }
+
+    const RkgCountedPtr<RkNormalizedPoolOfPoints> pool = Pool(5, 5);
+    Gathered g = Over(pool.GetPointer(), {FaceShape{{{0, 1, 2}, {2, 1, 3}}, {}, {0, 1, 3, 2, 0}},
+                                          std::nullopt, FaceShape{{}, {{1, 3, 4, 2}}}});
+    ASSERT_EQ(g.stored->SetFromArrayOfTessData(*g.results), 0u);
+    const std::uint32_t triangles = g.stored->GetNumberOfTriangles();
+    EXPECT_EQ(triangles, 4u);
+    const std::vector<float> points = Values(g.stored->coordinates);
+    const std::vector<std::uint32_t> triangulated = Values(g.stored->triangulatedIndices);
+    const std::vector<std::uint32_t> wires = Values(g.stored->wireIndices);
+    RkGraphicsRequest request;
+    request.KeepStoredTessellation = 0;
+    request.Flag = 0;
+    RkgCountedPtr<RkBaseTessData> made;
+    ASSERT_EQ(g.stored->MakeTessData(request, made), 0);
+    ASSERT_TRUE(made && made->IsOfType(kRk3DTessDataType));
+    RkgCountedPtr<RkCalcArrayOfSolidFaceTessData> back(new RkCalcArrayOfSolidFaceTessData);
+    ASSERT_EQ(back->SetFromTessData(static_cast<Rk3DTessData&>(*made)), 0u);
+    EXPECT_EQ(back->faces.size, 3u);
+    EXPECT_EQ(back->GetNumberOfTriangles(), triangles);
+    EXPECT_EQ(Values(back->coordinates), points);
+    EXPECT_EQ(Values(back->triangulatedIndices), triangulated);
+    EXPECT_EQ(Values(back->wireIndices), wires);
+    EXPECT_TRUE(StoredLayoutHolds(*back));
+    // The PRC form gave its arrays away.
+    EXPECT_EQ(static_cast<Rk3DTessData&>(*made).Coordinates().size, 0u);
+    EXPECT_EQ(static_cast<Rk3DTessData&>(*made).triangulatedIndices.size, 0u);
+    // A class without a fill of its own refuses.
+    RkgCountedPtr<Rk3DTessData> other(new Rk3DTessData);
+    EXPECT_EQ(classes[0].tessellation->SetFromTessData(*other), 0xFFFFFFFFu);
 }

@@ -361,6 +361,47 @@ std::uint32_t SwapBytes(const RkStoredSTessData& t) {
 
 }  // namespace
 
+// A B-rep model's gathered tessellation goes out to the swap file and comes
+// back from its mapping under the swap-out's names: the same values, read
+// in place, the records untouched; a second write of the mapped arrays
+// fails without writing.
+TEST_F(StoredSwap, AGatheredTessellationSwapsUnderTheSwapOutNames) {
+    RkgCountedPtr<RkCalcArrayOfSolidFaceTessData> t(new RkCalcArrayOfSolidFaceTessData);
+    storedtest::FillTwoFaces(*t);
+    const Arrays before(*t);
+    const std::uint32_t records = t->faces.size;
+    const std::uint32_t triangles = t->GetNumberOfTriangles();
+    ASSERT_GT(triangles, 0u);
+    const RkString name = FileName(this);
+    std::FILE* const file = std::fopen(Narrow(name).c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::uint32_t written = 0;
+    EXPECT_EQ(t->WriteToSwapFile(file, &written), 0u);
+    EXPECT_EQ(written, SwapBytes(*t));
+    ASSERT_EQ(std::fclose(file), 0);
+    std::uint32_t mapped = 0;
+    EXPECT_EQ(t->MapFromSwapFile(RkgCountedPtr<RkFileMapMgr>(), &mapped), 0xFFFFFFFFu) << "no mapping";
+    EXPECT_FALSE(t->IsMapped());
+    ASSERT_EQ(t->MapFromSwapFile(MapFile(name), &mapped), 0u);
+    EXPECT_EQ(mapped, written);
+    EXPECT_TRUE(t->IsMapped());
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(t->coordinates.data), View(*t));
+    EXPECT_EQ(Values(t->coordinates), before.coordinateValues);
+    EXPECT_EQ(Values(t->normals), before.normalValues);
+    EXPECT_EQ(Values(t->wireIndices), before.wireValues);
+    EXPECT_EQ(Values(t->triangulatedIndices), before.triangulatedValues);
+    EXPECT_EQ(t->faces.size, records);
+    EXPECT_EQ(t->GetNumberOfTriangles(), triangles);
+    std::FILE* const again = std::fopen(Narrow(name).c_str(), "ab");
+    ASSERT_NE(again, nullptr);
+    const long long end = ::ftello(again);
+    std::uint32_t none = 0;
+    EXPECT_EQ(t->WriteToSwapFile(again, &none), 0xFFFFFFFFu);
+    EXPECT_EQ(none, 0u);
+    EXPECT_EQ(::ftello(again), end);
+    std::fclose(again);
+}
+
 TEST_F(StoredSwap, TwoTessellationsMapInPlace) {
     RkgCountedPtr<RkStoredSCalcTessData> a(new RkStoredSCalcTessData);
     storedtest::FillTwoFaces(*a);

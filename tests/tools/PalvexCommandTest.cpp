@@ -20,8 +20,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "BrepTessellation.h"
 #include "HostRead.h"
 #include "geometry/RkBrepModel.h"
 #include "model/RkModelFile.h"
@@ -29,6 +31,9 @@
 #include "model/RkProductOccurence.h"
 #include "model/options/RkInfoFastCheck.h"
 #include "topology/RkBrepData.h"
+#include "base/RkTypeIds.h"
+#include "tessellation/containers/RkAnyTessData.h"
+#include "tessellation/prc/RkBaseTessData.h"
 #include "streaming/RkPrcFastCheck.h"
 #include "model/options/RkSerializationFileInfo.h"
 #include "support/SessionTest.h"
@@ -182,6 +187,78 @@ TEST_F(PalvexCommandTest, CompressSavesTheBrepsCompressed) {
         model->ClearProductOccurences();
     }
     for (const std::string& path : {demo, translated, plain}) {
+        std::remove(path.c_str());
+    }
+}
+
+namespace {
+
+// What each B-rep model of the file at `path` holds, in tree order: its
+// exact faces and the triangles of the tessellation it keeps (-1 without).
+std::vector<std::pair<std::uint32_t, long long>> BrepsHeld(const std::string& path) {
+    std::vector<std::pair<std::uint32_t, long long>> held;
+    RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    EXPECT_TRUE(palvex::host::ReadModel(path, *model).read) << path;
+    palvex::host::ForEachBrepModel(*model, [&held](RkBrepModel& brep) {
+        const RkBrepData* data = brep.GetBrepData();
+        long long triangles = -1;
+        if (const RkBaseTessData* mesh = brep.BaseTessData(); mesh != nullptr) {
+            triangles = mesh->GetNumberOfTriangles();
+        } else if (const RkAnyTessData* stored = brep.GetStoredTessellation().GetPointer(); stored != nullptr) {
+            // Read from a PRC 3D tessellation marked calculated, with faces.
+            EXPECT_EQ(stored->GetType(), kRkCalcArrayOfSolidFaceTessDataType);
+            triangles = stored->GetNumberOfTriangles();
+        }
+        held.emplace_back(data != nullptr ? data->FaceCount() : 0, triangles);
+    });
+    model->ClearProductOccurences();
+    return held;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+// --tessellate --out saves every B-rep model with its tessellation beside
+// its exact B-rep: the file reads back with both, as many triangles as the
+// figures printed, the tree shows them, and a translation of that file
+// writes the same bytes again.
+TEST_F(PalvexCommandTest, ATessellatedSaveKeepsTheMeshesBesideTheExactBrepsAndSavesAgainTheSame) {
+    const std::string base = ::testing::TempDir() + std::to_string(getpid()) + "-palvex-";
+    const std::string fixture = std::string(PALVEX_TEST_FIXTURES) + "/prc/brep_analytic.prc";
+    const std::string first = base + "tessellated.prc";
+    const std::string second = base + "tessellated-again.prc";
+    const std::vector<FigureLine> lines = Figures("--tessellate '" + fixture + "' --out '" + first + "'");
+    ASSERT_EQ(lines.size(), 4u);
+    const auto untessellated = BrepsHeld(fixture);
+    const auto held = BrepsHeld(first);
+    ASSERT_EQ(held.size(), lines.size());
+    ASSERT_EQ(untessellated.size(), held.size());
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        EXPECT_EQ(untessellated[i].second, -1) << i << ": the fixture holds no tessellation";
+        EXPECT_EQ(held[i].first, untessellated[i].first) << i << ": the exact B-rep is kept";
+        EXPECT_GT(held[i].second, 0) << i;
+        EXPECT_EQ(held[i].second, static_cast<long long>(lines[i].triangles)) << i;
+    }
+    // The tree names each model's triangles.
+    const std::string command = std::string("'") + PALVEX_CLI + "' '" + first + "'";
+    std::FILE* tree = popen(command.c_str(), "r");
+    ASSERT_NE(tree, nullptr);
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, tree) != nullptr) {
+        text += buffer;
+    }
+    EXPECT_EQ(pclose(tree), 0);
+    EXPECT_NE(text.find(", " + std::to_string(lines[0].triangles) + " triangles\n"), std::string::npos) << text;
+    // Read then save is a fixed point.
+    ASSERT_EQ(RunPalvex("'" + first + "' --out '" + second + "'"), 0);
+    EXPECT_EQ(BrepsHeld(second), held);
+    EXPECT_EQ(FileBytes(second), FileBytes(first));
+    for (const std::string& path : {first, second}) {
         std::remove(path.c_str());
     }
 }

@@ -282,6 +282,49 @@ TEST(RefineSurfaceMesh, ASecondAttemptCarriesTheInteriorGrid) {
     EXPECT_GT(retried.record.result->triangles.size, plain.record.result->triangles.size);
 }
 
+// A refinement that gives up leaves the pool as it found it: neither the
+// second attempt's grid nor the first attempt's points stay behind, whether
+// both attempts fail or the first fails and the second succeeds.
+TEST(RefineSurfaceMesh, AFailedAttemptTakesItsPointsOffThePool) {
+    PolygonFace plain({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    ASSERT_EQ(plain.Run(), 0);
+    const struct {
+        const char* name;
+        int countdown;
+        std::int32_t status;
+    } cases[] = {{"both attempts fail", -1, -1}, {"the first attempt fails", 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PolygonFace f({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+        const std::vector<float> before(f.pool->Coordinates.data, f.pool->Coordinates.data + f.pool->Coordinates.size);
+        const std::uint32_t normals = f.pool->NormalCoordinates.size;
+        palvex::detail::SetRefinementFaultCountdown(c.countdown);
+        PrintedText printed;
+        const std::int32_t status = f.Run();
+        palvex::detail::SetRefinementFaultCountdown(0);
+        EXPECT_EQ(status, c.status);
+        if (c.status != 0) {
+            EXPECT_EQ(f.record.result, nullptr);
+            EXPECT_EQ(std::vector<float>(f.pool->Coordinates.data, f.pool->Coordinates.data + f.pool->Coordinates.size),
+                      before);
+            EXPECT_EQ(f.pool->NormalCoordinates.size, normals);
+            continue;
+        }
+        // The second attempt's grid stays, for its triangles use it; no
+        // other point came in besides those of the plain run.
+        ASSERT_NE(f.record.result, nullptr);
+        std::vector<bool> used(f.pool->Coordinates.size / 3, false);
+        for (std::uint32_t t = 0; t < f.record.result->triangles.size; ++t) {
+            for (const PointNormalIndex& corner : f.record.result->triangles.data[t].corners) {
+                used[corner.point / 3] = true;
+            }
+        }
+        for (std::size_t k = 0; k < used.size(); ++k) {
+            EXPECT_TRUE(used[k]) << "point " << k << " of " << used.size() << " is used by no triangle";
+        }
+    }
+}
+
 TEST(RefineSurfaceMesh, ListsAreEmptyForTheNextFaceAfterAnyException) {
     PolygonFace f({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
     // A results pool without normals is refused as the output begins.

@@ -22,6 +22,7 @@
 #include "tessellation/containers/RkStripe.h"
 #include "meshgeometry/SurfaceProjection.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
+#include "tessellation/stored/RkStoredTessData.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkFace.h"
 
@@ -247,7 +248,7 @@ namespace {
 // The figures of each B-rep model of the parts it is given, a line each.
 class BrepFigures {
 public:
-    explicit BrepFigures(std::FILE* out) : out_(out) {}
+    BrepFigures(std::FILE* out, bool keep) : out_(out), keep_(keep) {}
 
     void Part(RkPartDefinition& part) {
         const RkPartDefinition::ItemList& items = part.RepresentationItems();
@@ -265,7 +266,7 @@ public:
 private:
     void Model(RkBrepModel& model) {
         ++models_;
-        const BrepTessellationFigures figures = TessellateBrepModel(model);
+        const BrepTessellationFigures figures = TessellateBrepModel(model, keep_);
         std::fprintf(out_, "%s\n", FiguresLine(Printable(Utf8(model.GetNameCopy())), figures).c_str());
         if (figures.status != 0 || figures.failed != 0 || figures.unprojected != 0) {
             good_ = false;
@@ -273,13 +274,33 @@ private:
     }
 
     std::FILE* out_;
+    bool keep_;
     bool good_ = true;
     std::uint32_t models_ = 0;
 };
 
 }  // namespace
 
-BrepTessellationFigures TessellateBrepModel(RkBrepModel& model) {
+namespace {
+
+// The measured face tessellations gathered into the model's stored
+// tessellation, with the parameters they were made with; false when the
+// gathering refuses them.
+bool KeepTessellation(RkBrepModel& model, RkGraphicParameters& parameters) {
+    RkgCountedPtr<RkCalcArrayOfSolidFaceTessData> stored(new RkCalcArrayOfSolidFaceTessData);
+    if (stored->SetFromArrayOfTessData(*parameters.Results) != 0) {
+        return false;
+    }
+    stored->parameters = parameters;
+    stored->parameters.Results.Release();
+    stored->parameters.Auxiliary.Release();
+    model.SetStoredTessellation(stored.GetPointer());
+    return true;
+}
+
+}  // namespace
+
+BrepTessellationFigures TessellateBrepModel(RkBrepModel& model, bool keep) {
     BrepTessellationFigures figures;
     RkBrepData* data = model.GetBrepData();
     if (data == nullptr) {
@@ -308,6 +329,9 @@ BrepTessellationFigures TessellateBrepModel(RkBrepModel& model) {
                 continue;
             }
             ++figures.tessellated;
+        }
+        if (keep && figures.failed == 0 && !KeepTessellation(model, parameters)) {
+            figures.status = 0xFFFFFFFF;
         }
     } catch (const RkStrongAssertFailed&) {
         // Damaged data that a read let through: a failure, not a crash.
@@ -338,8 +362,20 @@ std::string FiguresLine(const std::string& name, const BrepTessellationFigures& 
     return line;
 }
 
-bool PrintBrepTessellations(RkModelFile& model, std::FILE* out) {
-    BrepFigures figures(out);
+void ForEachBrepModel(RkModelFile& model, const std::function<void(RkBrepModel&)>& visit) {
+    ForEachPart(model, [&visit](RkPartDefinition& part) {
+        const RkPartDefinition::ItemList& items = part.RepresentationItems();
+        for (std::uint32_t i = 0; i < items.size; ++i) {
+            RkRepresentationItem* item = items.data[i].GetPointer();
+            if (item != nullptr && item->GetPRCType() == kPrcBrepModel) {
+                visit(static_cast<RkBrepModel&>(*item));
+            }
+        }
+    });
+}
+
+bool PrintBrepTessellations(RkModelFile& model, std::FILE* out, bool keep) {
+    BrepFigures figures(out, keep);
     ForEachPart(model, [&figures](RkPartDefinition& part) { figures.Part(part); });
     if (!figures.AnyModel()) {
         // Asked for and not done: say so, and what there is instead.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -34,7 +35,11 @@ struct BrepTessellationFigures {
 // (options 1 | 4) on default parameters, then each face tessellation
 // triangulated on its face's surface. A face counts as tessellated when it
 // has face data whose triangulation succeeded, else as failed.
-BrepTessellationFigures TessellateBrepModel(RkBrepModel& model);
+// With `keep`, a model whose every face tessellated also keeps what was
+// measured as its stored tessellation (one record per face over the points
+// the faces use), which a save then writes beside the exact B-rep; a model
+// that could not keep it gets status 0xFFFFFFFF.
+BrepTessellationFigures TessellateBrepModel(RkBrepModel& model, bool keep = false);
 
 // "brep model[ "name"]: F faces tessellated, N failed, T triangles, chord
 // height H, vertex distance V, centroid distance C" (three significant
@@ -54,7 +59,12 @@ std::string NoBrepModelLine(const std::map<std::uint32_t, std::uint32_t>& kinds)
 // Every B-rep model of the model's tree (each part definition once), in the
 // order the tree prints them, one line each to out; without any, the line of
 // NoBrepModelLine. false when a model's tessellation failed, a face failed
-// or a point could not be measured.
-bool PrintBrepTessellations(RkModelFile& model, std::FILE* out);
+// or a point could not be measured. With `keep`, each model keeps its
+// tessellation (TessellateBrepModel).
+bool PrintBrepTessellations(RkModelFile& model, std::FILE* out, bool keep = false);
+
+// Each B-rep model of the model's tree, as PrintBrepTessellations visits
+// them.
+void ForEachBrepModel(RkModelFile& model, const std::function<void(RkBrepModel&)>& visit);
 
 }  // namespace palvex::host

@@ -142,6 +142,9 @@ std::uint32_t WriteModel(RkModelFile& model, const std::string& path, RkOutputFu
         if (callbacks != nullptr) {
             stream.SetPrintFunctions(callbacks);
         }
+        // A tessellation an item keeps beside its exact geometry is written
+        // too: a translation loses nothing it read.
+        context.FileInfo().SetAlwaysWriteTessellation(true);
         if (compressTolerance > 0.0) {
             context.FileInfo().SetBrepCompressed(true);
             stream.XKSerialization().SetTolerance(compressTolerance);

@@ -108,13 +108,13 @@ void PrintBrepCounts(const RkBrepModel& model, std::FILE* out) {
     std::fprintf(out, ", %u edges, %u vertices", edges.size, vertices.size);
 }
 
-// A mesh item's triangles: its PRC form's when it keeps one, else its
-// stored form's; nothing without either.
-void PrintTriangleCount(const RkRepresentationItem& item, std::FILE* out) {
+// An item's triangles: its PRC form's when it keeps one, else its stored
+// form's; nothing without either.
+void PrintTriangleCount(const RkRepresentationItem& item, std::FILE* out, const char* separator = ":") {
     if (const RkBaseTessData* mesh = item.BaseTessData(); mesh != nullptr) {
-        std::fprintf(out, ": %u triangles", mesh->GetNumberOfTriangles());
+        std::fprintf(out, "%s %u triangles", separator, mesh->GetNumberOfTriangles());
     } else if (const RkAnyTessData* stored = item.GetStoredTessellation().GetPointer(); stored != nullptr) {
-        std::fprintf(out, ": %u triangles", stored->GetNumberOfTriangles());
+        std::fprintf(out, "%s %u triangles", separator, stored->GetNumberOfTriangles());
     }
 }
 
@@ -142,6 +142,8 @@ public:
         }
         if (kind == 232) {
             PrintBrepCounts(static_cast<const RkBrepModel&>(item), out_);
+            // The tessellation kept beside the exact B-rep, when there is one.
+            PrintTriangleCount(item, out_, ",");
         } else if (kind == 237) {
             PrintTriangleCount(item, out_);
         }

@@ -3,7 +3,8 @@
 // occurrence indented under its father with its name and, when placed, the
 // point its location takes the origin to; under each occurrence the items of
 // its part with their kind and, for B-rep models, their face, edge and vertex
-// counts. An occurrence met again (a son listed twice, one shared by two
+// counts and the triangles of the tessellation they keep, if any; for meshes
+// their triangles. An occurrence met again (a son listed twice, one shared by two
 // fathers, a loop) prints one line naming the line of its first print.
 // Nothing that differs between two writes of the same model (UUIDs, byte
 // counts) is printed.

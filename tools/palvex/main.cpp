@@ -2,7 +2,8 @@
 // files through the read entry and prints their product trees; translates a
 // PRC file to PRC through the in-memory model, its B-reps compressed on
 // request, and holds the file written to the tree of the file read; or
-// tessellates the B-rep models of a PRC file; or, with --demo, saves its
+// tessellates the B-rep models of a PRC file, and with --out saves the model
+// with each tessellation beside its exact B-rep; or, with --demo, saves its
 // demonstration model (the cube and the cylinder), its B-reps compressed on
 // request, reads it back and prints its tree and its tessellation. The tree
 // and the tessellation figures go to standard output; progress and errors go
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "BrepTessellation.h"
 #include "DemoModel.h"
@@ -26,8 +28,12 @@
 #include "base/RkString.h"
 #include "base/output/RkOutputFunctions.h"
 #include "base/runtime/LibraryVersion.h"
+#include "geometry/RkBrepModel.h"
 #include "model/RkModelFile.h"
 #include "session/RkStepSession.h"
+#include "tessellation/containers/RkAnyTessData.h"
+#include "tessellation/prc/RkBaseTessData.h"
+#include "topology/RkBrepData.h"
 
 namespace {
 
@@ -45,6 +51,10 @@ constexpr const char* kUsage =
     "                                            largest distance of a vertex and of a centroid from the\n"
     "                                            exact surface; a file without B-rep model prints one\n"
     "                                            line saying what it holds instead\n"
+    "       palvex [--verbose] --tessellate IN.prc --out OUT.prc\n"
+    "                                            tessellate as above, then write the model as OUT.prc with\n"
+    "                                            each B-rep model's tessellation beside its exact B-rep, and\n"
+    "                                            read that back: every B-rep model must come back with both\n"
     "       palvex [--verbose] --demo [--out FILE]\n"
     "                                            save the cube-and-cylinder model as PRC, read it back,\n"
     "                                            print its tree and tessellate its B-rep models\n"
@@ -145,8 +155,8 @@ bool Write(RkModelFile& model, const std::string& path, ProgressObserver& progre
 
 // The figures of every B-rep model of the model, or the line saying there is
 // none; false after saying why.
-bool Tessellate(const std::string& path, RkModelFile& model, ProgressObserver& progress) {
-    if (palvex::host::PrintBrepTessellations(model, stdout)) {
+bool Tessellate(const std::string& path, RkModelFile& model, ProgressObserver& progress, bool keep = false) {
+    if (palvex::host::PrintBrepTessellations(model, stdout, keep)) {
         return true;
     }
     std::fflush(stdout);
@@ -172,6 +182,59 @@ int ReadAndTessellate(const std::string& path, ProgressObserver& progress) {
         return kFailed;
     }
     return Tessellate(path, *model, progress) ? 0 : kFailed;
+}
+
+// What a B-rep model holds: its faces, and the triangles of the
+// tessellation it keeps (-1 without one).
+struct BrepHeld {
+    std::uint32_t faces = 0;
+    long long triangles = -1;
+    bool operator==(const BrepHeld&) const = default;
+};
+
+std::vector<BrepHeld> HeldByBrepModels(RkModelFile& model) {
+    std::vector<BrepHeld> held;
+    palvex::host::ForEachBrepModel(model, [&held](RkBrepModel& brep) {
+        BrepHeld one;
+        one.faces = brep.GetBrepData() != nullptr ? brep.GetBrepData()->FaceCount() : 0;
+        if (const RkBaseTessData* mesh = brep.BaseTessData(); mesh != nullptr) {
+            one.triangles = mesh->GetNumberOfTriangles();
+        } else if (const RkAnyTessData* stored = brep.GetStoredTessellation().GetPointer(); stored != nullptr) {
+            one.triangles = stored->GetNumberOfTriangles();
+        }
+        held.push_back(one);
+    });
+    return held;
+}
+
+// IN's B-rep models tessellated, their figures printed, and the model with
+// each tessellation written as OUT; OUT must read back with every B-rep
+// model's exact faces and its tessellation's triangles.
+int TessellateAndSave(const std::string& in, const std::string& out, ProgressObserver& progress) {
+    RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    if (!Read(in, *model, progress)) {
+        return kFailed;
+    }
+    // A model that did not tessellate whole is not saved as if it had.
+    if (!Tessellate(in, *model, progress, true)) {
+        return kFailed;
+    }
+    const std::vector<BrepHeld> written = HeldByBrepModels(*model);
+    if (!Write(*model, out, progress)) {
+        return kFailed;
+    }
+    if (!GivesBack(out)) {
+        return 0;
+    }
+    RkgCountedPtr<RkModelFile> back(new RkModelFile());
+    if (!Read(out, *back, progress)) {
+        return kFailed;
+    }
+    if (HeldByBrepModels(*back) != written) {
+        Fail(progress, "palvex: " + out + ": reads back without the B-rep models and tessellations written");
+        return kFailed;
+    }
+    return 0;
 }
 
 // IN to OUT through the in-memory model, its B-reps compressed within
@@ -327,7 +390,6 @@ int ParseArguments(int argc, char** argv, Request& request) {
         {request.version, "--version", request.input != nullptr, input},
         {request.demo, "--demo", request.tessellate, "--tessellate"},
         {request.demo, "--demo", request.input != nullptr, input},
-        {request.tessellate, "--tessellate", outGiven, "--out"},
         {request.tessellate, "--tessellate", compressGiven, "--compress"},
     };
     for (const auto& conflict : conflicts) {
@@ -378,7 +440,8 @@ int main(int argc, char** argv) {
         if (request.demo) {
             code = Demo(request.out, progress, request.compress);
         } else if (request.tessellate) {
-            code = ReadAndTessellate(request.input, progress);
+            code = request.out != nullptr ? TessellateAndSave(request.input, request.out, progress)
+                                          : ReadAndTessellate(request.input, progress);
         } else if (request.out == nullptr) {
             code = ReadAndPrint(request.input, progress);
         } else {

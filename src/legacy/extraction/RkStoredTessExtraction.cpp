@@ -204,3 +204,13 @@ std::uint32_t RkStoredSRawTessData::ExtractFaceItems(const RkBrepExtractParamete
     }
     return HandOut(made, coordinateSystem, output);
 }
+
+std::uint32_t RkStoredSRawTessData::ComputeTessellation(const RkExtractParameters& parameters, double /*value*/,
+                                                        Items& items) {
+    const auto* selection = dynamic_cast<const RkBrepExtractParameters*>(&parameters);
+    if (selection == nullptr) {
+        items.Clear();
+        return kFailure;
+    }
+    return ExtractFaceItems(*selection, nullptr, items);
+}

@@ -47,6 +47,8 @@ bool RkAnyTessData::IsCalculatedEx(std::uint8_t& out) const {
 
 bool RkAnyTessData::IsCalculated() const { return false; }
 
+bool RkAnyTessData::IsComputed() const { return false; }
+
 RkAnySolidFaceTessData* RkAnyTessData::GetFace(std::uint32_t /*index*/) { return nullptr; }
 
 std::uint16_t RkAnyTessData::GetFlags() const { return 0; }
@@ -95,6 +97,18 @@ std::int32_t RkAnyTessData::AttachOwner(RkgCountedPtr<RkFileMapMgr> manager, std
         *value = 0;
     }
     return 0;
+}
+
+std::uint32_t RkAnyTessData::SetFromTessData(Rk3DTessData& tessellation) {
+    return CopyInto(tessellation) == 0 ? 0 : 0xFFFFFFFF;
+}
+
+std::uint32_t RkAnyTessData::WriteToSwapFile(std::FILE* file, std::uint32_t* byteCount) {
+    return RecordFileOffset(file, byteCount) == 0 ? 0 : 0xFFFFFFFF;
+}
+
+std::uint32_t RkAnyTessData::MapFromSwapFile(RkgCountedPtr<RkFileMapMgr> mapping, std::uint32_t* byteCount) {
+    return AttachOwner(mapping, byteCount) == 0 ? 0 : 0xFFFFFFFF;
 }
 
 void RkAnyTessData::SetCompressedFlag(std::uint8_t value) noexcept {

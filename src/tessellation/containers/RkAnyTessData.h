@@ -63,6 +63,9 @@ public:
     virtual std::int32_t MakeTessData(const RkGraphicsRequest& request, RkgCountedPtr<RkBaseTessData>& out);
     // The fill takes the source's storage: the source is left without it.
     virtual std::int32_t CopyInto(Rk3DTessData& tessellation);
+    // Second name of CopyInto, as the tessellation readers call it: 0, or
+    // 0xFFFFFFFF when the class cannot be filled from a PRC tessellation.
+    std::uint32_t SetFromTessData(Rk3DTessData& tessellation);
     // The native record: a concrete class writes its type id, then its
     // content, which starts with SerializeContent. The root and the
     // abstract levels have no record: nothing is written, the output fails
@@ -90,6 +93,9 @@ public:
     // second calculated bit apart. False and out 0 here.
     virtual bool IsCalculatedEx(std::uint8_t& out) const;
     virtual bool IsCalculated() const;
+    // Whether the class holds a tessellation computed from exact geometry
+    // with parameters it keeps, whatever its flag word says: false here.
+    virtual bool IsComputed() const;
     // Face record i; none at this level.
     virtual RkAnySolidFaceTessData* GetFace(std::uint32_t index);
     // Flag and count queries; 0 or false where the class keeps no such data.
@@ -125,6 +131,12 @@ public:
     // and *value 0. The manager argument is released either way.
     virtual std::int32_t RecordFileOffset(std::FILE* file, std::uint32_t* total);
     virtual std::int32_t AttachOwner(RkgCountedPtr<RkFileMapMgr> manager, std::uint32_t* value);
+    // The swap-out's names of the two steps: the arrays appended to the swap
+    // file (byteCount grows by what was written), then read in place from
+    // its mapping (byteCount, when given, the bytes mapped). 0, or
+    // 0xFFFFFFFF with the failure the steps above describe.
+    std::uint32_t WriteToSwapFile(std::FILE* file, std::uint32_t* byteCount);
+    std::uint32_t MapFromSwapFile(RkgCountedPtr<RkFileMapMgr> mapping, std::uint32_t* byteCount);
 
     // Every face record with their number: none here (count 0, null).
     virtual const RkAnySolidFaceTessData* GetFaceRecords(std::uint32_t& count) const;

@@ -35,6 +35,13 @@ public:
     // embedded record.
     std::uint32_t ExtractFaceItems(const RkBrepExtractParameters& parameters, RkCoordinateSystem* coordinateSystem,
                                    RkgArray<RkgCountedPtr<RkRepresentationItem>>& output) override;
+    // The extraction's entry under the item walks: the items of the faces
+    // or the edge that B-rep extraction parameters select (ExtractFaceItems
+    // without coordinate system); 0xFFFFFFFF, items emptied, for
+    // parameters of any other kind or a selection that gives nothing. The
+    // value is not read.
+    std::uint32_t ComputeTessellation(const RkExtractParameters& parameters, double value,
+                                      RkgArray<RkgCountedPtr<RkRepresentationItem>>& items) override;
     // The surface form's arrays, then one PRC face from the embedded record
     // (several styles kept whole, or one per triangle); has-faces and
     // has-loops cleared. 0.

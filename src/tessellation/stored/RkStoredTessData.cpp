@@ -223,6 +223,8 @@ const RkAnySolidFaceTessData* RkStoredSCalcTessData::GetFaceRecords(std::uint32_
 
 RkSCalcTessData::~RkSCalcTessData() = default;
 
+bool RkSCalcTessData::IsComputed() const { return true; }
+
 RKG_DEFINE_KIND(RkSCalcTessData, kRkSCalcTessDataType)
 
 RkCalcArrayOfSolidFaceTessData::~RkCalcArrayOfSolidFaceTessData() = default;

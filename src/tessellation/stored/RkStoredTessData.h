@@ -317,6 +317,8 @@ public:
 
     // 1000212, then the calculated surface chain.
     RKG_KIND(RkStoredSCalcTessData);
+    // True: the records were computed with the parameters kept here.
+    bool IsComputed() const override;
 
     // ---- Native record (serialization/tessellation) ----
     // No record of its own: as the root's.

@@ -705,6 +705,40 @@ Item* NextKeptItem(ItemPool& pool, Keep keep) {
 
 }  // namespace
 
+void palvex::detail::PoolWalkIndex::Refresh() {
+    blocks_.clear();
+    std::int64_t base = 0;
+    for (void* block = pool_.firstBlock; block != nullptr; block = BlockLink(block)) {
+        blocks_.push_back({reinterpret_cast<std::uintptr_t>(FirstAlignedItem(block, pool_.alignBytes)), base});
+        base += pool_.itemsPerBlock;
+    }
+    std::sort(blocks_.begin(), blocks_.end(), [](const Block& a, const Block& b) { return a.first < b.first; });
+}
+
+std::int64_t palvex::detail::PoolWalkIndex::Find(std::uintptr_t address) const {
+    auto after = std::upper_bound(blocks_.begin(), blocks_.end(), address,
+                                  [](std::uintptr_t a, const Block& b) { return a < b.first; });
+    if (after == blocks_.begin()) {
+        return -1;
+    }
+    const Block& block = *(after - 1);
+    const auto span = static_cast<std::uintptr_t>(pool_.itemsPerBlock) * static_cast<std::uintptr_t>(pool_.itemBytes);
+    if (address - block.first >= span) {
+        return -1;
+    }
+    return block.base + static_cast<std::int64_t>((address - block.first) / static_cast<std::uintptr_t>(pool_.itemBytes));
+}
+
+std::int64_t palvex::detail::PoolWalkIndex::Rank(const void* item) {
+    const auto address = reinterpret_cast<std::uintptr_t>(item);
+    std::int64_t rank = Find(address);
+    if (rank < 0) {
+        Refresh();
+        rank = Find(address);
+    }
+    return rank;
+}
+
 MeshTriangle* NextLiveTriangle() {
     return NextKeptItem<MeshTriangle>(E().trianglePool, [](const MeshTriangle& t) { return t.corner[0] != 0; });
 }

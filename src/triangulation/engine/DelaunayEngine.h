@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -339,6 +340,31 @@ inline void* TakeReadyItem(ItemPool& pool) noexcept {
     pool.liveItems += 1;
     return item;
 }
+}  // namespace palvex::detail
+
+namespace palvex::detail {
+// The walk positions of a pool's items found by address in logarithmic
+// time, where counting through the blocks would take linear time; blocks
+// the pool gains after a lookup are taken in when an address is not found.
+class PALVEX_API PoolWalkIndex {
+public:
+    explicit PoolWalkIndex(const ItemPool& pool) : pool_(pool) {}
+    // The item's position in BeginPoolWalk's order; -1 for an address in
+    // no block of the pool.
+    std::int64_t Rank(const void* item);
+
+private:
+    struct Block {
+        std::uintptr_t first;
+        std::int64_t base;
+    };
+    void Refresh();
+    std::int64_t Find(std::uintptr_t address) const;
+
+    const ItemPool& pool_;
+    // By first item address.
+    std::vector<Block> blocks_;
+};
 }  // namespace palvex::detail
 
 PALVEX_API MeshTriangle* NextLiveTriangle();

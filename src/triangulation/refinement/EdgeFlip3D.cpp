@@ -90,6 +90,7 @@ void ResetMeasures(MeshTriangle* t) {
     TriangleQuality& q = Quality(t);
     q.squaredDeviation = -1.0;
     q.radiusEdgeRatio = -1.0;
+    palvex::detail::NoteQualityReset(t);
 }
 
 }  // namespace

@@ -413,10 +413,12 @@ std::int32_t LoadFaceBoundary(RefinementFaceRecord& face, RkMapPtrToPtr& edgeMap
         if (matched[g]) {
             continue;
         }
+        // One point for the group: the pole is one point in space, and its
+        // collapsed triangles then name it twice, which tells them apart.
+        const std::uint32_t index = points->AddPoint3d(polePoint[g]);
         for (std::uint32_t i = 0; i < 3; ++i) {
             Point2 uv = face.seeds[3 * g + i];
             WrapPeriodic(uv);
-            const std::uint32_t index = points->AddPoint3d(polePoint[g]);
             MeshVertex* vertex = nullptr;
             AddRefinementVertex(uv, polePoint[g], index, nullptr, &vertex, nullptr);
             SetSingularVertex(vertex);

@@ -1,5 +1,7 @@
 #include "triangulation/refinement/RefineSurfaceMesh.h"
 
+#include <algorithm>
+
 #include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/curves/RkgGeometry.h"
@@ -28,7 +30,7 @@ namespace {
 int refinementFaultCountdown = 0;
 
 void MaybeInjectFault() {
-    if (refinementFaultCountdown > 0 && --refinementFaultCountdown == 0) {
+    if (refinementFaultCountdown < 0 || (refinementFaultCountdown > 0 && --refinementFaultCountdown == 0)) {
         throw RkDelaunayException();
     }
 }
@@ -54,6 +56,25 @@ public:
 
 enum class Attempt { Done, NoTriangle, Retry };
 
+// The pool as an attempt found it: what an attempt that gives up added
+// (boundary poles, grid seeds, inserted points) is taken off again, so that
+// a failed face leaves no point that nothing uses. An attempt that succeeds
+// keeps its points: the face's triangles and the edges' samples use them.
+class PoolMark {
+public:
+    explicit PoolMark(RkNormalizedPoolOfPoints& pool) noexcept
+        : pool_(pool), coordinates_(pool.Coordinates.size), normals_(pool.NormalCoordinates.size) {}
+    void Restore() noexcept {
+        pool_.Coordinates.size = std::min(pool_.Coordinates.size, coordinates_);
+        pool_.NormalCoordinates.size = std::min(pool_.NormalCoordinates.size, normals_);
+    }
+
+private:
+    RkNormalizedPoolOfPoints& pool_;
+    std::uint32_t coordinates_;
+    std::uint32_t normals_;
+};
+
 Attempt RunAttempt(int attempt, RefinementFaceRecord& face, RkMapPtrToPtr& edgeMap,
                    RkgCountedPtr<RkNormalizedPoolOfPoints>& pool, double maxDeviationSquared, double minimumAngle,
                    const RkgCountedPtr<RkArrayOfTessData>& results, std::int32_t& result) {
@@ -66,6 +87,7 @@ Attempt RunAttempt(int attempt, RefinementFaceRecord& face, RkMapPtrToPtr& edgeM
     EnsureCollapsedEdgeList();
     const RkgSurface& surface = *face.face->Surface();
     const double tolerance = face.tolerance;
+    PoolMark mark(*pool);
     bool retry = false;
     try {
         SetupPeriodicDomain(surface, tolerance);
@@ -82,6 +104,7 @@ Attempt RunAttempt(int attempt, RefinementFaceRecord& face, RkMapPtrToPtr& edgeM
         e.periodicInsertion = 1;
         BuildDelaunay();
         if (MeshHasNoTriangle()) {
+            mark.Restore();
             return Attempt::NoTriangle;
         }
         RemoveCollapsedTriangles();
@@ -93,7 +116,11 @@ Attempt RunAttempt(int attempt, RefinementFaceRecord& face, RkMapPtrToPtr& edgeM
         if (!results.IsNull()) {
             WriteRefinedFaceTriangles(results, face);
         }
+    } catch (const RkStrongAssertFailed&) {
+        mark.Restore();
+        throw;
     } catch (const RkDelaunayException& failure) {
+        mark.Restore();
         if (attempt == 1) {
             retry = true;
         } else {

@@ -96,7 +96,10 @@ void WriteRefinedFaceTriangles(RkgCountedPtr<RkArrayOfTessData> results, Refinem
         for (MeshVertex* c : corners) {
             inside = inside && static_cast<std::uint32_t>(c->pointIndex) < n;
         }
-        if (!inside) {
+        // A triangle along a collapsed side (two UV corners of one pole) has
+        // no area in space: the triangles beside it close the mesh without it.
+        if (!inside || corners[0]->pointIndex == corners[1]->pointIndex ||
+            corners[1]->pointIndex == corners[2]->pointIndex || corners[2]->pointIndex == corners[0]->pointIndex) {
             continue;
         }
         // Written corner k is engine corner map[k].

@@ -15,6 +15,8 @@ std::vector<TriangleQuality*>& Table() {
 
 constexpr std::size_t kMaxRecords = (std::size_t{1} << 30) - 1;
 
+std::vector<MeshTriangle*>* resetList = nullptr;
+
 }  // namespace
 
 MeshSlot palvex::detail::RegisterTriangleQuality(TriangleQuality* record) {
@@ -53,5 +55,14 @@ TriangleQuality* palvex::detail::AttachNewQuality(MeshTriangle* t, RefinementAre
     record->radiusEdgeRatio = -1.0;
     t->subsegment[0] = palvex::detail::RegisterTriangleQuality(record);
     t->subsegment[1] = flags;
+    palvex::detail::NoteQualityReset(t);
     return record;
+}
+
+void palvex::detail::SetQualityResetList(std::vector<MeshTriangle*>* list) noexcept { resetList = list; }
+
+void palvex::detail::NoteQualityReset(MeshTriangle* t) {
+    if (resetList != nullptr) {
+        resetList->push_back(t);
+    }
 }

@@ -9,6 +9,7 @@
 // two low bits, which the engine reads as marks.
 
 #include <cstdint>
+#include <vector>
 
 #include "rkgeom/core/RkgDefs.h"
 #include "triangulation/engine/DelaunayEngine.h"
@@ -88,6 +89,13 @@ namespace palvex::detail {
 // A fresh record {null, -1, -1} from the arena, attached to t; the flags
 // become `flags`. RkStrongAssertFailed when the arena is exhausted.
 PALVEX_API TriangleQuality* AttachNewQuality(MeshTriangle* t, RefinementArena& arena, std::uint32_t flags);
+
+// While a list is set, every triangle whose quality caches are reset (a new
+// one, one an insertion or a flip changed) is appended to it, so that the
+// quality loop measures only those instead of the whole mesh. Null: none
+// are listed.
+PALVEX_API void SetQualityResetList(std::vector<MeshTriangle*>* list) noexcept;
+PALVEX_API void NoteQualityReset(MeshTriangle* t);
 }  // namespace palvex::detail
 
 // Vertices of a triangle with the tags masked off.

@@ -247,6 +247,7 @@ void Queue(MeshTriangle* const* tris, int n, MeshTriangle*& head) {
         q->next = head;
         q->squaredDeviation = -1.0;
         q->radiusEdgeRatio = -1.0;
+        palvex::detail::NoteQualityReset(t);
         RefineFlags(t) = (RefineFlags(t) | kInDirtyList) & ~kEdgeCheckedAll;
         head = t;
     }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <queue>
+#include <vector>
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
@@ -159,6 +161,109 @@ Point2 CentreGuess(const TriangleHandle& h) {
     return Folded(Point2((o.x + d.x + a.x) / 3, (o.y + d.y + a.y) / 3));
 }
 
+enum class Measure { Deviation, Ratio };
+
+struct Candidate {
+    double value;
+    std::int64_t rank;
+    MeshTriangle* triangle;
+};
+
+// Lower priority: the smaller value, or of equal values the later in the
+// pool walk.
+struct LaterCandidate {
+    bool operator()(const Candidate& a, const Candidate& b) const {
+        return a.value < b.value || (a.value == b.value && a.rank > b.rank);
+    }
+};
+
+using CandidateHeap = std::priority_queue<Candidate, std::vector<Candidate>, LaterCandidate>;
+
+bool IsLive(const MeshTriangle* t) { return t->corner[0] != 0 && QualityOf(t) != nullptr; }
+
+double& MeasureOf(MeshTriangle* t, Measure measure) {
+    TriangleQuality* q = QualityOf(t);
+    return measure == Measure::Deviation ? q->squaredDeviation : q->radiusEdgeRatio;
+}
+
+struct RefinementCandidates {
+    explicit RefinementCandidates(const ItemPool& pool) : walk(pool) {}
+
+    void Push(CandidateHeap& heap, MeshTriangle* t, double value) {
+        // Never chosen: the loop wants a measure above 0.
+        if (value > 0.0) {
+            heap.push({value, walk.Rank(t), t});
+        }
+    }
+
+    // The deviation of every changed triangle measured and queued; the
+    // ratios wait for the loop to need them.
+    void TakeChanged(const RkgSurface& surface, const RefinementFaceRecord& face, const double* tolerance) {
+        for (std::size_t i = 0; i < changed.size(); ++i) {
+            MeshTriangle* t = changed[i];
+            if (!IsLive(t) || Skipped(t)) {
+                continue;
+            }
+            TriangleQuality* q = QualityOf(t);
+            if (q->squaredDeviation < 0.0) {
+                q->squaredDeviation = SquaredDeviation(t, surface, face, tolerance);
+            }
+            Push(byDeviation, t, q->squaredDeviation);
+            ratioPending.push_back(t);
+        }
+        changed.clear();
+    }
+
+    // The ratio of every triangle changed since the last call measured and
+    // queued; a triangle with an edge below l is marked small instead.
+    void MeasureRatios(double l) {
+        for (MeshTriangle* t : ratioPending) {
+            if (!IsLive(t) || Skipped(t)) {
+                continue;
+            }
+            TriangleQuality* q = QualityOf(t);
+            if (q->radiusEdgeRatio < 0.0) {
+                if (HasEdgeBelow(t, l)) {
+                    RefineFlags(t) |= kSmallFlag;
+                    continue;
+                }
+                q->radiusEdgeRatio = 1.0 / (2.0 * std::sin(ApexAngle(ToShortestEdge({t, 0}))));
+            }
+            Push(byRatio, t, q->radiusEdgeRatio);
+        }
+        ratioPending.clear();
+    }
+
+    // The worst measure still standing, its triangle on top of the heap;
+    // 0 when no triangle has a measure above 0.
+    double Worst(CandidateHeap& heap, Measure measure) {
+        while (!heap.empty()) {
+            const Candidate& top = heap.top();
+            if (IsLive(top.triangle) && !Skipped(top.triangle) && MeasureOf(top.triangle, measure) == top.value) {
+                return top.value;
+            }
+            heap.pop();
+        }
+        return 0.0;
+    }
+
+    palvex::detail::PoolWalkIndex walk;
+    CandidateHeap byDeviation;
+    CandidateHeap byRatio;
+    std::vector<MeshTriangle*> changed;
+    std::vector<MeshTriangle*> ratioPending;
+};
+
+// The list of changed triangles for the life of the loop, whatever way it
+// ends.
+class ResetListScope {
+public:
+    explicit ResetListScope(std::vector<MeshTriangle*>& list) noexcept { palvex::detail::SetQualityResetList(&list); }
+    ResetListScope(const ResetListScope&) = delete;
+    ResetListScope& operator=(const ResetListScope&) = delete;
+    ~ResetListScope() { palvex::detail::SetQualityResetList(nullptr); }
+};
+
 }  // namespace
 
 double palvex::detail::RadiusEdgeRatioBound(double minimumAngleDegrees) {
@@ -176,50 +281,30 @@ void RefineSurfaceTriangles(RefinementFaceRecord& face, const RkgSurface& surfac
     const double* tol = &face.tolerance;
     std::int32_t changed = 0;
     std::int32_t encroaching = 0;
+    // The candidates of each measure in a heap, worst first and, of equal
+    // ones, the first of the pool walk: each step measures only the
+    // triangles that changed, not the whole mesh. An entry whose triangle
+    // died, is skipped or measures otherwise now is stale and dropped when
+    // it comes up.
+    RefinementCandidates candidates(e.trianglePool);
+    const ResetListScope listening(candidates.changed);
+    BeginPoolWalk(e.trianglePool);
+    for (MeshTriangle* t = NextLiveTriangle(); t != nullptr; t = NextLiveTriangle()) {
+        candidates.changed.push_back(t);
+    }
     while (true) {
+        candidates.TakeChanged(surface, face, tol);
         MeshTriangle* worst = nullptr;
-        double maximum = 0.0;
-        BeginPoolWalk(e.trianglePool);
-        for (MeshTriangle* t = NextLiveTriangle(); t != nullptr; t = NextLiveTriangle()) {
-            if (Skipped(t)) {
-                continue;
-            }
-            TriangleQuality* q = QualityOf(t);
-            if (q->squaredDeviation < 0.0) {
-                q->squaredDeviation = SquaredDeviation(t, surface, face, tol);
-                if (q->squaredDeviation < 0.0) {
-                    continue;
-                }
-            }
-            if (q->squaredDeviation > maximum) {
-                maximum = q->squaredDeviation;
-                worst = t;
-            }
-        }
-        if (worst == nullptr || maximum < maxDeviationSquared) {
-            worst = nullptr;
-            maximum = 0.0;
-            BeginPoolWalk(e.trianglePool);
-            for (MeshTriangle* t = NextLiveTriangle(); t != nullptr; t = NextLiveTriangle()) {
-                if (Skipped(t)) {
-                    continue;
-                }
-                TriangleQuality* q = QualityOf(t);
-                if (q->radiusEdgeRatio < 0.0) {
-                    if (HasEdgeBelow(t, l)) {
-                        RefineFlags(t) |= kSmallFlag;
-                        continue;
-                    }
-                    q->radiusEdgeRatio = 1.0 / (2.0 * std::sin(ApexAngle(ToShortestEdge({t, 0}))));
-                }
-                if (q->radiusEdgeRatio > maximum) {
-                    maximum = q->radiusEdgeRatio;
-                    worst = t;
-                }
-            }
-            if (worst == nullptr || maximum < bound) {
+        const double deviation = candidates.Worst(candidates.byDeviation, Measure::Deviation);
+        if (deviation <= 0.0 || deviation < maxDeviationSquared) {
+            candidates.MeasureRatios(l);
+            const double ratio = candidates.Worst(candidates.byRatio, Measure::Ratio);
+            if (ratio <= 0.0 || ratio < bound) {
                 return;
             }
+            worst = candidates.byRatio.top().triangle;
+        } else {
+            worst = candidates.byDeviation.top().triangle;
         }
 
         if (HasEdgeBelow(worst, l)) {
