@@ -30,8 +30,10 @@ constexpr std::uint32_t kIndexedListSize = 32;
 
 // Legacy solids and surface models, B-rep models, points, curves, legacy
 // surfaces, coordinate systems, geometric sets and sets.
-constexpr std::array<std::uint32_t, 9> kAcceptedKinds{1000025, 1000027, 1000065, 1000051, 1000052,
-                                                     1000053, 1000062, 1000054, 1000067};
+// Point sets with the points: PRC knows no single point, so a point item
+// of an entity saved in PRC comes back as a set of one point.
+constexpr std::array<std::uint32_t, 10> kAcceptedKinds{1000025, 1000027, 1000065, 1000051, 1000068,
+                                                      1000052, 1000053, 1000062, 1000054, 1000067};
 
 bool IsCopyParameter(const RkFeatureParameter* parameter) {
     return parameter != nullptr && parameter->IsOfType(kCopyParameterType);

@@ -66,6 +66,12 @@ bool MarkupGlobalsTables::TextPropertiesEqual(const RkMarkupTextProperties& a, c
             a.CharacterWidth == b.CharacterWidth && a.MetricValue == b.MetricValue);
 }
 
+bool MarkupGlobalsTables::HasFontNames(std::uint32_t version) noexcept { return version >= kLateFontNamesVersion; }
+
+bool MarkupGlobalsTables::HasLeaderSymbols(std::uint32_t version) noexcept {
+    return version >= kLeaderSymbolsVersion;
+}
+
 void MarkupGlobalsTables::Clear() noexcept {
     TextPropertiesTable.Clear();
     LeaderSymbolTable.Clear();

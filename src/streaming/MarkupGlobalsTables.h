@@ -82,6 +82,12 @@ public:
     // kept blocks go on indexing the kept tables.
     void ForgetSharedParts() noexcept;
 
+    // Whether a stream of the version carries the font-name and the
+    // leader-symbol tables: below, a record names its font or symbol inline,
+    // since an index would name nothing its readers hold.
+    static bool HasFontNames(std::uint32_t version) noexcept;
+    static bool HasLeaderSymbols(std::uint32_t version) noexcept;
+
     // Font names, each once, in RkString::Compare order.
     void AddFontName(const RkString& name);
     // -1 when absent.

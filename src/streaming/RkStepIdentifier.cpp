@@ -115,6 +115,9 @@ std::uint32_t WriteStepIdentifier(const RkIdentifierTriple& pair, RkSerializatio
             }
         }
     } else if (version < kPersistentOnlyVersion) {
+        // From here the layouts hold the persistent identifier alone: the
+        // CAD identifier, which names the entity in one CAD session only,
+        // has no field to travel in and a read leaves it 0.
         if (persistent != 0) {
             stream.WriteUnsignedInteger(kCountedIdentifierLength);
             stream.WriteInteger(static_cast<std::int32_t>(persistent));

@@ -209,6 +209,40 @@ std::vector<std::uint8_t> Stream(Write write, bool tail) {
 
 }  // namespace
 
+// The published coding sends -0.0 to the zero row, which has no sign bit:
+// "01" is +0.0 whoever wrote it. The exponent route's spelling of zero does
+// carry a sign, and a reader keeps it.
+TEST(RkgValueCoding, TheZeroRowIsPlusZeroAndTheSignedZeroSpellingKeepsItsSign) {
+    struct Row {
+        const char* bits;
+        std::uint64_t pattern;
+    };
+    const Row rows[] = {
+        {"01", 0x0000000000000000ull},
+        {"0011010001110100110010 1 0", 0x8000000000000000ull},
+        {"0011010001110100110010 0 0", 0x0000000000000000ull},
+    };
+    for (const Row& row : rows) {
+        for (const bool tail : {false, true}) {
+            SCOPED_TRACE(testing::Message() << row.bits << (tail ? " with bits behind" : " alone"));
+            const std::vector<std::uint8_t> bytes = Stream(
+                [&](BitWriter& w) {
+                    for (const char c : Strip(row.bits)) {
+                        w.Put(c == '1' ? 1u : 0u, 1);
+                    }
+                },
+                tail);
+            RkgDeserialization in(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+            std::uint32_t lead = 0;
+            ASSERT_EQ(in.ReadUnsignedInteger(lead), 1u);
+            double read = 7.0;
+            ASSERT_EQ(in.ReadDouble(read), 1u);
+            EXPECT_EQ(Pattern(read), row.pattern);
+            EXPECT_EQ(in.GetStatus(), 0u);
+        }
+    }
+}
+
 TEST(RkgValueCoding, ValuesReadAlikeAtTheEndOfTheBitsAndWithBitsBehindThem) {
     std::vector<double> doubles = {0.0,  1.0,      -1.0,    0.5,       2.0,     3.0,     2000.0,
                                    0.1,  1.0 / 7,  -1e300,  5e-324,    INFINITY, -INFINITY, 32.501960784313724,

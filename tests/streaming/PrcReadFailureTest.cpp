@@ -90,12 +90,13 @@ TEST_F(PrcReadFailureTest, SectionsHaveTheNamesAMessageShows) {
 TEST_F(PrcReadFailureTest, AWireBodyWhoseBitsAreNoCurveIsDamageInTheGeometrySection) {
     // brep_compressed.prc's body under the type code 155: the wire body
     // reader takes its body part and tolerance, then finds no curve record
-    // where the B-rep stream goes on (input status 2, a missing curve). The
+    // where the B-rep stream goes on: damage, not a lack of memory. The
     // geometry section starts at byte 376 and inflates to 172 bytes.
     FailedRead failed(
         palvex::test::CompressedWireBodyFile(palvex::test::PrcFixtureBytes("brep_compressed.prc")));
     EXPECT_EQ(failed.result, 0u);
-    EXPECT_NE(failed.record.Status, 0);
+    EXPECT_EQ(failed.record.Status, kPrcReadCorrupted);
+    EXPECT_EQ(failed.read.stream.GetStatus(), kRkgInputDamaged);
     const RkReadFailure& failure = failed.record.Failure;
     EXPECT_EQ(failure.What, RkReadFailure::kDamaged);
     EXPECT_EQ(failure.Section, RkReadSection::kGeometry);
@@ -105,6 +106,9 @@ TEST_F(PrcReadFailureTest, AWireBodyWhoseBitsAreNoCurveIsDamageInTheGeometrySect
     EXPECT_LT(failure.BitOffset, 172u * 8);
     EXPECT_EQ(Narrow(failure.Reason).find("not read"), std::string::npos);
     ASSERT_FALSE(failed.errors.empty());
+    for (const std::string& line : failed.errors) {
+        EXPECT_EQ(line.find("memory"), std::string::npos) << line;
+    }
     failed.read.model->ClearProductOccurences();
 }
 

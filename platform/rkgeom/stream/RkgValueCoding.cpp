@@ -268,6 +268,8 @@ void PutDouble(BitWriter& w, double v) {
         const DoubleCodeRow& row = kDoubleCodeRows[i];
         if (row.value == magnitude) {
             w.Put(row.code, row.length);
+            // The zero row has no sign bit: the published coding writes -0.0
+            // as +0.0, and a file must match its encoder byte for byte.
             if (magnitude != 0) {
                 w.Put(sign, 1);
             }

@@ -1,6 +1,7 @@
 #include "legacy/brep/RkOldPureBrep.h"
 
 #include "base/RkTypeIds.h"
+#include "geometry/RkBrepModel.h"
 #include "topology/RkBrepData.h"
 
 namespace {
@@ -73,6 +74,26 @@ void RkOldPureBrep::SetBrepData(const RkgCountedPtr<RkBrepData>& data) {
 }
 
 RKG_DEFINE_KIND(RkOldPureBrep, kRkOldPureBrepType)
+
+std::uint32_t RkOldPureBrep::GetTessellation(RkGraphicParameters& parameters) {
+    if (!brepData) {
+        return RkRepresentationItem::GetTessellation(parameters);
+    }
+    // The model takes the data for the call only: it goes back to this item
+    // whichever way the tessellation ends.
+    struct OwnerBack {
+        RkOldPureBrep& item;
+        RkgCountedPtr<RkBrepModel> model;
+        ~OwnerBack() {
+            model.Release();
+            if (item.brepData) {
+                item.brepData->SetOwner(&item);
+            }
+        }
+    } scope{*this, RkgCountedPtr<RkBrepModel>(new RkBrepModel)};
+    scope.model->SetBrepData(brepData);
+    return scope.model->GetTessellation(parameters);
+}
 
 std::uint32_t RkOldPureBrep::GetPRCType() const { return kPureBrepPRCType; }
 

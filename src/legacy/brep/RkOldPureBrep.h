@@ -38,6 +38,10 @@ public:
     // itself is the converted item's, so a read of this class fails.
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
+    // The tessellation of the data's faces, as a B-rep model over the same
+    // data gives it (the data stays this item's); without data the base
+    // answer, 0xFFFFFFFF.
+    std::uint32_t GetTessellation(RkGraphicParameters& parameters) override;
     // A mesh tessellation (kind 1000228) only; null or removal releases it.
     std::uint32_t SetBaseTessData(RkBaseTessData* tessellation) override;
     std::uint32_t RemoveBaseTessData() override;

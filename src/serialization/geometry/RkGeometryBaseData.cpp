@@ -30,6 +30,8 @@ std::uint32_t RkSerialization::WriteBaseData(const void* object) {
     }
     WriteAttributeList(geometry->GetAdditionalDataList(), *this);
     source->BaseData().WriteNameField(*this);
+    // The published base information of geometry holds one identifier, the
+    // persistent one: a CAD identifier has no field here and reads back 0.
     return WriteUnsignedInteger(source->BaseData().Identifiers().CadPersistentIdentifier);
 }
 

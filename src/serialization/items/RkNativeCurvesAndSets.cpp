@@ -17,6 +17,7 @@
 #include "rkgeom/curves/RkgPolyline.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "streaming/RkDeserialization.h"
+#include "streaming/NativeTopologyAccess.h"
 #include "streaming/RkDeserializationContext.h"
 #include "serialization/items/RkNativeLegacy.h"
 #include "streaming/RkNativeObjectFactory.h"
@@ -232,14 +233,29 @@ void RkCurve::Serialize(RkSerialization& stream) {
 
 std::uint32_t RkCurve::SerializeContent(RkSerialization& stream) {
     SerializeItemData(stream);
-    const RkgCurve* const geometry = GetCurve();
+    const RkgCurve* geometry = GetCurve();
     stream.WriteBoolean(geometry != nullptr ? 1 : 0);
     if (geometry == nullptr) {
         return 1;
     }
+    // The record has no place for the edge's trim: a trimmed item travels as
+    // its curve limited to the trim, which reads back as the same curve
+    // piece (and writes the same again). The compressed form codes the
+    // whole curve, so such an item is stored plain.
+    RkgCountedPtr<RkgCurve> limited;
+    if (IsTrimmed()) {
+        Interval range;
+        GetTrimInterval(range);
+        if (geometry->Clone(limited) != 0 || !limited || limited->SetInterval(range) != 0) {
+            palvex::detail::NoNativeRecord(stream, "curve trim outside its curve");
+            return 0;
+        }
+        geometry = limited.GetPointer();
+    }
     const std::uint32_t version = stream.GetVersion();
     const bool option = stream.IsBrepCompressed();
-    const bool compress = option || (version >= kCompressedFlagVersion && HasNoSwapBody(*this));
+    const bool compress =
+        !limited && (option || (version >= kCompressedFlagVersion && HasNoSwapBody(*this)));
     if (compress) {
         const CompressionScales scales(stream, GetScale());
         // The compressed writer writes Boolean true and the body, or nothing.

@@ -285,10 +285,10 @@ void RkOldFeatureBasedSolid::PrepareSerialize(RkSerializationWriteContext& conte
     if (brepItem) {
         brepItem->PrepareSerialize(context);
     }
+    // As a feature-based entity's: the items the features name (result
+    // references included) are registered, so that their write finds them.
     for (std::uint32_t i = 0; i < elements.size; ++i) {
-        if (elements.data[i]) {
-            elements.data[i]->PrepareSerialize(context);
-        }
+        context.PrepareFeature(elements.data[i].GetPointer());
     }
 }
 

@@ -102,10 +102,13 @@ std::uint32_t RkOldFeatureBasedSolid::PrepareWritePRC(RkSerializationWriteContex
         if (result != nullptr) {
             result->PrepareWritePRC(context);
         }
+        // The model made of the solid writes its features in its extension
+        // block: they and the items they name (result references included)
+        // are prepared there, as a feature-based entity's are.
+        RkSerializationWriteContext* linked = context.GetLinkedContext();
+        RkSerializationWriteContext& block = linked != nullptr ? *linked : context;
         for (std::uint32_t i = 0; i < Elements().size; ++i) {
-            if (RkFeature* feature = Elements().data[i].GetPointer(); feature != nullptr) {
-                feature->PrepareSerialize(context);
-            }
+            block.PrepareFeature(Elements().data[i].GetPointer());
         }
     }
     // After the resulting item, whose mesh is the solid's (see above).

@@ -237,6 +237,10 @@ std::uint32_t RkMarkup::SerializeMarkupData(RkSerialization& stream) {
     if (version >= kFrameCodeVersion) {
         stream.WriteUnsignedInteger(frameAttachCode);
     }
+    // Each layout carries the words it has fields for: the flag word from
+    // 5349, the whole option word from 5350 (bit 0 from 4071). A body of an
+    // older layout has no place for the rest; the kinds whose flag bits
+    // matter there code them in fields of their own.
     if (version >= kFlagWordVersion) {
         stream.WriteUnsignedInteger(flagWord);
     }

@@ -52,9 +52,12 @@ void FromLegacyMarkupType(std::uint32_t legacyType, std::uint32_t legacySubType,
 
 using LeaderSymbolTable = MarkupGlobalsTables::LeaderSymbols;
 
+// None where the stream carries no symbol table: the symbol goes inline.
 const LeaderSymbolTable* WrittenSymbols(const RkSerialization& stream) {
     RkSerializationWriteContext* const context = stream.GetWriteContext();
-    return context != nullptr ? &context->MarkupGlobals().LeaderSymbolTable : nullptr;
+    return context != nullptr && MarkupGlobalsTables::HasLeaderSymbols(stream.GetVersion())
+               ? &context->MarkupGlobals().LeaderSymbolTable
+               : nullptr;
 }
 
 const LeaderSymbolTable* ReadSymbols(const RkDeserialization& stream) {

@@ -3,6 +3,7 @@
 
 #include "markup/RkMarkupTextProperties.h"
 #include "streaming/RkDeserialization.h"
+#include "streaming/MarkupGlobalsTables.h"
 #include "streaming/RkDeserializationContext.h"
 #include "streaming/RkPrcBaseContent.h"
 #include "streaming/RkSerialization.h"
@@ -30,7 +31,9 @@ std::uint32_t RkMarkupTextProperties::WriteFontName(RkSerialization& stream) con
         return stream.WriteBoolean(1);
     }
     RkSerializationWriteContext* const context = stream.GetWriteContext();
-    const std::int32_t index = context != nullptr ? context->MarkupGlobals().FindFontName(FontName) : kInlineName;
+    const std::int32_t index = context != nullptr && MarkupGlobalsTables::HasFontNames(stream.GetVersion())
+                                   ? context->MarkupGlobals().FindFontName(FontName)
+                                   : kInlineName;
     if (stream.WriteBoolean(0) == 0 || stream.WriteInteger(index) == 0) {
         return 0;
     }

@@ -3,6 +3,7 @@
 
 #include "base/RkStringWithFont.h"
 #include "streaming/RkDeserialization.h"
+#include "streaming/MarkupGlobalsTables.h"
 #include "streaming/RkDeserializationContext.h"
 #include "streaming/RkSerialization.h"
 #include "streaming/RkSerializationWriteContext.h"
@@ -21,7 +22,9 @@ std::uint32_t RkStringWithFont::Serialize(RkSerialization& stream) const {
     }
     stream.WriteBoolean(0);
     RkSerializationWriteContext* const context = stream.GetWriteContext();
-    const std::int32_t index = context != nullptr ? context->MarkupGlobals().FindFontName(fontName) : kInlineFont;
+    const std::int32_t index = context != nullptr && MarkupGlobalsTables::HasFontNames(stream.GetVersion())
+                                   ? context->MarkupGlobals().FindFontName(fontName)
+                                   : kInlineFont;
     stream.WriteInteger(index);
     if (index == kInlineFont) {
         stream.WriteString(fontName);

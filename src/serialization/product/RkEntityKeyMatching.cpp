@@ -1,6 +1,8 @@
 #include "serialization/product/RkEntityKeyMatching.h"
 
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
 #include "base/RkGraphics.h"
 #include "base/RkPRCBase.h"
@@ -10,6 +12,8 @@
 #include "base/util/RkMapPtrToPtr.h"
 #include "base/util/RkWalkDepth.h"
 #include "geometry/RkRepresentationItem.h"
+#include "geometry/RkSet.h"
+#include "model/RkGeometricSet.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductDefinition.h"
 #include "model/RkProductInformation.h"
@@ -161,10 +165,35 @@ RkPRCAllBase* FindEntityByKey(RkProductDefinition* definition, std::uint32_t ver
         return nullptr;
     }
     std::uint32_t flags = 0;
+    // Each item before its members, sets walked with a list of their own: a
+    // set may nest as deep as its file makes it. A set met again (shared) is
+    // walked once.
     const RkProductDefinition::ItemList& items = definition->RepresentationItems();
-    for (std::uint32_t i = 0; i < items.size; ++i) {
-        if (CompareEntityKey(items.data[i].GetPointer(), version, key, flags) == 0 && flags == 0) {
-            return items.data[i].GetPointer();
+    std::vector<RkRepresentationItem*> pending;
+    std::unordered_set<const RkRepresentationItem*> seen;
+    const auto pushReversed = [&pending](const RkgArray<RkgCountedPtr<RkRepresentationItem>>& list) {
+        for (std::uint32_t i = list.size; i > 0; --i) {
+            pending.push_back(list.data[i - 1].GetPointer());
+        }
+    };
+    pushReversed(items);
+    while (!pending.empty()) {
+        RkRepresentationItem* const item = pending.back();
+        pending.pop_back();
+        if (item == nullptr || !seen.insert(item).second) {
+            continue;
+        }
+        if (CompareEntityKey(item, version, key, flags) == 0 && flags == 0) {
+            return item;
+        }
+        if (item->IsOfType(kRkSetType)) {
+            pushReversed(static_cast<RkSet&>(*item).Items());
+        } else if (item->IsOfType(kRkGeometricSetType)) {
+            auto& set = static_cast<RkGeometricSet&>(*item);
+            pushReversed(set.Entities());
+            pushReversed(set.Surfaces());
+            pushReversed(set.Curves());
+            pushReversed(set.Points());
         }
     }
     const RkProductDefinition::TopologyReferenceList& references = definition->TopologyReferences();

@@ -33,8 +33,9 @@ constexpr std::uint32_t kMissingRecord = 64;
 constexpr std::uint32_t kUnexpectedRecord = 128;
 }  // namespace RkEntityKeyDifference
 
-// The first item of the definition, then the first of its topology
-// references, whose key compares with no difference; null when none does.
+// The first item of the definition (each item before the members of its
+// sets), then the first of its topology references, whose key compares with
+// no difference; null when none does.
 PALVEX_API RkPRCAllBase* FindEntityByKey(RkProductDefinition* definition, std::uint32_t version,
                                          const RkgArray<std::uint8_t>& key);
 // Flags cleared, then the comparison of the candidate's class: 0 when the key

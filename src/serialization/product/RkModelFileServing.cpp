@@ -18,6 +18,7 @@
 #include "serialization/tessellation/RkTessSerialization.h"
 #include "serialization/compressed/streams/RkXKGeometryCopy.h"
 #include "geometry/RkRepresentationItem.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkFace.h"
@@ -216,6 +217,12 @@ std::uint32_t RkModelFileServer::SerializeItem(std::int32_t index, std::int32_t 
                 parameters->Results = copy.Results;
                 if (parameters->Results) {
                     CopyFaceRecords(*delayed.Item, *parameters->Results);
+                    // A pool the tessellators filled is one part: the answer's
+                    // part 0 carries all its points.
+                    if (RkPoolOfPoints* const pool = parameters->Results->PoolOfPoints.GetPointer();
+                        pool != nullptr && pool->FirstPartCount > pool->Coordinates.size) {
+                        pool->FirstPartCount = pool->Coordinates.size;
+                    }
                 }
             }
             RkTessSerialization stream;

@@ -42,7 +42,7 @@ void WriteSymbol(RkSerialization& stream, const RkLeaderSymbol* symbol, const Ma
         return;
     }
     const std::int32_t index =
-        globals != nullptr
+        globals != nullptr && MarkupGlobalsTables::HasLeaderSymbols(stream.GetVersion())
             ? globals->LeaderSymbolTable.IndexOf(RkgCountedPtr<RkLeaderSymbol>(const_cast<RkLeaderSymbol*>(symbol)))
             : kSymbolInline;
     stream.WriteInteger(index);

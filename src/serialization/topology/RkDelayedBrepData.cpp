@@ -85,20 +85,21 @@ std::uint32_t RkClientBrepData::Deserialize(RkDeserialization& stream) {
     if (faceRecords ? !palvex::detail::ReadCount(stream, 1, faceCount) : stream.ReadUnsignedInteger(faceCount) == 0) {
         return Failed(stream);
     }
-    if (version >= kTopoIndicesVersion) {
-        if (stream.ReadUnsignedInteger(contextIndex) == 0 || stream.ReadUnsignedInteger(secondIndex) == 0) {
-            return Failed(stream);
-        }
-        // A body of a native item table belongs to the table's context at
-        // every version, as the full record's does.
-        const RkTopoItemTable* const table = palvex::detail::CurrentReadTable(stream);
-        RkTopoContext* const context =
-            table != nullptr && table->GetTopoContext() != nullptr ? table->GetTopoContext() : stream.TopoContext();
-        if (context == nullptr) {
-            return Failed(stream);
-        }
-        SetTopoContext(RkgCountedPtr<RkTopoContext>(context));
+    const bool indices = version >= kTopoIndicesVersion;
+    if (indices && (stream.ReadUnsignedInteger(contextIndex) == 0 || stream.ReadUnsignedInteger(secondIndex) == 0)) {
+        return Failed(stream);
     }
+    // A body of a native item table belongs to the table's context at every
+    // version, as the full record's does. Below 3279 the record names none,
+    // and a body without one could not be saved: it gets its own, as a full
+    // record of those versions does.
+    const RkTopoItemTable* const table = palvex::detail::CurrentReadTable(stream);
+    RkTopoContext* const context =
+        table != nullptr && table->GetTopoContext() != nullptr ? table->GetTopoContext() : stream.TopoContext();
+    if (context == nullptr && indices) {
+        return Failed(stream);
+    }
+    SetTopoContext(RkgCountedPtr<RkTopoContext>(context != nullptr ? context : new RkTopoContext(0)));
     if (faceRecords) {
         sourceRecords.Clear();
         for (std::uint32_t i = 0; i < faceCount; ++i) {

@@ -7,7 +7,6 @@
 #include "base/output/RkOutputFunctions.h"
 #include "base/RkSourceForRkg.h"
 #include "base/RkTypeIds.h"
-#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "streaming/NativeTopologyAccess.h"
 #include "serialization/topology/RkDelayedBrepData.h"
@@ -260,8 +259,11 @@ void RkBrepData::Serialize(RkSerialization& stream) {
 
 std::uint32_t RkBrepData::SerializeContent(RkSerialization& stream) {
     RkTopoContext* const context = TopoContext().GetPointer();
+    // Every record of a body names its context's tolerance and table: a body
+    // without one fails the write rather than the process.
     if (context == nullptr) {
-        RaiseStrongAssert();
+        palvex::detail::NoNativeRecord(stream, "body without topological context");
+        return 0;
     }
     const palvex::detail::ReadingScope reading(context);
     RkTopoItemTable local(1, context, nullptr, nullptr, 2);

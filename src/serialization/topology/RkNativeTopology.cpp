@@ -246,6 +246,10 @@ void RkLoop::SerializeContent(RkSerialization& stream) {
     for (std::uint32_t i = 0; i < coedges.size; ++i) {
         const RkCoEdge* const coedge = coedges.data[i].GetPointer();
         const std::int32_t index = coedge != nullptr ? stream.FindWrittenTopoIndex(coedge) : -1;
+        // Its reader refuses a loop that names no coedge.
+        if (index < 0) {
+            palvex::detail::NoNativeRecord(stream, "loop coedge not in the table");
+        }
         stream.WriteUnsignedInteger(index >= 0 ? static_cast<std::uint32_t>(index) : kNotWritten);
         std::int32_t neighbour = -1;
         if (coedge != nullptr) {
@@ -281,6 +285,10 @@ std::uint32_t RkLoop::Deserialize(RkDeserialization& stream) {
             return false;
         }
         auto* const coedge = static_cast<RkCoEdge*>(stream.GetCoEdgeByIndex(index));
+        // A loop is its coedges: a slot the table does not fill is damage.
+        if (coedge == nullptr) {
+            return false;
+        }
         // One coedge has one loop: from 3279 a second claim is a damaged
         // reference. Below, a face met twice is written twice and its copies
         // share the coedges, which keep their first loop.
@@ -374,7 +382,10 @@ std::uint32_t RkFace::Deserialize(RkDeserialization& stream) {
     outerLoopIndex = static_cast<std::int16_t>(outer);
     LoopList read;
     if (!palvex::detail::ReadElements(stream, count, read, [&](RkgCountedPtr<RkLoop>& loop) {
-            return ReadOnce(stream, {kRkLoopType, kComputedLoopType, kOuterLoopType}, RkTopoItemTable::kLoop, &RkDeserialization::GetLoopByIndex, loop);
+            // A face's loop slot admits no null (its write fails on one).
+            return ReadOnce(stream, {kRkLoopType, kComputedLoopType, kOuterLoopType}, RkTopoItemTable::kLoop,
+                            &RkDeserialization::GetLoopByIndex, loop) &&
+                   loop;
         })) {
         return 0;
     }

@@ -154,6 +154,8 @@ void RkTopoItem::WriteBaseContent(RkSerialization& stream) {
     const RkSpecificBaseData none;
     const RkSpecificBaseData& used = record != nullptr ? *record : none;
     used.WriteNameField(stream);
+    // One identifier in the published layout, the persistent one: the CAD
+    // identifier does not travel and reads back 0.
     stream.WriteUnsignedInteger(used.Identifiers().CadPersistentIdentifier);
 }
 

@@ -701,6 +701,53 @@ TEST_F(XKBrepReaderTest, ABodyThatEndsEarlyFails) {
     EXPECT_EQ(ReadCompressedBrep(r.stream, *body), 1u) << "the whole body reads";
 }
 
+TEST_F(XKBrepReaderTest, ABodyCutRightAfterItsHeaderFailsWhereItStops) {
+    // The zero padding after the header reads as "several connexes, a count
+    // of no bits" (8137 at width 3): a body of no connex, which the writer
+    // never stores.
+    struct Row {
+        std::uint32_t version;
+        std::uint32_t width;
+    };
+    for (const Row& row : {Row{8137, 3}, Row{8137, 1}, Row{5298, 2}, Row{5075, 3}, Row{3200, 3}}) {
+        SCOPED_TRACE(testing::Message() << row.version << ", width " << row.width);
+        std::uint64_t headerBits = 0;
+        const std::vector<std::uint8_t> bytes = Written([&](RkXKSerialization& xk) {
+            RkSerialization& stream = *xk.GetBitStream();
+            if (row.version >= 6300) {
+                stream.WriteBool(0);
+                stream.WriteCharacter(0);
+            }
+            xk.WriteDouble(0.01);
+            if (row.version < 3295) {
+                xk.WriteUnsignedInteger(4);
+            }
+            WriteNumberOfBitsThenUnsignedInteger(xk, row.width);
+            if (row.version >= 5298) {
+                WriteFixedWidthUnsignedInteger(xk, 0, row.width);
+                WriteFixedWidthUnsignedInteger(xk, 0, row.width);
+            }
+            headerBits = stream.GetWrittenBitCount();
+        });
+        ASSERT_NE(headerBits % 8, 0u) << "a cut inside a byte, zero bits after it";
+        XKRead r(bytes, row.version);
+        r.context.FileInfo().CompressionVersion = row.version;
+        const RkgCountedPtr<RkBrepData> body = row.version >= 3279 && row.version < 6300
+                                                   ? BodyWithContext()
+                                                   : RkgCountedPtr<RkBrepData>(new RkBrepData());
+        const std::uint64_t traces = palvex::detail::LastReadError().count;
+        EXPECT_EQ(ReadCompressedBrep(r.stream, *body), 0u);
+        // Damaged where the padding gave a count, at its end where it did not.
+        EXPECT_TRUE(r.Status() == kRkgInputDamaged || r.Status() == kRkgInputEnd) << r.Status();
+        EXPECT_GT(palvex::detail::LastReadError().count, traces);
+        r.stream.FreezeReadPlace();
+        ASSERT_TRUE(r.stream.ReadPlace().Frozen);
+        EXPECT_GT(r.stream.ReadPlace().BitOffset, headerBits) << "past the header, in its padding";
+        EXPECT_LE(r.stream.ReadPlace().BitOffset, bytes.size() * 8);
+        EXPECT_EQ(body->Connexes().size, 0u);
+    }
+}
+
 TEST_F(XKBrepReaderTest, FacesWithLoopsAndIsoFacesFailWithAStatusAndATrace) {
     // The real face records, the plane's normal (x, y, sign of z) first: an
     // analytic plane with its sense bit and a loop bit 1, and an iso plane,

@@ -349,7 +349,7 @@ TEST_F(XKCurveTest, RecordFramingAndItsFailures) {
         std::uint64_t consumed;
     };
     const std::vector<Row> rows = {
-        {"presence 0", "0 1 100", 2, 1},
+        {"presence 0", "0 1 100", 1, 1},
         {"a surface code", "1 0 1000 000001000", 1, 6},
         {"the curve code of no kind", "1 1 1111 000001000", 1, 6},
         {"a reserved curve kind", "1 1 1100 000001000", 1, 6},

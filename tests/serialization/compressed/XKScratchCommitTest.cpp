@@ -162,6 +162,15 @@ TEST_F(XKScratchCommit, AnyFailedStepLeavesTheTargetAsItWas) {
          ReadDecodedInOrder},
         {"the decode refuses", WritePrefix, WriteDecoded, [](RkDeserialization&) { return false; }},
         {"bits out of order do not decode", WritePrefix, WriteDecoded, ReadDecoded},
+        // A record one bit longer than its reader, and the other way round:
+        // the decode must take the bits written, no more and no fewer.
+        {"the decode leaves a bit of the written part", WritePrefix,
+         [](RkSerialization& s) { return WriteDecoded(s) && s.WriteBits(1, 1) != 0; }, ReadDecodedInOrder},
+        {"the decode takes a bit of the padding", WritePrefix, WriteDecoded,
+         [](RkDeserialization& in) {
+             std::uint32_t bit = 1;
+             return ReadDecodedInOrder(in) && in.ReadBoolean(bit) == 1 && bit == 0;
+         }},
         // One bit too many: the decode reads past what was written.
         {"the decode reads past the end", WritePrefix, WriteDecoded,
          [](RkDeserialization& in) {

@@ -303,6 +303,9 @@ TEST_F(XKWriteEntry, TheToleranceFactorIsTheWholeRatioWithinItsBounds) {
         double itemScale;
         double unitScale;
         std::uint32_t factor;
+        // The two factors a caller of the compressed writers sets.
+        double secondXKFactor = 1.0;
+        double firstXKFactor = 1.0;
     };
     const Case cases[] = {
         {"0.1 over 0.001", 8227, 0.1, 0.001, 1, 1, 100},
@@ -314,6 +317,10 @@ TEST_F(XKWriteEntry, TheToleranceFactorIsTheWholeRatioWithinItsBounds) {
         {"below 5084 a ratio above 100 gives 100", 5000, 0.1, 0.0001, 1, 1, 100},
         {"a ratio beyond 2^32 is clamped", 8227, 1e6, 1e-6, 1, 1, 0xFFFFFFFFu},
         {"a vanishing scale is clamped too", 8227, 0.1, 0.001, 0, 1, 0xFFFFFFFFu},
+        {"the XK factors divide the ratio", 8227, 0.1, 0.001, 1, 1, 10, 2, 5},
+        {"the XK factors below 5084 too", 5000, 0.1, 0.001, 1, 1, 25, 4, 1},
+        {"with the scales", 8227, 0.1, 0.0001, 2, 5, 20, 5, 1},
+        {"a second factor not above 1e-12 counts as unset", 8227, 0.1, 0.001, 1, 1, 50, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -324,6 +331,7 @@ TEST_F(XKWriteEntry, TheToleranceFactorIsTheWholeRatioWithinItsBounds) {
         EntryStream out(8227);
         out.stream.XKSerialization().SetTolerance(c.requested);
         out.stream.SetScales(c.itemScale, c.unitScale);
+        out.stream.SetXKFactors(c.secondXKFactor, c.firstXKFactor);
         WriteCompressedBrep(out.stream, *cube.data);
         EXPECT_EQ(out.stream.XKSerialization().toleranceFactor, c.factor);
         EXPECT_EQ(IsXKKeepCodedGeometry(), 0);

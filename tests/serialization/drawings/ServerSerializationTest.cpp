@@ -725,6 +725,43 @@ TEST_F(ServedItemRequests, TessellationResultsTravelWithTheirParameters) {
     EXPECT_EQ(s.brep->calls, 0);
 }
 
+// A served legacy B-rep of its own class tessellates its data: the answer
+// carries status 0 and a face tessellation per face that the client reads
+// back, and the data stays the B-rep item's.
+TEST_F(ServedItemRequests, ALegacyPureBrepAnswersWithTheTessellationOfItsFaces) {
+    ServedSolids served(TessellationServing::Cube());
+    RkModelFileServer server(served.model.GetPointer());
+    Answer stream;
+    SerializeModel(server, true, stream);
+    ASSERT_EQ(server.DelayedItems().size, 1u);
+    RkOldPureBrep* const brep = served.items[0]->GetBrepItem();
+    ASSERT_NE(brep, nullptr);
+    // An empty result array asks the owning item for the tessellation.
+    RkGraphicParameters parameters;
+    parameters.Results = new RkArrayOfTessData();
+    parameters.Options = RkGraphicParameters::kFirstPass;
+    Answer answer;
+    answer.size = server.SerializeItem(0, 0, &parameters, 0.0, answer.data);
+    ASSERT_GT(answer.size, 0u);
+    EXPECT_EQ(brep->GetBrepData()->GetOwner(), brep);
+    TessAnswerReader in(answer);
+    std::int32_t index = -1;
+    std::int32_t status = -1;
+    ASSERT_NE(in.ReadInteger(index), 0u);
+    ASSERT_NE(in.ReadInteger(status), 0u);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(status, 0);
+    RkGraphicParameters back;
+    ASSERT_EQ(back.Deserialize(in), 1u);
+    EXPECT_EQ(in.GetStatus(), 0u);
+    ASSERT_TRUE(back.Results);
+    ASSERT_EQ(back.Results->Items.size, 6u);
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        ASSERT_TRUE(back.Results->Items.data[i]) << i;
+        EXPECT_TRUE(back.Results->Items.data[i]->IsOfType(kRkSolidFaceTessDataType)) << i;
+    }
+}
+
 TEST_F(ServedItemRequests, CompressedGeometryIsProducedOnceAndCopiedAfterwards) {
     // A cache the item already holds is copied out, never replaced.
     {

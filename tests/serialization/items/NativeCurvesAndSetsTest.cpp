@@ -196,6 +196,61 @@ TEST_F(NativeCurvesAndSets, TheCompressedFlagStandsWhereTheVersionOrTheOptionPut
     }
 }
 
+// A trimmed item comes back as the piece its trim keeps, whatever the
+// compressed option, and writes the same bytes again.
+TEST_F(NativeCurvesAndSets, ATrimmedCurveReadsBackAsItsTrimmedPiece) {
+    const struct {
+        const char* what;
+        std::uint32_t version;
+        bool option;
+        std::function<RkgCurve*()> make;
+        Interval trim;
+    } rows[] = {
+        {"a line", 8227, false, [] { return new RkgLine(Point3(1, 2, 3), Point3(0, 1, 0)); }, Interval(2.0, 5.0)},
+        {"a B-spline", 8227, false, [] { return BSpline(3, 6).Detach(); }, Interval(0.5, 2.25)},
+        {"a line, compressed option", 6000, true, [] { return new RkgLine(Point3(0, 0, 0), Point3(1, 0, 0)); },
+         Interval(-1.0, 4.0)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        RkCurve* made = nullptr;
+        ASSERT_EQ(RkCurve::CreateFromCurve(row.make(), &row.trim, nullptr, made), 0u);
+        const RkgCountedPtr<RkCurve> curve(made);
+        ASSERT_TRUE(curve->IsTrimmed());
+        Point3 start;
+        Point3 end;
+        ASSERT_EQ(curve->GetCurve()->EvaluatePoint(row.trim.min, nullptr, 0, start), 0);
+        ASSERT_EQ(curve->GetCurve()->EvaluatePoint(row.trim.max, nullptr, 0, end), 0);
+        std::uint32_t status = 7;
+        const Bytes bytes = Written(
+            row.version, curve.Get(),
+            [&](RkSerialization& s) {
+                curve->Serialize(s);
+                status = s.GetStatus();
+            },
+            row.option);
+        EXPECT_EQ(status, 0u);
+        Reader reader(bytes, row.version, row.option);
+        RkgCountedPtr<RkgCountedObjectWithType> read;
+        ASSERT_EQ(CreateObjectFromTypeId(reader.stream, read), 1u);
+        ExpectSentinel(reader.stream);
+        auto* back = dynamic_cast<RkCurve*>(read.GetPointer());
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->GetCurve(), nullptr);
+        Interval range;
+        back->GetTrimInterval(range);
+        EXPECT_DOUBLE_EQ(range.min, row.trim.min);
+        EXPECT_DOUBLE_EQ(range.max, row.trim.max);
+        Point3 from;
+        Point3 to;
+        ASSERT_EQ(back->GetCurve()->EvaluatePoint(range.min, nullptr, 0, from), 0);
+        ASSERT_EQ(back->GetCurve()->EvaluatePoint(range.max, nullptr, 0, to), 0);
+        EXPECT_TRUE(Near(from, start));
+        EXPECT_TRUE(Near(to, end));
+        EXPECT_EQ(Written(row.version, back, [&](RkSerialization& s) { back->Serialize(s); }, row.option), bytes);
+    }
+}
+
 TEST_F(NativeCurvesAndSets, ThePreparationRegistersTheLineStyleOfTheGeometrysBaseData) {
     RkStepSession& session = palvex::detail::RequireSession();
     RkCategory1LineStyle thin;

@@ -18,9 +18,12 @@
 
 #include "base/RkTypeIds.h"
 #include "geometry/RkBrepModel.h"
+#include "geometry/RkCurve.h"
 #include "geometry/RkPolyBrepModel.h"
 #include "geometry/RkPolyWire.h"
 #include "geometry/RkSet.h"
+#include "geometry/features/RkFeature.h"
+#include "geometry/features/RkFeatureReferenceGeometry.h"
 #include "legacy/RkOldCsgSolid.h"
 #include "legacy/RkOldFeatureBasedSolid.h"
 #include "legacy/RkOldPolyBrep.h"
@@ -549,6 +552,38 @@ TEST_F(NativeLegacyRecords, SolidsWriteTheirMembersAsRecordsOfTheirOwn) {
         ASSERT_EQ(read->Deserialize(reader.stream()), 1u);
         reader.ExpectSentinel();
         row.check(*read);
+    }
+}
+
+// A feature of the solid names its result: the preparation registers it, as
+// a feature-based entity's does, so that the feature's write finds it.
+TEST_F(NativeLegacyRecords, AFeatureBasedSolidPreparesTheItemsItsFeaturesName) {
+    for (const std::uint32_t version : {5000u, 8227u}) {
+        SCOPED_TRACE(version);
+        const RkgCountedPtr<RkRepresentationItem> result(new RkCurve());
+        const RkgCountedPtr<RkRepresentationItem> named(new RkCurve());
+        const RkgCountedPtr<RkFeature> feature(new RkFeature());
+        for (auto [list, item] : {std::pair{&feature->ResultReferences, result}, std::pair{&feature->ItemReferences, named}}) {
+            const std::uint32_t at = list->Append(RkgOwnedPtr<RkFeatureReferenceGeometry>());
+            list->data[at] = new RkFeatureReferenceGeometry(item);
+        }
+        const RkgCountedPtr<RkOldFeatureBasedSolid> solid(new RkOldFeatureBasedSolid());
+        solid->Elements().Append(feature);
+        PrcEntityWriter writer(version);
+        solid->PrepareSerialize(writer.context);
+        EXPECT_GE(writer.context.EntityTable().IndexOfObject(named.Get()), 0);
+        // The result written before the solid, as a part's items are, took
+        // its write index: the feature names it by that.
+        writer.context.EntityTable().PrepareIndices();
+        const std::int32_t position = writer.context.EntityTable().IndexOfObject(result.Get());
+        ASSERT_GE(position, 0);
+        ASSERT_EQ(writer.context.EntityTable().SetWriteIndex(static_cast<std::uint32_t>(position)), 0);
+        std::uint32_t status = 1;
+        writer.Write([&](RkSerialization& out) {
+            solid->Serialize(out);
+            status = out.GetStatus();
+        });
+        EXPECT_EQ(status, 0u);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/RkCurve.h"
+#include "geometry/RkPoint.h"
 #include "geometry/RkSet.h"
 #include "geometry/RkSetExtraData.h"
 #include "geometry/RkTransformation3d.h"
@@ -53,14 +54,67 @@ bool NamedAs(const RkFeature* feature, const char16_t* name) {
     return feature != nullptr && feature->Names.size == 1 && feature->Names.data[0] == RkString(name);
 }
 
+// PRC knows only point sets: a point the entity uses comes back as a set of
+// that one point, which the rebuilt entity holds; the rebuilt entity writes
+// the same bytes again.
+TEST(PrcFeatureEntity, PointItemsComeBackAsPointSetsTheEntityKeeps) {
+    const Session session;
+    const RkgCountedPtr<RkOldFeatureBasedEntity> entity(new RkOldFeatureBasedEntity);
+    const ItemPtr made(new RkPoint(Point3(1, 2, 3)));
+    const ItemPtr used(new RkPoint(Point3(4, 5, 6)));
+    ASSERT_EQ(entity->AddResultItem(made, nullptr), 0u);
+    ASSERT_EQ(entity->AddReferenceItem(used, nullptr), 0u);
+    const auto write = [](RkOldFeatureBasedEntity& what) {
+        palvex::test::PrcEntityWriter writer(kVersion);
+        EXPECT_EQ(what.PrepareWritePRC(writer.context), 1u);
+        std::uint32_t status = 1;
+        const std::vector<std::uint8_t> bytes = writer.Write([&](RkSerialization& s) {
+            WritePrcRepresentationItem(s, &what);
+            status = s.GetStatus();
+        });
+        EXPECT_EQ(status, 0u);
+        return bytes;
+    };
+    const std::vector<std::uint8_t> bytes = write(*entity);
+    palvex::test::PrcEntityReader reader(bytes, kVersion, false);
+    ItemPtr out;
+    ASSERT_EQ(ReadPrcRepresentationItem(reader.stream, out), 1u);
+    ASSERT_TRUE(out && out->IsOfType(1000067));
+    ItemPtr back;
+    ASSERT_EQ(static_cast<RkSet&>(*out).ConvertBack(back), 0u);
+    ASSERT_TRUE(back && back->IsOfType(1000202));
+    auto& rebuilt = static_cast<RkOldFeatureBasedEntity&>(*back);
+    const struct {
+        const RkOldFeatureBasedEntity::ItemList& list;
+        Point3 point;
+    } rows[] = {{rebuilt.ResultItems(), Point3(1, 2, 3)}, {rebuilt.ReferenceItems(), Point3(4, 5, 6)}};
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.list.size, 1u);
+        RkRepresentationItem& item = *row.list.data[0];
+        const Point3* point = nullptr;
+        if (item.IsOfType(1000068)) {
+            const RkgArray<Point3>* const points = static_cast<RkPointSet&>(item).GetPoints();
+            ASSERT_NE(points, nullptr);
+            ASSERT_EQ(points->size, 1u);
+            point = points->data;
+        } else {
+            ASSERT_TRUE(item.IsOfType(1000051));
+            point = static_cast<RkPoint&>(item).GetPoint();
+        }
+        ASSERT_NE(point, nullptr);
+        EXPECT_EQ(point->x, row.point.x);
+        EXPECT_EQ(point->z, row.point.z);
+    }
+    EXPECT_EQ(write(rebuilt), bytes);
+}
+
 TEST(PrcFeatureEntity, TheSetReadBackRebuildsTheEntityWithItsTrees) {
     const Session session;
     // A pad whose result is one curve and which uses another, and a
     // pattern whose two members share one child.
     const RkgCountedPtr<RkOldFeatureBasedEntity> entity(new RkOldFeatureBasedEntity);
     const ItemPtr curve(new RkCurve());
-    // A point in the set's second list comes back as a point set, which an
-    // entity does not hold: the used item is a curve too.
+    // The used item is a curve too (points: the test above).
     const ItemPtr used(new RkCurve());
     ASSERT_EQ(entity->AddResultItem(curve, nullptr), 0u);
     ASSERT_EQ(entity->AddReferenceItem(used, nullptr), 0u);

@@ -794,6 +794,44 @@ TEST(Arrow, SymbolsAreSharedPartsOfTheLeaderSymbolTable) {
     EXPECT_EQ(*apart->GetFirstSymbol(), *apart->GetSecondSymbol());
 }
 
+// The shared parts an older stream carries no table of travel inline: the
+// globals go as the version writes them, the record reads with what they gave.
+TEST(OlderStreams, SymbolsAndFontNamesWithoutTheirTableTravelInline) {
+    struct Row {
+        const char* what;
+        std::uint32_t version;
+    };
+    const Row rows[] = {{"arrow symbols, no symbol table", 4190}, {"arrow symbols, the table", 4191},
+                        {"font names, no name table", 4342},      {"font names, the table", 4343},
+                        {"font names, the early table", 6208}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.what << " at " << row.version);
+        RkgCountedPtr<RkMarkupArrow> arrow(new RkMarkupArrow);
+        arrow->SetFirstSymbol(new RkLeaderSymbol(3, 2.5, 45.0));
+        const RkStringWithFont text = palvex::test::TextWithFont(u"note", u"Courier");
+        Writer writer(row.version);
+        arrow->PrepareSerialize(writer.context);
+        text.PrepareSerialize(writer.context);
+        const auto globals = writer.Bits([&](RkSerialization& s) { writer.context.MarkupGlobals().WriteLegacy(s); });
+        const auto bits = writer.Bits([&](RkSerialization& s) {
+            arrow->SerializeArrowData(s);
+            text.Serialize(s);
+        });
+        Reader reader(bits, row.version);
+        Reader tables(globals, row.version);
+        tables.stream.SetReadContext(&reader.context);
+        ASSERT_EQ(reader.context.MarkupGlobals().ReadLegacy(tables.stream), 1u);
+        RkgCountedPtr<RkMarkupArrow> back(new RkMarkupArrow);
+        ASSERT_EQ(back->Deserialize(reader.stream), 1u);
+        RkStringWithFont textBack;
+        ASSERT_EQ(textBack.Deserialize(reader.stream), 1u);
+        EXPECT_TRUE(reader.AtSentinel());
+        ASSERT_NE(back->GetFirstSymbol().GetPointer(), nullptr);
+        EXPECT_EQ(*back->GetFirstSymbol(), RkLeaderSymbol(3, 2.5, 45.0));
+        EXPECT_EQ(palvex::test::Utf16(textBack.GetFont()), u"Courier");
+    }
+}
+
 TEST(Arrow, AnUnindexedSymbolIsNoneAndAnIndexWithoutSymbolFails) {
     RkgCountedPtr<RkMarkupArrow> blank(new RkMarkupArrow);
     // Present, but its index flag false: no symbol, and the read goes on.

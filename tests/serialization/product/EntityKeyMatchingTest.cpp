@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "base/RkReferenceOnTopoItem.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkCurve.h"
+#include "geometry/RkSet.h"
 #include "model/RkGeometricSet.h"
 #include "model/RkModelFile.h"
 #include "model/RkProductDefinition.h"
@@ -263,6 +265,51 @@ TEST(EntityKeyMatching, TheSearchTakesOnlyACandidateWithoutDifference) {
     EXPECT_EQ(FindEntityByKey(definition.GetPointer(), 6003, key), wanted.GetPointer());
     EXPECT_EQ(FindEntityByKey(nullptr, 6003, key), nullptr);
     EXPECT_EQ(FindEntityByKey(definition.GetPointer(), 6003, RkKeyBytes()), nullptr);
+}
+
+// Members of sets are searched too, sets within sets, each after its set;
+// a set held twice is walked once.
+TEST(EntityKeyMatching, TheSearchFindsMembersOfNestedSets) {
+    const RkgCountedPtr<RkCurve> wanted = Curve(0, 9);
+    const RkKeyBytes key = KeyOf(wanted.GetPointer(), 6003);
+    struct Row {
+        const char* what;
+        std::function<RkgCountedPtr<RkRepresentationItem>()> holder;
+    };
+    const Row rows[] = {
+        {"a member of a geometric set",
+         [&] {
+             const RkgCountedPtr<RkGeometricSet> set = Set(0, 4);
+             set->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(wanted.GetPointer()), false);
+             return RkgCountedPtr<RkRepresentationItem>(set.GetPointer());
+         }},
+        {"a member of a set",
+         [&] {
+             RkgCountedPtr<RkSet> set(new RkSet());
+             set->Items().Append(RkgCountedPtr<RkRepresentationItem>(wanted.GetPointer()));
+             return RkgCountedPtr<RkRepresentationItem>(set.GetPointer());
+         }},
+        {"three sets deep",
+         [&] {
+             RkgCountedPtr<RkRepresentationItem> inner(wanted.GetPointer());
+             for (int level = 0; level < 3; ++level) {
+                 RkgCountedPtr<RkSet> set(new RkSet());
+                 set->Items().Append(RkgCountedPtr<RkRepresentationItem>(Curve(0, 8).GetPointer()));
+                 set->Items().Append(inner);
+                 inner = RkgCountedPtr<RkRepresentationItem>(set.GetPointer());
+             }
+             return inner;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const RkgCountedPtr<RkProductDefinition> definition = Definition(u"part.x", 1, 0);
+        const RkgCountedPtr<RkRepresentationItem> holder = row.holder();
+        definition->AddRepresentationItem(holder);
+        definition->AddRepresentationItem(holder);
+        EXPECT_EQ(FindEntityByKey(definition.GetPointer(), 6003, key), wanted.GetPointer());
+        EXPECT_EQ(FindEntityByKey(definition.GetPointer(), 6003, KeyOf(Curve(0, 7).GetPointer(), 6003)), nullptr);
+    }
 }
 
 TEST(EntityKeyMatching, AReferenceIntoAnotherSubFileFindsItsEntity) {

@@ -600,18 +600,20 @@ TEST(NativeTopologyItems, EdgeCases) {
         EXPECT_EQ(readEdge.EndVertex()->Tolerance(), 0.5);
     }
     {
-        SCOPED_TRACE("an unwritten loop coedge leaves its slot empty");
+        SCOPED_TRACE("a loop coedge the table does not hold fails the write");
         const palvex::test::EdgePtr edge = palvex::test::Edge();
         const palvex::test::CoEdgePtr written = palvex::test::CoEdge(edge);
         const palvex::test::CoEdgePtr unwritten = palvex::test::CoEdge(edge);
         const palvex::test::LoopPtr loop = palvex::test::Loop({unwritten, written}, 1);
-        const auto [coedge, read] = WrittenAfter(*written, RkTopoItemTable::kCoEdge, *loop);
-        ASSERT_TRUE(read);
-        const RkLoop& readLoop = static_cast<RkLoop&>(*read);
-        ASSERT_EQ(readLoop.CoEdges().size, 2u);
-        EXPECT_TRUE(readLoop.CoEdges().data[0].IsNull());
-        EXPECT_EQ(readLoop.CoEdges().data[1].GetPointer(), coedge.GetPointer());
-        EXPECT_EQ(static_cast<RkCoEdge&>(*coedge).GetLoop(), &readLoop);
+        ItemStream out;
+        std::uint32_t status = 0;
+        out.Write([&](RkSerialization& s) {
+            written->Serialize(s);
+            out.table.RegisterWrittenItem(RkTopoItemTable::kCoEdge, written.GetPointer());
+            loop->Serialize(s);
+            status = s.GetStatus();
+        });
+        EXPECT_EQ(status, 1u);
     }
     {
         SCOPED_TRACE("wire edges and wire bodies lay down no bits alone");
@@ -665,11 +667,22 @@ TEST(NativeTopologyItems, FaceRecordForms) {
         const palvex::test::FacePtr face = palvex::test::Face(plane.GetPointer());
         ASSERT_EQ(face->AddSurfaceBoundaryLoop(), 0);
         ASSERT_EQ(face->Loops().size, 1u);
+        // Its coedges stand in the tables, as a body's write and read put
+        // them there before its loops.
+        const RkLoop::CoEdgeList& coedges = face->Loops().data[0]->CoEdges();
         ItemStream out;
+        for (std::uint32_t i = 0; i < coedges.size; ++i) {
+            out.table.RegisterWrittenItem(RkTopoItemTable::kCoEdge, coedges.data[i].GetPointer());
+        }
         const std::vector<std::uint8_t> loopBits =
             out.Write([&](RkSerialization& s) { face->Loops().data[0]->Serialize(s); });
         EXPECT_EQ(FirstWord(loopBits), 1000016u);
         ItemReader in(loopBits);
+        std::vector<RkgCountedPtr<RkCoEdge>> held;
+        for (std::uint32_t i = 0; i < coedges.size; ++i) {
+            held.emplace_back(new RkCoEdge());
+            in.table.HoldReadItem(RkTopoItemTable::kCoEdge, held.back().GetPointer(), held.back().GetPointer());
+        }
         const RkgCountedPtr<RkTopoItem> read = in.Next();
         ASSERT_EQ(in.read, 1u);
         EXPECT_EQ(read->GetType(), 1000016u);
@@ -800,6 +813,58 @@ TEST(NativeTopologyItems, ALoneWireEdgeFailsItsWriteAndItsRead) {
         in.Next();
         EXPECT_EQ(in.read, 0u);
         EXPECT_EQ(in.reader.stream.GetStatus(), 1u);
+    }
+}
+
+// A loop's coedge and a face's loop are required: an index the table does
+// not hold fails the read where it stands, with the input damaged.
+TEST(NativeTopologyItems, AReferenceToNoLoopOrCoedgeFailsTheRead) {
+    struct Row {
+        const char* what;
+        std::function<void(RkgSerialization&)> write;
+    };
+    const auto loopHead = [](RkgSerialization& o, std::uint32_t coedges) {
+        o.WriteUnsignedInteger(kRkLoopType);
+        o.WriteBoolean(0);  // no base data
+        o.WriteUnsignedInteger(0);
+        o.WriteCharacter(1);
+        o.WriteUnsignedInteger(coedges);
+    };
+    const Row rows[] = {
+        {"a coedge index past the table",
+         [&](RkgSerialization& o) {
+             loopHead(o, 1);
+             o.WriteUnsignedInteger(7);
+             o.WriteBoolean(0);
+         }},
+        {"the unwritten coedge mark",
+         [&](RkgSerialization& o) {
+             loopHead(o, 1);
+             o.WriteUnsignedInteger(0xFFFFFFFFu);
+             o.WriteBoolean(0);
+         }},
+        {"a face loop written before, at an index past the table",
+         [&](RkgSerialization& o) {
+             o.WriteUnsignedInteger(kRkFaceType);
+             o.WriteBoolean(0);
+             o.WriteUnsignedInteger(0);
+             o.WriteBoolean(0);  // no surface
+             o.WriteBoolean(0);  // no domain
+             o.WriteBoolean(0);  // no tolerance
+             o.WriteInteger(-1);
+             o.WriteUnsignedInteger(1);
+             o.WriteBoolean(1);  // written before
+             o.WriteUnsignedInteger(5);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ItemReader in(PlainBits(row.write));
+        const RkgCountedPtr<RkTopoItem> read = in.Next();
+        EXPECT_EQ(in.read, 0u);
+        EXPECT_EQ(in.reader.stream.GetStatus(), kRkgInputDamaged);
+        EXPECT_TRUE(in.reader.stream.ReadPlace().Frozen);
+        EXPECT_GT(in.reader.stream.ReadPlace().BitOffset, 0u);
     }
 }
 

@@ -204,7 +204,7 @@ TEST(WriteDelayedBrepRecord, RecordsTheBodyAndReadsBackIntoTheSameValuesAtEachVe
             EXPECT_EQ(clients[i]->GetDescribedFaceCount(), 3u);
             EXPECT_EQ(clients[i]->GetContextIndex(), c.indices ? tables[i] : kNone);
             EXPECT_EQ(clients[i]->GetSecondIndex(), c.indices ? positions[i] : kNone);
-            EXPECT_EQ(clients[i]->TopoContext().GetPointer(), c.indices ? readContext.Get() : nullptr);
+            EXPECT_EQ(clients[i]->TopoContext().GetPointer(), readContext.Get()) << "the table's, at every version";
             if (c.faceRecords) {
                 ExpectFaceRecords(clients[i]->SourceRecords());
             } else {
@@ -224,6 +224,42 @@ TEST(WriteDelayedBrepRecord, RecordsTheBodyAndReadsBackIntoTheSameValuesAtEachVe
             EXPECT_EQ(read.data[i + 1].ItemScale, 1.0);
         }
     }
+}
+
+// Below 3279 the record names no context: a client read with neither table
+// nor current context gets one of its own, and saves; a body without one
+// fails its save with a status instead of raising.
+TEST(RkClientBrepData, ABodyOfAnOldRecordKeepsAContextAndSaves) {
+    for (const std::uint32_t version : {3278u, 3100u}) {
+        SCOPED_TRACE(version);
+        RkgCountedPtr<RkModelFile> modelFile(new RkModelFile);
+        RkModelFileServer server(modelFile.Get());
+        RkSerializationWriteContext context(version);
+        RkServerSerialization serving(&server, 1);
+        const BrepPtr body = ThreeFaces(ContextPtr(new RkTopoContext));
+        const auto bits = SerializedBitsThrough(
+            serving, context, [&](RkSerialization& s) { EXPECT_EQ(WriteDelayedBrepRecord(s, *body), 1u); });
+        PlainReader reader(bits, version);
+        ReadLeadingFalse(reader.stream);
+        const ClientPtr client = NewClient();
+        ASSERT_EQ(client->Deserialize(reader.stream), 1u);
+        ASSERT_NE(client->TopoContext().GetPointer(), nullptr);
+        RkSerializationWriteContext saveContext(version);
+        std::uint32_t status = 7;
+        EXPECT_NO_THROW(palvex::test::SerializedBits(saveContext, [&](RkSerialization& s) {
+            client->Serialize(s);
+            status = s.GetStatus();
+        }));
+        EXPECT_EQ(status, 0u);
+    }
+    const BrepPtr bare(new RkBrepData());
+    RkSerializationWriteContext saveContext(8137);
+    std::uint32_t status = 0;
+    EXPECT_NO_THROW(palvex::test::SerializedBits(saveContext, [&](RkSerialization& s) {
+        bare->Serialize(s);
+        status = s.GetStatus();
+    }));
+    EXPECT_NE(status, 0u);
 }
 
 std::vector<std::uint8_t> RecordBits(std::int32_t index, std::uint32_t faces = 0) {

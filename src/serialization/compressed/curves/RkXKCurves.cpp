@@ -626,8 +626,9 @@ std::uint32_t ReadCurveRecord(RkXKDeserialization& stream, RkgCurve*& out, bool 
     if (stream.ReadBit(&presence) == 0) {
         return Damaged(stream);
     }
+    // A stand-alone record is always present: 0 is damage, not a lack of memory.
     if (presence == 0) {
-        return Damaged(stream, 2);
+        return Damaged(stream);
     }
     std::uint32_t type = 0;
     if (ReadXKTypeCode(stream, type) == 0) {

@@ -201,7 +201,7 @@ constexpr std::uint32_t kXKCompositeNestingLimit = 64;
 // The stand-alone curve record: a presence bit, the type code (and the
 // circle kind bits), the two ends as compressed points and the kind's data.
 // On success `out` receives the exact curve (count 0, the caller owns it),
-// else it is left alone; input status 1 for a code of no curve kind, 2 for
+// else it is left alone; input status 1 for a code of no curve kind and for
 // presence 0. The compressed object goes to the curve deletion list. Only
 // the outermost record tells the PRC reader that a 155 entity was read.
 PALVEX_API std::uint32_t ReadXKCurveRecord(RkXKDeserialization& stream, RkgCurve*& out);

@@ -176,7 +176,9 @@ std::int32_t ReadConnexes(RkXKDeserialization& stream, RkXKBrepDataReader* reade
     if (ReadNumberOfBitsThenUnsignedInteger(stream, connexCount) == 0) {
         return Failed(stream);
     }
-    if (!XKCountFits(stream, connexCount, kConnexBits)) {
+    // The writer stores a body without connex plain: a count of 0 is the
+    // zero padding of a stream cut after the body's header.
+    if (connexCount == 0 || !XKCountFits(stream, connexCount, kConnexBits)) {
         return Failed(stream);
     }
     for (std::uint32_t c = 0; c < connexCount; ++c) {

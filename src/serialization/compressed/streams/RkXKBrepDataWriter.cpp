@@ -255,6 +255,10 @@ std::int32_t WriteBrepData(RkXKBrepDataWriter& writer, std::uint8_t endSection) 
     }
 
     const RkBrepData::ConnexList& connexes = body.Connexes();
+    // The reader takes a body without connex for a cut stream.
+    if (connexes.size == 0) {
+        return -1;
+    }
     for (std::uint32_t c = 0; c < connexes.size; ++c) {
         if (connexes.data[c].IsNull()) {
             return -1;

@@ -40,6 +40,8 @@ constexpr double kOldLargestFactor = 100.0;
 constexpr double kLargestFactor = 4294967295.0;
 constexpr double kSmallestTolerance = 1e-12;
 constexpr double kDefaultTolerance = 1e-8;
+// An XK factor not above this counts as unset.
+constexpr double kLeastXKFactor = 1e-12;
 
 constexpr char16_t kStoredPlainKey[] = u"STEP:2500";
 constexpr char16_t kStoredPlainText[] = u"Error in PRC creation; corresponding item will be stored uncompressed\n";
@@ -69,12 +71,15 @@ std::uint32_t Refuse(RkSerialization& stream) {
 }
 
 // The largest whole multiple of the body tolerance within the requested
-// one (divided by the stream's two scales from 5084), at least 1; below
-// 5084 at most 100. Clamped to a u32: a tiny body tolerance or scale
-// would otherwise overflow the conversion.
+// one divided by the caller's two XK factors (as the curve writers divide
+// it; a second factor not above 1e-12 is unset) and from 5084 by the
+// stream's two scales, at least 1; below 5084 at most 100. Clamped to a
+// u32: a tiny body tolerance or scale would otherwise overflow the
+// conversion.
 std::uint32_t ToleranceFactor(const RkXKSerialization& xk, double bodyTolerance, std::uint32_t version) {
     const double t = bodyTolerance < kSmallestTolerance ? kDefaultTolerance : bodyTolerance;
-    double r = xk.GetRequestedTolerance() / t;
+    const double second = xk.scale.secondFactor > kLeastXKFactor ? xk.scale.secondFactor : 1.0;
+    double r = xk.GetRequestedTolerance() / (second * xk.scale.firstFactor) / t;
     if (version >= kScaledFactorVersion) {
         r /= xk.GetScaleFactor1() * xk.GetScaleFactor2();
     }

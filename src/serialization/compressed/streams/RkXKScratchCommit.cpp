@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgOutputBuffer.h"
 #include "rkgeom/stream/RkgOutputSink.h"
 #include "streaming/RkDeserialization.h"
@@ -163,7 +164,10 @@ std::uint32_t CommitThroughScratch(RkSerialization& target, const XKScratchSteps
         // The decode is no read of the file: the process-wide read version
         // a reader set stays.
         const std::uint32_t readVersion = GetXKReadVersion();
-        const bool decoded = steps.decode(in) && in.GetStatus() == 0;
+        // Exactly the bits written: a record longer or shorter than its
+        // reader would shift every field after it in the file.
+        const bool decoded = steps.decode(in) && in.GetStatus() == 0 && in.GetInput() != nullptr &&
+                             in.GetInput()->SectionBitsRead() == decodedBits;
         SetXKReadVersion(readVersion);
         if (!decoded) {
             return 0;
