@@ -1,9 +1,10 @@
 // Seeds: fuzz/corpus/tess_face_validation
 // A 3D tessellation as a reader leaves it (arrays, face records, size words
 // and entries of any values), validated as after reading. Validation answers
-// true only when it mended nothing and the point and normal counts are
-// whole; with the normal entries present every face it keeps names only
-// points, normals and texture pairs the arrays hold, its fan and strip groups
+// true only when it mended nothing and the point and normal counts (and
+// the texture coordinate count, when a face has texture entries) are whole;
+// with the normal entries present every face it keeps names only points,
+// normals and texture pairs the arrays hold, its fan and strip groups
 // have their words, its colours their size and its wires their entries; a
 // second validation changes nothing and finds nothing but the counts. The
 // queries, the entity outlines, the neighbour wires and the point merge then
@@ -149,7 +150,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint32_t f = 0; f < tess->faceRecords.size; ++f) {
         kinds.push_back(tess->faceRecords.data[f].usedEntities);
     }
-    const bool countsWhole = tess->Coordinates().size % 3 == 0 && tess->normals.size % 3 == 0;
+    // Without a session every texture is of the default dimension 2; its
+    // count matters once a face kept texture entries.
+    bool textured = false;
+    for (std::uint32_t f = 0; f < tess->faceRecords.size; ++f) {
+        palvex::detail::WalkFaceTessEntries(
+            tess->faceRecords.data[f], [&](const palvex::detail::FaceTessRun&, std::uint32_t, std::uint32_t,
+                                           palvex::detail::FaceTessEntry what, std::uint64_t) {
+                textured = textured || what == palvex::detail::FaceTessEntry::Texture;
+                return true;
+            });
+    }
+    const bool countsWhole = tess->Coordinates().size % 3 == 0 && tess->normals.size % 3 == 0 &&
+                             (!textured || tess->textureCoordinates.size % 2 == 0);
     PALVEX_FUZZ_CHECK(tess->ValidateIndices(again, false) == countsWhole);
     for (std::uint32_t i = 0; i < again.size; ++i) {
         PALVEX_FUZZ_CHECK(again.data[i] == tess->triangulatedIndices.data[i]);

@@ -16,7 +16,9 @@
 // Members are counted, each at most once. The set remembers the type id of
 // the class it stands for (a geometric set by default). Nested sets are
 // walked with the library's depth bound: a set that holds itself raises
-// RkStrongAssertFailed, and so does a null member met by a walk.
+// RkStrongAssertFailed, and so does a null member met by a walk. Destroying
+// a set releases its members from the thread's work list, so that sets
+// nested to any depth are torn down without a call frame per level.
 class PALVEX_API RkSet : public RkRepresentationItem {
 public:
     using ItemList = RkgArray<RkgCountedPtr<RkRepresentationItem>>;

@@ -7,4 +7,6 @@ void ReadGraphicsRemap::Clear() {
     Patterns.Clear();
     Pictures.Clear();
     Standards.Clear();
+    LinePatternCount = 0;
+    tablesRead = 0;
 }

@@ -15,8 +15,22 @@ public:
     ReadGraphicsRemap(const ReadGraphicsRemap&) = delete;
     ReadGraphicsRemap& operator=(const ReadGraphicsRemap&) = delete;
 
-    // Every kind but the texture definitions, whose entries stay.
+    // The tables a PRC globals read has read, by bit: from then on an index
+    // into one that names no entry of it is damage, not "none".
+    enum Table : std::uint8_t {
+        kColoursRead = 1,
+        kPicturesRead = 2,
+        kTextureDefinitionsRead = 4,
+        kMaterialsRead = 8,
+        kLinePatternsRead = 16,
+        kLineStylesRead = 32,
+    };
+
+    // Every kind but the texture definitions, whose entries stay; no table
+    // counts as read.
     void Clear();
+    bool HasRead(Table table) const noexcept { return (tablesRead & table) != 0; }
+    void MarkRead(Table table) noexcept { tablesRead = static_cast<std::uint8_t>(tablesRead | table); }
     // kNone for an index outside the kind's entries.
     std::uint32_t GetReadMaterialIndex(std::int32_t fileIndex) const { return Lookup(Materials, fileIndex); }
     std::uint32_t GetReadPatternIndex(std::int32_t fileIndex) const { return Lookup(Patterns, fileIndex); }
@@ -37,8 +51,12 @@ public:
     RkgArray<std::uint32_t> Pictures;
     RkgArray<std::uint32_t> Standards;
     RkgArray<std::uint32_t> TextureDefinitions;
+    // The line patterns of the globals read, which translate apart.
+    std::uint32_t LinePatternCount = 0;
 
 private:
+    std::uint8_t tablesRead = 0;
+
     static std::uint32_t Lookup(const RkgArray<std::uint32_t>& entries, std::int32_t fileIndex) {
         return fileIndex < 0 || static_cast<std::uint32_t>(fileIndex) >= entries.size ? kNone : entries.data[fileIndex];
     }

@@ -260,12 +260,8 @@ std::uint32_t RkContextSerializationHelper::AddPendingBodyReference(std::uint32_
     return pending.Append(reference);
 }
 
-namespace {
-
-// The read fails damaged at the place the reference was read, not where the
-// geometry that lacks its body ends.
-std::uint32_t FailDanglingReference(RkDeserialization& stream, const RkPendingBodyReference& reference,
-                                    const std::string& what) {
+std::uint32_t palvex::detail::FailDanglingBodyReference(RkDeserialization& stream, const RkPendingBodyReference& reference,
+                                       const std::string& what) {
     palvex::detail::PrcReadPlace& place = stream.ReadPlace();
     const bool first = !place.Frozen && stream.GetStatus() == 0;
     stream.FailDamaged("the body reference (biased context " + std::to_string(reference.ContextIndex) +
@@ -279,7 +275,6 @@ std::uint32_t FailDanglingReference(RkDeserialization& stream, const RkPendingBo
     return 0;
 }
 
-}  // namespace
 
 std::uint32_t RkContextSerializationHelper::ResolveBodyReference(RkDeserialization* /*stream*/,
                                                                  std::uint32_t contextIndex,
@@ -329,7 +324,7 @@ std::uint32_t RkContextSerializationHelper::ResolvePendingBodyReferences(RkDeser
         if (stream != nullptr && GetBody(reference.ContextIndex, reference.BodyIndex) == nullptr) {
             const std::uint32_t c = reference.ContextIndex;
             const bool known = c != 0 && c <= records.size && records.data[c - 1] != nullptr;
-            return FailDanglingReference(
+            return palvex::detail::FailDanglingBodyReference(
                 *stream, reference,
                 known ? "its context holds " + std::to_string(records.data[c - 1]->BodyCount()) + " bodies"
                       : "the geometry holds " + std::to_string(records.size) + " contexts");
@@ -409,7 +404,7 @@ std::uint32_t ValidatePendingBodyReferences(RkgArray<RkPendingBodyReference>& pe
     const RkPendingBodyReference& high = pending.data[pending.size - 1];
     if (low.ContextIndex == 0 || high.ContextIndex > contextCount) {
         if (stream != nullptr) {
-            return FailDanglingReference(*stream, low.ContextIndex == 0 ? low : high,
+            return palvex::detail::FailDanglingBodyReference(*stream, low.ContextIndex == 0 ? low : high,
                                          "the geometry holds " + std::to_string(contextCount) + " contexts");
         }
         return PALVEX_TRACE_READ();

@@ -6,6 +6,7 @@
 // Members on other floors (see docs/layout.md): serialization/topology.
 
 #include <cstdint>
+#include <string>
 
 #include "base/util/RkMapPtrToPtr.h"
 #include "base/RkPRCAllBase.h"
@@ -145,6 +146,13 @@ private:
     RkgArray<RkPendingBodyReference> pending;
     std::uint8_t geometryResolved = 0;
 };
+
+namespace palvex::detail {
+// Fails the read damaged at the place the reference was read (not where the
+// section that lacks its body ends), saying what it names no body of. 0.
+PALVEX_API std::uint32_t FailDanglingBodyReference(RkDeserialization& stream, const RkPendingBodyReference& reference,
+                                                   const std::string& what);
+}  // namespace palvex::detail
 
 // Sorts the pending references by context index, then body index, and
 // checks every context index against 1..count (an empty list passes). With

@@ -80,6 +80,17 @@ std::uint32_t RkDeserialization::FailNotReadYet(std::uint32_t type) {
     return PALVEX_TRACE_READ();
 }
 
+std::uint32_t palvex::detail::FailDanglingIndex(RkDeserialization& stream, std::uint32_t referringType,
+                                               const std::string& reason) {
+    PrcReadPlace& place = stream.ReadPlace();
+    const bool first = !place.Frozen && stream.GetStatus() == 0;
+    stream.FailDamaged(reason);
+    if (first && referringType != 0) {
+        place.FailedEntityType = referringType;
+    }
+    return 0;
+}
+
 std::uint32_t RkDeserialization::FailDamaged(const std::string& reason) {
     palvex::detail::PrcReadPlace& now = *place;
     const bool first = !now.Frozen && GetStatus() == 0;

@@ -342,6 +342,11 @@ PALVEX_API std::uint32_t ReadBigEndianUInt32(const std::uint8_t* bytes);
 namespace palvex::detail {
 // The read status code of an input status.
 PALVEX_API std::int32_t PrcReadStatusCode(std::uint32_t inputStatus);
+// Fails the read damaged where it stands for an index read there that names
+// no entry, with `reason`; `referringType`, when not 0, names the entity
+// that holds the index in place of the one being read. 0.
+PALVEX_API std::uint32_t FailDanglingIndex(RkDeserialization& stream, std::uint32_t referringType,
+                                           const std::string& reason);
 // Traces a read failure where it happens; answers 0.
 #define PALVEX_TRACE_READ() TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__))
 // Marks the stream damaged (status 1 unless one is set), then traces; 0.

@@ -158,6 +158,7 @@ public:
     RkSerializationFileInfo& FileInfo() noexcept { return fileInfo; }
     const RkSerializationFileInfo& FileInfo() const noexcept { return fileInfo; }
     ReadGraphicsRemap& GraphicsRemap() noexcept { return graphicsRemap; }
+    const ReadGraphicsRemap& GraphicsRemap() const noexcept { return graphicsRemap; }
     ReadEntityTable& EntityTable() noexcept { return entityTable; }
     RkUniqueIdTables& IdentifierTable() noexcept { return identifierTable; }
     const RkUniqueIdTables& IdentifierTable() const noexcept { return identifierTable; }

@@ -1,5 +1,6 @@
 #include "streaming/RkGraphicsIndex.h"
 
+#include <string>
 #include <utility>
 
 #include "streaming/RkDeserialization.h"
@@ -215,6 +216,15 @@ int ReadGraphicsIndex(RkDeserialization& stream, std::uint16_t* out) {
             return Damaged(stream);
         }
         fileIndex = position < 0 ? 0 : static_cast<std::uint32_t>(position) + 1;
+    }
+    // 0 is the published "no style"; past the globals' styles an index
+    // names nothing, and a style read as none would lose the entity's look.
+    if (context != nullptr && fileIndex != 0 && context->GraphicsRemap().HasRead(ReadGraphicsRemap::kLineStylesRead) &&
+        fileIndex - 1 >= context->GraphicsRemap().LineStyles.size) {
+        return static_cast<int>(palvex::detail::FailDanglingIndex(
+            stream, 0,
+            "the style index (biased " + std::to_string(fileIndex) + ") names none of the " +
+                std::to_string(context->GraphicsRemap().LineStyles.size) + " line styles"));
     }
     *out = context != nullptr ? context->GetReadLineStyleIndex(fileIndex) : kNone;
     return 1;

@@ -24,7 +24,8 @@ PALVEX_API std::uint32_t WriteLegacyGraphicsContent(const RkGraphics& record, Rk
 
 // A session line-style index through the read context's map; 65535 for
 // none, an index outside the map or an entry a 16-bit index cannot name.
-// 1, or 0 with status 1.
+// Once the PRC globals' styles are read, an index past them names nothing:
+// the read fails damaged there. 1, or 0 with status 1.
 PALVEX_API int ReadGraphicsIndex(RkDeserialization& stream, std::uint16_t* out);
 // The record without the shortcut; `out` changes only on success.
 PALVEX_API int ReadGraphicsContent(RkGraphics& out, RkDeserialization& stream);

@@ -4,6 +4,7 @@
 #include "streaming/RkPrcReferences.h"
 
 #include <new>
+#include <string>
 
 #include "base/RkReferenceOnTopoItem.h"
 #include "base/RkTypeIds.h"
@@ -218,7 +219,10 @@ std::uint32_t ReadPrcReference(RkDeserialization& stream, RkPRCAllBase* owner, R
     RkPRCAllBase* target = context != nullptr ? context->ResolveReference(reference) : nullptr;
     if (owner == nullptr) {
         if (target == nullptr) {
-            return FailPrcRead(stream);
+            return palvex::detail::FailDanglingIndex(stream, 0,
+                                                     "the reference (type " + std::to_string(reference.Type) +
+                                                         ", identifier " + std::to_string(reference.Index) +
+                                                         ") names no entity read before it");
         }
         out = target;
         return 1;

@@ -161,15 +161,22 @@ RkPRCAllBase* RkUniqueIdTables::FindByUniqueId(std::uint32_t prcType, std::uint3
 }
 
 std::int32_t RkUniqueIdTables::ReplaceReadEntity(RkPRCAllBase* entity, RkPRCAllBase* old, std::uint32_t noIdentifier) {
-    if (entity == nullptr || old == nullptr || entity->GetPRCType() != old->GetPRCType()) {
+    if (entity == nullptr || old == nullptr) {
         return -1;
     }
+    // The place is the one the old entity was filed in: what the stand-in
+    // stores itself (another type, an identifier its own record cleared)
+    // does not move it. Left there, the old entry would name an entity its
+    // reader is about to free.
     const std::uint32_t identifier = GetEntityUniqueId(*old, noIdentifier);
-    if (identifier == noIdentifier || GetEntityUniqueId(*entity, noIdentifier) != identifier) {
+    if (identifier == noIdentifier) {
         return -1;
     }
     RkUniqueIdTypeTable* table = TableFor(old->GetPRCType(), false);
-    return table != nullptr ? table->ReplaceByUniqueId(identifier, entity) : -1;
+    if (table == nullptr || table->FindByUniqueId(identifier) != old) {
+        return -1;
+    }
+    return table->ReplaceByUniqueId(identifier, entity);
 }
 
 std::uint32_t GetEntityUniqueId(const RkPRCAllBase& entity, std::uint32_t fallback) {

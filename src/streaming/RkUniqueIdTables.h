@@ -91,8 +91,10 @@ public:
     RkPRCAllBase* Find(std::uint32_t prcType, std::uint32_t identifier) const {
         return FindByUniqueId(prcType, identifier);
     }
-    // `entity` in the place of `old`: -1 when the types or identifiers differ,
-    // the old one has none, or it is not filed; else 0.
+    // `entity` in the place `old` is filed in, under old's type and
+    // identifier whatever entity's own are, so that a reference to the old
+    // one finds its stand-in; -1 when old has no identifier or is not the
+    // entity filed there; else 0.
     std::int32_t ReplaceReadEntity(RkPRCAllBase* entity, RkPRCAllBase* old, std::uint32_t noIdentifier);
     std::int32_t Replace(RkPRCAllBase* old, RkPRCAllBase* entity, std::uint32_t noIdentifier) {
         return ReplaceReadEntity(entity, old, noIdentifier);

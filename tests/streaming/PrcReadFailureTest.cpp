@@ -240,4 +240,71 @@ TEST_F(PrcReadFailureTest, AnIndexThatNamesNothingFailsTheReadAtItsPlace) {
     }
 }
 
+TEST_F(PrcReadFailureTest, AStyleOrGraphicsIndexThatNamesNothingFailsTheReadAtItsPlace) {
+    // Biased indices (0: none) replaced by a value of the same length. The
+    // globals section starts at byte 154 in each fixture. brep_analytic.prc's
+    // globals hold 4 materials, 1 line pattern and 4 line styles; the fourth
+    // style's biased pattern 1 starts at bit 1540 and its biased material 4
+    // at bit 1551, and the style's indices are checked at bit 1561. In
+    // nurbs_wire_points.prc (6 colours) the third style's biased colour 16
+    // runs from bit 1256 to 1266. In brep_analytic.prc's tree section (from
+    // byte 360) the fourth item's biased style 4 runs from bit 389 to 399; in
+    // tess_tetra.prc's tessellation section (from byte 337, 1 line style)
+    // the face's biased style 1 runs from bit 296 to 306.
+    struct Row {
+        const char* name;
+        const char* fixture;
+        std::size_t slot;
+        std::size_t at;
+        std::string bits;
+        RkReadSection section;
+        std::uint64_t sectionByte;
+        std::uint32_t entity;
+        std::uint64_t bit;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"a style's material past the materials", "brep_analytic.prc", 1, 1551, UnsignedBits(5),
+         RkReadSection::kGlobals, 154, 701, 1561,
+         "the line style's material index (biased 5) names none of the 4 materials"},
+        {"a style's pattern past the line patterns", "brep_analytic.prc", 1, 1540, UnsignedBits(2),
+         RkReadSection::kGlobals, 154, 701, 1561,
+         "the line style's pattern index (biased 2) names none of the 1 line patterns"},
+        {"a style's colour past the colours", "nurbs_wire_points.prc", 1, 1256, UnsignedBits(19),
+         RkReadSection::kGlobals, 154, 701, 1266,
+         "the line style's colour index (biased 19) names none of the 6 colours"},
+        {"a style's colour between two colours", "nurbs_wire_points.prc", 1, 1256, UnsignedBits(15),
+         RkReadSection::kGlobals, 154, 701, 1266,
+         "the line style's colour index (biased 15) names none of the 6 colours"},
+        {"an item's style past the line styles", "brep_analytic.prc", 2, 389, UnsignedBits(5), RkReadSection::kTree,
+         360, 304, 399, "the style index (biased 5) names none of the 4 line styles"},
+        {"a face's style past the line styles", "tess_tetra.prc", 3, 296, UnsignedBits(2),
+         RkReadSection::kTessellation, 337, 172, 306, "the style index (biased 2) names none of the 1 line styles"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FailedRead failed(palvex::test::PatchSectionBits(palvex::test::PrcFixtureBytes(row.fixture), row.slot,
+                                                         row.at, row.bits));
+        EXPECT_EQ(failed.result, 0u);
+        EXPECT_EQ(failed.record.Status, kPrcReadCorrupted);
+        const RkReadFailure& failure = failed.record.Failure;
+        EXPECT_EQ(failure.What, RkReadFailure::kDamaged);
+        EXPECT_EQ(failure.Section, row.section);
+        EXPECT_EQ(failure.SectionByte, row.sectionByte);
+        EXPECT_EQ(failure.EntityType, row.entity);
+        EXPECT_EQ(failure.BitOffset, row.bit);
+        EXPECT_EQ(Narrow(failure.Reason), row.reason);
+        EXPECT_FALSE(failed.errors.empty());
+        failed.read.model->ClearProductOccurences();
+    }
+    // The fixtures undamaged read whole.
+    for (const char* fixture : {"brep_analytic.prc", "nurbs_wire_points.prc", "tess_tetra.prc"}) {
+        SCOPED_TRACE(fixture);
+        FailedRead whole(palvex::test::PrcFixtureBytes(fixture));
+        EXPECT_EQ(whole.result, 1u);
+        EXPECT_EQ(whole.record.Failure.What, RkReadFailure::kNoFailure);
+        whole.read.model->ClearProductOccurences();
+    }
+}
+
 }  // namespace

@@ -376,20 +376,49 @@ TEST(RkExtraGeometrySectionTest, From7045TheSummaryGivesWaitingModelsEmptyBodies
     }
 }
 
-TEST(RkExtraGeometrySectionTest, AContextWithoutBodiesGivesAReferenceNoBody) {
-    // An empty summary makes no topological context: a reference into it
-    // gets no body, rather than one that belongs to no context.
-    PlainReader reader(PlainBits([](RkgSerialization& out) {
-                           out.WriteUnsignedInteger(1);
-                           out.WriteUnsignedInteger(0);
-                           out.WriteUnsignedInteger(0);
-                       }),
-                       8137);
-    RkContextSerializationHelper& helper = reader.context.GeometryReferences();
-    RkgCountedPtr<RkBrepModel> model(new RkBrepModel());
-    helper.AddPendingBodyReference(1, 1, model.GetPointer());
-    ASSERT_EQ(helper.ReadExtraGeometry(reader.stream), 1u);
-    EXPECT_EQ(model->GetBrepData(), nullptr);
+TEST(RkExtraGeometrySectionTest, AReferenceToABodyTheSummaryDoesNotHoldFailsTheRead) {
+    // The geometry not read, the summary alone says which bodies there are:
+    // a reference it leaves unresolved would read as a whole item without
+    // its body. Two contexts: the first without bodies, the second with an
+    // empty place before a body of type 154.
+    struct Row {
+        const char* name;
+        std::uint32_t context;
+        std::uint32_t body;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"a context without bodies", 1, 1,
+         "the body reference (biased context 1, body 1) names no body: its context's summary holds 0 bodies"},
+        {"an empty place", 2, 1,
+         "the body reference (biased context 2, body 1) names no body: its context's summary holds 2 bodies, none "
+         "at that place"},
+        {"past the summary", 2, 3,
+         "the body reference (biased context 2, body 3) names no body: its context's summary holds 2 bodies"},
+        {"a context past the records", 3, 1,
+         "the body reference (biased context 3, body 1) names no body: the extra geometry holds 2 contexts"},
+        {"the body there", 2, 2, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlainReader reader(PlainBits([](RkgSerialization& out) {
+                               out.WriteUnsignedInteger(2);
+                               out.WriteUnsignedInteger(0);
+                               out.WriteUnsignedInteger(0);
+                               out.WriteUnsignedInteger(2);
+                               out.WriteUnsignedInteger(0);
+                               out.WriteUnsignedInteger(154);
+                               out.WriteUnsignedInteger(0);
+                           }),
+                           8137);
+        RkContextSerializationHelper& helper = reader.context.GeometryReferences();
+        RkgCountedPtr<RkBrepModel> model(new RkBrepModel());
+        helper.AddPendingBodyReference(row.context, row.body, model.GetPointer());
+        const bool whole = *row.reason == 0;
+        EXPECT_EQ(helper.ReadExtraGeometry(reader.stream), whole ? 1u : 0u);
+        EXPECT_EQ(reader.stream.ReadPlace().Reason, row.reason);
+        EXPECT_EQ(model->GetBrepData() != nullptr, whole);
+    }
 }
 
 TEST(RkExtraGeometrySectionTest, ASummaryReadAfterTheGeometryMustAgreeWithIt) {

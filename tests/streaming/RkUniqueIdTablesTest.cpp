@@ -51,14 +51,33 @@ TEST(RkUniqueIdTablesTest, OutOfOrderFilingStaysSortedAndTheLaterEntityWins) {
     EXPECT_EQ(tables.AddReadEntity(nullptr, 0), 0xFFFFFFFFu);
 }
 
-TEST(RkUniqueIdTablesTest, ReplacementNeedsTheSameTypeAndAFiledIdentifier) {
-    TypedEntity old(310, 4), replacement(310, 4), otherType(311, 4), unfiled(310, 8), unfiledNew(310, 8);
+// A stand-in takes the place its entity was filed in whatever it stores
+// itself: a reader frees the entity it replaced, and a reference to that one
+// must find the stand-in, never the freed entity.
+TEST(RkUniqueIdTablesTest, AStandInTakesThePlaceOfTheFiledEntityWhateverItStoresItself) {
+    TypedEntity old(310, 4), sameKey(310, 4), cleared(310, 0), otherType(311, 9), unfiled(310, 8),
+        unfiledNew(310, 8), impostor(310, 4), none(310, 0);
     RkUniqueIdTables tables;
     tables.AddReadEntity(&old, 0);
-    EXPECT_EQ(tables.ReplaceReadEntity(&otherType, &old, 0), -1);
     EXPECT_EQ(tables.ReplaceReadEntity(&unfiledNew, &unfiled, 0), -1);
-    EXPECT_EQ(tables.ReplaceReadEntity(&replacement, &old, 0), 0);
-    EXPECT_EQ(tables.FindByUniqueId(310, 4), &replacement);
+    EXPECT_EQ(tables.FindByUniqueId(310, 8), nullptr);
+    EXPECT_EQ(tables.ReplaceReadEntity(&sameKey, &old, 0), 0);
+    EXPECT_EQ(tables.FindByUniqueId(310, 4), &sameKey);
+    // An entity of the same key that is not the one filed there replaces
+    // nothing; nor does one without an identifier.
+    EXPECT_EQ(tables.ReplaceReadEntity(&cleared, &impostor, 0), -1);
+    EXPECT_EQ(tables.ReplaceReadEntity(&cleared, &none, 0), -1);
+    EXPECT_EQ(tables.FindByUniqueId(310, 4), &sameKey);
+    // A stand-in whose own record lost the identifier, then one of another
+    // type: each is found under the key of the entity it stands for.
+    EXPECT_EQ(tables.ReplaceReadEntity(&cleared, &sameKey, 0), 0);
+    EXPECT_EQ(tables.FindByUniqueId(310, 4), &cleared);
+    EXPECT_EQ(tables.FindByUniqueId(310, 0), nullptr);
+    TypedEntity second(310, 5);
+    tables.AddReadEntity(&second, 0);
+    EXPECT_EQ(tables.ReplaceReadEntity(&otherType, &second, 0), 0);
+    EXPECT_EQ(tables.FindByUniqueId(310, 5), &otherType);
+    EXPECT_EQ(tables.FindByUniqueId(311, 9), nullptr);
 }
 
 }  // namespace

@@ -9,7 +9,17 @@
 #include <vector>
 
 #include "FaceRecordBuilder.h"
+#include "session/RkStepSession.h"
+#include "support/SessionTest.h"
 #include "tessellation/prc/Rk3DTessData.h"
+#include "tessellation/prc/Rk3DTessDataColorAndTextureMap.h"
+#include "visual/RkRgbColors.h"
+#include "visual/materials/RkMaterialGeneric.h"
+#include "visual/materials/RkMaterials.h"
+#include "visual/materials/RkTextureApplication.h"
+#include "visual/styles/RkCategory1LineStyle.h"
+#include "visual/styles/RkCategory1LineStyles.h"
+#include "visual/styles/RkLinePattern.h"
 
 namespace {
 
@@ -132,6 +142,55 @@ TEST(ValidateFaceTriangulation, RejectsRepairsAndCounts) {
             EXPECT_EQ(face.vertexColors.size, c.coloursAfter);
             EXPECT_EQ(Values(face.triangulatedSizes), c.row.sizes) << "geometry kept";
         }
+    }
+}
+
+// A texture index is as many coordinates as its texture's dimension: the
+// entries must name whole indices of that size, and the coordinate count
+// must be a whole number of them. One textured triangle, its vertices'
+// entries (normal, texture, point).
+TEST(ValidateFaceTriangulation, ATextureIndexIsAsManyCoordinatesAsItsTexturesDimension) {
+    const FaceRow textured{.kinds = 0x0200, .sizes = {1}, .textures = 1};
+    struct Row {
+        const char* name;
+        std::uint32_t dimension;
+        std::uint32_t textureFloats;
+        std::vector<std::uint32_t> textures;  // the three texture entries
+        bool usable;
+        std::vector<std::uint32_t> after;     // the texture entries after
+        const char* problem;
+    };
+    const Row rows[] = {
+        {"three 3D indices", 3, 9, {0, 3, 6}, true, {0, 3, 6}, ""},
+        {"three 1D indices", 1, 3, {0, 1, 2}, true, {0, 1, 2}, ""},
+        {"2D indices by default", 0, 6, {0, 2, 4}, true, {0, 2, 4}, ""},
+        {"3D: 8 coordinates", 3, 8, {0, 3, 3}, true, {0, 3, 3},
+         "8 texture coordinates, not a multiple of its texture's dimension 3"},
+        {"2D: 7 coordinates", 2, 7, {0, 2, 4}, true, {0, 2, 4},
+         "7 texture coordinates, not a multiple of its texture's dimension 2"},
+        {"3D: an index between two", 3, 9, {0, 4, 6}, true, {0, 0, 6},
+         "triangulated index 4 (texture) is 4, which names no whole texture of the 9 coordinates"},
+        {"3D: the last index past the coordinates", 3, 9, {0, 3, 9}, true, {0, 3, 0},
+         "triangulated index 7 (texture) is 9, which names no whole texture of the 9 coordinates"},
+        {"1D: an index past the coordinates", 1, 3, {0, 3, 1}, true, {0, 0, 1},
+         "triangulated index 4 (texture) is 3, which names no whole texture of the 3 coordinates"},
+        {"3D: two coordinates hold no index to repair to", 3, 2, {0, 0, 0}, false, {0, 0, 0},
+         "2 texture coordinates, not a multiple of its texture's dimension 3"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Rk3DTessData tess;
+        Fill(tess.Coordinates(), Floats(30));
+        Fill(tess.normals, Floats(30));
+        Fill(tess.textureCoordinates, Floats(row.textureFloats));
+        RkFaceTessData face = MakeFace(textured);
+        RkgArray<std::uint32_t> indices;
+        Fill(indices, {0, row.textures[0], 3, 0, row.textures[1], 6, 0, row.textures[2], 9});
+        std::uint32_t missing = 0;
+        std::string problem;
+        EXPECT_EQ(ValidateFaceTriangulation(face, tess, indices, false, missing, &problem, row.dimension), row.usable);
+        EXPECT_EQ(problem, row.problem);
+        EXPECT_EQ((std::vector<std::uint32_t>{indices[1], indices[4], indices[7]}), row.after);
     }
 }
 
@@ -314,6 +373,79 @@ TEST(Rk3DTessDataValidateIndices, EveryFaultIsNamedAndAWholeMeshPasses) {
         row.plant(faces.tess, indices);
         std::string problem = "stale";
         EXPECT_EQ(faces.tess.ValidateIndices(indices, false, &problem), *row.problem == 0);
+        EXPECT_EQ(problem, row.problem);
+    }
+}
+
+class TexturedMeshValidationTest : public palvex::test::SessionTest {};
+
+// A session line style whose material applies a texture of `dimension` over
+// a 2 x 2 grey picture; 0xFFFF when a step fails.
+std::uint16_t TextureStyleOfDimension(std::uint8_t dimension) {
+    const RkRgbColor white(1.0, 1.0, 1.0);
+    RkStepSession& session = palvex::detail::RequireSession();
+    const std::uint32_t generic = session.Materials().StoreMaterial(
+        RkgCountedPtr<RkMaterial>(new RkMaterialGeneric(white, white, white, white, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f)),
+        false, nullptr);
+    RkgArray<std::uint8_t> grey;
+    for (int i = 0; i < 4; ++i) {
+        grey.Append(128);
+    }
+    const RkgArray<double> noIntensities;
+    const RkgArray<std::uint8_t> noComponents;
+    RkTextureApplication* application = nullptr;
+    if (RkTextureApplication::Create(generic, 6, grey, 2, 2, dimension, 1, 0, nullptr, 1, noIntensities,
+                                     noComponents, 1, 0.0, 0.0, 0.0, 0.0, 0, 0, 0, 0, 0, 0, 0.0, 1, 1, nullptr,
+                                     application) != 0 ||
+        application == nullptr) {
+        return 0xFFFF;
+    }
+    const std::uint32_t material =
+        session.Materials().StoreMaterial(RkgCountedPtr<RkMaterial>(application), false, nullptr);
+    const RkCategory1LineStyle style(material, true, RkLinePattern::Solid(), 0.1f, 255, false);
+    return session.LineStyles().FindOrAdd(style, nullptr);
+}
+
+// The face's style decides the dimension: the same coordinates are whole
+// for one texture and a fault for another.
+TEST_F(TexturedMeshValidationTest, TheDimensionOfTheFacesTextureDecidesWhatAWholeCountIs) {
+    const std::uint16_t cubic = TextureStyleOfDimension(3);
+    const std::uint16_t flat = TextureStyleOfDimension(2);
+    ASSERT_NE(cubic, 0xFFFF);
+    ASSERT_NE(flat, 0xFFFF);
+    EXPECT_EQ(TextureLineStyleDimension(cubic), 3u);
+    EXPECT_EQ(TextureLineStyleDimension(flat), 2u);
+    struct Row {
+        const char* name;
+        std::vector<std::uint16_t> styles;
+        std::uint32_t textureFloats;
+        std::vector<std::uint32_t> textures;
+        const char* problem;
+    };
+    const Row rows[] = {
+        {"3D texture, 9 coordinates", {cubic}, 9, {0, 3, 6}, ""},
+        {"3D texture after a plain style, 9 coordinates", {0xFFFF, cubic}, 9, {0, 3, 6}, ""},
+        {"3D texture, 8 coordinates", {cubic}, 8, {0, 3, 3},
+         "face 0: 8 texture coordinates, not a multiple of its texture's dimension 3"},
+        {"3D texture, an index between two", {cubic}, 9, {0, 2, 6},
+         "face 0: triangulated index 4 (texture) is 2, which names no whole texture of the 9 coordinates"},
+        {"2D texture, 9 coordinates", {flat}, 9, {0, 2, 4},
+         "face 0: 9 texture coordinates, not a multiple of its texture's dimension 2"},
+        {"no texture style: 2D, 8 coordinates", {}, 8, {0, 2, 6}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Rk3DTessData tess;
+        facetest::AddPointsAndNormals(tess, 4);
+        AddFace(tess, {.kinds = 0x0200,
+                       .sizes = {1},
+                       .entries = {0, row.textures[0], 0, 0, row.textures[1], 3, 0, row.textures[2], 6},
+                       .textures = 1});
+        Fill(tess.faceRecords[0].lineAttributes, row.styles);
+        Fill(tess.textureCoordinates, Floats(row.textureFloats));
+        RkgArray<std::uint32_t> indices = tess.triangulatedIndices;
+        std::string problem;
+        EXPECT_EQ(tess.ValidateIndices(indices, false, &problem), *row.problem == 0);
         EXPECT_EQ(problem, row.problem);
     }
 }

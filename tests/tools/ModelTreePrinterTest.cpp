@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "ModelTreePrinter.h"
 #include "geometry/RkPolyBrepModel.h"
@@ -12,6 +13,7 @@
 #include "support/PrcRoundTrip.h"
 #include "tessellation/prc/Rk3DTessData.h"
 #include "support/SessionTest.h"
+#include "support/SmallStack.h"
 
 namespace {
 
@@ -126,6 +128,60 @@ TEST_F(ModelTreePrinterTest, NamesPrintWithTheirControlCharactersEscaped) {
                                        "\": no data\n")
             << c.printed;
     }
+}
+
+// A chain of 20,000 occurrences, each the only son of the one before and
+// each part holding one item, prints one line per entry on a small stack;
+// indentation stops at 64 levels and deeper lines name their level. A son
+// shared by two fathers prints once, then names its line.
+TEST_F(ModelTreePrinterTest, AChainOfAnyDepthPrintsEveryEntryOnALineOfItsOwn) {
+    constexpr std::uint32_t kDepth = 20000;
+    RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    RkgCountedPtr<RkProductOccurence> root = palvex::test::NamedOccurrence(u"0");
+    model->AddProductOccurence(root.GetPointer(), true);
+    RkgCountedPtr<RkProductOccurence> last = root;
+    for (std::uint32_t i = 1; i < kDepth; ++i) {
+        const std::string digits = std::to_string(i);
+        const std::u16string name(digits.begin(), digits.end());
+        RkgCountedPtr<RkProductOccurence> son = palvex::test::NamedOccurrence(name.c_str());
+        RkgCountedPtr<RkPartDefinition> part(new RkPartDefinition());
+        part->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(new RkBrepModel()), false);
+        son->SetPartDefinition(part.GetPointer());
+        last->AddProductOccurence(son);
+        last = son;
+    }
+    RkgCountedPtr<RkProductOccurence> shared = palvex::test::NamedOccurrence(u"shared");
+    root->AddProductOccurence(shared);
+    last->AddProductOccurence(shared);
+    std::string text;
+    palvex::test::RunOnSmallStack([&] { text = Printed(*model); });
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        ASSERT_NE(end, std::string::npos);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    // The model, the root, two lines for each further level, the shared son
+    // under the last and again under the root.
+    ASSERT_EQ(lines.size(), 2 + 2 * (kDepth - 1) + 2u);
+    EXPECT_EQ(lines[1], "  \"0\"");
+    EXPECT_EQ(lines[2], "    \"1\"");
+    EXPECT_EQ(lines[3], "      brep model: no data");
+    const std::string indent(2 * 64, ' ');
+    EXPECT_EQ(lines[2 * 63], indent + "\"63\"");
+    EXPECT_EQ(lines[2 * 64], indent + "[level 65] \"64\"");
+    EXPECT_EQ(lines[2 * 64 + 1], indent + "[level 66] brep model: no data");
+    EXPECT_EQ(lines[2 * (kDepth - 1)], indent + "[level 20000] \"19999\"");
+    const std::size_t sharedLine = 2 * kDepth;
+    EXPECT_EQ(lines[sharedLine], indent + "[level 20001] \"shared\"");
+    EXPECT_EQ(lines.back(), "    \"shared\" (again, see line " + std::to_string(sharedLine + 1) + ")");
+    palvex::test::RunOnSmallStack([&model, &root, &last, &shared] {
+        root = nullptr;
+        last = nullptr;
+        shared = nullptr;
+        model = nullptr;
+    });
 }
 
 // Bytes that are no UTF-8 print as bytes; whole sequences stay whole.

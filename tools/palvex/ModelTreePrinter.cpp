@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "geometry/RkBrepModel.h"
 #include "geometry/RkRepresentationItem.h"
@@ -82,9 +83,17 @@ const char* KindName(std::uint32_t prcType) {
     }
 }
 
-void Indent(std::FILE* out, int depth) {
-    for (int i = 0; i < depth; ++i) {
+// Indentation stops growing at this many levels, so that a deep tree's
+// output grows with its entries, not with the square of its depth; a deeper
+// line names its level.
+constexpr std::size_t kIndentLevels = 64;
+
+void Indent(std::FILE* out, std::size_t depth) {
+    for (std::size_t i = 0; i < depth && i < kIndentLevels; ++i) {
         std::fputs("  ", out);
+    }
+    if (depth > kIndentLevels) {
+        std::fprintf(out, "[level %zu] ", depth);
     }
 }
 
@@ -132,7 +141,7 @@ public:
         ++lines_;
     }
 
-    void Item(const RkRepresentationItem& item, int depth) {
+    void Item(const RkRepresentationItem& item, std::size_t depth) {
         Indent(out_, depth);
         const std::uint32_t kind = item.GetPRCType();
         std::fputs(KindName(kind), out_);
@@ -150,18 +159,42 @@ public:
         Line("");
     }
 
-    void Occurrence(RkProductOccurence& occurrence, int depth) {
-        Indent(out_, depth);
-        if (depth > kMaxDepth) {
-            Line("...");
-            return;
+    // The occurrence and everything under it, in the order a walk down
+    // through each son in turn meets them, from a work list: any depth
+    // prints without a call frame per level.
+    void Tree(RkProductOccurence& root, std::size_t depth) {
+        struct Entry {
+            RkProductOccurence* occurrence;
+            std::size_t depth;
+        };
+        std::vector<Entry> work{{&root, depth}};
+        while (!work.empty()) {
+            const Entry at = work.back();
+            work.pop_back();
+            if (!Occurrence(*at.occurrence, at.depth)) {
+                continue;
+            }
+            // Pushed last to first, so that the first son is printed next.
+            const RkProductOccurenceList& sons = at.occurrence->Sons();
+            for (std::uint32_t i = sons.size; i > 0; --i) {
+                if (RkProductOccurence* son = sons.data[i - 1].GetPointer()) {
+                    work.push_back({son, at.depth + 1});
+                }
+            }
         }
+    }
+
+private:
+    // The occurrence's line and its part's items; false when it was printed
+    // before, so that its sons are not printed again.
+    bool Occurrence(RkProductOccurence& occurrence, std::size_t depth) {
+        Indent(out_, depth);
         std::fprintf(out_, "\"%s\"", Printable(Utf8(occurrence.GetNameCopy())).c_str());
         const auto [first, isNew] = printedAt_.try_emplace(&occurrence, lines_ + 1);
         if (!isNew) {
             std::fprintf(out_, " (again, see line %zu)", first->second);
             Line("");
-            return;
+            return false;
         }
         if (const RkTransformation3d* location = occurrence.Location().Get(); location != nullptr) {
             double origin[3] = {0.0, 0.0, 0.0};
@@ -178,17 +211,8 @@ public:
                 }
             }
         }
-        const RkProductOccurenceList& sons = occurrence.Sons();
-        for (std::uint32_t i = 0; i < sons.size; ++i) {
-            if (RkProductOccurence* son = sons.data[i].GetPointer()) {
-                Occurrence(*son, depth + 1);
-            }
-        }
+        return true;
     }
-
-private:
-    // Deeper trees are cut: the printer recurses.
-    static constexpr int kMaxDepth = 1000;
 
     std::FILE* out_;
     std::size_t lines_ = 0;
@@ -236,7 +260,7 @@ void PrintModelTree(RkModelFile& model, std::FILE* out) {
     const RkProductOccurenceList& roots = model.ProductOccurences();
     for (std::uint32_t i = 0; i < roots.size; ++i) {
         if (RkProductOccurence* root = roots.data[i].GetPointer()) {
-            printer.Occurrence(*root, 1);
+            printer.Tree(*root, 1);
         }
     }
 }

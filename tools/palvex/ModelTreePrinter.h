@@ -5,7 +5,9 @@
 // its part with their kind and, for B-rep models, their face, edge and vertex
 // counts and the triangles of the tessellation they keep, if any; for meshes
 // their triangles. An occurrence met again (a son listed twice, one shared by two
-// fathers, a loop) prints one line naming the line of its first print.
+// fathers, a loop) prints one line naming the line of its first print. Any
+// depth prints, one line per entry; past 64 levels the indentation stays and
+// the line names its level.
 // Nothing that differs between two writes of the same model (UUIDs, byte
 // counts) is printed.
 

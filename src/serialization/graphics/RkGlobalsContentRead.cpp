@@ -6,6 +6,7 @@
 #include "serialization/graphics/RkGlobalsSection.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "base/RkTypeIds.h"
@@ -44,6 +45,9 @@ constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::uint32_t kPictureCode = 703;
 constexpr std::uint32_t kTextureDefinitionCode = 712;
 constexpr std::uint32_t kLinePatternCode = 721;
+constexpr std::uint32_t kLineStyleCode = 701;
+constexpr std::uint32_t kTextureApplicationCode = 711;
+constexpr std::uint32_t kSolidPatternCode = 725;
 constexpr std::uint32_t kPrcReaderType = 24;
 // Three entries per colour must stay countable in 32 bits.
 constexpr std::uint32_t kMostColours = 1431655765;
@@ -235,7 +239,25 @@ bool ReadMaterials(RkDeserialization& stream, ReadGraphicsRemap& remap, const Rk
         TranslateColours(*material, remap.Colors);
         remap.Materials.data[i] = palvex::detail::SessionMaterials().StoreMaterial(material, false, uuid);
     }
+    // An application's generic material and next application are materials
+    // of the same table: one past it names nothing.
+    for (std::uint32_t i = 0; i < waiting.size; ++i) {
+        const auto& application = static_cast<const RkTextureApplication&>(*waiting.data[i].material);
+        for (const auto& [index, what] :
+             {std::pair<std::uint32_t, const char*>{application.GetMaterialGenericIndex(), "generic material"},
+              std::pair<std::uint32_t, const char*>{application.GetNextTextureApplicationIndex(),
+                                                    "next application"}}) {
+            if (index != kNone && index >= count) {
+                palvex::detail::FailDanglingIndex(stream, kTextureApplicationCode,
+                                                  std::string("the texture application's ") + what + " index (" +
+                                                      std::to_string(index) + ") names none of the " +
+                                                      std::to_string(count) + " materials");
+                return false;
+            }
+        }
+    }
     StoreTextureApplications(waiting, remap, uuid);
+    remap.MarkRead(ReadGraphicsRemap::kMaterialsRead);
     return true;
 }
 
@@ -314,6 +336,13 @@ bool ReadFillPatterns(RkDeserialization& stream, ReadGraphicsRemap& remap, const
             auto& solid = static_cast<RkSolidPattern&>(*pattern.GetPointer());
             if (solid.IsMaterial()) {
                 const std::uint32_t material = solid.GetMaterialIndex();
+                if (material != kNone && material >= remap.Materials.size) {
+                    palvex::detail::FailDanglingIndex(stream, kSolidPatternCode,
+                                                      "the solid pattern's material index (" +
+                                                          std::to_string(material) + ") names none of the " +
+                                                          std::to_string(remap.Materials.size) + " materials");
+                    return false;
+                }
                 if (material < remap.Materials.size) {
                     solid.SetMaterialIndex(remap.Materials.data[material]);
                 } else {
@@ -339,11 +368,21 @@ bool ReadFillPatterns(RkDeserialization& stream, ReadGraphicsRemap& remap, const
 }
 
 // Line styles drawn with a picture pattern name a fill pattern, known only
-// now: (file style, picture index) pairs.
-void TranslatePictureStyles(const RkgArray<std::uint32_t>& pictureStyles, const ReadGraphicsRemap& remap) {
+// now: (file style, picture index) pairs. One past the fill patterns names
+// nothing: false, the read failed.
+bool TranslatePictureStyles(RkDeserialization& stream, const RkgArray<std::uint32_t>& pictureStyles,
+                            const ReadGraphicsRemap& remap) {
     RkCategory1LineStyles* session = palvex::detail::SessionLineStylesForUpdate();
     const RkPatterns& patterns = palvex::detail::SessionPatterns();
     for (std::uint32_t i = 0; i + 1 < pictureStyles.size; i += 2) {
+        if (pictureStyles.data[i + 1] >= remap.Patterns.size) {
+            palvex::detail::FailDanglingIndex(stream, kLineStyleCode,
+                                              "the line style's picture pattern index (biased " +
+                                                  std::to_string(pictureStyles.data[i + 1] + 1) +
+                                                  ") names none of the " + std::to_string(remap.Patterns.size) +
+                                                  " fill patterns");
+            return false;
+        }
         const std::uint32_t style = remap.LineStyles.data[pictureStyles.data[i]];
         if (session == nullptr || style == kNone || style >= session->Count()) {
             continue;
@@ -352,6 +391,7 @@ void TranslatePictureStyles(const RkgArray<std::uint32_t>& pictureStyles, const 
         const bool valid = pattern != kNone && patterns.IsValidIndex(static_cast<std::int32_t>(pattern));
         session->StyleAt(style).SetVPictureIndex(valid ? pattern : 0);
     }
+    return true;
 }
 
 bool ReadCoordinateSystems(RkDeserialization& stream, ReadGraphicsRemap& remap) {
@@ -386,14 +426,28 @@ std::uint32_t ReadGlobalsContent(RkDeserializationContext& context, RkDeserializ
     ReadGraphicsRemap& remap = context.GraphicsRemap();
     RkgArray<std::uint32_t> linePatterns;
     RkgArray<std::uint32_t> pictureStyles;
+    // Each table counts as read once whole: the indices of the later ones
+    // (and of the later sections) into it must name its entries.
+    const auto read = [&remap](bool whole, ReadGraphicsRemap::Table table) {
+        if (whole) {
+            remap.MarkRead(table);
+        }
+        return whole;
+    };
     if (!ReadTessellationParameters(context, stream) ||
-        (!withoutFonts && context.MarkupGlobals().ReadFontFamilies(stream) == 0) || !ReadColours(stream, remap) ||
-        !ReadPictures(stream, remap, uuid) || !ReadTextureDefinitions(stream, remap, uuid) ||
-        !ReadMaterials(stream, remap, uuid) || !ReadLinePatterns(stream, linePatterns, uuid) ||
-        !ReadLineStyles(stream, remap, linePatterns, uuid, pictureStyles) || !ReadFillPatterns(stream, remap, uuid)) {
+        (!withoutFonts && context.MarkupGlobals().ReadFontFamilies(stream) == 0) ||
+        !read(ReadColours(stream, remap), ReadGraphicsRemap::kColoursRead) ||
+        !read(ReadPictures(stream, remap, uuid), ReadGraphicsRemap::kPicturesRead) ||
+        !read(ReadTextureDefinitions(stream, remap, uuid), ReadGraphicsRemap::kTextureDefinitionsRead) ||
+        !ReadMaterials(stream, remap, uuid) || !ReadLinePatterns(stream, linePatterns, uuid)) {
         return FailPrcRead(stream);
     }
-    TranslatePictureStyles(pictureStyles, remap);
+    remap.LinePatternCount = linePatterns.size;
+    remap.MarkRead(ReadGraphicsRemap::kLinePatternsRead);
+    if (!read(ReadLineStyles(stream, remap, linePatterns, uuid, pictureStyles), ReadGraphicsRemap::kLineStylesRead) ||
+        !ReadFillPatterns(stream, remap, uuid) || !TranslatePictureStyles(stream, pictureStyles, remap)) {
+        return FailPrcRead(stream);
+    }
     if (!ReadCoordinateSystems(stream, remap)) {
         return FailPrcRead(stream);
     }

@@ -2,9 +2,11 @@
 // and native forms.
 
 #include <memory>
+#include <string>
 
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
 #include "streaming/RkPrcBaseContent.h"
 #include "streaming/RkPrcEntityFactory.h"
 #include "streaming/RkSerialization.h"
@@ -26,6 +28,44 @@ using palvex::detail::UnbiasedIndex;
 
 constexpr std::uint32_t kLinePatternCode = 721;
 constexpr std::uint32_t kLineStyleCode = 701;
+
+// With the globals' tables read before the styles, a biased index (0: none)
+// past its table names nothing: the read fails there.
+bool IndicesNameEntries(RkDeserialization& stream, bool vpicture, std::uint32_t pattern, bool material,
+                        std::uint32_t color) {
+    const RkDeserializationContext* const context = stream.GetReadContext();
+    if (context == nullptr) {
+        return true;
+    }
+    const ReadGraphicsRemap& remap = context->GraphicsRemap();
+    const auto fail = [&](const char* what, std::uint32_t index, std::uint64_t count, const char* table) {
+        palvex::detail::FailDanglingIndex(stream, kLineStyleCode,
+                                          std::string("the line style's ") + what + " index (biased " +
+                                              std::to_string(index) + ") names none of the " +
+                                              std::to_string(count) + " " + table);
+        return false;
+    };
+    // A picture pattern names a fill pattern, read after the styles. The
+    // first pattern stands for the solid line where the file has none, as
+    // styles are written.
+    if (!vpicture && pattern > 1 && remap.HasRead(ReadGraphicsRemap::kLinePatternsRead) &&
+        pattern - 1 >= remap.LinePatternCount) {
+        return fail("pattern", pattern, remap.LinePatternCount, "line patterns");
+    }
+    if (color == 0) {
+        return true;
+    }
+    if (material && remap.HasRead(ReadGraphicsRemap::kMaterialsRead) && color - 1 >= remap.Materials.size) {
+        return fail("material", color, remap.Materials.size, "materials");
+    }
+    // Colour indices count floats: each colour's first names it.
+    if (!material && remap.HasRead(ReadGraphicsRemap::kColoursRead) &&
+        (color - 1 >= remap.Colors.size || remap.Colors.data[color - 1] == ReadGraphicsRemap::kNone)) {
+        return fail("colour", color, remap.Colors.size / 3, "colours");
+    }
+    return true;
+}
+
 // Below it the native colour carries its standard code, a style its dashes
 // and colour numbers in place of indices, and no transparency.
 constexpr std::uint32_t kIndexedPatternVersion = 5286;
@@ -217,6 +257,9 @@ std::uint32_t RkCategory1LineStyle::ReadPRC(RkDeserialization& stream) {
         SetLineMaterialIndex(UnbiasedIndex(color));
     } else {
         SetLineColorIndex(UnbiasedIndex(color));
+    }
+    if (!IndicesNameEntries(stream, vpicture, pattern, material, color)) {
+        return 0;
     }
     if (!ReadTransparency(stream, *this)) {
         return FailPrcRead(stream);

@@ -1,5 +1,7 @@
 // The PRC form of texture applications: four indices after the base content.
 
+#include <string>
+
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "streaming/RkDeserialization.h"
 #include "streaming/RkDeserializationContext.h"
@@ -72,6 +74,16 @@ std::uint32_t RkTextureApplication::ReadPRC(RkDeserialization& stream) {
     }
     materialGenericIndex = UnbiasedIndex(material);
     RkDeserializationContext* context = stream.GetReadContext();
+    // With the globals' texture definitions read, one past them names nothing.
+    if (context != nullptr && definition != 0 &&
+        context->GraphicsRemap().HasRead(ReadGraphicsRemap::kTextureDefinitionsRead) &&
+        definition - 1 >= context->GraphicsRemap().TextureDefinitions.size) {
+        return palvex::detail::FailDanglingIndex(
+            stream, kTextureApplicationCode,
+            "the texture application's definition index (biased " + std::to_string(definition) +
+                ") names none of the " + std::to_string(context->GraphicsRemap().TextureDefinitions.size) +
+                " texture definitions");
+    }
     textureDefinitionIndex =
         context != nullptr ? context->GraphicsRemap().GetReadTextureDefinitionIndex(Signed(UnbiasedIndex(definition)))
                            : kNone;

@@ -2,6 +2,8 @@
 // the blending and alpha-test settings, wrapping modes and the texture
 // transformation.
 
+#include <string>
+
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "streaming/RkDeserialization.h"
 #include "streaming/RkDeserializationContext.h"
@@ -132,6 +134,15 @@ std::uint32_t RkTextureDefinition::ReadPRC(RkDeserialization& stream) {
         return FailPrcRead(stream);
     }
     RkDeserializationContext* context = stream.GetReadContext();
+    // With the globals' pictures read, one past them names nothing.
+    if (context != nullptr && picture != 0 && context->GraphicsRemap().HasRead(ReadGraphicsRemap::kPicturesRead) &&
+        picture - 1 >= context->GraphicsRemap().Pictures.size) {
+        return palvex::detail::FailDanglingIndex(stream, kTextureDefinitionCode,
+                                                 "the texture definition's picture index (biased " +
+                                                     std::to_string(picture) + ") names none of the " +
+                                                     std::to_string(context->GraphicsRemap().Pictures.size) +
+                                                     " pictures");
+    }
     pictureIndex = context != nullptr
                        ? context->GraphicsRemap().GetReadPictureIndex(static_cast<std::int32_t>(picture - 1))
                        : kNoPicture;

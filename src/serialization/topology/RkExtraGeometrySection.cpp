@@ -1,6 +1,8 @@
 // The extra-geometry section's content: per topological context the summary
 // of its bodies and the graphics of its faces.
 
+#include <string>
+
 #include "base/RkGraphics.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "streaming/RkContextSerializationHelper.h"
@@ -246,14 +248,26 @@ std::uint32_t RkContextSerializationHelper::ApplySummaryToPendingReferences(RkDe
         if (reference.Item == nullptr) {
             continue;
         }
-        ResolveBodyReference(&stream, reference.ContextIndex, reference.BodyIndex, reference.Item, 1);
-        // Indices 0 and above the count name no record.
+        // The geometry was not read: the summary alone says which bodies
+        // there are. Indices 0 and above the count name no record, and an
+        // index past a record's summary, or at a place it leaves empty, no
+        // body: left unresolved, the item would read as whole without it.
         if (reference.ContextIndex - 1 >= records.size || records.data[reference.ContextIndex - 1] == nullptr) {
-            continue;
+            return palvex::detail::FailDanglingBodyReference(
+                stream, reference, "the extra geometry holds " + std::to_string(records.size) + " contexts");
         }
+        const RkTopoContextRecord& record = *records.data[reference.ContextIndex - 1];
+        if (reference.BodyIndex == 0 || reference.BodyIndex > record.BodyTypes.size ||
+            record.BodyTypes.data[reference.BodyIndex - 1] == 0) {
+            return palvex::detail::FailDanglingBodyReference(
+                stream, reference,
+                "its context's summary holds " + std::to_string(record.BodyTypes.size) + " bodies" +
+                    (reference.BodyIndex - 1 < record.BodyTypes.size ? ", none at that place" : ""));
+        }
+        ResolveBodyReference(&stream, reference.ContextIndex, reference.BodyIndex, reference.Item, 1);
         std::uint32_t type = 0;
         double tolerance = -1.0;
-        if (records.data[reference.ContextIndex - 1]->GetBodySummary(reference.BodyIndex, type, tolerance) == 0) {
+        if (record.GetBodySummary(reference.BodyIndex, type, tolerance) == 0) {
             return TracedFailure(stream);
         }
         if (type != 0) {

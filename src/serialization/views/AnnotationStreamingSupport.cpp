@@ -2,6 +2,8 @@
 
 #include "serialization/views/AnnotationStreamingSupport.h"
 
+#include <string>
+
 #include "markup/RkRow.h"
 #include "serialization/markup/RkRowStreaming.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
@@ -69,7 +71,12 @@ std::uint32_t ReadOptionalReference(RkDeserialization& stream, RkPRCAllBase*& ou
     }
     const RkDeserializationContext* const context = stream.GetReadContext();
     out = context != nullptr ? context->ResolveReference(reference) : nullptr;
-    return out != nullptr ? 1 : FailPrcRead(stream);
+    if (out != nullptr) {
+        return 1;
+    }
+    return FailDanglingIndex(stream, 0,
+                             "the reference (type " + std::to_string(reference.Type) + ", identifier " +
+                                 std::to_string(reference.Index) + ") names no entity read before it");
 }
 
 std::uint32_t ReadReferenceList(RkDeserialization& stream, bool emptyFails,

@@ -10,6 +10,7 @@
 #include "base/RkTypeIds.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/prc/FaceTessLayout.h"
+#include "tessellation/prc/Rk3DTessDataColorAndTextureMap.h"
 
 Rk3DTessData::~Rk3DTessData() {
     // The base lets go of borrowed points; normals and texture coordinates
@@ -118,6 +119,21 @@ bool NamesAPoint(std::uint64_t index, std::uint64_t floats) { return index % 3 =
 
 }  // namespace
 
+namespace {
+
+// The dimension of the first texture among the face's styles; 2, the
+// published default, when none of them names one.
+std::uint32_t FaceTextureDimension(const RkFaceTessData& face) {
+    for (std::uint32_t i = 0; i < face.lineAttributes.size; ++i) {
+        if (const std::uint32_t dimension = TextureLineStyleDimension(face.lineAttributes.data[i]); dimension != 0) {
+            return dimension;
+        }
+    }
+    return 2;
+}
+
+}  // namespace
+
 bool Rk3DTessData::ValidateIndices(RkgArray<std::uint32_t>& indices, bool normalsAbsent, std::string* problem) {
     std::string first;
     const auto note = [&](const std::string& text) {
@@ -127,7 +143,7 @@ bool Rk3DTessData::ValidateIndices(RkgArray<std::uint32_t>& indices, bool normal
     };
     const std::uint64_t pointFloats = Coordinates().size;
     // Points and normals are 3D; the texture coordinates' dimension is the
-    // texture's, so their count says nothing here.
+    // texture's, so their count is checked face by face.
     for (const auto& [count, name] : {std::pair<std::uint64_t, const char*>{pointFloats, "point"},
                                       std::pair<std::uint64_t, const char*>{normals.size, "normal"}}) {
         if (count % 3 != 0) {
@@ -162,7 +178,8 @@ bool Rk3DTessData::ValidateIndices(RkgArray<std::uint32_t>& indices, bool normal
     for (std::uint32_t f = 0; f < faceRecords.size; ++f) {
         RkFaceTessData& face = faceRecords.data[f];
         std::string faceProblem;
-        if (!ValidateFaceTriangulation(face, *this, indices, normalsAbsent, missing, &faceProblem)) {
+        if (!ValidateFaceTriangulation(face, *this, indices, normalsAbsent, missing, &faceProblem,
+                                       FaceTextureDimension(face))) {
             EmptyFace(face);
         }
         if (!faceProblem.empty()) {

@@ -68,7 +68,10 @@ public:
     // index that names no whole point empties the wire indices, and then
     // every face's wires; a face whose wires run past the wire indices loses
     // its wires. Each face is checked by ValidateFaceTriangulation with one
-    // counter of omitted normals; a face that fails is emptied, the others
+    // counter of omitted normals and its texture's dimension (that of the
+    // first of its styles that names a texture in the session, else 2), so
+    // that a texture coordinate count no multiple of it is a fault too; a
+    // face that fails is emptied, the others
     // keep what they have. The arrays are then safe to walk either way; true
     // when nothing was mended (a face without entries may lose its start)
     // and the point and normal counts are multiples of 3. Else false, and

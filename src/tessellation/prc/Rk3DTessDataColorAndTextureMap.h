@@ -47,6 +47,12 @@ private:
 // and is a texture application; false outside the session's table (and
 // outside a session). Defined with the visual attributes it reads.
 PALVEX_API bool IsTextureLineStyle(std::uint16_t style);
+// The number of coordinates one texture index names under the session's
+// line style at `style`: the dimension of the texture definition its texture
+// application names (1 to 3); 0 for no texture style, a definition outside
+// the session's table or a dimension outside 1 to 3. Defined with
+// IsTextureLineStyle.
+PALVEX_API std::uint32_t TextureLineStyleDimension(std::uint16_t style);
 
 namespace palvex::detail {
 

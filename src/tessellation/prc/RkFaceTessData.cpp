@@ -133,12 +133,15 @@ const char* EntryName(palvex::detail::FaceTessEntry what) {
 
 bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessellation,
                                RkgArray<std::uint32_t>& indices, bool normalsOmitted, std::uint32_t& missing,
-                               std::string* problem) {
+                               std::string* problem, std::uint32_t textureDimension) {
     using palvex::detail::FaceTessEntry;
     using palvex::detail::FaceTessRun;
-    // An entry names a whole point or normal (three floats) or a whole (u, v)
-    // pair; for counts that are multiples of 3 and 2 this is "below the count"
-    // and "no normals" is "no floats".
+    // An entry names a whole point or normal (three floats) or a whole
+    // texture index (as many floats as the texture's dimension); for counts
+    // that are whole multiples this is "below the count" and "no normals" is
+    // "no floats".
+    const std::uint64_t dimension = textureDimension != 0 ? textureDimension : 2;
+    bool textureCountSeen = false;
     const std::uint64_t pointFloats = tessellation.Coordinates().size;
     const std::uint64_t normalFloats = tessellation.GetNormalsSize();
     const std::uint64_t textureFloats = tessellation.GetTextureCoordinatesSize();
@@ -186,9 +189,16 @@ bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessell
                 }
                 return true;
             case FaceTessEntry::Texture:
-                if (v % 2 != 0 || v + 1 >= textureFloats) {
+                if (!textureCountSeen && textureFloats % dimension != 0) {
+                    // The indices below are checked against whole indices
+                    // only: the face stays walkable, the count is a fault.
+                    NoteProblem(problem, std::to_string(textureFloats) + " texture coordinates, not a multiple of " +
+                                             "its texture's dimension " + std::to_string(dimension));
+                }
+                textureCountSeen = true;
+                if (v % dimension != 0 || v + dimension > textureFloats) {
                     namesNone(textureFloats);
-                    if (textureFloats < 2) {
+                    if (textureFloats < dimension) {
                         return false;
                     }
                     value = 0;

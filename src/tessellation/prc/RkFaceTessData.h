@@ -214,7 +214,10 @@ PALVEX_API std::int32_t LocateFaceTessEntity(const RkFaceTessData& face, std::ui
 // `indices` (the triangulated entries as read). Point entries must name a
 // whole point or the face is rejected; a normal or texture entry that names
 // none becomes 0, or rejects the face when the tessellation has not one whole
-// normal or (u, v) pair. With normals omitted, `indices` has no normal
+// normal or texture index. A texture index is `textureDimension`
+// coordinates (the dimension of the face's texture; 0 is taken as 2), and a
+// texture coordinate count that is no multiple of it is a fault, noted when
+// the face has texture entries. With normals omitted, `indices` has no normal
 // entries: `missing` counts those of the faces validated so far (the caller
 // starts it at 0 and passes it on, face by face), and full-layout position p
 // is entry p - missing. A fan or strip group promising more size words than
@@ -224,7 +227,8 @@ PALVEX_API std::int32_t LocateFaceTessEntity(const RkFaceTessData& face, std::ui
 // fails on it: the published layout admits neither).
 PALVEX_API bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessellation,
                                           RkgArray<std::uint32_t>& indices, bool normalsOmitted,
-                                          std::uint32_t& missing, std::string* problem = nullptr);
+                                          std::uint32_t& missing, std::string* problem = nullptr,
+                                          std::uint32_t textureDimension = 2);
 
 inline bool RkFaceTessData::ValidateIndices(const Rk3DTessData& tessellation, RkgArray<std::uint32_t>& indices,
                                             bool normalsOmitted, std::uint32_t& missing) {

@@ -10,6 +10,8 @@
 #include "visual/materials/RkMaterialGeneric.h"
 #include "visual/materials/RkMaterials.h"
 #include "visual/materials/RkTextureApplication.h"
+#include "visual/materials/RkTextureDefinition.h"
+#include "visual/materials/RkTextureDefinitions.h"
 #include "visual/materials/RkTextureTransformation.h"
 #include "visual/styles/RkCategory1LineStyle.h"
 #include "visual/styles/RkCategory1LineStyles.h"
@@ -27,6 +29,21 @@ bool IsTextureLineStyle(std::uint16_t style) {
     RkgCountedPtr<RkMaterial> material;
     lineStyle.GetLineMaterial(material);
     return !material.IsNull() && material->IsTextureApplication();
+}
+
+std::uint32_t TextureLineStyleDimension(std::uint16_t style) {
+    if (!IsTextureLineStyle(style)) {
+        return 0;
+    }
+    RkgCountedPtr<RkMaterial> material;
+    palvex::detail::SessionLineStyles()->Styles().data[style].GetLineMaterial(material);
+    const std::uint32_t definition = static_cast<const RkTextureApplication&>(*material).GetTextureDefinitionIndex();
+    const RkTextureDefinitions& definitions = palvex::detail::SessionTextureDefinitions();
+    if (definition >= definitions.Count() || definitions.Entries().data[definition].IsNull()) {
+        return 0;
+    }
+    const std::uint32_t dimension = definitions.Entries().data[definition]->GetTextureDimension();
+    return dimension >= 1 && dimension <= 3 ? dimension : 0;
 }
 
 namespace palvex::detail {

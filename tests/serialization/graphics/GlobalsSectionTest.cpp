@@ -312,25 +312,116 @@ TEST_F(GlobalsSectionTest, LineStylesTranslateTheirColourAndPattern) {
     RkCategory1LineStyle coloured;
     coloured.SetLineColorIndex(3);  // the second file colour
     coloured.SetWidth(2.0f);
-    RkCategory1LineStyle badPattern;
-    badPattern.SetLinePatternIndex(5);  // the file has no line pattern
-    badPattern.SetWidth(3.0f);
-    RkCategory1LineStyle badColour;
-    badColour.SetLineColorIndex(30);
-    badColour.SetWidth(4.0f);
+    // The solid line is written as the first pattern, which a file without
+    // patterns does not have.
+    RkCategory1LineStyle solid;
+    solid.SetWidth(3.0f);
     Tables tables;
     tables.colours = {RkRgbColor(0, 0, 0), RkRgbColor(0, 1, 0)};
-    tables.styles = {coloured, badPattern, badColour};
+    tables.styles = {coloured, solid};
     Reader reader(Content(tables));
     ASSERT_EQ(reader.Read(), 1u);
     const ReadGraphicsRemap& remap = reader.context.GraphicsRemap();
-    ASSERT_EQ(remap.LineStyles.size, 3u);
+    ASSERT_EQ(remap.LineStyles.size, 2u);
     const RkCategory1LineStyles& session = Session().LineStyles();
     const RkCategory1LineStyle& first = session.Styles().data[remap.LineStyles.data[0]];
     EXPECT_EQ(first.ColorField(), remap.Colors.data[3]);
     EXPECT_EQ(first.Width(), 2.0f);
     EXPECT_EQ(session.Styles().data[remap.LineStyles.data[1]].GetLinePatternIndex(), 0u);
-    EXPECT_EQ(session.Styles().data[remap.LineStyles.data[2]].ColorField(), kNone);
+}
+
+// An index of the globals that names no entry of its table fails the read
+// where it was read, naming the entity that holds it: read as none, the
+// style or material would lose what the file gave it.
+TEST_F(GlobalsSectionTest, AGlobalsIndexThatNamesNothingFailsTheRead) {
+    RkCategory1LineStyle badPattern;
+    badPattern.SetLinePatternIndex(5);  // the file has no line pattern
+    RkCategory1LineStyle badColour;
+    badColour.SetLineColorIndex(30);
+    RkCategory1LineStyle betweenColours;
+    betweenColours.SetLineColorIndex(4);
+    RkCategory1LineStyle badMaterial;
+    badMaterial.SetLineMaterialIndex(1);
+    const auto applications = [](std::uint32_t generic, std::uint32_t next, std::uint32_t definition) {
+        return [=](RkSerialization& stream) {
+            stream.WriteUnsignedInteger(2);
+            RkMaterialGeneric material(0, 0, 0, 0, 0.5f, 1, 1, 1, 1);
+            material.WritePRC(stream);
+            RkTextureApplication application;
+            stream.WriteUnsignedInteger(711);
+            application.WriteBaseContent(stream);
+            stream.WriteUnsignedInteger(generic + 1);
+            stream.WriteUnsignedInteger(definition);
+            stream.WriteUnsignedInteger(next == kNone ? 0 : next + 1);
+            stream.WriteUnsignedInteger(0);
+        };
+    };
+    // A session material and two session patterns, so that a write can name
+    // them: the file then lacks the tables they would be in.
+    const std::uint32_t material = Session().Materials().StoreMaterial(
+        RkgCountedPtr<RkMaterial>(new RkMaterialGeneric(0, 0, 0, 0, 0.25f, 1, 1, 1, 1)), false, nullptr);
+    for (const float shade : {0.2f, 0.4f}) {
+        RkgCountedPtr<RkPattern> pattern(new RkSolidPattern());
+        static_cast<RkSolidPattern*>(pattern.GetPointer())
+            ->SetColorIndex(Session().Colors().StoreColor(shade, shade, shade));
+        Session().Patterns().FindOrAdd(pattern, nullptr);
+    }
+    RkCategory1LineStyle pictured;
+    pictured.SetVPictureIndex(1);
+    const auto solidOfMaterial = [material](RkSerialization& stream) {
+        stream.WriteUnsignedInteger(1);
+        RkSolidPattern pattern;
+        pattern.SetMaterialIndex(material);
+        pattern.WritePRC(stream);
+    };
+    struct Row {
+        const char* name;
+        std::vector<RkCategory1LineStyle> styles;
+        Writer materials;
+        std::uint32_t entity;
+        const char* reason;
+        std::function<void(RkSerializationWriteContext&)> prepare = nullptr;
+        Writer fillPatterns = NoEntry;
+    };
+    const Row rows[] = {
+        {"a pattern past the line patterns", {badPattern}, NoEntry, 701,
+         "the line style's pattern index (biased 6) names none of the 0 line patterns"},
+        {"a colour past the colours", {badColour}, NoEntry, 701,
+         "the line style's colour index (biased 31) names none of the 2 colours"},
+        {"a colour between two colours", {betweenColours}, NoEntry, 701,
+         "the line style's colour index (biased 5) names none of the 2 colours"},
+        {"a material past the materials", {badMaterial}, NoEntry, 701,
+         "the line style's material index (biased 2) names none of the 0 materials"},
+        {"an application's generic material past the table", {}, applications(4, kNone, 0), 711,
+         "the texture application's generic material index (4) names none of the 2 materials"},
+        {"an application's next application past the table", {}, applications(0, 7, 0), 711,
+         "the texture application's next application index (7) names none of the 2 materials"},
+        {"an application's texture definition past the definitions", {}, applications(0, kNone, 3), 711,
+         "the texture application's definition index (biased 3) names none of the 0 texture definitions"},
+        {"a picture style's fill pattern past the fill patterns", {pictured}, NoEntry, 701,
+         "the line style's picture pattern index (biased 1) names none of the 0 fill patterns",
+         [](RkSerializationWriteContext& context) { context.PrepareWritePattern(1); }},
+        {"a solid pattern's material past the materials", {}, NoEntry, 725,
+         "the solid pattern's material index (0) names none of the 0 materials",
+         [material](RkSerializationWriteContext& context) {
+             context.PrepareWriteMaterial(static_cast<std::int32_t>(material));
+         },
+         solidOfMaterial},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Tables tables;
+        tables.colours = {RkRgbColor(0, 0, 0), RkRgbColor(0, 1, 0)};
+        tables.styles = row.styles;
+        tables.materials = row.materials;
+        tables.prepare = row.prepare;
+        tables.fillPatterns = row.fillPatterns;
+        Reader reader(Content(tables));
+        EXPECT_EQ(reader.Read(), 0u);
+        EXPECT_NE(reader.stream.GetStatus(), 0u);
+        EXPECT_EQ(reader.stream.ReadPlace().FailedEntityType, row.entity);
+        EXPECT_EQ(reader.stream.ReadPlace().Reason, row.reason);
+    }
 }
 
 TEST_F(GlobalsSectionTest, AnEntityOfAnotherKindInThePictureListIsReadPastAndTranslatesToNone) {
@@ -466,7 +557,6 @@ TEST_F(GlobalsSectionTest, TextureApplicationsAreStoredOnceTheApplicationTheyNam
     const Row rows[] = {
         {"a chain to a later one", 2, kNone, true},
         {"two naming each other", 2, 1, false},
-        {"one naming a position past the table", 7, kNone, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

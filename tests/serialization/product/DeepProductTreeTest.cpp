@@ -1,8 +1,8 @@
 // Deep product trees: a chain of occurrences tens of thousands deep saves,
-// reads back whole and is torn down without one call frame per level, and a
-// nesting of sets the reader would refuse is refused by the writer.
+// reads back whole and is torn down without one call frame per level, sets
+// nested as deep are torn down the same way, and a nesting of sets the reader
+// would refuse is refused by the writer.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include "model/RkProductOccurence.h"
 #include "support/PrcRoundTrip.h"
 #include "support/SessionTest.h"
+#include "support/SmallStack.h"
 #include "support/TempTree.h"
 
 namespace {
@@ -37,23 +38,7 @@ RkgCountedPtr<RkModelFile> ChainModel(std::uint32_t depth) {
     return model;
 }
 
-// Runs `work` on a thread of a 1 MiB stack, far less than a frame per level
-// of a deep chain takes, even in an optimised build.
-void RunOnSmallStack(const std::function<void()>& work) {
-    constexpr std::size_t kStackBytes = std::size_t{1} << 20;
-    pthread_attr_t attributes;
-    ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, kStackBytes), 0);
-    const auto run = [](void* argument) -> void* {
-        (*static_cast<const std::function<void()>*>(argument))();
-        return nullptr;
-    };
-    pthread_t thread;
-    const int made = pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work));
-    pthread_attr_destroy(&attributes);
-    ASSERT_EQ(made, 0);
-    ASSERT_EQ(pthread_join(thread, nullptr), 0);
-}
+using palvex::test::RunOnSmallStack;
 
 // Levels from the occurrence down through first sons.
 std::uint32_t LevelsFrom(const RkProductOccurence* at) {
@@ -175,6 +160,31 @@ TEST_F(DeepProductTreeTest, SetsNestedAsDeepAsTheReaderTakesRoundTripAndDeeperOn
         // The refusal leaves the model whole.
         EXPECT_EQ(SetDepth(*model), depth);
     }
+}
+
+TEST_F(DeepProductTreeTest, SetsNestedTensOfThousandsDeepAreTornDownWithoutAFramePerLevel) {
+    // The set half-way down is held from outside: it outlives the sets above
+    // it with the chain below it whole, held by its holder alone.
+    constexpr std::uint32_t kDepth = 50000;
+    SetChain chain = NestedSets(kDepth);
+    RkgCountedPtr<RkSet> held = chain.outer;
+    for (std::uint32_t i = 0; i < kDepth / 2; ++i) {
+        held = static_cast<RkSet*>(held->Items().data[0].GetPointer());
+    }
+    chain.inner = nullptr;
+    RunOnSmallStack([&chain] { chain.outer = nullptr; });
+    ASSERT_EQ(held->GetReferenceCount(), 1u);
+    std::uint32_t levels = 0;
+    for (const RkSet* at = held.GetPointer(); at != nullptr;
+         at = at->Items().size != 0 ? static_cast<const RkSet*>(at->Items().data[0].GetPointer()) : nullptr) {
+        ++levels;
+    }
+    EXPECT_EQ(levels, kDepth - kDepth / 2);
+    RunOnSmallStack([&held] { held = nullptr; });
+    // A model whose part holds the nesting goes the same way.
+    RkgCountedPtr<RkModelFile> model = NestedSetModel(kDepth);
+    EXPECT_EQ(SetDepth(*model), kDepth);
+    RunOnSmallStack([&model] { model = nullptr; });
 }
 
 TEST_F(DeepProductTreeTest, ASetSharedByAShallowAndADeepNestingIsRefusedByItsDeepestUse) {
