@@ -53,6 +53,7 @@
 #include "triangulation/stripes/PolylineSamplers.h"
 
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "rkgeom/surfaces/SurfaceProjectionResult.h"
 #include "topology/RkConnex.h"
 #include "topology/RkShell.h"
 #include "topology/RkTopoContext.h"
@@ -64,7 +65,13 @@
 
 #ifdef PALVEX_BENCH_OCCT_MESH
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepTools.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
@@ -929,6 +936,274 @@ void PrintClosingTable() {
     }
 }
 
+// Bicubic patch grids of 10^2, 10^3 and 10^4 faces (SquareGrid(n, true):
+// n x n unit squares, each on a Bezier patch of its own, neighbours sharing
+// their straight edges), ours and BRepMesh at the same chord height and
+// 0.5 rad. One measure for both: the largest distance of a triangle's
+// centroid or edge midpoint from its patch's exact surface, found by our
+// surface projection (Newton from the point's own (x, y): the patches are
+// graphs over their squares).
+namespace patchrows {
+
+const std::uint32_t kSides[] = {10, 32, 100};
+const double kPatchHeights[] = {0.01, 0.001};
+const double kPatchAngle = 0.5 * 180.0 / std::numbers::pi;
+
+struct PatchModel {
+    palvex::test::SolidFixture grid;
+    RkgCountedPtr<RkBrepModel> model;
+    // The patch of square (i, j) at i + n j.
+    std::vector<RkgCountedPtr<RkgSurface>> patches;
+};
+
+using refinementrows::Distance;
+
+// Kept until before the session ends, which they need.
+std::map<int, PatchModel>& PatchModels() {
+    static std::map<int, PatchModel> models;
+    return models;
+}
+
+PatchModel& PatchModelOf(int side) {
+    PatchModel& m = PatchModels()[side];
+    if (m.model.IsNull()) {
+        const std::uint32_t n = kSides[side];
+        m.grid = palvex::test::SquareGrid(n, true);
+        RkBrepModel* made = nullptr;
+        if (RkBrepModel::CreateFromBrepData(m.grid.data.GetPointer(), 0, made) == 0) {
+            m.model = RkgCountedPtr<RkBrepModel>(made);
+        }
+        for (std::uint32_t j = 0; j < n; ++j) {
+            for (std::uint32_t i = 0; i < n; ++i) {
+                m.patches.push_back(palvex::test::BicubicPatch(i, j));
+            }
+        }
+    }
+    return m;
+}
+
+double PointDistance(const RkgSurface& patch, double i, double j, const Point3& p) {
+    const Box2 domain = patch.GetDomain();
+    std::uint8_t found = 0;
+    SurfaceProjectionResult foot;
+    Point3 q;
+    if (patch.ProjectPointFrom(domain, p, Point2(std::clamp(p.x - i, 0.0, 1.0), std::clamp(p.y - j, 0.0, 1.0)),
+                               nullptr, 0, found, foot) == 0 &&
+        found != 0 && patch.EvaluatePoint(foot.uv, q) == 0) {
+        return Distance(p, q);
+    }
+    Point2 uv;
+    if (patch.ProjectPoint(p, uv, 0) == 0 && patch.EvaluatePoint(uv, q) == 0) {
+        return Distance(p, q);
+    }
+    return 1e300;
+}
+
+// The triangle's centroid and edge midpoints against the patch under its
+// centroid.
+double PatchTriangleDeviation(const PatchModel& m, std::uint32_t n, const Point3 (&p)[3]) {
+    const Point3 c((p[0].x + p[1].x + p[2].x) / 3, (p[0].y + p[1].y + p[2].y) / 3, (p[0].z + p[1].z + p[2].z) / 3);
+    const auto i = static_cast<std::uint32_t>(std::clamp(std::floor(c.x), 0.0, static_cast<double>(n - 1)));
+    const auto j = static_cast<std::uint32_t>(std::clamp(std::floor(c.y), 0.0, static_cast<double>(n - 1)));
+    const RkgSurface& patch = *m.patches[i + n * j];
+    double worst = PointDistance(patch, i, j, c);
+    for (int k = 0; k < 3; ++k) {
+        const Point3& a = p[k];
+        const Point3& b = p[(k + 1) % 3];
+        worst = std::max(worst, PointDistance(patch, i, j, Point3((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2)));
+    }
+    return worst;
+}
+
+struct PatchRun {
+    Figures ours;
+    Figures occt;
+    double coarserFaces = 0.0;
+};
+
+std::map<std::pair<int, int>, PatchRun>& PatchTable() {
+    static std::map<std::pair<int, int>, PatchRun> table;
+    return table;
+}
+
+void OursOnPatches(benchmark::State& state) {
+    SetTessGranularity(0.0);
+    const int side = static_cast<int>(state.range(0));
+    const int chord = static_cast<int>(state.range(1));
+    PatchModel& m = PatchModelOf(side);
+    if (m.model.IsNull()) {
+        state.SkipWithError("model not built");
+        return;
+    }
+    const double h = kPatchHeights[chord];
+    double seconds = 0.0;
+    std::int64_t runs = 0;
+    for (auto _ : state) {
+        RkGraphicParameters parameters;
+        const auto start = std::chrono::steady_clock::now();
+        const bool good = TessellateOurs(*m.model, h, kPatchAngle, parameters);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
+        if (!good) {
+            state.SkipWithError("tessellation failed");
+            return;
+        }
+    }
+    RkGraphicParameters parameters;
+    TessellateOurs(*m.model, h, kPatchAngle, parameters);
+    Figures f;
+    PatchRun& run = PatchTable()[{side, chord}];
+    run.coarserFaces = 0.0;
+    const RkArrayOfTessData& results = *parameters.Results;
+    const RkPoolOfPoints& pool = *results.PoolOfPoints;
+    for (std::uint32_t i = 0; i < results.Items.size; ++i) {
+        const auto* face = static_cast<const RkSolidFaceTessData*>(results.Items.data[i].GetPointer());
+        if (face == nullptr) {
+            continue;
+        }
+        run.coarserFaces += face->coarserThanChordHeight != 0 ? 1.0 : 0.0;
+        for (std::uint32_t t = 0; t < face->triangles.size; ++t) {
+            Point3 p[3];
+            for (int k = 0; k < 3; ++k) {
+                const float* c = pool.Coordinates.data + face->triangles.data[t].corners[k].point;
+                p[k] = Point3(c[0], c[1], c[2]);
+            }
+            f.deviation = std::max(f.deviation, PatchTriangleDeviation(m, kSides[side], p));
+            f.triangles += 1.0;
+        }
+    }
+    f.microseconds = 1e6 * seconds / static_cast<double>(std::max<std::int64_t>(runs, 1));
+    f.done = true;
+    run.ours = f;
+    state.counters["triangles"] = f.triangles;
+    state.counters["deviation"] = f.deviation;
+    state.counters["coarser_faces"] = run.coarserFaces;
+}
+
+#ifdef PALVEX_BENCH_OCCT_MESH
+// The same patches as OpenCASCADE faces, sewn into one shell so that
+// BRepMesh meshes each shared edge once, as we do.
+const TopoDS_Shape& OcctPatches(int side) {
+    static std::map<int, TopoDS_Shape> shapes;
+    TopoDS_Shape& shape = shapes[side];
+    if (shape.IsNull()) {
+        const std::uint32_t n = kSides[side];
+        BRepBuilderAPI_Sewing sewing(1e-6);
+        TColStd_Array1OfReal knots(1, 2);
+        knots(1) = 0.0;
+        knots(2) = 1.0;
+        TColStd_Array1OfInteger mults(1, 2);
+        mults(1) = 4;
+        mults(2) = 4;
+        for (std::uint32_t j = 0; j < n; ++j) {
+            for (std::uint32_t i = 0; i < n; ++i) {
+                TColgp_Array2OfPnt poles(1, 4, 1, 4);
+                for (std::uint32_t a = 0; a < 4; ++a) {
+                    for (std::uint32_t b = 0; b < 4; ++b) {
+                        // As palvex::test::BicubicPatch places them.
+                        const bool inner = a > 0 && a < 3 && b > 0 && b < 3;
+                        const double lift = inner ? 0.05 * static_cast<double>((i * 7 + j * 3 + a * b) % 11) : 0.0;
+                        poles(static_cast<int>(a) + 1, static_cast<int>(b) + 1) =
+                            gp_Pnt(i + a / 3.0, j + b / 3.0, lift);
+                    }
+                }
+                Handle(Geom_BSplineSurface) patch = new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+                sewing.Add(BRepBuilderAPI_MakeFace(patch, 1e-7).Face());
+            }
+        }
+        sewing.Perform();
+        shape = sewing.SewedShape();
+    }
+    return shape;
+}
+
+void OcctOnPatches(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    const int chord = static_cast<int>(state.range(1));
+    const TopoDS_Shape& shape = OcctPatches(side);
+    const PatchModel& m = PatchModelOf(side);
+    const double h = kPatchHeights[chord];
+    double seconds = 0.0;
+    std::int64_t runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BRepTools::Clean(shape);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        BRepMesh_IncrementalMesh mesher(shape, h, Standard_False, 0.5, Standard_False);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
+    }
+    Figures f;
+    for (TopExp_Explorer faces(shape, TopAbs_FACE); faces.More(); faces.Next()) {
+        TopLoc_Location location;
+        const Handle(Poly_Triangulation) triangulation =
+            BRep_Tool::Triangulation(TopoDS::Face(faces.Current()), location);
+        if (triangulation.IsNull()) {
+            continue;
+        }
+        const gp_Trsf place = location.Transformation();
+        for (Standard_Integer t = 1; t <= triangulation->NbTriangles(); ++t) {
+            Standard_Integer nodes[3];
+            triangulation->Triangle(t).Get(nodes[0], nodes[1], nodes[2]);
+            Point3 p[3];
+            for (int k = 0; k < 3; ++k) {
+                const gp_Pnt q = triangulation->Node(nodes[k]).Transformed(place);
+                p[k] = Point3(q.X(), q.Y(), q.Z());
+            }
+            f.deviation = std::max(f.deviation, PatchTriangleDeviation(m, kSides[side], p));
+            f.triangles += 1.0;
+        }
+    }
+    f.microseconds = 1e6 * seconds / static_cast<double>(std::max<std::int64_t>(runs, 1));
+    f.done = true;
+    PatchTable()[{side, chord}].occt = f;
+    state.counters["triangles"] = f.triangles;
+    state.counters["deviation"] = f.deviation;
+}
+#endif
+
+void PrintPatchTable() {
+    std::printf("\nbicubic patch grids, 0.5 rad; dev = largest centroid / edge-midpoint distance from the patch\n");
+    std::printf("faces    h       | ours: tri      dev       dev/h   us          coarser | BRepMesh: tri  dev       "
+                "dev/h   us          | tri ratio  time ratio\n");
+    for (int side = 0; side < 3; ++side) {
+        for (int chord = 0; chord < 2; ++chord) {
+            const auto found = PatchTable().find({side, chord});
+            if (found == PatchTable().end() || !found->second.ours.done) {
+                continue;
+            }
+            const PatchRun& run = found->second;
+            const double h = kPatchHeights[chord];
+            std::printf("%-8u %-7.3g | %9.0f %9.3g %7.2f %11.1f %7.0f ", kSides[side] * kSides[side], h,
+                        run.ours.triangles, run.ours.deviation, run.ours.deviation / h, run.ours.microseconds,
+                        run.coarserFaces);
+            if (!run.occt.done) {
+                std::printf("| (no BRepMesh run)\n");
+                continue;
+            }
+            std::printf("| %9.0f %9.3g %7.2f %11.1f | %9.2f  %9.2f\n", run.occt.triangles, run.occt.deviation,
+                        run.occt.deviation / h, run.occt.microseconds, run.ours.triangles / run.occt.triangles,
+                        run.ours.microseconds / run.occt.microseconds);
+        }
+    }
+}
+
+}  // namespace patchrows
+
+BENCHMARK(patchrows::OursOnPatches)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"faces", "h"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.05);
+#ifdef PALVEX_BENCH_OCCT_MESH
+BENCHMARK(patchrows::OcctOnPatches)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"faces", "h"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.05);
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -940,7 +1215,9 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     PrintClosingTable();
+    patchrows::PrintPatchTable();
     benchmark::Shutdown();
+    patchrows::PatchModels().clear();
     Models().models.clear();
     Models().refinedModels.clear();
     Models().file = RkgCountedPtr<RkModelFile>();

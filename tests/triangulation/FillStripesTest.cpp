@@ -467,19 +467,23 @@ TEST(FillGrids, TorusCountsFollowTheNeededStepsUnlessCloseToTheGrid) {
         ASSERT_EQ(FillTorusGrid(*torus, box, &addToU, p, *face), 0);
         EXPECT_EQ(face->gridCountU, addToU ? 21 : 16) << int(addToU);
         EXPECT_EQ(face->gridCountV, addToU ? 9 : 14) << int(addToU);
-        // Nu = Nv = 16: 17 lines of constant u, 17 points each.
+        // Nu = Nv = 16: 17 lines of constant u, the full turn's border lines
+        // kept (no loop samples that seam); v covers part of its turn, so its
+        // border lines are the loops' and left out: 15 points each, the last
+        // one step below the box's high side.
         const GridLines shape = ShapeOf(*face);
         EXPECT_EQ(shape.lines, 17u);
-        EXPECT_EQ(shape.pointsPerLine, 17u);
-        EXPECT_FLOAT_EQ(shape.lastV, static_cast<float>(360.0 * 9.0 / 13.0));
+        EXPECT_EQ(shape.pointsPerLine, 15u);
+        EXPECT_FLOAT_EQ(shape.lastV, static_cast<float>(360.0 * 9.0 / 13.0 * 15.0 / 16.0));
     }
     // A tight chord height refines v by the tube's radius, u by the outer
-    // equator's, 10 + 1: 2 acos(1 - 0.01 / 11) is 4.9 degrees, 2 acos(1 -
-    // 0.01) 16.2.
+    // equator's, 10 + 1, each at half the chord height (a cell's centre sags
+    // by both): 2 acos(1 - 0.005 / 11) is 3.46 degrees (104 steps, far from
+    // 128), 2 acos(1 - 0.005) 11.5 (31.4 steps, within 4 of 32).
     FacePtr face = NewFace();
     ASSERT_EQ(FillTorusGrid(*torus, Box2(Point2(0, 0), Point2(360, 360)), nullptr, Parameters(40.0, 0.01), *face), 0);
-    EXPECT_EQ(face->gridCountU, 74);
-    EXPECT_EQ(face->gridCountV, 22);
+    EXPECT_EQ(face->gridCountU, 104);
+    EXPECT_EQ(face->gridCountV, 32);
 }
 
 // The chord height bounds every grid line's sag: the midpoint of each chord

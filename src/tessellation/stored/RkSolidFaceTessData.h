@@ -141,6 +141,10 @@ public:
     // band over part of a closed direction is not wrapped round; empty, it
     // falls back on the surface's domain. Not serialized.
     Box2 faceDomain;
+    // Set by the fill pass when the face's interior could not be sampled
+    // within the chord height asked (a grid at its line limit, a surface that
+    // fails to evaluate): the face is coarser than asked. Not serialized.
+    std::uint8_t coarserThanChordHeight = 0;
 };
 
 // A face closed in one parameter direction: the closed UV polygons of the

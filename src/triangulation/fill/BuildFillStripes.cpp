@@ -8,6 +8,7 @@
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "triangulation/face/RkTessAlloc.h"
+#include "triangulation/fill/FillAdaptiveGrid.h"
 #include "triangulation/fill/FillBlendSections.h"
 #include "triangulation/fill/FillGrids.h"
 #include "triangulation/fill/IsoLineFill.h"
@@ -202,6 +203,10 @@ std::int32_t BuildFillStripes(const RkgSurface& surface, const RkGraphicParamete
             status = FillTorusGrid(surface, box, &addToU, parameters, *tessData);
         } else if (surface.IsOfType(RkgTypeSphere)) {
             status = FillSphereGrid(surface, box, parameters, *tessData);
+        } else if (surface.IsOfType(RkgTypeBSplineSurface) && box.max.x > box.min.x && box.max.y > box.min.y) {
+            // B-spline and NURBS patches: lines placed by the surface's
+            // bending in each direction.
+            status = FillAdaptiveGrid(surface, box, parameters, *tessData);
         } else {
             status = FillIsoLines(surface, box, parameters, *tessData, counts);
         }

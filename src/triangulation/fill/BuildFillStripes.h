@@ -3,8 +3,9 @@
 // interior points by surface kind go into its fillStripes, and the two grid
 // counts the face triangulation scales its UV domain by are set. Planes get
 // nothing, cones counts only, cylinders, spheres and tori grids, blends
-// along a sampled spine cross sections, every other surface iso-lines
-// placed by probing the surface.
+// along a sampled spine cross sections, B-spline and NURBS patches the
+// adaptive grid, every other surface iso-lines placed by probing the
+// surface.
 
 #include <cstdint>
 

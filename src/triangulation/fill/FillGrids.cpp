@@ -11,6 +11,7 @@
 #include "tessellation/TessSettings.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
+#include "triangulation/fill/FillAdaptiveGrid.h"
 #include "triangulation/stripes/StripePoints.h"
 
 namespace {
@@ -231,6 +232,10 @@ std::int32_t FillCylinderGrid(const RkgSurface& surface, const Interval& U, cons
     const double nv = swapped ? turnCount : axialCount;
     const std::int32_t cu = CappedCount(nu);
     const std::int32_t cv = CappedCount(nv);
+    // Past the line limit the grid is coarser than asked.
+    if (nu > kMaxLines || nv > kMaxLines) {
+        tessData.coarserThanChordHeight = 1;
+    }
     const GridAxis u{U.min, CappedStep(du, nu), 1, cu - 1};
     const GridAxis v{V.min, CappedStep(dv, nv), 1, cv - 1};
     RkArrayOfStripes lines;
@@ -284,6 +289,9 @@ std::int32_t FillSphereGrid(const RkgSurface& surface, const Box2& box, const Rk
         status != 0) {
         return status;
     }
+    if (nu > kMaxLines || nv > kMaxLines) {
+        tessData.coarserThanChordHeight = 1;
+    }
     const GridAxis u{box.min.x, CappedStep(du, nu), 0, CappedCount(nu)};
     const GridAxis v{box.min.y, CappedStep(dv, nv), 0, CappedCount(nv)};
     if (const std::int32_t status = AppendGridLines(surface, *tessData.pool, u, v, nu <= nv, lines, &low, &high);
@@ -319,8 +327,9 @@ std::int32_t FillTorusGrid(const RkgSurface& surface, const Box2& box, const std
         if (!(a > 0.0)) {
             return false;
         }
+        // Half the chord height each way: a cell's centre sags by the sum.
         if (radius >= kTinyRadius) {
-            a = std::fmin(a, ArcAngle(parameters.ChordHeight, radius));
+            a = std::fmin(a, ArcAngle(parameters.ChordHeight / 2.0, radius));
         }
         double needed = 0.0;
         if (!NeededSteps(range, span, a, needed)) {
@@ -337,8 +346,15 @@ std::int32_t FillTorusGrid(const RkgSurface& surface, const Box2& box, const std
     if (!direction(ru, du, lu, nu, countU) || !direction(rv, dv, lv, nv, countV)) {
         return -1;
     }
-    const GridAxis u{box.min.x, CappedStep(du, nu), 0, CappedCount(nu)};
-    const GridAxis v{box.min.y, CappedStep(dv, nv), 0, CappedCount(nv)};
+    if (nu > kMaxLines || nv > kMaxLines) {
+        tessData.coarserThanChordHeight = 1;
+    }
+    // The border lines only where no loop lies on them: grid points between
+    // a loop's samples would fall on its segments.
+    const std::int32_t borderU = KeepsSeamLines(surface, box, 1, tessData) ? 0 : 1;
+    const std::int32_t borderV = KeepsSeamLines(surface, box, 0, tessData) ? 0 : 1;
+    const GridAxis u{box.min.x, CappedStep(du, nu), borderU, CappedCount(nu) - borderU};
+    const GridAxis v{box.min.y, CappedStep(dv, nv), borderV, CappedCount(nv) - borderV};
     RkArrayOfStripes lines;
     if (const std::int32_t status = AppendGridLines(surface, *tessData.pool, u, v, nu <= nv, lines); status != 0) {
         return status;

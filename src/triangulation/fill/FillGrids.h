@@ -7,7 +7,8 @@
 // radians).
 //
 // Grid lines are capped at 1000 per direction and the step is the range over
-// the lines actually used, so a grid always reaches the box's high side.
+// the lines actually used, so a grid always reaches the box's high side; a
+// capped grid sets the face's coarser flag.
 
 #include <cstdint>
 

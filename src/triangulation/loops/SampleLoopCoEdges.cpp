@@ -13,6 +13,7 @@
 #include "topology/RkCoEdge.h"
 #include "topology/RkEdge.h"
 #include "topology/RkVertex.h"
+#include "triangulation/loops/EdgeBendSpacing.h"
 #include "triangulation/loops/LoopSamplingContext.h"
 #include "triangulation/stripes/PolylineSamplers.h"
 #include "triangulation/stripes/RefinementFaceContext.h"
@@ -202,6 +203,11 @@ std::int32_t SampleLoopCoEdges(LoopSamplingContext& context, RkgArray<RkTessEntr
                 if (status != 0) {
                     return status;
                 }
+                const double spacing = CoEdgeBendSpacing(*coedge, surface, parameters.ChordHeight);
+                if (const std::int32_t limited = LimitSampleSpacing(uvCurve.GetPointer(), &surface, spacing, work);
+                    limited != 0) {
+                    return limited;
+                }
                 if (!coedge->StartVertex().IsNull() && !coedge->EndVertex().IsNull() && work.size != 0) {
                     SnapCoEdgeSampleEnds(&surface, &context.uvBox, *coedge, sameSense, 0, 0, work);
                 }
@@ -238,6 +244,14 @@ std::int32_t SampleLoopCoEdges(LoopSamplingContext& context, RkgArray<RkTessEntr
                                                              parameters, work, table, side);
                 if (status != 0) {
                     return status;
+                }
+                // A blend side's samples pair one to one with its table.
+                if (table == nullptr) {
+                    const double spacing = CoEdgeBendSpacing(*coedge, surface, parameters.ChordHeight);
+                    if (const std::int32_t limited = LimitSampleSpacing(curve3d.GetPointer(), nullptr, spacing, work);
+                        limited != 0) {
+                        return limited;
+                    }
                 }
                 if (table != nullptr) {
                     if (palvex::detail::MapBlendSideUVs(*curve3d, sideCode, surface, partnerSurface, work,

@@ -4,12 +4,14 @@
 
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/curves/RkgGeometry.h"
+#include "tessellation/RkGraphicParameters.h"
 #include "tessellation/TessSettings.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/containers/RkStripe.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "triangulation/face/IsSurfaceClosedOnBox.h"
 #include "triangulation/face/RkTessAlloc.h"
+#include "triangulation/loops/EdgeBendSpacing.h"
 #include "triangulation/stripes/PolylineSamplers.h"
 #include "triangulation/stripes/StripePoints.h"
 
@@ -70,6 +72,12 @@ std::int32_t SampleSide(const RkgSurface& surface, std::uint32_t side, const UVF
     const std::int32_t status = SampleUVSegment(surface, nullptr, start, end, parameters, samples);
     if (status != 0) {
         return status;
+    }
+    // The face's interior grid bends across a straight side too.
+    if (const std::int32_t limited =
+            LimitSampleSpacing(nullptr, &surface, SurfaceBendSpacing(surface, parameters.ChordHeight), samples);
+        limited != 0) {
+        return limited;
     }
     const std::uint32_t n = samples.size;
     if (n < 2) {

@@ -14,6 +14,7 @@
 #include "topology/RkEdge.h"
 #include "topology/RkLoop.h"
 #include "topology/RkVertex.h"
+#include "triangulation/loops/EdgeBendSpacing.h"
 #include "triangulation/stripes/PolylineSamplers.h"
 #include "triangulation/stripes/RkEdgeTessellationRecord.h"
 #include "triangulation/uv/ClassifyIntersectionCurveSide.h"
@@ -265,6 +266,10 @@ std::int32_t SampleCoEdgeUV(const RkLoop* loop, const RkCoEdge* coEdge, const Rk
                                      samples) != 0) {
                 return -1;
             }
+            const double spacing = CoEdgeBendSpacing(*coEdge, surface, parameters->ChordHeight);
+            if (LimitSampleSpacing(uvCurve.GetPointer(), &surface, spacing, samples) != 0) {
+                return -1;
+            }
             RkgCountedPtr<RkVertex> startVertex;
             RkgCountedPtr<RkVertex> endVertex;
             if (BothVertices(*coEdge, startVertex, endVertex) && samples.size != 0) {
@@ -299,6 +304,11 @@ std::int32_t SampleCoEdgeUV(const RkLoop* loop, const RkCoEdge* coEdge, const Rk
             edge->GetInterval(interval);
             if (SampleSpaceCurve(*curve3d, &interval, closedU, closedV, *parameters, samples, partners,
                                  sideCodeOut) != 0) {
+                return -1;
+            }
+            // A blend side's samples pair one to one with its table.
+            const double spacing = CoEdgeBendSpacing(*coEdge, surface, parameters->ChordHeight);
+            if (partners == nullptr && LimitSampleSpacing(curve3d.GetPointer(), nullptr, spacing, samples) != 0) {
                 return -1;
             }
             if (partners != nullptr &&

@@ -1,0 +1,476 @@
+#include "triangulation/fill/FillAdaptiveGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "rkgeom/core/RkgGeometryCodes.h"
+#include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
+#include "tessellation/RkGraphicParameters.h"
+#include "tessellation/TessSettings.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
+#include "triangulation/face/IsSurfaceClosedOnBox.h"
+#include "triangulation/fill/IsoLineFill.h"
+#include "triangulation/stripes/StripePoints.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr std::size_t kMaxLines = 1000;
+constexpr int kMaxRounds = 24;
+// Cells a direction starts with before any split, unless it is straight.
+constexpr int kFirstCells = 4;
+constexpr std::uint32_t kStraightProbe = 3;
+// The share of the chord height a cell may use. The centroid figures are
+// estimates from the cell's midpoints; the edge and diagonal midpoints are
+// exact, and they bound the mesh's worst triangles.
+constexpr double kCellShare = 1.0;
+// Below this share of a direction's range two lines are one.
+constexpr double kSameLine = 1e-9;
+
+struct Vec {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+Vec Of(const Point3& p) { return Vec{p.x, p.y, p.z}; }
+Vec Sub(const Vec& a, const Vec& b) { return Vec{a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec Add(const Vec& a, const Vec& b) { return Vec{a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec Mid(const Vec& a, const Vec& b) { return Vec{(a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0}; }
+double Length(const Vec& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+double Dot(const Vec& a, const Vec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+bool Finite(const Vec& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
+
+// The error of the linear triangle at its centroid, from the errors at its
+// three edge midpoints: for a quadratic surface vanishing at the corners it
+// is 4/9 of their sum.
+double CentroidError(double a, double b, double c) { return 4.0 / 9.0 * std::fabs(a + b + c); }
+
+// The lines of one direction: the box's ends, `cells` even cells and the
+// surface's knots inside.
+std::vector<double> FirstLines(double lo, double hi, int cells, const std::vector<double>& knots) {
+    std::vector<double> lines{lo, hi};
+    for (int k = 1; k < cells; ++k) {
+        lines.push_back(lo + (hi - lo) * k / cells);
+    }
+    for (const double t : knots) {
+        if (t > lo && t < hi) {
+            lines.push_back(t);
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    const double same = kSameLine * (hi - lo);
+    std::vector<double> kept;
+    for (const double t : lines) {
+        if (kept.empty() || t - kept.back() > same) {
+            kept.push_back(t);
+        }
+    }
+    kept.back() = hi;
+    return kept;
+}
+
+// The cells each direction starts with: one where all three iso-line probes
+// of that direction (the curve sampler's chord height and angle along each)
+// find it straight, so that a surface straight along u gets no line of
+// constant u; else kFirstCells, so that no bend hides between the first
+// cells' midpoints.
+void FirstCells(const RkgSurface& surface, const Box2& box, const RkGraphicParameters& parameters, int& cellsU,
+                int& cellsV) {
+    cellsU = kFirstCells;
+    cellsV = kFirstCells;
+    RkgArray<double> listU;
+    RkgArray<double> listV;
+    std::uint32_t nU = 0;
+    std::uint32_t nV = 0;
+    if (ChooseIsoParameters(surface, box, parameters, nU, nV, listU, listV) != 0) {
+        return;
+    }
+    // A straight probe keeps its two ends and at most its middle.
+    cellsU = nU <= kStraightProbe ? 1 : kFirstCells;
+    cellsV = nV <= kStraightProbe ? 1 : kFirstCells;
+}
+
+// A B-spline surface's distinct knots per caller direction, as hints of where
+// its pieces join.
+void SurfaceKnots(const RkgSurface& surface, std::vector<double>& uKnots, std::vector<double>& vKnots) {
+    if (!surface.IsOfType(RkgTypeBSplineSurface)) {
+        return;
+    }
+    const auto& spline = static_cast<const RkgBSplineSurface&>(surface);
+    RkgArray<double> knots;
+    RkgArray<std::uint32_t> multiplicities;
+    const bool swapped = surface.IsUVSwapped();
+    for (const std::uint8_t direction : {std::uint8_t{1}, std::uint8_t{0}}) {
+        spline.GetKnots(direction, knots, multiplicities);
+        std::vector<double>& out = (direction == 1) != swapped ? uKnots : vKnots;
+        for (std::uint32_t k = 0; k < knots.size; ++k) {
+            out.push_back(knots.data[k]);
+        }
+    }
+}
+
+// Each interval cut into its marked number of even pieces.
+void Split(std::vector<double>& lines, const std::vector<int>& pieces) {
+    std::vector<double> out;
+    out.reserve(lines.size() * 2);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        out.push_back(lines[i]);
+        for (int k = 1; k < pieces[i]; ++k) {
+            out.push_back(lines[i] + (lines[i + 1] - lines[i]) * k / pieces[i]);
+        }
+    }
+    out.push_back(lines.back());
+    lines.swap(out);
+}
+
+// The pieces an interval whose error is `error` needs: errors shrink with
+// the square of the step. At least two, at most eight per round, so a
+// first estimate far from the surface's scale is checked again.
+int PiecesFor(double error, double tolerance) {
+    if (!(error > tolerance)) {
+        return 1;
+    }
+    const double pieces = std::ceil(std::sqrt(error / tolerance));
+    return pieces >= 8.0 || !std::isfinite(pieces) ? 8 : std::max(2, static_cast<int>(pieces));
+}
+
+// The same for an angle between neighbouring normals.
+int PiecesForTurn(double cosine, double cosLimit, double limit) {
+    if (!(cosine < cosLimit)) {
+        return 1;
+    }
+    const double turn = std::acos(std::fmax(-1.0, std::fmin(1.0, cosine)));
+    const double pieces = std::ceil(turn / limit * 1.05);
+    return pieces >= 8.0 || !std::isfinite(pieces) ? 8 : std::max(2, static_cast<int>(pieces));
+}
+
+void Need(std::vector<int>& marks, std::size_t i, int pieces) { marks[i] = std::max(marks[i], pieces); }
+
+class Grid {
+public:
+    Grid(const RkgSurface& surface, double tolerance, double angle)
+        : surface(surface), tolerance(tolerance), angle(angle), cosAngle(std::cos(angle)) {}
+
+    std::vector<double> us;
+    std::vector<double> vs;
+    // Set when some evaluation failed or gave no finite point.
+    bool damaged = false;
+
+    // Marks the columns and rows to split; false when none.
+    bool Check(std::vector<int>& columns, std::vector<int>& rows) {
+        const std::size_t nu = us.size();
+        const std::size_t nv = vs.size();
+        Evaluate();
+        columns.assign(nu - 1, 1);
+        rows.assign(nv - 1, 1);
+        eu.assign((nu - 1) * nv, Vec());
+        ev.assign(nu * (nv - 1), Vec());
+        for (std::size_t i = 0; i + 1 < nu; ++i) {
+            for (std::size_t j = 0; j < nv; ++j) {
+                const Vec e = Sub(At(Point2((us[i] + us[i + 1]) / 2.0, vs[j])), Mid(P(i, j), P(i + 1, j)));
+                eu[i * nv + j] = e;
+                Need(columns, i, std::max(PiecesFor(Across(e, i, j, i + 1, j), tolerance), Turn(i, j, i + 1, j)));
+            }
+        }
+        for (std::size_t i = 0; i < nu; ++i) {
+            for (std::size_t j = 0; j + 1 < nv; ++j) {
+                const Vec e = Sub(At(Point2(us[i], (vs[j] + vs[j + 1]) / 2.0)), Mid(P(i, j), P(i, j + 1)));
+                ev[i * (nv - 1) + j] = e;
+                Need(rows, j, std::max(PiecesFor(Across(e, i, j, i, j + 1), tolerance), Turn(i, j, i, j + 1)));
+            }
+        }
+        for (std::size_t i = 0; i + 1 < nu; ++i) {
+            for (std::size_t j = 0; j + 1 < nv; ++j) {
+                if (columns[i] > 1 && rows[j] > 1) {
+                    continue;
+                }
+                CheckCell(i, j, columns, rows);
+            }
+        }
+        return std::any_of(columns.begin(), columns.end(), [](int n) { return n > 1; }) ||
+               std::any_of(rows.begin(), rows.end(), [](int n) { return n > 1; });
+    }
+
+    const Vec& P(std::size_t i, std::size_t j) const { return points[i * vs.size() + j]; }
+
+private:
+    const RkgSurface& surface;
+    double tolerance;
+    double angle;
+    double cosAngle;
+    std::vector<Vec> points;
+    std::vector<Vec> normals;
+    std::vector<char> hasNormal;
+    std::vector<Vec> eu;
+    std::vector<Vec> ev;
+
+    Vec At(const Point2& uv) {
+        Point3 p;
+        if (surface.EvaluatePoint(uv, p) != 0) {
+            damaged = true;
+            return Vec();
+        }
+        const Vec v = Of(p);
+        if (!Finite(v)) {
+            damaged = true;
+            return Vec();
+        }
+        return v;
+    }
+
+    void Evaluate() {
+        const std::size_t nv = vs.size();
+        points.assign(us.size() * nv, Vec());
+        normals.assign(us.size() * nv, Vec());
+        hasNormal.assign(us.size() * nv, 0);
+        for (std::size_t i = 0; i < us.size(); ++i) {
+            for (std::size_t j = 0; j < nv; ++j) {
+                Point3 grid[4];
+                if (surface.Evaluate(Point2(us[i], vs[j]), 1, nullptr, 1, grid) != 0 || !Finite(Of(grid[0]))) {
+                    damaged = true;
+                    continue;
+                }
+                points[i * nv + j] = Of(grid[0]);
+                // grid[2] is d/du, grid[1] d/dv.
+                const Vec du = Of(grid[2]);
+                const Vec dv = Of(grid[1]);
+                const Vec n{du.y * dv.z - du.z * dv.y, du.z * dv.x - du.x * dv.z, du.x * dv.y - du.y * dv.x};
+                const double l = Length(n);
+                if (l > 1e-12 * (Length(du) * Length(dv)) && std::isfinite(l) && l > 0.0) {
+                    normals[i * nv + j] = Vec{n.x / l, n.y / l, n.z / l};
+                    hasNormal[i * nv + j] = 1;
+                }
+            }
+        }
+    }
+
+    // The part of an error across the surface, along the mean normal of two
+    // nodes: a chord that only slides along a curved parametrisation (a flat
+    // disk's diagonal) leaves the surface by nothing. The whole error where a
+    // node has no normal.
+    double Across(const Vec& e, std::size_t i0, std::size_t j0, std::size_t i1, std::size_t j1) const {
+        const std::size_t a = i0 * vs.size() + j0;
+        const std::size_t b = i1 * vs.size() + j1;
+        if (hasNormal[a] == 0 || hasNormal[b] == 0) {
+            return Length(e);
+        }
+        const Vec n = Add(normals[a], normals[b]);
+        const double l = Length(n);
+        return l > 1e-6 ? std::fabs(Dot(e, n)) / l : Length(e);
+    }
+
+    // The pieces that keep the normals of two neighbouring nodes within the
+    // angle; a node without normal (a pole) asks for none.
+    int Turn(std::size_t i0, std::size_t j0, std::size_t i1, std::size_t j1) const {
+        const std::size_t a = i0 * vs.size() + j0;
+        const std::size_t b = i1 * vs.size() + j1;
+        if (hasNormal[a] == 0 || hasNormal[b] == 0) {
+            return 1;
+        }
+        return PiecesForTurn(Dot(normals[a], normals[b]), cosAngle, angle);
+    }
+
+    void CheckCell(std::size_t i, std::size_t j, std::vector<int>& columns, std::vector<int>& rows) {
+        const std::size_t nv = vs.size();
+        const Vec& p00 = P(i, j);
+        const Vec& p10 = P(i + 1, j);
+        const Vec& p01 = P(i, j + 1);
+        const Vec& p11 = P(i + 1, j + 1);
+        const Vec c = At(Point2((us[i] + us[i + 1]) / 2.0, (vs[j] + vs[j + 1]) / 2.0));
+        const Vec d1 = Sub(c, Mid(p00, p11));
+        const Vec d2 = Sub(c, Mid(p10, p01));
+        const Vec& bottom = eu[i * nv + j];
+        const Vec& top = eu[i * nv + j + 1];
+        const Vec& left = ev[i * (nv - 1) + j];
+        const Vec& right = ev[(i + 1) * (nv - 1) + j];
+        // Every error along the cell's mean normal, signed so that the
+        // centroid estimates add them; the whole length without one.
+        Vec n;
+        for (const std::size_t k : {i * nv + j, (i + 1) * nv + j, i * nv + j + 1, (i + 1) * nv + j + 1}) {
+            if (hasNormal[k] != 0) {
+                n = Add(n, normals[k]);
+            }
+        }
+        const double ln = Length(n);
+        const bool oriented = ln > 1e-6;
+        const auto along = [&](const Vec& e) { return oriented ? Dot(e, n) / ln : Length(e); };
+        const double sd1 = along(d1);
+        const double sd2 = along(d2);
+        const double sb = along(bottom);
+        const double st = along(top);
+        const double sl = along(left);
+        const double sr = along(right);
+        const double worst =
+            std::max({std::fabs(sd1), std::fabs(sd2), CentroidError(sb, sr, sd1), CentroidError(sl, st, sd1),
+                      CentroidError(sb, sl, sd2), CentroidError(sr, st, sd2)});
+        if (worst <= tolerance) {
+            return;
+        }
+        // Split the direction that bends the more; a cell that only twists
+        // (straight sides, sagging diagonals) across its longer side.
+        const double bendU = std::max(std::fabs(sb), std::fabs(st));
+        const double bendV = std::max(std::fabs(sl), std::fabs(sr));
+        const double lengthU = Length(Sub(p10, p00)) + Length(Sub(p11, p01));
+        const double lengthV = Length(Sub(p01, p00)) + Length(Sub(p11, p10));
+        const double u = bendU + 1e-3 * tolerance * lengthU / std::max(lengthU + lengthV, 1e-300);
+        const double v = bendV + 1e-3 * tolerance * lengthV / std::max(lengthU + lengthV, 1e-300);
+        const int pieces = PiecesFor(worst, tolerance);
+        if (u >= 2.0 * v || (bendU + bendV < 0.25 * worst && lengthU >= 2.0 * lengthV)) {
+            Need(columns, i, pieces);
+        } else if (v >= 2.0 * u || (bendU + bendV < 0.25 * worst && lengthV >= 2.0 * lengthU)) {
+            Need(rows, j, pieces);
+        } else {
+            // Both directions share the error: each cut by the square root
+            // of the pieces a single direction would need.
+            const int each = std::max(2, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(pieces)))));
+            Need(columns, i, each);
+            Need(rows, j, each);
+        }
+    }
+};
+
+// The lines a split adds.
+std::size_t Added(const std::vector<int>& pieces) {
+    std::size_t added = 0;
+    for (const int n : pieces) {
+        added += static_cast<std::size_t>(n - 1);
+    }
+    return added;
+}
+
+// Whether a loop has three neighbouring entries on the line of constant `at`
+// in the direction (u for 1): a seam edge it samples. The two corners of a
+// cut along a seam are no such edge.
+bool LoopsSampleAlong(RkSolidFaceTessData& tessData, std::uint8_t direction, double at, double tolerance) {
+    const RkgArray<RkArrayOfStripes>& loops = tessData.GetLoopStripes();
+    for (std::uint32_t l = 0; l < loops.size; ++l) {
+        const RkgArray<RkgCountedPtr<RkStripe>>& stripes = loops.data[l].stripes;
+        for (std::uint32_t k = 0; k < stripes.size; ++k) {
+            const RkStripe* stripe = stripes.data[k].GetPointer();
+            std::uint32_t run = 0;
+            for (std::uint32_t e = 0; stripe != nullptr && e < stripe->uvs.size; ++e) {
+                const UVFloatPair& uv = stripe->uvs.data[e];
+                run = std::fabs((direction == 1 ? uv.u : uv.v) - at) <= tolerance ? run + 1 : 0;
+                if (run >= 3) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool KeepsSeamLines(const RkgSurface& surface, const Box2& box, std::uint8_t direction, RkSolidFaceTessData& tessData) {
+    const double granularity = GetTessGranularity() != nullptr ? *GetTessGranularity() : 0.0;
+    const Box2 domain = surface.GetDomain();
+    const double lo = direction == 1 ? box.min.x : box.min.y;
+    const double hi = direction == 1 ? box.max.x : box.max.y;
+    const double dlo = direction == 1 ? domain.min.x : domain.min.y;
+    const double dhi = direction == 1 ? domain.max.x : domain.max.y;
+    // The box comes from the loops' float UVs.
+    if (!(std::fabs((hi - lo) - (dhi - dlo)) <= 1e-6 * std::fmax(1.0, std::fabs(dhi - dlo))) ||
+        IsSurfaceClosedOnBox(surface, domain, direction, granularity) == 0) {
+        return false;
+    }
+    const double tolerance = 1e-6 * (hi - lo);
+    return !LoopsSampleAlong(tessData, direction, lo, tolerance) &&
+           !LoopsSampleAlong(tessData, direction, hi, tolerance);
+}
+
+std::int32_t FillAdaptiveGrid(const RkgSurface& surface, const Box2& box, const RkGraphicParameters& parameters,
+                              RkSolidFaceTessData& tessData) {
+    const double h = parameters.ChordHeight;
+    const double angle = parameters.Angle * kPi / 180.0;
+    if (!tessData.pool || !(h > 0.0) || !(angle > 0.0) || !std::isfinite(h)) {
+        return -1;
+    }
+    if (!(box.max.x > box.min.x) || !(box.max.y > box.min.y)) {
+        return -1;
+    }
+    std::vector<double> uKnots;
+    std::vector<double> vKnots;
+    SurfaceKnots(surface, uKnots, vKnots);
+    int firstU = kFirstCells;
+    int firstV = kFirstCells;
+    FirstCells(surface, box, parameters, firstU, firstV);
+    Grid grid(surface, kCellShare * h, std::min(angle, kPi / 2.0));
+    grid.us = FirstLines(box.min.x, box.max.x, firstU, uKnots);
+    grid.vs = FirstLines(box.min.y, box.max.y, firstV, vKnots);
+    std::vector<int> columns;
+    std::vector<int> rows;
+    bool held = false;
+    for (int round = 0; round < kMaxRounds; ++round) {
+        if (!grid.Check(columns, rows)) {
+            held = true;
+            break;
+        }
+        if (grid.damaged) {
+            break;
+        }
+        // A direction at its line limit is split no further: the finest
+        // grid the limit allows, flagged below.
+        const bool uFull = grid.us.size() + Added(columns) > kMaxLines;
+        const bool vFull = grid.vs.size() + Added(rows) > kMaxLines;
+        if (uFull) {
+            columns.assign(columns.size(), 1);
+        }
+        if (vFull) {
+            rows.assign(rows.size(), 1);
+        }
+        if (Added(columns) + Added(rows) == 0) {
+            break;
+        }
+        Split(grid.us, columns);
+        Split(grid.vs, rows);
+    }
+    if (!held || grid.damaged) {
+        tessData.coarserThanChordHeight = 1;
+    }
+    // Points of a surface that failed somewhere are not to be trusted: the
+    // loops alone mesh the face, flagged.
+    if (grid.damaged) {
+        return 0;
+    }
+    const std::size_t nu = grid.us.size();
+    const std::size_t nv = grid.vs.size();
+    // One stripe per line of the direction with fewer inner lines.
+    const bool alongV = nu <= nv;
+    const std::size_t outer = alongV ? nu : nv;
+    const std::size_t inner = alongV ? nv : nu;
+    const bool seamU = KeepsSeamLines(surface, box, 1, tessData);
+    const bool seamV = KeepsSeamLines(surface, box, 0, tessData);
+    const std::size_t outerBorder = (alongV ? seamU : seamV) ? 0 : 1;
+    const std::size_t innerBorder = (alongV ? seamV : seamU) ? 0 : 1;
+    RkArrayOfStripes lines;
+    for (std::size_t a = outerBorder; a + outerBorder < outer; ++a) {
+        RkgCountedPtr<RkStripe> stripe(new RkStripe);
+        stripe->Reserve(static_cast<std::uint32_t>(inner));
+        for (std::size_t b = innerBorder; b + innerBorder < inner; ++b) {
+            const std::size_t i = alongV ? a : b;
+            const std::size_t j = alongV ? b : a;
+            const Vec& p = grid.P(i, j);
+            const Point3 point(p.x, p.y, p.z);
+            AddPointToTessBox(point);
+            AddNewPointToStripe(*stripe, point,
+                                UVFloatPair{static_cast<float>(grid.us[i]), static_cast<float>(grid.vs[j])},
+                                *tessData.pool);
+        }
+        if (stripe->pointIndices.size != 0) {
+            lines.stripes.Append(stripe);
+        }
+    }
+    if (lines.stripes.size != 0) {
+        tessData.fillStripes.Append(lines);
+    }
+    const auto cellsU = static_cast<std::uint16_t>(std::min<std::size_t>(nu - 1, 0xFFFE));
+    const auto cellsV = static_cast<std::uint16_t>(std::min<std::size_t>(nv - 1, 0xFFFE));
+    tessData.gridCountU = std::max(tessData.gridCountU, cellsU);
+    tessData.gridCountV = std::max(tessData.gridCountV, cellsV);
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The interior grid of a face on a B-spline or NURBS surface: grid lines of
+// constant u and of constant v, a column or row cut into as many pieces as
+// its worst cell needs (errors shrink with the square of the step) wherever
+// one of its cells is not yet within the chord height. A cell is checked at
+// the midpoints of its four sides and of both diagonals, and at the centroids
+// of the four triangles its diagonals can make, so that whichever diagonal
+// the triangulation picks, the two triangles lie within the chord height of
+// the surface; neighbouring normals also stay within the request's angle.
+// The lines thus follow the surface's bending in each direction separately,
+// and a tensor grid's Delaunay mesh is one diagonal per cell. A direction
+// that the surface's iso-line probes find straight starts from one cell.
+
+#include <cstdint>
+
+#include "rkgeom/core/RkgBox.h"
+#include "rkgeom/core/RkgDefs.h"
+
+class RkGraphicParameters;
+class RkSolidFaceTessData;
+class RkgSurface;
+
+// The lines strictly inside the box (its sides are the loops'; the border
+// lines too where KeepsSeamLines says so), one stripe each,
+// appended as one stripe array to the face's fillStripes; the face's grid
+// counts take the cell counts when larger. A grid that reached its line
+// limit before every cell held the chord height, or whose surface could not
+// be evaluated somewhere, sets the face's coarser flag (the latter with no
+// lines). -1 for a face without pool, a chord height or angle that is not
+// positive, or a box that is empty; else 0, a failed evaluation flagging the
+// face rather than failing it.
+PALVEX_API std::int32_t FillAdaptiveGrid(const RkgSurface& surface, const Box2& box,
+                                         const RkGraphicParameters& parameters, RkSolidFaceTessData& tessData);
+
+// Whether a grid keeps its border lines in the direction (u for 1): the face
+// closes over its whole period there and no loop samples the seam (a band
+// round a torus's tube). The periodic triangulation then joins the two sides
+// across the seam, and without points on it would cut its chords there, off
+// the surface; a seam the loops sample has its points already, and grid
+// points between them would lie on the loop's own segments.
+PALVEX_API bool KeepsSeamLines(const RkgSurface& surface, const Box2& box, std::uint8_t direction,
+                               RkSolidFaceTessData& tessData);

@@ -1,0 +1,40 @@
+#pragma once
+// The spacing an edge's samples keep for the faces on both its sides. A
+// curve sampled against its own chord height can be a straight line with two
+// samples while the surfaces beside it bend along it a step inside: the
+// triangles fanned from those two samples to the face's first interior grid
+// line then leave the surface by far more than the chord height. The edge's
+// samples are the faces' shared points, so the spacing is settled once, when
+// the edge is first sampled, for every face around it.
+
+#include <cstdint>
+
+#include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgDefs.h"
+#include "triangulation/face/RkTessAlloc.h"
+
+class RkCoEdge;
+class RkgCurve;
+class RkgSurface;
+
+// The longest chord along which the surface's largest normal curvature,
+// sampled over its domain, sags by half the chord height; 0 for a surface
+// with a grid of its own along its edges (planes, cylinders, cones, spheres,
+// tori), an unbounded domain, or no curvature found.
+PALVEX_API double SurfaceBendSpacing(const RkgSurface& surface, double chordHeight);
+
+// The smallest positive SurfaceBendSpacing over the surfaces of the coedge's
+// loop and of every coedge in its ring; 0 when none has one.
+PALVEX_API double CoEdgeBendSpacing(const RkCoEdge& coedge, const RkgSurface& surface, double chordHeight);
+
+// Samples of the curve put between neighbours farther apart than the
+// spacing, evenly in the curve's parameter; no change for a spacing that is
+// not positive. A curve on the surface given (a UV curve) places its new
+// samples through the surface, with their UVs; without a curve, new samples
+// go evenly between their neighbours' UVs on the surface (the sides of a
+// face without loops). A new sample that does not
+// land between its neighbours (a parameter that wrapped, a seam) leaves that
+// gap as it was. 0, or the first failing evaluation's status (the samples
+// then as they were).
+PALVEX_API std::int32_t LimitSampleSpacing(const RkgCurve* curve, const RkgSurface* surface, double spacing,
+                                           RkgArray<RkTessSamplePoint>& samples);

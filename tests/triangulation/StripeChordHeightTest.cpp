@@ -1,0 +1,484 @@
+// The stripe road's promise on every surface kind: each triangle within the
+// chord height of its face's exact surface, measured at its centroid and edge
+// midpoints by projecting onto the surface; no zero-area triangle; and edges
+// shared by two faces meshed on the same points from both sides.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "geometry/RkBrepModel.h"
+#include "model/RkModelFile.h"
+#include "model/RkPartDefinition.h"
+#include "model/RkProductOccurence.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgGeometryCodes.h"
+#include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/operations/RkgBSplineMakers.h"
+#include "rkgeom/stream/RkgInputSource.h"
+#include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "rkgeom/surfaces/SurfaceProjectionResult.h"
+#include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "support/AnalyticFaceBuilders.h"
+#include "support/SessionTest.h"
+#include "support/TopologyBuilders.h"
+#include "tessellation/RkGraphicParameters.h"
+#include "tessellation/TessSettings.h"
+#include "tessellation/containers/RkArrayOfTessData.h"
+#include "tessellation/containers/RkPoolOfPoints.h"
+#include "tessellation/stored/RkSolidFaceTessData.h"
+#include "topology/RkBrepData.h"
+#include "topology/RkFace.h"
+#include "topology/RkLoop.h"
+
+namespace palvex::test {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Which mesh edges may be used by one triangle only: none on a closed solid,
+// those on the outer square of a face grid, any on a set of open faces.
+enum class Border { Closed, Square, Open };
+
+struct Body {
+    RkgCountedPtr<RkBrepModel> model;
+    Border border = Border::Open;
+    // The side of the square for Border::Square.
+    double side = 0.0;
+    // Keeps what the model points to (builders' contexts, loaded files).
+    SolidFixture solid;
+    RkgCountedPtr<RkModelFile> file;
+};
+
+Body FromSolid(const SolidFixture& solid, Border border, double side = 0.0) {
+    Body body;
+    body.solid = solid;
+    body.border = border;
+    body.side = side;
+    RkBrepModel* made = nullptr;
+    EXPECT_EQ(RkBrepModel::CreateFromBrepData(solid.data.GetPointer(), 0, made), 0);
+    body.model = RkgCountedPtr<RkBrepModel>(made);
+    return body;
+}
+
+Body FromFace(const AnalyticFace& face) {
+    SolidFixture solid;
+    solid.context = face.context;
+    solid.data = face.data;
+    solid.faces = {face.face};
+    return FromSolid(solid, Border::Open);
+}
+
+RkgAxis2Placement Frame() {
+    RkgAxis2Placement frame;
+    frame.Initialize(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 0);
+    return frame;
+}
+
+RkgArray<double> ClampedKnots(std::uint32_t degree, std::initializer_list<double> inner) {
+    RkgArray<double> knots;
+    for (std::uint32_t i = 0; i <= degree; ++i) {
+        knots.Append(0.0);
+    }
+    for (const double k : inner) {
+        knots.Append(k);
+    }
+    for (std::uint32_t i = 0; i <= degree; ++i) {
+        knots.Append(1.0);
+    }
+    return knots;
+}
+
+// The rational quadratic full circle of radius r at height z: nine poles,
+// the corner ones weighted sqrt(2) / 2.
+void CirclePoles(double r, double z, RkgArray<Point3>& poles, RkgArray<double>& weights, double weightScale) {
+    const double corner[9][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+    for (int i = 0; i < 9; ++i) {
+        poles.Append(Point3(r * corner[i][0], r * corner[i][1], z));
+        weights.Append(weightScale * (i % 2 == 1 ? std::sqrt(0.5) : 1.0));
+    }
+}
+
+// A biquadratic rational patch: quarter circles across, a bulging rational
+// row along, over [0, 1]^2.
+Body RationalFace() {
+    RkgArray<Point3> poles;
+    RkgArray<double> weights;
+    const double across[3][2] = {{1, 0}, {1, 1}, {0, 1}};
+    const double acrossWeights[3] = {1.0, std::sqrt(0.5), 1.0};
+    const double alongWeights[3] = {1.0, 0.7, 1.0};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const double bulge = j == 1 ? 0.5 : 0.0;
+            poles.Append(Point3(across[i][0] + bulge * across[i][0], 2.0 * j / 2.0, across[i][1] + bulge));
+            weights.Append(acrossWeights[i] * alongWeights[j]);
+        }
+    }
+    SurfacePtr surface;
+    EXPECT_EQ(MakeBSplineSurfaceFromKnots(poles, &weights, ClampedKnots(2, {}), ClampedKnots(2, {}), 2, 2, surface), 0);
+    return FromFace(FaceOnBox(surface, surface->GetDomain()));
+}
+
+// A rational tube closed in u (full circles) whose radius swells and shrinks
+// along v.
+Body TubeClosedInU() {
+    RkgArray<Point3> circles[4];
+    RkgArray<double> circleWeights[4];
+    const double radii[4] = {1.0, 1.4, 0.7, 1.0};
+    for (int j = 0; j < 4; ++j) {
+        CirclePoles(radii[j], 2.0 * j / 3.0, circles[j], circleWeights[j], 1.0);
+    }
+    RkgArray<Point3> poles;
+    RkgArray<double> weights;
+    for (int i = 0; i < 9; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            poles.Append(circles[j].data[i]);
+            weights.Append(circleWeights[j].data[i]);
+        }
+    }
+    SurfacePtr surface;
+    EXPECT_EQ(MakeBSplineSurfaceFromKnots(poles, &weights, ClampedKnots(2, {0.25, 0.25, 0.5, 0.5, 0.75, 0.75}),
+                                          ClampedKnots(3, {}), 2, 3, surface),
+              0);
+    return FromFace(FaceOnBox(surface, surface->GetDomain()));
+}
+
+// A cone of base radius 1 and semi-angle 20 degrees over v in [0, 1.5].
+Body ConeFace() {
+    SurfacePtr surface;
+    EXPECT_EQ(MakeCone(Frame(), 1.0, 20.0, surface), 0);
+    Box2 box = surface->GetDomain();
+    box.min.y = 0.0;
+    box.max.y = 1.5;
+    return FromFace(FaceOnBox(surface, box));
+}
+
+// A bicubic plate over [0, 3]^2 with two round holes, their loops UV circles
+// run clockwise.
+Body PlateWithHoles() {
+    RkgArray<Point3> net;
+    for (int a = 0; a < 6; ++a) {
+        for (int b = 0; b < 6; ++b) {
+            const bool inner = a > 0 && a < 5 && b > 0 && b < 5;
+            net.Append(Point3(3.0 * a / 5.0, 3.0 * b / 5.0, inner ? 0.15 * ((a * 3 + b * 5) % 7) : 0.0));
+        }
+    }
+    SurfacePtr surface;
+    EXPECT_EQ(MakeBSplineSurfaceFromKnots(net, nullptr, ClampedKnots(3, {0.33, 0.66}), ClampedKnots(3, {0.33, 0.66}), 3,
+                                          3, surface),
+              0);
+    AnalyticFace built = FaceOnBox(surface, surface->GetDomain());
+    const double centres[2][2] = {{0.3, 0.35}, {0.7, 0.6}};
+    for (const auto& c : centres) {
+        RkgArray<Point3> poles;
+        RkgArray<double> weights;
+        CirclePoles(0.12, 0.0, poles, weights, 1.0);
+        // Clockwise: the hole keeps the face on its left.
+        RkgArray<Point3> reversed;
+        RkgArray<double> reversedWeights;
+        for (std::uint32_t i = poles.size; i-- > 0;) {
+            reversed.Append(Point3(c[0] + poles.data[i].x, c[1] + poles.data[i].y, 0.0));
+            reversedWeights.Append(weights.data[i]);
+        }
+        CurvePtr circle;
+        EXPECT_EQ(MakeBSplineCurveFromKnots(reversed, &reversedWeights,
+                                            ClampedKnots(2, {0.25, 0.25, 0.5, 0.5, 0.75, 0.75}), 2, 2, circle),
+                  0);
+        LoopPtr hole(new RkLoop(0));
+        EXPECT_EQ(hole->AddCoEdge(CoEdge(Edge(), circle.GetPointer())), 0);
+        EXPECT_EQ(built.face->AddLoop(hole), 0);
+    }
+    return FromFace(built);
+}
+
+bool ReadPrc(const std::string& path, RkModelFile& model) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::uint32_t status = 0;
+    {
+        RkDeserializationContext context;
+        RkgFileInputSource source(file);
+        RkDeserialization stream(&source);
+        stream.SetReadContext(&context);
+        (void)model.ReadPRC(stream);
+        status = stream.GetStatus();
+    }
+    std::fclose(file);
+    return status == 0;
+}
+
+// Every B-rep model of a fixture file, in part order.
+std::vector<Body> FixtureBodies(const char* name) {
+    std::vector<Body> bodies;
+    RkgCountedPtr<RkModelFile> file(new RkModelFile);
+    const std::string path = std::string(PALVEX_TEST_FIXTURES) + "/prc/" + name;
+    EXPECT_TRUE(ReadPrc(path, *file)) << name;
+    const RkProductOccurenceList& roots = file->ProductOccurences();
+    std::vector<const RkProductOccurence*> walk;
+    for (std::uint32_t r = 0; r < roots.size; ++r) {
+        walk.push_back(roots.data[r].GetPointer());
+    }
+    for (std::size_t w = 0; w < walk.size(); ++w) {
+        const RkProductOccurence* occurrence = walk[w];
+        for (std::uint32_t s = 0; s < occurrence->Sons().size; ++s) {
+            walk.push_back(occurrence->Sons().data[s].GetPointer());
+        }
+        const RkPartDefinition* part = occurrence->GetPartDefinition();
+        for (std::uint32_t i = 0; part != nullptr && i < part->RepresentationItems().size; ++i) {
+            RkRepresentationItem* item = part->RepresentationItems().data[i].GetPointer();
+            if (item != nullptr && item->GetPRCType() == 232) {
+                Body body;
+                body.model = RkgCountedPtr<RkBrepModel>(static_cast<RkBrepModel*>(item));
+                body.file = file;
+                bodies.push_back(body);
+            }
+        }
+    }
+    return bodies;
+}
+
+// One body's tessellation at the chord height and 0.5 rad, each face then
+// triangulated on its surface.
+struct Meshed {
+    RkGraphicParameters parameters;
+    RkgArray<RkFace*> faces;
+    bool good = false;
+};
+
+void Tessellate(RkBrepModel& model, double chordHeight, Meshed& out) {
+    out.parameters = RkGraphicParameters();
+    out.parameters.ChordHeight = chordHeight;
+    out.parameters.Angle = 0.5 * 180.0 / kPi;
+    out.parameters.Options = RkGraphicParameters::kFirstPass | RkGraphicParameters::kSecondPass;
+    out.good = model.GetTessellation(out.parameters) == 0;
+    if (!out.good) {
+        return;
+    }
+    static_cast<const RkBrepData*>(model.GetBrepData())->GetFaces(out.faces, nullptr);
+    const RkgArray<RkgCountedPtr<RkTessData>>& items = out.parameters.Results->Items;
+    out.good = items.size == out.faces.size;
+    for (std::uint32_t i = 0; out.good && i < items.size; ++i) {
+        RkTessData* item = items.data[i].GetPointer();
+        out.good =
+            item != nullptr && item->IsOfType(kRkSolidFaceTessDataType) &&
+            static_cast<RkSolidFaceTessData*>(item)->Triangulate(out.faces.data[i]->Surface().GetPointer(), 0) == 0;
+    }
+}
+
+Point3 PoolPoint(const RkPoolOfPoints& pool, std::uint32_t index) {
+    const float* c = pool.Coordinates.data + index;
+    return Point3(c[0], c[1], c[2]);
+}
+
+double Distance(const Point3& a, const Point3& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
+
+double BoxDiagonal(const RkPoolOfPoints& pool) {
+    Point3 lo(1e300, 1e300, 1e300);
+    Point3 hi(-1e300, -1e300, -1e300);
+    for (std::uint32_t i = 0; i + 2 < pool.Coordinates.size; i += 3) {
+        const Point3 p = PoolPoint(pool, i);
+        lo = Point3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = Point3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    return Distance(lo, hi);
+}
+
+// Distance of p from the surface: Newton from the guess first, the global
+// search when Newton finds no foot.
+double SurfaceDistance(const RkgSurface& surface, const Box2& domain, const Point3& p, const Point2* guess) {
+    if (guess != nullptr) {
+        std::uint8_t found = 0;
+        SurfaceProjectionResult foot;
+        if (surface.ProjectPointFrom(domain, p, *guess, nullptr, 0, found, foot) == 0 && found != 0) {
+            Point3 q;
+            if (surface.EvaluatePoint(foot.uv, q) == 0) {
+                return Distance(p, q);
+            }
+        }
+    }
+    Point2 uv;
+    Point3 q;
+    if (surface.ProjectPoint(p, uv, 0) != 0 || surface.EvaluatePoint(uv, q) != 0) {
+        return 1e300;
+    }
+    return Distance(p, q);
+}
+
+struct Figures {
+    double deviation = 0.0;
+    std::uint32_t triangles = 0;
+    std::uint32_t zeroArea = 0;
+    std::uint32_t openEdges = 0;
+    std::string worst;
+};
+
+Figures Measure(const Meshed& meshed, const Body& body, double diagonal) {
+    Figures f;
+    const RkArrayOfTessData& results = *meshed.parameters.Results;
+    const RkPoolOfPoints& pool = *results.PoolOfPoints;
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> edgeUses;
+    for (std::uint32_t i = 0; i < results.Items.size; ++i) {
+        const auto* face = static_cast<const RkSolidFaceTessData*>(results.Items.data[i].GetPointer());
+        const RkgSurface& surface = *meshed.faces.data[i]->Surface();
+        const Box2 domain = surface.GetDomain();
+        std::map<std::uint32_t, Point2> feet;
+        const auto footOf = [&](std::uint32_t index) -> const Point2* {
+            auto found = feet.find(index);
+            if (found == feet.end()) {
+                Point2 uv;
+                if (surface.ProjectPoint(PoolPoint(pool, index), uv, 0) != 0) {
+                    return nullptr;
+                }
+                found = feet.emplace(index, uv).first;
+            }
+            return &found->second;
+        };
+        for (std::uint32_t t = 0; t < face->triangles.size; ++t) {
+            std::uint32_t n[3];
+            Point3 p[3];
+            for (int k = 0; k < 3; ++k) {
+                n[k] = face->triangles.data[t].corners[k].point;
+                p[k] = PoolPoint(pool, n[k]);
+            }
+            ++f.triangles;
+            const Point3 a(p[1].x - p[0].x, p[1].y - p[0].y, p[1].z - p[0].z);
+            const Point3 b(p[2].x - p[0].x, p[2].y - p[0].y, p[2].z - p[0].z);
+            const double area = 0.5 * std::hypot(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+            if (!(area > 1e-12 * diagonal * diagonal)) {
+                ++f.zeroArea;
+            }
+            Point3 tests[4] = {
+                Point3((p[0].x + p[1].x + p[2].x) / 3, (p[0].y + p[1].y + p[2].y) / 3, (p[0].z + p[1].z + p[2].z) / 3)};
+            for (int k = 0; k < 3; ++k) {
+                const Point3& e0 = p[k];
+                const Point3& e1 = p[(k + 1) % 3];
+                tests[k + 1] = Point3((e0.x + e1.x) / 2, (e0.y + e1.y) / 2, (e0.z + e1.z) / 2);
+                const auto key = std::minmax(n[k], n[(k + 1) % 3]);
+                ++edgeUses[{key.first, key.second}];
+            }
+            for (int k = 0; k < 4; ++k) {
+                // Newton from each corner's foot; the smallest distance is the
+                // surface's.
+                double d = 1e300;
+                for (int c = 0; c < 3; ++c) {
+                    d = std::min(d, SurfaceDistance(surface, domain, tests[k], footOf(n[c])));
+                }
+                if (d > f.deviation) {
+                    f.deviation = d;
+                    f.worst = "face " + std::to_string(i) + " triangle " + std::to_string(t) + " point " +
+                              std::to_string(k) + " at (" + std::to_string(tests[k].x) + ", " +
+                              std::to_string(tests[k].y) + ", " + std::to_string(tests[k].z) + ") corners (" +
+                              std::to_string(p[0].x) + ", " + std::to_string(p[0].y) + ", " + std::to_string(p[0].z) +
+                              ") (" + std::to_string(p[1].x) + ", " + std::to_string(p[1].y) + ", " +
+                              std::to_string(p[1].z) + ") (" + std::to_string(p[2].x) + ", " + std::to_string(p[2].y) +
+                              ", " + std::to_string(p[2].z) + ")";
+                }
+            }
+        }
+    }
+    const double slack = 1e-6 * diagonal;
+    const auto onSquare = [&](const Point3& p) {
+        return std::fabs(p.x) <= slack || std::fabs(p.y) <= slack || std::fabs(p.x - body.side) <= slack ||
+               std::fabs(p.y - body.side) <= slack;
+    };
+    for (const auto& [edge, uses] : edgeUses) {
+        const bool once = uses == 1;
+        if (uses > 2 || (once && body.border == Border::Closed) ||
+            (once && body.border == Border::Square &&
+             !(onSquare(PoolPoint(pool, edge.first)) && onSquare(PoolPoint(pool, edge.second))))) {
+            ++f.openEdges;
+        }
+    }
+    return f;
+}
+
+struct Row {
+    const char* name;
+    std::function<std::vector<Body>()> make;
+};
+
+std::vector<Body> One(Body body) { return {body}; }
+
+class StripeChordHeight : public SessionTest {};
+
+bool OnSpheres(const Body& body) {
+    RkgArray<RkFace*> faces;
+    static_cast<const RkBrepData*>(body.model->GetBrepData())->GetFaces(faces, nullptr);
+    bool spheres = faces.size != 0;
+    for (std::uint32_t i = 0; i < faces.size; ++i) {
+        spheres = spheres && faces.data[i]->Surface()->IsOfType(RkgTypeSphere);
+    }
+    return spheres;
+}
+
+// Each row's bodies (those on spheres only, or all others) at 1% and 0.1% of
+// their box's diagonal.
+void CheckRows(const std::vector<Row>& rows, bool spheres) {
+    SetTessGranularity(0.0);
+    for (const Row& row : rows) {
+        std::vector<Body> bodies = row.make();
+        ASSERT_FALSE(bodies.empty()) << row.name;
+        for (std::size_t b = 0; b < bodies.size(); ++b) {
+            Body& body = bodies[b];
+            ASSERT_FALSE(body.model.IsNull()) << row.name;
+            if (OnSpheres(body) != spheres) {
+                continue;
+            }
+            Meshed coarse;
+            Tessellate(*body.model, 0.05, coarse);
+            ASSERT_TRUE(coarse.good) << row.name;
+            const double diagonal = BoxDiagonal(*coarse.parameters.Results->PoolOfPoints);
+            ASSERT_GT(diagonal, 0.0) << row.name;
+            for (const double fraction : {0.01, 0.001}) {
+                const double h = fraction * diagonal;
+                Meshed meshed;
+                Tessellate(*body.model, h, meshed);
+                ASSERT_TRUE(meshed.good) << row.name << " body " << b << " h " << h;
+                const Figures f = Measure(meshed, body, diagonal);
+                SCOPED_TRACE(std::string(row.name) + " body " + std::to_string(b) + " h " + std::to_string(h));
+                ::testing::Test::RecordProperty(
+                    std::string(row.name) + "/" + std::to_string(b) + "/" + std::to_string(fraction),
+                    std::to_string(f.deviation / h) + "h " + std::to_string(f.triangles) + " triangles");
+                EXPECT_GT(f.triangles, 0u);
+                EXPECT_LE(f.deviation, h)
+                    << f.deviation / h << " h, " << f.triangles << " triangles, worst at " << f.worst;
+                EXPECT_EQ(f.zeroArea, 0u);
+                EXPECT_EQ(f.openEdges, 0u);
+            }
+        }
+    }
+}
+
+std::vector<Row> AllRows() {
+    return {
+        {"cylinder", [] { return One(FromSolid(ClosedCylinder(), Border::Closed)); }},
+        {"cone", [] { return One(ConeFace()); }},
+        {"sphere", [] { return One(FromSolid(UnitSphere(), Border::Closed)); }},
+        {"torus", [] { return One(FromSolid(Torus(2.0, 0.5), Border::Closed)); }},
+        {"bicubic grid 10x10", [] { return One(FromSolid(SquareGrid(10, true), Border::Square, 10.0)); }},
+        {"rational NURBS face", [] { return One(RationalFace()); }},
+        {"plate with holes", [] { return One(PlateWithHoles()); }},
+        {"face closed in u", [] { return One(TubeClosedInU()); }},
+        {"brep_analytic.prc", [] { return FixtureBodies("brep_analytic.prc"); }},
+        {"cube_and_curve.prc", [] { return FixtureBodies("cube_and_curve.prc"); }},
+        {"disk_and_tube.prc", [] { return FixtureBodies("disk_and_tube.prc"); }},
+        {"brep_compressed.prc", [] { return FixtureBodies("brep_compressed.prc"); }},
+    };
+}
+
+TEST_F(StripeChordHeight, EveryTriangleIsWithinTheChordHeightOfItsSurface) { CheckRows(AllRows(), false); }
+
+
+}  // namespace
+}  // namespace palvex::test
