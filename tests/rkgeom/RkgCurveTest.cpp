@@ -246,6 +246,88 @@ TEST(RkgEllipse, UsesItsTwoRadii) {
     EXPECT_TRUE(Near(At(*ellipse, 180), Point3(-3, 0, 0), 1e-15));
 }
 
+// Each conic's definition, placed by its frame, must reproduce the curve: the
+// local form (ellipse (rx cos, ry sin), parabola (s^2 / 4f, s), hyperbola
+// (a cosh s, b sinh s)) mapped by the answered frame lands on the evaluated
+// point. A scaled copy answers the scaled values, so the fields are live.
+TEST(RkgConic, GetDefinitionReproducesTheCurveThroughItsFrame) {
+    struct Row {
+        const char* name;
+        std::function<RkgCountedPtr<RkgCurve>()> make;
+        // The curve's implicit local point at its parameter t from the
+        // definition values d0, d1.
+        std::function<Point3(double t, double d0, double d1)> local;
+        std::function<std::int32_t(const RkgCurve&, RkgAxis2Placement&, double&, double&)> define;
+        double d0;
+        double d1;
+        std::vector<double> ts;
+    };
+    const double degree = kPi / 180.0;
+    const std::vector<Row> rows = {
+        {"ellipse",
+         [] {
+             RkgCountedPtr<RkgCurve> out;
+             EXPECT_EQ(MakeEllipse(rkgtest::TiltedFrame(), 3, 1, out), 0);
+             return out;
+         },
+         [&](double t, double rx, double ry) { return Point3(rx * std::cos(t * degree), ry * std::sin(t * degree), 0); },
+         [](const RkgCurve& c, RkgAxis2Placement& f, double& a, double& b) {
+             return static_cast<const RkgEllipse&>(c).GetDefinition(f, a, b);
+         },
+         3.0, 1.0, {0.0, 37.0, 90.0, 211.0}},
+        {"parabola", [] { return Adopt(new RkgParabola(rkgtest::TiltedFrame(), 0.5)); },
+         [](double s, double f, double) { return Point3(s * s / (4.0 * f), s, 0); },
+         [](const RkgCurve& c, RkgAxis2Placement& f, double& a, double& b) {
+             b = 0.0;
+             return static_cast<const RkgParabola&>(c).GetDefinition(f, a);
+         },
+         0.5, 0.0, {-2.0, 0.0, 1.5}},
+        {"hyperbola", [] { return Adopt(new RkgHyperbola(rkgtest::TiltedFrame(), 2, 1)); },
+         [](double s, double a, double b) { return Point3(a * std::cosh(s), b * std::sinh(s), 0); },
+         [](const RkgCurve& c, RkgAxis2Placement& f, double& a, double& b) {
+             return static_cast<const RkgHyperbola&>(c).GetDefinition(f, a, b);
+         },
+         2.0, 1.0, {-0.8, 0.0, 0.6}},
+    };
+    const RkgAxis2Placement tilted = rkgtest::TiltedFrame();
+    for (const Row& row : rows) {
+        RkgCountedPtr<RkgCurve> curve = row.make();
+        RkgAxis2Placement frame;
+        double d0 = -1.0;
+        double d1 = -1.0;
+        ASSERT_EQ(row.define(*curve, frame, d0, d1), 0) << row.name;
+        EXPECT_DOUBLE_EQ(d0, row.d0) << row.name;
+        EXPECT_DOUBLE_EQ(d1, row.d1) << row.name;
+        EXPECT_TRUE(Near(frame.GetOrigin(), tilted.GetOrigin(), 1e-15)) << row.name;
+        EXPECT_TRUE(Near(frame.GetZDirection(), tilted.GetZDirection(), 1e-15)) << row.name;
+        for (double t : row.ts) {
+            EXPECT_TRUE(Near(frame.ToGlobal(row.local(t, d0, d1)), At(*curve, t), 1e-12)) << row.name << " t " << t;
+        }
+
+        const Point3 scale(2.0, 2.0, 2.0);
+        ASSERT_EQ(curve->Transform(RkgAxis2Placement(), &scale), 0) << row.name;
+        ASSERT_EQ(row.define(*curve, frame, d0, d1), 0) << row.name;
+        EXPECT_DOUBLE_EQ(d0, 2.0 * row.d0) << row.name;
+        EXPECT_DOUBLE_EQ(d1, 2.0 * row.d1) << row.name;
+    }
+}
+
+TEST(RkgLine, GetDefinitionAnswersPointAndUnitDirection) {
+    const RkgLine line(Point3(1, -2, 3), Point3(0, 3, 4));
+    Point3 point;
+    Point3 direction;
+    ASSERT_EQ(line.GetDefinition(point, direction), 0);
+    EXPECT_TRUE(Near(point, Point3(1, -2, 3), 0.0));
+    EXPECT_TRUE(Near(direction, Point3(0, 0.6, 0.8), 1e-15));
+    // The parameter is the distance from the point along the direction.
+    EXPECT_TRUE(Near(At(line, 5.0), Point3(1, 1, 7), 1e-14));
+
+    RkgCountedPtr<RkgCurve> segment = Segment(Point3(4, 0, 0), Point3(4, 0, -2));
+    ASSERT_EQ(static_cast<const RkgLine&>(*segment).GetDefinition(point, direction), 0);
+    EXPECT_TRUE(Near(At(*segment, segment->GetInterval().min), point, 1e-15));
+    EXPECT_TRUE(Near(direction, Point3(0, 0, -1), 1e-15));
+}
+
 TEST(RkgPolyline, RunsThroughItsPointsWithOneSidedDerivatives) {
     RkgCountedPtr<RkgCurve> polyline = Polyline({Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0)});
     EXPECT_EQ(polyline->GetInterval().max, 2.0);

@@ -151,6 +151,34 @@ RkgCircle::RkgCircle(const RkgAxis2Placement& placement, double radius) noexcept
 
 RkgCircle::~RkgCircle() = default;
 
+namespace {
+RkgAxis2Placement FrameOf(const RkgCurve& curve) {
+    const RkgAxis2Placement* frame = curve.GetPlacement();
+    return frame != nullptr ? *frame : RkgAxis2Placement();
+}
+}  // namespace
+
+std::int32_t RkgEllipse::GetDefinition(RkgAxis2Placement& placement, double& radiusXOut, double& radiusYOut) const {
+    placement = FrameOf(*this);
+    radiusXOut = radiusX;
+    radiusYOut = radiusY;
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgParabola::GetDefinition(RkgAxis2Placement& placement, double& focalLengthOut) const {
+    placement = FrameOf(*this);
+    focalLengthOut = focalLength;
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgHyperbola::GetDefinition(RkgAxis2Placement& placement, double& semiAxisOut,
+                                         double& semiImageAxisOut) const {
+    placement = FrameOf(*this);
+    semiAxisOut = semiAxis;
+    semiImageAxisOut = semiImageAxis;
+    return RkgStatusSuccess;
+}
+
 std::int32_t RkgCircle::GetDefinition(RkgAxis2Placement& placement, double& radius) const {
     const RkgAxis2Placement* frame = GetPlacement();
     placement = frame != nullptr ? *frame : RkgAxis2Placement();

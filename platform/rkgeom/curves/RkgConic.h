@@ -54,6 +54,9 @@ public:
     std::uint32_t GetType() const override { return RkgTypeEllipse; }
     double GetRadiusX() const noexcept { return radiusX; }
     double GetRadiusY() const noexcept { return radiusY; }
+    // The centre frame (the identity frame when none is set) and both radii;
+    // 0.
+    std::int32_t GetDefinition(RkgAxis2Placement& placement, double& radiusXOut, double& radiusYOut) const;
     // Both radii in place; the frame and the interval stay.
     void SetRadii(double newRadiusX, double newRadiusY) noexcept {
         radiusX = newRadiusX;
@@ -86,6 +89,7 @@ public:
 
     // The centre frame and the radius.
     std::int32_t GetDefinition(RkgAxis2Placement& placement, double& radius) const;
+    using RkgEllipse::GetDefinition;
 
 protected:
     RkgCurve* CreateCopy() const override;
@@ -104,6 +108,9 @@ public:
 
     std::uint32_t GetType() const override { return RkgTypeParabola; }
     double GetFocalLength() const noexcept { return focalLength; }
+    // The vertex frame (the identity frame when none is set) and the focal
+    // length; 0.
+    std::int32_t GetDefinition(RkgAxis2Placement& placement, double& focalLengthOut) const;
     std::int32_t ComputeBoundingBox(const Interval& range, Box3& out) const override;
 
 protected:
@@ -131,6 +138,9 @@ public:
     std::uint32_t GetType() const override { return RkgTypeHyperbola; }
     double GetSemiAxis() const noexcept { return semiAxis; }
     double GetSemiImageAxis() const noexcept { return semiImageAxis; }
+    // The centre frame (the identity frame when none is set) and the two
+    // semi-axes a and b; 0.
+    std::int32_t GetDefinition(RkgAxis2Placement& placement, double& semiAxisOut, double& semiImageAxisOut) const;
     std::int32_t ComputeBoundingBox(const Interval& range, Box3& out) const override;
 
 protected:

@@ -66,6 +66,12 @@ Point3 RkgLine::GetDirection() const noexcept {
     return frame != nullptr ? frame->GetXDirection() : Point3(1, 0, 0);
 }
 
+std::int32_t RkgLine::GetDefinition(Point3& point, Point3& direction) const noexcept {
+    point = GetOrigin();
+    direction = GetDirection();
+    return RkgStatusSuccess;
+}
+
 std::int32_t RkgLine::ProjectPoint(const Point3& point, double& t) const {
     const double s = Vector3Dot(Vector3Difference(point, GetOrigin()), GetDirection());
     t = GetParametrization().UnmapParameter(s);

@@ -30,6 +30,8 @@ public:
     Point3 GetOrigin() const noexcept;
     // Unit direction.
     Point3 GetDirection() const noexcept;
+    // The line's point and unit direction; 0.
+    std::int32_t GetDefinition(Point3& point, Point3& direction) const noexcept;
 
     using RkgCurve::ProjectPoint;
     // The parameter of the foot of the point on the unbounded line.

@@ -83,12 +83,6 @@ void AppendCurve(RkgCurve* curve, const RkgCountedPtr<RkTopoContext>& context, R
 
 Point3 Scaled(const Point3& p, double scale) { return Point3(p.x * scale, p.y * scale, p.z * scale); }
 
-// The curve's own frame, the world's without one.
-RkgAxis2Placement PlacementOf(const RkgCurve& curve) {
-    const RkgAxis2Placement* placement = curve.GetPlacement();
-    return placement != nullptr ? *placement : RkgAxis2Placement();
-}
-
 // Centre and plane of a conic placed by placement, its origin scaled.
 std::uint32_t CentreAndPlane(RkgAxis2Placement placement, double scale, const RkWChar* centreName,
                              const RkWChar* planeName, RkCoordinateSystem* system, Output& output) {
@@ -123,7 +117,13 @@ std::uint32_t ExtractEllipse(const RkgCurve& curve, const double& scale, RkCoord
     if (!curve.IsOfType(RkgTypeEllipse)) {
         return kMissingKind;
     }
-    return CentreAndPlane(PlacementOf(curve), scale, GetMsgText(u"STEP:839", u"Ellipse center"),
+    RkgAxis2Placement placement;
+    double radiusX = 0.0;
+    double radiusY = 0.0;
+    if (static_cast<const RkgEllipse&>(curve).GetDefinition(placement, radiusX, radiusY) != 0) {
+        return kMissingKind;
+    }
+    return CentreAndPlane(placement, scale, GetMsgText(u"STEP:839", u"Ellipse center"),
                           GetMsgText(u"STEP:840", u"Ellipse plane"), system, output);
 }
 
@@ -132,7 +132,12 @@ std::uint32_t ExtractParabola(const RkgCurve& curve, const double& scale, RkCoor
     if (!curve.IsOfType(RkgTypeParabola)) {
         return kMissingKind;
     }
-    return CentreAndPlane(PlacementOf(curve), scale, GetMsgText(u"STEP:842", u"Parabola center"),
+    RkgAxis2Placement placement;
+    double focalLength = 0.0;
+    if (static_cast<const RkgParabola&>(curve).GetDefinition(placement, focalLength) != 0) {
+        return kMissingKind;
+    }
+    return CentreAndPlane(placement, scale, GetMsgText(u"STEP:842", u"Parabola center"),
                           GetMsgText(u"STEP:843", u"Parabola plane"), system, output);
 }
 
@@ -141,19 +146,19 @@ std::uint32_t ExtractHyperbola(const RkgCurve& curve, const double& scale, RkCoo
     if (!curve.IsOfType(RkgTypeHyperbola)) {
         return kMissingKind;
     }
-    const auto& hyperbola = static_cast<const RkgHyperbola&>(curve);
-    const double a = hyperbola.GetSemiAxis();
-    const double b = hyperbola.GetSemiImageAxis();
-    Point3 focus(std::sqrt(a * a + b * b), 0.0, 0.0);
-    if (const RkgAxis2Placement* placement = curve.GetTransformation()) {
-        focus = placement->ToGlobal(focus);
+    RkgAxis2Placement placement;
+    double a = 0.0;
+    double b = 0.0;
+    if (static_cast<const RkgHyperbola&>(curve).GetDefinition(placement, a, b) != 0) {
+        return kMissingKind;
     }
+    const Point3 focus = placement.ToGlobal(Point3(std::sqrt(a * a + b * b), 0.0, 0.0));
     const std::uint32_t status =
         CreatePointItem(Scaled(focus, scale), GetMsgText(u"STEP:3000", u"Hyperbola focus"), system, output);
     if (status != 0) {
         return status;
     }
-    return CentreAndPlane(PlacementOf(curve), scale, GetMsgText(u"STEP:845", u"Hyperbola center"),
+    return CentreAndPlane(placement, scale, GetMsgText(u"STEP:845", u"Hyperbola center"),
                           GetMsgText(u"STEP:846", u"Hyperbola plane"), system, output);
 }
 

@@ -45,7 +45,9 @@ bool LineDirection(const RkgLine& line, Point3& out) {
         Normalised(Vector3Difference(b, a), out)) {
         return true;
     }
-    return Normalised(line.GetDirection(), out);
+    Point3 point;
+    Point3 direction;
+    return line.GetDefinition(point, direction) == 0 && Normalised(direction, out);
 }
 
 bool InBand(double value, double centre, double halfWidth) {

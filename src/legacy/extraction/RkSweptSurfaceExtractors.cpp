@@ -340,8 +340,15 @@ std::uint32_t RkgBSplineSurfaceExtractor::Extract() {
         return 0;
     }
     const Point3 a = Unit(centreLine);
-    const double c1 = std::fabs(Vector3Dot(Unit(lines[0]->GetDirection()), a));
-    const double c2 = std::fabs(Vector3Dot(Unit(lines[1]->GetDirection()), a));
+    Point3 directions[2];
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        Point3 point;
+        if (lines[i]->GetDefinition(point, directions[i]) != 0) {
+            return 0;
+        }
+    }
+    const double c1 = std::fabs(Vector3Dot(Unit(directions[0]), a));
+    const double c2 = std::fabs(Vector3Dot(Unit(directions[1]), a));
     if (c1 > c2 + 1e-5 || c1 < c2 - 1e-5) {
         return 0;
     }

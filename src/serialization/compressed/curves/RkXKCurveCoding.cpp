@@ -409,7 +409,10 @@ bool CodeAlongIsoCurve(const RkgSurface& surface, const RkgCurve& uv, RkgCurve& 
         const auto& ellipse = static_cast<const RkgEllipse&>(*iso);
         bool round = false;
         if (iso->GetType() == RkgTypeEllipse) {
-            round = std::fabs(ellipse.GetRadiusX() - ellipse.GetRadiusY()) < t;
+            RkgAxis2Placement frame;
+            double radiusX = 0.0;
+            double radiusY = 0.0;
+            round = ellipse.GetDefinition(frame, radiusX, radiusY) == 0 && std::fabs(radiusX - radiusY) < t;
         } else {
             double scales[3];
             CircleScales(*iso, scales);
