@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "base/RkPRCBase.h"
 #include "model/RkFileStructure.h"
 #include "model/RkModelFile.h"
 #include "streaming/RkSerialization.h"
 #include "streaming/SubFileSplit.h"
+#include "streaming/WriteEntityTable.h"
 
 namespace {
 
@@ -84,6 +86,38 @@ void GetOrAssignUniqueIdOfAHundredThousandEntities(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kCount);
 }
 BENCHMARK(GetOrAssignUniqueIdOfAHundredThousandEntities)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// n entities listed as referenced (each twice: the second is refused), their
+// write positions set and every one looked up, as a write of a file with n
+// filtered entities does: the cost per entity stays flat with n.
+void WriteEntityTableReferences(benchmark::State& state) {
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    std::vector<RkgCountedPtr<RkPRCBase>> entities;
+    entities.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        entities.emplace_back(new RkPRCBase());
+    }
+    for (auto _ : state) {
+        WriteEntityTable table;
+        for (const auto& entity : entities) {
+            benchmark::DoNotOptimize(table.AddReferencedObject(entity.GetPointer()));
+        }
+        for (const auto& entity : entities) {
+            benchmark::DoNotOptimize(table.AddReferencedObject(entity.GetPointer()));
+        }
+        table.PrepareIndices();
+        for (std::uint32_t i = 0; i < n; ++i) {
+            table.EntityCounter = i;
+            benchmark::DoNotOptimize(table.SetWriteIndex(i));
+        }
+        for (const auto& entity : entities) {
+            benchmark::DoNotOptimize(table.FindWriteIndex(entity.GetPointer()));
+        }
+    }
+    state.counters["s/entity"] =
+        benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(WriteEntityTableReferences)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The split of a model of 100 prototypes, each instantiated 100 times under
 // one root.

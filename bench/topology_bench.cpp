@@ -1,12 +1,17 @@
 // B-rep topology walks on a grid of n x n unit squares sharing their edges:
 // building the faces, loops, coedges and rings, vertex building, the closure
-// and manifold tests, the distinct-item collections and the faces by number.
+// and manifold tests, the distinct-item collections and the faces by number;
+// and one loop of n coedges built coedge by coedge.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
+#include <vector>
+
 #include "GridFixtures.h"
 #include "support/TopologyBuilders.h"
+#include "topology/RkCoEdge.h"
+#include "topology/RkLoop.h"
 
 namespace {
 
@@ -83,8 +88,31 @@ void BM_GetFaceByNumber(benchmark::State& state) {
     }
 }
 
+// One loop receiving n fresh coedges: the cost per coedge stays flat when
+// the duplicate test is constant time.
+void BM_LoopAddCoEdge(benchmark::State& state) {
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    std::vector<RkgCountedPtr<RkCoEdge>> coedges;
+    coedges.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        coedges.emplace_back(new RkCoEdge());
+    }
+    for (auto _ : state) {
+        RkgCountedPtr<RkLoop> loop(new RkLoop());
+        for (const RkgCountedPtr<RkCoEdge>& coedge : coedges) {
+            benchmark::DoNotOptimize(loop->AddCoEdge(coedge));
+        }
+        state.PauseTiming();
+        loop = nullptr;
+        state.ResumeTiming();
+    }
+    state.counters["s/coedge"] =
+        benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
+BENCHMARK(BM_LoopAddCoEdge)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildGrid)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildVertices)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConnectCoEdges)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);

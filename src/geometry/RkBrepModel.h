@@ -96,7 +96,9 @@ public:
     // True without B-rep data or when it has no connex; a swapped-out data is
     // not read back to tell.
     bool IsEmpty() const override;
-    // Both through the copy constructor: the B-rep data stays shared.
+    // Both through the copy constructor: the B-rep data stays shared, as
+    // models share their data with legacy items and with each other; an
+    // independent topology is RkBrepData::CopyTopology's work.
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
     // A surface model face by face: per face its basis surface as a one-face

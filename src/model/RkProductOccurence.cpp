@@ -15,8 +15,6 @@ using palvex::detail::CheckWalkDepth;
 
 namespace {
 
-constexpr std::uint32_t kAbsent = 0xFFFFFFFF;
-
 void CopyRecord(RkStep& target, const RkStep& source) {
     const RkSpecificBaseData* record = source.GetSpecificBaseData();
     target.SetSpecificBaseData(record != nullptr ? new RkSpecificBaseData(*record) : nullptr);

@@ -92,6 +92,7 @@ public:
     virtual bool IsFileOptionSet() const;
     virtual bool IsImmediateResolution() const;
     // A geometry object introduced by its own-format type id.
+    using RkgDeserialization::ReadGeometryObject;
     virtual std::uint32_t ReadGeometryObject(RkgCountedPtr<RkgCountedObject>& out);
     // The key text carried from a file to the deserializations of its sub-files.
     virtual char* GetHeaderTextBuffer();

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "base/RkGraphics.h"
+#include "geometry/RkCoordinateSystem.h"
 #include "markup/RkMarkup.h"
 #include "streaming/RkMarkupReaders.h"
 #include "rkgeom/stream/RkgDeserialization.h"
@@ -80,10 +81,15 @@ std::uint32_t SkipCoordinateSystem(RkDeserialization& stream) {
             return PALVEX_READ_DAMAGED(stream);
         }
         // Any other number names a system of the stream's table: nothing
-        // more. The own-format content of a coordinate system is not read
-        // yet, so a record holding one in line fails rather than reading past
-        // it.
-        return number != kInlineCoordinateSystem ? 1 : PALVEX_READ_DAMAGED(stream);
+        // more. One in line is read whole and let go: nothing keeps it.
+        if (number != kInlineCoordinateSystem) {
+            return 1;
+        }
+        RkgCountedPtr<RkCoordinateSystem> system;
+        if (!Allocate(stream, system)) {
+            return 0;
+        }
+        return system->Deserialize(stream) != 0 ? 1 : PALVEX_READ_DAMAGED(stream);
     });
 }
 

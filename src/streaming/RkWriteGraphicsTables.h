@@ -18,7 +18,7 @@
 
 class RkSerializationWriteContext;
 class RkgObjectWithAdditionalData;
-class RkUuid;
+struct RkUuid;
 
 // Two passes: the preparation pass registers session indices through the
 // Prepare operations; Build then fills the local tables, after which the

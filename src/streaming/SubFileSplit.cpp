@@ -333,7 +333,7 @@ void ClearExisting(RkSerializationWriteContext& context) {
 bool SplitOccurrence(RkSerializationSubFileInformation& result, RkModelFileWriterDataPrc* data, RkModelFile& model,
                      bool forced, RkProductOccurence& occurrence, RkSerializationWriteContext& parent, double scale,
                      RkSerializationWriteContext& root, std::uint32_t depth, bool& flagA, bool& flagB) {
-    SplitState state{data, model, forced, root, flagA, flagB};
+    SplitState state{data, model, forced, root, flagA, flagB, {}, false};
     try {
         result = Split(state, occurrence, parent, scale, depth);
     } catch (const RkStrongAssertFailed&) {

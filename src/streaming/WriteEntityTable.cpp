@@ -21,38 +21,57 @@ void WriteEntityTable::Reset() {
     holderFileStructures.size = 0;
     EntityCounter = 0;
     hasReferences = 0;
+    objectPositions.clear();
+    standInPositionsByObject.clear();
+    holderPositions.clear();
 }
 
+namespace {
+
+std::int32_t PositionIn(const std::unordered_map<const void*, std::uint32_t>& positions, const void* key) {
+    const auto found = positions.find(key);
+    return found != positions.end() ? static_cast<std::int32_t>(found->second) : -1;
+}
+
+}  // namespace
+
 std::int32_t WriteEntityTable::IndexOfObject(const RkMemoryManageableObject* object) const {
-    const std::int32_t position = objects.Find(object);
+    const std::int32_t position = PositionIn(objectPositions, object);
     if (position >= 0 || standIns.size == 0) {
         return position;
     }
-    const std::int32_t standIn = standIns.Find(object);
-    return standIn >= 0 ? static_cast<std::int32_t>(standInPositions.data[standIn]) : -1;
+    return PositionIn(standInPositionsByObject, object);
 }
 
 std::uint32_t WriteEntityTable::AddReferencedObject(const RkMemoryManageableObject* object) {
-    return objects.AppendUnique(object);
+    const auto [entry, added] = objectPositions.emplace(object, objects.size);
+    if (!added) {
+        return 0xFFFFFFFF;
+    }
+    objects.Append(object);
+    return entry->second;
 }
 
 std::uint32_t WriteEntityTable::AddStandIn(const RkMemoryManageableObject* standIn,
                                            const RkMemoryManageableObject* object) {
-    const std::int32_t position = objects.Find(object);
+    const std::int32_t position = PositionIn(objectPositions, object);
     if (standIn == nullptr || position < 0 || IndexOfObject(standIn) >= 0) {
         return 0xFFFFFFFF;
     }
+    standInPositionsByObject.emplace(standIn, static_cast<std::uint32_t>(position));
     standIns.Append(standIn);
     standInPositions.Append(static_cast<std::uint32_t>(position));
     return static_cast<std::uint32_t>(position);
 }
 
 std::uint32_t WriteEntityTable::AddHolder(RkEntityFilterItem* holder, std::uint32_t fileStructureIndex) {
-    const std::uint32_t position = holders.AppendUnique(holder);
-    if (position != 0xFFFFFFFF) {
-        holderFileStructures.Append(fileStructureIndex);
+    const auto [entry, added] = holderPositions.emplace(holder, holders.size);
+    if (!added) {
+        return 0xFFFFFFFF;
     }
-    return position;
+    holders.Append(holder);
+    holderFileStructures.Append(fileStructureIndex);
+    return entry->second;
 }
 
 std::uint32_t WriteEntityTable::PrepareIndices() {

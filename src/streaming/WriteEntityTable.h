@@ -5,6 +5,7 @@
 // written at the end, once every position is known.
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "base/RkPRCAllBase.h"
 #include "rkgeom/core/RkgArray.h"
@@ -58,6 +59,7 @@ public:
     void ClearHolders() noexcept {
         holders.size = 0;
         holderFileStructures.size = 0;
+        holderPositions.clear();
     }
 
     // The position the next written entity has in the reader's table.
@@ -71,5 +73,11 @@ private:
     RkgArray<std::uint32_t> writeIndices;
     RkgArray<RkEntityFilterItem*> holders;
     RkgArray<std::uint32_t> holderFileStructures;
+    // Positions by pointer, so that listing and looking up stay constant
+    // time however many entities a file names (stand-ins map to the entry
+    // they share).
+    std::unordered_map<const void*, std::uint32_t> objectPositions;
+    std::unordered_map<const void*, std::uint32_t> standInPositionsByObject;
+    std::unordered_map<const void*, std::uint32_t> holderPositions;
     std::uint8_t hasReferences = 0;
 };

@@ -148,7 +148,9 @@ public:
     // An independent copy (count 0, set on success only) in a new context
     // made from this one's, with the stored box: new connexes, shells,
     // faces, loops, coedges, edges, vertices and curve clones, each shared
-    // item copied once; the surfaces are shared. A 3D curve whose clone is
+    // item copied once; the surfaces are shared on purpose: the copy is new
+    // topology over the source's face geometry (a face's own copy clones its
+    // surface instead). A 3D curve whose clone is
     // no curve, or a UV curve whose clone is no B-spline, is left out. The
     // status of a failed clone or vertex copy, else 0.
     std::int32_t CopyTopology(RkBrepData*& out) const;

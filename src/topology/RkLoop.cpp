@@ -19,11 +19,56 @@ bool RkLoop::IsComputed() const { return false; }
 
 bool RkLoop::IsNotSurfaceBoundary() const { return true; }
 
+namespace {
+
+// Below this many coedges a scan costs less than the listing.
+constexpr std::uint32_t kListingFrom = 32;
+
+}  // namespace
+
+bool RkLoop::IsListed(const RkCoEdge* coedge) {
+    if (listing == nullptr) {
+        if (coedges.size < kListingFrom) {
+            for (std::uint32_t i = 0; i < coedges.size; ++i) {
+                if (coedges.data[i].GetPointer() == coedge) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        listing = std::make_unique<Listing>();
+        listing->reserve(coedges.size * 2);
+        for (std::uint32_t i = 0; i < coedges.size; ++i) {
+            ++(*listing)[coedges.data[i].GetPointer()];
+        }
+    }
+    return listing->find(coedge) != listing->end();
+}
+
+void RkLoop::NoteListed(const RkCoEdge* coedge) {
+    if (listing != nullptr) {
+        ++(*listing)[coedge];
+    }
+}
+
+void RkLoop::NoteUnlisted(const RkCoEdge* coedge) {
+    if (listing == nullptr) {
+        return;
+    }
+    const auto found = listing->find(coedge);
+    if (found != listing->end() && --found->second == 0) {
+        listing->erase(found);
+    }
+}
+
 std::int32_t RkLoop::AddCoEdge(const RkgCountedPtr<RkCoEdge>& coedge) {
     if (coedge.IsNull()) {
         return 200;
     }
-    coedges.AppendUnique(coedge);
+    if (!IsListed(coedge.GetPointer())) {
+        coedges.Append(coedge);
+        NoteListed(coedge.GetPointer());
+    }
     coedge->SetLoop(this);
     return 0;
 }
@@ -39,6 +84,7 @@ std::int32_t RkLoop::InsertCoEdge(std::uint32_t position, const RkgCountedPtr<Rk
         return AddCoEdge(coedge);
     }
     coedges.InsertAt(position, coedge);
+    NoteListed(coedge.GetPointer());
     coedge->SetLoop(this);
     return 0;
 }
@@ -50,7 +96,9 @@ std::uint32_t RkLoop::SetCoEdge(std::uint32_t position, const RkgCountedPtr<RkCo
     if (position >= coedges.size) {
         return 0xFFFFFFFFu;
     }
+    NoteUnlisted(coedges.data[position].GetPointer());
     coedges.data[position] = coedge;
+    NoteListed(coedge.GetPointer());
     coedge->SetLoop(this);
     return 0;
 }

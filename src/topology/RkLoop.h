@@ -6,6 +6,8 @@
 //   serialization/topology.
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgBox.h"
@@ -149,7 +151,16 @@ public:
                                 std::uint8_t* direction, Point2* start, Point2* end) const;
 
 private:
+    // How many entries of the list hold each coedge, built once the list is
+    // long enough that a scan for duplicates would make a loop's build
+    // quadratic; every change of the list keeps it current.
+    using Listing = std::unordered_map<const RkCoEdge*, std::uint32_t>;
+    bool IsListed(const RkCoEdge* coedge);
+    void NoteListed(const RkCoEdge* coedge);
+    void NoteUnlisted(const RkCoEdge* coedge);
+
     CoEdgeList coedges;
+    std::unique_ptr<Listing> listing;
     std::uint8_t orientationWithSurface;
     RkgSurface* surface = nullptr;
 };

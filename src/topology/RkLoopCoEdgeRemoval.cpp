@@ -10,6 +10,7 @@ std::int32_t RkLoop::RemoveCoEdge(const RkCoEdge* coedge) {
             if (listed->GetLoop() == this) {
                 listed->SetLoop(nullptr);
             }
+            NoteUnlisted(listed);
             coedges.RemoveAt(i);
             return 0;
         }

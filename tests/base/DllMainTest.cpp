@@ -10,6 +10,24 @@
 
 namespace {
 
+// The library attached again when a test ends detached, so that the tests
+// after it in the same process find it as it was; its load line is kept off
+// the test's output.
+class ReattachAtEnd {
+public:
+    ReattachAtEnd() = default;
+    ReattachAtEnd(const ReattachAtEnd&) = delete;
+    ReattachAtEnd& operator=(const ReattachAtEnd&) = delete;
+    ~ReattachAtEnd() {
+        if (GetThreadErrorState() != nullptr) {
+            return;
+        }
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr), 1);
+        (void)testing::internal::GetCapturedStderr();
+    }
+};
+
 void ExpectNoBlockPath() {
     EXPECT_EQ(GetThreadErrorState(), nullptr);
     PalvexException::SetFlag(1);
@@ -19,10 +37,9 @@ void ExpectNoBlockPath() {
 
 }  // namespace
 
-// Each test runs in its own process, so detaching here leaves the other tests
-// their library; the sentinel's own detach at exit must then print nothing.
 // The load and unload lines go to standard error, never standard output.
 TEST(DllMain, DetachPrintsOnceOnStandardErrorAndLeavesNoBlock) {
+    const ReattachAtEnd reattach;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     EXPECT_EQ(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr), 1);
@@ -33,6 +50,7 @@ TEST(DllMain, DetachPrintsOnceOnStandardErrorAndLeavesNoBlock) {
 }
 
 TEST(DllMain, AttachAfterDetachGivesTheLoadingThreadAFreshBlock) {
+    const ReattachAtEnd reattach;
     PalvexException::SetFlag(3);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -45,7 +63,10 @@ TEST(DllMain, AttachAfterDetachGivesTheLoadingThreadAFreshBlock) {
 }
 
 TEST(DllMain, NoFreeSlotLeavesTheLibrarySilentAndWithoutBlocks) {
+    const ReattachAtEnd reattach;
+    testing::internal::CaptureStderr();
     DllMain(nullptr, DLL_PROCESS_DETACH, nullptr);
+    (void)testing::internal::GetCapturedStderr();
     std::vector<std::uint32_t> taken;
     for (std::uint32_t slot = TlsAlloc(); slot != TLS_OUT_OF_INDEXES; slot = TlsAlloc()) {
         taken.push_back(slot);

@@ -9,6 +9,38 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgArray.h"
 
+namespace {
+
+// The calling thread's block is the process's for all tests on that thread:
+// a test that raises or marks it leaves it as it found it.
+class ThreadBlockKept {
+public:
+    ThreadBlockKept() : block(GetThreadErrorState()) {
+        if (block != nullptr) {
+            code = block->code;
+            detail = block->detail;
+            flag = block->flag;
+        }
+    }
+    ~ThreadBlockKept() {
+        if (block != nullptr) {
+            block->code = code;
+            block->detail = detail;
+            block->flag = flag;
+        }
+    }
+    ThreadBlockKept(const ThreadBlockKept&) = delete;
+    ThreadBlockKept& operator=(const ThreadBlockKept&) = delete;
+
+private:
+    PalvexException* block;
+    std::uint32_t code = 0;
+    std::uint32_t detail = 0;
+    std::uint8_t flag = 0;
+};
+
+}  // namespace
+
 TEST(PalvexException, LoadingThreadHasItsBlockAndItLastsForTheThread) {
     PalvexException* const block = GetThreadErrorState();
     ASSERT_NE(block, nullptr);
@@ -19,6 +51,7 @@ TEST(PalvexException, LoadingThreadHasItsBlockAndItLastsForTheThread) {
 }
 
 TEST(PalvexException, NewThreadStartsWithFlagClearAndItsOwnBlock) {
+    const ThreadBlockKept kept;
     PalvexException::SetFlag(5);
     const PalvexException* const mainBlock = GetThreadErrorState();
     std::uint8_t firstRead = 0xFF;
@@ -60,6 +93,7 @@ TEST(PalvexException, TwoHundredThreadsKeepTheirOwnFlags) {
 }
 
 TEST(PalvexException, RaiseThrowsTheThreadBlockInPlace) {
+    const ThreadBlockKept kept;
     PalvexException* const block = GetThreadErrorState();
     try {
         RaisePalvexException(7, 9);
@@ -80,6 +114,7 @@ TEST(PalvexException, RaiseThrowsTheThreadBlockInPlace) {
 }
 
 TEST(PalvexException, RaiseIsCaughtAsVoidPointer) {
+    const ThreadBlockKept kept;
     const void* caught = nullptr;
     try {
         RaisePalvexException(7, 9);
@@ -90,6 +125,7 @@ TEST(PalvexException, RaiseIsCaughtAsVoidPointer) {
 }
 
 TEST(PalvexException, RaiseKeepsTheFlag) {
+    const ThreadBlockKept kept;
     PalvexException::SetFlag(1);
     EXPECT_THROW(RaisePalvexException(1, 2), PalvexException*);
     EXPECT_EQ(PalvexException::IsFlagSet(), 1);

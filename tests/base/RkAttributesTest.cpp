@@ -217,6 +217,21 @@ TEST(RkAttributeAccess, SettingAKeyTwiceKeepsOneEntryAndReleasesTheFirstPointee)
     }
 }
 
+// Mended: a null compressed geometry was stored as an entry holding
+// nothing, which the compressed code took for geometry that is there.
+TEST(RkAttributeAccess, SettingANullCompressedGeometryRemovesTheEntry) {
+    int deletions = 0;
+    RkgObjectWithAdditionalData holder;
+    EXPECT_EQ(SetPointerAttribute10001(&holder, nullptr), 0u);
+    EXPECT_EQ(CountEntries(holder, kRkCompressedGeometryKey), 0);
+    EXPECT_EQ(SetPointerAttribute10001(&holder, new Tracked(&deletions)), 0u);
+    EXPECT_EQ(SetPointerAttribute10001(&holder, nullptr), 0u);
+    EXPECT_EQ(CountEntries(holder, kRkCompressedGeometryKey), 0);
+    EXPECT_EQ(GetPointerAttribute10001(&holder), nullptr);
+    EXPECT_EQ(deletions, 1);
+    EXPECT_EQ(SetPointerAttribute10001(nullptr, nullptr), 0u);
+}
+
 // The old entry is the pointee's only holder: replacing it by the same
 // pointer must not delete the pointee on the way.
 TEST(RkAttributeAccess, SettingTheHeldPointerAgainKeepsItAlive) {

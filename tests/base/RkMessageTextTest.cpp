@@ -48,6 +48,8 @@ protected:
         setenv("KOPAMSGS", folder.path.c_str(), 1);
         setenv("KOPALNG", "en", 1);
     }
+    // Made first, ended last: the folder goes before the catalogue is restored.
+    palvex::test::MessageCatalogueScope catalogue;
     Folder folder;
 };
 
@@ -152,6 +154,7 @@ TEST_F(MessageFiles, RejectsDamagedFiles) {
 }
 
 TEST(MessageSections, HoldAtMost256) {
+    const palvex::test::MessageCatalogueScope catalogue;
     for (int i = 0; i < 256; ++i) {
         const std::u16string name = u"S" + std::u16string(1, static_cast<char16_t>(u'A' + i / 26)) +
                                     std::u16string(1, static_cast<char16_t>(u'a' + i % 26));

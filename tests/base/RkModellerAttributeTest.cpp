@@ -177,7 +177,9 @@ TEST(RkSingleModellerAttribute, OwnsItsTextThroughCopiesAndChanges) {
     EXPECT_NE(copy.value.text, single.value.text);
     EXPECT_STREQ(copy.value.text, "value");
     single = copy;
-    single = single;
+    // Assigned to itself through an alias, which the compiler cannot see through.
+    const RkSingleModellerAttribute& self = single;
+    single = self;
     EXPECT_STREQ(single.value.text, "value");
     // Its own text again: kept; a tail of it: copied before the old text goes.
     const char* held = single.value.text;
@@ -248,10 +250,10 @@ protected:
         setenv("KOPALNG", "en", 1);
     }
     void TearDown() override {
-        FreeMessageFiles();
         const std::string command = "rm -rf '" + folder + "'";
         [[maybe_unused]] const int status = std::system(command.c_str());
     }
+    palvex::test::MessageCatalogueScope catalogue;
     std::string folder;
 };
 

@@ -66,6 +66,7 @@ TEST(RkOutputFunctions, DefaultTableAnswersZeroIgnoresTheNotificationsAndHoldsAC
 }
 
 TEST(RkOutputFunctions, ReplacementCopiesAllSlotsAndANullTableChangesNothing) {
+    hostLines.clear();
     RkOutputFunctions host = DefaultOutputFunctions();
     host.print = &HostPrint;
     host.reportError = &HostReport;
@@ -84,6 +85,7 @@ TEST(RkOutputFunctions, ReplacementCopiesAllSlotsAndANullTableChangesNothing) {
 }
 
 TEST(RkOutputFunctions, SummaryGoesToTheHostsSlotZero) {
+    hostLines.clear();
     std::FILE* trace = std::tmpfile();
     ASSERT_NE(trace, nullptr);
     OpenTraceFile(nullptr);  // names the report "Unable-to-open-trace-file"
@@ -111,4 +113,6 @@ TEST(RkOutputFunctions, SummaryGoesToTheHostsSlotZero) {
     EXPECT_EQ(hostLines, std::vector<std::u16string>{u"\nNo error, no warning\n"});
     SetTraceStream(nullptr);
     std::fclose(trace);
+    const RkOutputFunctions defaults = DefaultOutputFunctions();
+    SetOutputFunctions(&defaults);
 }

@@ -96,6 +96,7 @@ TEST(ReportError, WithoutTraceStreamWritesHeadingAndTextOnStderrTwiceWithEcho) {
         EXPECT_EQ(errors, 2u);
         EXPECT_EQ(warnings, 0u);
     }
+    SetConsoleEcho(0);
 }
 
 TEST_F(TraceStreamTest, WarningsUseTheirOwnCounterAndHeadings) {
@@ -205,6 +206,7 @@ TEST(OpenTraceFile, StdoutBecomesTheTraceAndAMissingFolderGivesNoStream) {
 // Standard output keeps the buffering the program gave it until the program
 // names it as the trace stream; closing a trace leaves standard error.
 TEST(OpenTraceFile, OnlyAStdoutTraceChangesStandardOutput) {
+    SetConsoleEcho(0);
     static char buffer[512];
     ASSERT_EQ(std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer), 0);
     char pattern[] = "/tmp/palvex-trace-XXXXXX";
@@ -268,6 +270,7 @@ TEST(OpenTraceFile, FileGetsCrLfEndsKeepsItsWholeNameAndCloses) {
 }
 
 TEST_F(TraceStreamTest, CatalogueHeadingsServeOnlyWhenTheyTakeTheSameArguments) {
+    const palvex::test::MessageCatalogueScope catalogue;
     char pattern[] = "/tmp/palvex-report-messages-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string folder = pattern;

@@ -64,7 +64,8 @@ TEST(RkString, AssignsItsOwnTextSafely) {
     RkString s(u"self");
     s = s.GetText();
     EXPECT_EQ(TextOf(s), u"self");
-    s = s;
+    const RkString& self = s;
+    s = self;
     EXPECT_EQ(TextOf(s), u"self");
     s = static_cast<const RkWChar*>(nullptr);
     EXPECT_EQ(s.GetText(), nullptr);

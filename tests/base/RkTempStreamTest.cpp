@@ -21,14 +21,23 @@ namespace {
 
 using palvex::test::PrintedText;
 
-// A fresh folder, removed with everything left in it.
+// A fresh folder, removed with everything left in it; TMPDIR, which the
+// tests point into it, is what it was before once the folder goes.
 class TempFolder {
 public:
     TempFolder() {
         char pattern[] = "/tmp/palvex-tempstream-XXXXXX";
         path = mkdtemp(pattern);
+        const char* const previous = std::getenv("TMPDIR");
+        hadTemp = previous != nullptr;
+        savedTemp = hadTemp ? previous : "";
     }
     ~TempFolder() {
+        if (hadTemp) {
+            setenv("TMPDIR", savedTemp.c_str(), 1);
+        } else {
+            unsetenv("TMPDIR");
+        }
         const std::string command = "rm -rf '" + path + "'";
         [[maybe_unused]] const int status = std::system(command.c_str());
     }
@@ -46,6 +55,10 @@ public:
         return count;
     }
     std::string path;
+
+private:
+    bool hadTemp = false;
+    std::string savedTemp;
 };
 
 std::string ReadAll(std::FILE* stream) {

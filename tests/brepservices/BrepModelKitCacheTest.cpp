@@ -190,7 +190,9 @@ TEST_F(BrepModelKitCacheTest, ScaleToOneChangesNothing) {
         SolidFixture cube = UnitCube();
         ASSERT_EQ(cube.data->SetScale(2.0), 0);
         const ModelPtr model = ModelOf(cube);
-        if (cached) ASSERT_EQ(EnsureIwBrep(*model, 0, nullptr), 0);
+        if (cached) {
+            ASSERT_EQ(EnsureIwBrep(*model, 0, nullptr), 0);
+        }
         IwBrep* const cache = model->CachedIwBrep();
         const std::vector<Point3> before = SortedVertexPoints(*cube.data);
         const double half = 0.5;
@@ -214,7 +216,9 @@ TEST_F(BrepModelKitCacheTest, ScaleBringsOffsetsAndPointsToTheNewScale) {
         SolidFixture face = OffsetSquareFace(1.0);
         ASSERT_EQ(face.data->SetScale(2.0), 0);
         const ModelPtr model = ModelOf(face);
-        if (cached) ASSERT_EQ(EnsureIwBrep(*model, 0, nullptr), 0);
+        if (cached) {
+            ASSERT_EQ(EnsureIwBrep(*model, 0, nullptr), 0);
+        }
         const std::vector<Point3> before = SortedVertexPoints(*model->GetBrepData());
         ASSERT_EQ(before.size(), 4U);
         const double tolerance = model->GetTolerance();

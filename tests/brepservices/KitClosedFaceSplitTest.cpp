@@ -257,7 +257,9 @@ TEST_F(KitClosedFaceSplitTest, RetryMovesTheSeamAndKeepsTheBrepTolerance) {
             EXPECT_EQ(surface->GetOwner(), piece);
             // Each piece carries its own copy of the face data.
             EXPECT_EQ(GenericFirstInteger(*piece, 106), 5);
-            if (piece != face) EXPECT_NE(piece->FindAttribute(106), face->FindAttribute(106));
+            if (piece != face) {
+                EXPECT_NE(piece->FindAttribute(106), face->FindAttribute(106));
+            }
             const IwExtent2d d = piece->GetUVDomain();
             const IwExtent2d s = surface->GetUVDomain();
             EXPECT_NEAR(s.u.min, moved.u.min, 1e-9);
@@ -300,8 +302,12 @@ TEST_F(KitClosedFaceSplitTest, RetryMovesTheSeamAndKeepsTheBrepTolerance) {
         }
         // The pieces cover the face once, and one starts at each moved seam.
         EXPECT_NEAR(area, before.u.GetLength() * before.v.GetLength(), 1e-6 * area);
-        if (row.moveU) EXPECT_NEAR(lowU, moved.u.min, 1e-9);
-        if (row.moveV) EXPECT_NEAR(lowV, moved.v.min, 1e-9);
+        if (row.moveU) {
+            EXPECT_NEAR(lowU, moved.u.min, 1e-9);
+        }
+        if (row.moveV) {
+            EXPECT_NEAR(lowV, moved.v.min, 1e-9);
+        }
         // The moved surface has the same points: its domain corner lies on
         // the library surface's point there.
         IwVector3d point{};

@@ -120,7 +120,9 @@ TEST_F(KitConversionTest, CubeLaysOutAMaterialRegionInsideTheExterior) {
 KitBrep Convert(RkBrepData& data, std::int32_t expected = 0) {
     IwBrep* made = reinterpret_cast<IwBrep*>(std::uintptr_t{1});
     EXPECT_EQ(ConvertBrepDataToIwBrep(&data, false, &made, false, nullptr), expected);
-    if (expected != 0) EXPECT_EQ(made, nullptr);
+    if (expected != 0) {
+        EXPECT_EQ(made, nullptr);
+    }
     return KitBrep(expected == 0 ? made : nullptr);
 }
 

@@ -173,11 +173,14 @@ private:
 };
 
 TEST_F(KitGridsTest, AWalkThatKeepsFailingGivesUp) {
-    std::unique_ptr<FailingGrid> grid(new (kit) FailingGrid(IwExtent3d{{0, 1}, {0, 1}, {0, 1}}));
-    ASSERT_NE(grid, nullptr);
+    // Made in the kit's context, so that it goes as the grids the library makes.
+    FailingGrid* const made = new (kit) FailingGrid(IwExtent3d{{0, 1}, {0, 1}, {0, 1}});
+    ASSERT_NE(made, nullptr);
+    const GridPtr owner(made);
+    FailingGrid* const grid = made;
     RkgArray<std::uint64_t> found;
     std::uint8_t missed = 7;
-    EXPECT_EQ(FindIwGridItemsOnRay(grid.get(), Point3(-1, 0.5, 0.5), Point3(1, 0, 0), &missed, found), -1);
+    EXPECT_EQ(FindIwGridItemsOnRay(grid, Point3(-1, 0.5, 0.5), Point3(1, 0, 0), &missed, found), -1);
     EXPECT_EQ(missed, 0);
     EXPECT_EQ(grid->steps, 100u);
     EXPECT_EQ(found.size, 0u);

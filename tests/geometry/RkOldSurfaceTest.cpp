@@ -21,6 +21,7 @@
 #include "support/TopologyBuilders.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkTopoContext.h"
+#include "support/DynamicType.h"
 
 using namespace palvex::test;
 
@@ -80,7 +81,7 @@ TEST(RkOldSurfaceTest, IdentitiesFollowTheClassTree) {
         // A copy keeps the class.
         RkgCountedPtr<RkRepresentationItem> copy(item->Clone());
         EXPECT_EQ(copy->GetType(), row.type);
-        EXPECT_EQ(typeid(*copy), typeid(*item));
+        EXPECT_EQ(palvex::test::DynamicType(*copy), palvex::test::DynamicType(*item));
     }
 }
 
@@ -101,7 +102,7 @@ TEST(RkOldSurfaceTest, FaceKindsGiveTheFourPureFaceClasses) {
         SCOPED_TRACE(i);
         const RkPureFace* face = surface->FaceList().data[i].GetPointer();
         ASSERT_NE(face, nullptr);
-        EXPECT_EQ(typeid(*face), expected[i].type);
+        EXPECT_EQ(palvex::test::DynamicType(*face), expected[i].type);
         EXPECT_EQ(KindOf(face).untrimmed, expected[i].kind.untrimmed);
         EXPECT_EQ(KindOf(face).planar, expected[i].kind.planar);
         EXPECT_EQ(face->Owner(), surface.GetPointer());
@@ -116,7 +117,7 @@ TEST(RkOldSurfaceTest, FaceKindsGiveTheFourPureFaceClasses) {
     EXPECT_EQ(surface->FaceCount(), 4u);
     EXPECT_EQ(surface->SetFaceKinds(Flags({1}), Flags({1, 0})), 0u);
     ASSERT_EQ(surface->FaceCount(), 1u);
-    EXPECT_EQ(typeid(*surface->GetFace(0)), typeid(RkPureUntrimmedPlanarFace));
+    EXPECT_EQ(palvex::test::DynamicType(*surface->GetFace(0)), typeid(RkPureUntrimmedPlanarFace));
 }
 
 TEST(RkOldSurfaceTest, IsUntrimmedAnswersFromTheFirstFace) {
@@ -185,7 +186,7 @@ TEST(RkOldSurfaceTest, RebuildFacesOfThePureBrepAndOfTheSurfaces) {
         for (std::uint32_t i = 0; i < row.faces; ++i) {
             const RkgCountedPtr<RkPureFace> face = surface.GetFace(static_cast<std::int32_t>(i));
             ASSERT_TRUE(face);
-            EXPECT_EQ(typeid(*face), row.type);
+            EXPECT_EQ(palvex::test::DynamicType(*face), row.type);
             EXPECT_EQ(face->FaceIndex(), i);
             EXPECT_EQ(face->Owner(), &surface);
         }
@@ -205,8 +206,8 @@ TEST(RkOldSurfaceTest, CopyKeepsFaceKindsAndScaleFollowsTheContext) {
     ASSERT_NE(copied->GetBrepData(), nullptr);
     EXPECT_NE(copied->GetBrepData(), surface.GetBrepData());
     ASSERT_EQ(copied->FaceCount(), 2u);
-    EXPECT_EQ(typeid(*copied->GetFace(0)), typeid(RkPureTrimmedPlanarFace));
-    EXPECT_EQ(typeid(*copied->GetFace(1)), typeid(RkPureVoidFace));
+    EXPECT_EQ(palvex::test::DynamicType(*copied->GetFace(0)), typeid(RkPureTrimmedPlanarFace));
+    EXPECT_EQ(palvex::test::DynamicType(*copied->GetFace(1)), typeid(RkPureVoidFace));
     EXPECT_EQ(copied->GetFace(0)->Owner(), copied);
     EXPECT_EQ(RkOldPlane().CurrentScale(), 1.0);
 }

@@ -58,7 +58,9 @@ struct IwAdvSurfaceIntersectorTest : ::testing::Test {
         const double a = slopeDegrees * kDegree;
         ASSERT_EQ(placement.Set({0, 0, 0}, {std::cos(a), 0, std::sin(a)}, {0, 1, 0}), 1000u);
         ASSERT_EQ(IwPlane::CreatePlane(&context, placement, plane), 1000u);
-        if (!unbounded) ASSERT_EQ(plane->RestrictDomain({{-4, 4}, {-4, 4}}), 1000u);
+        if (!unbounded) {
+            ASSERT_EQ(plane->RestrictDomain({{-4, 4}, {-4, 4}}), 1000u);
+        }
     }
     void TearDown() override {
         if (cylinder != nullptr) cylinder->Destroy(1);

@@ -30,7 +30,9 @@ struct IwConstructionRkg : KitSession {
         IwSurface* out = nullptr;
         EXPECT_EQ(ConvertRkgSurfaceToKit(surface, false, false, &out), 0);
         EXPECT_NE(out, nullptr);
-        if (out != nullptr) EXPECT_TRUE(out->IsKindOf(IwTypeIds::RkgSurface));
+        if (out != nullptr) {
+            EXPECT_TRUE(out->IsKindOf(IwTypeIds::RkgSurface));
+        }
         return out;
     }
 };

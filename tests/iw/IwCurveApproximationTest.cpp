@@ -169,7 +169,9 @@ TEST(IwCurveJoin, ArcsJoinAtAnyPairOfMatchingEnds) {
         ASSERT_NE(first.curve, nullptr);
         ASSERT_NE(second.curve, nullptr);
         const bool reverse = atStart ? row.otherEnd == 0 : row.otherEnd == 1;
-        if (reverse) ASSERT_EQ(second.curve->ReverseParameter(), 1000u);
+        if (reverse) {
+            ASSERT_EQ(second.curve->ReverseParameter(), 1000u);
+        }
         Owned before;
         IwCurve* copy = nullptr;
         ASSERT_EQ(first.curve->Copy(nullptr, copy), 1000u);
@@ -266,8 +268,12 @@ TEST(IwCompositeToBSpline, SegmentsBecomeOneLinearBSplineThroughTheirPoints) {
         ASSERT_EQ(IwCompositeCurve::CreateComposite(nullptr, 3, pieces, composite), 1000u);
         Owned compositeOwner(composite);
         ASSERT_EQ(composite->ReparametrizeWithInterval({-3, 9}), 1000u);
-        if (row.reverse) ASSERT_EQ(composite->ReverseParameter(), 1000u);
-        if (row.trim) ASSERT_EQ(composite->TrimWithInterval({-2, 8}), 1000u);
+        if (row.reverse) {
+            ASSERT_EQ(composite->ReverseParameter(), 1000u);
+        }
+        if (row.trim) {
+            ASSERT_EQ(composite->TrimWithInterval({-2, 8}), 1000u);
+        }
 
         IwCurve* single = nullptr;
         ASSERT_EQ(IwCurve::ConvertCompositeToBSpline(nullptr, *composite, 1e-9, single), 1000u) << row.what;

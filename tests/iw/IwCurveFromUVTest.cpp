@@ -233,7 +233,9 @@ TEST_F(IwCurveFromUV, ASinglePieceThatIsNoBSplineIsAFailure) {
         EXPECT_EQ(IwCombineUVCurvePieces(&context, *surface, *uv, {0, 1}, 1e-6, false, pieces, curve), row.status)
             << row.what;
         Own<IwCurve> owner(row.status == 1000 ? curve : nullptr);
-        if (row.status != 1000) EXPECT_EQ(curve, nullptr) << row.what;
+        if (row.status != 1000) {
+            EXPECT_EQ(curve, nullptr) << row.what;
+        }
         EXPECT_EQ(pieces.GetSize(), 0u) << row.what;
     }
     // No piece without the all-skipped case is a failure too.

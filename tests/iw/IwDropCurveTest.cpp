@@ -495,7 +495,9 @@ struct PlaneFixture : DropCurveFixture {
         EXPECT_EQ(placement.Set({1, 2, 3}, {0, 1, 0}, {0, 0, 1}), 1000u);
         IwPlane* plane = nullptr;
         EXPECT_EQ(IwPlane::CreatePlane(&context, placement, plane), 1000u);
-        if (plane != nullptr && domain != nullptr) EXPECT_EQ(plane->TrimWithDomain(*domain), 1000u);
+        if (plane != nullptr && domain != nullptr) {
+            EXPECT_EQ(plane->TrimWithDomain(*domain), 1000u);
+        }
         return plane;
     }
 };

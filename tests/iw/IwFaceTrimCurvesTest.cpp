@@ -182,7 +182,9 @@ TEST_F(FaceTrimCurves, DomainGrowsOnOpenSurfacesOnly) {
             IwBSplineSurface* patch = nullptr;
             ASSERT_EQ(IwBSplineSurface::CreateFromKnots(&context, iwtest::FlatPatch(0, 12), patch), 1000u);
             surface = patch;
-            if (row.kind == kTrimmedPatch) ASSERT_EQ(surface->TrimWithDomain({{0, 10}, {0, 10}}), 1000u);
+            if (row.kind == kTrimmedPatch) {
+                ASSERT_EQ(surface->TrimWithDomain({{0, 10}, {0, 10}}), 1000u);
+            }
             brep.brep = Square(1e-3, surface);
         }
         IwFace* face = brep->GetFaces()[0];

@@ -25,7 +25,9 @@ struct NativeCurveFixture : ::testing::Test {
     NativeTestCurve* Circle(const IwExtent1d& kit = {0, 360}, std::uint32_t dimension = 3) {
         auto* const c = new (&context) NativeTestCurve();
         made.push_back(c);
-        if (dimension == 2) EXPECT_EQ(c->ConvertTo2d(), 1000u);
+        if (dimension == 2) {
+            EXPECT_EQ(c->ConvertTo2d(), 1000u);
+        }
         EXPECT_EQ(c->SetParam(IwRkPeriodicParam1d(kit, 0, 360)), 1000u);
         return c;
     }

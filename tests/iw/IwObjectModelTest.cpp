@@ -208,10 +208,11 @@ TEST(IwValues, UnitizeRefusesTinyAndLeavesNearUnitAlone) {
         const double gots[] = {v.x, v.y, v.z}, wants[] = {r.out.x, r.out.y, r.out.z};
         for (int i = 0; i < 3; ++i) {
             const double got = gots[i], want = wants[i];
-            if (std::isnan(want))
+            if (std::isnan(want)) {
                 EXPECT_TRUE(std::isnan(got));
-            else
+            } else {
                 EXPECT_NEAR(got, want, 1e-15);
+            }
         }
         IwVector2d w{r.in.x, r.in.y + r.in.z};
         EXPECT_EQ(w.Unitize(), r.status);

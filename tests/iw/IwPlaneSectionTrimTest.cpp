@@ -82,7 +82,9 @@ struct PlaneSections : iwrkg::AdapterSession {
             EXPECT_EQ(builder.SetEdgeCurve(iwtopo::Line(&context, 2, {p.x, p.y, 0}, {q.x, q.y, 0}), 1), 1000u);
         }
         EXPECT_EQ(builder.EndLoop(), 1000u);
-        if (inner != nullptr) EXPECT_NE(builder.MakeVertexLoop(*inner), nullptr);
+        if (inner != nullptr) {
+            EXPECT_NE(builder.MakeVertexLoop(*inner), nullptr);
+        }
         EXPECT_EQ(builder.EndFace(), 1000u);
         EXPECT_EQ(builder.EndShell(), 1000u);
         EXPECT_EQ(builder.Finish(), 1000u);

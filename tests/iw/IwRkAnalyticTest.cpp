@@ -236,7 +236,9 @@ TEST_F(IwRkAnalyticTest, ExtendedSolveAddsPeriodTwinsAndEmptiesItsOutput) {
     for (const Row& r : rows) {
         ScriptedCylinder* const c =
             r.periodicV ? Make(IwRkPeriodicParam1d({0, 360}, 0, 360), IwRkPeriodicParam1d({0, 10}, 0, 10)) : Make();
-        if (r.swapped) ASSERT_EQ(c->SwapUV(), 1000u);
+        if (r.swapped) {
+            ASSERT_EQ(c->SwapUV(), 1000u);
+        }
         c->candidates = {r.candidate};
         IwRkAnalyticSurface* const a = MakeAnalytic(context, c);
         IwSolutionArray out;

@@ -89,8 +89,12 @@ TEST_F(IwRkCurveApproximationTest, NativePiecesAreJoinedIntoKitTerms) {
     for (const Row& row : rows) {
         NativeTestCurve* const c = Circle(row.kit);
         c->nativeApproximation = true;
-        if (row.placed) ASSERT_EQ(c->SetPlacement(IwRkScaledPlacement(frame, {1, 1, 1})), 1000u);
-        if (row.reversed) ASSERT_EQ(c->ReverseParameter(), 1000u);
+        if (row.placed) {
+            ASSERT_EQ(c->SetPlacement(IwRkScaledPlacement(frame, {1, 1, 1})), 1000u);
+        }
+        if (row.reversed) {
+            ASSERT_EQ(c->ReverseParameter(), 1000u);
+        }
         IwApproximationSettings settings;
         settings.tolerance = 1e-7;
         IwBSplineCurve* result = nullptr;
@@ -223,7 +227,9 @@ TEST_F(IwRkCurveApproximationTest, InPlane) {
         double deviation = -1;
         EXPECT_EQ(c->IsInPlane(row.point, row.normal, row.tolerance, result, deviation), row.status);
         EXPECT_EQ(result, row.result);
-        if (row.result == 1) EXPECT_NEAR(deviation, 0.0, 1e-15);
+        if (row.result == 1) {
+            EXPECT_NEAR(deviation, 0.0, 1e-15);
+        }
     }
 }
 
@@ -256,7 +262,9 @@ TEST_F(IwRkCurveApproximationTest, UnscaledCopy) {
         auto* const unscaled = static_cast<IwRkCurve*>(copy);
         EXPECT_EQ(unscaled->GetPlacement().GetScale(), (IwVector3d{1, 1, 1}));
         const double k = row.reparametrised ? row.scale.x : 1.0;
-        if (row.reparametrised) EXPECT_EQ(parameterScale, k);
+        if (row.reparametrised) {
+            EXPECT_EQ(parameterScale, k);
+        }
         const IwExtent1d over = c->GetNaturalInterval();
         EXPECT_NEAR(unscaled->GetNaturalInterval().min, k * over.min, 1e-12);
         EXPECT_NEAR(unscaled->GetNaturalInterval().max, k * over.max, 1e-12);

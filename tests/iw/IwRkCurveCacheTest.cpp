@@ -534,10 +534,11 @@ TEST_F(IwRkCurveCacheTest, LengthsAreIntegratedOverThePieces) {
             const IwExtent1d piece = cache->GetSegmentInterval(r);
             chords += (PointAt(*row.curve, piece.max) - PointAt(*row.curve, piece.min)).Length();
         }
-        if (row.straight)
+        if (row.straight) {
             EXPECT_NEAR(chords, row.expected, 1e-12) << row.name;
-        else
+        } else {
             EXPECT_LT(chords, row.expected * (1 - 1e-4)) << row.name << ": the chords would not do";
+        }
     }
     // A circle-like curve under these settings is cut at least into halves.
     NativeTestCurve* const circle = CircleOfRadius(10.0);
@@ -664,6 +665,8 @@ TEST_F(IwRkCurveCacheTest, TheEndContinuityComesFromTheCurvesFirstAndLastBreak) 
         const IwTA<IwContinuityType>& kept = cache->GetEndContinuity();
         ASSERT_EQ(kept.GetSize(), row.kept.size()) << row.name;
         for (std::uint32_t i = 0; i < kept.GetSize(); ++i) EXPECT_EQ(kept[i], row.kept[i]) << row.name << " " << i;
-        if (row.build == 1000) EXPECT_GT(cache->GetRecordCount(), 0u) << row.name;
+        if (row.build == 1000) {
+            EXPECT_GT(cache->GetRecordCount(), 0u) << row.name;
+        }
     }
 }

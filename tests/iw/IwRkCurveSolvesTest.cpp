@@ -86,7 +86,9 @@ TEST_F(IwRkCurveSolvesTest, SelectionByKind) {
         // Ascending kit parameter.
         EXPECT_EQ(out[0].parameters[0], 0.0);
         EXPECT_NEAR(out[0].distance, 1.0, 1e-15);
-        if (row.count == 2) EXPECT_NEAR(out[1].distance, row.second, 1e-12);
+        if (row.count == 2) {
+            EXPECT_NEAR(out[1].distance, row.second, 1e-12);
+        }
     }
 }
 

@@ -140,7 +140,9 @@ TEST_F(IwRkIsoCurves, ScriptedIsoCurvesInKitTerms) {
                      r.reversedV ? IwRkParam1d({0, 10}, -1, 10) : IwRkParam1d({0, 10}, 1, 0));
         c->AddReference();
         c->isoStatus = r.isoStatus;
-        if (r.swapped) ASSERT_EQ(c->SwapUV(), 1000u);
+        if (r.swapped) {
+            ASSERT_EQ(c->SwapUV(), 1000u);
+        }
         ASSERT_EQ(c->RestrictDomain(r.restrictTo), 1000u);
         IwCurve* curve = nullptr;
         ASSERT_EQ(c->CreateIsoCurve(&context, r.direction, r.value, 1e-6, curve), 1000u);
@@ -285,10 +287,11 @@ TEST_F(IwRkIsoCurves, ExtendDomainKeepsAPeriodicDirectionWithinOnePeriod) {
             EXPECT_EQ(now.v, (IwExtent1d{-2, 12}));
             EXPECT_EQ(c->extendedTo.v, (IwExtent1d{-2, 12}));
         }
-        if (std::string(r.name) == "inside" || r.expected != 1000)
+        if (std::string(r.name) == "inside" || r.expected != 1000) {
             EXPECT_TRUE(events.seen.empty());
-        else
+        } else {
             EXPECT_EQ(events.seen, (std::vector<int>{3, 4}));
+        }
         c->Destroy(1);
     }
 }

@@ -158,10 +158,11 @@ TEST(IwRkParam1d, DomainsAndIntervals) {
         Owned forInterval = CloneOf(source);
         EXPECT_EQ(forDomain->SetDomain(row.interval), row.setDomain);
         EXPECT_EQ(forInterval->SetInterval(row.interval), row.setInterval);
-        if (row.setDomain == 1000)
+        if (row.setDomain == 1000) {
             EXPECT_EQ(forDomain->GetInterval(), row.interval);
-        else
+        } else {
             ExpectSameMapper(*forDomain, source);
+        }
         if (row.setInterval != 1000) ExpectSameMapper(*forInterval, source);
     }
     // The image start follows the interval, at the image of max for a negative scale.

@@ -57,7 +57,9 @@ TEST(IwSurfaceNextUVSubDomain, RunsFromTheCornerToTheNaturalMaximum) {
         SCOPED_TRACE(row.name);
         IwExtent2d d{{-7, -7}, {-7, -7}};
         EXPECT_EQ(s.GetNextUVSubDomain(row.corner, row.direction, 3, d), row.status);
-        if (row.status == 1000) EXPECT_EQ(d, row.expected);
+        if (row.status == 1000) {
+            EXPECT_EQ(d, row.expected);
+        }
     }
 }
 

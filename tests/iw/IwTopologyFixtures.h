@@ -60,9 +60,10 @@ public:
             const double length = (a->GetPoint() - b->GetPoint()).Length();
             EXPECT_EQ(builder.SetEdgeCurve(Line(context, 3, a->GetPoint(), b->GetPoint(), 0, length), 0), 1000u);
             edges[key] = edge;
-            if (withTrim)
+            if (withTrim) {
                 EXPECT_EQ(builder.SetTrimCurve(Line(context, 2, {uvA.x, uvA.y, 0}, {uvB.x, uvB.y, 0}, 0, length)),
                           1000u);
+            }
         } else {
             edge = found->second;
             const bool along = edge->GetStartVertex() == a;
@@ -70,9 +71,10 @@ public:
             const IwExtent1d t = edge->GetInterval();
             const IwVector2d from = along ? uvA : uvB;
             const IwVector2d to = along ? uvB : uvA;
-            if (withTrim)
+            if (withTrim) {
                 EXPECT_EQ(builder.SetTrimCurve(Line(context, 2, {from.x, from.y, 0}, {to.x, to.y, 0}, t.min, t.max)),
                           1000u);
+            }
         }
         return edge;
     }

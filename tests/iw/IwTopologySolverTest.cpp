@@ -41,18 +41,23 @@ IwVector3d PointOf(const IwSolution& s, std::uint32_t index) {
                 if (i == index) return static_cast<const IwVertex*>(o)->GetPoint();
                 break;
             case Kind::Edge:
-                if (i == index) EXPECT_EQ(static_cast<const IwEdge*>(o)->GetCurve()->EvaluatePoint(s.parameters[k], p), 1000u);
+                if (i == index) {
+                    EXPECT_EQ(static_cast<const IwEdge*>(o)->GetCurve()->EvaluatePoint(s.parameters[k], p), 1000u);
+                }
                 ++k;
                 break;
             case Kind::Curve:
-                if (i == index) EXPECT_EQ(static_cast<const IwCurve*>(o)->EvaluatePoint(s.parameters[k], p), 1000u);
+                if (i == index) {
+                    EXPECT_EQ(static_cast<const IwCurve*>(o)->EvaluatePoint(s.parameters[k], p), 1000u);
+                }
                 ++k;
                 break;
             case Kind::Face:
-                if (i == index)
+                if (i == index) {
                     EXPECT_EQ(static_cast<const IwFace*>(o)->GetSurface()->EvaluatePoint(
                                   {s.parameters[k], s.parameters[k + 1]}, p),
                               1000u);
+                }
                 k += 2;
                 break;
         }

@@ -98,8 +98,8 @@ TEST_F(FeatureModulesTest, TheSessionStartRegistersTheThreeModuleHandlersAndLoad
     EXPECT_EQ(CurrentFeatureFunctionsHandler(), GenericFeatureFunctionsHandler());
     EXPECT_EQ(GenericFeatureFunctionsHandler()->Module.ReaderType, 0u);
     EXPECT_EQ(GetFeatureFunctionsHandler(2), GenericFeatureFunctionsHandler());
-    EXPECT_EQ(readerprobe::InitialiserCount("provek30"), 0);
-    EXPECT_EQ(readerprobe::InitialiserCount("ugvek30"), 0);
+    EXPECT_EQ(readerprobe::InitialisersSinceClear("provek30"), 0);
+    EXPECT_EQ(readerprobe::InitialisersSinceClear("ugvek30"), 0);
 }
 
 TEST_F(FeatureModulesTest, ALoadedProevekModuleBecomesCurrentWithItsMessageFile) {
@@ -156,7 +156,7 @@ TEST_F(FeatureModulesTest, EntryAndModuleFailuresAnswerTheirOwnCodes) {
     // A handler of any other module file never loads one.
     RkFeatureFunctionsHandler other(RkString("Proevek"), RkString("catvek30.dll"), RkString(), 16);
     EXPECT_EQ(other.LoadFunctions(), 0xFFFFFFFFu);
-    EXPECT_EQ(readerprobe::InitialiserCount("catvek30"), 0);
+    EXPECT_EQ(readerprobe::InitialisersSinceClear("catvek30"), 0);
 
     // A failed entry leaves the handler that was current before it.
     EXPECT_EQ(CurrentFeatureFunctionsHandler(), GenericFeatureFunctionsHandler());

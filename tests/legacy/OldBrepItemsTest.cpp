@@ -22,6 +22,7 @@
 #include "tessellation/prc/Rk3DWireTessData.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkFace.h"
+#include "support/DynamicType.h"
 
 using namespace palvex::test;
 
@@ -122,7 +123,7 @@ TEST(OldBrepItems, AnItemOverDataHasOnePlainFacePerFaceOfTheData) {
         ASSERT_EQ(static_cast<bool>(face), row.present);
         EXPECT_EQ(face.GetPointer(), viaConst.GetPointer());
         if (row.present) {
-            EXPECT_EQ(typeid(*face), typeid(RkPureFace));
+            EXPECT_EQ(palvex::test::DynamicType(*face), typeid(RkPureFace));
             EXPECT_EQ(face->FaceIndex(), static_cast<std::uint32_t>(row.index));
             EXPECT_EQ(face->Owner(), item.GetPointer());
         }
@@ -248,7 +249,7 @@ TEST(OldSurfaces, FaceKindsGiveTheFourNaturesInOrder) {
     for (std::int32_t i = 0; i < 4; ++i) {
         const FaceHandle face = surface->GetFace(i);
         ASSERT_TRUE(face) << i;
-        EXPECT_EQ(typeid(*face), *expected[i]) << i;
+        EXPECT_EQ(palvex::test::DynamicType(*face), *expected[i]) << i;
         EXPECT_EQ(face->FaceIndex(), static_cast<std::uint32_t>(i));
         EXPECT_EQ(face->Owner(), surface.GetPointer());
     }
@@ -275,7 +276,7 @@ TEST(OldSurfaces, TheSurfaceOfEachFaceGivesItsNature) {
         const RkgCountedPtr<RkOldUntrimmedSurface> surface(new RkOldUntrimmedSurface(data));
         ASSERT_EQ(surface->FaceCount(), data->FaceCount());
         for (std::uint32_t i = 0; i < surface->FaceCount(); ++i) {
-            EXPECT_EQ(typeid(*surface->GetFace(static_cast<std::int32_t>(i))), row.type) << i;
+            EXPECT_EQ(palvex::test::DynamicType(*surface->GetFace(static_cast<std::int32_t>(i))), row.type) << i;
         }
         std::uint8_t planar = 7;
         EXPECT_EQ(surface->IsUntrimmed(&planar), row.untrimmed);
@@ -293,7 +294,7 @@ TEST(OldSurfaces, TheSurfaceConstructorBuildsOneClassifiedFace) {
     EXPECT_EQ(surface->GetBrepData()->GetOwner(), surface.GetPointer());
     ASSERT_EQ(surface->FaceCount(), 1u);
     EXPECT_EQ(surface->GetBrepData()->GetFace(0)->Surface().GetPointer(), plane.GetPointer());
-    EXPECT_EQ(typeid(*surface->GetFace(0)), typeid(RkPureUntrimmedPlanarFace));
+    EXPECT_EQ(palvex::test::DynamicType(*surface->GetFace(0)), typeid(RkPureUntrimmedPlanarFace));
     EXPECT_THROW((void)RkOldUntrimmedSurface(SurfacePtr{}), RkStrongAssertFailed);
 }
 
@@ -315,10 +316,10 @@ TEST(OldSurfaces, CopiesKeepTheNaturesOfTheSourceFaces) {
             SCOPED_TRACE(deep ? "clone" : "shallow copy");
             const RkgCountedPtr<RkRepresentationItem> copy(deep ? surface->Clone() : surface->ShallowCopy());
             auto& copied = dynamic_cast<RkOldSurface&>(*copy);
-            EXPECT_EQ(typeid(copied), typeid(*surface));
+            EXPECT_EQ(typeid(copied), palvex::test::DynamicType(*surface));
             EXPECT_EQ(copied.GetBrepData() == surface->GetBrepData(), !deep);
             ASSERT_EQ(copied.FaceCount(), 1u);
-            EXPECT_EQ(typeid(*copied.GetFace(0)), typeid(RkPureVoidFace));
+            EXPECT_EQ(palvex::test::DynamicType(*copied.GetFace(0)), typeid(RkPureVoidFace));
             EXPECT_EQ(copied.GetFace(0)->Owner(), &copied);
         }
     }

@@ -29,6 +29,7 @@
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "support/RkStringText.h"
 #include "SurfaceExtractorTestSupport.h"
+#include "support/DynamicType.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ TEST(SweptSurfaceExtractors, TheFactoryKnowsFourteenKindsAndNoOthers) {
         const RkgCountedPtr<RkSurfaceExtractor> made(
             CreateSurfaceExtractor(row.surface.GetPointer(), 0.25, nullptr, &results, nullptr));
         ASSERT_TRUE(made) << row.kind;
-        EXPECT_TRUE(typeid(*made) == row.type) << row.kind;
+        EXPECT_TRUE(palvex::test::DynamicType(*made) == row.type) << row.kind;
         EXPECT_EQ(made->AxisOption, 0) << row.kind;
         EXPECT_EQ(made->Tolerance, 0.25) << row.kind;
     }

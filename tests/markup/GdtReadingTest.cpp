@@ -286,7 +286,8 @@ TEST_F(GdtReadingTest, KindCloneAndAssignmentShareRows) {
     EXPECT_EQ(target.rows[0].GetPointer(), row);
     EXPECT_EQ(row->GetReferenceCount(), before + 2);
     EXPECT_EQ(target.frameWidth, width);
-    target = target;
+    const auto& self = target;
+    target = self;
     EXPECT_EQ(row->GetReferenceCount(), before + 2);
 }
 

@@ -52,6 +52,7 @@
 #include "support/SessionTest.h"
 #include "visual/styles/RkCategory1LineStyle.h"
 #include "visual/styles/RkCategory1LineStyles.h"
+#include "support/DynamicType.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST_F(MarkupFactoryTest, ClassTableForTheLandedKinds) {
         Representation out;
         (void)Create(markup.GetPointer(), parameters, out);
         ASSERT_TRUE(out);
-        EXPECT_EQ(typeid(*out), row.expected);
+        EXPECT_EQ(palvex::test::DynamicType(*out), row.expected);
     }
 }
 
@@ -142,7 +143,7 @@ TEST_F(MarkupFactoryTest, KindsWithoutClassFailUnlessTheirBufferIsRetained) {
         EXPECT_EQ(Create(markup.GetPointer(), parameters, out), row.status);
         if (row.status == 0) {
             ASSERT_TRUE(out);
-            EXPECT_EQ(typeid(*out), typeid(RkKRiLink));
+            EXPECT_EQ(palvex::test::DynamicType(*out), typeid(RkKRiLink));
             EXPECT_EQ(static_cast<RkKRiMarkup&>(*out).GetSourceMarkup().GetPointer(), markup.GetPointer());
         } else {
             EXPECT_FALSE(out);

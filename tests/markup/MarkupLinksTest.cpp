@@ -11,6 +11,7 @@
 #include "markup/RkOldMarkupLinkedItem.h"
 #include "markup/RkRow.h"
 #include "model/RkView.h"
+#include "support/DynamicType.h"
 
 namespace {
 
@@ -187,6 +188,6 @@ TEST(RkRow, CloneKeepsTheRowClass) {
     for (const RkgCountedPtr<RkRow>& row : rows) {
         const RkgCountedPtr<RkRow> clone(row->Clone());
         EXPECT_NE(clone.GetPointer(), row.GetPointer());
-        EXPECT_EQ(typeid(*clone.GetPointer()), typeid(*row.GetPointer()));
+        EXPECT_EQ(palvex::test::DynamicType(*clone.GetPointer()), palvex::test::DynamicType(*row.GetPointer()));
     }
 }

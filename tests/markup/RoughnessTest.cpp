@@ -184,7 +184,8 @@ TEST_F(RoughnessTest, CloneKeepsLayTextAndRebuildsItsTexts) {
     assigned = r;
     EXPECT_EQ(Utf8(assigned.GetLayText()), "own");
     EXPECT_EQ(FieldText(assigned, 0), "Ra 3.2");
-    assigned = assigned;
+    const auto& self = assigned;
+    assigned = self;
     EXPECT_EQ(FieldText(assigned, 0), "Ra 3.2");
 }
 

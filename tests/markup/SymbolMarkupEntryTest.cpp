@@ -27,6 +27,7 @@
 #include "support/MarkupBufferEntries.h"
 #include "support/MarkupFixtures.h"
 #include "support/MarkupSvg.h"
+#include "support/DynamicType.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ protected:
         EXPECT_EQ(scope.ComputeMarkupTessellation(&markup, param, buffer, representation, false), 0);
         EXPECT_TRUE(representation);
         if (representation) {
-            EXPECT_EQ(typeid(*representation), expected);
+            EXPECT_EQ(palvex::test::DynamicType(*representation), expected);
         }
         EXPECT_TRUE(buffer);
         if (buffer && !picture.empty()) {

@@ -401,7 +401,6 @@ TEST_F(TessEntriesTest, NewRequestStartsFromAnEmptyBufferUnlessRetained) {
         }
         return false;
     };
-    RkMarkupTessScope scope;
     for (const bool retained : {false, true}) {
         SCOPED_TRACE(retained);
         RkgCountedPtr<RkMarkupText> note = FramedNote();

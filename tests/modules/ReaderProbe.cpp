@@ -1,6 +1,7 @@
 #include "ReaderProbe.h"
 
 #include <map>
+#include <utility>
 
 namespace readerprobe {
 namespace {
@@ -25,6 +26,12 @@ std::map<std::string, std::uintptr_t>& Notes() {
     return notes;
 }
 
+// The initialiser counts when Clear last ran.
+std::map<std::string, int>& InitialisersAtClear() {
+    static std::map<std::string, int> counts;
+    return counts;
+}
+
 const void*& Watched() {
     static const void* log = nullptr;
     return log;
@@ -37,11 +44,28 @@ const std::vector<std::string>& Events() { return Log(); }
 void Clear() {
     Log().clear();
     Notes().clear();
+    InitialisersAtClear() = Initialisers();
 }
 
 int InitialiserCount(const std::string& root) {
     const auto found = Initialisers().find(root);
     return found == Initialisers().end() ? 0 : found->second;
+}
+
+int InitialisersSinceClear(const std::string& root) {
+    const auto found = InitialisersAtClear().find(root);
+    return InitialiserCount(root) - (found == InitialisersAtClear().end() ? 0 : found->second);
+}
+
+std::vector<std::string> Expected(std::vector<std::string> events) {
+    std::vector<std::string> seen;
+    for (std::string& event : events) {
+        const bool initialiser = event.rfind("init ", 0) == 0;
+        if (!initialiser || InitialisersAtClear().count(event.substr(5)) == 0) {
+            seen.push_back(std::move(event));
+        }
+    }
+    return seen;
 }
 
 void CountInitialiser(const std::string& root) {

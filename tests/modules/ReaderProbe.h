@@ -16,6 +16,12 @@ READER_PROBE_API const std::vector<std::string>& Events();
 READER_PROBE_API void Clear();
 // Initialiser runs of one module root since the process started.
 READER_PROBE_API int InitialiserCount(const std::string& root);
+// Modules stay loaded for the whole process, so only a module's first load
+// runs its initialiser, whichever test makes it. Runs since Clear last ran:
+READER_PROBE_API int InitialisersSinceClear(const std::string& root);
+// and `events` without the initialiser events of the modules already loaded
+// when Clear last ran: what a test that loads them sees.
+READER_PROBE_API std::vector<std::string> Expected(std::vector<std::string> events);
 READER_PROBE_API void CountInitialiser(const std::string& root);
 // The output table a module's SetPrintFunctions last kept.
 READER_PROBE_API void KeepTable(const void* table);

@@ -189,6 +189,7 @@ TEST_F(AssemblySearchTest, AssemblyOptionsAssignmentCopiesItemsAndCache) {
     EXPECT_EQ(target.SearchOptions.SearchItems[0].Directory.GetText(),
               source.SearchOptions.SearchItems[0].Directory.GetText());
     EXPECT_EQ(Utf8(target.SearchOptions.FileCache), (Strings{"cached"}));
-    target = target;
+    const AssemblyReadOptions& self = target;
+    target = self;
     EXPECT_EQ(target.SearchOptions.SearchItems.size, 1u);
 }

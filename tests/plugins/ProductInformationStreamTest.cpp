@@ -14,6 +14,7 @@
 #include "support/FilledProductInformations.h"
 #include "support/ProductInformationStream.h"
 #include "support/SerializedBits.h"
+#include "support/DynamicType.h"
 
 namespace {
 
@@ -321,7 +322,7 @@ TEST(ProductInformationStream, R3dxmlAndSdBefore5026CannotBeReadBack) {
         // The object of the class is made before its content fails, and
         // handed back with it.
         ASSERT_NE(back.information.Get(), nullptr);
-        EXPECT_EQ(typeid(*back.information.Get()), typeid(*info));
+        EXPECT_EQ(palvex::test::DynamicType(*back.information.Get()), palvex::test::DynamicType(*info));
     }
 }
 
@@ -641,7 +642,7 @@ TEST_P(CutStreams, FailCleanlyWherever) {
         // A cut inside the generic flag or the reader type makes no object;
         // a later one hands back the object of the class with what it read.
         if (back.information) {
-            EXPECT_EQ(typeid(*back.information.Get()), typeid(*information));
+            EXPECT_EQ(palvex::test::DynamicType(*back.information.Get()), palvex::test::DynamicType(*information));
             const std::unique_ptr<RkProductInformation> copy(back.information->Clone());
             EXPECT_NE(copy, nullptr);
         } else {

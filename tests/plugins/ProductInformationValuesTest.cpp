@@ -14,6 +14,7 @@
 #include "streaming/RkProductInformationRecords.h"
 #include "support/FilledProductInformations.h"
 #include "support/RkStringText.h"
+#include "support/DynamicType.h"
 
 namespace {
 
@@ -242,7 +243,7 @@ TEST_P(ValueCodes, CloneKeepsTheClassAndEveryAnswer) {
     const std::unique_ptr<RkProductInformation> information = GetParam().make();
     const std::unique_ptr<RkProductInformation> clone(information->Clone());
     ASSERT_NE(clone, nullptr);
-    EXPECT_EQ(typeid(*clone), typeid(*information));
+    EXPECT_EQ(palvex::test::DynamicType(*clone), palvex::test::DynamicType(*information));
     EXPECT_TRUE(clone->IsCompatibleWith(information.get(), nullptr));
     for (std::uint16_t code : kCodes) {
         double a = -1.0;

@@ -260,9 +260,9 @@ TEST_F(ReadEntryTest, ANestedReadLoadsTheCallingReaderAgainAfterEveryReturn) {
     Read read;
     EXPECT_EQ(read.RunAs(17, File("asm.set", "Setvek", "NEST " + part + " 18")), 0);
     EXPECT_EQ(readerprobe::Events(),
-              (Strings{"init setvek30", "entry SetvekLoadFunctions", "loadfile Setvek", "init stepvek30",
-                       "entry StepvekLoadFunctions", "loadfile Stepvek", "entry SetvekLoadFunctions",
-                       "nested Setvek 0 1"}));
+              readerprobe::Expected({"init setvek30", "entry SetvekLoadFunctions", "loadfile Setvek",
+                                     "init stepvek30", "entry StepvekLoadFunctions", "loadfile Stepvek",
+                                     "entry SetvekLoadFunctions", "nested Setvek 0 1"}));
     EXPECT_EQ(readerprobe::Noted("callerReaderType"), 17u);
 
     // The nested read's roots are the calling reader's to place: none is

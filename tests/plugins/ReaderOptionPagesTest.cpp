@@ -19,6 +19,7 @@
 #include "model/options/RkReadParameters.h"
 #include "model/options/RkReadPrcParameters.h"
 #include "support/PrintedText.h"
+#include "support/DynamicType.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST(ReaderParameters, TheFactoryMakesEachReaderTypesOwnClass) {
     for (const FactoryRow& row : rows) {
         SCOPED_TRACE(row.type);
         const std::unique_ptr<RkReadParameters> made(MakeReadParametersForType(row.type, caller));
-        EXPECT_EQ(typeid(*made), row.expected);
+        EXPECT_EQ(palvex::test::DynamicType(*made), row.expected);
         if (row.expected != typeid(RkReadParameters)) {
             EXPECT_EQ(made->GetReaderType(), row.type);
         }

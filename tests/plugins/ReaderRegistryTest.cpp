@@ -124,13 +124,13 @@ TEST_F(ReaderRegistryTest, LoadsEveryReaderWhoseModuleAndEntryAnswer) {
 
 TEST_F(ReaderRegistryTest, NamesCompareCaseSensitivelyAndSharedModulesLoadOnce) {
     EXPECT_EQ(Load("catvek"), NullReaderHandler);
-    EXPECT_EQ(readerprobe::InitialiserCount("catvek30"), 0);
+    EXPECT_EQ(readerprobe::InitialisersSinceClear("catvek30"), 0);
 
     EXPECT_EQ(Load("Objvek"), FindReaderHandlerByType(38));
     EXPECT_EQ(Load("Daevek"), FindReaderHandlerByType(40));
     EXPECT_EQ(readerprobe::InitialiserCount("dccvek30"), 1);
-    const std::vector<std::string> expected{"init dccvek30", "entry ObjvekLoadFunctions", "entry DaevekLoadFunctions"};
-    EXPECT_EQ(readerprobe::Events(), expected);
+    EXPECT_EQ(readerprobe::Events(),
+              readerprobe::Expected({"init dccvek30", "entry ObjvekLoadFunctions", "entry DaevekLoadFunctions"}));
 }
 
 TEST_F(ReaderRegistryTest, CallbackRunsBetweenTheModuleLoadAndItsEntry) {
@@ -138,9 +138,8 @@ TEST_F(ReaderRegistryTest, CallbackRunsBetweenTheModuleLoadAndItsEntry) {
     Load("Objvek");
     Load("Daevek");
     EXPECT_EQ(Load("Cv5vek"), NullReaderHandler);
-    const std::vector<std::string> expected{"init dccvek30", "callback 38", "entry ObjvekLoadFunctions",
-                                            "callback 40", "entry DaevekLoadFunctions"};
-    EXPECT_EQ(readerprobe::Events(), expected);
+    EXPECT_EQ(readerprobe::Events(), readerprobe::Expected({"init dccvek30", "callback 38", "entry ObjvekLoadFunctions",
+                                                            "callback 40", "entry DaevekLoadFunctions"}));
 
     SetReaderLoadCallback(nullptr);
     readerprobe::Clear();

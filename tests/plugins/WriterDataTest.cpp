@@ -43,7 +43,8 @@ TEST(WriterData, CopiesShareTextsAndLogButNotTheRootValue) {
         EXPECT_EQ(assigned.RootValue, 9u);
         EXPECT_EQ(assigned.WriterText3.GetText(), source.WriterText3.GetText());
         EXPECT_EQ(log->GetReferenceCount(), 3u);
-        assigned = assigned;
+        const auto& self = assigned;
+        assigned = self;
         EXPECT_EQ(log->GetReferenceCount(), 3u);
         EXPECT_EQ(assigned.WriterText2.GetText(), source.WriterText2.GetText());
     }

@@ -112,12 +112,6 @@ struct ElementOps<RkgCountedPtr<Probe>> {
 };
 
 template <class T>
-constexpr bool IsRaw() {
-    return RkgArrayStorage<T>::kind == RkgArrayStorageKind::RawAligned ||
-           RkgArrayStorage<T>::kind == RkgArrayStorageKind::RawOrdinary;
-}
-
-template <class T>
 class RkgArrayKinds : public ::testing::Test {
 protected:
     RkgArray<T> Build(const std::vector<int>& values) const {
@@ -155,7 +149,6 @@ TYPED_TEST(RkgArrayKinds, OperationsFollowTheTable) {
         std::optional<std::uint32_t> capacity;
         std::optional<std::int64_t> result;
     };
-    const std::vector<int> staleSlots = IsRaw<T>() ? std::vector<int>{a, b, 0, 0, x} : std::vector<int>{a, b, c, d, x};
     // InsertAt on a full array of counted pointers grows from size + 1.
     const std::uint32_t insertGrowth = RkgArrayStorage<T>::countsInsertedElement ? 11 : 10;
     const Case cases[] = {
@@ -163,14 +156,15 @@ TYPED_TEST(RkgArrayKinds, OperationsFollowTheTable) {
         {"InsertAt end", {a, b}, [&](Array& s) { s.InsertAt(2, ops.Make(x)); return 0; }, {a, b, x}, 5, {}},
         {"InsertAt past size zeroes the gap", {a, b}, [&](Array& s) { s.InsertAt(4, ops.Make(x)); return 0; },
          {a, b, 0, 0, x}, 5, {}},
-        {"InsertAt past size takes stale slots as they are (raw: zeroed)", {a, b, c, d},
+        // Removal empties the vacated slots, so that none keeps an element alive.
+        {"InsertAt past size after removals finds the vacated slots empty", {a, b, c, d},
          [&](Array& s) {
              s.RemoveAt(3);
              s.RemoveAt(2);
              s.InsertAt(4, ops.Make(x));
              return 0;
          },
-         staleSlots, 5, {}},
+         {a, b, 0, 0, x}, 5, {}},
         {"InsertAt past capacity reserves index + 1", {a}, [&](Array& s) { s.InsertAt(7, ops.Make(x)); return 0; },
          {a, 0, 0, 0, 0, 0, 0, x}, 8, {}},
         {"RemoveAt middle", {a, b, c}, [&](Array& s) { s.RemoveAt(1); return 0; }, {a, c}, 5, {}},

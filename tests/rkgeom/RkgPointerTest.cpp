@@ -81,7 +81,7 @@ TEST_F(CountedPtr, AssigningAnObjectHeldOnlyByTheCurrentOneKeepsIt) {
 TEST_F(CountedPtr, EmptyPointerRaisesOnDereference) {
     RkgCountedPtr<Probe> empty;
     EXPECT_THROW(empty.Get(), RkStrongAssertFailed);
-    EXPECT_THROW(empty->id, RkStrongAssertFailed);
+    EXPECT_THROW((void)empty->id, RkStrongAssertFailed);
     EXPECT_THROW(*empty, RkStrongAssertFailed);
     EXPECT_TRUE(empty.IsNull());
     EXPECT_TRUE(empty == nullptr);
@@ -117,7 +117,9 @@ TEST_F(CountedPtr, ConvertsFromDerivedAndComparesByAddress) {
     EXPECT_FALSE(base == RkgCountedPtr<RkgCountedObject>());
 }
 
-TEST_F(CountedPtr, ArrayRemoveLeavesTheVacatedSlotHoldingItsReference) {
+// Mended: the vacated last slot kept its element, so that removing the last
+// entry freed nothing and the moved last one counted twice.
+TEST_F(CountedPtr, ArrayRemovalReleasesTheRemovedElementAndTheVacatedSlot) {
     Probe* const a = new Probe(1);
     Probe* const b = new Probe(2);
     Probe* const c = new Probe(3);
@@ -128,10 +130,16 @@ TEST_F(CountedPtr, ArrayRemoveLeavesTheVacatedSlotHoldingItsReference) {
     EXPECT_EQ(array.Remove(a), 0u);
     EXPECT_EQ(Probe::census.live, 2);
     EXPECT_EQ(b->GetReferenceCount(), 1u);
-    EXPECT_EQ(c->GetReferenceCount(), 2u);
+    EXPECT_EQ(c->GetReferenceCount(), 1u);
     EXPECT_EQ(array.size, 2u);
-    array.Clear();
+    // The last entry goes at once.
+    array.RemoveAt(1);
+    EXPECT_EQ(Probe::census.live, 1);
+    EXPECT_EQ(array.size, 1u);
+    EXPECT_EQ(array.data[0].GetPointer(), b);
+    array.RemoveAt(0);
     EXPECT_EQ(Probe::census.live, 0);
+    EXPECT_EQ(array.size, 0u);
 }
 
 TEST_F(CountedPtr, ArrayCopiesAddOneReferencePerElement) {
@@ -280,6 +288,10 @@ TEST_F(OwnedPtr, ArrayDeletesEveryObjectAndNeverCopiesOne) {
         EXPECT_EQ(Probe::census.live, 6);
         EXPECT_EQ(array.data[0]->id, 1);
         EXPECT_EQ(Probe::census.copied, 0);
+        // The last object is deleted with its entry.
+        array.RemoveAt(array.size - 1);
+        EXPECT_EQ(Probe::census.live, 5);
+        EXPECT_EQ(array.size, 5u);
     }
     EXPECT_EQ(Probe::census.live, 0);
 }

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "base/RkCyclicReferenceFathers.h"
+#include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkPoint.h"
+#include "geometry/RkTransformation3d.h"
 #include "markup/RkOldMarkupLinkedItem.h"
 #include "markup/kinds/RkMarkupSymbol.h"
 #include "base/RkTypeIds.h"
@@ -89,12 +91,40 @@ TEST(ObsoleteFathersRecord, ACoordinateSystemNumberOtherThanMinusOneReadsNothing
     }
 }
 
-TEST(ObsoleteFathersRecord, AnInlineCoordinateSystemFailsTheRecordVisibly) {
-    // The coordinate system's own-format read is not there yet: the record
-    // fails rather than reading past it.
-    ObsoleteRead read(3100, Record(true, -1, 0));
-    EXPECT_EQ(read.result, 0u);
-    EXPECT_EQ(read.status, kRkgInputDamaged);
+// Mended: a coordinate system held in line failed the record, although
+// coordinate systems read their own format.
+TEST(ObsoleteFathersRecord, AnInlineCoordinateSystemIsReadWhole) {
+    // A system with a transformation of the given type id in line; an unknown
+    // id damages the system, and the record with it.
+    const auto withSystem = [](std::uint32_t transformationType) {
+        return [transformationType](RkSerialization& out) {
+            out.WriteBoolean(0);
+            out.WriteUnsignedInteger(0);
+            out.WriteBoolean(1);
+            out.WriteInteger(-1);
+            const RkgCountedPtr<RkCoordinateSystem> system(new RkCoordinateSystem());
+            if (transformationType == kRkCartesianTransformation3dType) {
+                system->SetOwnTransformation(new RkCartesianTransformation3d());
+                system->SerializeContent(out);
+            } else {
+                system->SerializeItemData(out);
+                out.WriteBoolean(1);
+                out.WriteTypeId(transformationType);
+            }
+            out.WriteUnsignedInteger(0);
+        };
+    };
+    const ObsoleteRead read(3100, withSystem(kRkCartesianTransformation3dType));
+    ASSERT_EQ(read.result, 1u) << read.status;
+    EXPECT_EQ(read.status, 0u);
+    EXPECT_EQ(read.sentinel, kSentinel) << "the system is read to its end";
+    ASSERT_TRUE(read.fathers);
+    EXPECT_EQ(read.fathers->GetCount(), 0u);
+
+    const ObsoleteRead damaged(3100, withSystem(12345));
+    EXPECT_EQ(damaged.result, 0u);
+    EXPECT_EQ(damaged.status, kRkgInputDamaged);
+    EXPECT_FALSE(damaged.fathers);
 }
 
 TEST(ObsoleteFathersRecord, AdditionalDataObjectsAreHandedOutFromVersion2302) {

@@ -15,7 +15,9 @@
 #include "markup/RkMarkupTextProperties.h"
 #include "model/RkFileStructure.h"
 #include "model/RkProductDefinition.h"
+#include "model/RkProductOccurence.h"
 #include "model/RkProductRelationship.h"
+#include "streaming/WriteEntityTable.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "streaming/RkReferencableTypes.h"
 #include "streaming/RkSerialization.h"
@@ -231,6 +233,41 @@ TEST(RkSerializationWriteContextTest, AssignWriteIndexCountsWhatTheReaderRecords
         EXPECT_EQ(table.EntityCounter, counter - 1);
         context.AssignWriteIndex(entities[7].GetPointer(), entities[7].GetPointer());
         EXPECT_EQ(table.EntityCounter, counter - 1);
+    }
+}
+
+// Positions, refusals and stand-ins of the entity table, and a Reset that
+// forgets every listing: a table used for a second write starts afresh.
+TEST(RkSerializationWriteContextTest, TheEntityTableListsEachObjectOnceUntilReset) {
+    std::vector<RkgCountedPtr<RkPRCAllBase>> entities;
+    for (int i = 0; i < 3; ++i) {
+        entities.emplace_back(new RkProductOccurence());
+    }
+    const RkgCountedPtr<RkPRCAllBase> standIn(new RkProductOccurence());
+    WriteEntityTable table;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(table.AddReferencedObject(entities[i].GetPointer()), i);
+        }
+        EXPECT_EQ(table.AddReferencedObject(entities[1].GetPointer()), 0xFFFFFFFFu);
+        EXPECT_EQ(table.GetObjectCount(), 3u);
+        EXPECT_EQ(table.AddStandIn(standIn.GetPointer(), entities[2].GetPointer()), 2u);
+        EXPECT_EQ(table.AddStandIn(standIn.GetPointer(), entities[0].GetPointer()), 0xFFFFFFFFu);
+        EXPECT_EQ(table.IndexOfObject(standIn.GetPointer()), 2);
+        EXPECT_EQ(table.IndexOfObject(nullptr), -1);
+        table.PrepareIndices();
+        table.EntityCounter = 7;
+        ASSERT_EQ(table.SetWriteIndex(2), 0);
+        EXPECT_EQ(table.FindWriteIndex(standIn.GetPointer()), 7);
+        EXPECT_EQ(table.FindWriteIndex(entities[0].GetPointer()), -1);
+        EXPECT_EQ(table.AddHolder(nullptr, 4), 0u);
+        EXPECT_EQ(table.AddHolder(nullptr, 5), 0xFFFFFFFFu);
+        table.ClearHolders();
+        EXPECT_EQ(table.AddHolder(nullptr, 4), 0u) << "cleared holders are listed again";
+        table.Reset();
+        EXPECT_EQ(table.IndexOfObject(entities[0].GetPointer()), -1);
+        EXPECT_EQ(table.IndexOfObject(standIn.GetPointer()), -1);
     }
 }
 

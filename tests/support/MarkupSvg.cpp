@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fontmgr/RkFontMgr.h"
@@ -38,6 +39,15 @@ struct Shape {
     double angle = 0.0;
     double size = 1.0;
 };
+
+// A shape without text, whose other fields keep their defaults.
+Shape Drawn(Shape::Kind kind, std::vector<Point3> points, const Style& style) {
+    Shape shape{};
+    shape.kind = kind;
+    shape.points = std::move(points);
+    shape.style = style;
+    return shape;
+}
 
 std::string Hex(const std::uint8_t rgb[3]) {
     char text[8];
@@ -159,26 +169,26 @@ std::string MarkupSvg(const RkMarkupTessData& buffer) {
         switch (e.kind) {
         case EntryKind::PolyLine:
             if (!e.placed.empty()) {
-                shapes.push_back({Shape::Stroke, e.placed, style});
+                shapes.push_back(Drawn(Shape::Stroke, e.placed, style));
             }
             break;
         case EntryKind::Polygon:
-            shapes.push_back({Shape::Fill, e.placed, style});
+            shapes.push_back(Drawn(Shape::Fill, e.placed, style));
             break;
         case EntryKind::Triangles:
             for (std::size_t i = 0; i + 2 < e.placed.size(); i += 3) {
-                shapes.push_back({Shape::Fill, {e.placed[i], e.placed[i + 1], e.placed[i + 2]}, style});
+                shapes.push_back(Drawn(Shape::Fill, {e.placed[i], e.placed[i + 1], e.placed[i + 2]}, style));
             }
             break;
         case EntryKind::Quads:
             for (std::size_t i = 0; i + 3 < e.placed.size(); i += 4) {
                 shapes.push_back(
-                    {Shape::Fill, {e.placed[i], e.placed[i + 1], e.placed[i + 2], e.placed[i + 3]}, style});
+                    Drawn(Shape::Fill, {e.placed[i], e.placed[i + 1], e.placed[i + 2], e.placed[i + 3]}, style));
             }
             break;
         case EntryKind::Points:
             for (const Point3& p : e.placed) {
-                shapes.push_back({Shape::Dot, {p}, style});
+                shapes.push_back(Drawn(Shape::Dot, {p}, style));
             }
             break;
         case EntryKind::Symbol:
@@ -186,7 +196,7 @@ std::string MarkupSvg(const RkMarkupTessData& buffer) {
         case EntryKind::FrameDrawBegin:
         case EntryKind::FixedSizeBegin:
             if (!e.placed.empty()) {
-                shapes.push_back({Shape::Cross, {e.placed[0]}, style});
+                shapes.push_back(Drawn(Shape::Cross, {e.placed[0]}, style));
             }
             break;
         case EntryKind::Color:
@@ -209,7 +219,7 @@ std::string MarkupSvg(const RkMarkupTessData& buffer) {
             }
             break;
         case EntryKind::Text: {
-            Shape label{Shape::Label, {e.matrix * Point3(0, 0, 0)}, style};
+            Shape label = Drawn(Shape::Label, {e.matrix * Point3(0, 0, 0)}, style);
             const Point3 x = e.matrix.GetColumn(0);
             label.angle = std::atan2(x.y, x.x) * 180.0 / 3.14159265358979323846;
             label.size = std::hypot(x.x, x.y);

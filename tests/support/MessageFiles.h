@@ -11,8 +11,50 @@
 #include <vector>
 
 #include "base/output/MessageFileScrambler.h"
+#include "base/output/RkMessageText.h"
 
 namespace palvex::test {
+
+// The process-wide message state a test may change, each part as the test
+// found it again when the scope ends: the catalogue folder and language of
+// the environment, the registered sections and the message module. Both ends
+// start the catalogue afresh, so that no section registered by another test
+// (with or without its file) answers for this one.
+class MessageCatalogueScope {
+public:
+    MessageCatalogueScope() : folder(Saved("KOPAMSGS")), language(Saved("KOPALNG")) { Forget(); }
+    ~MessageCatalogueScope() {
+        Forget();
+        Restore("KOPAMSGS", folder);
+        Restore("KOPALNG", language);
+    }
+    MessageCatalogueScope(const MessageCatalogueScope&) = delete;
+    MessageCatalogueScope& operator=(const MessageCatalogueScope&) = delete;
+
+private:
+    struct Value {
+        bool set = false;
+        std::string text;
+    };
+    static Value Saved(const char* name) {
+        const char* const text = std::getenv(name);
+        return text != nullptr ? Value{true, text} : Value{};
+    }
+    static void Restore(const char* name, const Value& value) {
+        if (value.set) {
+            setenv(name, value.text.c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    static void Forget() {
+        UnloadMessageDll();
+        FreeMessageFiles();
+    }
+
+    Value folder;
+    Value language;
+};
 
 // Writes a message file as the catalogue tools do: a header block, then the
 // UTF-16LE body, each 256-byte block scrambled with the library's key.

@@ -169,7 +169,8 @@ TEST(RkTriangleBasedEntity, CopiesOwnTheirArraysAndShareTheTriangulation) {
     ASSERT_EQ(faceCopy.Loops.size, 1u);
     EXPECT_EQ(faceCopy.Loops[0].size, 4u);
     EXPECT_EQ(GetNormalLength(faceCopy), 1.0);
-    faceCopy = faceCopy;
+    const RkPolyFace& self = faceCopy;
+    faceCopy = self;
     EXPECT_EQ(faceCopy.Loops[0].size, 4u) << "a face assigned to itself is unchanged";
 
     RkTriangleStripe strip;

@@ -160,6 +160,44 @@ TEST(RkLoop, CoEdgeListOperations) {
     EXPECT_EQ(position, 99u);
 }
 
+// Whether a coedge is listed must follow every change of the list, on
+// short loops and on loops long enough to keep their listing apart.
+TEST(RkLoop, AddCoEdgeRefusesExactlyTheListedCoEdges) {
+    for (const std::uint32_t length : {4u, 200u}) {
+        SCOPED_TRACE(length);
+        const LoopPtr loop(new RkLoop);
+        std::vector<CoEdgePtr> coedges;
+        for (std::uint32_t i = 0; i < length; ++i) {
+            coedges.push_back(CoEdge(Edge()));
+            ASSERT_EQ(loop->AddCoEdge(coedges.back()), 0);
+        }
+        for (const CoEdgePtr& coedge : coedges) {
+            ASSERT_EQ(loop->AddCoEdge(coedge), 0);
+        }
+        EXPECT_EQ(loop->CoEdges().size, length) << "every second add refused";
+
+        // Replaced: no longer listed, so it comes back at the end.
+        const CoEdgePtr fresh = CoEdge(Edge());
+        ASSERT_EQ(loop->SetCoEdge(1, fresh), 0u);
+        ASSERT_EQ(loop->AddCoEdge(fresh), 0);
+        EXPECT_EQ(loop->CoEdges().size, length);
+        ASSERT_EQ(loop->AddCoEdge(coedges[1]), 0);
+        EXPECT_EQ(loop->CoEdges().size, length + 1);
+        EXPECT_EQ(loop->CoEdges().data[length].GetPointer(), coedges[1].GetPointer());
+
+        // Inserted twice, removed once: still listed.
+        ASSERT_EQ(loop->InsertCoEdge(0, coedges[0]), 0);
+        ASSERT_EQ(loop->RemoveCoEdge(coedges[0].GetPointer()), 0);
+        ASSERT_EQ(loop->AddCoEdge(coedges[0]), 0);
+        EXPECT_EQ(loop->CoEdges().size, length + 1);
+        // Removed for good: added again.
+        ASSERT_EQ(loop->RemoveCoEdge(coedges[0].GetPointer()), 0);
+        ASSERT_EQ(loop->AddCoEdge(coedges[0]), 0);
+        EXPECT_EQ(loop->CoEdges().size, length + 1);
+        EXPECT_EQ(loop->CoEdges().data[length].GetPointer(), coedges[0].GetPointer());
+    }
+}
+
 TEST(RkLoop, SingularLoopsAndUVCurves) {
     const FacePtr face = Face(Plane().GetPointer());
     const LoopPtr empty(new RkLoop);

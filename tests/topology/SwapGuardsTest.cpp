@@ -60,6 +60,34 @@ TEST_F(SwapGuardsTest, AnInMemoryGuardPinsTheTreeAndOffersItAtItsEnd) {
     EXPECT_FALSE(IsEntityInMemory(tree.Context())) << "offered for swapping out at the guard's end";
 }
 
+// Mended: a guard made over the context itself pinned it and never offered
+// it at its end, nor when it moved to another entity.
+TEST_F(SwapGuardsTest, AGuardOverTheContextItselfOffersItAtItsEnd) {
+    CubeOccurrence tree;
+    CubeOccurrence other;
+    {
+        const RkStepProtectedInMemory guard(&tree.Context());
+        EXPECT_TRUE(IsKeptInMemory(tree.Context()));
+        EXPECT_EQ(SwapOutEntity(tree.Context()), 0);
+        EXPECT_TRUE(IsEntityInMemory(tree.Context())) << "pinned";
+    }
+    EXPECT_EQ(tree.Context().SwapState().GuardCount(), 0u);
+    EXPECT_FALSE(IsEntityInMemory(tree.Context())) << "offered at the guard's end";
+
+    ASSERT_EQ(SwapInEntity(tree.Context()), 0);
+    RkStepProtectedInMemory moving(&tree.Context());
+    moving.SetEntity(&other.Context());
+    EXPECT_FALSE(IsEntityInMemory(tree.Context())) << "offered when the guard left it";
+    EXPECT_TRUE(IsKeptInMemory(other.Context()));
+    moving.SetEntity(nullptr);
+    EXPECT_FALSE(IsEntityInMemory(other.Context()));
+    // The whole-tree offer reaches a context named directly as well.
+    ASSERT_EQ(SwapInEntity(tree.Context()), 0);
+    ASSERT_TRUE(IsEntityInMemory(tree.Context()));
+    EXPECT_EQ(SwapOutEntityTree(&tree.Context(), false), 0u);
+    EXPECT_FALSE(IsEntityInMemory(tree.Context()));
+}
+
 TEST_F(SwapGuardsTest, TwoGuardsPinUntilTheSecondEnds) {
     CubeOccurrence tree;
     auto first = std::make_unique<RkStepProtectedInMemory>(tree.occurrence.GetPointer());

@@ -131,6 +131,21 @@ TEST_F(BuildTest, ExactDuplicatesAreFreed) {
     meshtest::ExpectValidMesh();
 }
 
+// Mended: the engine kept the last located triangle across a stop, so that
+// the next mesh started its point location in the freed blocks of the last.
+TEST(DelaunayEngineLifetime, StopAndStartForgetTheLastLocatedTriangle) {
+    StartDelaunayEngine(false);
+    ASSERT_EQ(delaunayEngine.recentTriangle, nullptr);
+    MeshTriangle stale{};
+    delaunayEngine.recentTriangle = &stale;
+    StopDelaunayEngine();
+    EXPECT_EQ(delaunayEngine.recentTriangle, nullptr);
+    delaunayEngine.recentTriangle = &stale;
+    StartDelaunayEngine(false);
+    EXPECT_EQ(delaunayEngine.recentTriangle, nullptr);
+    StopDelaunayEngine();
+}
+
 TEST(BuildGridTest, AGridIsValidAndIdenticalInTwoRuns) {
     delaunayEngine.uScale = delaunayEngine.vScale = 1.0;
     const auto first = BuildGrid(100);

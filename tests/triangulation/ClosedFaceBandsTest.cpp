@@ -675,7 +675,9 @@ void ExpectRightSideThen(const RkStripe& band, float v0, float v1, const std::ve
     EXPECT_EQ(uvs[side - 1].v, v1);
     for (std::size_t k = 0; k < side; ++k) {
         EXPECT_EQ(uvs[k].u, kUMax) << k;
-        if (k > 0) EXPECT_GT(uvs[k].v, uvs[k - 1].v) << k;
+        if (k > 0) {
+            EXPECT_GT(uvs[k].v, uvs[k - 1].v) << k;
+        }
     }
     for (std::size_t k = 0; k < tail.size(); ++k) {
         EXPECT_EQ(uvs[side + k].u, tail[k].u) << k;

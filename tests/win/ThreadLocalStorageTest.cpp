@@ -17,6 +17,12 @@ void RecordExit(void* value) {
     exitValue.store(value);
 }
 
+// Each test counts its own hook calls, whatever ran before it.
+void ForgetExits() {
+    exitCalls.store(0);
+    exitValue.store(nullptr);
+}
+
 }  // namespace
 
 TEST(ThreadLocalStorage, ValuesArePerThread) {
@@ -36,6 +42,7 @@ TEST(ThreadLocalStorage, ValuesArePerThread) {
 }
 
 TEST(ThreadLocalStorage, ExitHookReceivesOnlyNonNullValues) {
+    ForgetExits();
     const std::uint32_t slot = TlsAlloc(&RecordExit);
     ASSERT_NE(slot, TLS_OUT_OF_INDEXES);
     int value = 0;
@@ -53,6 +60,7 @@ TEST(ThreadLocalStorage, ExitHookReceivesOnlyNonNullValues) {
 
 // A value still held when the slot goes stays its thread's: no hook runs.
 TEST(ThreadLocalStorage, FreedSlotCallsNoHook) {
+    ForgetExits();
     const std::uint32_t slot = TlsAlloc(&RecordExit);
     ASSERT_NE(slot, TLS_OUT_OF_INDEXES);
     int value = 0;

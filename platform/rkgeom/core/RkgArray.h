@@ -400,10 +400,12 @@ void RkgArray<T>::RemoveAt(std::uint32_t index) {
                          std::size_t{after} * sizeof(T));
         }
     } else {
-        // The vacated last slot keeps its element until written again.
         for (std::uint32_t i = index; i + 1 < size; ++i) {
             Storage::Relocate(data[i], data[i + 1]);
         }
+        // The vacated last slot lets its element go: a counted element held
+        // there would keep the removed (or the moved) object alive.
+        palvex::detail::VacateArraySlot(data[size - 1]);
     }
     --size;
 }

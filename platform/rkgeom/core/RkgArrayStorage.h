@@ -49,6 +49,17 @@ struct ArrayAssignment {
     static void Relocate(T& target, T& source) { target = source; }
 };
 
+// Empties a slot that left the array's size, so that it holds nothing the
+// array no longer lists.
+template <class T>
+void VacateArraySlot(T& slot) {
+    slot = T();
+}
+template <class T>
+void VacateArraySlot(RkgOwnedPtr<T>& slot) {
+    slot = nullptr;
+}
+
 }  // namespace palvex::detail
 
 // kind: the storage of the element type.

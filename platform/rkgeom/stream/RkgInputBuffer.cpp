@@ -12,7 +12,7 @@ constexpr std::size_t kCompressedChunk = 16384;
 }  // namespace
 
 // The bytes of a plain section, straight from the source.
-class RkgInputBuffer::PlainSupply : public palvex::detail::BitSupply {
+class RkgInputBuffer::PlainSupply final : public palvex::detail::BitSupply {
 public:
     PlainSupply(RkgInputBuffer& owner, std::uint64_t from, std::uint64_t to) noexcept
         : input(owner), cursor(from), limit(to) {}
@@ -39,7 +39,7 @@ private:
 };
 
 // The inflated bytes of a zlib section, inflated as the reader asks.
-class RkgInputBuffer::ZlibSupply : public palvex::detail::BitSupply {
+class RkgInputBuffer::ZlibSupply final : public palvex::detail::BitSupply {
 public:
     ZlibSupply(RkgInputBuffer& owner, std::uint64_t from, std::uint64_t to) : input(owner), cursor(from), limit(to) {
         ready = inflateInit(&stream) == Z_OK;
@@ -412,7 +412,7 @@ namespace {
 // Deflates the bits a block writer drains into one zlib stream and hands it
 // on to the block writer a chunk at a time: the copy holds a chunk, never
 // the block.
-class DeflatingDrain : public palvex::detail::BitDrain {
+class DeflatingDrain final : public palvex::detail::BitDrain {
 public:
     DeflatingDrain(std::FILE* target, RkgBlockWriter blockWriter) : file(target), writer(blockWriter) {
         ready = deflateInit(&stream, Z_DEFAULT_COMPRESSION) == Z_OK;

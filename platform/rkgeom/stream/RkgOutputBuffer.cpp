@@ -35,7 +35,7 @@ private:
     RkgOutputBuffer& out;
 };
 
-class RkgOutputBuffer::SectionDrain : public palvex::detail::BitDrain {
+class RkgOutputBuffer::SectionDrain final : public palvex::detail::BitDrain {
 public:
     explicit SectionDrain(RkgOutputBuffer& target) noexcept : out(target) {}
     void Drain(const std::uint8_t* data, std::size_t count) override { out.DrainSection(data, count, false); }

@@ -115,8 +115,10 @@ std::int32_t RkgBSplineSurfaceEvaluator::Evaluate(const Point2& uv, std::uint32_
     // Along v for each row of the patch (rows[m][i]: the m-th v derivative of
     // row i), then along u for each v order.
     RawPoint rows[kMaxCachedOrder + 1][kSide];
+    // The derivative buffers hold a slot per degree: the evaluation fills no
+    // more than its order, but the compiler sees only the degree bound.
     for (std::uint32_t i = 0; i <= p; ++i) {
-        RawPoint along[kMaxCachedOrder + 1];
+        RawPoint along[kSide];
         palvex::detail::PolynomialDerivatives(coefficients + i * (q + 1), q, y, vTop, along);
         for (std::uint32_t m = 0; m <= vTop; ++m) {
             rows[m][i] = along[m];
@@ -130,7 +132,7 @@ std::int32_t RkgBSplineSurfaceEvaluator::Evaluate(const Point2& uv, std::uint32_
             }
             continue;
         }
-        RawPoint along[kMaxCachedOrder + 1];
+        RawPoint along[kSide];
         palvex::detail::PolynomialDerivatives(rows[m], p, x, order, along);
         double scale = vScale;
         for (std::uint32_t k = 0; k < n; ++k) {

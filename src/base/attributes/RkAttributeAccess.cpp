@@ -47,6 +47,13 @@ void RemovePointerAttribute10000(RkgObjectWithAdditionalData* object) {
 }
 
 std::uint32_t SetPointerAttribute10001(RkgObjectWithAdditionalData* object, RkgCountedObject* pointer) {
+    // The compressed code reads an entry under this key as the item's coded
+    // geometry: an entry holding nothing would stand for geometry that is not
+    // there, so null only takes the entry away.
+    if (pointer == nullptr) {
+        RemovePointerAttribute10001(object);
+        return 0;
+    }
     return SetPointerAttribute(object, kRkCompressedGeometryKey, pointer);
 }
 

@@ -22,7 +22,7 @@ PALVEX_API std::uint32_t SetPointerAttribute10000(RkgObjectWithAdditionalData* o
 PALVEX_API RkgCountedObject* GetPointerAttribute10000(const RkgObjectWithAdditionalData* object);
 PALVEX_API void RemovePointerAttribute10000(RkgObjectWithAdditionalData* object);
 
-// The compressed-geometry key (10001).
+// The compressed-geometry key (10001); setting null removes the entry.
 PALVEX_API std::uint32_t SetPointerAttribute10001(RkgObjectWithAdditionalData* object, RkgCountedObject* pointer);
 PALVEX_API RkgCountedObject* GetPointerAttribute10001(const RkgObjectWithAdditionalData* object);
 PALVEX_API void RemovePointerAttribute10001(RkgObjectWithAdditionalData* object);

@@ -32,7 +32,6 @@ using palvex::detail::NonNull;
 constexpr std::uint32_t kCorrespondenceKey = 106;
 constexpr std::uint32_t kBaseTypesType = 12073;
 constexpr std::uint32_t kKitSuccess = 1000;
-constexpr double kLeastTolerance = 1e-5;
 // typeTable1's byte for planes: set, it keeps them out of the plane pass.
 constexpr std::uint32_t kPlaneEntry = 10;
 

@@ -31,7 +31,7 @@ public:
     // 1000252.
     RKG_KIND(RkMemoryManageableObject);
     // 0.
-    std::uint32_t GetPRCType() const;
+    std::uint32_t GetPRCType() const override;
 
     // Slots 5 to 7: new parameters (count 0). ShallowCopy holds the children's
     // ShallowCopy, DeepCopy their Clone, Clone the same children.

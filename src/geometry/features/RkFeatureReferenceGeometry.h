@@ -28,7 +28,7 @@ public:
     std::uint32_t GetType() const override;
     bool IsOfType(std::uint32_t type) const override;
     // 0.
-    std::uint32_t GetPRCType() const;
+    std::uint32_t GetPRCType() const override;
     // New objects (count 0): Clone and Duplicate share the item; DeepClone
     // holds a clone of it with no topology reference.
     virtual RkFeatureReferenceGeometry* Clone() const;

@@ -53,11 +53,12 @@ std::uint32_t SwapOutEntityTree(RkgCountedObjectWithType* entity, bool /*flag*/)
     }
     palvex::detail::WalkEntityTree(entity, palvex::detail::EntityTreeWalk::SwapOut,
                                    [](RkTopoContext& context, RkBrepData* data) {
-                                       // Client data without its topology has nothing to write.
+                                       // Client data without its topology has nothing to write;
+                                       // a context named directly comes without data.
                                        const bool unloaded =
                                            data != nullptr && data->IsOfType(kRkClientBrepDataType) &&
                                            static_cast<const RkClientBrepData*>(data)->IsTopologyLoaded() == 0;
-                                       if (data != nullptr && !unloaded) {
+                                       if (!unloaded) {
                                            (void)SwapOutEntity(context);
                                        }
                                    });

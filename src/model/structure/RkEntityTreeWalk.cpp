@@ -61,9 +61,9 @@ void WalkAt(RkgCountedObjectWithType* entity, EntityTreeWalk kind, const Visitor
     } else if (entity->IsOfType(kRkSetType)) {
         WalkEach(static_cast<RkSet*>(entity)->Items(), kind, visit, depth);
     } else if (entity->IsOfType(kRkTopoContextType)) {
-        if (kind == EntityTreeWalk::Mark) {
-            visit(*static_cast<RkTopoContext*>(entity), nullptr);
-        }
+        // A context named directly is marked and offered like one reached
+        // through its models; no B-rep data comes with it.
+        visit(*static_cast<RkTopoContext*>(entity), nullptr);
     } else if (kind == EntityTreeWalk::SwapOut && entity->IsOfType(kRkOldFeatureBasedEntityType)) {
         auto* const old = static_cast<RkOldFeatureBasedEntity*>(entity);
         WalkEach(old->ReferenceItems(), kind, visit, depth);

@@ -13,9 +13,9 @@ class RkTopoContext;
 namespace palvex::detail {
 
 enum class EntityTreeWalk {
-    // A context entity is visited itself (data null).
+    // A context entity is visited itself (data null), in both walks.
     Mark,
-    // Old feature-based entities are walked; context entities are not.
+    // Old feature-based entities are walked too.
     SwapOut,
 };
 

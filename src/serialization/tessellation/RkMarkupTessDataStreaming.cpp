@@ -32,9 +32,10 @@ constexpr std::uint32_t kKindShift = 21;
 constexpr std::uint32_t kFaceViewMode = 6;
 constexpr std::uint32_t kFrameDrawMode = 7;
 constexpr std::uint32_t kFixedSizeMode = 8;
-constexpr std::uint32_t kSymbol = 9;
+// Used only inside the entry walks' lambdas, which Clang 14 does not count.
+[[maybe_unused]] constexpr std::uint32_t kSymbol = 9;
 constexpr std::uint32_t kColor = 11;
-constexpr std::uint32_t kLineStipple = 12;
+[[maybe_unused]] constexpr std::uint32_t kLineStipple = 12;
 constexpr std::uint32_t kFont = 13;
 constexpr std::uint32_t kNoKind = 0xFFFFFFFF;
 constexpr std::uint32_t kNoColor = 0xFFFFFFFF;

@@ -43,7 +43,7 @@ public:
     // without mesh: 0, null, -1.
 
     // The PRC entity type: 0 here, 172 and 175 in the mesh and wire classes.
-    virtual std::uint32_t GetPRCType() const;
+    std::uint32_t GetPRCType() const override;
     // The root has no entity of its own: it writes nothing and answers 0;
     // a derived kind without a writer of its own also sets output status 1,
     // so the gap fails the write instead of leaving a hole in the stream.

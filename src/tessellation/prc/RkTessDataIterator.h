@@ -164,6 +164,7 @@ public:
     void Reinit(const RkFaceTessData& face, const float* points, const float* normals,
                 const std::uint32_t* triangulatedIndices, std::uint16_t style, std::uint8_t allTextures) override;
     void Reinit(std::uint16_t style, std::uint8_t allTextures) override;
+    using RkTessDataIterator::GetNext;
     // Pointer form: points + point value and normals + normal value of each
     // vertex (null where the tessellation has no such array).
     std::uint32_t GetNext(const float* pointers[6]) override;

@@ -33,7 +33,6 @@ struct SortEntry {
     MeshVertex* vertex;
 };
 inline double Coordinate(const SortEntry& s, std::int32_t axis) { return axis == 0 ? s.u : s.v; }
-inline double Coordinate(const SortEntry* s, std::int32_t axis) { return Coordinate(*s, axis); }
 
 // Key order of the sort and the selection: coordinate axis, then the other.
 // Keys are distinct once exact duplicates are gone, so any sort or selection

@@ -775,6 +775,8 @@ void FreeVertex(MeshVertex* v) {
 
 void StartDelaunayEngine(bool withRefineData) {
     DelaunayEngineState& e = E();
+    // A triangle of an earlier mesh, whose blocks are gone, never starts a walk.
+    e.recentTriangle = nullptr;
     e.directionSearchCount = 0;
     e.scoutStepCount = 0;
     e.vertexCount = 0;
@@ -815,6 +817,7 @@ void StopDelaunayEngine() {
         ReleaseItemPool(e.trianglePool);
     }
     e.outerTriangle = nullptr;
+    e.recentTriangle = nullptr;
     if (e.subsegmentPool.firstBlock != nullptr) {
         ReleaseItemPool(e.subsegmentPool);
     }

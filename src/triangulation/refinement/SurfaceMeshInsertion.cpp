@@ -462,7 +462,6 @@ MeshVertex* InsertSurfaceVertex(RefinementArena& arena, const Point2& uv, const 
         const TriangleHandle n = Opposite(h);
         const bool withN = !IsOuter(n);
         const MeshSlot oS = OriginSlot(h);
-        const MeshSlot dS = DestinationSlot(h);
         const MeshSlot aS = ApexSlot(h);
         const MeshVertex* o = CornerVertex(oS);
         const bool tSmall = HasRefineFlag(h.tri, kSmallFlag);

@@ -64,7 +64,7 @@ public:
     virtual std::uint32_t ReadPRC(RkDeserialization& stream);
     virtual std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context);
     // No PRC type of its own: 0.
-    std::uint32_t GetPRCType() const noexcept { return 0; }
+    std::uint32_t GetPRCType() const noexcept override { return 0; }
 
     const RkgArray<RkCategory1LineStyle>& Styles() const noexcept { return styles; }
     const RkgArray<RkPRCBaseDataList>& BaseDataLists() const noexcept { return baseDataLists; }

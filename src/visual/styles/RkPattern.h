@@ -11,7 +11,7 @@
 #include "rkgeom/core/RkgKind.h"
 
 class RkPRCBaseWithFileStructure;
-class RkUuid;
+struct RkUuid;
 
 class RkDeserialization;
 class RkSerialization;

@@ -567,16 +567,16 @@ TEST_F(XKCurveCoding, IsoFaceSidesFollowTheirFacesRule) {
         std::uint32_t kind;
     };
     const std::vector<Row> rows = {
-        {"iso plane: a line", [] -> RkXKFace* { return new RkXKIsoPlane; }, 0, true, kRkXKLineType},
-        {"iso torus: a circle", [] -> RkXKFace* { return new RkXKIsoTorus; }, 0, true, kRkXKClassicalCircleType},
-        {"iso sphere: a circle", [] -> RkXKFace* { return new RkXKIsoSphere; }, 0, true, kRkXKClassicalCircleType},
+        {"iso plane: a line", []() -> RkXKFace* { return new RkXKIsoPlane; }, 0, true, kRkXKLineType},
+        {"iso torus: a circle", []() -> RkXKFace* { return new RkXKIsoTorus; }, 0, true, kRkXKClassicalCircleType},
+        {"iso sphere: a circle", []() -> RkXKFace* { return new RkXKIsoSphere; }, 0, true, kRkXKClassicalCircleType},
         // The quarter ellipse bulges 0.08 off its chord, 0.19 off its circle.
-        {"iso cylinder: nearer the line", [] -> RkXKFace* { return new RkXKIsoCylinder; }, 0, true, kRkXKLineType},
-        {"analytic plane: a Hermite chain", [] -> RkXKFace* { return new RkXKAnaPlane; }, 0, true,
+        {"iso cylinder: nearer the line", []() -> RkXKFace* { return new RkXKIsoCylinder; }, 0, true, kRkXKLineType},
+        {"analytic plane: a Hermite chain", []() -> RkXKFace* { return new RkXKAnaPlane; }, 0, true,
          kRkXKBSplineHermiteCurveType},
         // No circle is fitted at all in keep-coded mode.
-        {"iso torus without circle fails", [] -> RkXKFace* { return new RkXKIsoTorus; }, 1, false, 0},
-        {"iso cone without circle: a line", [] -> RkXKFace* { return new RkXKIsoCone; }, 1, true, kRkXKLineType},
+        {"iso torus without circle fails", []() -> RkXKFace* { return new RkXKIsoTorus; }, 1, false, 0},
+        {"iso cone without circle: a line", []() -> RkXKFace* { return new RkXKIsoCone; }, 1, true, kRkXKLineType},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,7 +19,6 @@ using namespace xktest;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 class XKCurveShapes : public XKStateGuard {};
 

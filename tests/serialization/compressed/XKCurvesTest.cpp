@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -33,7 +32,6 @@ using xktest::XKRead;
 
 namespace {
 
-constexpr double kDegrees = 180.0 / std::numbers::pi;
 
 // Frees what the records registered, whatever a test left.
 class XKCurveTest : public xktest::XKStateGuard {

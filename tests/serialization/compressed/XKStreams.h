@@ -96,19 +96,25 @@ struct XKRead {
 // Every test that changes the process-wide compressed-stream state (the
 // tolerances, the keep-coded mode, the read version) puts it back, so that
 // the tests of one process do not see each other's values.
-class XKStateGuard : public ::testing::Test {
-protected:
-    void SetUp() override {
-        epsilon = *GetXKEpsilon();
-        tolerance = *GetXKTolerance();
-        tenth = *GetXKTenthTolerance();
-        fine = *GetXKFineTolerance();
-        step = *GetXKQuantizationStep();
-        keepCoded = IsXKKeepCodedGeometry();
-        codedTolerance = GetXKCodedTolerance();
-        readVersion = GetXKReadVersion();
+// The process-wide values of the compressed code, as taken and put back.
+struct XKState {
+    double epsilon = 0, tolerance = 0, tenth = 0, fine = 0, step = 0, codedTolerance = 0;
+    std::uint8_t keepCoded = 0;
+    std::uint32_t readVersion = 0;
+
+    static XKState Current() {
+        XKState state;
+        state.epsilon = *GetXKEpsilon();
+        state.tolerance = *GetXKTolerance();
+        state.tenth = *GetXKTenthTolerance();
+        state.fine = *GetXKFineTolerance();
+        state.step = *GetXKQuantizationStep();
+        state.keepCoded = IsXKKeepCodedGeometry();
+        state.codedTolerance = GetXKCodedTolerance();
+        state.readVersion = GetXKReadVersion();
+        return state;
     }
-    void TearDown() override {
+    void Restore() const {
         SetXKEpsilon(epsilon);
         SetXKTolerance(tolerance);
         SetXKTenthTolerance(tenth);
@@ -118,11 +124,31 @@ protected:
         SetXKCodedTolerance(codedTolerance);
         SetXKReadVersion(readVersion);
     }
+};
+
+class XKStateGuard : public ::testing::Test {
+protected:
+    void SetUp() override { saved = XKState::Current(); }
+    void TearDown() override { saved.Restore(); }
 
 private:
-    double epsilon = 0, tolerance = 0, tenth = 0, fine = 0, step = 0, codedTolerance = 0;
-    std::uint8_t keepCoded = 0;
-    std::uint32_t readVersion = 0;
+    XKState saved;
 };
+
+// Reads and writes set the process-wide values and leave them set: every
+// test of the program ends with the values the program started with, so that
+// no test sees another's.
+class XKStateAtStart : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo&) override { start.Restore(); }
+
+private:
+    const XKState start = XKState::Current();
+};
+
+inline const bool xkStateAtStartInstalled = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new XKStateAtStart);
+    return true;
+}();
 
 }  // namespace xktest

@@ -439,9 +439,11 @@ std::vector<std::uint8_t> SeedBytes(const FuzzSeed& seed, const RkgCountedPtr<Rk
         context.Tessellations().Write(out);
         seed.write(*item, out);
     });
-    std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>((seed.version - 3000) >> 8),
-                                       static_cast<std::uint8_t>((seed.version - 3000) & 0xFF),
-                                       static_cast<std::uint8_t>(0x80 | seed.reader)};
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(3 + stream.size());
+    bytes.push_back(static_cast<std::uint8_t>((seed.version - 3000) >> 8));
+    bytes.push_back(static_cast<std::uint8_t>((seed.version - 3000) & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(0x80 | seed.reader));
     bytes.insert(bytes.end(), stream.begin(), stream.end());
     return bytes;
 }

@@ -43,8 +43,7 @@ struct Read {
     std::uint32_t status = 0;
 };
 
-Read ReadObject(const std::vector<std::uint8_t>& bits, std::uint32_t version, RkPRCAllBase* owner = nullptr,
-                RkDeserializationContext** context = nullptr) {
+Read ReadObject(const std::vector<std::uint8_t>& bits, std::uint32_t version, RkPRCAllBase* owner = nullptr) {
     LegacyCsgReader reader(bits, version, owner);
     RkStep* out = nullptr;
     Read read;

@@ -44,6 +44,7 @@
 #include "support/SessionTest.h"
 #include "support/TopologyBuilders.h"
 #include "topology/swap/RkSwapState.h"
+#include "support/DynamicType.h"
 
 namespace {
 
@@ -317,7 +318,7 @@ TEST_F(NativeLegacyRecords, ASurfaceTakesTheFaceKindsItCarries) {
         reader.ExpectSentinel();
         ASSERT_EQ(read->FaceList().size, row.classes.size());
         for (std::uint32_t i = 0; i < read->FaceList().size; ++i) {
-            EXPECT_EQ(typeid(*read->FaceList().data[i].GetPointer()), *row.classes[i]) << i;
+            EXPECT_EQ(palvex::test::DynamicType(*read->FaceList().data[i].GetPointer()), *row.classes[i]) << i;
         }
         if (!row.kinds) {
             // A surface whose data are in memory writes no kinds.
@@ -435,7 +436,7 @@ TEST_F(NativeLegacyRecords, LegacyItemReadersAnswerByTypeId) {
             EXPECT_EQ(reader.Status(), row.readAnswer == 1 ? 0u : 1u);
             ASSERT_EQ(item.GetPointer() != nullptr, row.readClass != nullptr);
             if (item) {
-                EXPECT_EQ(typeid(*item), *row.readClass);
+                EXPECT_EQ(palvex::test::DynamicType(*item), *row.readClass);
                 reader.ExpectSentinel();
             }
         }

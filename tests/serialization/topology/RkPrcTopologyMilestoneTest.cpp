@@ -387,7 +387,7 @@ public:
 // The first `bits` bits of the stream, the rest of the last byte zero.
 std::vector<std::uint8_t> CutAtBit(const std::vector<std::uint8_t>& bytes, std::uint64_t bits) {
     std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>((bits + 7) / 8));
-    if (bits % 8 != 0) {
+    if (bits % 8 != 0 && !cut.empty()) {
         cut.back() &= static_cast<std::uint8_t>(0xFF00u >> (bits % 8));
     }
     return cut;

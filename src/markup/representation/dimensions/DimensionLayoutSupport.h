@@ -12,7 +12,7 @@
 #include "markup/RkMarkupTessParam.h"
 #include "rkgeom/core/RkgPoint.h"
 
-class DimensionLayoutData;
+struct DimensionLayoutData;
 class RkKRiMarkup;
 class RkMarkupDimension;
 

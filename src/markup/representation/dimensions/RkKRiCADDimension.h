@@ -81,6 +81,7 @@ public:
     // when it has none yet.
     std::int32_t AddLinePoint(const Point2& point, std::int32_t arrowKind, std::uint32_t which);
     // Appends to the value leader; a kind 0..19 creates its arrow when absent.
+    using RkKRiLink::AddLeaderPoint;
     std::int32_t AddLeaderPoint(const Point2& point, std::int32_t arrowKind);
     // Creates the extension line when absent (the arc form for types 5 and
     // 9) and hands it the point; 1.
