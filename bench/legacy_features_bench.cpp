@@ -239,7 +239,7 @@ void BM_EntityRemoveItem(benchmark::State& state) {
         Tree tree = Build(static_cast<std::uint32_t>(state.range(0)));
         auto entity = EntityOf(tree);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(entity->RemoveRepresentationItem(tree.items.data[5], 0));
+        benchmark::DoNotOptimize(entity->RemoveResultItem(tree.items.data[5], 0));
         state.PauseTiming();
         entity = nullptr;
         tree = Tree();

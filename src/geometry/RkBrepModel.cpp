@@ -325,6 +325,24 @@ std::uint32_t RkBrepModel::GetFaceSurfaces(RkgArray<RkgSurface*>& surfaces) {
     return 0;
 }
 
+RkgSurface* RkBrepModel::FindCommonSurface() {
+    RkgArray<RkgSurface*> surfaces;
+    if (GetFaceSurfaces(surfaces) != 0 || surfaces.size == 0) {
+        return nullptr;
+    }
+    for (std::uint32_t i = 1; i < surfaces.size; ++i) {
+        if (surfaces.data[i] != surfaces.data[0]) {
+            return nullptr;
+        }
+    }
+    return surfaces.data[0];
+}
+
+RkgSurface* RkBrepModel::GetCommonSurface() {
+    const RkStepProtectedInMemory protection(this);
+    return FindCommonSurface();
+}
+
 bool RkBrepModel::IsUnbounded(std::uint8_t* isPlanar) const {
     std::uint8_t planar = 0;
     const bool unbounded =
@@ -461,23 +479,7 @@ RkPlane::RkPlane(const RkgCountedPtr<RkBrepData>& data) {
     (void)SetBrepData(data);
 }
 
-RkgSurface* RkPlane::GetSingleSurface() {
-    RkgArray<RkgSurface*> surfaces;
-    if (GetFaceSurfaces(surfaces) != 0 || surfaces.size == 0) {
-        return nullptr;
-    }
-    for (std::uint32_t i = 1; i < surfaces.size; ++i) {
-        if (surfaces.data[i] != surfaces.data[0]) {
-            return nullptr;
-        }
-    }
-    return surfaces.data[0];
-}
-
-RkgSurface* RkPlane::GetSingleSurfaceProtected() {
-    const RkStepProtectedInMemory protection(this);
-    return GetSingleSurface();
-}
+RkgSurface* RkPlane::GetSingleSurface() { return FindCommonSurface(); }
 
 namespace {
 
@@ -489,7 +491,7 @@ RkgSurface* IfPlane(RkgSurface* surface) {
 
 RkgSurface* RkPlane::GetPlaneSurface() { return IfPlane(GetSingleSurface()); }
 
-RkgSurface* RkPlane::GetPlaneSurfaceProtected() { return IfPlane(GetSingleSurfaceProtected()); }
+RkgSurface* RkPlane::GetPlaneSurfaceProtected() { return IfPlane(GetCommonSurface()); }
 
 RkgAxis2Placement& RkPlane::GetPlacement(RkgAxis2Placement& out) {
     const RkStepProtectedInMemory protection(this);

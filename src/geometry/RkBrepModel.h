@@ -175,6 +175,12 @@ public:
     // The surface of each referenced face, in list order. A null reference
     // raises RkStrongAssertFailed. 0.
     virtual std::uint32_t GetFaceSurfaces(RkgArray<RkgSurface*>& surfaces);
+    // The one surface every face reference stands on, compared as objects;
+    // null for no face, for two surfaces or when the surfaces cannot be
+    // listed. The Get form keeps the model in memory for the call, so that
+    // swapped-out data is read back.
+    RkgSurface* FindCommonSurface();
+    RkgSurface* GetCommonSurface();
     // A one-face model of the referenced face at the index, carrying this
     // model's coordinate system; handed out at count 0. 200 for -1 and the
     // face count (no reference), 0xFFFFFFFF below -1, above the count, or
@@ -354,11 +360,9 @@ public:
     RkRepresentationItem* Clone() const override;
     RkRepresentationItem* ShallowCopy() const override;
 
-    // The one surface every face reference stands on; null for no face, for
-    // two surfaces or when the references' surfaces cannot be listed. The
-    // protected form keeps the item in memory for the call.
+    // The model's common surface (FindCommonSurface); GetCommonSurface is
+    // its form that keeps the item in memory.
     RkgSurface* GetSingleSurface();
-    RkgSurface* GetSingleSurfaceProtected();
     // That surface when it is an RKGEOM plane (kind 15011), else null.
     RkgSurface* GetPlaneSurface();
     RkgSurface* GetPlaneSurfaceProtected();

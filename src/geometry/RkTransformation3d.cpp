@@ -51,7 +51,7 @@ std::uint32_t RkTransformation3d::PrepareWritePRC(RkSerializationWriteContext& /
 
 std::uint32_t RkTransformation3d::ReadPRC(RkDeserialization& /*stream*/) { return 1; }
 
-double RkTransformation3d::GetScaleFactor() const { return 0.0; }
+double RkTransformation3d::MaxScale() const { return 0.0; }
 
 std::uint32_t RkTransformation3d::TransformPoint(double /*point*/[3], bool /*isPoint*/) const { return kNotSupported; }
 
@@ -212,7 +212,7 @@ void RkCartesianTransformation3d::SetScaleBits(const double factors[3]) noexcept
     behaviour |= kRkTransformNonUniformScale;
 }
 
-double RkCartesianTransformation3d::GetScaleFactor() const {
+double RkCartesianTransformation3d::MaxScale() const {
     return IsNonUniformScale() ? std::max({scale[0], scale[1], scale[2]}) : scale[0];
 }
 
@@ -426,7 +426,7 @@ RKG_DEFINE_KIND(RkGeneralTransformation3d, kRkGeneralTransformation3dType)
 
 std::uint32_t RkGeneralTransformation3d::GetPRCType() const { return 207; }
 
-double RkGeneralTransformation3d::GetScaleFactor() const {
+double RkGeneralTransformation3d::MaxScale() const {
     const double root = std::cbrt(std::fabs(matrix.UpperDeterminant()));
     return root == 0.0 ? 1.0 : root;
 }
@@ -450,7 +450,7 @@ bool RkGeneralTransformation3d::IsIdentity(const double& distanceTolerance, cons
     if (Matrix4IsIdentity(matrix)) {
         return true;
     }
-    if (std::fabs(GetScaleFactor() - 1.0) > scaleTolerance) {
+    if (std::fabs(MaxScale() - 1.0) > scaleTolerance) {
         return false;
     }
     return matrix.IsEqual(RkMatrix(), distanceTolerance);

@@ -57,7 +57,7 @@ public:
     std::uint32_t SerializeContent(RkSerialization& stream) const;
 
     // 0.0 at this level.
-    virtual double GetScaleFactor() const;
+    virtual double MaxScale() const;
     // In place; the translation only for a point. 0xFFFFFFFF at this level.
     virtual std::uint32_t TransformPoint(double point[3], bool isPoint) const;
     // 0xFFFFFFFF at this level.
@@ -141,7 +141,7 @@ public:
     std::uint32_t SerializeContent(RkSerialization& stream) const;
 
     // With bit 16 the largest stored factor, else the first.
-    double GetScaleFactor() const override;
+    double MaxScale() const override;
     std::uint32_t TransformPoint(double point[3], bool isPoint) const override;
     std::uint32_t GetMatrix(RkMatrix& matrix) const override;
     bool IsIdentity(const double& distanceTolerance, const double& angleTolerance,
@@ -234,7 +234,7 @@ public:
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
 
     // Cube root of |det| of the block; 1.0 when that is exactly 0.
-    double GetScaleFactor() const override;
+    double MaxScale() const override;
     std::uint32_t TransformPoint(double point[3], bool isPoint) const override;
     std::uint32_t GetMatrix(RkMatrix& matrix) const override;
     bool IsIdentity(const double& distanceTolerance, const double& angleTolerance,

@@ -119,7 +119,7 @@ public:
     // counts as answering 1). Otherwise those parameters go, the item leaves
     // the result items, and geometric sets and sets among the results that
     // the item's removal empties go too: 0.
-    std::uint32_t RemoveRepresentationItem(const RkgCountedPtr<RkRepresentationItem>& item, std::uint8_t flag);
+    std::uint32_t RemoveResultItem(const RkgCountedPtr<RkRepresentationItem>& item, std::uint8_t flag);
     // Every feature of every parameter replaces the item; -1 at the first
     // that does not answer 0, else 0.
     std::uint32_t ReplaceItem(const RkgCountedPtr<RkRepresentationItem>* oldItem,

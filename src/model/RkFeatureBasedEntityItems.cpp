@@ -92,7 +92,7 @@ bool RemoveItemFromGeometricSet(const RkRepresentationItem* item, RkGeometricSet
 
 bool RemoveItemFromSet(const RkRepresentationItem* item, RkSet& set) { return RemoveFromSet(item, set, 0); }
 
-std::uint32_t RkOldFeatureBasedEntity::RemoveRepresentationItem(const RkgCountedPtr<RkRepresentationItem>& item,
+std::uint32_t RkOldFeatureBasedEntity::RemoveResultItem(const RkgCountedPtr<RkRepresentationItem>& item,
                                                                 std::uint8_t flag) {
     // The caller's pointer may live in a list changed below.
     const RkgCountedPtr<RkRepresentationItem> kept = item;

@@ -73,7 +73,7 @@ std::int32_t RkPartDefinition::RemoveRepresentationItemAt(std::uint32_t index) {
     for (std::uint32_t i = 0; i < featureBasedEntities.size;) {
         RkOldFeatureBasedEntity& entity = *featureBasedEntities[static_cast<std::int32_t>(i)];
         const bool isResult = ListsResultItem(entity, item.GetPointer());
-        const std::uint32_t answer = entity.RemoveRepresentationItem(item, isResult ? 0 : 1);
+        const std::uint32_t answer = entity.RemoveResultItem(item, isResult ? 0 : 1);
         if (isResult && answer == 1) {
             palvex::detail::RemoveCountedPtrAt(featureBasedEntities, i);
             continue;

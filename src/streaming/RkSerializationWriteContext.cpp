@@ -215,7 +215,7 @@ double EntityScale(const RkRepresentationItem* entity) {
     const RkCoordinateSystem* system = entity != nullptr ? entity->GetCoordinateSystem() : nullptr;
     // A new transformation each call: held counted so that it goes.
     const RkgCountedPtr<RkTransformation3d> transformation(system != nullptr ? system->GetTransformation() : nullptr);
-    return transformation.GetPointer() != nullptr ? transformation->GetScaleFactor() : 1.0;
+    return transformation.GetPointer() != nullptr ? transformation->MaxScale() : 1.0;
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ bool EnterSplit(SplitState& state, std::deque<SplitFrame>& frames, RkProductOccu
     }
     if (const RkgOwnedPtr<RkTransformation3d>* location = o.GetEffectiveLocation();
         location != nullptr && location->Get() != nullptr) {
-        scale *= location->Get()->GetScaleFactor();
+        scale *= location->Get()->MaxScale();
     }
     if (const RkSerializationSubFileInformation* known = GetSubFileInformation(&o)) {
         if (known->WriteContext != &parent && IndexOfChildContext(state.root, known->WriteContext) < 0) {

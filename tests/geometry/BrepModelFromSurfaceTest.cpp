@@ -263,9 +263,18 @@ TEST(RkBrepModelFromSurface, TheCommonSurfaceOfEveryFaceReference) {
         {"no face", Brep(context, std::initializer_list<ConnexPtr>{}), nullptr},
     };
     for (const Case& c : cases) {
-        const RkgCountedPtr<RkPlane> model(new RkPlane(c.data));
-        EXPECT_EQ(model->GetSingleSurface(), c.expected) << c.name;
-        EXPECT_EQ(model->GetSingleSurfaceProtected(), c.expected) << c.name;
+        {
+            // Any B-rep model answers it, not only a plane item.
+            RkBrepModel* made = nullptr;
+            ASSERT_EQ(RkBrepModel::CreateFromBrepData(c.data.GetPointer(), 0, made), 0u) << c.name;
+            const RkgCountedPtr<RkBrepModel> model(made);
+            EXPECT_EQ(model->FindCommonSurface(), c.expected) << c.name;
+            EXPECT_EQ(model->GetCommonSurface(), c.expected) << c.name;
+        }
+        const RkgCountedPtr<RkPlane> plane(new RkPlane(c.data));
+        EXPECT_EQ(plane->GetSingleSurface(), c.expected) << c.name;
+        EXPECT_EQ(plane->GetCommonSurface(), c.expected) << c.name;
     }
-    EXPECT_EQ(RkPlane().GetSingleSurfaceProtected(), nullptr) << "no data";
+    EXPECT_EQ(RkBrepModel().FindCommonSurface(), nullptr) << "no data";
+    EXPECT_EQ(RkPlane().GetCommonSurface(), nullptr) << "no data";
 }

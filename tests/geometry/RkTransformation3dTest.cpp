@@ -102,11 +102,11 @@ TEST(RkCartesianTransformation3d, TransformPointAddsTheOriginToPointsOnly) {
 }
 
 TEST(RkTransformation3d, ScaleFactorPerClass) {
-    EXPECT_EQ(Scaled(1, 3, 2).GetScaleFactor(), 3.0);
+    EXPECT_EQ(Scaled(1, 3, 2).MaxScale(), 3.0);
     EXPECT_EQ(Scaled(2, 3, 4).IsNonUniformScale(), true);
-    EXPECT_NEAR(RkGeneralTransformation3d(Diagonal(2, 2, 2)).GetScaleFactor(), 2.0, kTight);
+    EXPECT_NEAR(RkGeneralTransformation3d(Diagonal(2, 2, 2)).MaxScale(), 2.0, kTight);
     RkMatrix flat = Diagonal(1, 1, 0);
-    EXPECT_EQ(RkGeneralTransformation3d(flat).GetScaleFactor(), 1.0);
+    EXPECT_EQ(RkGeneralTransformation3d(flat).MaxScale(), 1.0);
     double uniform = 0.0;
     EXPECT_EQ(Scaled(1, 3, 2).GetUniformScale(uniform), -1);
     EXPECT_EQ(uniform, 3.0);

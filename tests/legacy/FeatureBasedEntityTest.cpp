@@ -246,7 +246,7 @@ TEST(FeatureBasedEntity, WithoutParametersTheItemStaysAndThePartDropsTheEntity) 
     const EntityPtr entity(new RkOldFeatureBasedEntity);
     const ItemPtr item = Curve();
     ASSERT_EQ(entity->AddResultItem(item, nullptr), 0u);
-    EXPECT_EQ(entity->RemoveRepresentationItem(item, 0), 1u);
+    EXPECT_EQ(entity->RemoveResultItem(item, 0), 1u);
     ASSERT_EQ(entity->ResultItems().size, 1u) << "nothing changed";
 
     RkPartDefinition part;
@@ -292,7 +292,7 @@ TEST(FeatureBasedEntity, RemovingAnItemPrunesTheTreesThatDependOnIt) {
         if (row.withIndependent) {
             AddSingle(*entity, independent);
         }
-        EXPECT_EQ(entity->RemoveRepresentationItem(gone, 0), row.answer) << row.what;
+        EXPECT_EQ(entity->RemoveResultItem(gone, 0), row.answer) << row.what;
         EXPECT_EQ(entity->FeatureParameters().size, row.parametersLeft) << row.what;
         if (row.answer == 0) {
             EXPECT_EQ(FeatureOf(entity->FeatureParameters().data[0].Get()), independent.GetPointer()) << row.what;
@@ -332,7 +332,7 @@ TEST(FeatureBasedEntity, EmptiedGeometricSetsAndSetsLeaveTheResults) {
         ASSERT_NE(entity->AddResultItem(*item, nullptr), kAbsent);
     }
     AddSingle(*entity, FeatureOn(stays));
-    ASSERT_EQ(entity->RemoveRepresentationItem(point, 0), 0u);
+    ASSERT_EQ(entity->RemoveResultItem(point, 0), 0u);
 
     // The two emptied in a row both go; the nested ones lose their emptied
     // subset and stay for the curve.

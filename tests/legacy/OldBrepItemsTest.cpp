@@ -346,7 +346,7 @@ TEST(PlaneItems, ThePlaneItsFacesStandOn) {
         EXPECT_EQ(item->GetType(), 1000055u);
         EXPECT_EQ(item->GetSourceType(), 1000055u);
         EXPECT_EQ(item->GetSingleSurface(), row.single);
-        EXPECT_EQ(item->GetSingleSurfaceProtected(), row.single);
+        EXPECT_EQ(item->GetCommonSurface(), row.single);
         EXPECT_EQ(item->GetPlaneSurface(), row.plane);
         EXPECT_EQ(item->GetPlaneSurfaceProtected(), row.plane);
     }

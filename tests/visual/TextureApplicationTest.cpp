@@ -72,7 +72,7 @@ TEST_F(TextureApplicationTest, DefaultAnswersNothingAndTheSharedDefinition) {
     }
     EXPECT_FALSE(application.IsOfType(1001602));
     EXPECT_EQ(application.GetPRCType(), 711u);
-    EXPECT_EQ(application.GetUVCoordinatesIndex(), kNone);
+    EXPECT_EQ(application.UVCoordinatesIndex(), kNone);
     EXPECT_EQ(application.GetNextTextureApplicationIndex(), kNone);
 }
 
@@ -111,7 +111,7 @@ TEST_F(TextureApplicationTest, CreateFromIndices) {
     const RkgCountedPtr<RkMaterial> held(out);
     EXPECT_EQ(out->GetReferenceCount(), 1u);
     EXPECT_EQ(out->GetTextureDefinitionIndex(), definition);
-    EXPECT_EQ(out->GetUVCoordinatesIndex(), 4u);
+    EXPECT_EQ(out->UVCoordinatesIndex(), 4u);
     EXPECT_EQ(out->GetTextureDefinition(), Session().TextureDefinitions().Entries()[0].GetPointer());
 }
 

@@ -36,7 +36,7 @@ RkCartesianTransformation3d* ScalingTransformationOf(const RkBrepModel& model) {
     }
     // Held for the test; the coordinate system keeps its own reference.
     const RkgCountedPtr<RkTransformation3d> held(own);
-    if (std::fabs(held->GetScaleFactor() - 1.0) > kUnitScaleTolerance) {
+    if (std::fabs(held->MaxScale() - 1.0) > kUnitScaleTolerance) {
         return static_cast<RkCartesianTransformation3d*>(own);
     }
     return nullptr;

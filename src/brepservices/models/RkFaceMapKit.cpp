@@ -29,7 +29,7 @@ constexpr double kScaledTolerance = 0.001;
 double ModelScale(const RkBrepModel& model) {
     const RkCoordinateSystem* system = model.GetCoordinateSystem();
     const RkTransformation3d* own = system != nullptr ? system->GetOwnTransformation() : nullptr;
-    return own != nullptr ? own->GetScaleFactor() : 1.0;
+    return own != nullptr ? own->MaxScale() : 1.0;
 }
 
 // The face's cached B-rep when it was built with these parameters and

@@ -24,7 +24,7 @@ constexpr std::uint32_t kNone = 0xFFFFFFFF;
 // Product flag: the definition's content lives in other files.
 constexpr std::uint32_t kExternalContentFlag = 2;
 
-double MaxScale(const RkTransformation3d* placement) { return placement->GetScaleFactor(); }
+double MaxScale(const RkTransformation3d* placement) { return placement->MaxScale(); }
 
 // ---- definition order ----
 

@@ -73,7 +73,7 @@ public:
     // translates them once every material is read.
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
 
-    std::uint32_t GetUVCoordinatesIndex() const noexcept { return uvCoordinatesIndex; }
+    std::uint32_t UVCoordinatesIndex() const noexcept { return uvCoordinatesIndex; }
     void SetUVCoordinatesIndex(std::uint32_t index) noexcept { uvCoordinatesIndex = index; }
     std::uint32_t GetMaterialGenericIndex() const noexcept { return materialGenericIndex; }
     void SetMaterialGenericIndex(std::uint32_t index) noexcept { materialGenericIndex = index; }

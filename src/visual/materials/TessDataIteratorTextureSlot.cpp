@@ -26,7 +26,7 @@ void RkTessDataIterator::AddStyleTextureSlot(std::uint16_t style) {
     if (material.IsNull() || !material->IsTextureApplication()) {
         return;
     }
-    const std::uint32_t uv = static_cast<const RkTextureApplication&>(*material).GetUVCoordinatesIndex();
+    const std::uint32_t uv = static_cast<const RkTextureApplication&>(*material).UVCoordinatesIndex();
     if (uv != RkTextureApplication::kNone) {
         textureSlots.Append(uv);
     }

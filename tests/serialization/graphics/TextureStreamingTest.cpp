@@ -407,12 +407,12 @@ TEST_F(TextureStreamingTest, ApplicationReferencesAreRegisteredAndWrittenAsFileI
     EXPECT_EQ(readApplication.GetMaterialGenericIndex(), static_cast<std::uint32_t>(fileGeneric));
     EXPECT_EQ(readApplication.GetNextTextureApplicationIndex(), static_cast<std::uint32_t>(fileNext));
     EXPECT_EQ(readApplication.GetTextureDefinitionIndex(), 6u);
-    EXPECT_EQ(readApplication.GetUVCoordinatesIndex(), 2u);
+    EXPECT_EQ(readApplication.UVCoordinatesIndex(), 2u);
     ASSERT_EQ(ReadPRCMaterial(reader.stream, read), 1);
     const auto& readUnregistered = static_cast<const RkTextureApplication&>(*read);
     EXPECT_EQ(readUnregistered.GetMaterialGenericIndex(), RkTextureApplication::kNone);
     EXPECT_EQ(readUnregistered.GetTextureDefinitionIndex(), RkTextureApplication::kNone);
-    EXPECT_EQ(readUnregistered.GetUVCoordinatesIndex(), 4u);
+    EXPECT_EQ(readUnregistered.UVCoordinatesIndex(), 4u);
     std::uint32_t after = 0;
     ASSERT_EQ(reader.stream.ReadUnsignedInteger(after), 1u);
     EXPECT_EQ(after, kSentinel);

@@ -197,7 +197,7 @@ TEST_F(WriteGraphicsTablesTest, GenericColoursBecomeLocalAndTextureApplicationsK
     const auto& localTexture = dynamic_cast<const RkTextureApplication&>(
         *tables.Materials().Entries()[tables.GetMaterialIndex(static_cast<std::int32_t>(textured))]);
     EXPECT_EQ(localTexture.GetMaterialGenericIndex(), generic);
-    EXPECT_EQ(localTexture.GetUVCoordinatesIndex(), 3u);
+    EXPECT_EQ(localTexture.UVCoordinatesIndex(), 3u);
 
     const RkMaterial& localGeneric =
         *tables.Materials().Entries()[tables.GetMaterialIndex(static_cast<std::int32_t>(generic))];

@@ -119,7 +119,7 @@ TEST(NativeOccurrencesTest, AnOccurrenceRoundTripsWhereItsLayoutChanges) {
         const auto* location = dynamic_cast<const RkCartesianTransformation3d*>(read->Location().Get());
         ASSERT_NE(location, nullptr);
         EXPECT_TRUE(location->IsMirror());
-        EXPECT_DOUBLE_EQ(location->GetScaleFactor(), 2.5);
+        EXPECT_DOUBLE_EQ(location->MaxScale(), 2.5);
         EXPECT_DOUBLE_EQ(location->AxisPlacement()->GetOrigin().y, -2.0);
         ASSERT_NE(read->GetEntityFilter(), nullptr);
         EXPECT_EQ(read->GetEntityFilter()->GetNameCopy(), RkString(u"entity filter"));
