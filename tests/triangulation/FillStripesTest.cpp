@@ -435,11 +435,15 @@ TEST(FillGrids, SpherePolesAreOnePoolPointEach) {
         EXPECT_EQ(face->pool->Coordinates.size - before, 3u * (7u * 17u + 1u));
     }
     {
-        // Away from the poles the border rows are circles: no entry shares.
+        // Away from the poles the border rows are the loops': a grid point
+        // between their samples would be pulled onto their chords. No grid
+        // entry lies there, the pole line's ends included.
         FacePtr face = NewFace();
         ASSERT_EQ(FillSphereGrid(*sphere, Box2(Point2(0, -45), Point2(360, 45)), p, *face), 0);
         const GridEntries e = EntriesOf(*face, -45.0f, 45.0f);
-        EXPECT_GT(e.atLow.size(), 2u);
+        EXPECT_GT(e.all.size(), 0u);
+        EXPECT_EQ(e.atLow.size(), 0u);
+        EXPECT_EQ(e.atHigh.size(), 0u);
         EXPECT_EQ(Distinct(e.all), e.all.size());
     }
 }

@@ -1,7 +1,8 @@
 // The stripe road's promise on every surface kind: each triangle within the
-// chord height of its face's exact surface, measured at its centroid and edge
-// midpoints by projecting onto the surface; no zero-area triangle; and edges
-// shared by two faces meshed on the same points from both sides.
+// chord height of its face's exact surface, measured at its centroid, edge
+// midpoints and corners by projecting onto the surface; no zero-area
+// triangle; and edges shared by two faces meshed on the same points from both
+// sides.
 
 #include <algorithm>
 #include <cmath>
@@ -200,6 +201,14 @@ Body PlateWithHoles() {
     return FromFace(built);
 }
 
+// A face of a sphere of radius 2 over a box of its degrees: a hemisphere up
+// to its pole, or a patch between parallels and meridians.
+Body SphereFace(const Box2& box) {
+    SurfacePtr surface;
+    EXPECT_EQ(MakeSphere(RkgAxis2Placement(), 2.0, surface), 0);
+    return FromFace(FaceOnBox(surface, box));
+}
+
 bool ReadPrc(const std::string& path, RkModelFile& model) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
@@ -358,16 +367,17 @@ Figures Measure(const Meshed& meshed, const Body& body, double diagonal) {
             if (!(area > 1e-12 * diagonal * diagonal)) {
                 ++f.zeroArea;
             }
-            Point3 tests[4] = {
+            Point3 tests[7] = {
                 Point3((p[0].x + p[1].x + p[2].x) / 3, (p[0].y + p[1].y + p[2].y) / 3, (p[0].z + p[1].z + p[2].z) / 3)};
             for (int k = 0; k < 3; ++k) {
                 const Point3& e0 = p[k];
                 const Point3& e1 = p[(k + 1) % 3];
                 tests[k + 1] = Point3((e0.x + e1.x) / 2, (e0.y + e1.y) / 2, (e0.z + e1.z) / 2);
+                tests[k + 4] = e0;
                 const auto key = std::minmax(n[k], n[(k + 1) % 3]);
                 ++edgeUses[{key.first, key.second}];
             }
-            for (int k = 0; k < 4; ++k) {
+            for (int k = 0; k < 7; ++k) {
                 // Newton from each corner's foot; the smallest distance is the
                 // surface's.
                 double d = 1e300;
@@ -412,19 +422,8 @@ std::vector<Body> One(Body body) { return {body}; }
 
 class StripeChordHeight : public SessionTest {};
 
-bool OnSpheres(const Body& body) {
-    RkgArray<RkFace*> faces;
-    static_cast<const RkBrepData*>(body.model->GetBrepData())->GetFaces(faces, nullptr);
-    bool spheres = faces.size != 0;
-    for (std::uint32_t i = 0; i < faces.size; ++i) {
-        spheres = spheres && faces.data[i]->Surface()->IsOfType(RkgTypeSphere);
-    }
-    return spheres;
-}
-
-// Each row's bodies (those on spheres only, or all others) at 1% and 0.1% of
-// their box's diagonal.
-void CheckRows(const std::vector<Row>& rows, bool spheres) {
+// Each row's bodies at 1% and 0.1% of their box's diagonal.
+void CheckRows(const std::vector<Row>& rows) {
     SetTessGranularity(0.0);
     for (const Row& row : rows) {
         std::vector<Body> bodies = row.make();
@@ -432,9 +431,6 @@ void CheckRows(const std::vector<Row>& rows, bool spheres) {
         for (std::size_t b = 0; b < bodies.size(); ++b) {
             Body& body = bodies[b];
             ASSERT_FALSE(body.model.IsNull()) << row.name;
-            if (OnSpheres(body) != spheres) {
-                continue;
-            }
             Meshed coarse;
             Tessellate(*body.model, 0.05, coarse);
             ASSERT_TRUE(coarse.good) << row.name;
@@ -465,6 +461,8 @@ std::vector<Row> AllRows() {
         {"cylinder", [] { return One(FromSolid(ClosedCylinder(), Border::Closed)); }},
         {"cone", [] { return One(ConeFace()); }},
         {"sphere", [] { return One(FromSolid(UnitSphere(), Border::Closed)); }},
+        {"hemisphere", [] { return One(SphereFace(Box2(Point2(0, 0), Point2(360, 90)))); }},
+        {"sphere patch", [] { return One(SphereFace(Box2(Point2(20, -30), Point2(140, 50)))); }},
         {"torus", [] { return One(FromSolid(Torus(2.0, 0.5), Border::Closed)); }},
         {"bicubic grid 10x10", [] { return One(FromSolid(SquareGrid(10, true), Border::Square, 10.0)); }},
         {"rational NURBS face", [] { return One(RationalFace()); }},
@@ -477,7 +475,7 @@ std::vector<Row> AllRows() {
     };
 }
 
-TEST_F(StripeChordHeight, EveryTriangleIsWithinTheChordHeightOfItsSurface) { CheckRows(AllRows(), false); }
+TEST_F(StripeChordHeight, EveryTriangleIsWithinTheChordHeightOfItsSurface) { CheckRows(AllRows()); }
 
 
 }  // namespace

@@ -259,7 +259,8 @@ std::int32_t FillSphereGrid(const RkgSurface& surface, const Box2& box, const Rk
     if (!(a > 0.0)) {
         return -1;
     }
-    a = std::fmin(a, ArcAngle(parameters.ChordHeight, r));
+    // Half the chord height each way: a cell's centre sags by the sum.
+    a = std::fmin(a, ArcAngle(parameters.ChordHeight / 2.0, r));
     const double du = Extent(box.min.x, box.max.x);
     const double dv = Extent(box.min.y, box.max.y);
     double neededU = 0.0;
@@ -281,9 +282,10 @@ std::int32_t FillSphereGrid(const RkgSurface& surface, const Box2& box, const Rk
         return status;
     }
     RkArrayOfStripes lines;
-    // The pole line first: across the box at the middle of its u range.
+    // The pole line first: across the box at the middle of its u range, its
+    // ends only at poles (elsewhere they lie on the loops).
     const GridAxis poleU{(box.min.x + box.max.x) / 2.0, 0.0, 0, 0};
-    const GridAxis poleV{box.min.y, dv, 0, 1};
+    const GridAxis poleV{box.min.y, dv, low.collapsed ? 0 : 1, high.collapsed ? 1 : 0};
     if (const std::int32_t status =
             AppendGridLines(surface, *tessData.pool, poleU, poleV, true, lines, &low, &high);
         status != 0) {
@@ -292,8 +294,12 @@ std::int32_t FillSphereGrid(const RkgSurface& surface, const Box2& box, const Rk
     if (nu > kMaxLines || nv > kMaxLines) {
         tessData.coarserThanChordHeight = 1;
     }
-    const GridAxis u{box.min.x, CappedStep(du, nu), 0, CappedCount(nu)};
-    const GridAxis v{box.min.y, CappedStep(dv, nv), 0, CappedCount(nv)};
+    // The border lines only where no loop lies on them (the triangulation
+    // would pull grid points between a loop's samples onto its chords, off
+    // the surface); a pole line is kept, its points being the pole.
+    const std::int32_t borderU = KeepsSeamLines(surface, box, 1, tessData) ? 0 : 1;
+    const GridAxis u{box.min.x, CappedStep(du, nu), borderU, CappedCount(nu) - borderU};
+    const GridAxis v{box.min.y, CappedStep(dv, nv), low.collapsed ? 0 : 1, CappedCount(nv) - (high.collapsed ? 0 : 1)};
     if (const std::int32_t status = AppendGridLines(surface, *tessData.pool, u, v, nu <= nv, lines, &low, &high);
         status != 0) {
         return status;

@@ -14,6 +14,9 @@ constexpr int kProbes = 4;
 // largest curvature sampled anywhere on the surface: the rest is the face's
 // grid step across.
 constexpr double kEdgeShare = 0.75;
+// A sphere's grid takes half the chord height each way; its edges sample as
+// finely, so that no grid row falls between two of their samples.
+constexpr double kSphereEdgeShare = 0.5;
 constexpr std::uint32_t kMaxInserted = 4096;
 constexpr std::uint32_t kMaxRing = 64;
 // Samples whose parameter reaches this carry none.
@@ -21,7 +24,7 @@ constexpr double kNoParameter = 12345.0;
 
 bool HasOwnGrid(const RkgSurface& surface) {
     return surface.IsOfType(RkgTypePlane) || surface.IsOfType(RkgTypeCylinder) || surface.IsOfType(RkgTypeCone) ||
-           surface.IsOfType(RkgTypeSphere) || surface.IsOfType(RkgTypeTorus);
+           surface.IsOfType(RkgTypeTorus);
 }
 
 double Dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -81,7 +84,8 @@ double SurfaceBendSpacing(const RkgSurface& surface, double chordHeight) {
         return 0.0;
     }
     // A chord of length c on a curvature k sags by k c^2 / 8.
-    return std::sqrt(8.0 * kEdgeShare * chordHeight / bend);
+    const double share = surface.IsOfType(RkgTypeSphere) ? kSphereEdgeShare : kEdgeShare;
+    return std::sqrt(8.0 * share * chordHeight / bend);
 }
 
 double CoEdgeBendSpacing(const RkCoEdge& coedge, const RkgSurface& surface, double chordHeight) {
