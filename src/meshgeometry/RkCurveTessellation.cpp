@@ -118,6 +118,31 @@ void AppendPoints(RkPoolOfPoints& pool, const RkgArray<Point3>& points, bool inO
     }
 }
 
+// The sampler's output, kept between calls so that its storage is not
+// grown afresh for every curve.
+RkgArray<RkTessSamplePoint>& SampleScratch() {
+    thread_local RkgArray<RkTessSamplePoint> samples;
+    return samples;
+}
+
+// The samples' points into the pool, in f32, in order.
+void AppendSamples(RkPoolOfPoints& pool, const RkgArray<RkTessSamplePoint>& samples) {
+    if (samples.size == 0) {
+        return;
+    }
+    RkgArray<float>& coordinates = pool.Coordinates;
+    coordinates.Reserve(coordinates.size + 3 * samples.size);
+    float* out = coordinates.data + coordinates.size;
+    for (std::uint32_t k = 0; k < samples.size; ++k) {
+        const Point3& p = samples.data[k].point;
+        out[0] = static_cast<float>(p.x);
+        out[1] = static_cast<float>(p.y);
+        out[2] = static_cast<float>(p.z);
+        out += 3;
+    }
+    coordinates.size += 3 * samples.size;
+}
+
 void SamplePoints(const RkgCurve& curve, const Interval& range, const RkGraphicParameters& parameters,
                   RkgArray<RkTessSamplePoint>& samples, RkgArray<Point3>& points) {
     points.size = 0;
@@ -162,7 +187,7 @@ std::int32_t TessellateComposite(const RkgCompositeCurve& composite, const Inter
     starts.Reserve(subCurves.size);
     starts.Append(0);
     const RkgTransformation* transformation = composite.GetTransformationData();
-    RkgArray<RkTessSamplePoint> samples;
+    RkgArray<RkTessSamplePoint>& samples = SampleScratch();
     RkgArray<Point3> points;
     for (std::uint32_t i = 0; i < subCurves.size; ++i) {
         const SubCurve& sub = subCurves.data[i];
@@ -246,15 +271,17 @@ std::uint32_t RkCurve::GetTessellation(RkGraphicParameters& parameters) {
             return 0;
         }
     } else {
-        RkgArray<Point3> points;
         if (IsPolylineCurve(curve)) {
+            RkgArray<Point3> points;
             GetPolylinePoints(curve, geometry.interval, points);
+            pool->Coordinates.Reserve(3 * points.size);
+            AppendPoints(*pool, points, true);
         } else {
-            RkgArray<RkTessSamplePoint> samples;
-            SamplePoints(curve, geometry.interval, parameters, samples, points);
+            // An empty sample list is the failure, whatever the sampler answers.
+            RkgArray<RkTessSamplePoint>& samples = SampleScratch();
+            (void)TessellateCurve(&curve, &geometry.interval, parameters, samples);
+            AppendSamples(*pool, samples);
         }
-        pool->Coordinates.Reserve(3 * points.size);
-        AppendPoints(*pool, points, true);
     }
     if (pool->Coordinates.size < 3) {
         return kFailed;

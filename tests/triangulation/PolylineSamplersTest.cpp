@@ -3,9 +3,11 @@
 // partner UVs, and the mended edge cases (unbounded domains, huge and
 // non-finite UVs, chords of zero length).
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -503,3 +505,117 @@ TEST_F(PolylineSamplersTest, UnboundedPlanesAreNotClampedAndZeroChordsMeasureFro
 }
 
 }  // namespace
+
+namespace {
+
+// Clears the circle predictions for its life.
+struct EvaluatedTestsOnly {
+    EvaluatedTestsOnly() : saved(palvex::detail::SamplerPredictsCircles()) {
+        palvex::detail::SamplerPredictsCircles() = false;
+    }
+    ~EvaluatedTestsOnly() { palvex::detail::SamplerPredictsCircles() = saved; }
+    bool saved;
+};
+
+// How a circle of the table is placed and parametrised.
+struct CircleCase {
+    const char* name;
+    Point3 centre;
+    Point3 xAxis;
+    Point3 yAxis;
+    double scale;       // uniform, 1 for none
+    bool stretchY;      // a scale of y alone: an ellipse in the world
+    double from;        // the interval mapped onto from..to; both 0 for none
+    double to;
+    double turns = 1.0; // the interval's length in whole turns
+};
+
+}  // namespace
+
+// Predicted tests must leave every sample as the evaluated tests place it:
+// the same count, parameters and points, bit for bit, over circles placed,
+// scaled and reparametrised, whole or in arcs either way, across radii, chord
+// heights, angles and granularities (around and far from their bounds).
+TEST_F(PolylineSamplersTest, CirclePredictionsKeepEverySampleBitForBit) {
+    const double s = std::sqrt(0.5);
+    const CircleCase cases[] = {
+        {"plain", Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 1.0, false, 0.0, 0.0},
+        {"far and tilted", Point3(100, -50, 7), Point3(s, s, 0), Point3(0, 0, 1), 1.0, false, 0.0, 0.0},
+        {"scaled", Point3(3, 1, -2), Point3(0, 1, 0), Point3(0, 0, 1), 2.5, false, 0.0, 0.0},
+        {"stretched", Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 1.0, true, 0.0, 0.0},
+        {"unit parameter", Point3(1, 2, 3), Point3(1, 0, 0), Point3(0, s, s), 1.0, false, 0.0, 1.0},
+        {"reversed parameter", Point3(-4, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), 1.0, false, 10.0, -3.0},
+        {"almost eight turns", Point3(0, 5, 0), Point3(0, 1, 0), Point3(1, 0, 0), 1.0, false, 0.0, 0.0, 7.9},
+    };
+    const double radii[] = {1e-3, 0.5, 5.0, 1e4};
+    // Fractions of the curve's interval; the fourth runs backwards, the last
+    // starts before it (the points there are clamped onto its start).
+    const double spans[][2] = {{0.0, 1.0}, {0.05, 0.35}, {0.1, 0.9}, {0.8, 0.2}, {-0.1, 0.6}};
+    // The last chord height and the angle of 22.5 degrees are the sagitta and
+    // twice the turn of a whole circle's halvings: on their bounds.
+    const double chords[] = {1e-4, 0.01, 0.3, 10.0, 1.0 - std::cos(kPi / 16)};
+    const double angles[] = {5.0, 20.0, 22.5, 40.0, 120.0};
+    const double granularities[] = {0.0, 0.05};
+    std::uint32_t compared = 0;
+    std::uint32_t most = 0;
+    for (const CircleCase& c : cases) {
+        for (const double radius : radii) {
+            RkgAxis2Placement frame;
+            ASSERT_EQ(frame.Initialize(c.centre, c.xAxis, c.yAxis, 0), 0) << c.name;
+            RkgCountedPtr<RkgCurve> circle;
+            ASSERT_EQ(MakeCircle(frame, radius, circle), 0) << c.name;
+            if (c.scale != 1.0 || c.stretchY) {
+                const Point3 scale = c.stretchY ? Point3(1.0, 1.7, 1.0) : Point3(c.scale, c.scale, c.scale);
+                ASSERT_EQ(circle->Transform(Frame(), &scale), 0) << c.name;
+            }
+            if (c.turns != 1.0) {
+                // Past the checks of SetInterval, which keeps to one turn.
+                RkgParam1d map = circle->GetParametrization();
+                const Interval turn = map.GetInterval();
+                map.SetRange(Interval(turn.min, turn.min + c.turns * (turn.max - turn.min)));
+                circle->SetParametrization(map);
+            }
+            if (c.from < c.to) {
+                ASSERT_EQ(circle->SetParameterInterval(Interval(c.from, c.to)), 0) << c.name;
+            } else if (c.from > c.to) {
+                // A map of negative coefficient: from goes to 0, to to 2 pi.
+                RkgParam1d map = circle->GetParametrization();
+                map.SetRange(Interval(c.to, c.from));
+                map.SetCoefficients(2 * kPi / (c.to - c.from), -2 * kPi * c.from / (c.to - c.from));
+                circle->SetParametrization(map);
+            }
+            const Interval own = circle->GetInterval();
+            for (const auto& span : spans) {
+                const Interval range(own.min + span[0] * (own.max - own.min), own.min + span[1] * (own.max - own.min));
+                for (const double relativeChord : chords) {
+                    const bool onBound = &relativeChord == &chords[std::size(chords) - 1];
+                    const double chord = onBound ? relativeChord * radius * c.scale : relativeChord;
+                    for (const double angle : angles) {
+                        for (const double granularity : granularities) {
+                            SetTessGranularity(granularity);
+                            const RkGraphicParameters parameters = Parameters(chord, angle);
+                            Samples predicted;
+                            Samples evaluated;
+                            const std::int32_t status = TessellateCurve(circle.GetPointer(), &range, parameters, predicted);
+                            {
+                                const EvaluatedTestsOnly general;
+                                ASSERT_EQ(TessellateCurve(circle.GetPointer(), &range, parameters, evaluated), status);
+                            }
+                            ASSERT_GE(evaluated.size, 2u);
+                            EXPECT_TRUE(SameSamples(predicted, evaluated))
+                                << c.name << " radius " << radius << " span " << span[0] << ".." << span[1]
+                                << " chord " << chord << " angle " << angle << " granularity " << granularity
+                                << ": " << predicted.size << " samples against " << evaluated.size;
+                            ++compared;
+                            most = std::max(most, evaluated.size);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    SetTessGranularity(0.0);
+    EXPECT_EQ(compared, 7u * 4u * 5u * 5u * 5u * 2u);
+    // The table reaches deep refinements, not only the seeds.
+    EXPECT_GT(most, 500u);
+}

@@ -1,13 +1,17 @@
 #include "triangulation/stripes/PolylineSamplers.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <typeinfo>
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
+#include "rkgeom/core/RkgTransformation.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgBSplineCurve.h"
 #include "rkgeom/curves/RkgBSplineCurveEvaluator.h"
+#include "rkgeom/curves/RkgConic.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/curves/RkgSpineCurve.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
@@ -232,12 +236,20 @@ void PlaceKnotSeeds(RkgArray<RkTessSamplePoint>& samples, Work& work, std::uint3
     }
 }
 
+constexpr int kUnpredicted = -1;
+constexpr int kPredictedPass = 0;
+constexpr int kPredictedFail = 1;
+
 // The refinement passes. retry(retries, pass) answers whether to halve
 // every interval after a pass that split nothing; it evaluates the probe
 // itself (status through probeStatus).
-template <class Evaluate, class Retry>
+// predict(length) answers an interval's test of state kToTest without
+// evaluating its midpoint when it can: kPredictedPass, kPredictedFail, or
+// kUnpredicted for the evaluated test.
+template <class Evaluate, class Retry, class Predict>
 std::int32_t Refine(RkgArray<RkTessSamplePoint>& samples, Work& work, double h, double angle,
-                    RkgArray<UVFloatPair>* partners, std::uint32_t base, Evaluate&& evaluate, Retry&& retry) {
+                    RkgArray<UVFloatPair>* partners, std::uint32_t base, Evaluate&& evaluate, Retry&& retry,
+                    Predict&& predict) {
     bool again = true;
     std::uint32_t retries = 0;
     while (again && work.lengths.size < kMaxIntervals) {
@@ -250,17 +262,24 @@ std::int32_t Refine(RkgArray<RkTessSamplePoint>& samples, Work& work, double h, 
             if (state == kAccepted) {
                 continue;
             }
+            const int predicted = state == kToTest ? predict(work.lengths.data[i]) : kUnpredicted;
+            if (predicted == kPredictedPass) {
+                state = kAccepted;
+                continue;
+            }
             const double t = samples.data[i].parameter + 0.5 * work.lengths.data[i];
             RkTessSamplePoint mid;
             UVFloatPair partner;
             if (evaluate(t, mid, partner) != 0) {
                 return -1;
             }
-            if (state == kToTest && TestSampleInterval(i, samples, mid.point, h, angle, nullptr) == 0) {
+            if (state == kToTest && predicted == kUnpredicted &&
+                TestSampleInterval(i, samples, mid.point, h, angle, nullptr) == 0) {
                 state = kAccepted;
                 continue;
             }
-            work.midpoints.Append(mid);
+            GrowTo(work.midpoints, work.midpoints.size + 1);
+            work.midpoints.data[work.midpoints.size++] = mid;
             if (partners != nullptr) {
                 work.midpointPartners.Append(partner);
             }
@@ -509,7 +528,7 @@ std::int32_t SampleUVSegment(const RkgSurface& surface, const Box2* uvDomain, co
         }
         return !IsTurnWithinAngle(samples.data[0].point, probe.point, samples.data[1].point, angle);
     };
-    return Refine(samples, work, h, angle, nullptr, 0, evaluate, retry);
+    return Refine(samples, work, h, angle, nullptr, 0, evaluate, retry, [](double) { return kUnpredicted; });
 }
 
 // --- Curves -----------------------------------------------------------------
@@ -639,7 +658,174 @@ std::int32_t EvaluateSampleWith(const CurveEvaluators& with, const RkgSurface* s
     return 0;
 }
 
+// The tests of a sampler call on a circle of exactly that class, predicted
+// from its world radius, so that the refinement evaluates no midpoint it
+// then leaves out. A prediction is made only where the evaluated test cannot
+// answer otherwise: a value within a band around its bound (wide against the
+// rounding of points of the curve's size) stays unpredicted and is evaluated
+// as before, so the samples are the same, bit for bit.
+class CirclePredictor {
+public:
+    CirclePredictor(bool enabled, const RkgCurve& curve, double t0, double t1, double chordHeight, double angle) {
+        if (!enabled || !palvex::detail::SamplerPredictsCircles() || &typeid(curve) != &typeid(RkgCircle)) {
+            return;
+        }
+        // Beyond its interval the curve's points are clamped, off the circle.
+        const Interval own = curve.GetInterval();
+        if (!(std::fmin(t0, t1) >= own.min && std::fmax(t0, t1) <= own.max)) {
+            return;
+        }
+        const auto& circle = static_cast<const RkgCircle&>(curve);
+        Point3 x(circle.GetRadiusX(), 0.0, 0.0);
+        Point3 y(0.0, circle.GetRadiusY(), 0.0);
+        Point3 origin;
+        if (const RkgTransformation* const map = curve.GetTransformationData()) {
+            if (map->IsHomogeneous()) {
+                return;
+            }
+            const double* m = map->GetLinearPart();
+            x = Vector3Scale(Point3(m[0], m[3], m[6]), circle.GetRadiusX());
+            y = Vector3Scale(Point3(m[1], m[4], m[7]), circle.GetRadiusY());
+            origin = map->GetTranslation();
+        }
+        // A 2D curve drops z: its world shape is the frame's in the plane.
+        if (curve.GetDimension() != 3) {
+            x.z = 0.0;
+            y.z = 0.0;
+        }
+        const double rx = Length(x);
+        const double ry = Length(y);
+        const double a = std::fabs(curve.GetParametrization().GetCoefficient());
+        const double halfAngle = 0.5 * angle / kRadiansToDegrees;
+        // A circle in the world only (no shear, one radius), and bounds far
+        // from the clamps of the evaluated tests.
+        if (!(rx > 0.0) || !std::isfinite(rx) || std::fabs(rx - ry) > 1e-12 * rx ||
+            std::fabs(Vector3Dot(x, y)) > 1e-12 * rx * ry || !(a > 0.0) || !std::isfinite(a) ||
+            !(chordHeight > 0.0) || !std::isfinite(chordHeight) || !(halfAngle >= 1e-4) || !(angle < 170.0)) {
+            return;
+        }
+        radius = rx;
+        coefficient = a;
+        size = rx + Length(origin);
+        h = chordHeight;
+        half = halfAngle;
+        full = 2.0 * halfAngle;
+        g = Granularity();
+        active = std::isfinite(size) && rx > 1e-6 * size && g >= 0.0;
+    }
+
+    // The test of an interval of the given length at its midpoint, as
+    // Refine asks it; the last answer is kept (a pass halves alike).
+    int Halves(double length) {
+        if (!active) {
+            return kUnpredicted;
+        }
+        if (length != lastLength) {
+            const double psi = 0.5 * coefficient * std::fabs(length);
+            lastLength = length;
+            lastAnswer = TestHalves(psi);
+        }
+        return lastAnswer;
+    }
+
+    // Whether the retry's probe at a fiftieth of the first interval passes
+    // the full angle; kUnpredicted when that cannot be told.
+    int Probe(double firstLength) const {
+        if (!active) {
+            return kUnpredicted;
+        }
+        const double span = coefficient * std::fabs(firstLength);
+        const double before = span / 50.0;
+        const double after = span - before;
+        return Turn(Chord(before), Chord(after), 0.5 * (before + after), full);
+    }
+
+private:
+    double Chord(double psi) const { return 2.0 * radius * std::fabs(std::sin(0.5 * psi)); }
+
+    // Where a value lies against a bound: -1 below, 1 above, 0 within the band.
+    static int Side(double value, double bound, double band) {
+        return value < bound - band ? -1 : (value > bound + band ? 1 : 0);
+    }
+
+    // IsTurnWithinAngle at a point of the arc between legs la and lb, the
+    // polyline turning by turn there.
+    int Turn(double la, double lb, double turn, double maxAngle) const {
+        const double lengthBand = 1e-6 * g + 1e-9 * size;
+        for (const double leg : {la, lb}) {
+            const int side = Side(leg, g, lengthBand);
+            if (side == 0) {
+                return kUnpredicted;
+            }
+            if (side < 0) {
+                return kPredictedPass;
+            }
+        }
+        // Past half a turn the legs' directions alias the arcs.
+        if (!(turn <= 3.14 && maxAngle < 3.14)) {
+            return kUnpredicted;
+        }
+        const double quarter = 1.5707963267948966;
+        if (turn > quarter - 1e-4) {
+            // A turn back fails, and so does any turn this large.
+            return turn > quarter + 1e-4 || maxAngle < quarter - 1e-3 ? kPredictedFail : kUnpredicted;
+        }
+        const double band = 1e-7 + 1e-6 * maxAngle + 1e-9 * size / std::fmin(la, lb);
+        const int side = Side(turn, maxAngle, band);
+        return side < 0 ? kPredictedPass : (side > 0 ? kPredictedFail : kUnpredicted);
+    }
+
+    // TestSampleInterval at the midpoint of an arc of 2 psi: 0 when both
+    // tests pass, else a failure.
+    int TestHalves(double psi) const {
+        const double s = std::sin(0.5 * psi);
+        const double c = std::cos(0.5 * psi);
+        const double leg = 2.0 * radius * std::fabs(s);
+        const int turn = Turn(leg, leg, psi, half);
+        if (turn != kPredictedPass) {
+            return turn;
+        }
+        // The midpoint from the chord's middle lies across the chord, at
+        // r (1 - cos psi); the half chord is r sin psi.
+        const double across = 2.0 * radius * s * s;
+        const double le = std::fabs(2.0 * radius * s * c);
+        const double lengthBand = 1e-6 * g + 1e-9 * size;
+        if (across < lengthBand || le < lengthBand) {
+            return kUnpredicted;
+        }
+        for (const double l : {across, le}) {
+            const int side = Side(l, g, lengthBand);
+            if (side == 0) {
+                return kUnpredicted;
+            }
+            if (side < 0) {
+                return kPredictedPass;
+            }
+        }
+        const int side = Side(across, h, 1e-6 * h + 1e-9 * size * (1.0 + across / le));
+        return side < 0 ? kPredictedPass : (side > 0 ? kPredictedFail : kUnpredicted);
+    }
+
+    bool active = false;
+    double radius = 0.0;
+    double coefficient = 0.0;
+    double size = 0.0;
+    double h = 0.0;
+    double half = 0.0;
+    double full = 0.0;
+    double g = 0.0;
+    double lastLength = std::numeric_limits<double>::quiet_NaN();
+    int lastAnswer = kUnpredicted;
+};
+
 }  // namespace
+
+namespace palvex::detail {
+bool& SamplerPredictsCircles() {
+    static bool predicts = true;
+    return predicts;
+}
+}  // namespace palvex::detail
 
 std::int32_t EvaluateCurveSample(const RkgSurface* surface, const RkgCurve& curve, const Box2* uvDomain,
                                  std::uint8_t wrap, std::uint8_t uPeriodic, std::uint8_t vPeriodic, double t,
@@ -677,9 +863,19 @@ std::int32_t SampleCurve(const RkgSurface* surface, const Box2* uvDomain, std::u
     }
 
     // One sample at t; partnerOut gets the partner UV when partners are kept.
+    const bool pointsOnly = !onSurface && partners == nullptr;
     auto evaluate = [&](double t, RkTessSamplePoint& sample, UVFloatPair& partnerOut) {
         UVFloatPair uv{0.0f, 0.0f};
         Point3 p;
+        // A 3D curve without partners: its point is the whole sample.
+        if (pointsOnly) {
+            if (EvaluateCurveAt(curve, with, t, p) != 0) {
+                return -1;
+            }
+            sample.SetWithoutUV(t, p, RkTessSamplePoint::kNoPoolIndex);
+            partnerOut = partner;
+            return 0;
+        }
         const std::int32_t status = EvaluateSampleWith(with, surface, curve, domain, wraps ? 1 : 0, uFlag, vFlag, t, uv,
                                                        p, partners != nullptr ? &partner : nullptr, side);
         if (status != 0) {
@@ -764,9 +960,15 @@ std::int32_t SampleCurve(const RkgSurface* surface, const Box2* uvDomain, std::u
         }
     }
 
+    // UV curves sample the surface's points, not the curve's.
+    CirclePredictor circle(!onSurface, curve, t0, t1, h, angle);
     auto retry = [&](std::uint32_t retries, std::int32_t& status) {
         if (failed && retries >= 2) {
             return false;
+        }
+        const int predicted = circle.Probe(work.lengths.data[0]);
+        if (predicted != kUnpredicted) {
+            return predicted != kPredictedPass;
         }
         // The probe leaves the partner pair alone.
         UVFloatPair uv{0.0f, 0.0f};
@@ -778,7 +980,8 @@ std::int32_t SampleCurve(const RkgSurface* surface, const Box2* uvDomain, std::u
         }
         return !IsTurnWithinAngle(samples.data[0].point, probe, samples.data[1].point, angle);
     };
-    return Refine(samples, work, h, angle, partners, base, evaluate, retry);
+    return Refine(samples, work, h, angle, partners, base, evaluate, retry,
+                  [&](double length) { return circle.Halves(length); });
 }
 
 std::int32_t SampleCurveOnSurface(const RkgSurface* surface, const Box2* uvDomain, std::uint8_t uPeriodic,

@@ -148,4 +148,7 @@ namespace palvex::detail {
 // The samplers' scratch arrays: the session's, or outside a session one of
 // the process's own.
 PALVEX_API RkTessAlloc& SamplerScratch();
+// Whether the curve sampler predicts the tests on circles (set by default);
+// cleared, every test is evaluated, which the tests compare against.
+PALVEX_API bool& SamplerPredictsCircles();
 }  // namespace palvex::detail
