@@ -174,49 +174,24 @@ std::string UnsignedBits(std::uint32_t value) {
     return bits + '0';
 }
 
-TEST_F(PrcReadFailureTest, AnIndexThatNamesNothingFailsTheReadAtItsPlace) {
-    // Bits of one section replaced by a value of the same length. In
-    // tess_tetra.prc's tessellation section (from byte 337) the first
-    // triangle's second index, 6, starts at bit 174 and the face's size word
-    // [4] at bit 329. In brep_analytic.prc's tree section (from byte 360) the
-    // fourth B-rep model's biased context 1 starts at bit 418, its biased
-    // body 4 at bit 428, and the model's reference ends at bit 438. In
-    // tess_tetra.prc's tree section (from byte 276) the poly B-rep model's
-    // biased tessellation 1 runs from bit 182 to 192.
-    struct Row {
-        const char* name;
-        const char* fixture;
-        std::size_t slot;
-        std::size_t at;
-        std::string bits;
-        RkReadSection section;
-        std::uint64_t sectionByte;
-        std::uint32_t entity;
-        std::uint64_t bit;  // 0: anywhere in the entity
-        const char* reason;
-    };
-    const Row rows[] = {
-        {"a point index past the points", "tess_tetra.prc", 3, 174, UnsignedBits(30), RkReadSection::kTessellation,
-         337, 172, 0, "3D tessellation: face 0: triangulated index 1 (point) is 30, which names no whole point of "
-                      "the 12 coordinates"},
-        {"a point index between two points", "tess_tetra.prc", 3, 174, UnsignedBits(7),
-         RkReadSection::kTessellation, 337, 172, 0,
-         "3D tessellation: face 0: triangulated index 1 (point) is 7, which names no whole point of the 12 "
-         "coordinates"},
-        {"a face of more triangles than indices", "tess_tetra.prc", 3, 329, UnsignedBits(5),
-         RkReadSection::kTessellation, 337, 172, 0,
-         "3D tessellation: its faces need 15 triangulated indices without normals, the array holds 12"},
-        {"a body past its context's bodies", "brep_analytic.prc", 2, 428, UnsignedBits(5), RkReadSection::kTree, 360,
-         232, 438, "the body reference (biased context 1, body 5) names no body: its context holds 4 bodies"},
-        {"a context past the geometry's", "brep_analytic.prc", 2, 418, UnsignedBits(2), RkReadSection::kTree, 360,
-         232, 438, "the body reference (biased context 2, body 4) names no body: the geometry holds 1 contexts"},
-        {"a tessellation past the section's", "tess_tetra.prc", 2, 182, UnsignedBits(2), RkReadSection::kTree, 276,
-         237, 192, "the tessellation reference (biased 2) names none of the 1 tessellations"},
-        {"a null context with exact geometry", "brep_analytic.prc", 2, 418, "0" + UnsignedBits(257),
-         RkReadSection::kTree, 360, 232, 438,
-         "the body reference (biased context 0, body 257) of an item with exact geometry names no body"},
-    };
-    for (const Row& row : rows) {
+// Bits of one section replaced by a value of the same length, and where the
+// read must say it failed.
+struct PatchedBitsRow {
+    const char* name;
+    const char* fixture;
+    std::size_t slot;
+    std::size_t at;
+    std::string bits;
+    RkReadSection section;
+    std::uint64_t sectionByte;
+    std::uint32_t entity;
+    std::uint64_t bit;  // 0: anywhere in the entity past the patch
+    const char* reason;
+};
+
+template <std::size_t N>
+void ExpectEachFailsAtItsPlace(const PatchedBitsRow (&rows)[N]) {
+    for (const PatchedBitsRow& row : rows) {
         SCOPED_TRACE(row.name);
         FailedRead failed(palvex::test::PatchSectionBits(palvex::test::PrcFixtureBytes(row.fixture), row.slot,
                                                          row.at, row.bits));
@@ -240,6 +215,39 @@ TEST_F(PrcReadFailureTest, AnIndexThatNamesNothingFailsTheReadAtItsPlace) {
     }
 }
 
+TEST_F(PrcReadFailureTest, AnIndexThatNamesNothingFailsTheReadAtItsPlace) {
+    // Bits of one section replaced by a value of the same length. In
+    // tess_tetra.prc's tessellation section (from byte 337) the first
+    // triangle's second index, 6, starts at bit 174 and the face's size word
+    // [4] at bit 329. In brep_analytic.prc's tree section (from byte 360) the
+    // fourth B-rep model's biased context 1 starts at bit 418, its biased
+    // body 4 at bit 428, and the model's reference ends at bit 438. In
+    // tess_tetra.prc's tree section (from byte 276) the poly B-rep model's
+    // biased tessellation 1 runs from bit 182 to 192.
+    const PatchedBitsRow rows[] = {
+        {"a point index past the points", "tess_tetra.prc", 3, 174, UnsignedBits(30), RkReadSection::kTessellation,
+         337, 172, 0, "3D tessellation: face 0: triangulated index 1 (point) is 30, which names no whole point of "
+                      "the 12 coordinates"},
+        {"a point index between two points", "tess_tetra.prc", 3, 174, UnsignedBits(7),
+         RkReadSection::kTessellation, 337, 172, 0,
+         "3D tessellation: face 0: triangulated index 1 (point) is 7, which names no whole point of the 12 "
+         "coordinates"},
+        {"a face of more triangles than indices", "tess_tetra.prc", 3, 329, UnsignedBits(5),
+         RkReadSection::kTessellation, 337, 172, 0,
+         "3D tessellation: its faces need 15 triangulated indices without normals, the array holds 12"},
+        {"a body past its context's bodies", "brep_analytic.prc", 2, 428, UnsignedBits(5), RkReadSection::kTree, 360,
+         232, 438, "the body reference (biased context 1, body 5) names no body: its context holds 4 bodies"},
+        {"a context past the geometry's", "brep_analytic.prc", 2, 418, UnsignedBits(2), RkReadSection::kTree, 360,
+         232, 438, "the body reference (biased context 2, body 4) names no body: the geometry holds 1 contexts"},
+        {"a tessellation past the section's", "tess_tetra.prc", 2, 182, UnsignedBits(2), RkReadSection::kTree, 276,
+         237, 192, "the tessellation reference (biased 2) names none of the 1 tessellations"},
+        {"a null context with exact geometry", "brep_analytic.prc", 2, 418, "0" + UnsignedBits(257),
+         RkReadSection::kTree, 360, 232, 438,
+         "the body reference (biased context 0, body 257) of an item with exact geometry names no body"},
+    };
+    ExpectEachFailsAtItsPlace(rows);
+}
+
 TEST_F(PrcReadFailureTest, AStyleOrGraphicsIndexThatNamesNothingFailsTheReadAtItsPlace) {
     // Biased indices (0: none) replaced by a value of the same length. The
     // globals section starts at byte 154 in each fixture. brep_analytic.prc's
@@ -251,19 +259,7 @@ TEST_F(PrcReadFailureTest, AStyleOrGraphicsIndexThatNamesNothingFailsTheReadAtIt
     // byte 360) the fourth item's biased style 4 runs from bit 389 to 399; in
     // tess_tetra.prc's tessellation section (from byte 337, 1 line style)
     // the face's biased style 1 runs from bit 296 to 306.
-    struct Row {
-        const char* name;
-        const char* fixture;
-        std::size_t slot;
-        std::size_t at;
-        std::string bits;
-        RkReadSection section;
-        std::uint64_t sectionByte;
-        std::uint32_t entity;
-        std::uint64_t bit;
-        const char* reason;
-    };
-    const Row rows[] = {
+    const PatchedBitsRow rows[] = {
         {"a style's material past the materials", "brep_analytic.prc", 1, 1551, UnsignedBits(5),
          RkReadSection::kGlobals, 154, 701, 1561,
          "the line style's material index (biased 5) names none of the 4 materials"},
@@ -281,22 +277,7 @@ TEST_F(PrcReadFailureTest, AStyleOrGraphicsIndexThatNamesNothingFailsTheReadAtIt
         {"a face's style past the line styles", "tess_tetra.prc", 3, 296, UnsignedBits(2),
          RkReadSection::kTessellation, 337, 172, 306, "the style index (biased 2) names none of the 1 line styles"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        FailedRead failed(palvex::test::PatchSectionBits(palvex::test::PrcFixtureBytes(row.fixture), row.slot,
-                                                         row.at, row.bits));
-        EXPECT_EQ(failed.result, 0u);
-        EXPECT_EQ(failed.record.Status, kPrcReadCorrupted);
-        const RkReadFailure& failure = failed.record.Failure;
-        EXPECT_EQ(failure.What, RkReadFailure::kDamaged);
-        EXPECT_EQ(failure.Section, row.section);
-        EXPECT_EQ(failure.SectionByte, row.sectionByte);
-        EXPECT_EQ(failure.EntityType, row.entity);
-        EXPECT_EQ(failure.BitOffset, row.bit);
-        EXPECT_EQ(Narrow(failure.Reason), row.reason);
-        EXPECT_FALSE(failed.errors.empty());
-        failed.read.model->ClearProductOccurences();
-    }
+    ExpectEachFailsAtItsPlace(rows);
     // The fixtures undamaged read whole.
     for (const char* fixture : {"brep_analytic.prc", "nurbs_wire_points.prc", "tess_tetra.prc"}) {
         SCOPED_TRACE(fixture);
