@@ -30,7 +30,7 @@ struct EntityKeyModel {
         second->GetSpecificBaseData()->Identifiers().CadPersistentIdentifier = 12;
         set->SetName(u"set");
         set->GetSpecificBaseData()->Identifiers().CadIdentifier = 4;
-        set->AddCurve(RkgCountedPtr<RkRepresentationItem>(new RkCurve()), false);
+        set->AddCurve(RkgCountedPtr<RkRepresentationItem>(member.GetPointer()), false);
         definition->SetName(u"part");
         definition->GetSpecificBaseData()->Identifiers().CadPersistentIdentifier = 21;
         definition->AddRepresentationItem(RkgCountedPtr<RkRepresentationItem>(first.GetPointer()));
@@ -79,6 +79,8 @@ struct EntityKeyModel {
     RkgCountedPtr<RkCurve> first{new RkCurve()};
     RkgCountedPtr<RkCurve> second{new RkCurve()};
     RkgCountedPtr<RkGeometricSet> set{new RkGeometricSet()};
+    // The set's unnamed curve, which a key search reaches through the set.
+    RkgCountedPtr<RkCurve> member{new RkCurve()};
     RkgCountedPtr<RkProductDefinition> definition{new RkProductDefinition(Generic(u"part.x"))};
     RkgCountedPtr<RkProductDefinition> son{new RkProductDefinition(Generic(u"son.x"))};
     RkgCountedPtr<RkProductRelationship> relationship{

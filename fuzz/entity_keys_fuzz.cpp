@@ -78,7 +78,8 @@ void ReadByKey(palvex::fuzz::EntityKeyModel& model, std::uint32_t version, const
     PALVEX_FUZZ_CHECK(answer == 1);
     const RkPRCAllBase* const entity = found.GetPointer();
     PALVEX_FUZZ_CHECK(entity == nullptr || entity == model.first.GetPointer() ||
-                      entity == model.second.GetPointer() || entity == model.set.GetPointer());
+                      entity == model.second.GetPointer() || entity == model.set.GetPointer() ||
+                      entity == model.member.GetPointer());
 }
 
 }  // namespace
