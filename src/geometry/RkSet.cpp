@@ -1,6 +1,7 @@
 #include "geometry/RkSet.h"
 
 #include "base/RkTypeIds.h"
+#include "base/util/DeferredReleases.h"
 #include "base/util/RkWalkDepth.h"
 #include "base/hooks/RkWriterEntries.h"
 
@@ -9,18 +10,6 @@ namespace {
 constexpr std::uint32_t kSetPRCType = 239;
 
 RkSet* AsSet(RkRepresentationItem& item) { return item.IsOfType(kRkSetType) ? static_cast<RkSet*>(&item) : nullptr; }
-
-// Members whose last holder was a set being destroyed, released by the
-// outermost destruction on the thread.
-struct PendingMembers {
-    RkSet::ItemList list;
-    bool draining = false;
-};
-
-PendingMembers& ThreadPendingMembers() {
-    thread_local PendingMembers pending;
-    return pending;
-}
 
 }  // namespace
 
@@ -32,27 +21,13 @@ RkSet::RkSet(const RkSet& other)
       sourceType(other.sourceType) {}
 
 RkSet::~RkSet() {
-    // Members move to the thread's work list, which the outermost
-    // destruction drains: sets nested to any depth are released in that
-    // loop, never by one nested destruction per level.
-    PendingMembers& pending = ThreadPendingMembers();
+    // Sets nested to any depth are released by the outermost destruction.
+    auto& pending = palvex::detail::DeferredReleases<RkRepresentationItem>::OfThisThread();
     for (std::uint32_t i = 0; i < items.size; ++i) {
-        if (!items.data[i].IsNull()) {
-            const std::uint32_t at = pending.list.Append(RkgCountedPtr<RkRepresentationItem>());
-            pending.list.data[at].TakeFrom(items.data[i]);
-        }
+        pending.Defer(items.data[i]);
     }
     items.size = 0;
-    if (pending.draining) {
-        return;
-    }
-    pending.draining = true;
-    while (pending.list.size != 0) {
-        RkgCountedPtr<RkRepresentationItem> next;
-        next.TakeFrom(pending.list.data[--pending.list.size]);
-        next.Release();
-    }
-    pending.draining = false;
+    pending.DrainUnlessNested();
 }
 
 RKG_DEFINE_KIND(RkSet, kRkSetType)

@@ -7,6 +7,7 @@
 #include "model/annotations/RkAnnotationHolder.h"
 #include "base/util/RkCountedListRemoval.h"
 #include "model/structure/RkOccurrenceWalk.h"
+#include "base/util/DeferredReleases.h"
 #include "base/util/RkWalkDepth.h"
 #include "base/hooks/RkWriterEntries.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -44,25 +45,6 @@ RkPHasAttribute* AnimationHolder(const RkgObjectWithAdditionalData& object) {
     return static_cast<RkPHasAttribute*>(entry.GetPointer());
 }
 
-struct PendingReleases {
-    RkProductOccurenceList list;
-    bool draining = false;
-};
-
-PendingReleases& ThreadPendingReleases() {
-    thread_local PendingReleases pending;
-    return pending;
-}
-
-// Moves the holder's reference to the work list, the count untouched.
-void Defer(PendingReleases& pending, RkgCountedPtr<RkProductOccurence>& held) {
-    if (held.IsNull()) {
-        return;
-    }
-    const std::uint32_t at = pending.list.Append(RkgCountedPtr<RkProductOccurence>());
-    pending.list.data[at].TakeFrom(held);
-}
-
 }  // namespace
 
 RkProductOccurence::RkProductOccurence(RkProductInformation* information, RkTransformation3d* location,
@@ -78,26 +60,16 @@ RkProductOccurence::RkProductOccurence(RkProductInformation* information, const 
 RkProductOccurence::~RkProductOccurence() {
     // Only the own tree: a prototype's markups belong to a live occurrence.
     palvex::detail::DetachAnnotationLinks(annotationEntities, views, &markups);
-    // The occurrences this one holds go to the thread's work list, which the
-    // outermost destruction drains: a chain of any depth is released in that
-    // loop, never by one nested destruction per level.
-    PendingReleases& pending = ThreadPendingReleases();
+    // The occurrences this one holds are released by the outermost
+    // destruction: a chain of any depth never nests one per level.
+    auto& pending = palvex::detail::DeferredReleases<RkProductOccurence>::OfThisThread();
     for (std::uint32_t i = 0; i < sons.size; ++i) {
-        Defer(pending, sons.data[i]);
+        pending.Defer(sons.data[i]);
     }
     sons.size = 0;
-    Defer(pending, prototype);
-    Defer(pending, externalData);
-    if (pending.draining) {
-        return;
-    }
-    pending.draining = true;
-    while (pending.list.size != 0) {
-        RkgCountedPtr<RkProductOccurence> next;
-        next.TakeFrom(pending.list.data[--pending.list.size]);
-        next.Release();
-    }
-    pending.draining = false;
+    pending.Defer(prototype);
+    pending.Defer(externalData);
+    pending.DrainUnlessNested();
 }
 
 std::uint32_t RkProductOccurence::GetType() const { return kRkProductOccurenceType; }
