@@ -12,7 +12,9 @@
 #include "rkgeom/core/RkgObjectWithAdditionalData.h"
 
 // Distinct fathers in order of first registration, each with the number of
-// registrations it holds (always at least 1).
+// registrations it holds (always at least 1). Fathers are held counted, so a
+// link and its record form a cycle; the holder's owner breaks it by detaching
+// the links when it dies (a part definition detaches its markups and views).
 class PALVEX_API RkArrayOfCyclicReferenceFathers : public RkMemoryManageableObject {
 public:
     RkArrayOfCyclicReferenceFathers() noexcept = default;

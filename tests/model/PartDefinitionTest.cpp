@@ -233,6 +233,31 @@ TEST(RkPartDefinition, DestructionDetachesTheLinksOfItsMarkups) {
     EXPECT_EQ(link->GetMainTarget(), nullptr);
 }
 
+// Each link makes its markup a counted father of its target, so two markups
+// linked to each other hold each other; the part's end is what breaks that.
+TEST(RkPartDefinition, TwoMarkupsLinkedToEachOtherAreReleasedWithTheirPart) {
+    RkgCountedPtr<RkMarkup> first(new RkMarkup);
+    RkgCountedPtr<RkMarkup> second(new RkMarkup);
+    {
+        RkPartDefinition part;
+        for (RkMarkup* markup : {first.GetPointer(), second.GetPointer()}) {
+            RkMarkup* const other = markup == first.GetPointer() ? second.GetPointer() : first.GetPointer();
+            markup->AddLinkedItem(new RkMarkupLinkedItem(RkgCountedPtr<RkMarkup>(other)));
+            const EntityPtr item(new RkAnnotationItem);
+            static_cast<RkAnnotationItem&>(*item).GetMarkup() = markup;
+            part.AddAnnotationEntity(item);
+        }
+        ASSERT_TRUE(HasCyclicReferenceFathers(first.GetPointer()));
+        ASSERT_TRUE(HasCyclicReferenceFathers(second.GetPointer()));
+        ASSERT_GT(first->GetReferenceCount(), 2u);
+    }
+    // Only this test's own pointers still hold them, so both go with these.
+    EXPECT_EQ(first->GetReferenceCount(), 1u);
+    EXPECT_EQ(second->GetReferenceCount(), 1u);
+    EXPECT_FALSE(HasCyclicReferenceFathers(first.GetPointer()));
+    EXPECT_FALSE(HasCyclicReferenceFathers(second.GetPointer()));
+}
+
 TEST(RkPartDefinition, DestructionDetachesTheLinksOfItsViews) {
     const ItemPtr target = Probe();
     RkgCountedPtr<RkView> view(new RkView);

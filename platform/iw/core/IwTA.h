@@ -16,6 +16,8 @@ public:
 
     std::uint32_t GetSize() const noexcept { return static_cast<std::uint32_t>(items.size()); }
     void Add(const T& value) { items.push_back(value); }
+    // Room for the count without changing the size, so filling adds without moves.
+    void Reserve(std::uint32_t count) { items.reserve(count); }
     void RemoveAll() noexcept { items.clear(); }
     // Removes the element at the index; false past the end.
     bool RemoveAt(std::uint32_t index) {

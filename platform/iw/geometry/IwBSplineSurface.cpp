@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "iw/geometry/IwBSplineBasis.h"
@@ -168,6 +169,8 @@ std::uint32_t IwBSplineSurface::GetDefinition(IwBSplineSurfaceDefinition& out) c
         const double s = GetOwnScale(d), o = GetOwnOffset(d);
         reversed[d] = s < 0;
         const std::uint32_t n = k.GetSize();
+        knots[d].Reserve(n);
+        mults[d].Reserve(n);
         for (std::uint32_t i = 0; i < n; ++i) {
             const std::uint32_t from = reversed[d] ? n - 1 - i : i;
             knots[d].Add((k[from] - o) / s);
@@ -180,11 +183,19 @@ std::uint32_t IwBSplineSurface::GetDefinition(IwBSplineSurfaceDefinition& out) c
     out.form = own.form;
     out.degreeU = kitU == 0 ? own.degreeU : own.degreeV;
     out.degreeV = kitV == 0 ? own.degreeU : own.degreeV;
-    out.knotsU = knots[kitU];
-    out.multiplicitiesU = mults[kitU];
-    out.knotsV = knots[kitV];
-    out.multiplicitiesV = mults[kitV];
+    out.knotsU = std::move(knots[kitU]);
+    out.multiplicitiesU = std::move(mults[kitU]);
+    out.knotsV = std::move(knots[kitV]);
+    out.multiplicitiesV = std::move(mults[kitV]);
     const bool rational = own.weights.GetSize() != 0;
+    if (!swap && !reversed[0] && !reversed[1]) {
+        // The own order is the kit's: the local copy's arrays move over whole.
+        out.poles = std::move(own.poles);
+        out.weights = std::move(own.weights);
+        return 1000;
+    }
+    out.poles.Reserve(count[0] * count[1]);
+    if (rational) out.weights.Reserve(count[0] * count[1]);
     // Kit pole (i, j): own index along u's own direction i, along v's j.
     for (std::uint32_t i = 0; i < count[kitU]; ++i)
         for (std::uint32_t j = 0; j < count[kitV]; ++j) {

@@ -65,6 +65,8 @@ std::uint32_t BSplineIso(const IwBSplineSurfaceDefinition& d, bool uFixed, doubl
     out.degree = uFixed ? d.degreeV : d.degreeU;
     out.knots = uFixed ? d.knotsV : d.knotsU;
     out.multiplicities = uFixed ? d.multiplicitiesV : d.multiplicitiesU;
+    out.poles.Reserve(along);
+    if (rational) out.weights.Reserve(along);
     for (std::uint32_t k = 0; k < along; ++k) {
         IwVector3d sum{0, 0, 0};
         double weight = 0.0;
