@@ -63,19 +63,11 @@ bool Skipped(MeshTriangle* t) {
     return t == E().outerTriangle || HasRefineFlag(t, kOutsideFlag) || HasRefineFlag(t, kSmallFlag);
 }
 
-double SquaredDeviation(MeshTriangle* t, const RkgSurface& surface, const RefinementFaceRecord& face,
-                        const double* tolerance) {
-    const Point2 a = Unwrapped(t->corner[0]);
-    const Point2 b = Unwrapped(t->corner[1]);
-    const Point2 c = Unwrapped(t->corner[2]);
-    Point2 uv = Folded(Point2((a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3));
-    Point3 g(0.0, 0.0, 0.0);
-    bool singular = false;
-    for (int i = 0; i < 3; ++i) {
-        MeshVertex* v = CornerOf(t, i);
-        g = Point3(g.x + v->x / 3, g.y + v->y / 3, g.z + v->z / 3);
-        singular = singular || IsSingularVertex(v);
-    }
+// The squared distance of the flat point g from the surface at uv (a guess
+// refined by projection where a corner is singular, since a pole's UV does
+// not stand for its neighbourhood); -1 when the surface does not evaluate.
+double SquaredSag(const Point3& g, Point2 uv, bool singular, const RkgSurface& surface,
+                  const RefinementFaceRecord& face, const double* tolerance) {
     if (singular) {
         std::uint8_t found = 0;
         SurfaceProjectionResult r;
@@ -91,6 +83,33 @@ double SquaredDeviation(MeshTriangle* t, const RkgSurface& surface, const Refine
     }
     s = Point3(s.x * face.scale, s.y * face.scale, s.z * face.scale);
     return Point3SquaredDistance(s, g);
+}
+
+// The worst of the centroid's and the three edge midpoints' sag: an edge
+// across the curvature sags about half as much again as the centroid.
+double SquaredDeviation(MeshTriangle* t, const RkgSurface& surface, const RefinementFaceRecord& face,
+                        const double* tolerance) {
+    Point2 uv[3];
+    Point3 p[3];
+    bool singular[3];
+    for (int i = 0; i < 3; ++i) {
+        uv[i] = Unwrapped(t->corner[i]);
+        MeshVertex* v = CornerOf(t, i);
+        p[i] = Point3(v->x, v->y, v->z);
+        singular[i] = IsSingularVertex(v);
+    }
+    const Point3 g(p[0].x / 3 + p[1].x / 3 + p[2].x / 3, p[0].y / 3 + p[1].y / 3 + p[2].y / 3,
+                   p[0].z / 3 + p[1].z / 3 + p[2].z / 3);
+    double worst = SquaredSag(g, Folded(Point2((uv[0].x + uv[1].x + uv[2].x) / 3, (uv[0].y + uv[1].y + uv[2].y) / 3)),
+                              singular[0] || singular[1] || singular[2], surface, face, tolerance);
+    for (int i = 0; i < 3 && worst >= 0.0; ++i) {
+        const int j = (i + 1) % 3;
+        const Point3 m((p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2, (p[i].z + p[j].z) / 2);
+        const double sag = SquaredSag(m, Folded(Point2((uv[i].x + uv[j].x) / 2, (uv[i].y + uv[j].y) / 2)),
+                                      singular[i] || singular[j], surface, face, tolerance);
+        worst = sag < 0.0 ? sag : std::fmax(worst, sag);
+    }
+    return worst;
 }
 
 // Turns h so that its edge Origin -> Destination is the triangle's shortest.
