@@ -10,16 +10,6 @@ bool FiniteBox(const IwExtent2d& b) {
            b.u.min <= b.u.max && b.v.min <= b.v.max;
 }
 
-// Truncated power series in h, coefficients of h^0 .. h^n.
-using Series = std::vector<double>;
-
-Series Multiply(const Series& a, const Series& b) {
-    Series c(a.size(), 0.0);
-    for (std::size_t i = 0; i < a.size(); ++i)
-        for (std::size_t j = 0; i + j < a.size(); ++j) c[i + j] += a[i] * b[j];
-    return c;
-}
-
 double Factorial(std::uint32_t k) {
     double f = 1.0;
     for (std::uint32_t i = 2; i <= k; ++i) f *= i;
@@ -54,35 +44,78 @@ std::uint32_t IwCrvOnSurf::GetOwnBreaks(IwTA<double>& breaks) const { return uvC
 IwCurve* IwCrvOnSurf::MakeCopy(IwContext* into) const { return new (into) IwCrvOnSurf(uvCurve, surface, uvBox); }
 std::uint32_t IwCrvOnSurf::TransformOwn(const IwAffine3d&) { return 1001; }
 
-std::uint32_t IwCrvOnSurf::EvaluateOwn(double t, std::uint32_t n, bool fromLeft, IwVector3d* values) const {
+namespace {
+// The arrays the UV curve and the surface answer in, kept per thread and per
+// nesting level (a surface may evaluate curves on surfaces itself), so that
+// an evaluation allocates nothing once they have grown.
+struct EvaluationBuffers {
     IwTA<IwVector3d> uv;
+    IwTA<IwVector3d> partials;
+};
+constexpr std::uint32_t kKeptLevels = 4;
+thread_local EvaluationBuffers keptBuffers[kKeptLevels];
+thread_local std::uint32_t evaluationDepth = 0;
+
+class BuffersOfThisLevel {
+public:
+    BuffersOfThisLevel() : level(evaluationDepth++) {}
+    BuffersOfThisLevel(const BuffersOfThisLevel&) = delete;
+    BuffersOfThisLevel& operator=(const BuffersOfThisLevel&) = delete;
+    ~BuffersOfThisLevel() { --evaluationDepth; }
+    EvaluationBuffers& Get() { return level < kKeptLevels ? keptBuffers[level] : own; }
+
+private:
+    std::uint32_t level;
+    EvaluationBuffers own;
+};
+
+// Every order the curve base passes down stays on the stack.
+constexpr std::uint32_t kStackOrder = IwCurve::kMaxDerivativeOrder;
+}  // namespace
+
+std::uint32_t IwCrvOnSurf::EvaluateOwn(double t, std::uint32_t n, bool fromLeft, IwVector3d* values) const {
+    BuffersOfThisLevel level;
+    IwTA<IwVector3d>& uv = level.Get().uv;
     std::uint32_t status = uvCurve->Evaluate(t, n, fromLeft, uv);
     if (status != 1000) return status;
     const IwVector2d at{uv[0].x, uv[0].y};
     const bool leftU = uvBox.u.max > uvBox.u.min && at.x >= uvBox.u.max;
     const bool leftV = uvBox.v.max > uvBox.v.min && at.y >= uvBox.v.max;
-    IwTA<IwVector3d> partials;
+    IwTA<IwVector3d>& partials = level.Get().partials;
     status = surface->Evaluate(at, n, n, leftU, leftV, partials);
     if (status != 1000) return status;
     // S(uv(t + h)) = sum over i, j of S_ij du^i dv^j / (i! j!), with du and
     // dv the Taylor series of the UV curve's increments: the coefficient of
     // h^k times k! is the k-th derivative.
-    Series du(n + 1, 0.0), dv(n + 1, 0.0);
+    if (n > kStackOrder) return 1007;
+    const std::uint32_t m = n + 1;
+    // Only the first m entries of each series are used, so only they are set.
+    double du[kStackOrder + 1], dv[kStackOrder + 1];
+    du[0] = dv[0] = 0.0;
     for (std::uint32_t k = 1; k <= n; ++k) {
         du[k] = uv[k].x / Factorial(k);
         dv[k] = uv[k].y / Factorial(k);
     }
-    std::vector<Series> duPower(n + 1, Series(n + 1, 0.0)), dvPower(n + 1, Series(n + 1, 0.0));
-    duPower[0][0] = dvPower[0][0] = 1.0;
+    // Row i: the series of du^i (dv^i), truncated at h^n.
+    double duPower[kStackOrder + 1][kStackOrder + 1], dvPower[kStackOrder + 1][kStackOrder + 1];
+    for (std::uint32_t k = 0; k < m; ++k) duPower[0][k] = dvPower[0][k] = k == 0 ? 1.0 : 0.0;
+    // Truncated power series in h, coefficients of h^0 .. h^n.
+    auto multiply = [m](const double* a, const double* b, double* c) {
+        for (std::uint32_t k = 0; k < m; ++k) c[k] = 0.0;
+        for (std::uint32_t i = 0; i < m; ++i)
+            for (std::uint32_t j = 0; i + j < m; ++j) c[i + j] += a[i] * b[j];
+    };
     for (std::uint32_t i = 1; i <= n; ++i) {
-        duPower[i] = Multiply(duPower[i - 1], du);
-        dvPower[i] = Multiply(dvPower[i - 1], dv);
+        multiply(duPower[i - 1], du, duPower[i]);
+        multiply(dvPower[i - 1], dv, dvPower[i]);
     }
-    std::vector<IwVector3d> coefficients(n + 1, IwVector3d{0, 0, 0});
+    IwVector3d coefficients[kStackOrder + 1];
+    for (std::uint32_t k = 0; k <= n; ++k) coefficients[k] = IwVector3d{0, 0, 0};
+    double term[kStackOrder + 1];
     for (std::uint32_t i = 0; i <= n; ++i)
         for (std::uint32_t j = 0; i + j <= n; ++j) {
-            const Series term = Multiply(duPower[i], dvPower[j]);
-            const IwVector3d& s = partials[i * (n + 1) + j];
+            multiply(duPower[i], dvPower[j], term);
+            const IwVector3d& s = partials[i * m + j];
             const double weight = 1.0 / (Factorial(i) * Factorial(j));
             for (std::uint32_t k = 0; k <= n; ++k)
                 if (term[k] != 0.0) coefficients[k] = coefficients[k] + s * (weight * term[k]);
