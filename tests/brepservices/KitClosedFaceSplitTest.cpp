@@ -19,9 +19,11 @@
 #include "iw/rk/IwRkSurfaceConversions.h"
 #include "iw/topology/IwBrep.h"
 #include "iw/topology/IwTopology.h"
+#include "iw/topology/IwTrimCurves.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
+#include "support/BrepModelKitBuilders.h"
 #include "support/KitBridgeBuilders.h"
 #include "support/KitCensus.h"
 #include "iw/IwTopologyFixtures.h"
@@ -510,6 +512,61 @@ TEST_F(KitClosedFaceSplitTest, EdgeTolerancesFollowTheDistanceToTheSurface) {
             EXPECT_NEAR(edges[e]->GetTolerance(), expected, 1e-9);
             // The vertices lie on the edge's curve: they get T.
             EXPECT_NEAR(edges[e]->GetStartVertex()->GetTolerance(), T, 1e-12);
+        }
+    }
+}
+
+// Library solids with 3D curves only give kit faces without trim curves.
+// The conversion's split cuts their closed faces on the first attempt: at
+// the seam alone each keeps its one seam edge, so the solid stays closed;
+// with the middle cut no face wraps. Cylinders and cones stay valid kit
+// solids either way; the torus is cut in both directions.
+TEST_F(KitClosedFaceSplitTest, SolidsWithThreeDCurvesOnlyAreCutOnTheirFirstAttempt) {
+    struct Row {
+        const char* name;
+        int kind;  // 0 cylinder, 1 cone, 2 torus
+        bool middle;
+        std::uint32_t faces;
+    };
+    const Row rows[] = {
+        {"cylinder, seam", 0, false, 3}, {"cylinder, seam and middle", 0, true, 4},
+        {"cone, seam", 1, false, 3},     {"cone, seam and middle", 1, true, 4},
+        {"torus, seam", 2, false, 1},    {"torus, seams and middles", 2, true, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SolidFixture fixture;
+        BrepPtr data(new RkBrepData);
+        if (row.kind == 2) {
+            data->AddConnex(Connex({TorusSolid(Point3(8, 0, 0), 1.5, 0.5, fixture.faces)}));
+        } else {
+            data->AddConnex(Connex({RevolvedSolid(Point3(0, 0, 0), 1.0, row.kind == 0 ? 1.0 : 0.5, 2.0,
+                                                  fixture.faces)}));
+        }
+        ASSERT_EQ(data->SetTopoContext(fixture.context), 0);
+        MarkFirstLoopsOuter(*data);
+        ASSERT_FALSE(data->HasSomeUVCurve());
+        IwBrep* made = nullptr;
+        ASSERT_EQ(ConvertBrepDataToIwBrep(data.GetPointer(), true, &made, row.middle, data.GetPointer()), 0);
+        const KitBrep brep(made);
+        ASSERT_EQ(brep->GetFaces().GetSize(), row.faces);
+        if (row.middle) {
+            EXPECT_FALSE(SomeFaceWraps(*brep));
+        }
+        // Every use of a cut face has its trim curve.
+        for (std::uint32_t f = 0; f < brep->GetFaces().GetSize(); ++f) {
+            const IwFace& face = *brep->GetFaces()[f];
+            if (!face.GetSurface()->IsClosedInDomain(face.GetSurface()->GetUVDomain(), 0, nullptr) &&
+                !face.GetSurface()->IsClosedInDomain(face.GetSurface()->GetUVDomain(), 1, nullptr))
+                continue;
+            IwTA<IwEdgeuse*> uses;
+            face.GetFaceuse(0)->GetEdgeuses(uses);
+            for (std::uint32_t k = 0; k < uses.GetSize(); ++k)
+                EXPECT_NE(uses[k]->GetTrimCurveOfPair(), nullptr) << "face " << f << " use " << k;
+        }
+        if (row.kind != 2) {
+            ASSERT_EQ(CreateIwBrepTrimCurves(brep.get(), 0), 1000u);
+            EXPECT_EQ(brep->FinalCheck(), 1000u);
         }
     }
 }

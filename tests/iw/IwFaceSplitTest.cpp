@@ -505,3 +505,88 @@ TEST_F(ClosedSplit, CylinderSolidStaysASolidWhenItsBandIsCut) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drops the trim curves of every use of the face (and of their mates).
+void ReleaseTrimCurves(IwFace& face) {
+    IwTA<IwEdgeuse*> uses;
+    face.GetFaceuse(0)->GetEdgeuses(uses);
+    for (std::uint32_t k = 0; k < uses.GetSize(); ++k)
+        for (IwEdgeuse* u : {uses[k], uses[k]->GetMate()})
+            if (IwCurve* held = u != nullptr ? u->ReleaseTrimCurve() : nullptr; held != nullptr) held->Destroy(1);
+}
+
+// A closed face whose uses lack trim curves is cut like one that has them:
+// its trim curves are made first. On an open band the seam cut alone gives
+// the face two seam edges; on a solid the face keeps its one seam edge (two
+// would open the solid), its boundary running along the seam at both ends
+// of one period; with the middle cut each piece uses every edge once. The
+// solid stays one valid solid of the same volume.
+TEST_F(ClosedSplit, ClosedFaceWithoutTrimCurvesIsCutAtItsSeamAndMiddle) {
+    struct Row {
+        const char* name;
+        bool solid;
+        bool middle;
+        std::uint32_t faces;
+    };
+    const Row rows[] = {
+        {"band, seam", false, false, 1},
+        {"band, seam and middle", false, true, 2},
+        {"solid, seam", true, false, 3},
+        {"solid, seam and middle", true, true, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        IwSurface* cylinder = Adapt(iwrkg::Cylinder());
+        ASSERT_NE(cylinder, nullptr);
+        BrepHolder brep(row.solid ? CylinderSolid(&context, cylinder)
+                                  : iwtopo::BuildBand(&context, cylinder, 0, 360, 0, 10, true, 1e-6));
+        IwFace* face = brep->GetFaces()[0];
+        ReleaseTrimCurves(*face);
+        const std::uint32_t before = brep->GetFaces().GetSize();
+        IwTA<IwFace*> newFaces;
+        ASSERT_EQ(SplitClosedIwFace(&context, 1e-6, face, newFaces, row.middle, nullptr), 1000u);
+        ASSERT_EQ(brep->GetFaces().GetSize(), row.faces);
+        EXPECT_EQ(newFaces.GetSize(), row.faces - before);
+        if (row.solid && !row.middle) {
+            // One seam edge used at u = 0 and u = 360: a rectangle in UV.
+            IwTA<IwEdgeuse*> uses;
+            face->GetFaceuse(0)->GetEdgeuses(uses);
+            ASSERT_EQ(uses.GetSize(), 4u);
+            std::set<IwEdge*> edges;
+            for (std::uint32_t k = 0; k < uses.GetSize(); ++k) {
+                edges.insert(uses[k]->GetEdge());
+                ASSERT_NE(uses[k]->GetTrimCurveOfPair(), nullptr);
+                IwVector3d end{}, next{};
+                ASSERT_EQ(uses[k]->EvaluateEndPoint(true, true, end), 1000u);
+                ASSERT_EQ(uses[k]->GetNext()->EvaluateEndPoint(true, false, next), 1000u);
+                EXPECT_NEAR(end.x, next.x, 1e-6) << "use " << k;
+                EXPECT_NEAR(end.y, next.y, 1e-6) << "use " << k;
+                EXPECT_GE(end.x, -1e-6);
+                EXPECT_LE(end.x, 360.0 + 1e-6);
+            }
+            EXPECT_EQ(edges.size(), 3u);
+        } else {
+            ExpectPlainFaces(*brep.brep);
+        }
+        // The pieces of the side share the period.
+        double spanned = face->GetUVDomain().u.GetLength();
+        for (std::uint32_t i = 0; i < newFaces.GetSize(); ++i) {
+            EXPECT_NEAR(newFaces[i]->GetUVDomain().u.GetLength(), 360.0 / (newFaces.GetSize() + 1), 1e-6);
+            spanned += newFaces[i]->GetUVDomain().u.GetLength();
+        }
+        EXPECT_NEAR(spanned, 360.0, 1e-6);
+        IwTopoExport cut;
+        ASSERT_EQ(cut.ExportBrep(*brep.brep), 1000u);
+        EXPECT_EQ(cut.Check(), 1000u);
+        if (row.solid) {
+            EXPECT_EQ(cut.GetSolidCount(), 1u);
+            double volume = 0.0;
+            ASSERT_EQ(cut.Volume(volume), 1000u);
+            EXPECT_NEAR(volume, M_PI * 4.0 * 10.0, 1e-3);
+        }
+    }
+}
+
+}  // namespace

@@ -5,6 +5,9 @@
 //   breaks of the curve; an accepted step grows by at most 2×, up to a
 //   quarter of the interval, and never so far that the predicted UV chord
 //   reaches a quarter of the domain in either direction;
+// - a step whose foot lies farther from (or nearer to) the curve point than
+//   the last foot did, by more than the curve moved, is rejected (1021): it
+//   jumped to another branch of the distance;
 // - a rejected step (1020, 1021, a failing call) halves; more than 6
 //   failures in a row end the march, and so does 1022;
 // - the march points with their UV tangents are joined by cubic Hermite
@@ -306,6 +309,20 @@ std::uint32_t my_get_next_point(const IwSurface& surface, const IwExtent2d& doma
     status = surface.EvaluatePointExtended(uv, kSolveTolerance, flag, s);
     if (status != 1000) return status;
     const IwVector3d d = x - s;
+    // The distance from the curve to a foot that follows it changes by no
+    // more than the curve moves. A foot beyond that belongs to another
+    // branch of the distance (on a tube, the point across it stands normal
+    // to the curve point too): the step is rejected, and a shorter one
+    // keeps to the branch the march is on.
+    {
+        IwVector3d xPrevious{}, sPrevious{};
+        status = curve.EvaluatePoint(previousT, xPrevious);
+        if (status == 1000) status = surface.EvaluatePointExtended(previous.uv, kSolveTolerance, flag, sPrevious);
+        if (status != 1000) return status;
+        const double change = std::fabs(d.Length() - (xPrevious - sPrevious).Length());
+        const double slack = tolerance + 1e-12 * (1.0 + x.Length());
+        if (change > (x - xPrevious).Length() + slack) return 1021;
+    }
     status = surface.EvaluateNormalExtended(uv, true, true, kSolveTolerance, flag, n);
     if (status != 1000 && extrapolate) status = surface.EvaluateNormalExtended(uv, true, true, kSolveTolerance, 0, n);
     if (status != 1000) return status;

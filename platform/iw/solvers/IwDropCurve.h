@@ -61,8 +61,10 @@ PALVEX_API std::uint32_t IwRefineFootPoint(const IwSurface& surface, const IwOff
 // The next-point step: from the previous march point at previousT, the
 // march point at newT. 1000 with next filled and the state advanced; 1020
 // (seam jump or a point off the domain) and 1021 (a refinement that did not
-// reach the tolerance) reject the step; 1022 when the UV point moved by
-// less than 1e-12; any other status is a failing call's.
+// reach the tolerance, or a foot whose distance from the curve changed by
+// more than the curve point moved, beyond the tolerance) reject the step;
+// 1022 when the UV point moved by less than 1e-12; any other status is a
+// failing call's.
 PALVEX_API std::uint32_t my_get_next_point(const IwSurface& surface, const IwExtent2d& domain,
                                            const IwCurve& curve, double previousT, const IwMarchPoint& previous,
                                            double newT, double tolerance, bool extrapolate,

@@ -387,6 +387,34 @@ static std::uint32_t CutCount(const IwFace& face, const IwExtent2d& d, std::uint
     return std::min<std::uint32_t>(cuts, 4);
 }
 
+// The extent in `direction` (0: u) grown to hold the face's trim curves.
+static std::uint32_t WidenToTrimCurves(const IwFace& face, std::uint32_t direction, IwExtent1d& extent) {
+    IwTA<IwEdgeuse*> uses;
+    face.GetFaceuse(0)->GetEdgeuses(uses);
+    for (std::uint32_t i = 0; i < uses.GetSize(); ++i) {
+        const IwCurve* const trim = uses[i]->GetTrimCurveOfPair();
+        if (trim == nullptr) continue;
+        IwExtent3d box;
+        if (const std::uint32_t s = trim->ComputeBoundingBox(trim->GetInterval(), &box, nullptr); s != 1000) return s;
+        const IwExtent1d& reach = direction == 0 ? box.x : box.y;
+        if (reach.min > reach.max) continue;
+        extent = IwExtent1d{std::min(extent.min, reach.min), std::max(extent.max, reach.max)};
+    }
+    return 1000;
+}
+
+// Whether a side of the face lies in a region other than the kit's outer
+// one: the face is part of a closed shell around a volume.
+static bool BoundsAVolume(const IwFace& face) {
+    for (std::uint32_t side = 0; side < 2; ++side) {
+        const IwFaceuse* const use = face.GetFaceuse(side);
+        const IwShell* const shell = use != nullptr ? use->GetShell() : nullptr;
+        const IwRegion* const region = shell != nullptr ? shell->GetRegion() : nullptr;
+        if (region != nullptr && region->GetOuterRegionMark() != 1) return true;
+    }
+    return false;
+}
+
 std::uint32_t SplitClosedIwFace(IwContext* context, double tolerance, IwFace* face, IwTA<IwFace*>& newFaces,
                                 bool splitAtMiddle, const double* sizeHint) {
     if (face == nullptr || face->GetSurface() == nullptr) return 1001;
@@ -395,15 +423,33 @@ std::uint32_t SplitClosedIwFace(IwContext* context, double tolerance, IwFace* fa
     std::vector<IwFace*> pieces{face};
     // Closedness and cut positions come from the face as it was given.
     const IwExtent2d whole = face->GetUVDomain();
+    // The cuts work in UV: a closed face whose edge-uses lack trim curves
+    // gets them first, so that it is cut like any other and never passes
+    // for cut while it still wraps.
+    if (face->GetSurface()->IsClosedInDomain(whole, 0, &tol) || face->GetSurface()->IsClosedInDomain(whole, 1, &tol)) {
+        IwTA<IwEdgeuse*> uses;
+        face->GetFaceuse(0)->GetEdgeuses(uses);
+        bool lacking = false;
+        for (std::uint32_t i = 0; i < uses.GetSize() && !lacking; ++i)
+            lacking = uses[i]->GetTrimCurveOfPair() == nullptr;
+        if (lacking)
+            if (const std::uint32_t s =
+                    face->CreateTrimCurves(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+                s != 1000)
+                return s;
+    }
     for (std::uint32_t direction = 0; direction < 2; ++direction) {
         if (!face->GetSurface()->IsClosedInDomain(whole, direction, &tol)) continue;
         const std::uint32_t cuts = CutCount(*face, whole, direction, splitAtMiddle, sizeHint);
         // At the seam. With cuts to come the seam edge stays one edge: the
         // pieces on either side of the cuts use it once each, and a closed
-        // body stays closed. With none, the seam edge the face uses twice
-        // (once at each end of the direction) becomes two edges, so that the
-        // face no longer wraps; its body then opens along the seam.
-        if (cuts == 0) {
+        // body stays closed. With none, the face's boundary already runs
+        // along the seam at both ends of the direction. On an open sheet the
+        // seam edge it uses twice becomes two edges, so that the face no
+        // longer wraps. A face that bounds a volume keeps the one edge: two
+        // would open the solid along the seam, which neither the kit's check
+        // nor the library topology accepts.
+        if (cuts == 0 && !BoundsAVolume(*face)) {
             const double period = direction == 0 ? whole.u.GetLength() : whole.v.GetLength();
             for (IwFace* f : pieces) {
                 IwTA<IwEdgeuse*> uses;
@@ -429,8 +475,11 @@ std::uint32_t SplitClosedIwFace(IwContext* context, double tolerance, IwFace* fa
                 const IwExtent2d d = pieces[k]->GetUVDomain();
                 const IwExtent1d span = direction == 0 ? d.u : d.v;
                 if (!(at > span.min && at < span.max)) continue;
-                // The iso line across this piece's own domain.
-                const IwExtent1d across = direction == 0 ? d.v : d.u;
+                // The iso line across this piece's own domain, and across
+                // its trim curves where they reach beyond it.
+                IwExtent1d across = direction == 0 ? d.v : d.u;
+                if (const std::uint32_t s = WidenToTrimCurves(*pieces[k], direction == 0 ? 1 : 0, across); s != 1000)
+                    return s;
                 IwBSplineCurve* uv = nullptr;
                 if (const std::uint32_t s = CreateIwUVIsoLine(context, direction, at, across, uv); s != 1000) return s;
                 IwTA<IwFace*> made;

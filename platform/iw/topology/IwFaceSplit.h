@@ -46,8 +46,11 @@ public:
 // surface closes within the face's domain, and at the middle there too with
 // splitAtMiddle. A size hint (a length in model units) asks for one more cut
 // per hint-sized span of the face along that direction, at most 4 in all.
-// The new faces are appended to the array with a copy of the face's
-// attribute 106. 1001 when the face has no surface.
+// The cuts work on trim curves: a closed face whose edge-uses lack them gets
+// them first. Cut at the seam alone, a face that bounds a volume keeps its
+// seam edge on both sides of its period; one of an open sheet gets an edge
+// for each side. The new faces are appended to the array with a copy of the
+// face's attribute 106. 1001 when the face has no surface.
 PALVEX_API std::uint32_t SplitClosedIwFace(IwContext* context, double tolerance, IwFace* face,
                                            IwTA<IwFace*>& newFaces, bool splitAtMiddle, const double* sizeHint);
 

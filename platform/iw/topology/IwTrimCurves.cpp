@@ -20,6 +20,7 @@ namespace {
 
 constexpr double kAnisotropy = 10.0;
 constexpr double kContainment = 1e-12;
+constexpr double kPeriodSlack = 1e-9;
 
 bool Within(const IwExtent1d& inner, const IwExtent1d& outer) noexcept {
     const double slack = kContainment * (1.0 + std::fabs(inner.min) + std::fabs(inner.max));
@@ -69,6 +70,9 @@ std::uint32_t IwFace::CreateTrimCurves(std::uint32_t updateTolerances, const voi
         if (surface->IsPeriodic(0, period) || surface->IsPeriodic(1, period)) open = false;
     }
 
+    const bool closedIn[2] = {surface->IsClosedInDomain(surfaceDomain, 0, tolerancePointer),
+                              surface->IsClosedInDomain(surfaceDomain, 1, tolerancePointer)};
+
     std::vector<std::vector<IwEdgeuse*>> loopUses;
     CollectUses(*this, loopUses);
 
@@ -111,7 +115,17 @@ std::uint32_t IwFace::CreateTrimCurves(std::uint32_t updateTolerances, const voi
                 if (status != 1000) return status;
                 status = previous->EvaluateEndPoint(true, true, q);
                 if (status != 1000) return status;
-                const double gap = IwVector2d{p.x - q.x, p.y - q.y}.Length();
+                // Across a seam of a closed direction the ends lie a whole
+                // period apart at one 3D point: the loop crosses the seam
+                // there, which is no gap to close.
+                IwVector2d apart{p.x - q.x, p.y - q.y};
+                for (std::uint32_t direction = 0; direction < 2; ++direction) {
+                    if (!closedIn[direction]) continue;
+                    const double period = direction == 0 ? surfaceDomain.u.GetLength() : surfaceDomain.v.GetLength();
+                    double& along = direction == 0 ? apart.x : apart.y;
+                    if (std::fabs(std::fabs(along) - period) <= kPeriodSlack * (1.0 + period)) along = 0.0;
+                }
+                const double gap = apart.Length();
                 if (gap != 0.0) {
                     IwTA<IwVector3d> d;
                     status = surface->Evaluate({p.x, p.y}, 1, 1, false, false, d);
