@@ -83,6 +83,7 @@ Attempt RunAttempt(int attempt, RefinementFaceRecord& face, RkMapPtrToPtr& edgeM
     const AttemptCleanup cleanup;
     DelaunayEngineState& e = delaunayEngine;
     e.recentTriangle = nullptr;
+    face.coarserThanBound = 0;
     RkgArray<std::int32_t>& loopVertexList = EnsureLoopVertexList();
     EnsureCollapsedEdgeList();
     const RkgSurface& surface = *face.face->Surface();

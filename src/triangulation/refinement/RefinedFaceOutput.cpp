@@ -83,6 +83,7 @@ void WriteRefinedFaceTriangles(RkgCountedPtr<RkArrayOfTessData> results, Refinem
     const RkgSurface& surface = *face.face->Surface();
     const DelaunayEngineState& e = E();
     RkgCountedPtr<RkSolidFaceTessData> tess(new RkSolidFaceTessData(points, 1, 0xFFFF, 0xFFFF));
+    tess->coarserThanChordHeight = face.coarserThanBound;
     const std::uint32_t n = points->Coordinates.size;
     const bool reversed = face.sameSense == 0;
     BeginPoolWalk(delaunayEngine.trianglePool);

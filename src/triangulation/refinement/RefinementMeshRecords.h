@@ -135,6 +135,9 @@ struct PALVEX_API RefinementFaceRecord {
     // The face's position in the walk of connexes, shells and faces: its
     // slot in the results.
     std::uint32_t faceIndex = 0;
+    // Some triangle was left beyond the distance bound: its refining point
+    // fell on a vertex already there. The face's tessellation says so.
+    std::uint8_t coarserThanBound = 0;
 
     // Deletes the result the record owns.
     void ReleaseResult() noexcept;

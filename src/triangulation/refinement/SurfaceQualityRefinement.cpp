@@ -23,6 +23,7 @@ const DelaunayEngineState& E() { return delaunayEngine; }
 
 constexpr std::int32_t kChangedIterationLimit = 10000;
 constexpr std::int32_t kEncroachmentLimit = 1000;
+constexpr std::int32_t kUnrefinableLimit = 4;
 
 Point2 Unwrapped(MeshSlot corner) {
     const DelaunayEngineState& e = E();
@@ -300,6 +301,7 @@ void RefineSurfaceTriangles(RefinementFaceRecord& face, const RkgSurface& surfac
     const double* tol = &face.tolerance;
     std::int32_t changed = 0;
     std::int32_t encroaching = 0;
+    std::int32_t unrefinable = 0;
     // The candidates of each measure in a heap, worst first and, of equal
     // ones, the first of the pool walk: each step measures only the
     // triangles that changed, not the whole mesh. An entry whose triangle
@@ -401,7 +403,18 @@ void RefineSurfaceTriangles(RefinementFaceRecord& face, const RkgSurface& surfac
         bool ok = false;
         InsertSurfaceVertex(*face.arena, uv, point, ok, pool, l);
         if (!ok) {
-            throw RkDelaunayException();
+            // The point for the worst triangle is a vertex already (beside a
+            // pole, where the chords from it meet): that triangle cannot be
+            // refined by it. A few such stay as they are and the face reports
+            // itself coarser, rather than losing the whole face; more mean a
+            // mesh gone wrong, which the retry handles.
+            if (++unrefinable > kUnrefinableLimit) {
+                throw RkDelaunayException();
+            }
+            QualityOf(worst)->squaredDeviation = 0.0;
+            QualityOf(worst)->radiusEdgeRatio = 0.0;
+            face.coarserThanBound = 1;
+            continue;
         }
         if (++changed > kChangedIterationLimit) {
             throw RkDelaunayException();
