@@ -4,7 +4,9 @@
 // them. The first byte picks the entity (its value modulo 4) and
 // whether user data is kept as bits only (bit 2); the rest is the plain-bit
 // stream, read through a context of the current version with its linked
-// context. A read answers 1 with the input fine, or 0 with a status.
+// context. A read answers 1 with the input fine, or 0 with a status; after
+// a read, the end-of-read pass gives every waiting reference its target or
+// fails with a status.
 #include <cstdint>
 
 #include "FuzzSession.h"
@@ -13,6 +15,7 @@
 #include "visual/RkFilter.h"
 #include "geometry/references/RkStepEntityReference.h"
 #include "geometry/references/RkStepExtendedEntityReference.h"
+#include "serialization/product/RkPrcEntityReferences.h"
 #include "streaming/RkDeserialization.h"
 #include "streaming/RkDeserializationContext.h"
 #include "streaming/RkSerializationWriteContext.h"
@@ -58,5 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::uint32_t result = ReadOne(data[0], stream);
     PALVEX_FUZZ_CHECK((result != 0) == (stream.GetStatus() == 0));
+    if (result == 0) {
+        return 0;
+    }
+    // The end of the read: every reference left waiting names its entity or
+    // fails the read, and none waits after it.
+    const std::uint32_t resolved = palvex::detail::ResolvePendingEntityReferences(context, stream, false);
+    PALVEX_FUZZ_CHECK((resolved != 0) == (stream.GetStatus() == 0));
+    PALVEX_FUZZ_CHECK(resolved == 0 || (context.PendingReferences().size == 0 &&
+                                        context.GetLinkedContext()->PendingReferences().size == 0));
     return 0;
 }

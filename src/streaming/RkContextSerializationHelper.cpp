@@ -111,6 +111,11 @@ std::uint32_t RkContextSerializationHelper::AddToTable(std::uint32_t table, RkPR
 
 RkPRCAllBase* RkContextSerializationHelper::GetTopoItem(std::uint32_t index) const { return GetFromTable(0, index); }
 
+std::uint32_t RkContextSerializationHelper::TopoItemCount() const {
+    const auto* items = CurrentTable(0);
+    return items != nullptr ? items->size : 0;
+}
+
 RkPRCAllBase* RkContextSerializationHelper::GetTopoItemCategory1(std::uint32_t index) const {
     return GetFromTable(1, index);
 }

@@ -66,6 +66,9 @@ public:
     virtual std::uint32_t AddTopoItem(RkPRCAllBase* item, std::uint32_t position);
     virtual std::uint32_t AddTopoItemCategory1(RkPRCAllBase* item, std::uint32_t position);
     virtual std::uint32_t AddTopoItemCategory2(RkPRCAllBase* item, std::uint32_t position);
+    // The entries of the current record's topology item table (null ones
+    // too); 0 without current record.
+    std::uint32_t TopoItemCount() const;
 
     // Write side: the index of the item in the current record, registered in
     // `table` when new (isNew 1). One index per item whatever its table. Null

@@ -224,6 +224,17 @@ RkPRCAllBase* RkDeserialization::GetListEntity1(std::uint32_t index) {
     return readContext != nullptr ? readContext->GeometryReferences().GetTopoItem(index) : nullptr;
 }
 
+RkgCountedObjectWithType* RkDeserialization::FindReadGeometry(std::uint32_t index) {
+    RkgCountedObjectWithType* const found = RkgDeserialization::FindReadGeometry(index);
+    if (found == nullptr) {
+        palvex::detail::FailDanglingIndex(*this, 0,
+                                          "the shared geometry index " + std::to_string(index) + " names none of the " +
+                                              std::to_string(GetReadGeometryCount()) +
+                                              " curves and surfaces read before it");
+    }
+    return found;
+}
+
 std::uint32_t RkDeserialization::ReadFileStructureReference(RkgCountedPtr<RkPRCAllBase>& out) {
     out.Release();
     Fail(kRkgInputDamaged);

@@ -131,6 +131,9 @@ public:
     virtual bool IsSpareQueryB() const;
     virtual std::uint32_t StoreListEntity1(RkPRCAllBase* entity, std::uint32_t index);
     virtual RkPRCAllBase* GetListEntity1(std::uint32_t index);
+    // An index that names no curve or surface read before fails the read
+    // damaged there, with the reason.
+    RkgCountedObjectWithType* FindReadGeometry(std::uint32_t index) override;
     virtual std::uint32_t ReadFileStructureReference(RkgCountedPtr<RkPRCAllBase>& out);
     virtual std::uint32_t ReadGraphics(RkGraphics& out);
     // The model file's header and its file-structure table.

@@ -49,11 +49,23 @@ struct PALVEX_API RkReferenceUniqueIdentifier {
 };
 
 // A reference that waits for its target's file structure: the owner that
-// asked for it, a second object (null) and the reference.
+// asked for it, a second object (null) and the reference; then which of the
+// owner's targets it gives and where it was read, for the failure of a
+// reference that names nothing once every entity is read.
 struct PALVEX_API RkPendingReference {
+    // Slot values: the owner's first target, or an extended reference's second.
+    static constexpr std::uint8_t kFirstTarget = 0;
+    static constexpr std::uint8_t kSecondTarget = 1;
+
     RkgCountedPtr<RkPRCAllBase> Owner;
     RkgCountedPtr<RkPRCAllBase> Second;
     RkReferenceUniqueIdentifier Reference;
+    std::uint8_t Slot = kFirstTarget;
+    // An RkReadSection; 0: no place recorded.
+    std::uint8_t Section = 0;
+    std::uint32_t EntityType = 0;
+    std::uint64_t SectionByte = 0;
+    std::uint64_t BitOffset = 0;
 };
 
 // The UUID and the two numbers as lower-case hexadecimal key text.
@@ -118,6 +130,7 @@ public:
     // The references left for the end of the read, in the order met.
     void AddPendingReference(const RkPendingReference& pending) { pendingReferences.Append(pending); }
     const RkgArray<RkPendingReference>& PendingReferences() const noexcept { return pendingReferences; }
+    RkgArray<RkPendingReference>& PendingReferences() noexcept { return pendingReferences; }
     const RkDeserializationContext* FindContextOfEntity(const RkPRCAllBase* entity) const;
     void MakeReferenceName(RkString& out, const RkPRCAllBase* entity) const;
     void MakeEntityKeyName(RkString& out, const RkPRCAllBase* entity) const;

@@ -230,7 +230,17 @@ std::uint32_t ReadPrcReference(RkDeserialization& stream, RkPRCAllBase* owner, R
     if (target != nullptr) {
         out = target;
     } else if (context != nullptr) {
-        context->AddPendingReference({RkgCountedPtr<RkPRCAllBase>(owner), RkgCountedPtr<RkPRCAllBase>(), reference});
+        RkPendingReference pending{RkgCountedPtr<RkPRCAllBase>(owner), RkgCountedPtr<RkPRCAllBase>(), reference};
+        // Where it was read: a target still missing when the read ends fails
+        // the read there, with the owner as the referring entity.
+        const palvex::detail::PrcReadPlace& place = stream.ReadPlace();
+        pending.Section = static_cast<std::uint8_t>(place.Section);
+        pending.EntityType = owner->GetPRCType() != 0 ? owner->GetPRCType() : place.EntityType;
+        if (const RkgInputBuffer* input = stream.GetInput(); input != nullptr) {
+            pending.SectionByte = input->SectionStartByte();
+            pending.BitOffset = input->SectionBitsRead();
+        }
+        context->AddPendingReference(pending);
     }
     stream.ReadSchemaForType(kEntityReferenceCode);
     return 1;

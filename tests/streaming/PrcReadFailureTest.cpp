@@ -4,15 +4,19 @@
 // version does not read yet.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "serialization/SerializationTestSupport.h"
+#include "geometry/references/RkStepEntityReference.h"
+#include "model/RkProductOccurence.h"
 #include "model/options/RkInfoLoadFile.h"
 #include "streaming/RkPrcEntityFactory.h"
 #include "support/FileBytes.h"
 #include "support/PrcGeometryPatch.h"
 #include "support/PrcModelFileStreams.h"
+#include "support/PrcRoundTrip.h"
 #include "support/SessionTest.h"
 
 namespace {
@@ -285,6 +289,180 @@ TEST_F(PrcReadFailureTest, AStyleOrGraphicsIndexThatNamesNothingFailsTheReadAtIt
         EXPECT_EQ(whole.result, 1u);
         EXPECT_EQ(whole.record.Failure.What, RkReadFailure::kNoFailure);
         whole.read.model->ClearProductOccurences();
+    }
+}
+
+TEST_F(PrcReadFailureTest, ATopologyOrGeometryIndexThatNamesNothingFailsTheReadAtItsPlace) {
+    // cube_and_curve.prc's geometry section (from byte 315) shares its
+    // topology items by index. Its first face's surface pointer starts at bit
+    // 164 (not shared: a 0 and the surface's code); the first loop's first
+    // coedge pointer at bit 301; the second edge's curve pointer at bit 559
+    // and its start vertex, shared as item 8, at bit 624 (1, then the index
+    // to bit 635). A pointer rewritten as shared names the index that follows.
+    const PatchedBitsRow rows[] = {
+        {"an edge's vertex past the items", "cube_and_curve.prc", 4, 625, UnsignedBits(200),
+         RkReadSection::kGeometry, 315, 146, 635, "the topology item index 200 names none of the 10 items read before it"},
+        {"an edge's vertex of index 0", "cube_and_curve.prc", 4, 624, "10", RkReadSection::kGeometry, 315, 146, 626,
+         "the topology item index 0 names none of the 10 items read before it"},
+        {"a loop's coedge past the items", "cube_and_curve.prc", 4, 301, "1" + UnsignedBits(200),
+         RkReadSection::kGeometry, 315, 148, 312, "the topology item index 200 names none of the 4 items read before it"},
+        {"an edge's curve past the shared geometry", "cube_and_curve.prc", 4, 559, "1" + UnsignedBits(50),
+         RkReadSection::kGeometry, 315, 146, 570,
+         "the shared geometry index 50 names none of the 2 curves and surfaces read before it"},
+        {"a face's surface past the shared geometry", "cube_and_curve.prc", 4, 164, "1" + UnsignedBits(9),
+         RkReadSection::kGeometry, 315, 149, 175,
+         "the shared geometry index 9 names none of the 0 curves and surfaces read before it"},
+    };
+    ExpectEachFailsAtItsPlace(rows);
+    // Undamaged, the items it shares by index read.
+    FailedRead whole(palvex::test::PrcFixtureBytes("cube_and_curve.prc"));
+    EXPECT_EQ(whole.result, 1u);
+    EXPECT_EQ(whole.record.Failure.What, RkReadFailure::kNoFailure);
+    whole.read.model->ClearProductOccurences();
+}
+
+// A model of one assembly and three sons in order, a, b and c: a's entity
+// reference names c, written after it, and c's names b, written before it.
+std::vector<std::uint8_t> ReferencingAssembly() {
+    RkgCountedPtr<RkModelFile> model(new RkModelFile());
+    RkgCountedPtr<RkProductOccurence> assembly = palvex::test::NamedOccurrence(u"assembly");
+    RkgCountedPtr<RkProductOccurence> a = palvex::test::NamedOccurrence(u"a");
+    RkgCountedPtr<RkProductOccurence> b = palvex::test::NamedOccurrence(u"b");
+    RkgCountedPtr<RkProductOccurence> c = palvex::test::NamedOccurrence(u"c");
+    for (const RkgCountedPtr<RkProductOccurence>& son : {a, b, c}) {
+        assembly->AddProductOccurence(son);
+        son->SetFather(RkgCountedPtr<RkStep>(assembly.GetPointer()));
+    }
+    a->AddEntityReference(RkgCountedPtr<RkStepEntityReference>(new RkStepEntityReference(c.GetPointer())));
+    c->AddEntityReference(RkgCountedPtr<RkStepEntityReference>(new RkStepEntityReference(b.GetPointer())));
+    model->AddProductOccurence(assembly.GetPointer(), true);
+    const std::string path = testing::TempDir() + "/referencing_assembly.prc";
+    EXPECT_EQ(palvex::test::SavePrc(*model, path.c_str()), 0u);
+    model->ClearProductOccurences();
+    std::vector<std::uint8_t> bytes = palvex::test::ReadFileBytes(path);
+    std::remove(path.c_str());
+    return bytes;
+}
+
+// The inflated bits of section `slot` of a one-structure file, as "0" and "1".
+std::string SectionBits(const std::vector<std::uint8_t>& file, std::size_t slot) {
+    using namespace palvex::test::geometry_patch;
+    const std::uint32_t begin = Word(file, kOffsetsAt + 4 * slot);
+    const std::uint32_t end = Word(file, slot + 1 < 6 ? kOffsetsAt + 4 * (slot + 1) : kModelFileAt);
+    std::vector<std::uint8_t> plain(1u << 16);
+    uLongf size = static_cast<uLongf>(plain.size());
+    EXPECT_EQ(uncompress(plain.data(), &size, file.data() + begin, end - begin), Z_OK);
+    std::string bits;
+    for (uLongf i = 0; i < size; ++i) {
+        for (int b = 7; b >= 0; --b) {
+            bits += ((plain[i] >> b) & 1u) != 0 ? '1' : '0';
+        }
+    }
+    return bits;
+}
+
+// The PRC UnsignedInteger at bit `at`; `at` moves past it.
+std::uint32_t UnsignedAt(const std::string& bits, std::size_t& at) {
+    std::uint32_t value = 0;
+    for (int shift = 0; at < bits.size() && bits[at++] == '1'; shift += 8) {
+        std::uint32_t byte = 0;
+        for (int b = 0; b < 8 && at < bits.size(); ++b) {
+            byte = byte << 1 | (bits[at++] == '1' ? 1u : 0u);
+        }
+        value |= byte << shift;
+    }
+    return value;
+}
+
+// A same-file reference to an occurrence in the tree bits: 205, the type
+// 310, the same-structure bit, the identifier; where each part starts.
+struct OccurrenceReference {
+    std::size_t typeAt = 0;
+    std::size_t identifierAt = 0;
+    std::uint32_t identifier = 0;
+    std::size_t endAt = 0;
+};
+
+std::vector<OccurrenceReference> OccurrenceReferences(const std::string& bits) {
+    const std::string head = UnsignedBits(205) + UnsignedBits(310) + "1";
+    std::vector<OccurrenceReference> found;
+    for (std::size_t at = bits.find(head); at != std::string::npos; at = bits.find(head, at + 1)) {
+        OccurrenceReference reference;
+        reference.typeAt = at + UnsignedBits(205).size();
+        reference.identifierAt = at + head.size();
+        reference.endAt = reference.identifierAt;
+        reference.identifier = UnsignedAt(bits, reference.endAt);
+        found.push_back(reference);
+    }
+    return found;
+}
+
+TEST_F(PrcReadFailureTest, AnEntityReferenceThatNamesNothingFailsTheReadAtItsPlace) {
+    using palvex::test::geometry_patch::kOffsetsAt;
+    using palvex::test::geometry_patch::Word;
+    const std::vector<std::uint8_t> file = ReferencingAssembly();
+    const std::vector<OccurrenceReference> references = OccurrenceReferences(SectionBits(file, 2));
+    ASSERT_EQ(references.size(), 2u);
+    const std::uint64_t treeByte = Word(file, kOffsetsAt + 4 * 2);
+    // Undamaged, each reference reaches its occurrence, the one written
+    // before its target too.
+    {
+        FailedRead whole(file);
+        ASSERT_EQ(whole.result, 1u);
+        EXPECT_EQ(whole.record.Failure.What, RkReadFailure::kNoFailure);
+        ASSERT_EQ(whole.read.model->ProductOccurences().size, 1u);
+        RkProductOccurence& assembly = *whole.read.model->ProductOccurences().data[0];
+        ASSERT_EQ(assembly.Sons().size, 3u);
+        RkProductOccurence& a = *assembly.Sons().data[0];
+        RkProductOccurence& b = *assembly.Sons().data[1];
+        RkProductOccurence& c = *assembly.Sons().data[2];
+        EXPECT_EQ(Narrow(a.GetNameCopy()), "a");
+        EXPECT_EQ(Narrow(c.GetNameCopy()), "c");
+        ASSERT_EQ(a.EntityReferences().size, 1u);
+        EXPECT_EQ(a.EntityReferences().data[0]->GetReferencedEntity(), &c);
+        ASSERT_EQ(c.EntityReferences().size, 1u);
+        EXPECT_EQ(c.EntityReferences().data[0]->GetReferencedEntity(), &b);
+        whole.read.model->ClearProductOccurences();
+    }
+    // An identifier no occurrence has, on each reference; a kind whose
+    // entities do not hold the identifier.
+    constexpr std::uint32_t kUnused = 200;
+    for (const OccurrenceReference& reference : references) {
+        ASSERT_EQ(UnsignedBits(reference.identifier).size(), UnsignedBits(kUnused).size());
+    }
+    const auto namesNothing = [](std::uint32_t type, std::uint32_t identifier) {
+        return "the reference (type " + std::to_string(type) + ", identifier " + std::to_string(identifier) +
+               ") names no entity of its file structure";
+    };
+    struct Row {
+        const char* name;
+        std::size_t at;
+        std::string bits;
+        std::uint64_t bit;
+        std::string reason;
+    };
+    const Row rows[] = {
+        {"the first reference's identifier", references[0].identifierAt, UnsignedBits(kUnused),
+         references[0].endAt, namesNothing(310, kUnused)},
+        {"the second reference's identifier", references[1].identifierAt, UnsignedBits(kUnused),
+         references[1].endAt, namesNothing(310, kUnused)},
+        {"a part definition's kind", references[1].typeAt, UnsignedBits(311), references[1].endAt,
+         namesNothing(311, references[1].identifier)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FailedRead failed(palvex::test::PatchSectionBits(file, 2, row.at, row.bits));
+        EXPECT_EQ(failed.result, 0u);
+        EXPECT_EQ(failed.record.Status, kPrcReadCorrupted);
+        const RkReadFailure& failure = failed.record.Failure;
+        EXPECT_EQ(failure.What, RkReadFailure::kDamaged);
+        EXPECT_EQ(failure.Section, RkReadSection::kTree);
+        EXPECT_EQ(failure.SectionByte, treeByte);
+        EXPECT_EQ(failure.EntityType, 203u);
+        EXPECT_EQ(failure.BitOffset, row.bit);
+        EXPECT_EQ(Narrow(failure.Reason), row.reason);
+        EXPECT_FALSE(failed.errors.empty());
+        failed.read.model->ClearProductOccurences();
     }
 }
 

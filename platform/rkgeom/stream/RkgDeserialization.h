@@ -57,6 +57,8 @@ public:
     // puts them in its own item tables.
     virtual std::uint32_t RegisterReadGeometry(RkgCountedObjectWithType* object);
     virtual RkgCountedObjectWithType* FindReadGeometry(std::uint32_t index);
+    // The indices Find answers for, 1 to this count.
+    std::uint32_t GetReadGeometryCount() const noexcept { return static_cast<std::uint32_t>(readGeometry.size()); }
     // The base information of a curve or surface just made. RKGEOM holds
     // none: the base accepts bit 0 and refuses 1 with status 1.
     virtual std::uint32_t ReadBaseDataWithAttributes(RkgGeometry* object);

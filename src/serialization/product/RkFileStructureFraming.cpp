@@ -18,6 +18,7 @@
 #include "streaming/RkDeserialization.h"
 #include "streaming/RkDeserializationContext.h"
 #include "serialization/product/RkOccurrenceReferences.h"
+#include "serialization/product/RkPrcEntityReferences.h"
 #include "streaming/RkPrcEntityFactory.h"
 #include "streaming/RkPrcHeaderSection.h"
 #include "streaming/RkSerialization.h"
@@ -263,6 +264,11 @@ std::uint32_t ReadPrcFileStructure(RkDeserializationContext& context, RkDeserial
     }
     if (stream.GetVersion() >= kExtraGeometryVersion &&
         ReadSection(stream, 307, *structure->GetFileStructureExtraGeometry()) == 0) {
+        return 0;
+    }
+    // Every entity of the structure is read: a reference into it names one
+    // now or never.
+    if (palvex::detail::ResolvePendingEntityReferences(context, stream, true) == 0) {
         return 0;
     }
     if (stream.GetStatus() != 0) {

@@ -1,6 +1,7 @@
 #include "serialization/product/RkPrcEntityReferences.h"
 
 #include <new>
+#include <string>
 
 #include "base/RkTypeIds.h"
 #include "geometry/RkCoordinateSystemEntries.h"
@@ -9,6 +10,7 @@
 #include "streaming/RkMarkupReaders.h"
 #include "geometry/references/RkStepEntityReference.h"
 #include "geometry/references/RkStepExtendedEntityReference.h"
+#include "model/logs/RkReadFailure.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "streaming/RkDeserialization.h"
 #include "streaming/RkDeserializationContext.h"
@@ -82,6 +84,82 @@ std::uint32_t ReadSymbol(RkDeserialization& stream, RkMarkupLinkedItem& item, co
     return 1;
 }
 
+std::string Named(const RkReferenceUniqueIdentifier& reference) {
+    return "the reference (type " + std::to_string(reference.Type) + ", identifier " +
+           std::to_string(static_cast<std::uint32_t>(reference.Index)) + ")";
+}
+
+// Fails the read damaged for a pending reference, at the place it was read.
+std::uint32_t FailPendingReference(RkDeserialization& stream, const RkPendingReference& pending,
+                                   const std::string& what) {
+    palvex::detail::PrcReadPlace& place = stream.ReadPlace();
+    const bool first = !place.Frozen && stream.GetStatus() == 0;
+    stream.FailDamaged(Named(pending.Reference) + " " + what);
+    if (first && pending.Section != 0) {
+        place.FailedSection = static_cast<RkReadSection>(pending.Section);
+        place.FailedEntityType = pending.EntityType;
+        place.SectionByte = pending.SectionByte;
+        place.BitOffset = pending.BitOffset;
+    }
+    return 0;
+}
+
+// The target handed to the owner the way its reader takes one read at once.
+std::uint32_t GiveTarget(RkDeserialization& stream, const RkPendingReference& pending, RkPRCAllBase& target) {
+    RkPRCAllBase* owner = pending.Owner.GetPointer();
+    if (owner == nullptr || !owner->IsOfType(kRkStepEntityReferenceType)) {
+        return 1;
+    }
+    // A counted link to itself would never be freed.
+    if (&target == owner) {
+        return FailPendingReference(stream, pending, "names the entity reference that holds it");
+    }
+    if (pending.Slot == RkPendingReference::kSecondTarget) {
+        // Only a product occurrence gives the context of the first target.
+        if (owner->IsOfType(kRkStepExtendedEntityReferenceType) && target.IsOfType(kRkProductOccurenceType)) {
+            static_cast<RkStepExtendedEntityReference*>(owner)->SetSecondTarget(&target);
+        }
+        return 1;
+    }
+    if (!target.IsOfType(kRkStepType)) {
+        return FailPendingReference(stream, pending, "names an entity no entity reference may target");
+    }
+    static_cast<RkStepEntityReference*>(owner)->SetReferencedEntity(&target);
+    return 1;
+}
+
+// One context's list; the references kept for a later pass stay in it.
+std::uint32_t ResolveList(RkDeserializationContext& context, RkDeserialization& stream, bool deferOthers) {
+    RkgArray<RkPendingReference>& list = context.PendingReferences();
+    if (list.size == 0) {
+        return 1;
+    }
+    const RkUuid own = *context.FileStructureRecord().GetFileStructureUuid();
+    RkgArray<RkPendingReference> kept;
+    for (std::uint32_t i = 0; i < list.size; ++i) {
+        const RkPendingReference& pending = list.data[i];
+        const RkReferenceUniqueIdentifier& reference = pending.Reference;
+        const bool other = reference.Uuid != own;
+        const bool known = !other || context.FindFileStructureContext(reference.Uuid) >= 0;
+        RkPRCAllBase* target = context.ResolveReference(reference);
+        if (target == nullptr && deferOthers && other && known) {
+            kept.Append(pending);
+            continue;
+        }
+        if (target == nullptr) {
+            return FailPendingReference(stream, pending,
+                                        !known  ? "names no file structure of the file"
+                                        : other ? "names no entity of the file structure it names"
+                                                : "names no entity of its file structure");
+        }
+        if (GiveTarget(stream, pending, *target) == 0) {
+            return 0;
+        }
+    }
+    list = kept;
+    return 1;
+}
+
 }  // namespace
 
 std::uint32_t WritePrcReferencedEntity(RkSerialization& stream, RkPRCAllBase* target) {
@@ -135,6 +213,18 @@ std::uint32_t CoordinateSystemNumber(RkSerialization& stream, const RkCoordinate
         return 0;
     }
     return static_cast<std::uint32_t>(context->CoordinateSystemIndex(system) + 1);
+}
+
+std::uint32_t ResolvePendingEntityReferences(RkDeserializationContext& context, RkDeserialization& stream,
+                                              bool deferOthers) {
+    if (ResolveList(context, stream, deferOthers) == 0) {
+        return PALVEX_TRACE_READ();
+    }
+    RkDeserializationContext* linked = context.GetLinkedContext();
+    if (linked != nullptr && ResolveList(*linked, stream, deferOthers) == 0) {
+        return PALVEX_TRACE_READ();
+    }
+    return 1;
 }
 
 }  // namespace palvex::detail
@@ -217,9 +307,16 @@ std::uint32_t RkStepExtendedEntityReference::ReadPRC(RkDeserialization& stream) 
     if (ReadContent(stream) == 0) {
         return PALVEX_READ_DAMAGED(stream);
     }
+    RkDeserializationContext* const context = stream.GetReadContext();
+    const std::uint32_t pendingBefore = context != nullptr ? context->PendingReferences().size : 0;
     RkgCountedPtr<RkPRCAllBase> second;
     if (ReadPrcReferencedEntity(this, stream, second) == 0 || second.GetPointer() == this) {
         return PALVEX_READ_DAMAGED(stream);
+    }
+    // A second target not read yet comes to this slot, not the first.
+    if (context != nullptr && context->PendingReferences().size > pendingBefore) {
+        RkgArray<RkPendingReference>& pending = context->PendingReferences();
+        pending.data[pending.size - 1].Slot = RkPendingReference::kSecondTarget;
     }
     // Only a product occurrence gives the context of the first target.
     secondTarget = second && second->IsOfType(kRkProductOccurenceType) ? second : RkgCountedPtr<RkPRCAllBase>();

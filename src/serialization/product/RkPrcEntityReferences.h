@@ -10,6 +10,7 @@
 
 class RkCoordinateSystem;
 class RkDeserialization;
+class RkDeserializationContext;
 class RkPRCAllBase;
 class RkSerialization;
 
@@ -31,5 +32,14 @@ PALVEX_API RkCoordinateSystem* ReadCoordinateSystemNumber(RkDeserialization& str
 // The number that names the system in the write context's table: index + 1,
 // 0 for null or a system the table does not hold.
 PALVEX_API std::uint32_t CoordinateSystemNumber(RkSerialization& stream, const RkCoordinateSystem* system);
+
+// Gives every pending reference of the context (and of its linked context)
+// the target it names, in the order met, and drops it from the list; a
+// reference that names no entity, or one its owner may not target, fails the
+// read damaged at the place it was read. With `deferOthers`, a reference
+// into another file structure of the model stays pending for the last pass,
+// after every file structure is read. 1, or 0 with the input status set.
+PALVEX_API std::uint32_t ResolvePendingEntityReferences(RkDeserializationContext& context, RkDeserialization& stream,
+                                                        bool deferOthers);
 
 }  // namespace palvex::detail

@@ -16,6 +16,7 @@
 #include "streaming/RkDeserialization.h"
 #include "streaming/RkDeserializationContext.h"
 #include "serialization/product/RkOccurrenceReferences.h"
+#include "serialization/product/RkPrcEntityReferences.h"
 #include "streaming/RkPrcBaseContent.h"
 #include "streaming/RkPrcEntityFactory.h"
 #include "streaming/RkProductInformationRecords.h"
@@ -254,6 +255,12 @@ std::uint32_t ReadPrcModelFile(RkDeserializationContext& context, RkDeserializat
             return 0;
         }
         AdvanceProgress(progress, 0);
+    }
+    // The references into a file structure read after their own.
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (palvex::detail::ResolvePendingEntityReferences(*context.GetFileStructureContext(i), stream, false) == 0) {
+            return 0;
+        }
     }
     RkFileStructureContext& own = context.FileStructureRecord();
     if (own.GetSectionOffsets().size == 0) {

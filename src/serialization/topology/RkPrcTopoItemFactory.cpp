@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <new>
+#include <string>
 
 #include "streaming/RkAttributeList.h"
 #include "base/util/ThreadNestingScope.h"
 #include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
 #include "streaming/RkPrcEntityFactory.h"
 #include "serialization/topology/RkPrcTopology.h"
 #include "streaming/RkSerialization.h"
@@ -99,6 +101,17 @@ std::uint32_t CreatePrcTopoItem(RkDeserialization& stream, RkgCountedPtr<RkTopoI
         return FailTopoRead(stream, 1);
     }
     if (stored != 0) {
+        // An index names an entry of the context's table, counted from 1; an
+        // entry may be null (an item of a kind read past), none past it is.
+        RkDeserializationContext* const context = stream.GetReadContext();
+        const std::uint32_t count = context != nullptr ? context->GeometryReferences().TopoItemCount() : 0;
+        if (value == 0 || value > count) {
+            PALVEX_TRACE_READ();
+            return palvex::detail::FailDanglingIndex(stream, 0,
+                                                     "the topology item index " + std::to_string(value) +
+                                                         " names none of the " + std::to_string(count) +
+                                                         " items read before it");
+        }
         RkPRCAllBase* const entry = stream.GetTopoItem(value);
         // The table holds only topology items and null entries.
         out = static_cast<RkTopoItem*>(entry);
@@ -122,6 +135,8 @@ std::uint32_t CreatePrcTopoItem(RkDeserialization& stream, RkgCountedPtr<RkTopoI
     }
     // Entered before its content, so that references inside it find it.
     stream.AddTopoItem(item.GetPointer(), 0);
+    // A failure inside names the item as the entity being read.
+    const palvex::detail::ReadPlaceScope place(stream, RkReadSection::kNone, value);
     std::uint32_t read = 0;
     if (value == 156) {
         palvex::detail::CountTopoReadToWalk();

@@ -35,6 +35,8 @@
 #include "visual/materials/RkMaterialGeneric.h"
 #include "visual/materials/RkPicture.h"
 #include "visual/materials/RkTextureApplication.h"
+#include "visual/materials/RkTextureDefinition.h"
+#include "visual/materials/RkTextureDefinitions.h"
 #include "visual/drawing/RkSolidPattern.h"
 
 namespace {
@@ -60,6 +62,7 @@ protected:
         // The count written in place of the colours' own.
         std::int64_t colourCount = -1;
         Writer pictures = NoEntry;
+        Writer textureDefinitions = NoEntry;
         Writer materials = NoEntry;
         Writer fillPatterns = NoEntry;
         Writer coordinateSystems = NoEntry;
@@ -82,7 +85,7 @@ protected:
                 colour.Serialize(stream);
             }
             tables.pictures(stream);
-            NoEntry(stream);  // texture definitions
+            tables.textureDefinitions(stream);
             tables.materials(stream);
             NoEntry(stream);  // line patterns
             stream.WriteUnsignedInteger(static_cast<std::uint32_t>(tables.styles.size()));
@@ -382,6 +385,39 @@ TEST_F(GlobalsSectionTest, AGlobalsIndexThatNamesNothingFailsTheRead) {
         const char* reason;
         std::function<void(RkSerializationWriteContext&)> prepare = nullptr;
         Writer fillPatterns = NoEntry;
+        Writer pictures = NoEntry;
+        Writer textureDefinitions = NoEntry;
+    };
+    // Two session pictures a write can name, and a file whose picture list
+    // holds one picture: a definition of the second names none of the file's.
+    const auto storePicture = [](std::uint32_t width) {
+        RkgCountedPtr<RkPicture> picture;
+        RkPicture::CreateRaw(0, RkgArray<std::uint8_t>(), width, 1, picture);
+        return Session().Pictures().StorePicture(picture, nullptr);
+    };
+    const std::uint32_t firstPicture = storePicture(1);
+    const std::uint32_t secondPicture = storePicture(2);
+    ASSERT_NE(firstPicture, secondPicture);
+    const auto registerPictures = [=](RkSerializationWriteContext& context) {
+        context.PrepareWritePicture(firstPicture);
+        context.PrepareWritePicture(secondPicture);
+    };
+    const Writer onePicture = [](RkSerialization& stream) {
+        stream.WriteUnsignedInteger(1);
+        RkPicture picture;
+        picture.WritePRC(stream);
+    };
+    const auto definitionOf = [](std::uint32_t picture) {
+        return [picture](RkSerialization& stream) {
+            RkTextureDefinition* made = nullptr;
+            ASSERT_EQ(RkTextureDefinition::Create(picture, 2, 0, 0, nullptr, 1, RkgArray<double>(),
+                                                  RkgArray<std::uint8_t>(), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,
+                                                  1, nullptr, made),
+                      0u);
+            const RkgCountedPtr<RkTextureDefinition> definition(made);
+            stream.WriteUnsignedInteger(1);
+            definition->WritePRC(stream);
+        };
     };
     const Row rows[] = {
         {"a pattern past the line patterns", {badPattern}, NoEntry, 701,
@@ -407,21 +443,43 @@ TEST_F(GlobalsSectionTest, AGlobalsIndexThatNamesNothingFailsTheRead) {
              context.PrepareWriteMaterial(static_cast<std::int32_t>(material));
          },
          solidOfMaterial},
+        {"a texture definition's picture past the pictures", {}, NoEntry, 712,
+         "the texture definition's picture index (biased 2) names none of the 1 pictures", registerPictures,
+         NoEntry, onePicture, definitionOf(secondPicture)},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+    const auto tablesOf = [](const Row& row) {
         Tables tables;
         tables.colours = {RkRgbColor(0, 0, 0), RkRgbColor(0, 1, 0)};
         tables.styles = row.styles;
         tables.materials = row.materials;
         tables.prepare = row.prepare;
         tables.fillPatterns = row.fillPatterns;
-        Reader reader(Content(tables));
+        tables.pictures = row.pictures;
+        tables.textureDefinitions = row.textureDefinitions;
+        return tables;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Reader reader(Content(tablesOf(row)));
         EXPECT_EQ(reader.Read(), 0u);
         EXPECT_NE(reader.stream.GetStatus(), 0u);
         EXPECT_EQ(reader.stream.ReadPlace().FailedEntityType, row.entity);
         EXPECT_EQ(reader.stream.ReadPlace().Reason, row.reason);
     }
+    // The picture the file holds reads, and the definition takes its session
+    // index.
+    const Row named = {"a texture definition's picture", {}, NoEntry, 0, "", registerPictures, NoEntry, onePicture,
+                       definitionOf(firstPicture)};
+    Reader reader(Content(tablesOf(named)));
+    ASSERT_EQ(reader.Read(), 1u);
+    const ReadGraphicsRemap& remap = reader.context.GraphicsRemap();
+    ASSERT_EQ(remap.Pictures.size, 1u);
+    ASSERT_EQ(remap.TextureDefinitions.size, 1u);
+    RkgCountedPtr<RkTextureDefinition> read;
+    Session().TextureDefinitions().GetTextureDefinitionCopy(
+        read, static_cast<std::int32_t>(remap.TextureDefinitions.data[0]), nullptr);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetPictureIndex(), remap.Pictures.data[0]);
 }
 
 TEST_F(GlobalsSectionTest, AnEntityOfAnotherKindInThePictureListIsReadPastAndTranslatesToNone) {

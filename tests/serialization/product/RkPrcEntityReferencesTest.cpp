@@ -13,8 +13,14 @@
 #include "visual/RkFilter.h"
 #include "geometry/references/RkStepEntityReference.h"
 #include "geometry/references/RkStepExtendedEntityReference.h"
+#include "model/RkFileStructure.h"
+#include "model/logs/RkReadFailure.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
+#include "serialization/SerializationTestSupport.h"
 #include "streaming/RkDeserialization.h"
+#include "streaming/RkDeserializationContext.h"
+#include "streaming/RkPrcReferences.h"
+#include "streaming/RkUniqueIdTables.h"
 #include "serialization/product/RkPrcEntityReferences.h"
 #include "streaming/RkSerialization.h"
 #include "session/RkStepSession.h"
@@ -339,6 +345,136 @@ TEST(PrcExtendedReferences, BothTargetsNoneReadBackAsNone) {
     EXPECT_EQ(read->GetReferencedEntity(), nullptr);
     EXPECT_EQ(read->GetSecondTarget(), nullptr);
     ExpectSentinel(reader.stream);
+}
+
+// A target written after its reference waits for the end of the read; the
+// end gives it to the slot that named it.
+TEST(PrcEntityReferences, ATargetReadAfterItsReferenceIsGivenAtTheEndOfTheRead) {
+    RkgCountedPtr<RkStepEntityReference> step(new RkStepEntityReference());
+    RkgCountedPtr<RkStepEntityReference> toStep(new RkStepEntityReference(step.Get()));
+    TwoEntities forward(*toStep, *step);
+    PrcEntityReader reader(forward.bytes, kVersion, true);
+    RkgCountedPtr<RkStepEntityReference> readReference(new RkStepEntityReference());
+    RkgCountedPtr<RkStepEntityReference> readStep(new RkStepEntityReference());
+    ASSERT_EQ(ReadCode(reader.stream), 203u);
+    ASSERT_EQ(readReference->ReadPRC(reader.stream), 1u);
+    ASSERT_EQ(ReadCode(reader.stream), 203u);
+    ASSERT_EQ(readStep->ReadPRC(reader.stream), 1u);
+    ExpectSentinel(reader.stream);
+    EXPECT_EQ(readReference->GetReferencedEntity(), nullptr);
+    ASSERT_EQ(palvex::detail::ResolvePendingEntityReferences(reader.context, reader.stream, true), 1u);
+    EXPECT_EQ(readReference->GetReferencedEntity(), readStep.Get());
+    EXPECT_EQ(reader.context.PendingReferences().size, 0u);
+    EXPECT_EQ(reader.stream.GetStatus(), 0u);
+
+    // An extended reference's second target is no first one: a step there
+    // is no occurrence and is dropped, the first slot stays as it was read.
+    for (const bool second : {false, true}) {
+        SCOPED_TRACE(second ? "second target" : "first target");
+        RkgCountedPtr<RkStepEntityReference> target(new RkStepEntityReference());
+        RkgCountedPtr<RkStepExtendedEntityReference> extended(
+            new RkStepExtendedEntityReference(second ? nullptr : target.Get(), second ? target.Get() : nullptr));
+        TwoEntities pair(*extended, *target);
+        PrcEntityReader read(pair.bytes, kVersion, true);
+        RkgCountedPtr<RkStepExtendedEntityReference> readExtended(new RkStepExtendedEntityReference());
+        RkgCountedPtr<RkStepEntityReference> readTarget(new RkStepEntityReference());
+        ASSERT_EQ(readExtended->ReadPRC(read.stream), 1u);
+        ASSERT_EQ(ReadCode(read.stream), 203u);
+        ASSERT_EQ(readTarget->ReadPRC(read.stream), 1u);
+        ASSERT_EQ(palvex::detail::ResolvePendingEntityReferences(read.context, read.stream, true), 1u);
+        EXPECT_EQ(readExtended->GetReferencedEntity(), second ? nullptr : readTarget.Get());
+        EXPECT_EQ(readExtended->GetSecondTarget(), nullptr);
+    }
+}
+
+// A waiting reference that still names nothing, or names what its owner may
+// not target, fails at the end of the read where it was read; one into
+// another file structure waits for that structure, read later.
+TEST(PrcEntityReferences, AWaitingReferenceThatNamesNothingFailsAtTheEndWhereItWasRead) {
+    const RkUuid own(1, 2, 3, 4);
+    const RkUuid other(5, 6, 7, 8);
+    const RkUuid absent(9, 9, 9, 9);
+    constexpr std::uint32_t kNamed = 5;
+    struct Row {
+        const char* name;
+        const RkUuid* uuid;  // null: the same file structure
+        std::uint32_t type;
+        std::uint32_t index;
+        bool deferred;  // the structure's own pass leaves it for the last
+        const char* reason;  // null: resolved
+    };
+    const Row rows[] = {
+        {"another structure's entity", &other, 203, kNamed, true, nullptr},
+        {"no entity of another structure", &other, 203, 6, true,
+         "the reference (type 203, identifier 6) names no entity of the file structure it names"},
+        {"a structure the file lacks", &absent, 203, kNamed, false,
+         "the reference (type 203, identifier 5) names no file structure of the file"},
+        {"no entity of its own structure", nullptr, 203, 6, false,
+         "the reference (type 203, identifier 6) names no entity of its file structure"},
+        {"a filter, which no entity reference targets", &other, 320, kNamed, true,
+         "the reference (type 320, identifier 5) names an entity no entity reference may target"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PrcEntityReader reader(PlainBits([&](RkgSerialization& o) {
+                                   o.WriteUnsignedInteger(205);
+                                   o.WriteUnsignedInteger(row.type);
+                                   o.WriteBool(row.uuid == nullptr ? 1 : 0);
+                                   if (row.uuid != nullptr) {
+                                       for (const std::uint32_t word : row.uuid->Words) {
+                                           o.WriteUnsignedInteger(word);
+                                       }
+                                   }
+                                   o.WriteUnsignedInteger(row.index);
+                                   o.WriteUnsignedInteger(kSentinel);
+                               }),
+                               kVersion, true, own);
+        auto* structure = new RkDeserializationContext(kVersion);
+        structure->FileStructureRecord().SetFileStructure(new RkFileStructure());
+        structure->FileStructureRecord().SetFileStructureUuid(other);
+        reader.context.AddFileStructureContext(structure);
+        reader.context.SortFileStructureIndex();
+        RkgCountedPtr<RkStepEntityReference> owner(new RkStepEntityReference());
+        std::uint64_t endOfReference = 0;
+        {
+            const palvex::detail::ReadPlaceScope place(reader.stream, RkReadSection::kTree, 304);
+            RkPRCAllBase* out = nullptr;
+            ASSERT_EQ(ReadPrcReference(reader.stream, owner.Get(), out), 1u);
+            EXPECT_EQ(out, nullptr);
+            endOfReference = reader.stream.GetInput()->SectionBitsRead();
+        }
+        ExpectSentinel(reader.stream);
+        const std::uint32_t own = palvex::detail::ResolvePendingEntityReferences(reader.context, reader.stream, true);
+        if (row.deferred) {
+            EXPECT_EQ(reader.context.PendingReferences().size, 1u);
+        }
+        // The other file structure, read after this one's end, holds a step
+        // and a filter of identifier 5.
+        RkgCountedPtr<RkStepEntityReference> step(new RkStepEntityReference());
+        SetEntityUniqueId(*step, kNamed);
+        RkgCountedPtr<RkFilter> filter(new RkFilter());
+        SetEntityUniqueId(*filter, kNamed);
+        ASSERT_NE(structure->IdentifierTable().AddReadEntity(step.Get(), 0), 0xFFFFFFFFu);
+        ASSERT_NE(structure->IdentifierTable().AddReadEntity(filter.Get(), 0), 0xFFFFFFFFu);
+        const std::uint32_t last =
+            own != 0 ? palvex::detail::ResolvePendingEntityReferences(reader.context, reader.stream, false) : 0;
+        EXPECT_EQ(own, row.deferred || row.reason == nullptr ? 1u : 0u);
+        if (row.reason == nullptr) {
+            EXPECT_EQ(last, 1u);
+            EXPECT_EQ(reader.stream.GetStatus(), 0u);
+            EXPECT_EQ(owner->GetReferencedEntity(), step.Get());
+            EXPECT_EQ(reader.context.PendingReferences().size, 0u);
+            continue;
+        }
+        EXPECT_EQ(last, 0u);
+        EXPECT_EQ(reader.stream.GetStatus(), kRkgInputDamaged);
+        EXPECT_EQ(owner->GetReferencedEntity(), nullptr);
+        const palvex::detail::PrcReadPlace& place = reader.stream.ReadPlace();
+        EXPECT_EQ(place.Reason, row.reason);
+        EXPECT_EQ(place.FailedSection, RkReadSection::kTree);
+        EXPECT_EQ(place.FailedEntityType, 203u) << "the owner, not the section";
+        EXPECT_EQ(place.BitOffset, endOfReference) << "where the reference was read, not where the read ended";
+    }
 }
 
 }  // namespace
