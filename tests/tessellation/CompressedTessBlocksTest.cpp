@@ -474,6 +474,66 @@ TEST(NormalNumerics, TheTriangleFrameIsTheCornerNearestARightAngle) {
     EXPECT_EQ(differing, 0u);
 }
 
+// A frame depends on the three points and the orientation asked only, never
+// on the triangle framed before: triangles that share two or all of their
+// points with the one before, framed in turn either way up, by a normal or
+// by a flip, give the frame they give alone.
+TEST(NormalNumerics, AFrameIsTheSameWhateverWasFramedBefore) {
+    std::mt19937 random(19);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    const auto point = [&] { return PrcPt(coordinate(random), coordinate(random), coordinate(random)); };
+    struct Call {
+        std::array<PrcPt, 3> t;
+        PrcPt n;
+        int flip;  // -1: oriented by n
+    };
+    std::vector<Call> calls;
+    for (int i = 0; i < 3000; ++i) {
+        const std::array<PrcPt, 3> t = {point(), point(), point()};
+        const PrcPt n = point();
+        // The same points again, the third point moved, the corners turned,
+        // and the same points by each flip.
+        calls.push_back({t, n, -1});
+        calls.push_back({t, -n, -1});
+        calls.push_back({{t[0], t[1], point()}, n, -1});
+        calls.push_back({{t[1], t[2], t[0]}, n, -1});
+        calls.push_back({t, n, 0});
+        calls.push_back({t, n, 1});
+        calls.push_back({{t[0], t[1], t[2] + PrcPt(0, 0, 1e-15)}, n, i % 2});
+    }
+    const auto frame = [](const Call& c, std::array<PrcPt, 3>& axes, std::uint8_t& flip) {
+        const std::uint8_t in = static_cast<std::uint8_t>(c.flip);
+        return BuildTriangleFrame(c.t[0], c.t[1], c.t[2], c.flip < 0 ? &c.n : nullptr, c.flip < 0 ? nullptr : &in,
+                                  axes[0], axes[1], axes[2], flip);
+    };
+    // Alone: each call after framing an unrelated triangle.
+    std::vector<std::array<PrcPt, 3>> alone(calls.size());
+    std::vector<std::int32_t> results(calls.size());
+    std::vector<std::uint8_t> flips(calls.size());
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        PrcPt x;
+        PrcPt y;
+        PrcPt z;
+        std::uint8_t f = 0;
+        const PrcPt up(0, 0, 1);
+        ASSERT_EQ(BuildTriangleFrame(PrcPt(5, 5, 5), PrcPt(6, 5, 5), PrcPt(5, 7, 5), &up, nullptr, x, y, z, f), 0);
+        results[i] = frame(calls[i], alone[i], flips[i]);
+    }
+    // In turn.
+    std::uint32_t differing = 0;
+    std::uint32_t framed = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        std::array<PrcPt, 3> axes;
+        std::uint8_t flip = 0;
+        const std::int32_t result = frame(calls[i], axes, flip);
+        framed += result == 0 ? 1 : 0;
+        const bool sameAxes = std::memcmp(axes.data(), alone[i].data(), sizeof axes) == 0;
+        differing += result != results[i] || (result == 0 && (flip != flips[i] || !sameAxes)) ? 1 : 0;
+    }
+    EXPECT_GT(framed, 20000u);
+    EXPECT_EQ(differing, 0u);
+}
+
 TEST(NormalNumerics, QuantisesToTheNearerCodeWithTiesDown) {
     SetNormalQuantisationBits(8);
     EXPECT_EQ(GetNormalCodeMax(), 255u);

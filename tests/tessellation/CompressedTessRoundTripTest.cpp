@@ -1486,6 +1486,18 @@ TEST_F(CompressedTessRoundTrip, EveryTriangleOfThreePointsIsWrittenAtTheAskedTol
              m.Face({{a, b, c}, {b, a, d}, {a, b, e}, {b, f, g}}, {m.N({0, 0, 1})});
          },
          0.01, 0},
+        {"sixty triangles on one edge, each past the second cut loose on points of its own",
+         [](Mesh& m) {
+             const std::uint32_t a = m.P({0, 0, 0});
+             const std::uint32_t b = m.P({4, 0, 0});
+             std::vector<std::array<std::uint32_t, 3>> pages;
+             for (int i = 0; i < 60; ++i) {
+                 const double angle = 0.1 * i;
+                 pages.push_back({a, b, m.P({1 + 0.03 * i, 3 * std::cos(angle), 3 * std::sin(angle)})});
+             }
+             m.Face(pages, {m.N({0, 0, 1})});
+         },
+         0.01, 0},
         {"a sphere of 10^5 triangles with fans of short edges at its poles",
          [](Mesh& m) { UvSphere(m.tess, 159); },
          0, 0},

@@ -159,7 +159,8 @@ TEST_F(CompressedTessWriter, ATetrahedronCutsNothingLooseAndEveryEdgeHasTwoSides
     in.counts = {1, 1, 1, 1};
     ASSERT_EQ(in.Build(), 0);
     EXPECT_EQ(in.points.size, 4u);
-    EXPECT_EQ(in.mesh->vertexCount, 12u);
+    // A record per point, and spare ones for copies.
+    ASSERT_GE(in.mesh->vertexCount, 4u);
     EXPECT_EQ(in.mesh->indices, &in.indices);
     for (std::uint32_t i = 0; i < 12; ++i) {
         EXPECT_EQ(in.indices.data[i], in.triangles[i]);
@@ -186,8 +187,9 @@ TEST_F(CompressedTessWriter, ATetrahedronCutsNothingLooseAndEveryEdgeHasTwoSides
             }
         }
     }
-    for (std::uint32_t i = 4; i < 12; ++i) {
+    for (std::uint32_t i = 4; i < in.mesh->vertexCount; ++i) {
         EXPECT_EQ(in.V(i)->index, kPrcNone);
+        EXPECT_EQ(in.Degree(i), 0u);
     }
 }
 
@@ -217,6 +219,9 @@ TEST_F(CompressedTessWriter, ANonManifoldTriangleIsCutLooseOntoThreeCopies) {
         {"fin of three triangles on one edge", {0, 1, 2, 1, 0, 3, 0, 1, 4}, 5, 2},
         {"folded pair", {0, 1, 2, 0, 2, 1}, 3, 1},
         {"a third side after a neighbour", {0, 1, 2, 1, 3, 2, 2, 3, 1}, 4, 2},
+        // The copies reach past three records per triangle: the points are
+        // counted apart from the copies, which each triangle makes once.
+        {"fin over seven points, two unused", {0, 1, 2, 0, 1, 3, 0, 1, 4}, 7, 2},
     };
     for (const LooseCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -414,12 +419,6 @@ TEST_F(CompressedTessWriter, BadBuilderInputFailsAndStillReleases) {
              }
          }},
         {"triangles beyond the faces", [](MeshInput& in) { in.triangles = {0, 1, 2, 2, 1, 0}; in.counts = {1}; }},
-        {"no room for a triangle cut loose", [](MeshInput& in) {
-             // Three triangles on the edge 0-1 over 7 points: the copies of
-             // the third would reach past 9 vertices.
-             in.positions.resize(7, {5, 5, 5});
-             in.triangles = {0, 1, 2, 0, 1, 3, 0, 1, 4};
-         }},
         {"a style slot past the styles", [](MeshInput& in) { in.modes = {1}; in.styleValues = {1}; in.triangles = {0, 1, 2, 2, 1, 0}; in.counts = {2}; }},
         {"texture values short of the layers", [](MeshInput& in) { in.layers = {1}; in.uv = {0, 0, 0, 0, 0}; }},
         {"per-face tables that disagree", [](MeshInput& in) { in.counts = {1}; in.layers = {0, 0}; }},

@@ -309,3 +309,67 @@ TEST(THuffman, DamagedStreamsDecodeToFalseWithoutReadingPastTheBits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first `count` bits of a buffer into a fresh one, bit `flip` inverted.
+PrcWordBitStream CopyBits(PrcWordBitStream source, std::uint64_t count, std::uint64_t flip) {
+    PrcWordBitStream out;
+    std::uint32_t bit = 0;
+    for (std::uint64_t i = 0; i < count && source.ReadBit(bit) == 0; ++i) {
+        out.WriteBit(i == flip ? bit ^ 1u : bit);
+    }
+    out.FlushBits();
+    return out;
+}
+
+// Many values decode through whole codes at a time where they fit in a few
+// bits and bit by bit where they do not (long codes, the last bits): the
+// same values, and the same refusals, either way.
+TEST(THuffman, LongRunsOfValuesDecodeAsTheirCodesSayWhateverTheirLengths) {
+    // Frequencies halving from symbol to symbol: codes of 1 to 16 bits.
+    std::mt19937 random(23);
+    std::vector<short> skewed;
+    for (int i = 0; i < 20000; ++i) {
+        short v = 0;
+        while (v < 17 && (random() & 1u) != 0) {
+            ++v;
+        }
+        skewed.push_back(static_cast<short>(v * 97 - 800));
+    }
+    std::vector<short> back;
+    ASSERT_TRUE(RoundTrips<short>(16, 0, skewed, back));
+    EXPECT_EQ(back, skewed);
+
+    // Two symbols: a marker and a one-bit code per value, the values last.
+    std::vector<char> two;
+    for (int i = 0; i < 3000; ++i) {
+        two.push_back(static_cast<char>((random() % 3) == 0 ? 5 : -7));
+    }
+    THuffman<char> encoder(6, 0, ArrayOf(two));
+    ASSERT_TRUE(encoder.Encode());
+    const std::uint64_t total = encoder.bits.BitsHeld();
+    const std::uint64_t start = total - 2 * two.size();
+    {
+        THuffman<char> whole(6, 0, CopyBits(encoder.bits, total, total));
+        ASSERT_TRUE(whole.Decode());
+        ASSERT_EQ(VectorOf(whole.values), two);
+    }
+    for (const std::uint64_t k : {0u, 1u, 700u, 1499u, 2990u, 2999u}) {
+        SCOPED_TRACE(k);
+        // A code bit inverted changes that value alone.
+        THuffman<char> flipped(6, 0, CopyBits(encoder.bits, total, start + 2 * k + 1));
+        ASSERT_TRUE(flipped.Decode());
+        std::vector<char> expected = two;
+        expected[k] = static_cast<char>(expected[k] == 5 ? -7 : 5);
+        EXPECT_EQ(VectorOf(flipped.values), expected);
+        // A marker cleared refuses the whole array.
+        THuffman<char> unmarked(6, 0, CopyBits(encoder.bits, total, start + 2 * k));
+        EXPECT_FALSE(unmarked.Decode());
+        // Cut inside value k.
+        THuffman<char> cut(6, 0, CopyBits(encoder.bits, start + 2 * k + 1, total));
+        EXPECT_FALSE(cut.Decode());
+    }
+}
+
+}  // namespace

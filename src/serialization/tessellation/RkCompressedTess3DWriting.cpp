@@ -1,7 +1,8 @@
 // The compressed 3D tessellation (PRC 173) on the write side. Fields follow
 // the published table in its order and coding, as ReadTess3DCompressedStream
 // reads them back. What is written is first written into a scratch stream
-// and decoded from there; only a copy that decodes reaches the section.
+// and decoded from there; only a copy that decodes reaches the section, as
+// those very bits.
 
 #include "serialization/tessellation/RkCompressedTess3DWriting.h"
 
@@ -301,9 +302,13 @@ bool Emit(const XKRk3DTessDataWriter& w, const Encoded& e, RkXKSerialization& xk
     return Out(xk).GetStatus() == 0;
 }
 
-// Writes the entity into a scratch stream at the section's version and
-// decodes it there. True when the copy decodes.
-bool WritesAndDecodes(const XKRk3DTessDataWriter& w, const Encoded& e, RkSerialization& section) {
+// Writes the entity into a scratch stream at the section's version, decodes
+// it there and, when the copy decodes, appends its bits to the section. The
+// decode guards the section against a stream our own reader refuses: a
+// writer and reader that disagree on a walk, a frame or a width would
+// otherwise leave a file no reader can take. The section sees nothing until
+// the copy decodes, so a refusal or a failed emission leaves it untouched.
+bool WriteThroughScratch(const XKRk3DTessDataWriter& w, const Encoded& e, RkSerialization& section) {
     RkSerialization scratch;
     RkgMemoryBuffer buffer(0);
     scratch.SetOutput(&buffer);
@@ -315,13 +320,17 @@ bool WritesAndDecodes(const XKRk3DTessDataWriter& w, const Encoded& e, RkSeriali
     const std::uint64_t bitCount = buffer.SectionBits() != nullptr ? buffer.SectionBits()->BitCount() : 0;
     scratch.EndSection();
     const std::uint32_t version = scratch.GetVersion();
-    RkgArray<std::uint8_t> bytes(buffer.GetSize(), buffer.GetData());
     scratch.SetOutput(nullptr);
+    const std::uint8_t* bytes = buffer.GetData();
+    const std::uint32_t size = buffer.GetSize();
+    if (std::uint64_t{size} * 8 < bitCount) {
+        return false;
+    }
     if (scratchObserver != nullptr) {
-        scratchObserver(bytes.data, bytes.size, bitCount);
+        scratchObserver(bytes, size, bitCount);
     }
     RkDeserializationContext context(version);
-    RkDeserialization in(bytes.data, bytes.size, 1);
+    RkDeserialization in(bytes, size, 1);
     in.SetReadContext(&context);
     std::uint32_t code = 0;
     bool decodes = false;
@@ -332,7 +341,8 @@ bool WritesAndDecodes(const XKRk3DTessDataWriter& w, const Encoded& e, RkSeriali
     if (scratchDecodeObserver != nullptr) {
         scratchDecodeObserver(decodes);
     }
-    return decodes;
+    // The bits that decoded are the bits the section gets.
+    return decodes && section.AppendBits(bytes, bitCount) != 0 && section.GetStatus() == 0;
 }
 
 }  // namespace
@@ -354,7 +364,7 @@ std::int32_t WriteTess3DCompressedStream(XKRk3DTessDataWriter& writer) {
     RkSerialization& section = *writer.xkSerialization->GetBitStream();
     Encoded encoded;
     try {
-        if (Encode(writer, encoded) != 0 || !WritesAndDecodes(writer, encoded, section)) {
+        if (Encode(writer, encoded) != 0 || !WriteThroughScratch(writer, encoded, section)) {
             return -1;
         }
     } catch (const std::bad_alloc&) {
@@ -362,8 +372,7 @@ std::int32_t WriteTess3DCompressedStream(XKRk3DTessDataWriter& writer) {
     } catch (const RkStrongAssertFailed&) {
         return -1;
     }
-    // The same arrays give the same bits the scratch held and decoded.
-    return Emit(writer, encoded, *writer.xkSerialization, false) ? 0 : -1;
+    return 0;
 }
 
 std::int32_t WriteCompressedTess3D(RkSerialization& stream, Rk3DTessData& tessellation,

@@ -1,6 +1,8 @@
 #include "tessellation/compression/PrcCompressionMesh.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "tessellation/compression/PrcMeshAdjacency.h"
 
@@ -20,23 +22,80 @@ std::uint32_t TakenTriangle(const PrcMeshEdge* e, bool& full) {
     return e->triangle[0] != kPrcNone ? e->triangle[0] : e->triangle[1];
 }
 
-// A third side on an edge, or one neighbour met across two edges.
-bool MustCutLoose(PrcMeshVertex* p, PrcMeshVertex* q, PrcMeshVertex* r) {
+// A third side on an edge, or one neighbour met across two edges. The edges
+// (p, q), (p, r) and (q, r) found on the way, null where there is none yet.
+bool MustCutLoose(PrcMeshVertex* p, PrcMeshVertex* q, PrcMeshVertex* r, PrcMeshEdge* (&found)[3]) {
     bool full = false;
-    const std::uint32_t npq = TakenTriangle(FindEdge(&p->edges, p, q), full);
+    found[0] = FindEdge(&p->edges, p, q);
+    const std::uint32_t npq = TakenTriangle(found[0], full);
     if (full) {
         return true;
     }
-    const std::uint32_t npr = TakenTriangle(FindEdge(&p->edges, p, r), full);
+    found[1] = FindEdge(&p->edges, p, r);
+    const std::uint32_t npr = TakenTriangle(found[1], full);
     if (full) {
         return true;
     }
-    const std::uint32_t nqr = TakenTriangle(FindEdge(&q->edges, q, r), full);
+    found[2] = FindEdge(&q->edges, q, r);
+    const std::uint32_t nqr = TakenTriangle(found[2], full);
     if (full) {
         return true;
     }
     return (npq != kPrcNone && (npq == npr || npq == nqr)) || (npr != kPrcNone && npr == nqr);
 }
+
+// AddTriangleEdge for the builder, which has just looked the edge up and
+// knows where each vertex's list ends (null: at the vertex's own first
+// link): an edge found is in both lists already, a new one is appended to
+// both without walking them. The lists and records come out as
+// AddTriangleEdge leaves them.
+class SideAdder {
+public:
+    explicit SideAdder(PrcMesh& m) : mesh(m), ends(m.vertexCount, nullptr) {}
+    void Grown() { ends.resize(mesh.vertexCount, nullptr); }
+
+    bool Add(std::uint32_t i, std::uint32_t j, PrcMeshEdge* found, std::uint32_t t, std::uint32_t faceId,
+             std::uint32_t cornerI, std::uint32_t cornerJ, PrcUVNode* uvI, PrcUVNode* uvJ, std::uint16_t style,
+             const std::uint8_t colourI[5], const std::uint8_t colourJ[5]) {
+        if (i >= mesh.vertexCount || j >= mesh.vertexCount) {
+            return false;
+        }
+        const bool iFirst = static_cast<std::int32_t>(i) < static_cast<std::int32_t>(j);
+        const std::uint32_t loIndex = iFirst ? i : j;
+        const std::uint32_t hiIndex = iFirst ? j : i;
+        PrcMeshEdge* e = found;
+        if (e == nullptr && (AllocMeshEdge(GetCurrentMeshPools(), e) != 0 || e == nullptr)) {
+            return false;
+        }
+        e->lo = mesh.vertices + loIndex;
+        e->hi = mesh.vertices + hiIndex;
+        if (SetEdgeSide(*e, t, faceId, iFirst ? cornerI : cornerJ, iFirst ? cornerJ : cornerI, iFirst ? uvI : uvJ,
+                        iFirst ? uvJ : uvI, style, iFirst ? colourI : colourJ, iFirst ? colourJ : colourI) != 0) {
+            return false;
+        }
+        return found != nullptr || (Append(loIndex, e) && Append(hiIndex, e));
+    }
+
+private:
+    // Fills the list's empty last link and ends the list with a fresh one.
+    bool Append(std::uint32_t v, PrcMeshEdge* e) {
+        PrcEdgeLink* end = ends[v] != nullptr ? ends[v] : &mesh.vertices[v].edges;
+        PrcMeshRecordPool* pools = GetCurrentMeshPools();
+        PrcEdgeLink* fresh = nullptr;
+        if (end->edge != nullptr || pools == nullptr || pools->AllocEdgeLink(fresh) != 0) {
+            return false;
+        }
+        fresh->edge = nullptr;
+        fresh->next = nullptr;
+        end->edge = e;
+        end->next = fresh;
+        ends[v] = fresh;
+        return true;
+    }
+
+    PrcMesh& mesh;
+    std::vector<PrcEdgeLink*> ends;
+};
 
 // One texture list of `layers` nodes from the current pool; null when the
 // pool runs dry.
@@ -120,6 +179,36 @@ private:
     std::uint64_t styleBase = 0;
 };
 
+// Moves the vertex array to one of `capacity` records: the records keep
+// their values, and every edge that names an old record names its copy.
+// Edges are reached through the lists of the records in use. False when
+// memory runs out (the mesh is unchanged).
+bool GrowVertices(PrcMesh& mesh, std::uint32_t used, std::uint32_t capacity) {
+    PrcMeshVertex* fresh = new (std::nothrow) PrcMeshVertex[capacity];
+    if (fresh == nullptr) {
+        return false;
+    }
+    PrcMeshVertex* old = mesh.vertices;
+    const auto moved = [&](PrcMeshVertex*& v) {
+        if (v >= old && v < old + mesh.vertexCount) {
+            v = fresh + (v - old);
+        }
+    };
+    for (std::uint32_t i = 0; i < used; ++i) {
+        for (PrcEdgeLink* link = &old[i].edges; link != nullptr && link->edge != nullptr; link = link->next) {
+            moved(link->edge->lo);
+            moved(link->edge->hi);
+        }
+    }
+    for (std::uint32_t i = 0; i < mesh.vertexCount; ++i) {
+        fresh[i] = old[i];
+    }
+    delete[] old;
+    mesh.vertices = fresh;
+    mesh.vertexCount = capacity;
+    return true;
+}
+
 }  // namespace
 
 std::int32_t AddTriangleEdge(PrcMesh& mesh, std::uint32_t i, std::uint32_t j, std::uint32_t t,
@@ -177,17 +266,27 @@ std::int32_t BuildCompressionMesh(RkgArray<PrcTessPt>& points, RkgArray<std::uin
     SetCurrentMeshPools(pools);
     out = mesh;
     mesh->indices = &indices;
-    mesh->vertices = new (std::nothrow) PrcMeshVertex[vertexSlots];
-    if (mesh->vertices == nullptr) {
-        return -1;
-    }
-    mesh->vertexCount = static_cast<std::uint32_t>(vertexSlots);
     if (points.size > vertexSlots) {
         return -1;
     }
+    // A record per point and a few spare for the copies of triangles cut
+    // loose; the array grows on demand. Each triangle is cut loose at most
+    // once, so the points and three copies per triangle bound it: a fixed
+    // 3 x triangleCount would refuse a mesh whose points are shared by many
+    // cut-loose triangles (a book of pages on one edge), and making every
+    // record at once would touch six times the memory a closed mesh needs.
+    const std::uint64_t recordLimit = std::min<std::uint64_t>(std::uint64_t{points.size} + vertexSlots, 0xFFFFFFFFu);
+    const auto initial = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(recordLimit, std::uint64_t{points.size} + 3 + triangleCount / 64));
+    mesh->vertices = new (std::nothrow) PrcMeshVertex[initial];
+    if (mesh->vertices == nullptr) {
+        return -1;
+    }
+    mesh->vertexCount = initial;
     for (std::uint32_t i = 0; i < points.size; ++i) {
         mesh->vertices[i].index = i;
     }
+    SideAdder sides(*mesh);
 
     FaceCursor cursor(triangleCounts, faceCount, styleModes, colourFlags, layerCounts, colours);
     if (!cursor.Start()) {
@@ -210,11 +309,20 @@ std::int32_t BuildCompressionMesh(RkgArray<PrcTessPt>& points, RkgArray<std::uin
         if (p >= points.size || q >= points.size || r >= points.size || p == q || q == r || p == r) {
             return -1;
         }
-        if (MustCutLoose(mesh->vertices + p, mesh->vertices + q, mesh->vertices + r)) {
+        PrcMeshEdge* found[3] = {nullptr, nullptr, nullptr};
+        if (MustCutLoose(mesh->vertices + p, mesh->vertices + q, mesh->vertices + r, found)) {
+            found[0] = found[1] = found[2] = nullptr;
             const std::uint32_t n = points.size;
-            if (std::uint64_t{n} + 2 >= vertexSlots) {
+            if (std::uint64_t{n} + 2 >= recordLimit) {
                 return -1;
             }
+            if (std::uint64_t{n} + 2 >= mesh->vertexCount &&
+                !GrowVertices(*mesh, n, static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                            recordLimit, std::max<std::uint64_t>(2 * std::uint64_t{mesh->vertexCount},
+                                                                                 std::uint64_t{n} + 3))))) {
+                return -1;
+            }
+            sides.Grown();
             const PrcTessPt copies[3] = {points.data[p], points.data[q], points.data[r]};
             for (std::uint32_t k = 0; k < 3; ++k) {
                 mesh->vertices[n + k].index = n + k;
@@ -267,9 +375,9 @@ std::int32_t BuildCompressionMesh(RkgArray<PrcTessPt>& points, RkgArray<std::uin
 
         const std::uint32_t faceId = recordFaceIds != 0 ? cursor.face : kPrcNone;
         const std::uint32_t c0 = 3 * t;
-        if (AddTriangleEdge(*mesh, p, q, t, faceId, c0, c0 + 1, uv[0], uv[1], style, colour[0], colour[1]) != 0 ||
-            AddTriangleEdge(*mesh, p, r, t, faceId, c0, c0 + 2, uv[0], uv[2], style, colour[0], colour[2]) != 0 ||
-            AddTriangleEdge(*mesh, q, r, t, faceId, c0 + 1, c0 + 2, uv[1], uv[2], style, colour[1], colour[2]) != 0) {
+        if (!sides.Add(p, q, found[0], t, faceId, c0, c0 + 1, uv[0], uv[1], style, colour[0], colour[1]) ||
+            !sides.Add(p, r, found[1], t, faceId, c0, c0 + 2, uv[0], uv[2], style, colour[0], colour[2]) ||
+            !sides.Add(q, r, found[2], t, faceId, c0 + 1, c0 + 2, uv[1], uv[2], style, colour[1], colour[2])) {
             return -1;
         }
         cursor.Took();

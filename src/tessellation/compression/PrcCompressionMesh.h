@@ -32,11 +32,12 @@
 // `triangleCounts` holds one word per face; the face count is that of
 // `styleModes`, which `layerCounts` and `colourFlags` must share. The corner
 // normals are not read here. `points` and `indices` change in place for
-// triangles cut loose. 0, or -1: no triangle, more points than three per
+// triangles cut loose. The vertex array holds a record per point and grows
+// by the copies (three per triangle at most); records past the points are
+// spare, with no index. 0, or -1: no triangle, more points than three per
 // triangle, a point index outside the points, a triangle naming a point
 // twice, per-face tables that disagree, triangles or streams running past
-// the faces' layout, no room for a triangle cut loose, or a record the pool
-// cannot give.
+// the faces' layout, or a record the pool or the heap cannot give.
 PALVEX_API std::int32_t BuildCompressionMesh(RkgArray<PrcTessPt>& points, RkgArray<std::uint32_t>& indices,
                                              const RkgArray<PrcPt>* cornerNormals,
                                              const RkgArray<std::uint32_t>& layerCounts,

@@ -47,6 +47,12 @@ PrcMeshAnalysis::~PrcMeshAnalysis() {
     if (mesh != nullptr) {
         PrcMeshRecordPool* current = GetCurrentMeshPools();
         SetCurrentMeshPools(meshPools);
+        // Every edge the vertices list came from our pool, which goes with
+        // them: clearing each edge's ends first would walk every list of the
+        // mesh for nothing.
+        delete[] mesh->vertices;
+        mesh->vertices = nullptr;
+        mesh->vertexCount = 0;
         ReleaseCompressionMesh(*mesh);
         // Another run's context stays in force; ours is gone either way.
         SetCurrentMeshPools(current == meshPools ? nullptr : current);
@@ -113,6 +119,11 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
         return -1;
     }
     anyBehaviour = 0;
+    // A triangle corner takes at least two index entries (normal, point):
+    // room for every corner at once instead of growing through copies.
+    const std::uint32_t corners = tessellation.triangulatedIndices.size / 2;
+    triangleIndices.Reserve(corners);
+    cornerNormals.Reserve(corners);
 
     for (std::uint32_t f = 0; f < faceCount; ++f) {
         const RkFaceTessData& face = faces.data[f];

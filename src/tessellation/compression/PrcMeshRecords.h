@@ -1,9 +1,11 @@
 #pragma once
-// The adjacency mesh of the compressed 3D tessellation, shared by its writer
-// and its reader: vertices that know their edges and their chain of corner
-// normals, edges that know the triangle on each side with its face, corners,
-// texture lists, colours and style, and the pool all records come from.
-// Records are never freed one by one: they die with their pool.
+// The adjacency mesh of the compressed 3D tessellation: vertices that know
+// their edges and their chain of corner normals, edges that know the
+// triangle on each side with its face, corners, texture lists, colours and
+// style, and the pool all records come from. The writer walks it whole; the
+// reader keeps its own flat edge table and takes only the vertices' normal
+// chains and texture lists from here. Records are never freed one by one:
+// they die with their pool.
 
 #include <cstdint>
 #include <new>

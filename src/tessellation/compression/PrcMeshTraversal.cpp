@@ -110,6 +110,7 @@ private:
     template <class Map>
     bool Place(PrcMeshVertex* v, const PrcPt& offset, Map map, PrcPt& residual);
     bool ApartFromWrittenNeighbours(const PrcMeshVertex* v, const PrcPt& p);
+    bool MarkNormals(PrcMeshVertex* v);
     bool Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld, bool startGate);
     bool Code(PrcMeshVertex* v, std::uint32_t t, PrcMeshVertex* e0, PrcMeshVertex* e1, PrcMeshVertex* x,
               const PrcMeshEdge& side, PrcPt& out);
@@ -135,6 +136,21 @@ private:
     std::vector<std::uint32_t> writingNumber;
     std::uint32_t nextNumber = 0;
     std::vector<std::uint8_t> visited;
+    // What the walk asks of a point when it writes it, gathered in one pass
+    // over the triangles and kept side by side, so that a point of a mesh
+    // in no particular order costs one cache line instead of several: the
+    // normal of its first corner and whether another corner's differs from
+    // it in a bit; its squared distance to its nearest neighbour as read.
+    struct PointFacts {
+        PrcPt normal{0, 0, 0};
+        double nearest = std::numeric_limits<double>::infinity();
+        std::uint32_t firstCorner = kPrcNone;
+        std::uint8_t mixed = 0;
+    };
+    std::vector<PointFacts> facts;
+    // How far a placed point may lie from where it was read: a step, with
+    // room for the rounding of coordinates of the mesh's magnitude.
+    double reach = 0;
     PrcGateList gates;
     std::vector<std::uint8_t> normalKnown;
     std::vector<PrcPt> faceNormals;
@@ -156,7 +172,7 @@ bool Traversal::WriteVertex(PrcMeshVertex* v, Predict predict) {
         return true;
     }
     vertexFlags.Append(0);
-    if (MarkSeveralNormals(*v, analysis.cornerNormals) != 0) {
+    if (!MarkNormals(v)) {
         return false;
     }
     PrcPt residual{0, 0, 0};
@@ -165,6 +181,24 @@ bool Traversal::WriteVertex(PrcMeshVertex* v, Predict predict) {
     }
     number = nextNumber++;
     residuals.Append(residual);
+    return true;
+}
+
+// Whether the vertex's corners carry several normals. A vertex whose
+// corners all hold the same normal (one normal per point) gives what the
+// walk over its edges gives, without the walk: the one angle it measures,
+// between that normal and itself, and no second normal.
+bool Traversal::MarkNormals(PrcMeshVertex* v) {
+    const std::uint32_t i = v->index;
+    if (i >= facts.size() || facts[i].firstCorner == kPrcNone || facts[i].mixed != 0) {
+        return MarkSeveralNormals(*v, analysis.cornerNormals) == 0;
+    }
+    const PrcPt& n = facts[i].normal;
+    double angle = 0;
+    if (AngleBetween(n, n, angle) != 0) {
+        return false;
+    }
+    v->normal.severalNormals = angle > GetNormalMatchTolerance() ? 1 : 0;
     return true;
 }
 
@@ -178,6 +212,13 @@ bool Traversal::WriteVertex(PrcMeshVertex* v, Predict predict) {
 bool Traversal::ApartFromWrittenNeighbours(const PrcMeshVertex* v, const PrcPt& p) {
     const double size = std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
     const double apart = std::max(4 * kPrcShortestVector, 8 * double{std::numeric_limits<float>::epsilon()} * size);
+    // Every point the walk places lies within reach of where it was read,
+    // so neighbours read farther apart than twice that and twice the margin
+    // stay apart without looking at them.
+    if (v->index < facts.size() && std::isfinite(facts[v->index].nearest) && std::isfinite(size) &&
+        std::sqrt(facts[v->index].nearest) - 2 * reach >= 2 * apart) {
+        return true;
+    }
     for (const PrcEdgeLink* link = &v->edges; link != nullptr && link->edge != nullptr; link = link->next) {
         const PrcMeshEdge& e = *link->edge;
         const PrcMeshVertex* w = e.lo == v ? e.hi : e.lo;
@@ -400,6 +441,44 @@ std::int32_t Traversal::Run() {
     normalKnown.assign(analysis.flat.size, 0);
     faceNormals.assign(analysis.flat.size, PrcPt(0, 0, 0));
     firstTriangle.assign(std::max<std::uint32_t>(analysis.hasColours.size, 1), 1);
+    double magnitude = std::max({std::fabs(centre.x), std::fabs(centre.y), std::fabs(centre.z)});
+    for (const PrcPt& corner : {PrcPt(analysis.boxMin), PrcPt(analysis.boxMax)}) {
+        magnitude = std::max({magnitude, std::fabs(corner.x), std::fabs(corner.y), std::fabs(corner.z)});
+    }
+    reach = step + 1e-9 * magnitude;
+    facts.assign(analysis.points.size, PointFacts{});
+    for (std::uint32_t t = 0; t < triangleCount; ++t) {
+        const std::uint32_t* c = analysis.triangleIndices.data + 3 * std::size_t{t};
+        if (c[0] >= analysis.points.size || c[1] >= analysis.points.size || c[2] >= analysis.points.size) {
+            for (int k = 0; k < 3; ++k) {
+                if (c[k] < analysis.points.size) {
+                    facts[c[k]].nearest = std::numeric_limits<double>::quiet_NaN();
+                    facts[c[k]].mixed = 1;
+                }
+            }
+            continue;
+        }
+        for (int k = 0; k < 3; ++k) {
+            PointFacts& f = facts[c[k]];
+            const std::uint32_t corner = 3 * t + k;
+            if (corner >= analysis.cornerNormals.size) {
+                f.mixed = 1;
+            } else if (f.firstCorner == kPrcNone) {
+                f.firstCorner = corner;
+                f.normal = analysis.cornerNormals.data[corner];
+            } else if (std::memcmp(analysis.cornerNormals.data + corner, &f.normal, sizeof(PrcPt)) != 0) {
+                f.mixed = 1;
+            }
+            const PrcPt d = analysis.points.data[c[k]] - analysis.points.data[c[(k + 1) % 3]];
+            // A distance that is not a number sticks: that point is always
+            // looked at.
+            const double d2 = PrcPt::Dot(d, d);
+            for (PointFacts* end : {&f, &facts[c[(k + 1) % 3]]}) {
+                end->nearest = std::isnan(d2) || std::isnan(end->nearest) ? d2 + end->nearest
+                                                                          : std::min(end->nearest, d2);
+            }
+        }
+    }
     residuals.size = 0;
     vertexFlags.size = 0;
     references.size = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -106,11 +107,12 @@ std::int32_t BuildFallbackFrame(const PrcPt& x, PrcPt& y, PrcPt& z) {
     return 0;
 }
 
-std::int32_t BuildTriangleFrame(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt* n,
-                                const std::uint8_t* flipIn, PrcPt& x, PrcPt& y, PrcPt& z, std::uint8_t& flipOut) {
-    if (n == nullptr && flipIn == nullptr) {
-        return -1;
-    }
+namespace {
+
+// The frame's axes before it is oriented: x along the edge at the corner
+// nearest a right angle, z across the triangle (y only as a fall-back sets
+// it). -1 when the triangle gives none.
+std::int32_t FrameAxes(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, PrcPt& x, PrcPt& y, PrcPt& z) {
     PrcPt e1 = p1 - p0;
     PrcPt e2 = p2 - p0;
     PrcPt e3 = p2 - p1;
@@ -144,6 +146,43 @@ std::int32_t BuildTriangleFrame(const PrcPt& p0, const PrcPt& p1, const PrcPt& p
     }
     if (z.Normalize() != 0 && BuildFallbackFrame(x, y, z) != 0) {
         return -1;
+    }
+    return 0;
+}
+
+// The axes of the last triangle framed. Its corners are coded one after the
+// other, each framing the same three points, once to code and once to
+// rebuild: the axes are a function of the points alone, and only their
+// orientation differs from call to call.
+struct FrameMemo {
+    PrcPt corners[3];
+    PrcPt x;
+    PrcPt z;
+    bool held = false;
+};
+thread_local FrameMemo lastFrame;
+
+bool SameBits(const PrcPt& a, const PrcPt& b) { return std::memcmp(&a, &b, sizeof(PrcPt)) == 0; }
+
+}  // namespace
+
+std::int32_t BuildTriangleFrame(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt* n,
+                                const std::uint8_t* flipIn, PrcPt& x, PrcPt& y, PrcPt& z, std::uint8_t& flipOut) {
+    if (n == nullptr && flipIn == nullptr) {
+        return -1;
+    }
+    FrameMemo& memo = lastFrame;
+    if (memo.held && SameBits(memo.corners[0], p0) && SameBits(memo.corners[1], p1) &&
+        SameBits(memo.corners[2], p2)) {
+        x = memo.x;
+        z = memo.z;
+    } else {
+        const PrcPt corners[3] = {p0, p1, p2};
+        memo.held = false;
+        if (FrameAxes(corners[0], corners[1], corners[2], x, y, z) != 0) {
+            return -1;
+        }
+        memo = {{corners[0], corners[1], corners[2]}, x, z, true};
     }
     if (n != nullptr) {
         if (PrcPt::Dot(z, *n) >= 0) {

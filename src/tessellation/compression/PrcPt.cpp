@@ -22,6 +22,29 @@ double Settle(double g, double dividend) {
     return std::nan("");
 }
 
+// Whether the rounded root r of d is where the iteration stops without
+// trying it: when r lies within 0.225 ulp of the true root (measured by the
+// exact residual r^2 - d through a Dekker split), a step from r or either
+// neighbour lands within half an ulp of the root, on r, so r is the fixed
+// point the checks below would find. Away from a binade's edges only, where
+// the ulp of r is that of its neighbours and of the steps. Checked against
+// the divisions for every positive finite float.
+bool RootIsFixed(double dividend, double root) {
+    const auto bits = std::bit_cast<std::uint64_t>(root);
+    const std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    if (mantissa < 8 || mantissa > (std::uint64_t{1} << 52) - 9) {
+        return false;
+    }
+    const double unit = std::bit_cast<double>(bits & 0x7FF0000000000000u) * 0x1p-52;
+    const double split = 134217729.0 * root;
+    const double high = split - (split - root);
+    const double low = root - high;
+    const double square = root * root;
+    const double error = ((high * high - square) + 2 * high * low) + low * low;
+    const double residual = (square - dividend) + error;
+    return std::fabs(residual) <= 0.45 * root * unit;
+}
+
 }  // namespace
 
 // The length is where the Newton iteration below stops on the square rounded
@@ -33,9 +56,17 @@ double Settle(double g, double dividend) {
 // itself.
 double VectorLength(const PrcPt& v) {
     const auto f = static_cast<float>(v.x * v.x + v.y * v.y + v.z * v.z);
+    // Most lengths asked are of unit vectors, whose square rounds to one in
+    // single precision: one is its own root and the iteration's fixed point.
+    if (f == 1.0f) {
+        return 1.0;
+    }
     const double dividend = f;
     if (dividend > 0 && std::isfinite(dividend)) {
         const double root = std::sqrt(dividend);
+        if (RootIsFixed(dividend, root)) {
+            return root;
+        }
         // A positive finite double's neighbours are one unit of its bits away.
         const auto rootBits = std::bit_cast<std::uint64_t>(root);
         if (NewtonStep(root, dividend) == root &&

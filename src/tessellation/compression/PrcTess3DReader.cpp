@@ -78,7 +78,20 @@ void SortByFace(std::vector<Record>& records, std::uint32_t faceCount) {
     records.swap(out);
 }
 
-// The working state of one walk; records come from the process-wide pool.
+// One edge of the walk in a flat table: its ends by vertex number (lo < hi),
+// the triangle on each side, and the next edge of each end's list. The walk
+// makes its edges and vertices in the order it meets them, so neighbours lie
+// close in memory whatever order the points had in the file.
+struct WalkEdge {
+    std::uint32_t lo = kPrcNone;
+    std::uint32_t hi = kPrcNone;
+    std::uint32_t triangle[2] = {kPrcNone, kPrcNone};
+    std::uint32_t next[2] = {kPrcNone, kPrcNone};  // at lo, at hi
+    std::uint8_t gate = 0;                         // pushed once
+};
+
+// The working state of one walk; normal and texture records come from the
+// process-wide pool.
 class MeshWalk {
 public:
     explicit MeshWalk(XKRk3DTessDataReader& r) : reader(r) {}
@@ -99,11 +112,14 @@ private:
 
     bool TakeVertex(std::uint32_t slot, const std::uint32_t* earlier, std::uint32_t& out, const PrcPt* frame);
     bool CreateVertex(std::uint32_t& out);
-    bool Link(std::uint32_t p, std::uint32_t q, PrcMeshEdge*& edge);
+    std::uint32_t Find(std::uint32_t p, std::uint32_t q) const;
+    bool Link(std::uint32_t p, std::uint32_t q, std::uint32_t& edge);
+    // The triangle on the edge's free side; false when both are taken.
+    bool SetTriangle(std::uint32_t edge, std::uint32_t t);
     bool TakeFace(std::uint32_t& face);
     std::int32_t StartTriangle(std::uint32_t t, std::uint32_t& a, std::uint32_t& b, std::uint32_t& d,
                                std::uint32_t& face);
-    std::int32_t GateTriangle(PrcMeshEdge* gate, std::uint32_t t, std::uint32_t& a, std::uint32_t& b,
+    std::int32_t GateTriangle(std::uint32_t gate, std::uint32_t t, std::uint32_t& a, std::uint32_t& b,
                               std::uint32_t& d, std::uint32_t& face);
     std::int32_t Attributes(std::uint32_t t, std::uint32_t a, std::uint32_t b, std::uint32_t d, std::uint32_t face);
     bool DecodeCorner(std::uint32_t v, std::uint32_t a, std::uint32_t b, std::uint32_t d, PrcPt& out);
@@ -115,7 +131,11 @@ private:
     std::vector<PrcMeshVertex> vertices;
     std::vector<PrcPt> positions;
     std::vector<std::uint32_t> triangles;
-    PrcGateList gates;
+    std::vector<WalkEdge> edges;
+    // Per vertex: the first edge of its list.
+    std::vector<std::uint32_t> firstEdge;
+    // Last in, first out.
+    std::vector<std::uint32_t> gates;
     std::vector<std::uint8_t> firstTriangle;
     std::vector<std::uint8_t> faceNormalKnown;
     std::vector<PrcPt> faceNormals;
@@ -189,16 +209,48 @@ bool MeshWalk::TakeVertex(std::uint32_t slot, const std::uint32_t* earlier, std:
     return Finite(p);
 }
 
-bool MeshWalk::Link(std::uint32_t p, std::uint32_t q, PrcMeshEdge*& edge) {
-    PrcMeshVertex* vp = &vertices[p];
-    PrcMeshVertex* vq = &vertices[q];
-    edge = FindOrCreateEdge(&vp->edges, vp, vq);
-    if (edge == nullptr) {
+std::uint32_t MeshWalk::Find(std::uint32_t p, std::uint32_t q) const {
+    const std::uint32_t lo = std::min(p, q);
+    const std::uint32_t hi = std::max(p, q);
+    for (std::uint32_t i = firstEdge[lo]; i != kPrcNone;) {
+        const WalkEdge& e = edges[i];
+        if (e.lo == lo && e.hi == hi) {
+            return i;
+        }
+        i = e.lo == lo ? e.next[0] : e.next[1];
+    }
+    return kPrcNone;
+}
+
+bool MeshWalk::Link(std::uint32_t p, std::uint32_t q, std::uint32_t& edge) {
+    edge = Find(p, q);
+    if (edge != kPrcNone) {
+        return true;
+    }
+    if (edges.size() >= kPrcNone - 1) {
         return false;
     }
-    edge->lo = p < q ? vp : vq;
-    edge->hi = p < q ? vq : vp;
-    return AddEdgeToVertex(*vp, edge) == 0 && AddEdgeToVertex(*vq, edge) == 0;
+    edge = static_cast<std::uint32_t>(edges.size());
+    WalkEdge& e = edges.emplace_back();
+    e.lo = std::min(p, q);
+    e.hi = std::max(p, q);
+    e.next[0] = firstEdge[e.lo];
+    e.next[1] = firstEdge[e.hi];
+    firstEdge[e.lo] = edge;
+    firstEdge[e.hi] = edge;
+    return true;
+}
+
+bool MeshWalk::SetTriangle(std::uint32_t edge, std::uint32_t t) {
+    std::uint32_t* sides = edges[edge].triangle;
+    if (sides[0] == kPrcNone) {
+        sides[0] = t;
+    } else if (sides[1] == kPrcNone) {
+        sides[1] = t;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 bool MeshWalk::TakeFace(std::uint32_t& face) {
@@ -223,13 +275,13 @@ std::int32_t MeshWalk::StartTriangle(std::uint32_t t, std::uint32_t& a, std::uin
     if (slots[0] == slots[1] || slots[0] == slots[2] || slots[1] == slots[2]) {
         return -1;
     }
-    PrcMeshEdge* edges[3] = {nullptr, nullptr, nullptr};
-    if (!Link(slots[0], slots[1], edges[0]) || !Link(slots[0], slots[2], edges[1]) ||
-        !Link(slots[1], slots[2], edges[2]) || !TakeFace(face)) {
+    std::uint32_t sides[3] = {kPrcNone, kPrcNone, kPrcNone};
+    if (!Link(slots[0], slots[1], sides[0]) || !Link(slots[0], slots[2], sides[1]) ||
+        !Link(slots[1], slots[2], sides[2]) || !TakeFace(face)) {
         return -1;
     }
-    for (PrcMeshEdge* e : edges) {
-        if (e->SetTriangle(t, face, kPrcNone, kPrcNone) != 0) {
+    for (const std::uint32_t e : sides) {
+        if (!SetTriangle(e, t)) {
             return -1;
         }
     }
@@ -239,15 +291,15 @@ std::int32_t MeshWalk::StartTriangle(std::uint32_t t, std::uint32_t& a, std::uin
     return 0;
 }
 
-std::int32_t MeshWalk::GateTriangle(PrcMeshEdge* gate, std::uint32_t t, std::uint32_t& a, std::uint32_t& b,
+std::int32_t MeshWalk::GateTriangle(std::uint32_t gate, std::uint32_t t, std::uint32_t& a, std::uint32_t& b,
                                     std::uint32_t& d, std::uint32_t& face) {
-    std::uint32_t sides[2] = {kPrcNone, kPrcNone};
-    gate->GetTriangles(sides);
+    const WalkEdge& g = edges[gate];
+    const std::uint32_t sides[2] = {g.triangle[0], g.triangle[1]};
     if (!TakeFace(face)) {
         return -1;
     }
-    a = gate->lo->index;
-    b = gate->hi->index;
+    a = g.lo;
+    b = g.hi;
     const std::uint32_t old = sides[0] != kPrcNone ? sides[0] : sides[1];
     if (old == kPrcNone || std::size_t{old} * 3 + 2 >= triangles.size()) {
         return -1;
@@ -288,10 +340,9 @@ std::int32_t MeshWalk::GateTriangle(PrcMeshEdge* gate, std::uint32_t t, std::uin
     if (!TakeVertex(0, nullptr, d, frame) || d == a || d == b) {
         return -1;
     }
-    PrcMeshEdge* ad = nullptr;
-    PrcMeshEdge* bd = nullptr;
-    if (!Link(a, d, ad) || !Link(b, d, bd) || ad->SetTriangle(t, face, kPrcNone, kPrcNone) != 0 ||
-        bd->SetTriangle(t, face, kPrcNone, kPrcNone) != 0) {
+    std::uint32_t ad = kPrcNone;
+    std::uint32_t bd = kPrcNone;
+    if (!Link(a, d, ad) || !Link(b, d, bd) || !SetTriangle(ad, t) || !SetTriangle(bd, t)) {
         return -1;
     }
     return 0;
@@ -369,23 +420,21 @@ std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_
     PrcMeshVertex* va = &vertices[a];
     PrcMeshVertex* vb = &vertices[b];
     PrcMeshVertex* vd = &vertices[d];
-    PrcMeshEdge* ad = FindEdge(&va->edges, va, vd);
-    PrcMeshEdge* bd = FindEdge(&vb->edges, vb, vd);
-    if (ad == nullptr || bd == nullptr) {
+    const std::uint32_t ad = Find(a, d);
+    const std::uint32_t bd = Find(b, d);
+    if (ad == kPrcNone || bd == kPrcNone) {
         return -1;
     }
-    PrcMeshEdge* first = flip ? ad : bd;
-    PrcMeshEdge* second = flip ? bd : ad;
+    const std::uint32_t first = flip ? ad : bd;
+    const std::uint32_t second = flip ? bd : ad;
     std::uint8_t code = 0;
     if (!Next(reader.gateCodes, gateCursor, code)) {
         return -1;
     }
     for (const auto& [bit, edge] : {std::pair{1u, first}, std::pair{2u, second}}) {
-        if ((code & bit) != 0 && (edge->flags & 1u) == 0) {
-            if (gates.Push(edge) != 0) {
-                return -1;
-            }
-            edge->flags = static_cast<std::uint8_t>(edge->flags | 1u);
+        if ((code & bit) != 0 && edges[edge].gate == 0) {
+            gates.push_back(edge);
+            edges[edge].gate = 1;
         }
     }
     const std::uint32_t sets = reader.textureSets.data[k];
@@ -410,6 +459,10 @@ std::int32_t MeshWalk::Run() {
     }
     pointCount = static_cast<std::uint32_t>(n / 3);
     vertices.resize(pointCount);
+    firstEdge.assign(pointCount, kPrcNone);
+    // A closed mesh has about one and a half edges per triangle; the file's
+    // counts are bounded by what was read, never by a count it states.
+    edges.reserve(std::min<std::uint64_t>(std::uint64_t{reader.triangleFaces.size} + pointCount, 0x7FFFFFFFu));
     positions.assign(pointCount, PrcPt(0, 0, 0));
     // Every triangle takes a face number: there are no more than those.
     triangles.reserve(std::min<std::uint64_t>(3 * n, 3 * std::uint64_t{reader.triangleFaces.size}));
@@ -424,19 +477,19 @@ std::int32_t MeshWalk::Run() {
         if (created == pointCount && referenceCursor == reader.vertexReferences.size) {
             break;
         }
-        PrcMeshEdge* gate = nullptr;
         std::uint32_t a = 0;
         std::uint32_t b = 0;
         std::uint32_t d = 0;
         std::uint32_t face = 0;
-        if (gates.Pop(gate) != 0) {
+        if (gates.empty()) {
             if (StartTriangle(t, a, b, d, face) != 0) {
                 return -1;
             }
         } else {
-            std::uint32_t sides[2] = {kPrcNone, kPrcNone};
-            gate->GetTriangles(sides);
-            if (sides[0] != kPrcNone && sides[1] != kPrcNone) {
+            const std::uint32_t gate = gates.back();
+            gates.pop_back();
+            const WalkEdge& g = edges[gate];
+            if (g.triangle[0] != kPrcNone && g.triangle[1] != kPrcNone) {
                 continue;
             }
             if (GateTriangle(gate, t, a, b, d, face) != 0) {

@@ -1,6 +1,7 @@
 #include "tessellation/compression/THuffman.h"
 
 #include <new>
+#include <vector>
 #include <type_traits>
 #include <utility>
 
@@ -56,6 +57,47 @@ public:
 private:
     std::vector<HuffmanNode<T>*> slots;
 };
+
+// A read cursor over the words of a bit buffer by bit position, for reading
+// values several bits at a time; it takes the buffer's position and gives it
+// back, so that the buffer's own reads go on where it stopped.
+class WordCursor {
+public:
+    explicit WordCursor(const PrcWordBitStream& b) : words(b.words), held(b.BitsHeld()) {
+        position = b.bitPosition == 0 ? std::uint64_t{32} * b.readIndex
+                                      : std::uint64_t{32} * (b.readIndex - 1) + b.bitPosition;
+    }
+    std::uint64_t Left() const { return position >= held ? 0 : held - position; }
+    // The next k bits (k at most 32, all of them held), first read lowest.
+    std::uint32_t Peek(std::uint32_t k) const {
+        const auto w = static_cast<std::uint32_t>(position / 32);
+        const auto offset = static_cast<std::uint32_t>(position % 32);
+        std::uint64_t v = words.data[w] >> offset;
+        if (offset + k > 32) {
+            v |= std::uint64_t{words.data[w + 1]} << (32 - offset);
+        }
+        return static_cast<std::uint32_t>(v & ((std::uint64_t{1} << k) - 1));
+    }
+    void Skip(std::uint32_t k) { position += k; }
+    void Store(PrcWordBitStream& b) const {
+        b.bitPosition = static_cast<std::uint8_t>(position % 32);
+        b.readIndex = static_cast<std::uint32_t>(position / 32) + (b.bitPosition != 0 ? 1 : 0);
+        if (b.bitPosition != 0) {
+            b.current = words.data[b.readIndex - 1];
+        }
+    }
+
+private:
+    const RkgArray<std::uint32_t>& words;
+    std::uint64_t held;
+    std::uint64_t position = 0;
+};
+
+// Bits looked at at once by the table decode: the marker and up to nine
+// code bits.
+constexpr std::uint32_t kTableBits = 10;
+// Fewer values than this are decoded bit by bit: the table would cost more.
+constexpr std::uint32_t kTableValues = 512;
 
 }  // namespace
 
@@ -309,7 +351,46 @@ bool THuffman<T>::Decode() {
     } catch (...) {
         return false;
     }
+    // For many values, a table over the next kTableBits bits gives each
+    // value whose marker and code fit in them with its length, the walk of
+    // the tree bit by bit done once per pattern; any other value (a longer
+    // code, a damaged one, or the last bits of the buffer) is read bit by
+    // bit as before, so both give the same values and the same failures.
+    struct Entry {
+        const Node* leaf = nullptr;
+        std::uint32_t length = 0;
+    };
+    std::vector<Entry> table;
+    if (single == nullptr && n >= kTableValues) {
+        table.resize(std::size_t{1} << kTableBits);
+        for (std::uint32_t pattern = 1; pattern < table.size(); pattern += 2) {
+            const Node* at = tree;
+            std::uint32_t used = 1;
+            while (at != nullptr && (at->child0 != nullptr || at->child1 != nullptr) && used < kTableBits) {
+                at = ((pattern >> used) & 1u) != 0 ? at->child1 : at->child0;
+                ++used;
+            }
+            if (at != nullptr && at != tree && at->child0 == nullptr && at->child1 == nullptr) {
+                table[pattern] = {at, used};
+            }
+        }
+    }
     for (std::uint32_t i = 0; i < n; ++i) {
+        if (!table.empty()) {
+            WordCursor cursor(bits);
+            for (; i < n && cursor.Left() >= kTableBits; ++i) {
+                const Entry& e = table[cursor.Peek(kTableBits)];
+                if (e.leaf == nullptr) {
+                    break;
+                }
+                cursor.Skip(e.length);
+                decoded.Append(ValueOf(e.leaf->symbol));
+            }
+            cursor.Store(bits);
+            if (i == n) {
+                break;
+            }
+        }
         std::uint32_t bit = 0;
         if (bits.ReadBit(bit) != 0 || bit != 1) {
             return false;
