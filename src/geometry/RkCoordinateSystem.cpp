@@ -32,7 +32,7 @@ std::uint32_t RkCoordinateSystem::Transform(const RkTransformation3d& t) {
     }
     // Shared, or a product no Cartesian transformation can hold: the
     // composition replaces it, and other holders keep the old one.
-    if (RkTransformation3d* composed = own->Compose(t)) {
+    if (RkTransformation3d* composed = t.ComposedWith(*own)) {
         transformation = composed;
     }
     return 0;
@@ -64,7 +64,7 @@ RkTransformation3d* RkCoordinateSystem::GetTransformation() const {
                                                                     : new RkCartesianTransformation3d());
     for (auto it = chain.rbegin() + 1; it != chain.rend() && effective; ++it) {
         if (const RkTransformation3d* own = (*it)->transformation.GetPointer()) {
-            effective = effective->Compose(*own);
+            effective = own->ComposedWith(*effective);
         }
     }
     return effective.Detach();

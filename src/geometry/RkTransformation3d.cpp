@@ -72,11 +72,11 @@ bool RkTransformation3d::IsMirror() const {
     return matrix.Determinant() < 0.0;
 }
 
-RkTransformation3d* RkTransformation3d::Compose(const RkTransformation3d& other) const {
+RkTransformation3d* RkTransformation3d::ComposedWith(const RkTransformation3d& other) const {
     RkMatrix left;
     RkMatrix right;
-    GetMatrix(left);
-    other.GetMatrix(right);
+    other.GetMatrix(left);
+    GetMatrix(right);
     return new RkGeneralTransformation3d(left * right);
 }
 
@@ -285,18 +285,18 @@ RKG_DEFINE_CLONE(RkCartesianTransformation3d, RkTransformation3d)
 
 bool RkCartesianTransformation3d::IsMirror() const { return (behaviour & kRkTransformMirror) != 0; }
 
-RkTransformation3d* RkCartesianTransformation3d::Compose(const RkTransformation3d& other) const {
+RkTransformation3d* RkCartesianTransformation3d::ComposedWith(const RkTransformation3d& other) const {
     if (other.IsOfType(kRkCartesianTransformation3dType)) {
-        auto* combined = new RkCartesianTransformation3d(*this);
+        auto* combined = new RkCartesianTransformation3d(static_cast<const RkCartesianTransformation3d&>(other));
         if (combined == nullptr) {
             return nullptr;
         }
-        if (combined->CombineInPlace(static_cast<const RkCartesianTransformation3d&>(other))) {
+        if (combined->CombineInPlace(*this)) {
             return combined;
         }
         delete combined;
     }
-    return RkTransformation3d::Compose(other);
+    return RkTransformation3d::ComposedWith(other);
 }
 
 std::int32_t RkCartesianTransformation3d::GetUniformScale(double& value) const noexcept {

@@ -71,9 +71,9 @@ public:
     virtual RkTransformation3d* Clone() const;
     // The matrix's determinant is negative.
     virtual bool IsMirror() const;
-    // A new transformation applying other first, then this: here a general
-    // transformation holding this matrix times the other's.
-    virtual RkTransformation3d* Compose(const RkTransformation3d& other) const;
+    // A new transformation applying this first, then other: here a general
+    // transformation holding the other's matrix times this one's.
+    virtual RkTransformation3d* ComposedWith(const RkTransformation3d& other) const;
 
     // By the cached inverse, built on first need; -1 (point untouched) when
     // the matrix cannot be inverted.
@@ -152,7 +152,7 @@ public:
     bool IsMirror() const override;
     // Cartesian with a Cartesian other whenever the product can be one (see
     // CombineInPlace), else the general composition.
-    RkTransformation3d* Compose(const RkTransformation3d& other) const override;
+    RkTransformation3d* ComposedWith(const RkTransformation3d& other) const override;
 
     // Behaviour 0.
     bool IsIdentity() const noexcept { return behaviour == 0; }

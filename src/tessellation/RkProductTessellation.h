@@ -43,8 +43,8 @@ public:
     // The read takes the same; an index the read table does not know, or
     // that names no stored tessellation, leaves the entry as it was. 1, or 0
     // with the status set.
-    std::uint32_t Serialize(RkSerialization& stream);
-    std::uint32_t Deserialize(RkDeserialization& stream);
+    std::uint32_t SerializeTessellations(RkSerialization& stream);
+    std::uint32_t DeserializeTessellations(RkDeserialization& stream);
     // Each result's preparation; below 6300, only when the write asks for
     // tessellation always, after its registration in the table.
     void PrepareSerializeTessellations(RkSerializationWriteContext& context);

@@ -73,7 +73,7 @@ TEST(RkCoordinateSystem, ChainsApplyTheOwnTransformationFirst) {
     eighth.RotationFromAngles(0, 0, 45, true);
     RkCoordinateSystem turned(RkTransformation3d::CreateFromMatrix(eighth));
     turned.SetCoordinateSystem(scaled.GetPointer());
-    const CountedTransformation composed(scaled->GetOwnTransformation()->Compose(*turned.GetOwnTransformation()));
+    const CountedTransformation composed(turned.GetOwnTransformation()->ComposedWith(*scaled->GetOwnTransformation()));
     double expected[3] = {0, 1, 0};
     composed->TransformPoint(expected, true);
     ExpectPointNear(MapPoint(turned, {0, 1, 0}), Point3(expected[0], expected[1], expected[2]));

@@ -144,32 +144,32 @@ TEST(RkTransformation3d, EqualityAcrossClasses) {
     EXPECT_FALSE(cartesian.IsEqual(mirrored, 10.0));
 }
 
-TEST(RkTransformation3d, ComposeAppliesTheOtherFirst) {
+TEST(RkTransformation3d, ComposedWithAppliesThisFirst) {
     const RkCartesianTransformation3d a = Scaled(1, 1, 1, Placement({1, 2, 3}, {0, 1, 0}, {-1, 0, 0}));
     const RkCartesianTransformation3d b = Scaled(2, 2, 2, Placement({0, 5, 0}));
     const RkGeneralTransformation3d g(Translation(0, 0, 7));
     const Point3 p(1, 2, 3);
 
-    const Counted ab(a.Compose(b));
+    const Counted ab(b.ComposedWith(a));
     EXPECT_EQ(ab->GetType(), 1000061u);
     ExpectPointNear(Apply(*ab, p), Apply(a, Apply(b, p)));
 
-    const Counted ag(a.Compose(g));
+    const Counted ag(g.ComposedWith(a));
     EXPECT_EQ(ag->GetType(), 1000575u);
     ExpectPointNear(Apply(*ag, p), Apply(a, Apply(g, p)));
-    const Counted ga(g.Compose(a));
+    const Counted ga(a.ComposedWith(g));
     EXPECT_EQ(ga->GetType(), 1000575u);
     ExpectPointNear(Apply(*ga, p), Apply(g, Apply(a, p)));
 }
 
-TEST(RkTransformation3d, ComposeOfAShearingProductIsGeneral) {
+TEST(RkTransformation3d, ComposedWithOfAShearingProductIsGeneral) {
     const RkCartesianTransformation3d scale = Scaled(1, 2, 1);
     const RkCartesianTransformation3d turn = EighthTurn();
-    const Counted scaleAfterTurn(scale.Compose(turn));
+    const Counted scaleAfterTurn(turn.ComposedWith(scale));
     EXPECT_EQ(scaleAfterTurn->GetType(), 1000575u);
     ExpectPointNear(Apply(*scaleAfterTurn, {0, 1, 0}), Point3(-0.70710678118654757, 1.4142135623730951, 0));
 
-    const Counted turnAfterScale(turn.Compose(scale));
+    const Counted turnAfterScale(scale.ComposedWith(turn));
     ASSERT_EQ(turnAfterScale->GetType(), 1000061u);
     EXPECT_EQ(static_cast<RkCartesianTransformation3d&>(*turnAfterScale).Behaviour(), 2 | 16);
     ExpectPointNear(Apply(*turnAfterScale, {0, 1, 0}), Apply(turn, Apply(scale, {0, 1, 0})));

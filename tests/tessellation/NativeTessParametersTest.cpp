@@ -365,7 +365,7 @@ TEST(NativeTessParameters, AProductTessellationsResultsAreIndicesBelow6300AndInL
         }
         std::uint32_t status = 0;
         const std::vector<std::uint8_t> bytes = palvex::test::SerializedBits(writer.context, [&](RkSerialization& s) {
-            EXPECT_EQ(written.Serialize(s), 1u);
+            EXPECT_EQ(written.SerializeTessellations(s), 1u);
             status = s.GetStatus();
         });
         EXPECT_EQ(status, 0u);
@@ -389,7 +389,7 @@ TEST(NativeTessParameters, AProductTessellationsResultsAreIndicesBelow6300AndInL
         RkProductTessellation read;
         const RkgCountedPtr<RkAnyTessData> old(new RkStoredW2DTessData());
         read.Results().Append(old);
-        ASSERT_EQ(read.Deserialize(reader.stream), 1u);
+        ASSERT_EQ(read.DeserializeTessellations(reader.stream), 1u);
         EXPECT_EQ(reader.Status(), 0u);
         ASSERT_EQ(read.Results().size, 3u);
         EXPECT_EQ(read.Results().data[0].GetPointer(), version < 6300 ? old.GetPointer() : nullptr);
@@ -410,7 +410,7 @@ TEST(NativeTessParameters, AProductTessellationsResultsAreIndicesBelow6300AndInL
             6300);
         palvex::test::PrcEntityReader reader(bytes, 6300);
         RkProductTessellation read;
-        EXPECT_EQ(read.Deserialize(reader.stream), 0u);
+        EXPECT_EQ(read.DeserializeTessellations(reader.stream), 0u);
         EXPECT_EQ(reader.Status(), 1u);
     }
 }

@@ -53,7 +53,7 @@ std::uint32_t RkImportedSolid::Extract(RkExtractParameters /*parameters*/, doubl
         placement = (*location)->Clone();
     }
     if (Transformation) {
-        placement = placement ? Transformation->Compose(*placement) : Transformation->Clone();
+        placement = placement ? placement->ComposedWith(*Transformation) : Transformation->Clone();
     }
     for (std::uint32_t i = 0; i < items.size; ++i) {
         const RkRepresentationItem* const item = items.data[i].GetPointer();

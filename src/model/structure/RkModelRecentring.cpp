@@ -51,7 +51,7 @@ RkProductOccurence* WorldTransformation(RkProductOccurence& occurrence, RkgOwned
         if (location == nullptr || location->Get() == nullptr) {
             continue;
         }
-        total = total.Get() != nullptr ? location->Get()->Compose(*total.Get()) : location->Get()->Clone();
+        total = total.Get() != nullptr ? total.Get()->ComposedWith(*location->Get()) : location->Get()->Clone();
     }
     return top;
 }
@@ -125,7 +125,7 @@ std::uint32_t RecentreAt(const RkgCountedPtr<RkProductOccurence>& occurrence, co
     const RkCartesianTransformation3d translation(placement, false, 1.0);
     RkgOwnedPtr<RkTransformation3d>* location = occurrence->GetEffectiveLocation();
     RkTransformation3d* moved = location != nullptr && location->Get() != nullptr
-                                    ? translation.Compose(*location->Get())
+                                    ? location->Get()->ComposedWith(translation)
                                     : translation.Clone();
     occurrence->Location() = moved;
     RkgArray<RkSceneDisplayParameters>& scenes = occurrence->SceneDisplayParameters();

@@ -213,7 +213,7 @@ void WriteNativeProductTessellation(RkProductTessellation* tessellation, RkSeria
         return;
     }
     stream.WriteBoolean(1);
-    tessellation->Serialize(stream);
+    tessellation->SerializeTessellations(stream);
 }
 
 std::uint32_t ReadNativeProductTessellation(RkDeserialization& stream, RkgOwnedPtr<RkProductTessellation>& out) {
@@ -226,7 +226,7 @@ std::uint32_t ReadNativeProductTessellation(RkDeserialization& stream, RkgOwnedP
     }
     auto* tessellation = new RkProductTessellation();
     out = tessellation;
-    return tessellation->Deserialize(stream) != 0 ? 1 : Damaged(stream);
+    return tessellation->DeserializeTessellations(stream) != 0 ? 1 : Damaged(stream);
 }
 
 std::uint32_t NativeRecordFailed(RkDeserialization& stream) { return Damaged(stream); }

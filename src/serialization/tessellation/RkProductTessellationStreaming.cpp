@@ -67,7 +67,7 @@ bool ReadResultInLine(RkDeserialization& stream, RkgCountedPtr<RkAnyTessData>& e
 
 }  // namespace
 
-std::uint32_t RkProductTessellation::Serialize(RkSerialization& stream) {
+std::uint32_t RkProductTessellation::SerializeTessellations(RkSerialization& stream) {
     if (record.Serialize(stream) == 0) {
         FailOutput(stream);
         return 0;
@@ -111,7 +111,7 @@ void RkProductTessellation::PrepareSerializeTessellations(RkSerializationWriteCo
     }
 }
 
-std::uint32_t RkProductTessellation::Deserialize(RkDeserialization& stream) {
+std::uint32_t RkProductTessellation::DeserializeTessellations(RkDeserialization& stream) {
     std::uint32_t count = 0;
     if (record.Deserialize(stream) == 0 || stream.ReadUnsignedInteger(count) == 0) {
         return Failed(stream);

@@ -7,6 +7,7 @@
 #include "base/output/RkOutputFunctions.h"
 #include "base/RkSourceForRkg.h"
 #include "base/RkTypeIds.h"
+#include "legacy/brep/RkOldSurface.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "streaming/NativeTopologyAccess.h"
 #include "serialization/topology/RkDelayedBrepData.h"
@@ -243,6 +244,16 @@ bool ReadTopologySections(RkDeserialization& stream, bool withSurfaces, bool wri
     });
 }
 
+// A serializer that delays bodies still writes a legacy surface's body whole
+// when the surface has no face or its first face is untrimmed.
+bool KeptWhole(const RkBrepData& body) {
+    const RkRepresentationItem* const owner = body.GetOwner();
+    if (owner == nullptr || !owner->IsOfType(kRkOldSurfaceType)) {
+        return false;
+    }
+    return static_cast<const RkOldSurface*>(owner)->IsUntrimmed(nullptr);
+}
+
 }  // namespace
 
 void RkBrepData::PrepareSerialize(RkSerializationWriteContext& context) { PrepareWritePRC(context); }
@@ -278,7 +289,7 @@ std::uint32_t RkBrepData::SerializeContent(RkSerialization& stream) {
     const bool geometry = stream.IsGeometrySerialization();
     const std::int32_t mode = geometry ? stream.GetGeometryMode() : 0;
     const bool faceSurfacesOnly = geometry && mode == kFaceSurfacesMode;
-    if (stream.DelaysBrepData()) {
+    if (stream.DelaysBrepData() && !KeptWhole(*this)) {
         return palvex::detail::WriteDelayedBrepRecord(stream, *this);
     }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "legacy/brep/RkOldSurface.h"
 #include "model/RkDelayedItem.h"
 #include "model/RkModelFile.h"
 #include "model/structure/RkModelFileServer.h"
@@ -222,6 +223,69 @@ TEST(WriteDelayedBrepRecord, RecordsTheBodyAndReadsBackIntoTheSameValuesAtEachVe
             EXPECT_EQ(read.data[i + 1].TopoContextIndex, kNone);
             EXPECT_EQ(read.data[i + 1].BodyIndex, kNone);
             EXPECT_EQ(read.data[i + 1].ItemScale, 1.0);
+        }
+    }
+}
+
+// A delaying serializer writes a body in full when its owner is a legacy
+// surface with no face or with an untrimmed first face; any other body it
+// delays, and a serializer that does not delay writes every one in full.
+TEST(RkBrepData, ADelayingSerializerKeepsTheBodyOfAnUntrimmedLegacySurfaceWhole) {
+    enum class Owner { None, PureBrep, Classified, NoFace, Plain, Void, TrimmedPlanar, UntrimmedKind };
+    struct Case {
+        Owner owner;
+        bool whole;
+    };
+    const Case cases[] = {{Owner::None, false},      {Owner::PureBrep, false}, {Owner::Classified, true},
+                          {Owner::NoFace, true},     {Owner::Plain, false},    {Owner::Void, true},
+                          {Owner::TrimmedPlanar, false}, {Owner::UntrimmedKind, true}};
+    for (const Case& c : cases) {
+        for (const bool delaying : {true, false}) {
+            SCOPED_TRACE(static_cast<int>(c.owner) * 2 + (delaying ? 1 : 0));
+            const BrepPtr body = Brep(ContextPtr(new RkTopoContext), {Face(Plane().Get())}, 0);
+            RkgCountedPtr<RkOldPureBrep> owner;
+            if (c.owner == Owner::PureBrep) {
+                owner = RkgCountedPtr<RkOldPureBrep>(new RkOldBrep(body));
+            } else if (c.owner != Owner::None) {
+                // The untrimmed-surface class is a legacy surface too.
+                const RkgCountedPtr<RkOldSurface> surface(c.owner == Owner::UntrimmedKind
+                                                              ? new RkOldUntrimmedSurface(body)
+                                                              : new RkOldSurface(body));
+                const auto kinds = [&](std::initializer_list<std::uint8_t> untrimmed,
+                                       std::initializer_list<std::uint8_t> planar) {
+                    RkgArray<std::uint8_t> u;
+                    RkgArray<std::uint8_t> p;
+                    for (const std::uint8_t v : untrimmed) {
+                        u.Append(v);
+                    }
+                    for (const std::uint8_t v : planar) {
+                        p.Append(v);
+                    }
+                    ASSERT_EQ(surface->SetFaceKinds(u, p), 0u);
+                };
+                switch (c.owner) {
+                case Owner::NoFace: kinds({}, {}); break;
+                case Owner::Plain: kinds({0, 1}, {0, 1}); break;
+                case Owner::Void: kinds({1, 0}, {0, 0}); break;
+                case Owner::TrimmedPlanar: kinds({0}, {1}); break;
+                default: break;
+                }
+                owner = surface;
+            }
+            ASSERT_EQ(body->GetOwner(), owner.GetPointer());
+
+            RkgCountedPtr<RkModelFile> modelFile(new RkModelFile);
+            RkModelFileServer server(modelFile.Get());
+            RkSerializationWriteContext context(8137);
+            RkServerSerialization serving(&server, delaying ? 1 : 0);
+            const auto bits = SerializedBitsThrough(
+                serving, context, [&](RkSerialization& s) { EXPECT_EQ(body->SerializeContent(s), 1u); });
+            const bool whole = c.whole || !delaying;
+            EXPECT_EQ(server.DelayedItems().size, whole ? 0u : 1u);
+            PlainReader reader(bits);
+            std::uint32_t full = 7;
+            ASSERT_EQ(reader.stream.ReadBoolean(full), 1u);
+            EXPECT_EQ(full, whole ? 1u : 0u);
         }
     }
 }
