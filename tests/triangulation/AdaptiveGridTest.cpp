@@ -155,6 +155,76 @@ TEST(AdaptiveGrid, EveryCellsTrianglesHoldTheChordHeightWhicheverDiagonal) {
     }
 }
 
+// The largest distance, taken at the surface's point of the same UV, of the
+// diagonal and side midpoints and the four triangle centroids of the cells of
+// an even n x n grid over [0, 1]^2.
+double EvenGridError(const RkgSurface& surface, int n) {
+    double worst = 0.0;
+    const auto uv = [n](int k) { return static_cast<double>(k) / n; };
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const Point2 c00(uv(i), uv(j));
+            const Point2 c10(uv(i + 1), uv(j));
+            const Point2 c01(uv(i), uv(j + 1));
+            const Point2 c11(uv(i + 1), uv(j + 1));
+            const Point3 p00 = At(surface, c00.x, c00.y);
+            const Point3 p10 = At(surface, c10.x, c10.y);
+            const Point3 p01 = At(surface, c01.x, c01.y);
+            const Point3 p11 = At(surface, c11.x, c11.y);
+            const struct {
+                Point2 uv;
+                Point3 mean;
+            } tests[] = {
+                {Point2((c00.x + c11.x) / 2, (c00.y + c11.y) / 2), Mean({p00, p11})},
+                {Point2((c10.x + c01.x) / 2, (c10.y + c01.y) / 2), Mean({p10, p01})},
+                {Point2((c00.x + c10.x) / 2, c00.y), Mean({p00, p10})},
+                {Point2(c00.x, (c00.y + c01.y) / 2), Mean({p00, p01})},
+                {Point2((2 * c00.x + c11.x) / 3, (c00.y + 2 * c11.y) / 3), Mean({p00, p11, p01})},
+                {Point2((c00.x + 2 * c11.x) / 3, (2 * c00.y + c11.y) / 3), Mean({p00, p10, p11})},
+                {Point2((2 * c00.x + c11.x) / 3, (2 * c00.y + c11.y) / 3), Mean({p00, p10, p01})},
+                {Point2((c00.x + 2 * c11.x) / 3, (c00.y + 2 * c11.y) / 3), Mean({p10, p11, p01})},
+            };
+            for (const auto& t : tests) {
+                worst = std::max(worst, Distance(At(surface, t.uv.x, t.uv.y), t.mean));
+            }
+        }
+    }
+    return worst;
+}
+
+// The lines go where the surface needs them rather than at whole multiples
+// of a first guess: no more cells than 1.2 times the fewest even n x n cells
+// that hold the chord height.
+TEST(AdaptiveGrid, ItsCellsAreNearTheFewestEvenCellsThatHold) {
+    const Box2 box(Point2(0, 0), Point2(1, 1));
+    const struct {
+        const char* name;
+        SurfacePtr surface;
+        double h;
+    } cases[] = {
+        {"bump at 0.001", Patch([](int a, int b) { return (a == 1 || a == 2) && (b == 1 || b == 2) ? 0.6 : 0.0; }),
+         0.001},
+        {"bump at 0.0003", Patch([](int a, int b) { return (a == 1 || a == 2) && (b == 1 || b == 2) ? 0.6 : 0.0; }),
+         0.0003},
+        {"saddle at 0.002", Patch([](int a, int b) { return 0.8 * (a / 3.0 - 0.5) * (b / 3.0 - 0.5) * 4.0; }), 0.002},
+        {"wave at 0.005", Patch([](int a, int b) { return 0.4 * ((a + b) % 2 == 0 ? 1.0 : -1.0); }), 0.005},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int fewest = 1;
+        while (fewest < 400 && EvenGridError(*c.surface, fewest) > c.h) {
+            ++fewest;
+        }
+        FacePtr face = NewFace();
+        ASSERT_EQ(FillAdaptiveGrid(*c.surface, box, Parameters(c.h), *face), 0);
+        EXPECT_EQ(face->coarserThanChordHeight, 0);
+        const GridLines lines = LinesOf(*face, box);
+        const double cells = static_cast<double>(lines.us.size() - 1) * static_cast<double>(lines.vs.size() - 1);
+        EXPECT_LE(cells, 1.2 * fewest * fewest) << lines.us.size() - 1 << " x " << lines.vs.size() - 1 << " against "
+                                                << fewest << " x " << fewest;
+    }
+}
+
 TEST(AdaptiveGrid, EachDirectionFollowsItsOwnBending) {
     const Box2 box(Point2(0, 0), Point2(1, 1));
     // Bent along u only (an arch), straight along v: u is cut finely, v not

@@ -337,11 +337,11 @@ TEST(FillGrids, SphereGetsItsPoleLineFirstThenTheFullGrid) {
     EXPECT_EQ(pole.uvs.data[0].u, 180.0f);
     EXPECT_EQ(pole.uvs.data[0].v, -90.0f);
     EXPECT_EQ(pole.uvs.data[1].v, 90.0f);
-    // Nu = 16 > Nv = 8: 9 lines of constant v, each of 17 points, border
-    // included.
+    // The whole counts of the needed steps, Nu = 9 > Nv = 5: 6 lines of
+    // constant v, each of 10 points, border included.
     const GridLines shape = ShapeOf(*face, 1);
-    EXPECT_EQ(shape.lines, 9u);
-    EXPECT_EQ(shape.pointsPerLine, 17u);
+    EXPECT_EQ(shape.lines, 6u);
+    EXPECT_EQ(shape.pointsPerLine, 10u);
     EXPECT_EQ(shape.firstU, 0.0f);
     EXPECT_EQ(shape.firstV, -90.0f);
     EXPECT_EQ(shape.lastU, 360.0f);
@@ -399,16 +399,16 @@ TEST(FillGrids, SpherePolesAreOnePoolPointEach) {
         FacePtr face = NewFace();
         ASSERT_EQ(FillSphereGrid(*sphere, whole, p, *face), 0);
         const GridEntries e = EntriesOf(*face, -90.0f, 90.0f);
-        // 9 lines of 17 and the pole line: 17 + 2 entries on each pole.
-        ASSERT_EQ(e.all.size(), 9u * 17u + 2u);
-        ASSERT_EQ(e.atLow.size(), 18u);
-        ASSERT_EQ(e.atHigh.size(), 18u);
+        // 6 lines of 10 and the pole line: 10 + 1 entries on each pole.
+        ASSERT_EQ(e.all.size(), 6u * 10u + 2u);
+        ASSERT_EQ(e.atLow.size(), 11u);
+        ASSERT_EQ(e.atHigh.size(), 11u);
         EXPECT_EQ(Distinct(e.atLow), 1u);
         EXPECT_EQ(Distinct(e.atHigh), 1u);
         EXPECT_NE(e.atLow.front(), e.atHigh.front());
-        // 7 interior rows of 17 points, one point per pole, nothing else.
-        EXPECT_EQ(Distinct(e.all), 7u * 17u + 2u);
-        EXPECT_EQ(face->pool->Coordinates.size, 3u * (7u * 17u + 2u));
+        // 4 interior rows of 10 points, one point per pole, nothing else.
+        EXPECT_EQ(Distinct(e.all), 4u * 10u + 2u);
+        EXPECT_EQ(face->pool->Coordinates.size, 3u * (4u * 10u + 2u));
         for (const auto& [index, z] : {std::pair{e.atLow.front(), -2.0}, std::pair{e.atHigh.front(), 2.0}}) {
             const Point3 q = PoolPoint(*face->pool, index);
             EXPECT_NEAR(q.x, 0.0, 1e-12);
@@ -432,7 +432,7 @@ TEST(FillGrids, SpherePolesAreOnePoolPointEach) {
             EXPECT_EQ(index, south);
         }
         EXPECT_EQ(Distinct(e.atHigh), 1u);
-        EXPECT_EQ(face->pool->Coordinates.size - before, 3u * (7u * 17u + 1u));
+        EXPECT_EQ(face->pool->Coordinates.size - before, 3u * (4u * 10u + 1u));
     }
     {
         // Away from the poles the border rows are the loops': a grid point
@@ -448,20 +448,33 @@ TEST(FillGrids, SpherePolesAreOnePoolPointEach) {
     }
 }
 
-TEST(FillGrids, ASphereGridNeedingMoreThan512StepsEndsOnTheHighSide) {
+TEST(FillGrids, ASphereGridPastTheLineLimitEndsOnTheHighSideFlagged) {
     const SurfacePtr sphere = Sphere(1.0);
-    FacePtr face = NewFace();
-    // 720 steps needed around: 1024 by doubling, 1000 used.
-    ASSERT_EQ(FillSphereGrid(*sphere, Box2(Point2(0, 0), Point2(360, 1)), Parameters(0.5, 1.0), *face), 0);
-    const GridLines shape = ShapeOf(*face, 1);
-    EXPECT_EQ(shape.pointsPerLine, 1001u);
-    EXPECT_FLOAT_EQ(shape.lastU, 360.0f);
+    // Away from the poles the pole line has no entry: the grid's lines only.
+    {
+        // 720 steps needed around: 720 used.
+        FacePtr face = NewFace();
+        ASSERT_EQ(FillSphereGrid(*sphere, Box2(Point2(0, 0), Point2(360, 1)), Parameters(0.5, 1.0), *face), 0);
+        const GridLines shape = ShapeOf(*face);
+        EXPECT_EQ(shape.pointsPerLine, 721u);
+        EXPECT_FLOAT_EQ(shape.lastU, 360.0f);
+        EXPECT_EQ(face->coarserThanChordHeight, 0);
+    }
+    {
+        // 1200 needed: 1000 used, the last on the high side, flagged.
+        FacePtr face = NewFace();
+        ASSERT_EQ(FillSphereGrid(*sphere, Box2(Point2(0, 0), Point2(360, 1)), Parameters(0.3, 1.0), *face), 0);
+        const GridLines shape = ShapeOf(*face);
+        EXPECT_EQ(shape.pointsPerLine, 1001u);
+        EXPECT_FLOAT_EQ(shape.lastU, 360.0f);
+        EXPECT_EQ(face->coarserThanChordHeight, 1);
+    }
 }
 
-TEST(FillGrids, TorusCountsFollowTheNeededStepsUnlessCloseToTheGrid) {
+TEST(FillGrids, TorusCountsAreTheWholeStepsNeeded) {
     const SurfacePtr torus = Torus(10.0, 1.0);
-    // 360 / 13 degrees: 13 steps needed around u (16 used, count 16), 9
-    // over the v range (16 used, count 9).
+    // 360 / 13 degrees: 13 steps needed around u (13 used, count 13), 9
+    // over the v range (9 used, count 9).
     const RkGraphicParameters p = Parameters(360.0 / 13.0, 100.0);
     const Box2 box(Point2(0, 0), Point2(360, 360.0 * 9.0 / 13.0));
     for (const std::uint8_t addToU : {std::uint8_t{0}, std::uint8_t{1}}) {
@@ -469,24 +482,25 @@ TEST(FillGrids, TorusCountsFollowTheNeededStepsUnlessCloseToTheGrid) {
         face->gridCountU = 5;
         face->gridCountV = 5;
         ASSERT_EQ(FillTorusGrid(*torus, box, &addToU, p, *face), 0);
-        EXPECT_EQ(face->gridCountU, addToU ? 21 : 16) << int(addToU);
+        EXPECT_EQ(face->gridCountU, addToU ? 18 : 13) << int(addToU);
         EXPECT_EQ(face->gridCountV, addToU ? 9 : 14) << int(addToU);
-        // Nu = Nv = 16: 17 lines of constant u, the full turn's border lines
-        // kept (no loop samples that seam); v covers part of its turn, so its
-        // border lines are the loops' and left out: 15 points each, the last
-        // one step below the box's high side.
+        // Nu = 13 > Nv = 9: lines of constant v. v covers part of its turn,
+        // so its border lines are the loops' and left out: 8 lines, the last
+        // one step below the box's high side; u keeps the full turn's border
+        // lines (no loop samples that seam): 14 points each.
         const GridLines shape = ShapeOf(*face);
-        EXPECT_EQ(shape.lines, 17u);
-        EXPECT_EQ(shape.pointsPerLine, 15u);
-        EXPECT_FLOAT_EQ(shape.lastV, static_cast<float>(360.0 * 9.0 / 13.0 * 15.0 / 16.0));
+        EXPECT_EQ(shape.lines, 8u);
+        EXPECT_EQ(shape.pointsPerLine, 14u);
+        EXPECT_FLOAT_EQ(shape.lastV, static_cast<float>(360.0 * 9.0 / 13.0 * 8.0 / 9.0));
+        EXPECT_FLOAT_EQ(shape.lastU, 360.0f);
     }
     // A tight chord height refines v by the tube's radius, u by the outer
     // equator's, 10 + 1, each at half the chord height (a cell's centre sags
-    // by both): 2 acos(1 - 0.005 / 11) is 3.46 degrees (104 steps, far from
-    // 128), 2 acos(1 - 0.005) 11.5 (31.4 steps, within 4 of 32).
+    // by both): 2 acos(1 - 0.005 / 11) is 3.46 degrees (a little over 104
+    // steps, 105 used), 2 acos(1 - 0.005) 11.5 (31.4 steps, 32 used).
     FacePtr face = NewFace();
     ASSERT_EQ(FillTorusGrid(*torus, Box2(Point2(0, 0), Point2(360, 360)), nullptr, Parameters(40.0, 0.01), *face), 0);
-    EXPECT_EQ(face->gridCountU, 104);
+    EXPECT_EQ(face->gridCountU, 105);
     EXPECT_EQ(face->gridCountV, 32);
 }
 
@@ -867,37 +881,19 @@ TEST(BuildFillStripes, AShortCylinderBoxEndsTheFillAtOnce) {
     }
 }
 
-TEST(BuildFillStripes, IsoLinesSpanTheBoxWithoutTheirEndsAndInIncreasingParameter) {
+TEST(BuildFillStripes, AFlatSurfaceOfAnotherKindGetsNoPointInside) {
+    // Not a plane, but nothing bends: the loops alone mesh it, one cell each
+    // way.
     const SurfacePtr flat = FlatExtrusion();
-    const RkGraphicParameters p = Parameters(40.0, 0.001);
     FacePtr face = NewFace();
     face->loopStripes.Append(RectangleLoop(*face->pool, 0, 0, 2, 1));
-    ASSERT_EQ(BuildFillStripesForFace(*face, *flat, p), 0);
-    // A flat surface: both probes give as many samples, so the lines run at
-    // constant v, the first on the low side and the last on the high side.
-    ASSERT_GE(face->fillStripes.size, 2u);
-    const RkgArray<RkArrayOfStripes>& lines = face->fillStripes;
-    RkgArray<RkTessSamplePoint> samples;
-    ASSERT_EQ(SampleUVSegment(*flat, nullptr, {0.0f, 0.0f}, {2.0f, 0.0f}, p, samples), 0);
-    for (std::uint32_t a = 0; a < lines.size; ++a) {
-        ASSERT_EQ(lines.data[a].stripes.size, 1u);
-        const RkStripe& stripe = *lines.data[a].stripes.data[0];
-        EXPECT_EQ(stripe.kind, 3);
-        EXPECT_EQ(stripe.uvs.size, samples.size - 2) << "every sample but the two ends";
-        for (std::uint32_t i = 0; i < stripe.uvs.size; ++i) {
-            EXPECT_EQ(stripe.uvs.data[i].v, stripe.uvs.data[0].v);
-            EXPECT_GT(stripe.uvs.data[i].u, 0.0f);
-            EXPECT_LT(stripe.uvs.data[i].u, 2.0f);
-            if (i > 0) {
-                EXPECT_GT(stripe.uvs.data[i].u, stripe.uvs.data[i - 1].u);
-            }
-        }
-    }
-    EXPECT_EQ(lines.data[0].stripes.data[0]->uvs.data[0].v, 0.0f);
-    EXPECT_EQ(lines.data[lines.size - 1].stripes.data[0]->uvs.data[0].v, 1.0f);
-    // Counts: the lines' own count and their entries, less 2 each.
-    EXPECT_EQ(face->gridCountU, samples.size - 2);
-    EXPECT_EQ(face->gridCountV, lines.size - 2);
+    const std::uint32_t before = face->pool->Coordinates.size;
+    ASSERT_EQ(BuildFillStripesForFace(*face, *flat, Parameters(40.0, 0.001)), 0);
+    EXPECT_EQ(face->fillStripes.size, 0u);
+    EXPECT_EQ(face->pool->Coordinates.size, before);
+    EXPECT_EQ(face->gridCountU, 1);
+    EXPECT_EQ(face->gridCountV, 1);
+    EXPECT_EQ(face->coarserThanChordHeight, 0);
 }
 
 TEST(BuildFillStripes, ABoxWithoutExtentGetsNoLinesAndCountsOf65534UnlessPreset) {
@@ -1002,20 +998,47 @@ TEST(BuildFillStripes, AFaceWithoutLoopEntriesHasNothingToFill) {
     EXPECT_EQ(face->gridCountU, 65534) << "as for a box without extent";
 }
 
-TEST(BuildFillStripes, BlendsNotAlongTheirSpinesAreFilledByIsoLines) {
-    const SurfacePtr blend = StraightFillet(5);
-    ASSERT_EQ(blend->SwapUV(), 0);
-    FacePtr face = NewFace();
-    face->loopStripes.Append(RectangleLoop(*face->pool, 0, 0, 1, 4));
-    ASSERT_EQ(BuildFillStripesForFace(*face, *blend, Parameters(40.0, 0.01)), 0);
-    ASSERT_GT(face->fillStripes.size, 0u);
-    EXPECT_NE(face->gridCountU, 5) << "not the record count of the section fill";
-    for (std::uint32_t a = 0; a < face->fillStripes.size; ++a) {
-        const RkStripe& line = *face->fillStripes.data[a].stripes.data[0];
-        for (std::uint32_t i = 0; i < line.pointIndices.size; ++i) {
-            const Point3 p = PoolPoint(*face->pool, line.pointIndices.data[i]);
-            EXPECT_NEAR(std::hypot(p.y - 0.5, p.z - 0.5), 0.5, 1e-5) << "on the fillet";
+TEST(BuildFillStripes, BlendsNotAlongTheirSpinesAreFilledOnTheAdaptiveGrid) {
+    {
+        // Bent across only: the cells follow the bend, and no line runs
+        // inside along the straight spine, the loops carrying the bend.
+        const SurfacePtr blend = StraightFillet(5);
+        ASSERT_EQ(blend->SwapUV(), 0);
+        FacePtr face = NewFace();
+        face->loopStripes.Append(RectangleLoop(*face->pool, 0, 0, 1, 4));
+        ASSERT_EQ(BuildFillStripesForFace(*face, *blend, Parameters(40.0, 0.01)), 0);
+        EXPECT_EQ(face->fillStripes.size, 0u);
+        EXPECT_GT(face->gridCountU, 1) << "the cells follow the bend";
+        EXPECT_EQ(face->gridCountV, 1);
+    }
+    {
+        // Bent both ways: points strictly inside the box, every one the
+        // fillet's point at its UV.
+        const SurfacePtr blend = TurningFillet();
+        ASSERT_EQ(blend->SwapUV(), 0);
+        FacePtr face = NewFace();
+        face->loopStripes.Append(RectangleLoop(*face->pool, 0, 0, 1, kPi));
+        ASSERT_EQ(BuildFillStripesForFace(*face, *blend, Parameters(40.0, 0.01)), 0);
+        ASSERT_GT(face->fillStripes.size, 0u);
+        EXPECT_NE(face->gridCountV, 5) << "not the record count of the section fill";
+        std::uint32_t points = 0;
+        for (std::uint32_t a = 0; a < face->fillStripes.size; ++a) {
+            for (std::uint32_t s = 0; s < face->fillStripes.data[a].stripes.size; ++s) {
+                const RkStripe& line = *face->fillStripes.data[a].stripes.data[s];
+                for (std::uint32_t i = 0; i < line.pointIndices.size; ++i, ++points) {
+                    const Point3 p = PoolPoint(*face->pool, line.pointIndices.data[i]);
+                    const UVFloatPair& uv = line.uvs.data[i];
+                    EXPECT_GT(uv.u, 0.0f);
+                    EXPECT_LT(uv.u, 1.0f);
+                    EXPECT_GT(uv.v, 0.0f);
+                    EXPECT_LT(uv.v, static_cast<float>(kPi));
+                    Point3 q;
+                    ASSERT_EQ(blend->EvaluatePoint(Point2(uv.u, uv.v), q), 0);
+                    EXPECT_NEAR(std::hypot(p.x - q.x, p.y - q.y, p.z - q.z), 0.0, 1e-5) << "on the fillet";
+                }
+            }
         }
+        EXPECT_GT(points, 0u);
     }
 }
 

@@ -25,6 +25,8 @@
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/operations/RkgBSplineMakers.h"
 #include "rkgeom/stream/RkgInputSource.h"
+#include "rkgeom/surfaces/RkgOffsetSurface.h"
+#include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 #include "streaming/RkDeserialization.h"
@@ -150,6 +152,64 @@ Body TubeClosedInU() {
     EXPECT_EQ(MakeBSplineSurfaceFromKnots(poles, &weights, ClampedKnots(2, {0.25, 0.25, 0.5, 0.5, 0.75, 0.75}),
                                           ClampedKnots(3, {}), 2, 3, surface),
               0);
+    return FromFace(FaceOnBox(surface, surface->GetDomain()));
+}
+
+CurvePtr CubicCurve(std::initializer_list<Point3> points) {
+    RkgArray<Point3> poles;
+    for (const Point3& p : points) {
+        poles.Append(p);
+    }
+    CurvePtr curve;
+    EXPECT_EQ(MakeBSplineCurveFromKnots(poles, nullptr, ClampedKnots(3, {}), 3, 3, curve), 0);
+    return curve;
+}
+
+// The surface's domain with its open (far-reaching) sides cut to [0, 2].
+Box2 BoundedDomain(const RkgSurface& surface) {
+    Box2 box = surface.GetDomain();
+    if (!(box.max.x - box.min.x < 100.0)) {
+        box.min.x = 0.0;
+        box.max.x = 2.0;
+    }
+    if (!(box.max.y - box.min.y < 100.0)) {
+        box.min.y = 0.0;
+        box.max.y = 2.0;
+    }
+    return box;
+}
+
+// A cubic profile in the xz plane, bulging out and in, turned three
+// quarters of a turn about z.
+Body RevolutionFace() {
+    const CurvePtr profile =
+        CubicCurve({Point3(1.0, 0, 0), Point3(1.8, 0, 0.8), Point3(0.6, 0, 1.6), Point3(1.2, 0, 2.4)});
+    SurfacePtr surface(new RkgSurfOfRevolution(Frame(), profile.GetPointer()));
+    Box2 box = surface->GetDomain();
+    box.max.x = box.min.x + 0.75 * (box.max.x - box.min.x);
+    return FromFace(FaceOnBox(surface, box));
+}
+
+// An S-shaped cubic swept along z.
+Body ExtrusionFace() {
+    const CurvePtr base = CubicCurve({Point3(0, 0, 0), Point3(1, 1.5, 0), Point3(2, -1.5, 0), Point3(3, 0, 0)});
+    SurfacePtr surface;
+    EXPECT_EQ(MakeSurfOfExtrusion(base.GetPointer(), Point3(0, 0, 1), surface), 0);
+    return FromFace(FaceOnBox(surface, BoundedDomain(*surface)));
+}
+
+// A bicubic dome over [0, 2]^2 moved 0.2 along its normals.
+Body OffsetFace() {
+    RkgArray<Point3> net;
+    for (int a = 0; a < 4; ++a) {
+        for (int b = 0; b < 4; ++b) {
+            const bool inner = a > 0 && a < 3 && b > 0 && b < 3;
+            net.Append(Point3(2.0 * a / 3.0, 2.0 * b / 3.0, inner ? 0.6 + 0.1 * a : 0.0));
+        }
+    }
+    SurfacePtr dome;
+    EXPECT_EQ(MakeBSplineSurfaceFromKnots(net, nullptr, ClampedKnots(3, {}), ClampedKnots(3, {}), 3, 3, dome), 0);
+    SurfacePtr surface(new RkgOffsetSurface(dome.GetPointer(), 0.2));
     return FromFace(FaceOnBox(surface, surface->GetDomain()));
 }
 
@@ -416,13 +476,16 @@ Figures Measure(const Meshed& meshed, const Body& body, double diagonal) {
 struct Row {
     const char* name;
     std::function<std::vector<Body>()> make;
+    // Chord heights to check besides the two shares of the diagonal.
+    std::vector<double> heights = {};
 };
 
 std::vector<Body> One(Body body) { return {body}; }
 
 class StripeChordHeight : public SessionTest {};
 
-// Each row's bodies at 1% and 0.1% of their box's diagonal.
+// Each row's bodies at 1% and 0.1% of their box's diagonal and at the row's
+// own chord heights.
 void CheckRows(const std::vector<Row>& rows) {
     SetTessGranularity(0.0);
     for (const Row& row : rows) {
@@ -436,15 +499,16 @@ void CheckRows(const std::vector<Row>& rows) {
             ASSERT_TRUE(coarse.good) << row.name;
             const double diagonal = BoxDiagonal(*coarse.parameters.Results->PoolOfPoints);
             ASSERT_GT(diagonal, 0.0) << row.name;
-            for (const double fraction : {0.01, 0.001}) {
-                const double h = fraction * diagonal;
+            std::vector<double> heights{0.01 * diagonal, 0.001 * diagonal};
+            heights.insert(heights.end(), row.heights.begin(), row.heights.end());
+            for (const double h : heights) {
                 Meshed meshed;
                 Tessellate(*body.model, h, meshed);
                 ASSERT_TRUE(meshed.good) << row.name << " body " << b << " h " << h;
                 const Figures f = Measure(meshed, body, diagonal);
                 SCOPED_TRACE(std::string(row.name) + " body " + std::to_string(b) + " h " + std::to_string(h));
                 ::testing::Test::RecordProperty(
-                    std::string(row.name) + "/" + std::to_string(b) + "/" + std::to_string(fraction),
+                    std::string(row.name) + "/" + std::to_string(b) + "/" + std::to_string(h / diagonal),
                     std::to_string(f.deviation / h) + "h " + std::to_string(f.triangles) + " triangles");
                 EXPECT_GT(f.triangles, 0u);
                 EXPECT_LE(f.deviation, h)
@@ -468,9 +532,12 @@ std::vector<Row> AllRows() {
         {"rational NURBS face", [] { return One(RationalFace()); }},
         {"plate with holes", [] { return One(PlateWithHoles()); }},
         {"face closed in u", [] { return One(TubeClosedInU()); }},
+        {"surface of revolution", [] { return One(RevolutionFace()); }},
+        {"surface of extrusion", [] { return One(ExtrusionFace()); }},
+        {"offset surface", [] { return One(OffsetFace()); }},
         {"brep_analytic.prc", [] { return FixtureBodies("brep_analytic.prc"); }},
         {"cube_and_curve.prc", [] { return FixtureBodies("cube_and_curve.prc"); }},
-        {"disk_and_tube.prc", [] { return FixtureBodies("disk_and_tube.prc"); }},
+        {"disk_and_tube.prc", [] { return FixtureBodies("disk_and_tube.prc"); }, {0.0143, 0.0107, 0.0050, 0.0036}},
         {"brep_compressed.prc", [] { return FixtureBodies("brep_compressed.prc"); }},
     };
 }

@@ -203,9 +203,10 @@ std::int32_t BuildFillStripes(const RkgSurface& surface, const RkGraphicParamete
             status = FillTorusGrid(surface, box, &addToU, parameters, *tessData);
         } else if (surface.IsOfType(RkgTypeSphere)) {
             status = FillSphereGrid(surface, box, parameters, *tessData);
-        } else if (surface.IsOfType(RkgTypeBSplineSurface) && box.max.x > box.min.x && box.max.y > box.min.y) {
-            // B-spline and NURBS patches: lines placed by the surface's
-            // bending in each direction.
+        } else if (box.max.x > box.min.x && box.max.y > box.min.y) {
+            // Every other kind (B-spline and NURBS patches, revolutions,
+            // extrusions, offsets, ...): lines placed by the surface's
+            // bending in each direction, each cell within the chord height.
             status = FillAdaptiveGrid(surface, box, parameters, *tessData);
         } else {
             status = FillIsoLines(surface, box, parameters, *tessData, counts);

@@ -20,6 +20,16 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr std::size_t kMaxLines = 1000;
 constexpr int kMaxRounds = 24;
+// Rounds that place the lines afresh by the demand the last check found;
+// later rounds only split the intervals that still fail, which always ends.
+constexpr int kPlacingRounds = 8;
+// An interval's demand counts at least this much: a span that bends little
+// joins a few of its intervals at most per round, the check then seeing the
+// longer one.
+constexpr double kLeastDemand = 0.25;
+// Lines placed for a little less than the chord height, so that the
+// estimate's own error rarely sends a round back.
+constexpr double kDemandMargin = 1.04;
 // Cells a direction starts with before any split, unless it is straight.
 constexpr int kFirstCells = 4;
 constexpr std::uint32_t kStraightProbe = 3;
@@ -27,6 +37,8 @@ constexpr std::uint32_t kStraightProbe = 3;
 // estimates from the cell's midpoints; the edge and diagonal midpoints are
 // exact, and they bound the mesh's worst triangles.
 constexpr double kCellShare = 1.0;
+// Centroid estimates above this share of the tolerance are evaluated.
+constexpr double kExactCentroidFrom = 0.6;
 // Below this share of a direction's range two lines are one.
 constexpr double kSameLine = 1e-9;
 
@@ -150,6 +162,21 @@ int PiecesForTurn(double cosine, double cosLimit, double limit) {
 
 void Need(std::vector<int>& marks, std::size_t i, int pieces) { marks[i] = std::max(marks[i], pieces); }
 
+// The pieces, as a real number, that bring an error to the tolerance; below
+// one where the interval could be longer.
+double DemandFor(double error, double tolerance) {
+    const double demand = std::sqrt(std::fabs(error) / tolerance);
+    return std::isfinite(demand) ? demand : 1e6;
+}
+
+double DemandForTurn(double cosine, double limit) {
+    return std::acos(std::fmax(-1.0, std::fmin(1.0, cosine))) / limit * 1.05;
+}
+
+void Want(std::vector<double>& demands, std::size_t i, double demand) {
+    demands[i] = std::max(demands[i], demand);
+}
+
 class Grid {
 public:
     Grid(const RkgSurface& surface, double tolerance, double angle)
@@ -160,6 +187,12 @@ public:
     // Set when some evaluation failed or gave no finite point.
     bool damaged = false;
 
+    // The pieces each column and row would need to hold the chord height
+    // and angle, as real numbers (below one where it could be longer), as
+    // the last Check found them.
+    std::vector<double> demandU;
+    std::vector<double> demandV;
+
     // Marks the columns and rows to split; false when none.
     bool Check(std::vector<int>& columns, std::vector<int>& rows) {
         const std::size_t nu = us.size();
@@ -167,27 +200,30 @@ public:
         Evaluate();
         columns.assign(nu - 1, 1);
         rows.assign(nv - 1, 1);
+        demandU.assign(nu - 1, 0.0);
+        demandV.assign(nv - 1, 0.0);
         eu.assign((nu - 1) * nv, Vec());
         ev.assign(nu * (nv - 1), Vec());
         for (std::size_t i = 0; i + 1 < nu; ++i) {
             for (std::size_t j = 0; j < nv; ++j) {
                 const Vec e = Sub(At(Point2((us[i] + us[i + 1]) / 2.0, vs[j])), Mid(P(i, j), P(i + 1, j)));
                 eu[i * nv + j] = e;
-                Need(columns, i, std::max(PiecesFor(Across(e, i, j, i + 1, j), tolerance), Turn(i, j, i + 1, j)));
+                const double across = Across(e, i, j, i + 1, j);
+                Need(columns, i, std::max(PiecesFor(across, tolerance), Turn(i, j, i + 1, j)));
+                Want(demandU, i, std::max(DemandFor(across, tolerance), TurnDemand(i, j, i + 1, j)));
             }
         }
         for (std::size_t i = 0; i < nu; ++i) {
             for (std::size_t j = 0; j + 1 < nv; ++j) {
                 const Vec e = Sub(At(Point2(us[i], (vs[j] + vs[j + 1]) / 2.0)), Mid(P(i, j), P(i, j + 1)));
                 ev[i * (nv - 1) + j] = e;
-                Need(rows, j, std::max(PiecesFor(Across(e, i, j, i, j + 1), tolerance), Turn(i, j, i, j + 1)));
+                const double across = Across(e, i, j, i, j + 1);
+                Need(rows, j, std::max(PiecesFor(across, tolerance), Turn(i, j, i, j + 1)));
+                Want(demandV, j, std::max(DemandFor(across, tolerance), TurnDemand(i, j, i, j + 1)));
             }
         }
         for (std::size_t i = 0; i + 1 < nu; ++i) {
             for (std::size_t j = 0; j + 1 < nv; ++j) {
-                if (columns[i] > 1 && rows[j] > 1) {
-                    continue;
-                }
                 CheckCell(i, j, columns, rows);
             }
         }
@@ -274,6 +310,15 @@ private:
         return PiecesForTurn(Dot(normals[a], normals[b]), cosAngle, angle);
     }
 
+    double TurnDemand(std::size_t i0, std::size_t j0, std::size_t i1, std::size_t j1) const {
+        const std::size_t a = i0 * vs.size() + j0;
+        const std::size_t b = i1 * vs.size() + j1;
+        if (hasNormal[a] == 0 || hasNormal[b] == 0) {
+            return 0.0;
+        }
+        return DemandForTurn(Dot(normals[a], normals[b]), angle);
+    }
+
     void CheckCell(std::size_t i, std::size_t j, std::vector<int>& columns, std::vector<int>& rows) {
         const std::size_t nv = vs.size();
         const Vec& p00 = P(i, j);
@@ -304,12 +349,26 @@ private:
         const double st = along(top);
         const double sl = along(left);
         const double sr = along(right);
-        const double worst =
-            std::max({std::fabs(sd1), std::fabs(sd2), CentroidError(sb, sr, sd1), CentroidError(sl, st, sd1),
-                      CentroidError(sb, sl, sd2), CentroidError(sr, st, sd2)});
-        if (worst <= tolerance) {
-            return;
-        }
+        // A centroid whose estimate comes near the tolerance is evaluated:
+        // the estimate holds for a quadratic patch only.
+        const Point2 uv00(us[i], vs[j]);
+        const Point2 uv10(us[i + 1], vs[j]);
+        const Point2 uv01(us[i], vs[j + 1]);
+        const Point2 uv11(us[i + 1], vs[j + 1]);
+        const auto centroid = [&](double estimate, const Point2& a, const Point2& b, const Point2& c, const Vec& pa,
+                                  const Vec& pb, const Vec& pc) {
+            if (estimate <= kExactCentroidFrom * tolerance) {
+                return estimate;
+            }
+            const Vec mean{(pa.x + pb.x + pc.x) / 3.0, (pa.y + pb.y + pc.y) / 3.0, (pa.z + pb.z + pc.z) / 3.0};
+            const Vec e = Sub(At(Point2((a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0)), mean);
+            return std::fabs(along(e));
+        };
+        const double worst = std::max(
+            {std::fabs(sd1), std::fabs(sd2), centroid(CentroidError(sb, sr, sd1), uv00, uv10, uv11, p00, p10, p11),
+             centroid(CentroidError(sl, st, sd1), uv00, uv11, uv01, p00, p11, p01),
+             centroid(CentroidError(sb, sl, sd2), uv00, uv10, uv01, p00, p10, p01),
+             centroid(CentroidError(sr, st, sd2), uv10, uv11, uv01, p10, p11, p01)});
         // Split the direction that bends the more; a cell that only twists
         // (straight sides, sagging diagonals) across its longer side.
         const double bendU = std::max(std::fabs(sb), std::fabs(st));
@@ -318,10 +377,24 @@ private:
         const double lengthV = Length(Sub(p01, p00)) + Length(Sub(p11, p10));
         const double u = bendU + 1e-3 * tolerance * lengthU / std::max(lengthU + lengthV, 1e-300);
         const double v = bendV + 1e-3 * tolerance * lengthV / std::max(lengthU + lengthV, 1e-300);
+        const double demand = DemandFor(worst, tolerance);
+        const bool alongU = u >= 2.0 * v || (bendU + bendV < 0.25 * worst && lengthU >= 2.0 * lengthV);
+        const bool alongV = !alongU && (v >= 2.0 * u || (bendU + bendV < 0.25 * worst && lengthV >= 2.0 * lengthU));
+        if (alongU) {
+            Want(demandU, i, demand);
+        } else if (alongV) {
+            Want(demandV, j, demand);
+        } else {
+            Want(demandU, i, std::sqrt(demand));
+            Want(demandV, j, std::sqrt(demand));
+        }
+        if (worst <= tolerance) {
+            return;
+        }
         const int pieces = PiecesFor(worst, tolerance);
-        if (u >= 2.0 * v || (bendU + bendV < 0.25 * worst && lengthU >= 2.0 * lengthV)) {
+        if (alongU) {
             Need(columns, i, pieces);
-        } else if (v >= 2.0 * u || (bendU + bendV < 0.25 * worst && lengthV >= 2.0 * lengthU)) {
+        } else if (alongV) {
             Need(rows, j, pieces);
         } else {
             // Both directions share the error: each cut by the square root
@@ -332,6 +405,51 @@ private:
         }
     }
 };
+
+// The lines placed afresh over each span between fixed lines (the box's ends
+// and the surface's knots, which stay): as many pieces as the span's summed
+// demand needs, each taking an even share of it, an old interval's demand
+// spread evenly along it. The direction then has about as many lines as its
+// worst parts need rather than a whole multiple of what it had.
+std::vector<double> Place(const std::vector<double>& lines, const std::vector<double>& demands,
+                          const std::vector<double>& fixed) {
+    std::vector<double> out{lines.front()};
+    // Lines closer than this would be one in the stripes' float UVs.
+    const double apart = kSameLine * (lines.back() - lines.front());
+    std::size_t start = 0;
+    for (std::size_t end = 1; end < lines.size(); ++end) {
+        if (end + 1 < lines.size() && !std::binary_search(fixed.begin(), fixed.end(), lines[end])) {
+            continue;
+        }
+        double total = 0.0;
+        for (std::size_t i = start; i < end; ++i) {
+            total += std::max(demands[i], kLeastDemand);
+        }
+        total *= kDemandMargin;
+        const double pieces = std::max(1.0, std::ceil(total - 1e-9));
+        const double share = total / pieces;
+        // Walk the old intervals, cutting where the summed demand reaches
+        // each next share.
+        double reached = 0.0;
+        std::size_t i = start;
+        for (int k = 1; k < static_cast<int>(pieces); ++k) {
+            const double target = share * k;
+            while (i + 1 < end && reached + std::max(demands[i], kLeastDemand) * kDemandMargin < target) {
+                reached += std::max(demands[i], kLeastDemand) * kDemandMargin;
+                ++i;
+            }
+            const double weight = std::max(demands[i], kLeastDemand) * kDemandMargin;
+            const double f = std::clamp((target - reached) / weight, 0.0, 1.0);
+            const double t = lines[i] + (lines[i + 1] - lines[i]) * f;
+            if (t > out.back() + apart && t < lines[end] - apart) {
+                out.push_back(t);
+            }
+        }
+        out.push_back(lines[end]);
+        start = end;
+    }
+    return out;
+}
 
 // The lines a split adds.
 std::size_t Added(const std::vector<int>& pieces) {
@@ -402,16 +520,64 @@ std::int32_t FillAdaptiveGrid(const RkgSurface& surface, const Box2& box, const 
     Grid grid(surface, kCellShare * h, std::min(angle, kPi / 2.0));
     grid.us = FirstLines(box.min.x, box.max.x, firstU, uKnots);
     grid.vs = FirstLines(box.min.y, box.max.y, firstV, vKnots);
+    // The lines no placing moves: the box's ends and the knots inside.
+    std::vector<double> fixedU = FirstLines(box.min.x, box.max.x, 1, uKnots);
+    std::vector<double> fixedV = FirstLines(box.min.y, box.max.y, 1, vKnots);
     std::vector<int> columns;
     std::vector<int> rows;
     bool held = false;
+    const std::size_t leastU = grid.us.size();
+    const std::size_t leastV = grid.vs.size();
+    // The last grid that held while a placing with fewer points is tried.
+    std::vector<double> heldUs;
+    std::vector<double> heldVs;
     for (int round = 0; round < kMaxRounds; ++round) {
         if (!grid.Check(columns, rows)) {
             held = true;
-            break;
+            if (grid.damaged || round >= kPlacingRounds) {
+                break;
+            }
+            // A grid that holds is placed afresh where its cells have room
+            // to spare, and only when that takes fewer points; never with
+            // fewer lines than a direction started with (a flat disk's
+            // turning lines keep its centre's triangles apart).
+            std::vector<double> us = Place(grid.us, grid.demandU, fixedU);
+            std::vector<double> vs = Place(grid.vs, grid.demandV, fixedV);
+            if (us.size() < leastU) {
+                us = grid.us;
+            }
+            if (vs.size() < leastV) {
+                vs = grid.vs;
+            }
+            if (us.size() * vs.size() >= grid.us.size() * grid.vs.size()) {
+                break;
+            }
+            heldUs = grid.us;
+            heldVs = grid.vs;
+            grid.us.swap(us);
+            grid.vs.swap(vs);
+            continue;
         }
+        held = false;
         if (grid.damaged) {
             break;
+        }
+        if (!heldUs.empty()) {
+            // The fewer points did not hold: back to the grid that did, its
+            // points evaluated again.
+            grid.us.swap(heldUs);
+            grid.vs.swap(heldVs);
+            held = !grid.Check(columns, rows);
+            break;
+        }
+        if (round < kPlacingRounds) {
+            std::vector<double> us = Place(grid.us, grid.demandU, fixedU);
+            std::vector<double> vs = Place(grid.vs, grid.demandV, fixedV);
+            if (us.size() <= kMaxLines && vs.size() <= kMaxLines && (us != grid.us || vs != grid.vs)) {
+                grid.us.swap(us);
+                grid.vs.swap(vs);
+                continue;
+            }
         }
         // A direction at its line limit is split no further: the finest
         // grid the limit allows, flagged below.
@@ -428,6 +594,11 @@ std::int32_t FillAdaptiveGrid(const RkgSurface& surface, const Box2& box, const 
         }
         Split(grid.us, columns);
         Split(grid.vs, rows);
+        if (round + 1 == kMaxRounds) {
+            // The last split's points are evaluated, whether or not they
+            // hold.
+            held = !grid.Check(columns, rows);
+        }
     }
     if (!held || grid.damaged) {
         tessData.coarserThanChordHeight = 1;

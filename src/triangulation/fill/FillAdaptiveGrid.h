@@ -1,8 +1,10 @@
 #pragma once
-// The interior grid of a face on a B-spline or NURBS surface: grid lines of
-// constant u and of constant v, a column or row cut into as many pieces as
-// its worst cell needs (errors shrink with the square of the step) wherever
-// one of its cells is not yet within the chord height. A cell is checked at
+// The interior grid of a face on a surface without a grid of its own
+// (B-splines, NURBS, revolutions, extrusions, offsets, ...): grid lines of
+// constant u and of constant v, placed afresh each round so that every
+// column and row takes the share its worst cell needs (errors shrink with the
+// square of the step), until every cell is within the chord height; a few
+// last rounds only cut the columns and rows that still fail. A cell is checked at
 // the midpoints of its four sides and of both diagonals, and at the centroids
 // of the four triangles its diagonals can make, so that whichever diagonal
 // the triangulation picks, the two triangles lie within the chord height of

@@ -1,7 +1,9 @@
 #include "triangulation/fill/FillGrids.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "base/util/RoundToInt.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
@@ -74,7 +76,90 @@ struct GridAxis {
     double step = 0.0;
     std::int32_t first = 0;
     std::int32_t last = 0;
+    // The lines' own values, in place of lo + i step.
+    const std::vector<double>* values = nullptr;
+
+    double At(std::int32_t i) const {
+        return values != nullptr ? (*values)[static_cast<std::size_t>(i)] : lo + i * step;
+    }
 };
+
+// Loop samples nearer than this share of a step to the last line through one
+// take no line.
+constexpr double kThinning = 0.7;
+
+// The smallest whole count of at least n, at least one.
+double WholeCount(double n) { return std::fmax(1.0, std::ceil(n - 1e-9)); }
+
+// The other parameter of each loop entry on the box side of constant u = at
+// (direction 1) or v = at (0), when a loop runs along that side (three
+// neighbouring entries on it).
+void SideSamples(RkSolidFaceTessData& tessData, std::uint8_t direction, double at, double tolerance,
+                 std::vector<double>& out) {
+    const RkgArray<RkArrayOfStripes>& loops = tessData.GetLoopStripes();
+    std::vector<double> on;
+    bool along = false;
+    for (std::uint32_t l = 0; l < loops.size; ++l) {
+        const RkgArray<RkgCountedPtr<RkStripe>>& stripes = loops.data[l].stripes;
+        for (std::uint32_t k = 0; k < stripes.size; ++k) {
+            const RkStripe* stripe = stripes.data[k].GetPointer();
+            std::uint32_t run = 0;
+            for (std::uint32_t e = 0; stripe != nullptr && e < stripe->uvs.size; ++e) {
+                const UVFloatPair& uv = stripe->uvs.data[e];
+                if (std::fabs((direction == 1 ? uv.u : uv.v) - at) <= tolerance) {
+                    on.push_back(direction == 1 ? uv.v : uv.u);
+                    along = along || ++run >= 3;
+                } else {
+                    run = 0;
+                }
+            }
+        }
+    }
+    if (along) {
+        out.insert(out.end(), on.begin(), on.end());
+    }
+}
+
+// The lines of [lo, hi], no two more than (hi - lo) / count apart: through
+// the loops' samples on the sides they run along, so that the cells there
+// meet the loop's own points, each gap between samples cut evenly; even
+// lines where there are none. Past the line limit, even lines at the limit.
+std::vector<double> LinesThrough(double lo, double hi, double count, std::vector<double> through) {
+    const double same = 1e-9 * (hi - lo);
+    through.push_back(lo);
+    through.push_back(hi);
+    std::sort(through.begin(), through.end());
+    // A sample closer than most of a step to the last line kept is passed
+    // over: a loop sampled more finely than the grid needs keeps every line
+    // on one of its samples without a line at each.
+    const double step = (hi - lo) / count;
+    std::vector<double> kept;
+    for (const double t : through) {
+        if (t >= lo && t <= hi && (kept.empty() || (t - kept.back() > same && t - kept.back() >= kThinning * step))) {
+            kept.push_back(t);
+        }
+    }
+    if (hi - kept.back() < kThinning * step && kept.size() > 1) {
+        kept.pop_back();
+    }
+    kept.push_back(hi);
+    std::vector<double> lines{lo};
+    for (std::size_t k = 1; k < kept.size(); ++k) {
+        const double gap = kept[k] - kept[k - 1];
+        const double pieces = WholeCount(gap / step);
+        for (double i = 1.0; i < pieces; i += 1.0) {
+            lines.push_back(kept[k - 1] + gap * i / pieces);
+        }
+        lines.push_back(kept[k]);
+    }
+    if (lines.size() > static_cast<std::size_t>(kMaxLines) + 1) {
+        lines.resize(static_cast<std::size_t>(kMaxLines) + 1);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            lines[i] = lo + (hi - lo) * static_cast<double>(i) / kMaxLines;
+        }
+    }
+    return lines;
+}
 
 constexpr std::uint32_t kNoIndex = 0xFFFFFFFF;
 
@@ -161,7 +246,7 @@ std::int32_t AppendGridLines(const RkgSurface& surface, RkPoolOfPoints& pool, co
         for (std::int32_t b = inner.first; b <= inner.last; ++b) {
             const std::int32_t i = alongV ? a : b;
             const std::int32_t j = alongV ? b : a;
-            const Point2 uv(u.lo + i * u.step, v.lo + j * v.step);
+            const Point2 uv(u.At(i), v.At(j));
             Point3 point;
             if (const std::int32_t status = surface.EvaluatePoint(uv, point); status != 0) {
                 return status;
@@ -268,8 +353,9 @@ std::int32_t FillSphereGrid(const RkgSurface& surface, const Box2& box, const Rk
     if (!NeededSteps(du, lu, a, neededU) || !NeededSteps(dv, lv, a, neededV)) {
         return -1;
     }
-    const double nu = DoubledCount(neededU);
-    const double nv = DoubledCount(neededV);
+    // Whole counts of the needed steps.
+    const double nu = WholeCount(neededU);
+    const double nv = WholeCount(neededV);
     // Each pole is one pool point, shared with the loops that reach it.
     PoleLine low;
     PoleLine high;
@@ -294,13 +380,32 @@ std::int32_t FillSphereGrid(const RkgSurface& surface, const Box2& box, const Rk
     if (nu > kMaxLines || nv > kMaxLines) {
         tessData.coarserThanChordHeight = 1;
     }
+    // Rows through the samples of loops along the sides of constant u (a
+    // seam meridian), columns through those of loops along parallels (not
+    // the poles): a grid line between two of a loop's samples would leave
+    // triangles there reaching across more than a cell.
+    std::vector<double> throughU;
+    std::vector<double> throughV;
+    if (!low.collapsed) {
+        SideSamples(tessData, 0, box.min.y, 1e-6 * dv, throughU);
+    }
+    if (!high.collapsed) {
+        SideSamples(tessData, 0, box.max.y, 1e-6 * dv, throughU);
+    }
+    SideSamples(tessData, 1, box.min.x, 1e-6 * du, throughV);
+    SideSamples(tessData, 1, box.max.x, 1e-6 * du, throughV);
+    const std::vector<double> us = LinesThrough(box.min.x, box.max.x, std::fmin(nu, kMaxLines), throughU);
+    const std::vector<double> vs = LinesThrough(box.min.y, box.max.y, std::fmin(nv, kMaxLines), throughV);
     // The border lines only where no loop lies on them (the triangulation
     // would pull grid points between a loop's samples onto its chords, off
     // the surface); a pole line is kept, its points being the pole.
     const std::int32_t borderU = KeepsSeamLines(surface, box, 1, tessData) ? 0 : 1;
-    const GridAxis u{box.min.x, CappedStep(du, nu), borderU, CappedCount(nu) - borderU};
-    const GridAxis v{box.min.y, CappedStep(dv, nv), low.collapsed ? 0 : 1, CappedCount(nv) - (high.collapsed ? 0 : 1)};
-    if (const std::int32_t status = AppendGridLines(surface, *tessData.pool, u, v, nu <= nv, lines, &low, &high);
+    const auto lastU = static_cast<std::int32_t>(us.size()) - 1;
+    const auto lastV = static_cast<std::int32_t>(vs.size()) - 1;
+    const GridAxis u{box.min.x, 0.0, borderU, lastU - borderU, &us};
+    const GridAxis v{box.min.y, 0.0, low.collapsed ? 0 : 1, lastV - (high.collapsed ? 0 : 1), &vs};
+    if (const std::int32_t status =
+            AppendGridLines(surface, *tessData.pool, u, v, us.size() <= vs.size(), lines, &low, &high);
         status != 0) {
         return status;
     }
@@ -341,8 +446,8 @@ std::int32_t FillTorusGrid(const RkgSurface& surface, const Box2& box, const std
         if (!NeededSteps(range, span, a, needed)) {
             return false;
         }
-        count = DoubledCount(needed);
-        shown = std::fabs(needed - count) <= 4.0 ? RoundToInt(count) : RoundToInt(needed);
+        count = WholeCount(needed);
+        shown = RoundToInt(count);
         return true;
     };
     double nu = 0.0;
@@ -359,10 +464,23 @@ std::int32_t FillTorusGrid(const RkgSurface& surface, const Box2& box, const std
     // a loop's samples would fall on its segments.
     const std::int32_t borderU = KeepsSeamLines(surface, box, 1, tessData) ? 0 : 1;
     const std::int32_t borderV = KeepsSeamLines(surface, box, 0, tessData) ? 0 : 1;
-    const GridAxis u{box.min.x, CappedStep(du, nu), borderU, CappedCount(nu) - borderU};
-    const GridAxis v{box.min.y, CappedStep(dv, nv), borderV, CappedCount(nv) - borderV};
+    // Lines through the samples of loops running along the box's sides, as
+    // for the sphere.
+    std::vector<double> throughU;
+    std::vector<double> throughV;
+    SideSamples(tessData, 0, box.min.y, 1e-6 * dv, throughU);
+    SideSamples(tessData, 0, box.max.y, 1e-6 * dv, throughU);
+    SideSamples(tessData, 1, box.min.x, 1e-6 * du, throughV);
+    SideSamples(tessData, 1, box.max.x, 1e-6 * du, throughV);
+    const std::vector<double> us = LinesThrough(box.min.x, box.max.x, std::fmin(nu, kMaxLines), throughU);
+    const std::vector<double> vs = LinesThrough(box.min.y, box.max.y, std::fmin(nv, kMaxLines), throughV);
+    const auto lastU = static_cast<std::int32_t>(us.size()) - 1;
+    const auto lastV = static_cast<std::int32_t>(vs.size()) - 1;
+    const GridAxis u{box.min.x, 0.0, borderU, lastU - borderU, &us};
+    const GridAxis v{box.min.y, 0.0, borderV, lastV - borderV, &vs};
     RkArrayOfStripes lines;
-    if (const std::int32_t status = AppendGridLines(surface, *tessData.pool, u, v, nu <= nv, lines); status != 0) {
+    if (const std::int32_t status = AppendGridLines(surface, *tessData.pool, u, v, us.size() <= vs.size(), lines);
+        status != 0) {
         return status;
     }
     if (addToU != nullptr && *addToU != 0) {

@@ -29,16 +29,19 @@ class RkgSurface;
 PALVEX_API std::int32_t FillCylinderGrid(const RkgSurface& surface, const Interval& U, const Interval& V,
                                          const RkGraphicParameters& parameters, RkSolidFaceTessData& tessData);
 // The pole line at the middle of the u range first, then the full grid of
-// the box, border included; counts (1, 1). A border line the surface
+// the box, border included, each direction cut into the whole count of the
+// steps it needs, its lines through the samples of loops that run along the
+// box's sides (a seam meridian, a parallel); counts (1, 1). A border line the surface
 // collapses (a pole) is one pool point, the face's loop point there when it
 // has one. 0, -1 as for the cylinder (a chord height of 0 included), or an
 // evaluation's status.
 PALVEX_API std::int32_t FillSphereGrid(const RkgSurface& surface, const Box2& box,
                                        const RkGraphicParameters& parameters, RkSolidFaceTessData& tessData);
-// The full grid of the box. Each direction's count is the needed count when
-// it lies more than 4 below the grid's power of two, else that power; the
-// count of the direction *addToU names (u when set, else v) is added to the
-// face's count, the other replaces it. 0, -1 as for the sphere, or an
+// The full grid of the box, each direction cut into the whole count of the
+// steps it needs, its lines through the samples of loops that run along the
+// box's sides, as for the sphere. Each direction's count is that whole
+// count; the count of the direction *addToU names (u when set, else v) is
+// added to the face's count, the other replaces it. 0, -1 as for the sphere, or an
 // evaluation's status.
 PALVEX_API std::int32_t FillTorusGrid(const RkgSurface& surface, const Box2& box, const std::uint8_t* addToU,
                                       const RkGraphicParameters& parameters, RkSolidFaceTessData& tessData);

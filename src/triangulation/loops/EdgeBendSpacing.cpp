@@ -11,11 +11,15 @@ namespace {
 
 constexpr int kProbes = 4;
 // Share of the chord height the sag along an edge segment may take, at the
-// largest curvature sampled anywhere on the surface: the rest is the face's
-// grid step across.
-constexpr double kEdgeShare = 0.75;
-// A sphere's grid takes half the chord height each way; its edges sample as
-// finely, so that no grid row falls between two of their samples.
+// largest curvature sampled anywhere on the surface. The face's grid lines
+// end between the edge's samples, and the triangles joining them to the
+// first line inside reach across a whole gap between samples: the samples
+// stay closer than the grid's own step so those triangles are no longer
+// than its cells.
+constexpr double kEdgeShare = 0.4;
+// A sphere's or torus's grid takes half the chord height each way; its edges
+// sample as finely (a torus's at its tube's bend), so that the grid's lines
+// can meet their samples.
 constexpr double kSphereEdgeShare = 0.5;
 constexpr std::uint32_t kMaxInserted = 4096;
 constexpr std::uint32_t kMaxRing = 64;
@@ -23,8 +27,7 @@ constexpr std::uint32_t kMaxRing = 64;
 constexpr double kNoParameter = 12345.0;
 
 bool HasOwnGrid(const RkgSurface& surface) {
-    return surface.IsOfType(RkgTypePlane) || surface.IsOfType(RkgTypeCylinder) || surface.IsOfType(RkgTypeCone) ||
-           surface.IsOfType(RkgTypeTorus);
+    return surface.IsOfType(RkgTypePlane) || surface.IsOfType(RkgTypeCylinder) || surface.IsOfType(RkgTypeCone);
 }
 
 double Dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -84,7 +87,8 @@ double SurfaceBendSpacing(const RkgSurface& surface, double chordHeight) {
         return 0.0;
     }
     // A chord of length c on a curvature k sags by k c^2 / 8.
-    const double share = surface.IsOfType(RkgTypeSphere) ? kSphereEdgeShare : kEdgeShare;
+    const double share =
+        surface.IsOfType(RkgTypeSphere) || surface.IsOfType(RkgTypeTorus) ? kSphereEdgeShare : kEdgeShare;
     return std::sqrt(8.0 * share * chordHeight / bend);
 }
 

@@ -18,9 +18,10 @@ class RkgCurve;
 class RkgSurface;
 
 // The longest chord along which the surface's largest normal curvature,
-// sampled over its domain, sags by half the chord height; 0 for a surface
-// with a grid of its own along its edges (planes, cylinders, cones, spheres,
-// tori), an unbounded domain, or no curvature found.
+// sampled over its domain, sags by a share of the chord height (half on
+// spheres and tori, whose grids take half each way); 0 for a surface with a
+// grid of its own along its edges (planes, cylinders, cones), an unbounded
+// domain, or no curvature found.
 PALVEX_API double SurfaceBendSpacing(const RkgSurface& surface, double chordHeight);
 
 // The smallest positive SurfaceBendSpacing over the surfaces of the coedge's

@@ -86,7 +86,8 @@ public:
         double failBeyondU = 1e300;
         double tangentScale = 1.0;
         double secondScale = 1.0;
-        // z = (u / 6) sin v instead: straight along u.
+        // z = (0.9 + u / 60) sin v instead: straight along u, so little
+        // twisted that the cells need no line of constant u for it.
         bool ruled = false;
         // No box of its own: B-rep boxes of it come out empty.
         bool boxless = false;
@@ -110,7 +111,7 @@ protected:
             if (!faults.ruled) {
                 return d(x, k);
             }
-            return k == 0 ? x / 6.0 : (k == 1 ? 1.0 / 6.0 : 0.0);
+            return k == 0 ? 0.9 + x / 60.0 : (k == 1 ? 1.0 / 60.0 : 0.0);
         };
         const std::uint32_t n = order + 1;
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -387,8 +388,9 @@ TEST_F(XKSurfaceApproximationFit, ASurfaceHeldWithoutACountOutlivesTheCall) {
 }
 
 TEST_F(XKSurfaceApproximationFit, AnInterpolationWhoseNetRunsFarFromItsPointsIsRefused) {
-    // Tangents 1000 times too long pull the Hermite net far out of the grid.
-    const SurfaceRef surface = Wave({2, 1e300, 1000.0, 1.0});
+    // Tangents 10^5 times too long pull the Hermite net far out of the grid
+    // whatever the tessellation's spacing.
+    const SurfaceRef surface = Wave({2, 1e300, 1e5, 1.0});
     const Quad quad = QuadOn(surface, surface->GetDomain(), true);
     const Approximation a = Approximate(context, quad.face, *surface);
     EXPECT_EQ(a.result, 0);

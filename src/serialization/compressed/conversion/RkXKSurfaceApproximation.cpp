@@ -104,20 +104,36 @@ std::int32_t TessellateSurface(RkTopoContext& context, const RkgSurface& surface
     return 0;
 }
 
-// Every UV point of the fill stripes, back in the surface's parameters when
-// the tessellator moved them.
-void CollectParameters(const RkSolidFaceTessData& face, double du, double dv, RkgArray<double>& us,
-                       RkgArray<double>& vs) {
-    for (std::uint32_t a = 0; a < face.fillStripes.size; ++a) {
-        const RkArrayOfStripes& stripes = face.fillStripes.data[a];
+void CollectStripes(const RkSolidFaceTessData& face, const RkgArray<RkArrayOfStripes>& arrays, double du, double dv,
+                    RkgArray<double>* us, RkgArray<double>* vs) {
+    for (std::uint32_t a = 0; a < arrays.size; ++a) {
+        const RkArrayOfStripes& stripes = arrays.data[a];
         for (std::uint32_t s = 0; s < stripes.stripes.size; ++s) {
             const RkStripe& stripe = palvex::detail::NonNull(stripes.stripes.data[s].GetPointer());
             for (std::uint32_t p = 0; p < stripe.uvs.size; ++p) {
                 const UVFloatPair& uv = stripe.uvs.data[p];
-                (void)InsertSortedWithTolerance(static_cast<double>(uv.u) + face.uvShift.x, us, du);
-                (void)InsertSortedWithTolerance(static_cast<double>(uv.v) + face.uvShift.y, vs, dv);
+                if (us != nullptr) {
+                    (void)InsertSortedWithTolerance(static_cast<double>(uv.u) + face.uvShift.x, *us, du);
+                }
+                if (vs != nullptr) {
+                    (void)InsertSortedWithTolerance(static_cast<double>(uv.v) + face.uvShift.y, *vs, dv);
+                }
             }
         }
+    }
+}
+
+// Every UV point of the fill stripes, back in the surface's parameters when
+// the tessellator moved them. A face bent one way only has no point inside:
+// its grid counts say which direction bends, and the loops' samples along
+// that direction give its parameters.
+void CollectParameters(RkSolidFaceTessData& face, double du, double dv, RkgArray<double>& us,
+                       RkgArray<double>& vs) {
+    CollectStripes(face, face.fillStripes, du, dv, &us, &vs);
+    const bool loopsU = us.size == 0 && face.gridCountU > 1;
+    const bool loopsV = vs.size == 0 && face.gridCountV > 1;
+    if (loopsU || loopsV) {
+        CollectStripes(face, face.GetLoopStripes(), du, dv, loopsU ? &us : nullptr, loopsV ? &vs : nullptr);
     }
 }
 
@@ -129,6 +145,13 @@ void AddBounds(RkgArray<double>& values, double low, double high) {
         values.InsertAt(0, low);
     }
     if (values.data[values.size - 1] < high - kEndDistance) {
+        values.Append(high);
+    }
+}
+
+void BoundsWhenEmpty(RkgArray<double>& values, double low, double high) {
+    if (values.size == 0) {
+        values.Append(low);
         values.Append(high);
     }
 }
@@ -280,9 +303,13 @@ std::int32_t ApproximateFaceSurfaceByBSpline(RkTopoContext& context, RkgCountedP
     RkgArray<double> us;
     RkgArray<double> vs;
     CollectParameters(*tessellation, du, dv, us, vs);
+
     tessellation.Release();
     AddBounds(us, domain.min.x, domain.max.x);
     AddBounds(vs, domain.min.y, domain.max.y);
+    // A straight direction with no sample inside keeps its two bounds.
+    BoundsWhenEmpty(us, domain.min.x, domain.max.x);
+    BoundsWhenEmpty(vs, domain.min.y, domain.max.y);
 
     const std::uint64_t limit = 4ull * us.size * vs.size;
     if (limit > 0 && limit <= 0xFFFFFFFFull) {
