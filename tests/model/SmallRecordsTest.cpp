@@ -88,7 +88,9 @@ TEST(RkDelayedItem, AssignmentSharesResultsAndCopiesBytes) {
     EXPECT_NE(target.CachedBytes.data, source.CachedBytes.data);
     EXPECT_EQ(target.CachedBytes.data[0], 0xAB);
 
-    target = target;
+    // Through a second name, as a self-assignment happens in real code.
+    const RkDelayedItem& same = target;
+    target = same;
     EXPECT_EQ(source.Results->GetReferenceCount(), 2u);
 }
 
