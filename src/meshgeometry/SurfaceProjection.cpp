@@ -63,21 +63,24 @@ std::int32_t ProjectPointOnSurfaceNear(const RkgSurface& surface, const Point3& 
     Box2 domain;
     surface.GetUVDomain(domain);
     const double looser = 10.0 * tolerance;
+    // Only the foot's parameters and distance are read: the full record's
+    // derivatives and normal would cost as much again per sample.
     std::uint8_t found = 0;
-    SurfaceProjectionResult record;
-    if (surface.ProjectPointFrom(domain, point, guess, &tolerance, option, found, record) != 0 || found == 0) {
+    Point2 uv;
+    double distance = 0.0;
+    if (surface.ProjectPointFootFrom(domain, point, guess, &tolerance, found, uv, distance) != 0 || found == 0) {
         found = 0;
-        if (surface.ProjectPointFrom(domain, point, guess, &looser, option, found, record) != 0 || found == 0 ||
-            record.distance > looser) {
+        if (surface.ProjectPointFootFrom(domain, point, guess, &looser, found, uv, distance) != 0 || found == 0 ||
+            distance > looser) {
             return ProjectPointOnSurfaceAll(surface, point, tolerance, &guess, out);
         }
     }
-    if (record.distance > tolerance) {
+    if (distance > tolerance) {
         bool constantV = false;
         bool singular = false;
-        surface.IsSingularPoint(record.uv, &tolerance, &constantV, &singular);
+        surface.IsSingularPoint(uv, &tolerance, &constantV, &singular);
         out.size = 0;
-        if (singular || record.distance > looser) {
+        if (singular || distance > looser) {
             const std::int32_t status = ProjectPointOnSurfaceAll(surface, point, tolerance, &guess, out);
             if (out.size >= 1) {
                 return status;
@@ -85,7 +88,7 @@ std::int32_t ProjectPointOnSurfaceNear(const RkgSurface& surface, const Point3& 
         }
     }
     out.size = 0;
-    out.Append(record.uv);
+    out.Append(uv);
     return 0;
 }
 

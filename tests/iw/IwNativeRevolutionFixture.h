@@ -5,6 +5,7 @@
 // the first turns about Z, the second is the minor angle of the torus (the
 // height z for the cylinder, in plain units).
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -22,28 +23,58 @@ public:
     NativeRevolution(double major, double minor) : major(major), minor(minor) {}
     NativeRevolution(const NativeRevolution& other) : IwRkSurface(other), major(other.major), minor(other.minor) {}
 
-    // d^j/dθ^j d^i/dφ^i of the surface at (θ°, φ°); for the cylinder φ is z.
-    IwVector3d Derivative(double theta, double phi, std::uint32_t j, std::uint32_t i) const {
-        const double turn = theta * kDegree + j * kPi / 2, ft = std::pow(kDegree, j);
+    // The factors of d^j/dθ^j (k = j, at θ°) or d^i/dφ^i (k = i, at φ°):
+    // the angle's cosine and sine a quarter turn k further on, and kDegree^k.
+    struct Turn {
+        double c, s, f;
+    };
+    static Turn TurnAt(double degrees, std::uint32_t k) {
+        // The powers as std::pow gives them, taken once.
+        static const auto powers = [] {
+            std::array<double, 8> out{};
+            for (std::uint32_t e = 0; e < out.size(); ++e) out[e] = std::pow(kDegree, e);
+            return out;
+        }();
+        const double a = degrees * kDegree + k * kPi / 2;
+        return {std::cos(a), std::sin(a), k < powers.size() ? powers[k] : std::pow(kDegree, k)};
+    }
+
+    // d^j/dθ^j d^i/dφ^i of the surface from the factors of θ (j) and φ (i).
+    IwVector3d Entry(const Turn& t, const Turn& p, double phi, std::uint32_t j, std::uint32_t i) const {
         if (minor == 0.0) {
             if (i > 1 || (i == 1 && j > 0)) return {0, 0, 0};
             if (i == 1) return {0, 0, 1};
-            return {major * ft * std::cos(turn), major * ft * std::sin(turn), j == 0 ? phi : 0.0};
+            return {major * t.f * t.c, major * t.f * t.s, j == 0 ? phi : 0.0};
         }
-        const double fp = std::pow(kDegree, i), bend = phi * kDegree + i * kPi / 2;
-        const double ring = i == 0 ? major + minor * std::cos(bend) : minor * fp * std::cos(bend);
-        const double z = j == 0 ? minor * fp * std::sin(bend) : 0.0;
-        return {ring * ft * std::cos(turn), ring * ft * std::sin(turn), z};
+        const double ring = i == 0 ? major + minor * p.c : minor * p.f * p.c;
+        const double z = j == 0 ? minor * p.f * p.s : 0.0;
+        return {ring * t.f * t.c, ring * t.f * t.s, z};
+    }
+
+    // d^j/dθ^j d^i/dφ^i of the surface at (θ°, φ°); for the cylinder φ is z.
+    IwVector3d Derivative(double theta, double phi, std::uint32_t j, std::uint32_t i) const {
+        return Entry(TurnAt(theta, j), TurnAt(phi, i), phi, j, i);
     }
 
     std::uint32_t EvaluatePointNative(const IwVector2d& uv, double, std::uint32_t, IwVector3d& point) const override {
         point = Derivative(uv.x, uv.y, 0, 0);
         return 1000;
     }
+    // Each order's factors once, not once per entry of the grid.
     std::uint32_t EvaluateNative(const IwVector2d& uv, std::uint32_t o1, std::uint32_t o2, bool, bool, std::uint32_t,
                                  double, std::uint32_t, IwVector3d* values) const override {
-        for (std::uint32_t j = 0; j <= o1; ++j)
-            for (std::uint32_t i = 0; i <= o2; ++i) values[j * (o2 + 1) + i] = Derivative(uv.x, uv.y, j, i);
+        constexpr std::uint32_t kKept = 8;
+        if (o1 >= kKept || o2 >= kKept) {
+            for (std::uint32_t j = 0; j <= o1; ++j)
+                for (std::uint32_t i = 0; i <= o2; ++i) values[j * (o2 + 1) + i] = Derivative(uv.x, uv.y, j, i);
+            return 1000;
+        }
+        Turn phis[kKept];
+        for (std::uint32_t i = 0; i <= o2; ++i) phis[i] = TurnAt(uv.y, i);
+        for (std::uint32_t j = 0; j <= o1; ++j) {
+            const Turn theta = TurnAt(uv.x, j);
+            for (std::uint32_t i = 0; i <= o2; ++i) values[j * (o2 + 1) + i] = Entry(theta, phis[i], uv.y, j, i);
+        }
         return 1000;
     }
     std::uint32_t Copy(IwContext* into, IwSurface*& copy) const override {

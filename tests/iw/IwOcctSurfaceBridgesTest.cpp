@@ -339,6 +339,43 @@ TEST(IwOcctSurfaceBridges, OffsetSurfaceStaysOurs) {
     base->Destroy(1);
 }
 
+// OpenCASCADE narrows an adaptor with UTrim and VTrim: the narrowed one
+// keeps every break of the surface strictly inside its new range, those
+// outside the box it was narrowed from included.
+TEST(IwOcctSurfaceBridges, NarrowedAdaptorsKeepTheSurfacesBreaksInsideTheirRange) {
+    // Breaks at u = 0.4 and v = 1 over [0, 1] x [0, 2.5]; the offset keeps
+    // them as its own (no native B-spline form answers for it).
+    IwSurface* base = MakePatch(false);
+    IwOffsetSurface* offset = nullptr;
+    ASSERT_EQ(IwOffsetSurface::CreateOffsetSurface(nullptr, base, 0.3, offset), 1000U);
+    const IwExtent2d leftOfBreak{{0.0, 0.3}, {0.0, 2.5}};
+    const IwExtent2d aboveBreak{{0.0, 1.0}, {1.5, 2.5}};
+    const struct {
+        const IwExtent2d* box;
+        std::uint32_t direction;
+        double first, last;
+        std::vector<double> ends;
+    } rows[] = {
+        {nullptr, 0, 0.0, 1.0, {0.0, 0.4, 1.0}},
+        {nullptr, 0, 0.5, 1.0, {0.5, 1.0}},
+        {&leftOfBreak, 0, 0.2, 0.9, {0.2, 0.4, 0.9}},
+        {&leftOfBreak, 0, 0.1, 0.3, {0.1, 0.3}},
+        {nullptr, 1, 0.0, 2.5, {0.0, 1.0, 2.5}},
+        {nullptr, 1, 1.0, 2.5, {1.0, 2.5}},
+        {&aboveBreak, 1, 0.5, 2.0, {0.5, 1.0, 2.0}},
+    };
+    for (const auto& row : rows) {
+        IwTA<double> ends;
+        ASSERT_EQ(palvex::detail::ProbeSurfaceIntervals(*offset, row.box, row.direction, row.first, row.last, 2, ends),
+                  1000U);
+        std::vector<double> got(ends.GetData(), ends.GetData() + ends.GetSize());
+        EXPECT_EQ(got, row.ends) << "direction " << row.direction << " over [" << row.first << ", " << row.last
+                                 << "]" << (row.box != nullptr ? " from a narrower box" : "");
+    }
+    offset->Destroy(1);
+    base->Destroy(1);
+}
+
 IwVector3d Transformed(const IwProbeTransformation& m, const IwVector3d& p) {
     return {m.rows[0][0] * p.x + m.rows[0][1] * p.y + m.rows[0][2] * p.z + m.rows[0][3],
             m.rows[1][0] * p.x + m.rows[1][1] * p.y + m.rows[1][2] * p.z + m.rows[1][3],

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "IwResultChecks.h"
@@ -342,6 +344,56 @@ TEST(IwSurfaceCache, AnAdapterBuildsNothing) {
     EXPECT_EQ(kept->GetAdapterFlag(), 1u);
     EXPECT_FALSE(kept->HasPatchTree());
     cylinder->Destroy(1);
+}
+
+// The adapters' native surface evaluates each order's factors once per
+// grid; every entry must stay, bit for bit, the entry as first formulated
+// (each entry from its own angles and powers), or the results of the
+// operations run on it would move.
+IwVector3d FormulatedEntry(double major, double minor, double theta, double phi, std::uint32_t j, std::uint32_t i) {
+    using iwtest::kDegree;
+    using iwtest::kPi;
+    const double turn = theta * kDegree + j * kPi / 2, ft = std::pow(kDegree, j);
+    if (minor == 0.0) {
+        if (i > 1 || (i == 1 && j > 0)) return {0, 0, 0};
+        if (i == 1) return {0, 0, 1};
+        return {major * ft * std::cos(turn), major * ft * std::sin(turn), j == 0 ? phi : 0.0};
+    }
+    const double fp = std::pow(kDegree, i), bend = phi * kDegree + i * kPi / 2;
+    const double ring = i == 0 ? major + minor * std::cos(bend) : minor * fp * std::cos(bend);
+    const double z = j == 0 ? minor * fp * std::sin(bend) : 0.0;
+    return {ring * ft * std::cos(turn), ring * ft * std::sin(turn), z};
+}
+
+TEST(IwNativeRevolution, GridsEqualTheirEntriesAsFormulatedBitForBit) {
+    const struct {
+        double major, minor;
+    } shapes[] = {{5.0, 1.0}, {2.0, 0.0}, {2.0, 0.5}};
+    std::mt19937_64 random(126);
+    std::uniform_real_distribution<double> angle(-720.0, 720.0);
+    for (const auto& shape : shapes) {
+        const iwtest::NativeRevolution surface(shape.major, shape.minor);
+        for (int trial = 0; trial < 400; ++trial) {
+            const IwVector2d uv{angle(random), trial % 7 == 0 ? 90.0 * (trial % 5) : angle(random)};
+            for (std::uint32_t o1 = 0; o1 <= 3; ++o1)
+                for (std::uint32_t o2 = 0; o2 <= 3; ++o2) {
+                    IwVector3d grid[16];
+                    ASSERT_EQ(surface.EvaluateNative(uv, o1, o2, false, false, 0, 0.0, 0, grid), 1000U);
+                    for (std::uint32_t j = 0; j <= o1; ++j)
+                        for (std::uint32_t i = 0; i <= o2; ++i) {
+                            const IwVector3d want = FormulatedEntry(shape.major, shape.minor, uv.x, uv.y, j, i);
+                            const IwVector3d& got = grid[j * (o2 + 1) + i];
+                            ASSERT_EQ(std::memcmp(&got, &want, sizeof want), 0)
+                                << shape.major << "/" << shape.minor << " at (" << uv.x << ", " << uv.y << ") entry "
+                                << j << "," << i << " of " << o1 << "x" << o2;
+                        }
+                }
+            IwVector3d point{};
+            ASSERT_EQ(surface.EvaluatePointNative(uv, 0.0, 0, point), 1000U);
+            const IwVector3d want = FormulatedEntry(shape.major, shape.minor, uv.x, uv.y, 0, 0);
+            ASSERT_EQ(std::memcmp(&point, &want, sizeof want), 0);
+        }
+    }
 }
 
 }  // namespace

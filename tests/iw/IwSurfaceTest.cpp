@@ -529,16 +529,25 @@ TEST(IwOffsetSurface, OffsetOfASphereIsTheLargerSphere) {
         EXPECT_EQ(offset->GetUVDomain(), sphere->GetUVDomain());
         EXPECT_EQ(offset->GetBaseSurface(), sphere);
         const double k = (R + distance) / R;
-        double worst = 0.0;
-        for (double u : {0.0, 0.3, 0.77, 1.0})
-            for (double v : {0.0, 0.4, 0.8}) {
-                IwTA<IwVector3d> a, b;
-                ASSERT_EQ(offset->Evaluate({u, v}, 2, 2, false, false, a), 1000U);
-                ASSERT_EQ(sphere->Evaluate({u, v}, 2, 2, false, false, b), 1000U);
-                ASSERT_EQ(a.GetSize(), 9U);
-                for (std::uint32_t e = 0; e < 9; ++e) worst = std::max(worst, Relative(a[e], b[e] * k));
-            }
-        EXPECT_LT(worst, 1e-11);
+        // Orders whose series fit the evaluation's fixed room and orders
+        // beyond it (4 x 3: twenty entries).
+        const struct {
+            std::uint32_t orderU, orderV;
+            double bound;
+        } orders[] = {{2, 2, 1e-11}, {1, 1, 1e-11}, {4, 3, 1e-9}};
+        for (const auto& order : orders) {
+            const std::uint32_t count = (order.orderU + 1) * (order.orderV + 1);
+            double worst = 0.0;
+            for (double u : {0.0, 0.3, 0.77, 1.0})
+                for (double v : {0.0, 0.4, 0.8}) {
+                    IwTA<IwVector3d> a, b;
+                    ASSERT_EQ(offset->Evaluate({u, v}, order.orderU, order.orderV, false, false, a), 1000U);
+                    ASSERT_EQ(sphere->Evaluate({u, v}, order.orderU, order.orderV, false, false, b), 1000U);
+                    ASSERT_EQ(a.GetSize(), count);
+                    for (std::uint32_t e = 0; e < count; ++e) worst = std::max(worst, Relative(a[e], b[e] * k));
+                }
+            EXPECT_LT(worst, order.bound) << order.orderU << " x " << order.orderV;
+        }
         // A new distance is a new sphere; the base stays as it was.
         ASSERT_EQ(offset->SetOffsetDistance(1.0), 1000U);
         IwVector3d p;

@@ -1,5 +1,7 @@
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -764,6 +766,67 @@ TEST(RkgSurfaceKinds, NewtonFromANearbyGuessFindsTheFoot) {
     ASSERT_EQ(patch->ProjectPointNear(patch->GetDomain(), Point3(40, 1, 0), Point2(0.9, 1), nullptr, 0, found, foot),
               0);
     EXPECT_EQ(found, 0);
+}
+
+// The foot-only Newton answers the full record's parameters and distance
+// bit for bit, its status and found flag with them: from near guesses and
+// far ones, points on, off and far off the surface, feet inside the domain
+// and runs that leave it.
+TEST(RkgSurfaceKinds, FootOnlyNewtonAnswersTheRecordsFootBitForBit) {
+    std::mt19937_64 random(126);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int converged = 0, lost = 0;
+    for (const SurfaceKind& kind : Kinds()) {
+        RkgCountedPtr<RkgSurface> surface = kind.make();
+        const Box2 box = kind.samples;
+        const Box2 domain = surface->GetDomain();
+        const auto within = [&](double a, double b) {
+            return Point2(box.min.x + a * (box.max.x - box.min.x), box.min.y + b * (box.max.y - box.min.y));
+        };
+        for (int trial = 0; trial < 300; ++trial) {
+            Point2 at = within(unit(random), unit(random));
+            // Every fifth foot on a finite edge of the domain, where Newton
+            // settles a rounding either side of it.
+            if (trial % 5 == 4) {
+                const bool alongU = unit(random) < 0.5;
+                const double lo = alongU ? domain.min.x : domain.min.y;
+                const double hi = alongU ? domain.max.x : domain.max.y;
+                const double edge = unit(random) < 0.5 ? lo : hi;
+                if (std::isfinite(edge)) (alongU ? at.x : at.y) = edge;
+            }
+            Point3 grid[4];
+            ASSERT_EQ(surface->Evaluate(at, 1, nullptr, 0, grid), 0) << kind.name;
+            const Point3 lift(unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5);
+            const double reach = trial % 3 == 0 ? 0.0 : (trial % 3 == 1 ? 0.05 : 20.0);
+            const Point3 point = Vector3Add(grid[0], Vector3Scale(lift, reach));
+            const double spread = trial % 2 == 0 ? 0.01 : 0.4;
+            const Point2 guess(at.x + spread * (unit(random) - 0.5) * (box.max.x - box.min.x),
+                               at.y + spread * (unit(random) - 0.5) * (box.max.y - box.min.y));
+            const double tolerance = 1e-7;
+            const double* tolerances[] = {nullptr, &tolerance};
+            const double* const tol = tolerances[trial % 2];
+            std::uint8_t found = 7;
+            SurfaceProjectionResult record;
+            const std::int32_t status = surface->ProjectPointFrom(domain, point, guess, tol, 0, found, record);
+            std::uint8_t footFound = 7;
+            Point2 uv(-1e300, -1e300);
+            double distance = -1.0;
+            const std::int32_t footStatus =
+                surface->ProjectPointFootFrom(domain, point, guess, tol, footFound, uv, distance);
+            ASSERT_EQ(footStatus, status) << kind.name << " trial " << trial;
+            ASSERT_EQ(footFound, found) << kind.name << " trial " << trial;
+            if (found == 0) {
+                ++lost;
+                continue;
+            }
+            ++converged;
+            EXPECT_EQ(std::memcmp(&uv, &record.uv, sizeof uv), 0) << kind.name << " trial " << trial;
+            EXPECT_EQ(std::memcmp(&distance, &record.distance, sizeof distance), 0) << kind.name << " trial " << trial;
+        }
+    }
+    // Both branches ran.
+    EXPECT_GT(converged, 500);
+    EXPECT_GT(lost, 10);
 }
 
 TEST(RkgSurfaceKinds, InvertPointFiltersByTheDistanceValue) {

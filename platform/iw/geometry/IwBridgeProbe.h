@@ -55,6 +55,14 @@ PALVEX_API std::uint32_t ProbeCurveExtrema(const IwCurve& curve, const IwVector3
 PALVEX_API std::uint32_t ProbeCurveIntervals(const IwCurve& curve, const IwExtent1d* range, std::uint32_t order,
                                              IwTA<double>& ends, std::uint32_t& continuity);
 
+// The surface adaptor's intervals of continuity of the order asked for (as
+// ProbeCurveIntervals) along the direction (0 u, 1 v), ends included: of the
+// adaptor over the box (the surface's domain when null) narrowed to
+// [first, last] through UTrim or VTrim, as OpenCASCADE's algorithms narrow
+// an adaptor.
+PALVEX_API std::uint32_t ProbeSurfaceIntervals(const IwSurface& surface, const IwExtent2d* box,
+                                               std::uint32_t direction, double first, double last,
+                                               std::uint32_t order, IwTA<double>& ends);
 // The parameter steps the adaptors answer for a 3D distance: the curve
 // adaptor's Resolution, the surface adaptor's UResolution and VResolution.
 PALVEX_API std::uint32_t ProbeCurveResolution(const IwCurve& curve, double r3d, double& step);

@@ -62,14 +62,35 @@ std::uint32_t IwOffsetSurface::EvaluateOwn(double a, double b, std::uint32_t na,
     // The partials of N = W / |W|, W = Su × Sv, follow from the base's
     // partials one order higher by Leibniz's rule on W = Su × Sv,
     // |W|² = W · W and W = N |W|, solved order by order.
+    // The base's partials sized once (not grown entry by entry), and the
+    // series of the common small orders on the stack: an evaluation of the
+    // first and second partials allocates once.
     IwTA<IwVector3d> s;
+    s.Reserve((na + 2) * (nb + 2));
     const std::uint32_t status = base->EvaluateExtended({a, b}, na + 1, nb + 1, fromLeftA, fromLeftB, 0,
                                                         kDefaultTolerance, 0, s);
     if (status != 1000) return status;
     const std::uint32_t baseCols = nb + 2, cols = nb + 1, count = (na + 1) * cols;
     const auto S = [&](std::uint32_t i, std::uint32_t j) -> const IwVector3d& { return s[i * baseCols + j]; };
-    std::vector<IwVector3d> W(count, IwVector3d{0, 0, 0}), N(count, IwVector3d{0, 0, 0});
-    std::vector<double> Q(count, 0.0), L(count, 0.0);
+    constexpr std::uint32_t kOnStack = 16;
+    IwVector3d stackW[kOnStack], stackN[kOnStack];
+    double stackQ[kOnStack], stackL[kOnStack];
+    std::vector<IwVector3d> heapW, heapN;
+    std::vector<double> heapQ, heapL;
+    if (count > kOnStack) {
+        heapW.resize(count);
+        heapN.resize(count);
+        heapQ.resize(count);
+        heapL.resize(count);
+    }
+    IwVector3d* const W = count > kOnStack ? heapW.data() : stackW;
+    IwVector3d* const N = count > kOnStack ? heapN.data() : stackN;
+    double* const Q = count > kOnStack ? heapQ.data() : stackQ;
+    double* const L = count > kOnStack ? heapL.data() : stackL;
+    for (std::uint32_t e = 0; e < count; ++e) {
+        W[e] = N[e] = IwVector3d{0, 0, 0};
+        Q[e] = L[e] = 0.0;
+    }
     for (std::uint32_t k = 0; k <= na; ++k)
         for (std::uint32_t l = 0; l <= nb; ++l) {
             IwVector3d w{0, 0, 0};

@@ -209,6 +209,26 @@ std::uint32_t ProbeCurveIntervals(const IwCurve& curve, const IwExtent1d* range,
     });
 }
 
+std::uint32_t ProbeSurfaceIntervals(const IwSurface& surface, const IwExtent2d* box, std::uint32_t direction,
+                                    double first, double last, std::uint32_t order, IwTA<double>& ends) {
+    ends.RemoveAll();
+    static const GeomAbs_Shape shapes[] = {GeomAbs_C0, GeomAbs_C1, GeomAbs_C2, GeomAbs_C3, GeomAbs_CN};
+    const GeomAbs_Shape shape = shapes[std::min<std::uint32_t>(order, 4)];
+    return IwOcctBoundary([&]() -> std::uint32_t {
+        const IwSurfaceAdaptor whole(surface, box != nullptr ? *box : surface.GetUVDomain());
+        const Handle(Adaptor3d_Surface) adaptor =
+            direction == 0 ? whole.UTrim(first, last, 1e-12) : whole.VTrim(first, last, 1e-12);
+        const int count = direction == 0 ? adaptor->NbUIntervals(shape) : adaptor->NbVIntervals(shape);
+        TColStd_Array1OfReal out(1, count + 1);
+        if (direction == 0)
+            adaptor->UIntervals(out, shape);
+        else
+            adaptor->VIntervals(out, shape);
+        for (int i = 1; i <= count + 1; ++i) ends.Add(out(i));
+        return 1000;
+    });
+}
+
 std::uint32_t ProbeCurveResolution(const IwCurve& curve, double r3d, double& step) {
     step = 0.0;
     return IwOcctBoundary([&]() -> std::uint32_t {

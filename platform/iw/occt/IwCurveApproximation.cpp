@@ -195,9 +195,10 @@ std::uint32_t FitPiece(const IwCurve& curve, double a, double b, double toleranc
 // The largest distance between the curve and the fit over [a, b].
 double MeasuredError(const IwCurve& curve, const Geom_BSplineCurve& fit, double a, double b) {
     double worst = 0.0;
+    // One array for every sample: each evaluation refills it.
+    IwTA<IwVector3d> values;
     for (int i = 0; i <= kErrorSamples; ++i) {
         const double t = a + (b - a) * i / kErrorSamples;
-        IwTA<IwVector3d> values;
         if (curve.EvaluateExtended(t, 0, i == kErrorSamples, IwCurve::kDefaultTolerance, 0, values) != 1000)
             return HUGE_VAL;
         const gp_Pnt p = fit.Value(t);

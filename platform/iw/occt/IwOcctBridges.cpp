@@ -817,21 +817,40 @@ std::vector<double> Samples(const IwExtent1d& range, const std::vector<double>& 
     return fewer;
 }
 
+void CheckBox(const IwExtent2d& box) {
+    for (const IwExtent1d& r : {box.u, box.v})
+        if (!std::isfinite(r.min) || !std::isfinite(r.max) || r.min > r.max)
+            throw Standard_ConstructionError("toolkit surface bridge over an unusable box");
+}
+
 }  // namespace
 
 IwSurfaceBridgeEvaluator::IwSurfaceBridgeEvaluator(const IwSurface& source, const IwExtent2d& domain, double tol)
     : surface(&source), box(domain), tolerance(tol) {
-    for (const IwExtent1d& r : {domain.u, domain.v})
-        if (!std::isfinite(r.min) || !std::isfinite(r.max) || r.min > r.max)
-            throw Standard_ConstructionError("toolkit surface bridge over an unusable box");
+    CheckBox(domain);
     if (!std::isfinite(tol) || tol < 0) throw Standard_ConstructionError("unusable tolerance");
     for (int d = 0; d < 2; ++d) {
-        IwTA<double> all;
-        const std::uint32_t status = source.GetBreakParameters(static_cast<std::uint32_t>(d), all);
+        IwTA<double> given;
+        const std::uint32_t status = source.GetBreakParameters(static_cast<std::uint32_t>(d), given);
         if (status != 1000) IwOcctRaiseEvaluationFailure(status);
-        const IwExtent1d range = Along(domain, d);
-        for (std::uint32_t i = 0; i < all.GetSize(); ++i)
-            if (all[i] > range.min && all[i] < range.max) breaks[d].push_back(all[i]);
+        surfaceBreaks[d].assign(given.GetData(), given.GetData() + given.GetSize());
+    }
+    KeepBreaksInside();
+}
+
+IwSurfaceBridgeEvaluator::IwSurfaceBridgeEvaluator(const IwSurfaceBridgeEvaluator& from, const IwExtent2d& domain)
+    : surface(from.surface), box(domain), tolerance(from.tolerance),
+      surfaceBreaks{from.surfaceBreaks[0], from.surfaceBreaks[1]} {
+    CheckBox(domain);
+    KeepBreaksInside();
+}
+
+void IwSurfaceBridgeEvaluator::KeepBreaksInside() {
+    for (int d = 0; d < 2; ++d) {
+        const IwExtent1d range = Along(box, d);
+        breaks[d].clear();
+        for (double t : surfaceBreaks[d])
+            if (t > range.min && t < range.max) breaks[d].push_back(t);
         std::sort(breaks[d].begin(), breaks[d].end());
         breaks[d].erase(std::unique(breaks[d].begin(), breaks[d].end()), breaks[d].end());
     }
@@ -1086,16 +1105,14 @@ Handle(Adaptor3d_Surface) IwSurfaceAdaptor::UTrim(const Standard_Real first, con
                                                   const Standard_Real) const {
     IwExtent2d box = evaluator.Box();
     box.u = {first, last};
-    return new IwSurfaceAdaptor(IwSurfaceBridgeEvaluator(evaluator.Surface(), box, evaluator.Tolerance()), bspline,
-                                plane);
+    return new IwSurfaceAdaptor(IwSurfaceBridgeEvaluator(evaluator, box), bspline, plane);
 }
 
 Handle(Adaptor3d_Surface) IwSurfaceAdaptor::VTrim(const Standard_Real first, const Standard_Real last,
                                                   const Standard_Real) const {
     IwExtent2d box = evaluator.Box();
     box.v = {first, last};
-    return new IwSurfaceAdaptor(IwSurfaceBridgeEvaluator(evaluator.Surface(), box, evaluator.Tolerance()), bspline,
-                                plane);
+    return new IwSurfaceAdaptor(IwSurfaceBridgeEvaluator(evaluator, box), bspline, plane);
 }
 
 Standard_Boolean IwSurfaceAdaptor::IsUClosed() const {

@@ -950,10 +950,14 @@ std::int32_t RkgSurface::InvertPoint(const Point3& point, const double* toleranc
     return RkgStatusSuccess;
 }
 
-std::int32_t RkgSurface::ProjectPointFrom(const Box2& domain, const Point3& point, const Point2& guess,
-                                          const double* tolerance, std::uint8_t, std::uint8_t& found,
-                                          SurfaceProjectionResult& out) const {
-    found = 0;
+namespace {
+
+// Newton on (Su.r, Sv.r) from the guess: converged set with the foot's
+// parameters (not yet clamped into the domain) when it settles inside it,
+// left clear when it leaves the domain or stalls.
+std::int32_t NewtonFoot(const RkgSurface& surface, const Box2& domain, const Point3& point, const Point2& guess,
+                        const double* tolerance, bool& converged, Point2& foot) {
+    converged = false;
     if (!IsNumber(guess.x) || !IsNumber(guess.y) || !IsNumber(point.x) || !IsNumber(point.y) || !IsNumber(point.z)) {
         return RkgStatusBadArgument;
     }
@@ -969,7 +973,7 @@ std::int32_t RkgSurface::ProjectPointFrom(const Box2& domain, const Point3& poin
             return RkgStatusSuccess;
         }
         Point3 g[9];
-        const std::int32_t status = Evaluate(uv, 2, tolerance, 1, g);
+        const std::int32_t status = surface.Evaluate(uv, 2, tolerance, 1, g);
         if (status != RkgStatusSuccess) {
             return status;
         }
@@ -993,11 +997,53 @@ std::int32_t RkgSurface::ProjectPointFrom(const Box2& domain, const Point3& poin
             if (outside(uv)) {
                 return RkgStatusSuccess;
             }
-            const std::int32_t final = FillSurfaceRecord(*this, Box2ClampPoint(domain, uv), point, tolerance, out);
-            found = final == RkgStatusSuccess ? 1 : 0;
-            return final;
+            converged = true;
+            foot = uv;
+            return RkgStatusSuccess;
         }
     }
+    return RkgStatusSuccess;
+}
+
+}  // namespace
+
+std::int32_t RkgSurface::ProjectPointFrom(const Box2& domain, const Point3& point, const Point2& guess,
+                                          const double* tolerance, std::uint8_t, std::uint8_t& found,
+                                          SurfaceProjectionResult& out) const {
+    found = 0;
+    bool converged = false;
+    Point2 uv;
+    const std::int32_t status = NewtonFoot(*this, domain, point, guess, tolerance, converged, uv);
+    if (status != RkgStatusSuccess || !converged) {
+        return status;
+    }
+    const std::int32_t final = FillSurfaceRecord(*this, Box2ClampPoint(domain, uv), point, tolerance, out);
+    found = final == RkgStatusSuccess ? 1 : 0;
+    return final;
+}
+
+std::int32_t RkgSurface::ProjectPointFootFrom(const Box2& domain, const Point3& point, const Point2& guess,
+                                              const double* tolerance, std::uint8_t& found, Point2& uv,
+                                              double& distance) const {
+    found = 0;
+    bool converged = false;
+    Point2 settled;
+    const std::int32_t status = NewtonFoot(*this, domain, point, guess, tolerance, converged, settled);
+    if (status != RkgStatusSuccess || !converged) {
+        return status;
+    }
+    // The foot's point as the full record takes it (the same order-2 call),
+    // without the record's derivatives and normal.
+    const Point2 at = Box2ClampPoint(domain, settled);
+    Point3 foot[9];
+    const std::int32_t final = Evaluate(at, 2, tolerance, 1, foot);
+    if (final != RkgStatusSuccess) {
+        return final;
+    }
+    const Point3 r = Vector3Difference(point, foot[0]);
+    uv = at;
+    distance = std::sqrt(Vector3Dot(r, r));
+    found = 1;
     return RkgStatusSuccess;
 }
 

@@ -547,6 +547,12 @@ public:
     std::int32_t ProjectPointFrom(const Box2& domain, const Point3& point, const Point2& guess,
                                   const double* tolerance, std::uint8_t flag, std::uint8_t& found,
                                   SurfaceProjectionResult& out) const;
+    // ProjectPointFrom answering only the foot's parameters and its distance
+    // from the point (the record's uv and distance, bit for bit), for callers
+    // that read nothing else of the record.
+    std::int32_t ProjectPointFootFrom(const Box2& domain, const Point3& point, const Point2& guess,
+                                      const double* tolerance, std::uint8_t& found, Point2& uv,
+                                      double& distance) const;
     std::int32_t ProjectPointNear(const Box2& domain, const Point3& point, const Point2& guess,
                                   const double* tolerance, std::uint8_t flag, std::uint8_t& found,
                                   SurfaceProjectionResult& out) const {

@@ -302,6 +302,9 @@ std::uint32_t IwMakeGeom2dCurve(const IwCurve& curve, Handle(Geom2d_Curve)& out)
 class IwSurfaceBridgeEvaluator {
 public:
     IwSurfaceBridgeEvaluator(const IwSurface& surface, const IwExtent2d& box, double tolerance);
+    // The same surface and tolerance over another box: the surface's breaks
+    // are taken from `from` instead of asked for again.
+    IwSurfaceBridgeEvaluator(const IwSurfaceBridgeEvaluator& from, const IwExtent2d& box);
 
     const IwSurface& Surface() const noexcept { return *surface; }
     const IwExtent2d& Box() const noexcept { return box; }
@@ -316,9 +319,15 @@ public:
     double LargestSpeed(int direction) const;
 
 private:
+    // Fills breaks from surfaceBreaks: those strictly inside the box.
+    void KeepBreaksInside();
+
     const IwSurface* surface;
     IwExtent2d box;
     double tolerance;
+    // The surface's breaks per direction as it gave them, copied into the
+    // evaluators over its trimmed boxes.
+    std::vector<double> surfaceBreaks[2];
     std::vector<double> breaks[2];
     mutable IwTA<IwVector3d> values;
     mutable double speed[2] = {-1.0, -1.0};
