@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "iw/geometry/IwCurve.h"
 #include "iw/geometry/IwPlane.h"
 #include "iw/rk/IwRkConversionChecks.h"
 #include "iw/rk/IwRkConversions.h"
 #include "iw/rk/IwRkSolutionRecords.h"
+#include "iw/solvers/IwDropCurve.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/core/RkgNumericHelpers.h"
 #include "rkgeom/core/RkgParam.h"
@@ -24,7 +26,68 @@ bool IsIdentity(const IwRkParam1d* mapper) noexcept {
     return AreDoublesEqual(&scale, &one) && std::fabs(mapper->GetOffset()) < 1e-12;
 }
 
+// The signed coordinate axis the vector is, if it is one.
+bool CoordinateAxis(const Point3& v, int& axis, double& sign) {
+    const double c[3] = {v.x, v.y, v.z};
+    int found = -1;
+    for (int k = 0; k < 3; ++k) {
+        if (c[k] == 1.0 || c[k] == -1.0) {
+            if (found >= 0) return false;
+            found = k;
+        } else if (c[k] != 0.0) {
+            return false;
+        }
+    }
+    if (found < 0) return false;
+    axis = found;
+    sign = c[found];
+    return true;
+}
+
+// Exactly the identity: the kit parameter is the native one, bit for bit.
+bool ExactIdentity(const IwRkParam1d* mapper) {
+    return mapper != nullptr && mapper->GetScale() == 1.0 && mapper->GetOffset() == 0.0 && !mapper->IsPeriodic();
+}
+
+bool AxisPlaneOf(const IwSurface& surface, IwAxisPlane& out) {
+    if (!surface.IsKindOf(IwTypeIds::RkgSurface)) return false;
+    const auto& adapter = static_cast<const IwRkgSurface&>(surface);
+    const RkgSurface* own = adapter.GetRkgSurface();
+    if (own == nullptr || &typeid(*own) != &typeid(RkgPlane) || adapter.HasPlacement() || adapter.IsSwapped() ||
+        !ExactIdentity(adapter.GetParam().GetKitMapper(0, false)) ||
+        !ExactIdentity(adapter.GetParam().GetKitMapper(1, false)))
+        return false;
+    const auto& plane = static_cast<const RkgPlane&>(*own);
+    const RkgParam2d& param = plane.GetParametrization();
+    if (param.IsUVSwapped() || param.GetUParametrization().HasParameterMapping() ||
+        param.GetVParametrization().HasParameterMapping())
+        return false;
+    const RkgTransformation* placed = plane.GetTransformationData();
+    const palvex::detail::PlacedFrame frame =
+        placed != nullptr ? palvex::detail::FrameOf(true, *placed) : palvex::detail::PlacedFrame{};
+    if (!frame.affine || !CoordinateAxis(frame.x, out.axis[0], out.sign[0]) ||
+        !CoordinateAxis(frame.y, out.axis[1], out.sign[1]) || out.axis[0] == out.axis[1])
+        return false;
+    const double origin[3] = {frame.origin.x, frame.origin.y, frame.origin.z};
+    return origin[out.axis[0]] == 0.0 && origin[out.axis[1]] == 0.0;
+}
+
 }  // namespace
+
+bool palvex::detail::IsAxisPlane(const IwSurface& surface) {
+    IwAxisPlane ignored;
+    return AxisPlaneOf(surface, ignored);
+}
+
+std::uint32_t IwRkgSurface::DropCurve(IwContext* context, const IwExtent2d& domain, const IwCurve* curve,
+                                      const IwExtent1d& interval, double tolerance, double* deviation,
+                                      double* marchDistance, IwTA<IwCurve*>& uvCurves, bool extrapolate,
+                                      const double* degeneracyTolerance, bool) const {
+    IwAxisPlane plane;
+    const bool axis = palvex::detail::DropCurveReadsAxisPlaneFeet() && AxisPlaneOf(*this, plane);
+    return IwDropCurveOnSurface(*this, axis ? &plane : nullptr, context, domain, curve, interval, tolerance,
+                                deviation, marchDistance, uvCurves, extrapolate, degeneracyTolerance);
+}
 
 IwRkgSurface::IwRkgSurface(const IwRkgSurface& other) noexcept
     : IwRkSurface(other), m_surface(other.m_surface), m_hooks(other.m_hooks) {}

@@ -60,6 +60,12 @@ public:
     std::uint32_t GetTypeId() const override;
     bool IsKindOf(std::uint32_t typeId) const override;
     std::uint32_t Copy(IwContext* into, IwSurface*& copy) const override;
+    // The general projection; an axis plane (an RKGEOM plane of world
+    // coordinates, see IwAxisPlane) is handed to it as one.
+    std::uint32_t DropCurve(IwContext* context, const IwExtent2d& domain, const IwCurve* curve,
+                            const IwExtent1d& interval, double tolerance, double* deviation, double* marchDistance,
+                            IwTA<IwCurve*>& uvCurves, bool extrapolate = false,
+                            const double* degeneracyTolerance = nullptr, bool last = false) const override;
 
     // --- native operations --------------------------------------------------------
     // 1006 without a surface, 1001 when RKGEOM refuses, else 1000.
@@ -122,3 +128,11 @@ private:
     // Null only in an adapter without a surface, which answers 1006 first.
     const IwRkgSurfaceHooks* m_hooks = nullptr;
 };
+
+namespace palvex::detail {
+// Whether the surface is an adapter over an RKGEOM plane whose kit
+// parameters are two world coordinates: no placement, identity mappers, and
+// a world frame whose axes are signed coordinate axes through zeros of the
+// origin in both.
+PALVEX_API bool IsAxisPlane(const IwSurface& surface);
+}  // namespace palvex::detail

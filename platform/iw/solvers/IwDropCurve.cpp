@@ -133,6 +133,19 @@ Solve LocalSolve(const IwSurface& surface, const IwExtent2d& domain, std::uint32
     return out;
 }
 
+// The foot of x on the plane, when it lies inside the domain clear of its
+// boundary, where no clamp or boundary test of the general step applies. A
+// zero coordinate is +0, as the Newton step's last sum leaves it.
+bool AxisPlaneFoot(const IwAxisPlane& plane, const IwExtent2d& domain, const IwVector3d& x, IwVector2d& uv) {
+    const double c[3] = {x.x, x.y, x.z};
+    uv = {plane.sign[0] * c[plane.axis[0]] + 0.0, plane.sign[1] * c[plane.axis[1]] + 0.0};
+    return Finite(uv) && !NearOrOutside(uv, domain);
+}
+
+// A march on an axis plane met a point whose foot it cannot read off (not a
+// toolkit status): the march starts again through the solves.
+constexpr std::uint32_t kLeftAxisPlane = 1;
+
 }  // namespace
 
 std::uint32_t IwRefineFootPoint(const IwSurface& surface, const IwOffsetSurface& offset, const IwExtent2d& domain,
@@ -198,6 +211,71 @@ std::uint32_t IwRefineFootPoint(const IwSurface& surface, const IwOffsetSurface&
     return 1000;
 }
 
+namespace {
+
+// The completion of an accepted step at uv: the offset through the curve
+// point, the UV tangent and the state for the next step.
+std::uint32_t CompleteStep(const IwSurface& surface, const IwVector3d& dx, const IwVector3d& x, bool extrapolate,
+                           IwVector2d uv, const IwMarchPoint& previous, IwMarchState& state, IwMarchPoint& next,
+                           IwNextPointReport& out) {
+    const std::uint32_t flag = extrapolate ? 1 : 0;
+    IwVector3d s{}, n{};
+    std::uint32_t status = surface.EvaluatePointExtended(uv, kSolveTolerance, flag, s);
+    if (status != 1000) return status;
+    const IwVector3d d = x - s;
+    status = surface.EvaluateNormalExtended(uv, true, true, kSolveTolerance, flag, n);
+    if (status != 1000 && extrapolate) status = surface.EvaluateNormalExtended(uv, true, true, kSolveTolerance, 0, n);
+    if (status != 1000) return status;
+    // The offset surface is S + distance · N: on the side of N the distance
+    // is positive, so that it passes through X.
+    const double signedDistance = n.Dot(d) < 0.0 ? -d.Length() : d.Length();
+    status = state.offset->SetOffsetDistance(state.baseOffset + signedDistance);
+    if (status != 1000) return status;
+    if (!extrapolate) uv = Clamp(uv, state.offset->GetUVDomain());
+    IwVector2d tangent{};
+    status = state.offset->GetOffsetDistance() == 0.0
+                 ? 1001
+                 : state.offset->ComputeUVTangentExtended(uv, true, true, 1, dx, kSolveTolerance, flag, tangent);
+    if (status != 1000) status = surface.ComputeUVTangent(uv, true, true, 1, dx, tangent);
+    if (status != 1000 && out.degenerate) status = OneSidedTangent(surface, uv, out.degenerateDirection, dx, tangent);
+    if (status != 1000) return status;
+    if (out.degenerate) Along(tangent, out.degenerateDirection) = Along(uv, out.degenerateDirection) -
+                                                                 Along(previous.uv, out.degenerateDirection);
+    state.referenceNormal = n;
+    next.uv = uv;
+    next.tangent = tangent;
+    const IwVector2d moved = uv - previous.uv;
+    if (moved.Dot(moved) < 1e-24) return 1022;
+    return 1000;
+}
+
+// The next-point step on an axis plane (its foot read off the curve point,
+// the completion the general step's): what my_get_next_point gives there,
+// or kLeftAxisPlane where the foot is outside the domain or too near its
+// boundary for that to be known.
+std::uint32_t NextPointOnAxisPlane(const IwSurface& surface, const IwAxisPlane& plane, const IwExtent2d& domain,
+                                   const IwCurve& curve, const IwMarchPoint& previous, double newT,
+                                   IwMarchState& state, IwMarchPoint& next, double& squaredDistance,
+                                   IwNextPointReport& out) {
+    out = IwNextPointReport{};
+    squaredDistance = 0.0;
+    if (state.offset == nullptr) return 1006;
+    IwTA<IwVector3d> cx;
+    std::uint32_t status = curve.Evaluate(newT, 1, true, cx);
+    if (status != 1000) return status;
+    const IwVector3d x = cx[0], dx = cx[1];
+    IwVector2d uv{};
+    if (!AxisPlaneFoot(plane, domain, x, uv)) return kLeftAxisPlane;
+    // The refinement's distance at the foot it accepted.
+    IwVector3d s{};
+    status = surface.EvaluatePointExtended(uv, kSolveTolerance, 0, s);
+    if (status != 1000) return status;
+    squaredDistance = (s - x).Dot(s - x);
+    return CompleteStep(surface, dx, x, false, uv, previous, state, next, out);
+}
+
+}  // namespace
+
 std::uint32_t my_get_next_point(const IwSurface& surface, const IwExtent2d& domain, const IwCurve& curve,
                                 double previousT, const IwMarchPoint& previous, double newT, double tolerance,
                                 bool extrapolate, const double* degeneracyTolerance, IwMarchState& state,
@@ -208,7 +286,6 @@ std::uint32_t my_get_next_point(const IwSurface& surface, const IwExtent2d& doma
     squaredDistance = 0.0;
     if (state.offset == nullptr) return 1006;
     const IwOffsetSurface& offset = *state.offset;
-    const std::uint32_t flag = extrapolate ? 1 : 0;
 
     // 1. Prediction along the previous tangent.
     IwVector2d guess = previous.uv + previous.tangent * (newT - previousT);
@@ -305,48 +382,23 @@ std::uint32_t my_get_next_point(const IwSurface& surface, const IwExtent2d& doma
     if (status != 1000) return status;
 
     // 8. Completion.
-    IwVector3d s{}, n{};
-    status = surface.EvaluatePointExtended(uv, kSolveTolerance, flag, s);
-    if (status != 1000) return status;
-    const IwVector3d d = x - s;
     // The distance from the curve to a foot that follows it changes by no
     // more than the curve moves. A foot beyond that belongs to another
     // branch of the distance (on a tube, the point across it stands normal
     // to the curve point too): the step is rejected, and a shorter one
     // keeps to the branch the march is on.
     {
-        IwVector3d xPrevious{}, sPrevious{};
-        status = curve.EvaluatePoint(previousT, xPrevious);
+        const std::uint32_t flag = extrapolate ? 1 : 0;
+        IwVector3d s{}, xPrevious{}, sPrevious{};
+        status = surface.EvaluatePointExtended(uv, kSolveTolerance, flag, s);
+        if (status == 1000) status = curve.EvaluatePoint(previousT, xPrevious);
         if (status == 1000) status = surface.EvaluatePointExtended(previous.uv, kSolveTolerance, flag, sPrevious);
         if (status != 1000) return status;
-        const double change = std::fabs(d.Length() - (xPrevious - sPrevious).Length());
+        const double change = std::fabs((x - s).Length() - (xPrevious - sPrevious).Length());
         const double slack = tolerance + 1e-12 * (1.0 + x.Length());
         if (change > (x - xPrevious).Length() + slack) return 1021;
     }
-    status = surface.EvaluateNormalExtended(uv, true, true, kSolveTolerance, flag, n);
-    if (status != 1000 && extrapolate) status = surface.EvaluateNormalExtended(uv, true, true, kSolveTolerance, 0, n);
-    if (status != 1000) return status;
-    // The offset surface is S + distance · N: on the side of N the distance
-    // is positive, so that it passes through X.
-    const double signedDistance = n.Dot(d) < 0.0 ? -d.Length() : d.Length();
-    status = state.offset->SetOffsetDistance(state.baseOffset + signedDistance);
-    if (status != 1000) return status;
-    if (!extrapolate) uv = Clamp(uv, state.offset->GetUVDomain());
-    IwVector2d tangent{};
-    status = state.offset->GetOffsetDistance() == 0.0
-                 ? 1001
-                 : state.offset->ComputeUVTangentExtended(uv, true, true, 1, dx, kSolveTolerance, flag, tangent);
-    if (status != 1000) status = surface.ComputeUVTangent(uv, true, true, 1, dx, tangent);
-    if (status != 1000 && out.degenerate) status = OneSidedTangent(surface, uv, out.degenerateDirection, dx, tangent);
-    if (status != 1000) return status;
-    if (out.degenerate) Along(tangent, out.degenerateDirection) = Along(uv, out.degenerateDirection) -
-                                                                 Along(previous.uv, out.degenerateDirection);
-    state.referenceNormal = n;
-    next.uv = uv;
-    next.tangent = tangent;
-    const IwVector2d moved = uv - previous.uv;
-    if (moved.Dot(moved) < 1e-24) return 1022;
-    return 1000;
+    return CompleteStep(surface, dx, x, extrapolate, uv, previous, state, next, out);
 }
 
 namespace {
@@ -420,6 +472,9 @@ struct Projection {
     bool extrapolate;
     const double* degeneracyTolerance;
     std::vector<double> breaks;
+    // Set when the surface is an axis plane and the march reads its feet
+    // off the curve's points.
+    const IwAxisPlane* axisPlane = nullptr;
 
     // The first point, re-derived at a degenerate place or where the solve
     // gives several points.
@@ -445,12 +500,23 @@ struct Projection {
             }
             return found.empty() ? 1001 : 1000;
         };
-        std::vector<IwVector2d> at0;
-        std::uint32_t status = solveAt(t0, tolerance, at0);
-        if (status != 1000) return status;
-        IwVector2d uv = at0.front();
+        IwVector2d uv{};
+        bool degenerate = false;
         std::uint32_t collapsed = 0;
-        const bool degenerate = surface.IsPointDegenerate(uv, collapsed, degeneracyTolerance);
+        std::vector<IwVector2d> at0;
+        std::uint32_t status = 1000;
+        if (axisPlane != nullptr) {
+            // The global solve's one answer there is the foot itself.
+            IwVector3d x{};
+            status = curve.EvaluatePoint(t0, x);
+            if (status != 1000) return status;
+            if (!AxisPlaneFoot(*axisPlane, domain, x, uv)) return kLeftAxisPlane;
+        } else {
+            status = solveAt(t0, tolerance, at0);
+            if (status != 1000) return status;
+            uv = at0.front();
+            degenerate = surface.IsPointDegenerate(uv, collapsed, degeneracyTolerance);
+        }
         IwVector2d derived = uv;
         double derivedAt = t0;
         if (degenerate || at0.size() > 1) {
@@ -615,8 +681,12 @@ struct Projection {
             IwNextPointReport report;
             const IwMarchState saved = state;
             const double saveDistance = state.offset->GetOffsetDistance();
-            status = my_get_next_point(surface, domain, curve, prev.t, prev.point, newT, tolerance, extrapolate,
-                                       degeneracyTolerance, state, next, d2, &report);
+            status = axisPlane != nullptr
+                         ? NextPointOnAxisPlane(surface, *axisPlane, domain, curve, prev.point, newT, state, next,
+                                                d2, report)
+                         : my_get_next_point(surface, domain, curve, prev.t, prev.point, newT, tolerance,
+                                             extrapolate, degeneracyTolerance, state, next, d2, &report);
+            if (status == kLeftAxisPlane) return kLeftAxisPlane;
             if (status == 1022) return 1022;
             if (status == 1020 && report.seamDirection >= 0) {
                 // A curve running along a seam would cross it at every step.
@@ -706,10 +776,10 @@ struct Projection {
 
 }  // namespace
 
-std::uint32_t IwSurface::DropCurve(IwContext* context, const IwExtent2d& domain, const IwCurve* curve,
-                                   const IwExtent1d& interval, double tolerance, double* deviation,
-                                   double* marchDistance, IwTA<IwCurve*>& uvCurves, bool extrapolate,
-                                   const double* degeneracyTolerance, bool) const {
+std::uint32_t IwDropCurveOnSurface(const IwSurface& surface, const IwAxisPlane* axisPlane, IwContext* context,
+                                   const IwExtent2d& domain, const IwCurve* curve, const IwExtent1d& interval,
+                                   double tolerance, double* deviation, double* marchDistance,
+                                   IwTA<IwCurve*>& uvCurves, bool extrapolate, const double* degeneracyTolerance) {
     uvCurves.RemoveAll();
     if (deviation != nullptr) *deviation = 0.0;
     if (marchDistance != nullptr) *marchDistance = 0.0;
@@ -728,11 +798,11 @@ std::uint32_t IwSurface::DropCurve(IwContext* context, const IwExtent2d& domain,
     if (status != 1000) return status;
 
     IwOffsetSurface* offsetSurface = nullptr;
-    status = IwOffsetSurface::CreateOffsetSurface(context, this, 1.0, offsetSurface);
+    status = IwOffsetSurface::CreateOffsetSurface(context, &surface, 1.0, offsetSurface);
     if (status != 1000) return status;
     Owner<IwOffsetSurface> offset(offsetSurface);
 
-    Projection projection{*this, domain, *work, interval, tolerance, extrapolate, degeneracyTolerance, {}};
+    Projection projection{surface, domain, *work, interval, tolerance, extrapolate, degeneracyTolerance, {}};
     {
         IwTA<double> b;
         status = work->GetBreakParameters(b);
@@ -740,43 +810,64 @@ std::uint32_t IwSurface::DropCurve(IwContext* context, const IwExtent2d& domain,
         projection.breaks.assign(b.GetData(), b.GetData() + b.GetSize());
     }
 
-    double maxStep = interval.GetLength() / 4.0;
+    // Its feet are read off the curve's points only within the domain.
+    if (!extrapolate) projection.axisPlane = axisPlane;
+
     double bestDeviation = HUGE_VAL;
     CurveList best;
     double bestMarch = 0.0;
-    for (int attempt = 0; attempt <= kMaxRefits; ++attempt, maxStep *= 0.5) {
-        IwMarchState state;
-        state.offset = offset.get();
-        state.baseOffset = 0.0;
-        MarchResult march;
-        status = projection.March(state, maxStep, march);
-        if (status != 1000) {
-            // A march that stopped short of the end answers for itself only
-            // when no earlier attempt reached it.
-            if (!best.curves.empty()) break;
-            return status;
+    const auto attempts = [&]() -> std::uint32_t {
+        double maxStep = interval.GetLength() / 4.0;
+        for (int attempt = 0; attempt <= kMaxRefits; ++attempt, maxStep *= 0.5) {
+            IwMarchState state;
+            state.offset = offset.get();
+            state.baseOffset = 0.0;
+            MarchResult march;
+            std::uint32_t marched = projection.March(state, maxStep, march);
+            if (marched == kLeftAxisPlane) return kLeftAxisPlane;
+            if (marched != 1000) {
+                // A march that stopped short of the end answers for itself
+                // only when no earlier attempt reached it.
+                if (!best.curves.empty()) break;
+                return marched;
+            }
+            CurveList fitted;
+            double worst = 0.0;
+            for (const auto& run : march.runs) {
+                if (run.size() < 2) continue;
+                IwCurve* uv = nullptr;
+                marched = FitUVCurve(context, run, uv);
+                if (marched != 1000) return marched;
+                fitted.curves.push_back(uv);
+                double dev = 0.0;
+                marched = Deviation(surface, *work, *uv, run, extrapolate, dev);
+                if (marched != 1000) return marched;
+                worst = std::max(worst, dev);
+            }
+            if (fitted.curves.empty()) return 1001;
+            if (worst < bestDeviation) {
+                bestDeviation = worst;
+                bestMarch = march.marchDistance2;
+                std::swap(best.curves, fitted.curves);
+            }
+            if (bestDeviation <= tolerance) break;
         }
-        CurveList fitted;
-        double worst = 0.0;
-        for (const auto& run : march.runs) {
-            if (run.size() < 2) continue;
-            IwCurve* uv = nullptr;
-            status = FitUVCurve(context, run, uv);
-            if (status != 1000) return status;
-            fitted.curves.push_back(uv);
-            double dev = 0.0;
-            status = Deviation(*this, *work, *uv, run, extrapolate, dev);
-            if (status != 1000) return status;
-            worst = std::max(worst, dev);
+        return 1000;
+    };
+    status = attempts();
+    if (status == kLeftAxisPlane) {
+        // A point the plane's foot does not answer for: the whole march
+        // again through the general step.
+        projection.axisPlane = nullptr;
+        bestDeviation = HUGE_VAL;
+        bestMarch = 0.0;
+        for (IwCurve*& c : best.curves) {
+            if (c != nullptr) c->Destroy(1);
         }
-        if (fitted.curves.empty()) return 1001;
-        if (worst < bestDeviation) {
-            bestDeviation = worst;
-            bestMarch = march.marchDistance2;
-            std::swap(best.curves, fitted.curves);
-        }
-        if (bestDeviation <= tolerance) break;
+        best.curves.clear();
+        status = attempts();
     }
+    if (status != 1000) return status;
     if (!(bestDeviation <= 10.0 * tolerance)) return 1001;
     for (IwCurve*& c : best.curves) {
         uvCurves.Add(c);
@@ -785,6 +876,19 @@ std::uint32_t IwSurface::DropCurve(IwContext* context, const IwExtent2d& domain,
     if (deviation != nullptr) *deviation = bestDeviation;
     if (marchDistance != nullptr) *marchDistance = std::sqrt(std::max(0.0, bestMarch));
     return 1000;
+}
+
+std::uint32_t IwSurface::DropCurve(IwContext* context, const IwExtent2d& domain, const IwCurve* curve,
+                                   const IwExtent1d& interval, double tolerance, double* deviation,
+                                   double* marchDistance, IwTA<IwCurve*>& uvCurves, bool extrapolate,
+                                   const double* degeneracyTolerance, bool) const {
+    return IwDropCurveOnSurface(*this, nullptr, context, domain, curve, interval, tolerance, deviation,
+                                marchDistance, uvCurves, extrapolate, degeneracyTolerance);
+}
+
+bool& palvex::detail::DropCurveReadsAxisPlaneFeet() {
+    static bool reads = true;
+    return reads;
 }
 
 std::uint32_t IwSurface::MakeCurveFromUV(IwContext* context, const IwExtent2d& domain, const IwCurve& uvCurve,

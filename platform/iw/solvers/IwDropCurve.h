@@ -71,3 +71,33 @@ PALVEX_API std::uint32_t my_get_next_point(const IwSurface& surface, const IwExt
                                            const double* degeneracyTolerance, IwMarchState& state,
                                            IwMarchPoint& next, double& squaredDistance,
                                            IwNextPointReport* report = nullptr);
+
+// An axis plane: a plane whose kit parameters are two world coordinates
+// themselves, u = sign[0] · X[axis[0]] and v = sign[1] · X[axis[1]], its
+// points S(u, v) those coordinates exactly and its partials the signed
+// coordinate axes. On it every operation of the refinement's Newton step is
+// exact once the iterate is near the foot (differences of close numbers,
+// products by 0 and ±1), so the march ends on the foot's coordinates
+// whatever its solvers start from.
+struct PALVEX_API IwAxisPlane {
+    int axis[2] = {0, 1};
+    double sign[2] = {1.0, 1.0};
+};
+
+// IwSurface::DropCurve of the surface; when the caller knows it to be an
+// axis plane (axisPlane not null) the march reads its feet off the curve's
+// points instead of solving for them where they lie inside the domain clear
+// of its boundary, and marches again through the solves from the start
+// when one does not: the same UV curves, deviation and march distance, bit
+// for bit, in fewer operations.
+PALVEX_API std::uint32_t IwDropCurveOnSurface(const IwSurface& surface, const IwAxisPlane* axisPlane,
+                                              IwContext* context, const IwExtent2d& domain, const IwCurve* curve,
+                                              const IwExtent1d& interval, double tolerance, double* deviation,
+                                              double* marchDistance, IwTA<IwCurve*>& uvCurves, bool extrapolate,
+                                              const double* degeneracyTolerance);
+
+namespace palvex::detail {
+// Whether the adapters hand their axis planes to the projection as such. On
+// by default; off, every surface takes the solves.
+PALVEX_API bool& DropCurveReadsAxisPlaneFeet();
+}  // namespace palvex::detail

@@ -85,6 +85,17 @@ void SortRecords(T* records, std::uint32_t count, Less less) {
     }
 }
 
+// Surface feet by distance, then parameters.
+bool NearerRecord(const SurfaceProjectionResult& a, const SurfaceProjectionResult& b) {
+    if (a.distance != b.distance) {
+        return a.distance < b.distance;
+    }
+    if (a.uv.x != b.uv.x) {
+        return a.uv.x < b.uv.x;
+    }
+    return a.uv.y < b.uv.y;
+}
+
 // The frame that takes world points to the placement's coordinates.
 RkgAxis2Placement InverseFrame(const RkgAxis2Placement& frame) {
     const Point3& x = frame.GetXDirection();
@@ -1447,30 +1458,20 @@ std::int32_t RkgParamSurface::ComputeBoundingBox(const Box2& box, Box3& out) con
     return RkgStatusSuccess;
 }
 
-std::int32_t RkgParamSurface::ProjectPoint(const Point3& point, std::uint8_t all, const Point2* guess,
-                                           const double* tolerance, std::uint8_t,
-                                           RkgArray<SurfaceProjectionResult>& out) const {
-    out.size = 0;
-    if (!IsNumber(point.x) || !IsNumber(point.y) || !IsNumber(point.z)) {
-        return RkgStatusBadArgument;
-    }
+std::int32_t RkgParamSurface::ClosedFormFeet(const Point3& point, std::uint8_t all, const double* tolerance,
+                                             SurfaceProjectionResult* records, std::uint32_t& kept) const {
+    kept = 0;
     if (hasTransformation && !transformation.IsSimilarity()) {
-        return RkgSurface::ProjectPoint(point, all, guess, tolerance, 0, out);
+        return RkgStatusNotOffered;
     }
     const Point3 local = hasTransformation ? InverseSimilarity(transformation, point) : point;
     Point2 feet[kMaxSurfaceFeet];
     std::uint32_t count = 0;
     const std::int32_t status = FindFeet(local, feet, count);
-    if (status == RkgStatusNotOffered) {
-        // No closed form: the global search.
-        return RkgSurface::ProjectPoint(point, all, guess, tolerance, 0, out);
-    }
     if (status != RkgStatusSuccess) {
         return status;
     }
     const Box2 domain = param.GetDomain();
-    SurfaceProjectionResult records[kMaxSurfaceFeet];
-    std::uint32_t kept = 0;
     for (std::uint32_t k = 0; k < count; ++k) {
         Point2 uv = param.Unmap(feet[k]);
         // Periodic directions land in the domain's first period.
@@ -1510,15 +1511,6 @@ std::int32_t RkgParamSurface::ProjectPoint(const Point3& point, std::uint8_t all
         records[kept] = SurfaceProjectionResult();
         records[kept++].uv = uv;
     }
-    auto before = [](const SurfaceProjectionResult& a, const SurfaceProjectionResult& b) {
-        if (a.distance != b.distance) {
-            return a.distance < b.distance;
-        }
-        if (a.uv.x != b.uv.x) {
-            return a.uv.x < b.uv.x;
-        }
-        return a.uv.y < b.uv.y;
-    };
     // The nearest alone needs only the candidates' points; the rest of its
     // record follows for it alone.
     if (all == 0 && kept > 1) {
@@ -1530,10 +1522,30 @@ std::int32_t RkgParamSurface::ProjectPoint(const Point3& point, std::uint8_t all
                 return evaluated;
             }
             records[k].distance = Point3Distance(point, p);
-            nearest = before(records[k], records[nearest]) ? k : nearest;
+            nearest = NearerRecord(records[k], records[nearest]) ? k : nearest;
         }
         records[0] = records[nearest];
         kept = 1;
+    }
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgParamSurface::ProjectPoint(const Point3& point, std::uint8_t all, const Point2* guess,
+                                           const double* tolerance, std::uint8_t,
+                                           RkgArray<SurfaceProjectionResult>& out) const {
+    out.size = 0;
+    if (!IsNumber(point.x) || !IsNumber(point.y) || !IsNumber(point.z)) {
+        return RkgStatusBadArgument;
+    }
+    SurfaceProjectionResult records[kMaxSurfaceFeet];
+    std::uint32_t kept = 0;
+    const std::int32_t status = ClosedFormFeet(point, all, tolerance, records, kept);
+    if (status == RkgStatusNotOffered) {
+        // No closed form: the global search.
+        return RkgSurface::ProjectPoint(point, all, guess, tolerance, 0, out);
+    }
+    if (status != RkgStatusSuccess) {
+        return status;
     }
     for (std::uint32_t k = 0; k < kept; ++k) {
         const Point2 uv = records[k].uv;
@@ -1558,12 +1570,35 @@ std::int32_t RkgParamSurface::ProjectPoint(const Point3& point, std::uint8_t all
         NormalFromGrid(*this, uv, grid, record.vectors[6]);
         record.vectors[7] = toPoint;
     }
-    SortRecords(records, kept, before);
+    SortRecords(records, kept, NearerRecord);
     for (std::uint32_t k = 0; k < kept; ++k) {
         out.Append(records[k]);
         if (all == 0) {
             break;
         }
     }
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgParamSurface::ProjectPointToOneFoot(const Point3& point, const double* tolerance, Point2& uv,
+                                                    bool& alone) const {
+    alone = false;
+    if (!IsNumber(point.x) || !IsNumber(point.y) || !IsNumber(point.z)) {
+        return RkgStatusBadArgument;
+    }
+    SurfaceProjectionResult records[kMaxSurfaceFeet];
+    std::uint32_t kept = 0;
+    std::int32_t status = ClosedFormFeet(point, 1, tolerance, records, kept);
+    if (status != RkgStatusSuccess || kept != 1) {
+        return status;
+    }
+    // The evaluation ProjectPoint completes the record with, for its status.
+    Point3 grid[9];
+    status = Evaluate(records[0].uv, 2, tolerance, 1, grid);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    uv = records[0].uv;
+    alone = true;
     return RkgStatusSuccess;
 }

@@ -732,6 +732,12 @@ public:
     // transformations; the global search otherwise.
     std::int32_t ProjectPoint(const Point3& point, std::uint8_t all, const Point2* guess, const double* tolerance,
                               std::uint8_t flag, RkgArray<SurfaceProjectionResult>& out) const override;
+    // The parameters of the first record that this class's ProjectPoint
+    // gives for every foot of the point, and its status, where the closed
+    // form finds one foot: the same numbers without the rest of the record.
+    // alone stays false where the form finds several feet or none (0), and
+    // where the kind has none (RkgStatusNotOffered): ProjectPoint answers.
+    std::int32_t ProjectPointToOneFoot(const Point3& point, const double* tolerance, Point2& uv, bool& alone) const;
     std::int32_t ComputeBoundingBox(const Box2& box, Box3& out) const override;
 
     const RkgParam2d& GetParametrization() const noexcept { return param; }
@@ -805,6 +811,12 @@ protected:
     const palvex::detail::ClosedFormState& ClosedForm() const noexcept { return closedForm; }
 
 private:
+    // ProjectPoint's feet in the caller's parameters before their records
+    // are completed (the nearest alone when all is 0): RkgStatusNotOffered
+    // without a closed form.
+    std::int32_t ClosedFormFeet(const Point3& point, std::uint8_t all, const double* tolerance,
+                                SurfaceProjectionResult* records, std::uint32_t& kept) const;
+
     // The frame follows the transformation.
     void RefreshFrame() noexcept {
         placedFrame = palvex::detail::FrameOf(hasTransformation, transformation);

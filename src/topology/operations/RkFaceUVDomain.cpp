@@ -3,6 +3,8 @@
 // coedges have only 3D curves.
 
 #include <cmath>
+#include <cstring>
+#include <typeinfo>
 
 #include "base/util/RkBoxOperations.h"
 #include "base/util/RkNumericHelpers.h"
@@ -10,6 +12,7 @@
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgOffsetSurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "topology/operations/RkBrepServiceAccess.h"
@@ -84,6 +87,21 @@ std::int32_t MapCorner(const RkgSurface& surface, const RkgSurface& target, cons
         }
         AddPoint(out, uv.x, uv.y);
         return 0;
+    }
+    // A plane's one foot: the parameters the inversion's first record
+    // holds, without the record.
+    if (&typeid(surface) == &typeid(RkgPlane)) {
+        Point2 uv;
+        bool alone = false;
+        const std::int32_t status =
+            static_cast<const RkgPlane&>(surface).ProjectPointToOneFoot(corner, &tolerance, uv, alone);
+        if (alone) {
+            AddPoint(out, uv.x, uv.y);
+            return 0;
+        }
+        if (status != 0 && status != RkgStatusNotOffered) {
+            return -1;
+        }
     }
     RkgArray<SurfaceProjectionResult> found;
     if (surface.InvertPoint(corner, &tolerance, nullptr, found) != 0) {
@@ -449,9 +467,18 @@ std::int32_t RkFace::LoopUVBoxFrom3DCurves(const RkLoop& loop, double contextTol
             const Box3 space = onBasis ? Enlarged(spaceBox, offset) : spaceBox;
             Point3 corners[8];
             if (Box3Corners(space, corners) == 0) {
-                for (const Point3& corner : corners) {
+                for (std::uint32_t k = 0; k < 8; ++k) {
+                    // A flat box repeats its corners: a repeated one maps
+                    // where the first did.
+                    bool repeated = false;
+                    for (std::uint32_t j = 0; j < k && !repeated; ++j) {
+                        repeated = std::memcmp(&corners[j], &corners[k], sizeof(Point3)) == 0;
+                    }
+                    if (repeated) {
+                        continue;
+                    }
                     const std::int32_t status =
-                        MapCorner(surfaceRef, onBasis ? *basis : surfaceRef, corner, tolerance, parameterBox);
+                        MapCorner(surfaceRef, onBasis ? *basis : surfaceRef, corners[k], tolerance, parameterBox);
                     if (status != 0) {
                         return status;
                     }

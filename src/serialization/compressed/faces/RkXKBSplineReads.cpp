@@ -235,19 +235,18 @@ std::uint32_t RkXKBSplineSurface::Read(RkXKDeserialization& stream, RkXKBrepData
             const Point3& corner = controlPoints.data[above + j - 1];
             const Point3 a = Vector3Difference(left, corner);
             const Point3 b = Vector3Difference(up, corner);
-            const Point3 e1 = Unit(a);
-            const Point3 n = Unit(Vector3Cross(a, b));
-            const Point3 e2 = Unit(Vector3Cross(n, e1));
             Point3 point = Vector3Difference(Vector3Add(up, left), corner);
             std::uint32_t code = 0;
             if (ReadBits(stream, 2, code) == 0) {
                 return PALVEX_XK_FAIL(stream);
             }
+            // The local frame only for the codes that correct along it.
             if (code == 1) {
                 double c = 0.0;
                 if (ReadQuantizedValue(stream, interiorWidth, step, c) == 0) {
                     return PALVEX_XK_FAIL(stream);
                 }
+                const Point3 n = Unit(Vector3Cross(a, b));
                 point = Vector3Add(point, Vector3Scale(n, c));
             } else if (code == 2) {
                 double first = 0.0;
@@ -256,6 +255,9 @@ std::uint32_t RkXKBSplineSurface::Read(RkXKDeserialization& stream, RkXKBrepData
                     ReadQuantizedValue(stream, interiorWidth, step, second) == 0) {
                     return PALVEX_XK_FAIL(stream);
                 }
+                const Point3 e1 = Unit(a);
+                const Point3 n = Unit(Vector3Cross(a, b));
+                const Point3 e2 = Unit(Vector3Cross(n, e1));
                 point = Vector3Add(point, Vector3Add(Vector3Scale(e1, first), Vector3Scale(e2, second)));
             } else if (code == 3) {
                 Point3 delta;
