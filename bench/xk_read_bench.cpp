@@ -12,10 +12,12 @@
 // k faces on the same patch; faces per second and bits per face.
 //
 // Then n x n grids of analytic plane faces of unit squares sharing their
-// edges by index (n^2 = 100, 10^4, 2.5 10^5): time per face, time per edge
-// reference record and bits per face; beside each the same grid as an
-// uncompressed PRC body (154) through the topology reader: faces per second
-// and bytes per face of both forms.
+// edges by index (n^2 = 100, 10^3, 10^4, 10^5, 2.5 10^5): time per face,
+// time per edge reference record and bits per face; beside each the same
+// grid as an uncompressed PRC body (154) through the topology reader: time
+// per face and bytes per face of both forms. Each grid is read onto the
+// heap (arena 0) and, as a model file's read makes its objects, from an
+// object arena (arena 1).
 //
 // Then the edge lookup alone: 2 10^5 coedge records that refer to edges of
 // a table of 5 10^4 placeholders, four to a loop; time per reference.
@@ -49,6 +51,7 @@
 #include "serialization/compressed/faces/RkXKFaces.h"
 #include "topology/RkFace.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgMemory.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "streaming/RkContextSerializationHelper.h"
 #include "streaming/RkTopoContextRecord.h"
@@ -309,9 +312,25 @@ std::vector<std::uint8_t> CopiedFaceBody(std::uint32_t k) {
     return Pack(bits);
 }
 
+// An object arena serving this thread's class allocator while it lives, as
+// a model file's read has one; none (the heap) when not asked for.
+class ReadArena {
+public:
+    explicit ReadArena(bool wanted)
+        : arena(wanted ? palvex::detail::NewObjectArena() : nullptr), scope(arena) {}
+    ReadArena(const ReadArena&) = delete;
+    ReadArena& operator=(const ReadArena&) = delete;
+    ~ReadArena() { palvex::detail::ReleaseObjectArena(arena); }
+
+private:
+    palvex::detail::ObjectArena* arena;
+    palvex::detail::ObjectArenaScope scope;
+};
+
 // One compressed body read at 8137 with a current context; its face count,
 // 0 when the read failed.
-std::uint32_t ReadBody(const std::vector<std::uint8_t>& bytes) {
+std::uint32_t ReadBody(const std::vector<std::uint8_t>& bytes, bool arena = false) {
+    const ReadArena objects(arena);
     RkDeserializationContext context(8137);
     RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
     stream.SetReadContext(&context);
@@ -495,9 +514,10 @@ CompressedGrid PlaneGrid(std::uint32_t n) {
 
 void BM_ReadPlaneGrid(benchmark::State& state) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
+    const bool arena = state.range(1) != 0;
     const CompressedGrid grid = PlaneGrid(n);
     for (auto _ : state) {
-        if (ReadBody(grid.bytes) != n * n) {
+        if (ReadBody(grid.bytes, arena) != n * n) {
             state.SkipWithError("the grid does not read");
             break;
         }
@@ -513,7 +533,10 @@ void BM_ReadPlaneGrid(benchmark::State& state) {
     state.counters["bits/face"] = static_cast<double>(grid.bytes.size()) * 8 / faces;
     state.counters["bytes/face"] = static_cast<double>(grid.bytes.size()) / faces;
 }
-BENCHMARK(BM_ReadPlaneGrid)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPlaneGrid)
+    ->ArgsProduct({{10, 32, 100, 316, 500}, {0, 1}})
+    ->ArgNames({"n", "arena"})
+    ->Unit(benchmark::kMillisecond);
 
 // The same grid as an uncompressed body: planes, line edges and vertices
 // shared as in the compressed one.
@@ -576,8 +599,10 @@ std::vector<std::uint8_t> UncompressedPlaneGrid(std::uint32_t n) {
 
 void BM_ReadUncompressedPlaneGrid(benchmark::State& state) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
+    const bool arena = state.range(1) != 0;
     const std::vector<std::uint8_t> bytes = UncompressedPlaneGrid(n);
     for (auto _ : state) {
+        const ReadArena objects(arena);
         RkDeserializationContext context(8137);
         RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
         stream.SetReadContext(&context);
@@ -587,10 +612,15 @@ void BM_ReadUncompressedPlaneGrid(benchmark::State& state) {
         }
     }
     const double faces = static_cast<double>(n) * n;
+    state.counters["s/face"] =
+        benchmark::Counter(faces, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["faces/s"] = benchmark::Counter(faces, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["bytes/face"] = static_cast<double>(bytes.size()) / faces;
 }
-BENCHMARK(BM_ReadUncompressedPlaneGrid)->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadUncompressedPlaneGrid)
+    ->ArgsProduct({{10, 32, 100, 316, 500}, {0, 1}})
+    ->ArgNames({"n", "arena"})
+    ->Unit(benchmark::kMillisecond);
 
 // ------------------------------------------------------------ edge lookups
 

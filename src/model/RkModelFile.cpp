@@ -88,6 +88,9 @@ void RkModelFile::Register() {
 RkModelFile::~RkModelFile() {
     palvex::detail::RemoveFromSessionModelFiles(this);
     BreakCycles();
+    // Blocks of the arena stay valid after it goes, for the objects that
+    // outlive the model.
+    palvex::detail::ReleaseObjectArena(readArena);
 }
 
 void RkModelFile::BreakCycles() noexcept {

@@ -20,6 +20,7 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgKind.h"
+#include "rkgeom/core/RkgMemory.h"
 #include "rkgeom/core/RkgOwnedPtr.h"
 
 class RkDeserialization;
@@ -217,6 +218,9 @@ private:
     RkgOwnedPtr<RkModellerInformation> modellerInformation;
     RkProductInformationGeneric productInformation;
     FilterList filters;
+    // What this model's PRC reads make is cut from it (none in builds
+    // without arenas); made by the first read, let go with the model.
+    palvex::detail::ObjectArena* readArena = nullptr;
 };
 
 // The model search's steps over every son the occurrence collects, in

@@ -1,7 +1,25 @@
 #include "rkgeom/core/RkgMemory.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RKG_ARENAS_SERVED 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define RKG_ARENAS_SERVED 0
+#endif
+#endif
+#ifndef RKG_ARENAS_SERVED
+#define RKG_ARENAS_SERVED 1
+#endif
 
 namespace {
 
@@ -18,6 +36,229 @@ std::size_t AlignmentOf(std::uint32_t alignMask) {
     return alignment;
 }
 
+// Arena chunks are slots of one address range reserved at the first arena,
+// so that a free tells an arena block from a heap block by its address alone
+// and finds its chunk's count at the start of its slot.
+constexpr unsigned kChunkBits = 18;
+constexpr std::size_t kChunkBytes = std::size_t{1} << kChunkBits;
+// At most this much address space is reserved, and a quarter of a limit set
+// on the process's address space, so that the heap keeps the rest; arenas
+// whose range is full cut no more (their objects come from the heap).
+constexpr std::size_t kLargestRange = std::size_t{1} << 34;
+constexpr std::size_t kSmallestRange = std::size_t{1} << 26;
+constexpr std::size_t kBlockGrain = 16;
+// The count heads the chunk; blocks keep the allocator's 16-byte alignment.
+constexpr std::size_t kHeaderBytes = 64;
+// Blocks that would waste much of a chunk come from the heap.
+constexpr std::size_t kLargestArenaBlock = kChunkBytes / 8;
+// Free chunks kept as they are for the next arena; the others are handed
+// back to the system lazily (their pages stay until it needs them).
+constexpr std::size_t kWarmChunks = 256;
+
+// A chunk's live blocks, plus, while an arena cuts from it, one for each
+// block it could still cut: the count reaches 0 only once both are over.
+struct ChunkHeader {
+    std::atomic<std::int64_t> holds;
+};
+static_assert(sizeof(ChunkHeader) <= kHeaderBytes);
+
+std::atomic<std::uintptr_t> rangeStart{0};
+std::atomic<std::size_t> rangeBytes{0};
+std::atomic<std::uint64_t> chunksInUse{0};
+
+struct ChunkPool {
+    std::mutex lock;
+    std::vector<std::uintptr_t> warm;
+    std::vector<std::uintptr_t> cold;
+    std::uintptr_t fresh = 0;
+    std::uintptr_t end = 0;
+};
+
+ChunkPool& Pool() {
+    static ChunkPool* const pool = new ChunkPool();
+    return *pool;
+}
+
+std::size_t RangeToReserve() noexcept {
+    std::size_t bytes = kLargestRange;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        const std::size_t quarter = static_cast<std::size_t>(limit.rlim_cur / 4) & ~(kChunkBytes - 1);
+        bytes = quarter < bytes ? quarter : bytes;
+    }
+    return bytes;
+}
+
+bool ReserveRange() noexcept {
+    static const bool reserved = [] {
+        const std::size_t bytes = RangeToReserve();
+        if (bytes < kSmallestRange) {
+            return false;
+        }
+        void* const range = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (range == MAP_FAILED) {
+            return false;
+        }
+        // Chunk slots start on a chunk boundary; the part before the first
+        // is never used.
+        const auto start = reinterpret_cast<std::uintptr_t>(range);
+        ChunkPool& pool = Pool();
+        pool.fresh = (start + kChunkBytes - 1) & ~(kChunkBytes - 1);
+        pool.end = start + bytes;
+        rangeBytes.store(bytes, std::memory_order_relaxed);
+        rangeStart.store(start, std::memory_order_release);
+        return true;
+    }();
+    return reserved;
+}
+
+bool InRange(const void* block) noexcept {
+    const std::uintptr_t start = rangeStart.load(std::memory_order_acquire);
+    return start != 0 &&
+           reinterpret_cast<std::uintptr_t>(block) - start < rangeBytes.load(std::memory_order_relaxed);
+}
+
+ChunkHeader* ChunkOf(const void* block) noexcept {
+    return reinterpret_cast<ChunkHeader*>(reinterpret_cast<std::uintptr_t>(block) & ~(kChunkBytes - 1));
+}
+
+ChunkHeader* AcquireChunk() noexcept {
+    ChunkPool& pool = Pool();
+    std::uintptr_t chunk = 0;
+    {
+        const std::lock_guard<std::mutex> guard(pool.lock);
+        if (!pool.warm.empty()) {
+            chunk = pool.warm.back();
+            pool.warm.pop_back();
+        } else if (!pool.cold.empty()) {
+            chunk = pool.cold.back();
+            pool.cold.pop_back();
+        } else if (pool.end - pool.fresh >= kChunkBytes) {
+            chunk = pool.fresh;
+            pool.fresh += kChunkBytes;
+            if (mprotect(reinterpret_cast<void*>(chunk), kChunkBytes, PROT_READ | PROT_WRITE) != 0) {
+                pool.fresh -= kChunkBytes;
+                return nullptr;
+            }
+        } else {
+            return nullptr;
+        }
+    }
+    chunksInUse.fetch_add(1, std::memory_order_relaxed);
+    return new (reinterpret_cast<void*>(chunk)) ChunkHeader{};
+}
+
+void ReturnChunk(ChunkHeader* header) noexcept {
+    const auto chunk = reinterpret_cast<std::uintptr_t>(header);
+    chunksInUse.fetch_sub(1, std::memory_order_acq_rel);
+    ChunkPool& pool = Pool();
+    bool warm = false;
+    {
+        const std::lock_guard<std::mutex> guard(pool.lock);
+        warm = pool.warm.size() < kWarmChunks;
+        if (warm) {
+            try {
+                pool.warm.push_back(chunk);
+            } catch (...) {
+                warm = false;
+            }
+        }
+    }
+    if (warm) {
+        return;
+    }
+    void* const start = reinterpret_cast<void*>(chunk);
+#ifdef MADV_FREE
+    if (madvise(start, kChunkBytes, MADV_FREE) != 0)
+#endif
+    {
+        madvise(start, kChunkBytes, MADV_DONTNEED);
+    }
+    const std::lock_guard<std::mutex> guard(pool.lock);
+    try {
+        pool.cold.push_back(chunk);
+    } catch (...) {
+        // Without room in the list the slot stays out of use: only its
+        // address range is lost, the pages went back above.
+    }
+}
+
+void ReleaseArenaBlock(void* block) noexcept {
+    ChunkHeader* const header = ChunkOf(block);
+    if (header->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        ReturnChunk(header);
+    }
+}
+
+void FreeBlock(void* block) noexcept {
+    if (InRange(block)) {
+        ReleaseArenaBlock(block);
+    } else {
+        std::free(block);
+    }
+}
+
+}  // namespace
+
+// The chunk an arena cuts from; used by one thread at a time.
+class palvex::detail::ObjectArena {
+public:
+    void* Take(std::size_t bytes) noexcept {
+        const std::size_t size = bytes <= kBlockGrain ? kBlockGrain : (bytes + kBlockGrain - 1) & ~(kBlockGrain - 1);
+        if (size > kLargestArenaBlock) {
+            return nullptr;
+        }
+        if (size > static_cast<std::size_t>(end - next) && !OpenChunk()) {
+            return nullptr;
+        }
+        std::byte* const block = next;
+        next += size;
+        ++cut;
+        return block;
+    }
+
+    // Settles the open chunk's count with the blocks cut from it.
+    void CloseChunk() noexcept {
+        if (open == nullptr) {
+            return;
+        }
+        const std::int64_t unused = cut - reserved;
+        ChunkHeader* const header = open;
+        open = nullptr;
+        next = end = nullptr;
+        if (header->holds.fetch_add(unused, std::memory_order_acq_rel) + unused == 0) {
+            ReturnChunk(header);
+        }
+    }
+
+private:
+    bool OpenChunk() noexcept {
+        CloseChunk();
+        ChunkHeader* const header = AcquireChunk();
+        if (header == nullptr) {
+            return false;
+        }
+        reserved = static_cast<std::int64_t>((kChunkBytes - kHeaderBytes) / kBlockGrain);
+        cut = 0;
+        header->holds.store(reserved, std::memory_order_relaxed);
+        open = header;
+        next = reinterpret_cast<std::byte*>(header) + kHeaderBytes;
+        end = reinterpret_cast<std::byte*>(header) + kChunkBytes;
+        return true;
+    }
+
+    ChunkHeader* open = nullptr;
+    std::byte* next = nullptr;
+    std::byte* end = nullptr;
+    std::int64_t reserved = 0;
+    std::int64_t cut = 0;
+};
+
+namespace {
+
+// The arena the class allocator of this thread serves from; none by default.
+thread_local palvex::detail::ObjectArena* servingArena = nullptr;
+
 // malloc(0) may answer null, which would read as a failure. The class
 // operators are noexcept: an observer that refuses the block (a test making
 // allocations fail) gives the null answer a failed malloc would.
@@ -29,10 +270,53 @@ void* AllocateBlock(std::size_t bytes) noexcept {
             return nullptr;
         }
     }
+    if (palvex::detail::ObjectArena* const arena = servingArena; arena != nullptr) {
+        if (void* const block = arena->Take(bytes); block != nullptr) {
+            return block;
+        }
+    }
     return std::malloc(bytes == 0 ? 1 : bytes);
 }
 
 }  // namespace
+
+bool palvex::detail::ObjectArenasServed() noexcept {
+    return RKG_ARENAS_SERVED != 0 && ReserveRange();
+}
+
+palvex::detail::ObjectArena* palvex::detail::NewObjectArena() noexcept {
+    if (!ObjectArenasServed()) {
+        return nullptr;
+    }
+    return new (std::nothrow) ObjectArena();
+}
+
+void palvex::detail::ReleaseObjectArena(ObjectArena* arena) noexcept {
+    if (arena == nullptr) {
+        return;
+    }
+    if (servingArena == arena) {
+        servingArena = nullptr;
+    }
+    arena->CloseChunk();
+    delete arena;
+}
+
+bool palvex::detail::IsObjectArenaBlock(const void* block) noexcept {
+    return block != nullptr && InRange(block);
+}
+
+std::uint64_t palvex::detail::ObjectArenaChunksInUse() noexcept {
+    return chunksInUse.load(std::memory_order_acquire);
+}
+
+palvex::detail::ObjectArenaScope::ObjectArenaScope(ObjectArena* arena) noexcept : previous(servingArena) {
+    servingArena = arena;
+}
+
+palvex::detail::ObjectArenaScope::~ObjectArenaScope() {
+    servingArena = previous;
+}
 
 void palvex::detail::SetAllocAlignedObserver(AllocAlignedObserver observer) noexcept {
     allocAlignedObserver = observer;
@@ -67,7 +351,7 @@ void* RkgMemoryObject::operator new(std::size_t bytes) noexcept {
 }
 
 void RkgMemoryObject::operator delete(void* block) noexcept {
-    std::free(block);
+    FreeBlock(block);
 }
 
 void* RkgMemoryObject::operator new[](std::size_t bytes) noexcept {
@@ -75,5 +359,5 @@ void* RkgMemoryObject::operator new[](std::size_t bytes) noexcept {
 }
 
 void RkgMemoryObject::operator delete[](void* block) noexcept {
-    std::free(block);
+    FreeBlock(block);
 }

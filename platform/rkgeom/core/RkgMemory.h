@@ -20,6 +20,41 @@ namespace palvex::detail {
 // Null (the default) observes nothing.
 using AllocAlignedObserver = void (*)(std::size_t bytes);
 PALVEX_API void SetAllocAlignedObserver(AllocAlignedObserver observer) noexcept;
+
+// Blocks of the class allocator cut one after the other from large chunks,
+// for the objects a read makes: they cost no heap call each and lie in the
+// order they were made. Each chunk counts its live blocks and goes back when
+// the last of them is freed and its arena no longer cuts from it, in either
+// order: objects may be freed one by one before or after the arena's owner
+// lets it go. Freed blocks are not reused before their chunk goes back.
+// Sanitizer builds have no arenas, so that every object is a heap block the
+// sanitizer watches.
+class ObjectArena;
+
+// Whether this build and process serve arenas at all.
+PALVEX_API bool ObjectArenasServed() noexcept;
+// A new arena held by the caller; null when arenas are not served.
+PALVEX_API ObjectArena* NewObjectArena() noexcept;
+// Lets the arena go: it cuts no more blocks; live blocks stay valid.
+PALVEX_API void ReleaseObjectArena(ObjectArena* arena) noexcept;
+// Whether the block came from an arena (false for null).
+PALVEX_API bool IsObjectArenaBlock(const void* block) noexcept;
+// The chunks of every arena of the process that are not back in the pool:
+// those with a live block and those arenas still cut from.
+PALVEX_API std::uint64_t ObjectArenaChunksInUse() noexcept;
+
+// While it lives, the class allocator of this thread serves from the arena
+// (none when null); the previous arena serves again after it.
+class PALVEX_API ObjectArenaScope {
+public:
+    explicit ObjectArenaScope(ObjectArena* arena) noexcept;
+    ~ObjectArenaScope();
+    ObjectArenaScope(const ObjectArenaScope&) = delete;
+    ObjectArenaScope& operator=(const ObjectArenaScope&) = delete;
+
+private:
+    ObjectArena* previous;
+};
 }  // namespace palvex::detail
 
 // Root of the allocation rules: no data and no virtual table. The operators are

@@ -280,6 +280,12 @@ std::uint32_t ReadPrcModelFile(RkDeserializationContext& context, RkDeserializat
 }
 
 std::uint32_t RkModelFile::ReadPRC(RkDeserialization& stream) {
+    // A read makes tens of objects per face: from an arena they cost no heap
+    // call each and lie in the order the read goes through them again.
+    if (readArena == nullptr) {
+        readArena = palvex::detail::NewObjectArena();
+    }
+    const palvex::detail::ObjectArenaScope arena(readArena);
     RkDeserializationContext* context = stream.GetReadContext();
     std::uint32_t result = 0;
     if (context != nullptr) {
