@@ -59,7 +59,7 @@ std::int32_t ProjectPointOnSurfaceAll(const RkgSurface& surface, const Point3& p
 }
 
 std::int32_t ProjectPointOnSurfaceNear(const RkgSurface& surface, const Point3& point, double tolerance,
-                                       const Point2& guess, RkgArray<Point2>& out, std::uint8_t option) {
+                                       const Point2& guess, RkgArray<Point2>& out, std::uint8_t /*option*/) {
     Box2 domain;
     surface.GetUVDomain(domain);
     const double looser = 10.0 * tolerance;

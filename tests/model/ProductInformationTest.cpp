@@ -285,6 +285,7 @@ TEST(RkProductInformationGeneric, CopiesShareTextsAndCopyValues) {
     EXPECT_EQ(assigned.GetFormatName().GetText(), source.GetFormatName().GetText());
     EXPECT_EQ(assigned.Value32(), 50.0);
     EXPECT_EQ(source.GetFileName()->GetReferenceCount(), 3u);
-    assigned = assigned;
+    const RkProductInformationGeneric& same = assigned;
+    assigned = same;
     EXPECT_EQ(assigned.ShortValue(), 4u);
 }

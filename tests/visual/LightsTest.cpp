@@ -153,7 +153,9 @@ TEST(RkLights, ClonesThroughTheBaseKeepTheClassAndEveryField) {
         const std::unique_ptr<RkLight> source = FilledLight(kind);
         const std::unique_ptr<RkLight> clone(source->Clone());
         ASSERT_NE(clone.get(), source.get());
-        EXPECT_EQ(typeid(*clone), typeid(*source));
+        const RkLight& cloned = *clone;
+        const RkLight& original = *source;
+        EXPECT_EQ(typeid(cloned), typeid(original));
         EXPECT_TRUE(SameLight(*clone, *source));
     }
 }

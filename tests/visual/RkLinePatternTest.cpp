@@ -199,7 +199,8 @@ TEST(RkLinePattern, CopiesEveryPartOnAssignment) {
     EXPECT_EQ(target, source);
     EXPECT_EQ(NameOf(target), u"src");
     EXPECT_NE(target.Lengths().data, source.Lengths().data);
-    target = target;
+    const RkLinePattern& same = target;
+    target = same;
     EXPECT_EQ(ToVector(target.Lengths()), (std::vector<float>{4, 5}));
 }
 

@@ -159,6 +159,7 @@ TEST(RkSceneDisplayParameters, CopiesAndAssignmentsAreDeep) {
     EXPECT_EQ(assigned.Lights().data[0]->GetLightType(), 3u);
     EXPECT_EQ(assigned.GetRotationCenter()->z, 3.0);
     EXPECT_EQ(assigned.ClippingPlanes().size, 1u);
-    assigned = assigned;
+    const RkSceneDisplayParameters& same = assigned;
+    assigned = same;
     EXPECT_EQ(assigned.Lights().size, 1u);
 }
