@@ -159,6 +159,9 @@ TEST(RkCoordinateSystem, ALoopingChainHasNoTransformation) {
 
 TEST(SessionCoordinateSystems, FindOrAddSharesEqualEntriesAndResetEmpties) {
     RkStepSession& session = palvex::detail::RequireSession();
+    // The program's one session outlives each test: an equal entry another
+    // test left behind would be found in place of the new one.
+    session.CoordinateSystems().Clear();
     EXPECT_EQ(session.FindOrAddCoordinateSystem(nullptr, 1e-12), 0xFFFFFFFFu);
     const std::uint32_t before = session.CoordinateSystems().size;
     auto* first = new RkCoordinateSystem(Shift(1, 2, 3));

@@ -48,11 +48,19 @@ Point3 Placed(const RkRepresentationItem& item, const Point3& p) {
 
 RkgArray<RkgCountedPtr<RkCoordinateSystem>>& Table() { return palvex::detail::RequireSession().CoordinateSystems(); }
 
+// The session's table outlives each test: a test that fills it starts from
+// an empty one and leaves it empty for the tests after it.
+struct EmptyTableScope {
+    EmptyTableScope() { Table().Clear(); }
+    EmptyTableScope(const EmptyTableScope&) = delete;
+    EmptyTableScope& operator=(const EmptyTableScope&) = delete;
+    ~EmptyTableScope() { Table().Clear(); }
+};
+
 }  // namespace
 
 TEST(RkRepresentationItem, AssignDropsIdentitiesAndSharesEqualSystems) {
-    // The session's table outlives each test: start from an empty one.
-    Table().Clear();
+    const EmptyTableScope table;
     PlainItem item;
     const CountedSystem nearIdentity(new RkCoordinateSystem(Shift(5e-13, 0, 0)));
     EXPECT_EQ(item.AssignCoordinateSystem(nearIdentity.GetPointer()), nullptr);
@@ -73,7 +81,7 @@ TEST(RkRepresentationItem, AssignDropsIdentitiesAndSharesEqualSystems) {
 }
 
 TEST(RkRepresentationItem, TransformMovesToNewEntriesAndLeavesSharedOnes) {
-    Table().Clear();
+    const EmptyTableScope table;
     PlainItem item;
     const CountedTransformation identity(new RkCartesianTransformation3d());
     EXPECT_EQ(item.Transform(*identity), 0u);

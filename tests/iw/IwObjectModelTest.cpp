@@ -99,7 +99,7 @@ TEST(IwObjectModel, DestroyFreesOnlyWithBitZero) {
     void* const block = kept;
     kept->Destroy(0);
     EXPECT_EQ(ZeroProbe::destroyed, 1);
-    IwRootObject::operator delete(block);  // Destroy(0) left the block to us
+    ZeroProbe::operator delete(block);  // Destroy(0) left the block to us
     ZeroProbe* const freed = new (nullptr) ZeroProbe;
     freed->Destroy(1);
     EXPECT_EQ(ZeroProbe::destroyed, 2);

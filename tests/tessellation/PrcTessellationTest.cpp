@@ -646,6 +646,49 @@ TEST_F(PrcTessellationTest, StripAndRestoreKeepEveryDataEntryOfEveryKind) {
     }
 }
 
+// A strip too short to make a triangle still holds layout entries (a normal
+// slot, then its point): the stripped array keeps its point, the read puts it
+// back in place, and the rewrite of what was read is the same stream.
+TEST_F(PrcTessellationTest, AStripWithoutTrianglesKeepsItsEntriesThroughStrippedRewrites) {
+    for (std::uint32_t vertices : {1u, 2u}) {
+        SCOPED_TRACE(vertices);
+        RkgCountedPtr<Rk3DTessData> mesh = Tetra(1);
+        RkFaceTessData strip;
+        strip.usedEntities = FaceTessStrip;
+        strip.startTriangulated = mesh->triangulatedIndices.size;
+        strip.triangulatedSizes.Append(1);
+        strip.triangulatedSizes.Append(vertices);
+        for (std::uint32_t v = 0; v < vertices; ++v) {
+            mesh->triangulatedIndices.Append(0);  // normal slot
+            mesh->triangulatedIndices.Append(9 - 3 * v);
+        }
+        mesh->faceRecords.Append(strip);
+
+        RkgArray<std::uint32_t> stripped;
+        mesh->StripNormalIndices(stripped);
+        std::vector<std::uint32_t> expected = PointSlots(mesh->triangulatedIndices);
+        EXPECT_EQ(Words(stripped), expected);
+
+        PrcEntityWriter writer(8227);
+        const std::vector<std::uint8_t> first = WriteMesh(writer, *mesh);
+        PrcEntityReader reader(first, 8227);
+        RkgCountedPtr<Rk3DTessData> back(new Rk3DTessData());
+        ASSERT_EQ(ReadMesh(reader, *back), 1u);
+        EXPECT_EQ(reader.Status(), 0u);
+        ASSERT_EQ(back->faceRecords.size, 2u);
+        ASSERT_EQ(back->triangulatedIndices.size, mesh->triangulatedIndices.size);
+        EXPECT_EQ(PointSlots(back->triangulatedIndices), expected);
+
+        PrcEntityWriter again(8227);
+        const std::vector<std::uint8_t> second = WriteMesh(again, *back);
+        EXPECT_EQ(second, first);
+        PrcEntityReader rereader(second, 8227);
+        RkgCountedPtr<Rk3DTessData> third(new Rk3DTessData());
+        ASSERT_EQ(ReadMesh(rereader, *third), 1u);
+        EXPECT_EQ(Words(third->triangulatedIndices), Words(back->triangulatedIndices));
+    }
+}
+
 // The preparation a triangle iterator runs for its face, called directly.
 class PreparedIterator : public RkTessDataIteratorTriangleNormal {
 public:

@@ -57,6 +57,10 @@ void IwObject::NotifyChange(int event) const {
     if (context != nullptr) context->ObjectChanged(this, event);
 }
 
+void* IwObject::operator new(std::size_t bytes) noexcept { return IwRootObject::operator new(bytes); }
+
+void IwObject::operator delete(void* block) noexcept { IwRootObject::operator delete(block); }
+
 void* IwObject::operator new(std::size_t bytes, IwContext* madeIn) noexcept {
     void* const block = std::calloc(1, bytes);
     if (block != nullptr) pending = PendingBlock{static_cast<const char*>(block), bytes, madeIn};

@@ -58,8 +58,10 @@ public:
     // in-place change, 4 after a successful one, 6 at destruction.
     void NotifyChange(int event) const;
 
-    using IwRootObject::operator new;
-    using IwRootObject::operator delete;
+    // Declared here rather than taken from IwRootObject, so that every block
+    // made by either form below is freed by a delete of the same class.
+    static void* operator new(std::size_t bytes) noexcept;
+    static void operator delete(void* block) noexcept;
     // A zero-filled block whose object records the context (null allowed).
     static void* operator new(std::size_t bytes, IwContext* madeIn) noexcept;
     static void operator delete(void* block, IwContext*) noexcept;

@@ -248,7 +248,10 @@ template <class T>
 std::uint32_t RkgArray<T>::SlotOf(const T& element) const noexcept {
     const std::less<const T*> before;
     const T* const address = &element;
-    if (data == nullptr || before(address, data) || !before(address, data + capacity)) {
+    // Tested on the capacity, not on a null `data`: storage without slots is
+    // the only null storage, and a null test here would hand the compiler's
+    // flow analysis a null path into the callers' copies.
+    if (capacity == 0 || before(address, data) || !before(address, data + capacity)) {
         return kAbsent;
     }
     return static_cast<std::uint32_t>(address - data);
@@ -470,9 +473,18 @@ void RkgArray<T>::Reverse(std::uint32_t first, std::uint32_t last) {
     }
     while (first + 1 < last) {
         --last;
-        T kept = static_cast<T&&>(data[first]);
-        data[first] = static_cast<T&&>(data[last]);
-        data[last] = static_cast<T&&>(kept);
+        if constexpr (requires(T& a, T& b) { Storage::MoveToFresh(a, b); }) {
+            // Holders trade what they hold through an empty one: no count is
+            // touched, so no object can go on the way.
+            T kept;
+            Storage::MoveToFresh(kept, data[first]);
+            Storage::MoveToFresh(data[first], data[last]);
+            Storage::MoveToFresh(data[last], kept);
+        } else {
+            T kept = static_cast<T&&>(data[first]);
+            data[first] = static_cast<T&&>(data[last]);
+            data[last] = static_cast<T&&>(kept);
+        }
         ++first;
     }
 }

@@ -20,7 +20,6 @@
 #include "serialization/tessellation/PrcTessellationValues.h"
 #include "tessellation/prc/FaceTessLayout.h"
 #include "tessellation/prc/Rk3DTessData.h"
-#include "tessellation/prc/RkTessDataIterator.h"
 
 namespace {
 
@@ -34,17 +33,22 @@ constexpr std::uint32_t kHasLoopsVersion = 7039;
 // leaves the end of the entity.
 constexpr std::uint32_t kRecalculateVersion = 7047;
 
-// Every triangle position of every face, as (point, normal) slot pairs.
+// Every entry of every face's full layout, in face then layout order, as
+// visit(face, position, isNormal) with its position in the triangulated
+// indices; a face's walk ends when visit answers false. The layout, not the
+// triangles, decides: a fan or strip too short to make a triangle still has
+// its entries, which the reader's size check counts and the validation reads.
 template <class Visit>
-void ForEachTrianglePosition(const Rk3DTessData& mesh, Visit visit) {
+void ForEachLayoutSlot(const Rk3DTessData& mesh, Visit visit) {
+    using palvex::detail::FaceTessEntry;
+    using palvex::detail::FaceTessRun;
     for (std::uint32_t f = 0; f < mesh.faceRecords.size; ++f) {
-        // Every texture slot: the positions do not depend on the selection,
-        // and no style is looked up in the session.
-        RkTessDataIteratorTriangleNormal iterator(mesh.faceRecords.data[f], mesh, RkTessDataIterator::kNoStyle, 1);
-        std::uint32_t positions[6];
-        while (iterator.GetTriangleIndexPositions(positions) == 0) {
-            visit(positions);
-        }
+        const RkFaceTessData& face = mesh.faceRecords.data[f];
+        const std::uint64_t first = face.startTriangulated;
+        palvex::detail::WalkFaceTessEntries(
+            face, [&](const FaceTessRun&, std::uint32_t, std::uint32_t, FaceTessEntry what, std::uint64_t entry) {
+                return visit(f, first + entry, what == FaceTessEntry::Normal);
+            });
     }
 }
 
@@ -59,27 +63,47 @@ std::int32_t RebuildIndices(Rk3DTessData& mesh, RkgArray<std::uint32_t>& read, b
         palvex::detail::TakeArray(mesh.triangulatedIndices, read);
         return 0;
     }
+    // A face with more data entries than `read` holds cannot be filled: its
+    // walk stops there, so a damaged count never makes it long.
+    bool tooShort = false;
     std::uint64_t length = 0;
-    ForEachTrianglePosition(mesh, [&](const std::uint32_t positions[6]) {
-        for (int i = 0; i < 6; ++i) {
-            if (std::uint64_t{positions[i]} + 1 > length) {
-                length = std::uint64_t{positions[i]} + 1;
-            }
+    std::uint64_t normalEntries = 0;
+    std::uint32_t face = 0;
+    std::uint64_t faceData = 0;
+    ForEachLayoutSlot(mesh, [&](std::uint32_t f, std::uint64_t position, bool normal) {
+        if (f != face) {
+            face = f;
+            faceData = 0;
         }
+        if (position + 1 > length) {
+            length = position + 1;
+        }
+        if (normal) {
+            ++normalEntries;
+        } else if (++faceData > read.size) {
+            tooShort = true;
+            return false;
+        }
+        return true;
     });
+    if (tooShort) {
+        return -1;
+    }
     if (length == 0) {
-        // No triangle says where the normal slots lie: the values stay as read.
+        // No face says where the normal slots lie: the values stay as read.
         palvex::detail::TakeArray(mesh.triangulatedIndices, read);
         return 0;
     }
-    if (length > 0xFFFFFFFFu) {
+    // Every slot that is no normal slot takes a value of `read`.
+    if (length > 0xFFFFFFFFu || length > read.size + normalEntries) {
         return -1;
     }
     std::vector<std::uint8_t> normalSlot(static_cast<std::size_t>(length), 0);
-    ForEachTrianglePosition(mesh, [&](const std::uint32_t positions[6]) {
-        normalSlot[positions[1]] = 1;
-        normalSlot[positions[3]] = 1;
-        normalSlot[positions[5]] = 1;
+    ForEachLayoutSlot(mesh, [&](std::uint32_t, std::uint64_t position, bool normal) {
+        if (normal) {
+            normalSlot[position] = 1;
+        }
+        return true;
     });
     std::uint64_t dataSlots = 0;
     for (std::uint8_t slot : normalSlot) {
@@ -228,12 +252,16 @@ void Rk3DTessData::StripNormalIndices(RkgArray<std::uint32_t>& out) const {
         return;
     }
     std::vector<std::uint8_t> normalSlot(triangulatedIndices.size, 0);
-    ForEachTrianglePosition(*this, [&](const std::uint32_t positions[6]) {
-        for (int i = 1; i < 6; i += 2) {
-            if (positions[i] < normalSlot.size()) {
-                normalSlot[positions[i]] = 1;
-            }
+    // The reader rebuilds from the same layout walk, so what is kept here is
+    // exactly what it puts back.
+    ForEachLayoutSlot(*this, [&](std::uint32_t, std::uint64_t position, bool normal) {
+        if (position >= normalSlot.size()) {
+            return false;
         }
+        if (normal) {
+            normalSlot[position] = 1;
+        }
+        return true;
     });
     std::uint32_t kept = 0;
     for (std::uint8_t slot : normalSlot) {

@@ -218,8 +218,8 @@ public:
     // with must-recalculate set no normals and stripped indices. 1.
     std::uint32_t WriteContent(RkSerialization& stream);
     // The triangulated indices as the stream carries them: a copy, or with
-    // must-recalculate set every entry but the normal slots the faces'
-    // triangles name.
+    // must-recalculate set every entry but the normal slots of the faces'
+    // layouts (fans and strips too short for a triangle included).
     void StripNormalIndices(RkgArray<std::uint32_t>& out) const;
     // The inverse on read: empty `read` keeps the indices; must-recalculate
     // clear copies it; set rebuilds the full layout (normal slots 0) and
