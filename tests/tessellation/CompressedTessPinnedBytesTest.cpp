@@ -36,7 +36,6 @@ namespace {
 using CompressedTessPinnedBytes = palvex::test::CompressedMeshStateTest;
 
 constexpr std::uint32_t kVersion = 8137;
-constexpr double kPi = 3.14159265358979323846;
 
 // A small deterministic hash in [-1, 1): the same on every platform.
 double Noise(std::uint32_t i) {
@@ -64,34 +63,15 @@ void OneFace(Rk3DTessData& tess, const std::vector<std::array<std::uint32_t, 3>>
 // A UV sphere of radius 10 off the origin, one normal per point.
 void Sphere(Rk3DTessData& tess) {
     tess.SetFlags(RkBaseTessData::kHasFaces);
-    const std::uint32_t rings = 24;
-    const std::uint32_t sectors = 2 * rings;
-    const auto add = [&](double theta, double phi) {
-        const double n[3] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
-        const double at[3] = {3.25, -1.5, 7.0};
+    const palvex::test::UvSphereMesh sphere = palvex::test::MakeUvSphere(24);
+    const double at[3] = {3.25, -1.5, 7.0};
+    for (const auto& n : sphere.directions) {
         for (int k = 0; k < 3; ++k) {
             tess.Coordinates().Append(static_cast<float>(at[k] + 10 * n[k]));
             tess.normals.Append(static_cast<float>(n[k]));
         }
-    };
-    add(0, 0);
-    for (std::uint32_t j = 1; j < rings; ++j) {
-        for (std::uint32_t i = 0; i < sectors; ++i) {
-            add(kPi * j / rings, 2 * kPi * i / sectors);
-        }
     }
-    add(kPi, 0);
-    const std::uint32_t south = 1 + (rings - 1) * sectors;
-    const auto at = [&](std::uint32_t j, std::uint32_t i) { return 1 + (j - 1) * sectors + i % sectors; };
-    std::vector<std::array<std::uint32_t, 3>> triangles;
-    for (std::uint32_t i = 0; i < sectors; ++i) {
-        triangles.push_back({0, at(1, i), at(1, i + 1)});
-        triangles.push_back({south, at(rings - 1, i + 1), at(rings - 1, i)});
-        for (std::uint32_t j = 1; j + 1 < rings; ++j) {
-            triangles.push_back({at(j, i), at(j + 1, i), at(j + 1, i + 1)});
-            triangles.push_back({at(j, i), at(j + 1, i + 1), at(j, i + 1)});
-        }
-    }
+    const std::vector<std::array<std::uint32_t, 3>>& triangles = sphere.triangles;
     OneFace(tess, triangles, true);
 }
 

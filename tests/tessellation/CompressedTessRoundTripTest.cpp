@@ -1369,33 +1369,14 @@ TEST_F(CompressedTessRoundTrip, AMeshThatLeftItsReadGridIsCodedOnAGridOfItsOwn) 
 // edges along the rings get shorter than 12 bits of the diameter.
 void UvSphere(Rk3DTessData& tess, std::uint32_t rings) {
     tess.SetFlags(RkBaseTessData::kHasFaces);
-    const double pi = 3.14159265358979323846;
-    const std::uint32_t sectors = 2 * rings;
-    const auto add = [&](double theta, double phi) {
-        const double n[3] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
+    const palvex::test::UvSphereMesh sphere = palvex::test::MakeUvSphere(rings);
+    for (const auto& n : sphere.directions) {
         for (const double v : n) {
             tess.Coordinates().Append(static_cast<float>(10 * v));
             tess.normals.Append(static_cast<float>(v));
         }
-    };
-    add(0, 0);
-    for (std::uint32_t j = 1; j < rings; ++j) {
-        for (std::uint32_t i = 0; i < sectors; ++i) {
-            add(pi * j / rings, 2 * pi * i / sectors);
-        }
     }
-    add(pi, 0);
-    const std::uint32_t south = 1 + (rings - 1) * sectors;
-    const auto at = [&](std::uint32_t j, std::uint32_t i) { return 1 + (j - 1) * sectors + i % sectors; };
-    std::vector<std::array<std::uint32_t, 3>> triangles;
-    for (std::uint32_t i = 0; i < sectors; ++i) {
-        triangles.push_back({0, at(1, i), at(1, i + 1)});
-        triangles.push_back({south, at(rings - 1, i + 1), at(rings - 1, i)});
-        for (std::uint32_t j = 1; j + 1 < rings; ++j) {
-            triangles.push_back({at(j, i), at(j + 1, i), at(j + 1, i + 1)});
-            triangles.push_back({at(j, i), at(j + 1, i + 1), at(j, i + 1)});
-        }
-    }
+    const std::vector<std::array<std::uint32_t, 3>>& triangles = sphere.triangles;
     RkFaceTessData record;
     record.usedEntities = 0x0002;
     record.triangulatedSizes.Append(static_cast<std::uint32_t>(triangles.size()));

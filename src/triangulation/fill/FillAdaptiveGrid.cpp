@@ -460,6 +460,9 @@ std::size_t Added(const std::vector<int>& pieces) {
     return added;
 }
 
+
+}  // namespace
+
 // Whether a loop has three neighbouring entries on the line of constant `at`
 // in the direction (u for 1): a seam edge it samples. The two corners of a
 // cut along a seam are no such edge.
@@ -481,8 +484,6 @@ bool LoopsSampleAlong(RkSolidFaceTessData& tessData, std::uint8_t direction, dou
     }
     return false;
 }
-
-}  // namespace
 
 bool KeepsSeamLines(const RkgSurface& surface, const Box2& box, std::uint8_t direction, RkSolidFaceTessData& tessData) {
     const double granularity = GetTessGranularity() != nullptr ? *GetTessGranularity() : 0.0;

@@ -42,3 +42,6 @@ PALVEX_API std::int32_t FillAdaptiveGrid(const RkgSurface& surface, const Box2& 
 // points between them would lie on the loop's own segments.
 PALVEX_API bool KeepsSeamLines(const RkgSurface& surface, const Box2& box, std::uint8_t direction,
                                RkSolidFaceTessData& tessData);
+// Whether a loop has three neighbouring entries on the line of constant `at`
+// in the direction (u for 1): a side or seam it samples.
+PALVEX_API bool LoopsSampleAlong(RkSolidFaceTessData& tessData, std::uint8_t direction, double at, double tolerance);

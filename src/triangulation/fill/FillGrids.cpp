@@ -96,27 +96,21 @@ double WholeCount(double n) { return std::fmax(1.0, std::ceil(n - 1e-9)); }
 // neighbouring entries on it).
 void SideSamples(RkSolidFaceTessData& tessData, std::uint8_t direction, double at, double tolerance,
                  std::vector<double>& out) {
+    if (!LoopsSampleAlong(tessData, direction, at, tolerance)) {
+        return;
+    }
     const RkgArray<RkArrayOfStripes>& loops = tessData.GetLoopStripes();
-    std::vector<double> on;
-    bool along = false;
     for (std::uint32_t l = 0; l < loops.size; ++l) {
         const RkgArray<RkgCountedPtr<RkStripe>>& stripes = loops.data[l].stripes;
         for (std::uint32_t k = 0; k < stripes.size; ++k) {
             const RkStripe* stripe = stripes.data[k].GetPointer();
-            std::uint32_t run = 0;
             for (std::uint32_t e = 0; stripe != nullptr && e < stripe->uvs.size; ++e) {
                 const UVFloatPair& uv = stripe->uvs.data[e];
                 if (std::fabs((direction == 1 ? uv.u : uv.v) - at) <= tolerance) {
-                    on.push_back(direction == 1 ? uv.v : uv.u);
-                    along = along || ++run >= 3;
-                } else {
-                    run = 0;
+                    out.push_back(direction == 1 ? uv.v : uv.u);
                 }
             }
         }
-    }
-    if (along) {
-        out.insert(out.end(), on.begin(), on.end());
     }
 }
 
