@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "streaming/RkDeserialization.h"
 #include "streaming/RkDeserializationContext.h"
@@ -19,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2 || size > 0xFFFFFFFFu) {
         return 0;
     }
+    // A skipped entity may be a globals section, which merges into the
+    // session's tables.
+    const palvex::fuzz::SessionScope session;
     const std::uint32_t count = data[0];
     const std::uint8_t legacy = data[1] & 1;
     std::size_t at = 2;
