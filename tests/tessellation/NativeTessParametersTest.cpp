@@ -542,3 +542,27 @@ TEST(NativeTessParameters, APlainTessDataEntryReadsBackAsAWireframeOnTheNewPool)
         EXPECT_EQ(entry->pool.GetPointer(), read.Results->PoolOfPoints.GetPointer());
     }
 }
+
+// Only a tessellation stream's writer sets the leading flag. A plain stream
+// that holds it is damage: it would read a pool and entries that a rewrite
+// in the same stream never carries, so the second write would differ.
+TEST(NativeTessParameters, ATessellationStreamsFormInAPlainStreamFailsTheRead) {
+    RkGraphicParameters written;
+    written.Results->SetPoolOfPoints(PoolOf({1, 2, 3, 4, 6, 8}).GetPointer());
+    written.Results->Items.Append(RkgCountedPtr<RkTessData>());
+    const std::vector<std::uint8_t> tess = WriteTess(0.001, 0, [&](RkSerialization& s) {
+        EXPECT_EQ(written.Serialize(s), 1u);
+    });
+    {
+        TessStreamReader reader(tess, 0);
+        RkGraphicParameters read;
+        EXPECT_EQ(read.Deserialize(reader), 1u);
+    }
+    RkDeserializationContext context(8227);
+    RkDeserialization plain(tess.data(), static_cast<std::uint32_t>(tess.size()), 1);
+    plain.SetReadContext(&context);
+    RkGraphicParameters read;
+    EXPECT_EQ(read.Deserialize(plain), 0u);
+    EXPECT_NE(plain.GetStatus(), 0u);
+    EXPECT_EQ(read.Results->Items.size, 0u);
+}

@@ -277,6 +277,11 @@ std::uint32_t RkGraphicParameters::Deserialize(RkDeserialization& stream) {
         return Failed(stream);
     }
     std::int32_t part = 0;
+    // Only a tessellation stream's writer sets the flag: in any other stream
+    // it is damage, whose pool and entries no rewrite there would carry.
+    if (tessellationStream != 0 && !stream.IsTessDeserialization()) {
+        return Failed(stream);
+    }
     if (tessellationStream != 0) {
         if (stream.ReadInteger(part) == 0) {
             return Failed(stream);
