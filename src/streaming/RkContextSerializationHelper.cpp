@@ -267,17 +267,11 @@ std::uint32_t RkContextSerializationHelper::AddPendingBodyReference(std::uint32_
 
 std::uint32_t palvex::detail::FailDanglingBodyReference(RkDeserialization& stream, const RkPendingBodyReference& reference,
                                        const std::string& what) {
-    palvex::detail::PrcReadPlace& place = stream.ReadPlace();
-    const bool first = !place.Frozen && stream.GetStatus() == 0;
-    stream.FailDamaged("the body reference (biased context " + std::to_string(reference.ContextIndex) +
-                       ", body " + std::to_string(reference.BodyIndex) + ") names no body: " + what);
-    if (first && reference.Section != 0) {
-        place.FailedSection = static_cast<RkReadSection>(reference.Section);
-        place.FailedEntityType = reference.EntityType;
-        place.SectionByte = reference.SectionByte;
-        place.BitOffset = reference.BitOffset;
-    }
-    return 0;
+    return FailDamagedAtRecordedPlace(stream,
+                                      "the body reference (biased context " + std::to_string(reference.ContextIndex) +
+                                          ", body " + std::to_string(reference.BodyIndex) + ") names no body: " + what,
+                                      reference.Section, reference.EntityType, reference.SectionByte,
+                                      reference.BitOffset);
 }
 
 

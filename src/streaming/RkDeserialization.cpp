@@ -80,6 +80,21 @@ std::uint32_t RkDeserialization::FailNotReadYet(std::uint32_t type) {
     return PALVEX_TRACE_READ();
 }
 
+std::uint32_t palvex::detail::FailDamagedAtRecordedPlace(RkDeserialization& stream, const std::string& message,
+                                                       std::uint8_t section, std::uint32_t entityType,
+                                                       std::uint64_t sectionByte, std::uint64_t bitOffset) {
+    PrcReadPlace& place = stream.ReadPlace();
+    const bool first = !place.Frozen && stream.GetStatus() == 0;
+    stream.FailDamaged(message);
+    if (first && section != 0) {
+        place.FailedSection = static_cast<RkReadSection>(section);
+        place.FailedEntityType = entityType;
+        place.SectionByte = sectionByte;
+        place.BitOffset = bitOffset;
+    }
+    return 0;
+}
+
 std::uint32_t palvex::detail::FailDanglingIndex(RkDeserialization& stream, std::uint32_t referringType,
                                                const std::string& reason) {
     PrcReadPlace& place = stream.ReadPlace();

@@ -351,6 +351,12 @@ PALVEX_API std::int32_t PrcReadStatusCode(std::uint32_t inputStatus);
 // that holds the index in place of the one being read. 0.
 PALVEX_API std::uint32_t FailDanglingIndex(RkDeserialization& stream, std::uint32_t referringType,
                                            const std::string& reason);
+// Fails the read damaged with `message` for something checked after it was
+// read: when this is the first failure and a place was recorded (section not
+// 0), the failure names that place rather than where the read stands. 0.
+PALVEX_API std::uint32_t FailDamagedAtRecordedPlace(RkDeserialization& stream, const std::string& message,
+                                                    std::uint8_t section, std::uint32_t entityType,
+                                                    std::uint64_t sectionByte, std::uint64_t bitOffset);
 // Traces a read failure where it happens; answers 0.
 #define PALVEX_TRACE_READ() TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__))
 // Marks the stream damaged (status 1 unless one is set), then traces; 0.

@@ -173,17 +173,11 @@ std::uint32_t RkTessellationIndexTable::ResolvePendingLinks(std::uint8_t keepPrc
         const RkPendingTessellationLink& link = pending.data[i];
         if (stream != nullptr && GetAt(link.Index) == nullptr) {
             // The read fails at the link, not where the section ends.
-            palvex::detail::PrcReadPlace& place = stream->ReadPlace();
-            const bool first = !place.Frozen && stream->GetStatus() == 0;
-            stream->FailDamaged("the tessellation reference (biased " + std::to_string(link.Index + 1) +
-                                ") names none of the " + std::to_string(GetCount()) + " tessellations");
-            if (first && link.Section != 0) {
-                place.FailedSection = static_cast<RkReadSection>(link.Section);
-                place.FailedEntityType = link.EntityType;
-                place.SectionByte = link.SectionByte;
-                place.BitOffset = link.BitOffset;
-            }
-            return 0;
+            return palvex::detail::FailDamagedAtRecordedPlace(
+                *stream,
+                "the tessellation reference (biased " + std::to_string(link.Index + 1) + ") names none of the " +
+                    std::to_string(GetCount()) + " tessellations",
+                link.Section, link.EntityType, link.SectionByte, link.BitOffset);
         }
         if (AttachTessellation(pending.data[i].Index, pending.data[i].Item.GetPointer(), keepPrcForm) == 0) {
             return PALVEX_TRACE_READ();

@@ -92,16 +92,8 @@ std::string Named(const RkReferenceUniqueIdentifier& reference) {
 // Fails the read damaged for a pending reference, at the place it was read.
 std::uint32_t FailPendingReference(RkDeserialization& stream, const RkPendingReference& pending,
                                    const std::string& what) {
-    palvex::detail::PrcReadPlace& place = stream.ReadPlace();
-    const bool first = !place.Frozen && stream.GetStatus() == 0;
-    stream.FailDamaged(Named(pending.Reference) + " " + what);
-    if (first && pending.Section != 0) {
-        place.FailedSection = static_cast<RkReadSection>(pending.Section);
-        place.FailedEntityType = pending.EntityType;
-        place.SectionByte = pending.SectionByte;
-        place.BitOffset = pending.BitOffset;
-    }
-    return 0;
+    return palvex::detail::FailDamagedAtRecordedPlace(stream, Named(pending.Reference) + " " + what, pending.Section,
+                                                      pending.EntityType, pending.SectionByte, pending.BitOffset);
 }
 
 // The target handed to the owner the way its reader takes one read at once.
