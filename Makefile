@@ -13,12 +13,15 @@ deps:
 
 # Twice: with GCC under AddressSanitizer and UBSan, and once more with Clang
 # 14 and the plain allocator, which hands freed addresses back at once; so
-# both compilers the tree promises build it.
+# both compilers the tree promises build it. Line tables only: a sanitizer's
+# trace needs no more, and full debug information makes the two trees too
+# large for a small disk.
+TEST_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 test: deps
-	cmake -S . -B build/asan $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVEX_SANITIZE=ON
+	cmake -S . -B build/asan $(GEN) $(TEST_FLAGS) -DPALVEX_SANITIZE=ON
 	cmake --build build/asan -j$(JOBS)
 	ctest --test-dir build/asan --output-on-failure -j$(JOBS)
-	cmake -S . -B build/plain $(GEN) -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALVEX_SANITIZE=OFF
+	cmake -S . -B build/plain $(GEN) -DCMAKE_CXX_COMPILER=clang++-14 $(TEST_FLAGS) -DPALVEX_SANITIZE=OFF
 	cmake --build build/plain -j$(JOBS)
 	ctest --test-dir build/plain --output-on-failure -j$(JOBS)
 
