@@ -524,10 +524,10 @@ std::vector<Row> AllRows() {
     return {
         {"cylinder", [] { return One(FromSolid(ClosedCylinder(), Border::Closed)); }},
         {"cone", [] { return One(ConeFace()); }},
-        {"sphere", [] { return One(FromSolid(UnitSphere(), Border::Closed)); }},
+        {"sphere", [] { return One(FromSolid(UnitSphere(), Border::Closed)); }, {0.01, 0.005, 0.002, 0.001}},
         {"hemisphere", [] { return One(SphereFace(Box2(Point2(0, 0), Point2(360, 90)))); }},
         {"sphere patch", [] { return One(SphereFace(Box2(Point2(20, -30), Point2(140, 50)))); }},
-        {"torus", [] { return One(FromSolid(Torus(2.0, 0.5), Border::Closed)); }},
+        {"torus", [] { return One(FromSolid(Torus(2.0, 0.5), Border::Closed)); }, {0.01, 0.005, 0.002, 0.001}},
         {"bicubic grid 10x10", [] { return One(FromSolid(SquareGrid(10, true), Border::Square, 10.0)); }},
         {"rational NURBS face", [] { return One(RationalFace()); }},
         {"plate with holes", [] { return One(PlateWithHoles()); }},
@@ -535,7 +535,7 @@ std::vector<Row> AllRows() {
         {"surface of revolution", [] { return One(RevolutionFace()); }},
         {"surface of extrusion", [] { return One(ExtrusionFace()); }},
         {"offset surface", [] { return One(OffsetFace()); }},
-        {"brep_analytic.prc", [] { return FixtureBodies("brep_analytic.prc"); }},
+        {"brep_analytic.prc", [] { return FixtureBodies("brep_analytic.prc"); }, {0.01, 0.005, 0.002}},
         {"cube_and_curve.prc", [] { return FixtureBodies("cube_and_curve.prc"); }},
         {"disk_and_tube.prc", [] { return FixtureBodies("disk_and_tube.prc"); }, {0.0143, 0.0107, 0.0050, 0.0036}},
         {"brep_compressed.prc", [] { return FixtureBodies("brep_compressed.prc"); }},
@@ -543,6 +543,45 @@ std::vector<Row> AllRows() {
 }
 
 TEST_F(StripeChordHeight, EveryTriangleIsWithinTheChordHeightOfItsSurface) { CheckRows(AllRows()); }
+
+// The steps of an arc of radius r over `range` radians whose chords sag by
+// `sag`, as a whole count.
+double WholeSteps(double range, double r, double sag) { return std::ceil(range / (2.0 * std::acos(1.0 - sag / r))); }
+
+// A sphere's or torus's seams are sampled more finely than its grid needs;
+// the grid still takes only the rows and columns the chord height asks for
+// (half of it each way, the exact sag of the largest circle along each
+// direction), and the seams add no more than a few triangles to its two per
+// cell.
+TEST_F(StripeChordHeight, SpheresAndToriTakeTheirWholeStepGridsWhateverTheirSeamsSample) {
+    SetTessGranularity(0.0);
+    struct Case {
+        const char* name;
+        SolidFixture solid;
+        // Radii of the largest circles along u and v, and the v range.
+        double ru;
+        double rv;
+        double rangeV;
+    };
+    const Case cases[] = {
+        {"unit sphere", UnitSphere(), 1.0, 1.0, kPi},
+        {"torus 2, 0.5", Torus(2.0, 0.5), 2.5, 0.5, 2.0 * kPi},
+    };
+    for (const Case& c : cases) {
+        Body body = FromSolid(c.solid, Border::Closed);
+        ASSERT_FALSE(body.model.IsNull()) << c.name;
+        for (const double h : {0.01, 0.005, 0.002, 0.001}) {
+            SCOPED_TRACE(std::string(c.name) + " h " + std::to_string(h));
+            Meshed meshed;
+            Tessellate(*body.model, h, meshed);
+            ASSERT_TRUE(meshed.good);
+            const Figures f = Measure(meshed, body, BoxDiagonal(*meshed.parameters.Results->PoolOfPoints));
+            const double cells = WholeSteps(2.0 * kPi, c.ru, h / 2.0) * WholeSteps(c.rangeV, c.rv, h / 2.0);
+            EXPECT_LE(f.triangles, 1.1 * 2.0 * cells) << f.triangles << " triangles for " << cells << " cells";
+            EXPECT_LE(f.deviation, h);
+        }
+    }
+}
 
 
 }  // namespace

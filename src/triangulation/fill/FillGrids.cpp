@@ -93,12 +93,18 @@ double WholeCount(double n) { return std::fmax(1.0, std::ceil(n - 1e-9)); }
 
 // The other parameter of each loop entry on the box side of constant u = at
 // (direction 1) or v = at (0), when a loop runs along that side (three
-// neighbouring entries on it).
-void SideSamples(RkSolidFaceTessData& tessData, std::uint8_t direction, double at, double tolerance,
-                 std::vector<double>& out) {
+// neighbouring entries on it) and samples it more coarsely than the grid's
+// step somewhere in [lo, hi]. A loop at least as fine as the grid needs no
+// line through its samples: the triangles joining it to the first line
+// inside then reach across no more than a cell, and lines forced through a
+// fine loop's samples would crowd the whole grid with rows the chord height
+// does not ask for.
+void SideSamples(RkSolidFaceTessData& tessData, std::uint8_t direction, double at, double tolerance, double lo,
+                 double hi, double step, std::vector<double>& out) {
     if (!LoopsSampleAlong(tessData, direction, at, tolerance)) {
         return;
     }
+    std::vector<double> side;
     const RkgArray<RkArrayOfStripes>& loops = tessData.GetLoopStripes();
     for (std::uint32_t l = 0; l < loops.size; ++l) {
         const RkgArray<RkgCountedPtr<RkStripe>>& stripes = loops.data[l].stripes;
@@ -107,10 +113,23 @@ void SideSamples(RkSolidFaceTessData& tessData, std::uint8_t direction, double a
             for (std::uint32_t e = 0; stripe != nullptr && e < stripe->uvs.size; ++e) {
                 const UVFloatPair& uv = stripe->uvs.data[e];
                 if (std::fabs((direction == 1 ? uv.u : uv.v) - at) <= tolerance) {
-                    out.push_back(direction == 1 ? uv.v : uv.u);
+                    side.push_back(direction == 1 ? uv.v : uv.u);
                 }
             }
         }
+    }
+    side.push_back(lo);
+    side.push_back(hi);
+    std::sort(side.begin(), side.end());
+    double widest = 0.0;
+    for (std::size_t k = 1; k < side.size(); ++k) {
+        if (side[k - 1] >= lo && side[k] <= hi) {
+            widest = std::fmax(widest, side[k] - side[k - 1]);
+        }
+    }
+    // The loops' UVs are floats.
+    if (widest > step * (1.0 + 1e-5)) {
+        out.insert(out.end(), side.begin(), side.end());
     }
 }
 
@@ -376,20 +395,23 @@ std::int32_t FillSphereGrid(const RkgSurface& surface, const Box2& box, const Rk
     }
     // Rows through the samples of loops along the sides of constant u (a
     // seam meridian), columns through those of loops along parallels (not
-    // the poles): a grid line between two of a loop's samples would leave
-    // triangles there reaching across more than a cell.
+    // the poles), where such a loop is coarser than the grid: a grid line
+    // between two of its samples would leave triangles there reaching across
+    // more than a cell.
     std::vector<double> throughU;
     std::vector<double> throughV;
+    const double countU = std::fmin(nu, kMaxLines);
+    const double countV = std::fmin(nv, kMaxLines);
     if (!low.collapsed) {
-        SideSamples(tessData, 0, box.min.y, 1e-6 * dv, throughU);
+        SideSamples(tessData, 0, box.min.y, 1e-6 * dv, box.min.x, box.max.x, du / countU, throughU);
     }
     if (!high.collapsed) {
-        SideSamples(tessData, 0, box.max.y, 1e-6 * dv, throughU);
+        SideSamples(tessData, 0, box.max.y, 1e-6 * dv, box.min.x, box.max.x, du / countU, throughU);
     }
-    SideSamples(tessData, 1, box.min.x, 1e-6 * du, throughV);
-    SideSamples(tessData, 1, box.max.x, 1e-6 * du, throughV);
-    const std::vector<double> us = LinesThrough(box.min.x, box.max.x, std::fmin(nu, kMaxLines), throughU);
-    const std::vector<double> vs = LinesThrough(box.min.y, box.max.y, std::fmin(nv, kMaxLines), throughV);
+    SideSamples(tessData, 1, box.min.x, 1e-6 * du, box.min.y, box.max.y, dv / countV, throughV);
+    SideSamples(tessData, 1, box.max.x, 1e-6 * du, box.min.y, box.max.y, dv / countV, throughV);
+    const std::vector<double> us = LinesThrough(box.min.x, box.max.x, countU, throughU);
+    const std::vector<double> vs = LinesThrough(box.min.y, box.max.y, countV, throughV);
     // The border lines only where no loop lies on them (the triangulation
     // would pull grid points between a loop's samples onto its chords, off
     // the surface); a pole line is kept, its points being the pole.
@@ -462,12 +484,14 @@ std::int32_t FillTorusGrid(const RkgSurface& surface, const Box2& box, const std
     // for the sphere.
     std::vector<double> throughU;
     std::vector<double> throughV;
-    SideSamples(tessData, 0, box.min.y, 1e-6 * dv, throughU);
-    SideSamples(tessData, 0, box.max.y, 1e-6 * dv, throughU);
-    SideSamples(tessData, 1, box.min.x, 1e-6 * du, throughV);
-    SideSamples(tessData, 1, box.max.x, 1e-6 * du, throughV);
-    const std::vector<double> us = LinesThrough(box.min.x, box.max.x, std::fmin(nu, kMaxLines), throughU);
-    const std::vector<double> vs = LinesThrough(box.min.y, box.max.y, std::fmin(nv, kMaxLines), throughV);
+    const double linesU = std::fmin(nu, kMaxLines);
+    const double linesV = std::fmin(nv, kMaxLines);
+    SideSamples(tessData, 0, box.min.y, 1e-6 * dv, box.min.x, box.max.x, du / linesU, throughU);
+    SideSamples(tessData, 0, box.max.y, 1e-6 * dv, box.min.x, box.max.x, du / linesU, throughU);
+    SideSamples(tessData, 1, box.min.x, 1e-6 * du, box.min.y, box.max.y, dv / linesV, throughV);
+    SideSamples(tessData, 1, box.max.x, 1e-6 * du, box.min.y, box.max.y, dv / linesV, throughV);
+    const std::vector<double> us = LinesThrough(box.min.x, box.max.x, linesU, throughU);
+    const std::vector<double> vs = LinesThrough(box.min.y, box.max.y, linesV, throughV);
     const auto lastU = static_cast<std::int32_t>(us.size()) - 1;
     const auto lastV = static_cast<std::int32_t>(vs.size()) - 1;
     const GridAxis u{box.min.x, 0.0, borderU, lastU - borderU, &us};
