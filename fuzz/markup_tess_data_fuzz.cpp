@@ -80,7 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Fill(in, *buffer);
     const std::uint32_t texts = buffer->Texts().size;
 
+    // The check changes nothing, and it passes exactly the streams that
+    // validation keeps whole.
+    const std::vector<std::uint32_t> filled = Snapshot(*buffer);
+    const bool sound = buffer->CheckCodes();
+    PALVEX_FUZZ_CHECK(Snapshot(*buffer) == filled);
     PALVEX_FUZZ_CHECK(buffer->Validate());
+    PALVEX_FUZZ_CHECK(sound == (Snapshot(*buffer) == filled));
+    PALVEX_FUZZ_CHECK(buffer->CheckCodes());
     PALVEX_FUZZ_CHECK(buffer->Texts().size == texts);
     PALVEX_FUZZ_CHECK(ValidatesUnchanged(*buffer));
     try {

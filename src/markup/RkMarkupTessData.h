@@ -223,9 +223,12 @@ public:
     bool GetMainFont(RkString& familyName, std::uint16_t& size, std::uint8_t& flags, RkRgbColor& color) const;
     // The point of the first FrameDrawMode opening.
     bool GetFrameDrawModePoint(Point3& point) const;
-    // Checks every entry against the arrays as the readers walk them; at the
-    // first damage empties the codes and floats (texts, label and the rest
-    // stay), so that no reader faults afterwards. Always true.
+    // Whether every entry fits the arrays as the readers walk them (spans,
+    // floats, text indices); nothing is changed.
+    bool CheckCodes() const;
+    // CheckCodes, and at the first damage the codes and floats are emptied
+    // (texts, label and the rest stay), so that no reader faults afterwards.
+    // Always true.
     bool Validate();
 
     const RkgArray<std::uint32_t>& Codes() const noexcept { return codes; }

@@ -333,7 +333,7 @@ TEST_F(MarkupTessReaders, FrameDrawPointIsTheFirstOpenings) {
     EXPECT_FALSE(RkMarkupTessData().GetFrameDrawModePoint(point));
 }
 
-TEST_F(MarkupTessReaders, ValidationEmptiesEveryKindOfDamage) {
+TEST_F(MarkupTessReaders, CodeChecksRejectAndValidationEmptiesEveryKindOfDamage) {
     struct Row {
         const char* damage;
         Words codes;
@@ -369,6 +369,10 @@ TEST_F(MarkupTessReaders, ValidationEmptiesEveryKindOfDamage) {
         buffer.BeginText(RkString(u"kept"));
         buffer.Codes().size -= 3;  // the text stays, its entry does not
         buffer.SetLabel(RkString(u"label"));
+        const Words codes = CodesOf(buffer);
+        EXPECT_FALSE(buffer.CheckCodes()) << row.damage;
+        EXPECT_EQ(CodesOf(buffer), codes) << row.damage << ": the check changes nothing";
+        EXPECT_EQ(buffer.Floats().size, row.floats) << row.damage;
         EXPECT_TRUE(buffer.Validate()) << row.damage;
         EXPECT_EQ(buffer.Codes().size, 0u) << row.damage;
         EXPECT_EQ(buffer.Floats().size, 0u) << row.damage;
@@ -381,7 +385,7 @@ TEST_F(MarkupTessReaders, ValidationEmptiesEveryKindOfDamage) {
     }
 }
 
-TEST_F(MarkupTessReaders, ValidationKeepsCompleteStreams) {
+TEST_F(MarkupTessReaders, CodeChecksAndValidationKeepCompleteStreams) {
     RkMarkupTessData full;
     full.BeginMatrix(Translation(1, 0, 0));
     full.BeginFaceViewMode(0, 0, 0);
@@ -424,6 +428,8 @@ TEST_F(MarkupTessReaders, ValidationKeepsCompleteStreams) {
     full.BeginText(RkString(u"last"));
     const Words codes = CodesOf(full);
     const Floats floats = FloatsOf(full);
+    EXPECT_TRUE(full.CheckCodes());
+    EXPECT_TRUE(RkMarkupTessData().CheckCodes());
     EXPECT_TRUE(full.Validate());
     EXPECT_EQ(CodesOf(full), codes);
     EXPECT_EQ(FloatsOf(full), floats);

@@ -724,9 +724,10 @@ TEST_F(PrcMarkupTessTest, ACopyWritesWithItsSourcesPreparation) {
     EXPECT_EQ(again, bytes);
 }
 
-// A stream whose entries claim floats the entity does not hold reads as an
-// empty stream, texts and label kept: no reader of the buffer can fault.
-TEST_F(PrcMarkupTessTest, AStreamThatDoesNotFitItsFloatsReadsEmpty) {
+// A stream whose entries claim floats the entity does not hold fails the
+// read as a damaged file; what was read is left with an empty stream, texts
+// and label kept, so that no reader of the buffer can fault.
+TEST_F(PrcMarkupTessTest, AStreamThatDoesNotFitItsFloatsFailsTheReadAndIsLeftEmpty) {
     PrcEntityWriter raw(kVersion);
     const std::vector<std::uint8_t> bytes = raw.Write([&](RkSerialization& s) {
         s.WriteUnsignedInteger(176);
@@ -747,8 +748,8 @@ TEST_F(PrcMarkupTessTest, AStreamThatDoesNotFitItsFloatsReadsEmpty) {
     PrcEntityReader reader(bytes, kVersion);
     GiveTables(reader);
     RkgCountedPtr<RkMarkupTessData> read(new RkMarkupTessData());
-    ASSERT_EQ(ReadEntity(reader, *read, 176), 1u);
-    EXPECT_EQ(reader.Status(), 0u);
+    EXPECT_EQ(ReadEntity(reader, *read, 176), 0u);
+    EXPECT_EQ(reader.Status(), 1u);
     EXPECT_EQ(read->Codes().size, 0u) << "the text wants two floats after the polyline's three";
     EXPECT_EQ(read->Floats().size, 0u);
     EXPECT_EQ(palvex::test::Utf8(read->Texts()), (std::vector<std::string>{"text"}));

@@ -269,7 +269,7 @@ bool RkMarkupTessData::GetFrameDrawModePoint(Point3& point) const {
     return found;
 }
 
-bool RkMarkupTessData::Validate() {
+bool RkMarkupTessData::CheckCodes() const {
     const std::uint64_t codeCount = codes.size;
     const std::uint64_t floatCount = Coordinates().size;
     const std::uint64_t textCount = texts.size;
@@ -338,7 +338,11 @@ bool RkMarkupTessData::Validate() {
             n += std::uint64_t{CountOf(word)} + 2;
         }
     }
-    if (!sound) {
+    return sound;
+}
+
+bool RkMarkupTessData::Validate() {
+    if (!CheckCodes()) {
         // Storage that was lent is let go of, never freed.
         DropArray(Coordinates());
         codes.SetCapacity(0);

@@ -14,6 +14,7 @@
 #include "streaming/RkDeserialization.h"
 #include "streaming/RkDeserializationContext.h"
 #include "streaming/RkGraphicsIndex.h"
+#include "streaming/RkPrcBaseContent.h"
 #include "streaming/RkSerialization.h"
 #include "streaming/RkSerializationWriteContext.h"
 #include "streaming/TessellationStreaming.h"
@@ -22,6 +23,7 @@
 
 namespace {
 
+using palvex::detail::FailPrcRead;
 using palvex::detail::FailTessellationRead;
 
 constexpr std::uint32_t kCountMask = 0x000FFFFF;
@@ -392,8 +394,11 @@ std::uint32_t RkMarkupTessData::ReadPRC(RkDeserialization& stream) {
     if (stream.ReadSchemaForType(kPrcTessMarkup) == 0) {
         return PALVEX_TRACE_READ();
     }
-    // A stream whose entries do not fit their arrays is kept empty, so that
-    // no reader of the buffer can fault on it.
-    Validate();
+    // A stream whose entries do not fit their arrays fails the read; what
+    // stays of it is emptied, so that no reader of the buffer can fault on it.
+    if (!CheckCodes()) {
+        Validate();
+        return FailPrcRead(stream);
+    }
     return 1;
 }
