@@ -86,6 +86,33 @@ TEST(PrcWordBitStream, FillsWordsFromBitZeroAndFlushesTheLastWord) {
     EXPECT_EQ(bit, 9u);
 }
 
+// A field goes in whole: the words are those its bits written one by one
+// give, at every width 0..32 from every position in a word, with the bits
+// above the width ignored.
+TEST(PrcWordBitStream, AFieldWrittenWholeIsItsBitsWrittenOneByOne) {
+    std::mt19937 random(11);
+    PrcWordBitStream whole;
+    PrcWordBitStream single;
+    for (std::uint32_t lead = 0; lead < 32; ++lead) {
+        for (std::uint32_t n = 0; n <= 32; ++n) {
+            for (const std::uint32_t value : {static_cast<std::uint32_t>(random()), 0xFFFFFFFFu, 0u}) {
+                for (const auto& [v, width] : {std::pair{0x2AAAAAAAu, lead}, std::pair{value, n}}) {
+                    ASSERT_EQ(whole.WriteBits(v, width), 0);
+                    for (std::uint32_t i = 0; i < width; ++i) {
+                        single.WriteBit((v >> i) & 1u);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(whole.WriteBits(1, 33), -1);
+    whole.FlushBits();
+    single.FlushBits();
+    EXPECT_GT(whole.words.size, 1000u);
+    EXPECT_EQ(VectorOf(whole.words), VectorOf(single.words));
+    EXPECT_EQ(whole.lastWordBits, single.lastWordBits);
+}
+
 TEST(PrcWordBitStream, AFlushAtAWordBoundaryAddsAnEmptyWordThatTravelsToo) {
     PrcWordBitStream empty;
     empty.FlushBits();

@@ -133,20 +133,24 @@ private:
     PrcCodedDoubleArray& texture;
 
     std::uint32_t triangleCount = 0;
-    std::vector<std::uint32_t> writingNumber;
     std::uint32_t nextNumber = 0;
     std::vector<std::uint8_t> visited;
     // What the walk asks of a point when it writes it, gathered in one pass
     // over the triangles and kept side by side, so that a point of a mesh
-    // in no particular order costs one cache line instead of several: the
-    // normal of its first corner and whether another corner's differs from
-    // it in a bit; its squared distance to its nearest neighbour as read.
+    // in no particular order costs one cache line instead of several: its
+    // writing number once written, the normal of its first corner and
+    // whether another corner's differs from it in a bit; its squared
+    // distance to its nearest neighbour as read.
     struct PointFacts {
         PrcPt normal{0, 0, 0};
         double nearest = std::numeric_limits<double>::infinity();
         std::uint32_t firstCorner = kPrcNone;
+        std::uint32_t number = kPrcNone;
         std::uint8_t mixed = 0;
     };
+    // The writing number of point i, none for a point not written (or
+    // beyond the points).
+    std::uint32_t NumberOf(std::uint32_t i) const { return i < facts.size() ? facts[i].number : kPrcNone; }
     std::vector<PointFacts> facts;
     // How far a placed point may lie from where it was read: a step, with
     // room for the rounding of coordinates of the mesh's magnitude.
@@ -162,10 +166,10 @@ private:
 template <class Predict>
 bool Traversal::WriteVertex(PrcMeshVertex* v, Predict predict) {
     // Every vertex a triangle names has its point.
-    if (v->index >= analysis.points.size || v->index >= writingNumber.size()) {
+    if (v->index >= analysis.points.size || v->index >= facts.size()) {
         return false;
     }
-    std::uint32_t& number = writingNumber[v->index];
+    std::uint32_t& number = facts[v->index].number;
     if (number != kPrcNone) {
         vertexFlags.Append(1);
         references.Append(number);
@@ -222,7 +226,7 @@ bool Traversal::ApartFromWrittenNeighbours(const PrcMeshVertex* v, const PrcPt& 
     for (const PrcEdgeLink* link = &v->edges; link != nullptr && link->edge != nullptr; link = link->next) {
         const PrcMeshEdge& e = *link->edge;
         const PrcMeshVertex* w = e.lo == v ? e.hi : e.lo;
-        if (w == nullptr || w->index >= writingNumber.size() || writingNumber[w->index] == kPrcNone) {
+        if (w == nullptr || NumberOf(w->index) == kPrcNone) {
             continue;
         }
         const PrcPt d = p - analysis.points.data[w->index];
@@ -263,11 +267,10 @@ bool Traversal::Code(PrcMeshVertex* v, std::uint32_t t, PrcMeshVertex* e0, PrcMe
 }
 
 bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld, bool startGate) {
-    if (g.lo == nullptr || g.hi == nullptr || g.lo->index >= writingNumber.size() ||
-        g.hi->index >= writingNumber.size()) {
+    if (g.lo == nullptr || g.hi == nullptr || g.lo->index >= facts.size() || g.hi->index >= facts.size()) {
         return false;
     }
-    const bool loFirst = writingNumber[g.lo->index] < writingNumber[g.hi->index];
+    const bool loFirst = facts[g.lo->index].number < facts[g.hi->index].number;
     PrcMeshVertex* earlier = loFirst ? g.lo : g.hi;
     PrcMeshVertex* later = loFirst ? g.hi : g.lo;
     g.flags = static_cast<std::uint8_t>(g.flags | 1u);
@@ -436,7 +439,6 @@ std::int32_t Traversal::Run() {
     if (triangleCount == 0 || mesh.vertices == nullptr || !(step > 0)) {
         return -1;
     }
-    writingNumber.assign(std::max<std::size_t>(analysis.points.size, std::size_t{3} * triangleCount), kPrcNone);
     visited.assign(triangleCount, 0);
     normalKnown.assign(analysis.flat.size, 0);
     faceNormals.assign(analysis.flat.size, PrcPt(0, 0, 0));

@@ -10,6 +10,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kHalfPi = kPi / 2;
 
+// v / length, where division by one, exact, is skipped.
+PrcPt Unit(const PrcPt& v, double length) { return length == 1.0 ? v : v / length; }
+
 struct QuantisationSettings {
     std::uint32_t bits = 10;
     std::uint32_t codeMax = 1023;
@@ -47,7 +50,7 @@ double MeasuredCosine(const PrcPt& a, const PrcPt& b) {
     if (!(la >= kPrcShortestVector) || !(lb >= kPrcShortestVector)) {
         return 2.0;
     }
-    double c = PrcPt::Dot(a / la, b / lb);
+    double c = PrcPt::Dot(Unit(a, la), Unit(b, lb));
     if (c > 0.999999999999) {
         c = 1.0;
     } else if (c < -0.999999999999) {
@@ -79,7 +82,7 @@ std::int32_t AngleBetween(const PrcPt& a, const PrcPt& b, double& out) {
     if (!(la >= kPrcShortestVector) || !(lb >= kPrcShortestVector)) {
         return -1;
     }
-    double c = PrcPt::Dot(a / la, b / lb);
+    double c = PrcPt::Dot(Unit(a, la), Unit(b, lb));
     if (c > 0.999999999999) {
         c = 1.0;
     } else if (c < -0.999999999999) {

@@ -22,27 +22,53 @@ double Settle(double g, double dividend) {
     return std::nan("");
 }
 
-// Whether the rounded root r of d is where the iteration stops without
-// trying it: when r lies within 0.225 ulp of the true root (measured by the
-// exact residual r^2 - d through a Dekker split), a step from r or either
-// neighbour lands within half an ulp of the root, on r, so r is the fixed
-// point the checks below would find. Away from a binade's edges only, where
-// the ulp of r is that of its neighbours and of the steps. Checked against
-// the divisions for every positive finite float.
-bool RootIsFixed(double dividend, double root) {
-    const auto bits = std::bit_cast<std::uint64_t>(root);
-    const std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
-    if (mantissa < 8 || mantissa > (std::uint64_t{1} << 52) - 9) {
+constexpr std::uint64_t kMantissaMask = (std::uint64_t{1} << 52) - 1;
+
+// Where the iteration stops near the rounded root r of d, read from the exact
+// residual r^2 - d (integers: r's 53-bit mantissa squared against d's
+// aligned to it), which puts r at an offset a from the root in ulps of r.
+// A step from r + k ulps takes d / g to about r - (k + 2a) ulps, and the sum
+// halved lands on r or on a tie that rounds to the even mantissa. So within
+// 0.225 ulp every start near r settles on r; beyond 0.275 ulp on the even
+// one of r and its neighbour towards the root. Between the two, or at a
+// binade's edge where the ulp changes, false: the steps themselves decide.
+// Checked against the full iteration on every positive finite float: nine in
+// ten are answered here, all equal.
+bool EndFromResidual(double dividend, double root, double& out) {
+    const auto rootBits = std::bit_cast<std::uint64_t>(root);
+    const std::uint64_t mantissa = rootBits & kMantissaMask;
+    if (mantissa < 8 || mantissa > kMantissaMask - 8) {
         return false;
     }
-    const double unit = std::bit_cast<double>(bits & 0x7FF0000000000000u) * 0x1p-52;
-    const double split = 134217729.0 * root;
-    const double high = split - (split - root);
-    const double low = root - high;
-    const double square = root * root;
-    const double error = ((high * high - square) + 2 * high * low) + low * low;
-    const double residual = (square - dividend) + error;
-    return std::fabs(residual) <= 0.45 * root * unit;
+    const auto dividendBits = std::bit_cast<std::uint64_t>(dividend);
+    const int rootExponent = static_cast<int>(rootBits >> 52);
+    const int dividendExponent = static_cast<int>(dividendBits >> 52);
+    // r = m 2^(er - 1075) and d = n 2^(ed - 1075): r^2 - d = 2^(2 er - 2150)
+    // (m^2 - n 2^shift).
+    const int shift = dividendExponent + 1075 - 2 * rootExponent;
+    if (dividendExponent == 0 || shift < 0 || shift > 60) {
+        return false;
+    }
+    const std::uint64_t m = mantissa | (std::uint64_t{1} << 52);
+    const std::uint64_t n = (dividendBits & kMantissaMask) | (std::uint64_t{1} << 52);
+    const unsigned __int128 square = static_cast<unsigned __int128>(m) * m;
+    const unsigned __int128 target = static_cast<unsigned __int128>(n) << shift;
+    const bool above = square >= target;
+    const unsigned __int128 gap = above ? square - target : target - square;
+    if ((gap >> 60) != 0) {
+        return false;
+    }
+    // a = residual / 2m.
+    const auto residual = static_cast<std::uint64_t>(gap);
+    if (20 * residual <= 9 * m) {
+        out = root;
+        return true;
+    }
+    if (20 * residual >= 11 * m) {
+        out = (m & 1u) == 0 ? root : std::bit_cast<double>(above ? rootBits - 1 : rootBits + 1);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -54,18 +80,17 @@ bool RootIsFixed(double dividend, double root) {
 // fixed point, the iteration ends there whatever its start: a root and a few
 // steps instead of up to a dozen divisions. Anything else runs the iteration
 // itself.
-double VectorLength(const PrcPt& v) {
-    const auto f = static_cast<float>(v.x * v.x + v.y * v.y + v.z * v.z);
-    // Most lengths asked are of unit vectors, whose square rounds to one in
-    // single precision: one is its own root and the iteration's fixed point.
+double FloatSquareRoot(float f) {
+    // One is its own root and the iteration's fixed point.
     if (f == 1.0f) {
         return 1.0;
     }
     const double dividend = f;
     if (dividend > 0 && std::isfinite(dividend)) {
         const double root = std::sqrt(dividend);
-        if (RootIsFixed(dividend, root)) {
-            return root;
+        double end = 0;
+        if (EndFromResidual(dividend, root, end)) {
+            return end;
         }
         // A positive finite double's neighbours are one unit of its bits away.
         const auto rootBits = std::bit_cast<std::uint64_t>(root);
@@ -109,6 +134,10 @@ std::int32_t PrcPt::Normalize() {
     const double length = VectorLength(*this);
     if (!(length >= kPrcShortestVector)) {
         return -1;
+    }
+    // Division by one is exact: a unit vector stays as it is.
+    if (length == 1.0) {
+        return 0;
     }
     x /= length;
     y /= length;

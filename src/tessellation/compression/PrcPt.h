@@ -53,9 +53,18 @@ struct PALVEX_API PrcTessPt : PrcPt {
 // The single-precision epsilon: shorter vectors do not normalise.
 constexpr double kPrcShortestVector = 1.1920928955078125e-7;
 
+// The format's square root of a float-rounded square (VectorLength's
+// iteration); defined beside PrcPt.
+PALVEX_API double FloatSquareRoot(float square);
+
 // The format's square root of a float-rounded sum of squares: the reader
-// rebuilds the writer's normals from it bit for bit.
-PALVEX_API double VectorLength(const PrcPt& v);
+// rebuilds the writer's normals from it bit for bit. Most lengths asked are
+// of unit vectors, whose square rounds to one in single precision: one is
+// its own root, answered here without a call.
+inline double VectorLength(const PrcPt& v) {
+    const auto f = static_cast<float>(v.x * v.x + v.y * v.y + v.z * v.z);
+    return f == 1.0f ? 1.0 : FloatSquareRoot(f);
+}
 
 namespace palvex::detail {
 // Forwards to SnapToGrid.

@@ -117,11 +117,14 @@ private:
     // The triangle on the edge's free side; false when both are taken.
     bool SetTriangle(std::uint32_t edge, std::uint32_t t);
     bool TakeFace(std::uint32_t& face);
+    // Each leaves the triangle a < b, d with its face and its edges a-d and
+    // b-d, which Attributes takes on.
     std::int32_t StartTriangle(std::uint32_t t, std::uint32_t& a, std::uint32_t& b, std::uint32_t& d,
-                               std::uint32_t& face);
+                               std::uint32_t& face, std::uint32_t& ad, std::uint32_t& bd);
     std::int32_t GateTriangle(std::uint32_t gate, std::uint32_t t, std::uint32_t& a, std::uint32_t& b,
-                              std::uint32_t& d, std::uint32_t& face);
-    std::int32_t Attributes(std::uint32_t t, std::uint32_t a, std::uint32_t b, std::uint32_t d, std::uint32_t face);
+                              std::uint32_t& d, std::uint32_t& face, std::uint32_t& ad, std::uint32_t& bd);
+    std::int32_t Attributes(std::uint32_t t, std::uint32_t a, std::uint32_t b, std::uint32_t d, std::uint32_t face,
+                            std::uint32_t ad, std::uint32_t bd);
     bool DecodeCorner(std::uint32_t v, std::uint32_t a, std::uint32_t b, std::uint32_t d, PrcPt& out);
     std::uint32_t EntryOf(std::uint32_t face) const { return reader.hasFaces != 0 ? face : 0; }
 
@@ -264,7 +267,7 @@ bool MeshWalk::TakeFace(std::uint32_t& face) {
 }
 
 std::int32_t MeshWalk::StartTriangle(std::uint32_t t, std::uint32_t& a, std::uint32_t& b, std::uint32_t& d,
-                                     std::uint32_t& face) {
+                                     std::uint32_t& face, std::uint32_t& ad, std::uint32_t& bd) {
     std::uint32_t slots[3] = {0, 0, 0};
     for (std::uint32_t s = 0; s < 3; ++s) {
         if (!TakeVertex(s, slots, slots[s], nullptr)) {
@@ -288,11 +291,14 @@ std::int32_t MeshWalk::StartTriangle(std::uint32_t t, std::uint32_t& a, std::uin
     a = std::min(slots[0], slots[1]);
     b = std::max(slots[0], slots[1]);
     d = slots[2];
+    ad = a == slots[0] ? sides[1] : sides[2];
+    bd = a == slots[0] ? sides[2] : sides[1];
     return 0;
 }
 
 std::int32_t MeshWalk::GateTriangle(std::uint32_t gate, std::uint32_t t, std::uint32_t& a, std::uint32_t& b,
-                                    std::uint32_t& d, std::uint32_t& face) {
+                                    std::uint32_t& d, std::uint32_t& face, std::uint32_t& ad,
+                                    std::uint32_t& bd) {
     const WalkEdge& g = edges[gate];
     const std::uint32_t sides[2] = {g.triangle[0], g.triangle[1]};
     if (!TakeFace(face)) {
@@ -340,8 +346,6 @@ std::int32_t MeshWalk::GateTriangle(std::uint32_t gate, std::uint32_t t, std::ui
     if (!TakeVertex(0, nullptr, d, frame) || d == a || d == b) {
         return -1;
     }
-    std::uint32_t ad = kPrcNone;
-    std::uint32_t bd = kPrcNone;
     if (!Link(a, d, ad) || !Link(b, d, bd) || !SetTriangle(ad, t) || !SetTriangle(bd, t)) {
         return -1;
     }
@@ -356,7 +360,7 @@ bool MeshWalk::DecodeCorner(std::uint32_t v, std::uint32_t a, std::uint32_t b, s
 }
 
 std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_t b, std::uint32_t d,
-                                  std::uint32_t face) {
+                                  std::uint32_t face, std::uint32_t ad, std::uint32_t bd) {
     const std::uint32_t k = EntryOf(face);
     if (firstTriangle[k] != 0 || reader.severalStyles.data[k] != 0) {
         std::uint16_t value = 0;
@@ -420,11 +424,6 @@ std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_
     PrcMeshVertex* va = &vertices[a];
     PrcMeshVertex* vb = &vertices[b];
     PrcMeshVertex* vd = &vertices[d];
-    const std::uint32_t ad = Find(a, d);
-    const std::uint32_t bd = Find(b, d);
-    if (ad == kPrcNone || bd == kPrcNone) {
-        return -1;
-    }
     const std::uint32_t first = flip ? ad : bd;
     const std::uint32_t second = flip ? bd : ad;
     std::uint8_t code = 0;
@@ -481,8 +480,10 @@ std::int32_t MeshWalk::Run() {
         std::uint32_t b = 0;
         std::uint32_t d = 0;
         std::uint32_t face = 0;
+        std::uint32_t ad = kPrcNone;
+        std::uint32_t bd = kPrcNone;
         if (gates.empty()) {
-            if (StartTriangle(t, a, b, d, face) != 0) {
+            if (StartTriangle(t, a, b, d, face, ad, bd) != 0) {
                 return -1;
             }
         } else {
@@ -492,14 +493,14 @@ std::int32_t MeshWalk::Run() {
             if (g.triangle[0] != kPrcNone && g.triangle[1] != kPrcNone) {
                 continue;
             }
-            if (GateTriangle(gate, t, a, b, d, face) != 0) {
+            if (GateTriangle(gate, t, a, b, d, face, ad, bd) != 0) {
                 return -1;
             }
         }
         triangles.push_back(a);
         triangles.push_back(b);
         triangles.push_back(d);
-        if (Attributes(t, a, b, d, face) != 0) {
+        if (Attributes(t, a, b, d, face, ad, bd) != 0) {
             return -1;
         }
         ++t;

@@ -19,9 +19,22 @@ std::int32_t PrcWordBitStream::WriteBits(std::uint32_t value, std::uint32_t n) {
     if (n > 32) {
         return -1;
     }
-    for (std::uint32_t i = 0; i < n; ++i) {
-        WriteBit((value >> i) & 1u);
+    if (n == 0) {
+        return 0;
     }
+    // All n bits at once: the bits above bitPosition of the current word
+    // are clear, so they take the value shifted in, and what passes the
+    // word's end starts the next one.
+    const std::uint64_t field = n == 32 ? value : value & ((std::uint32_t{1} << n) - 1);
+    std::uint64_t held = current | (field << bitPosition);
+    std::uint32_t position = bitPosition + n;
+    if (position >= 32) {
+        words.Append(static_cast<std::uint32_t>(held));
+        held >>= 32;
+        position -= 32;
+    }
+    current = static_cast<std::uint32_t>(held);
+    bitPosition = static_cast<std::uint8_t>(position);
     return 0;
 }
 

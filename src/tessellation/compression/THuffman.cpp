@@ -241,11 +241,20 @@ bool THuffman<T>::Encode() {
         return false;
     }
     bits.WriteBits(values.size, 32);
-    for (std::uint32_t i = 0; i < values.size; ++i) {
-        const HuffmanCode& c = table[SymbolOf(values.data[i])];
-        for (std::uint32_t k = c.length; k > 0; --k) {
-            bits.WriteBit((c.code >> (k - 1)) & 1u);
+    // Codes go most significant bit first into a stream that fills from bit
+    // 0: each code reversed once, then written whole.
+    std::vector<std::uint32_t> reversed(tableSize, 0);
+    for (std::uint32_t s = 0; s < tableSize; ++s) {
+        for (std::uint32_t k = 0; k < table[s].length; ++k) {
+            reversed[s] |= ((table[s].code >> k) & 1u) << (table[s].length - 1 - k);
         }
+    }
+    for (std::uint32_t i = 0; i < values.size; ++i) {
+        const std::uint32_t s = SymbolOf(values.data[i]);
+        if (s >= tableSize) {
+            return false;
+        }
+        bits.WriteBits(reversed[s], table[s].length);
     }
     bits.FlushBits();
     return true;
