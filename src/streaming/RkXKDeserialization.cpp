@@ -4,6 +4,7 @@
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "streaming/RkDeserialization.h"
 #include "streaming/RkDeserializationContext.h"
+#include "streaming/RkXKSerialization.h"
 #include "tessellation/compression/PrcCodedDoubleArray.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkEdge.h"
@@ -56,7 +57,13 @@ RkProgressCounter* RkXKDeserialization::GetProgressCounter() const noexcept {
 }
 
 std::uint32_t RkXKDeserialization::GetVersion() const {
-    return deserialization != nullptr ? deserialization->GetReadVersion() : 0;
+    if (deserialization == nullptr) {
+        return 0;
+    }
+    // 0 is no version a writer codes: read as the oldest form, a body the
+    // writer put in its own form would not read back.
+    const std::uint32_t recorded = deserialization->GetReadVersion();
+    return recorded != 0 ? recorded : GetXKWriteVersion();
 }
 
 std::uint32_t RkXKDeserialization::GetVersionForGeometry() const {

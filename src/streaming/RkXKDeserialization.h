@@ -48,7 +48,8 @@ public:
     RkTopoContext* TopoContext() const;
     RkProgressCounter* GetProgressCounter() const noexcept;
     // The stream's PRC version: the file version from 6300, else the
-    // recorded compression version.
+    // recorded compression version; a stream that records none (one read
+    // without a header) holds the form the compressed writer writes.
     std::uint32_t GetVersion() const;
     // The read context's first version field.
     std::uint32_t GetVersionForGeometry() const;

@@ -340,4 +340,21 @@ TEST_F(XKFaceKindChoice, AFaceThatCannotBeCopiedIsGeneric) {
     EXPECT_EQ(Choose(face), kRkXKAnaGenericFaceType);
 }
 
+// A face without a surface, as the generic record with none reads, has
+// nothing to analyse: it is coded generic with no surface, not sent to the
+// approximation, whose domain update needs one.
+TEST_F(XKFaceKindChoice, AFaceWithoutSurfaceIsGenericWithNone) {
+    for (const bool withLoop : {true, false}) {
+        SCOPED_TRACE(withLoop ? "with its loop" : "without loops");
+        FaceRef face = withLoop ? xktest::QuadOn(PlaneSurface(), Box2(Point2(0, 0), Point2(1, 1)), true).face
+                                : FaceRef(new RkFace());
+        face->SetSurface(SurfaceRef());
+        ASSERT_TRUE(face->Surface().IsNull());
+        EXPECT_EQ(Choose(face), kRkXKAnaGenericFaceType);
+        const auto* generic = dynamic_cast<RkXKAnaGenericFace*>(GetXKAttachment(face.GetPointer()));
+        ASSERT_NE(generic, nullptr);
+        EXPECT_TRUE(generic->surface.IsNull());
+    }
+}
+
 }  // namespace

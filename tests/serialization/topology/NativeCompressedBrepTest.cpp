@@ -138,3 +138,60 @@ TEST(NativeCompressedBrep, From6300AFieldOtherThan0Or156IsDamaged) {
         EXPECT_NE(back.reader.stream.GetStatus(), 0u);
     }
 }
+
+TEST(NativeCompressedBrep, AStreamReadWithoutHeaderReadsTheFormTheCompressedWriterWrites) {
+    // No header recorded a compression version. Read as the oldest form (a
+    // tolerance factor first), the body failed to read or read a form no
+    // write gives back.
+    for (std::uint32_t version : {5000u, 6220u, 8227u}) {
+        SCOPED_TRACE(version);
+        palvex::test::SolidFixture cube = palvex::test::UnitCube(true);
+        ASSERT_EQ(cube.data->BuildVertices(), 0);
+        std::vector<std::uint8_t> bits = NativeRecord(*cube.data, version, true);
+        std::vector<std::vector<std::uint8_t>> rewrites;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            PlainReader reader(bits, version);
+            reader.context.FileInfo().SetBrepCompressed(true);
+            ASSERT_EQ(reader.context.FileInfo().CompressionVersion, 0u);
+            RkgCountedPtr<RkTopoItem> item;
+            ASSERT_EQ(ReadTopoItem(reader.stream, item), 1u);
+            ASSERT_TRUE(item && item->IsOfType(kRkBrepDataType));
+            auto& back = static_cast<RkBrepData&>(*item);
+            EXPECT_EQ(palvex::test::CountsOf(back), palvex::test::CountsOf(*cube.data));
+            ASSERT_TRUE(back.TopoContext());
+            EXPECT_EQ(back.TopoContext()->GetNoSwapFlag(), 1);
+            bits = NativeRecord(back, version, true);
+            EXPECT_EQ(CompressedField(bits, version), version >= 6300 ? 156u : 1u);
+            rewrites.push_back(bits);
+        }
+        // What was read and written once is written alike again.
+        EXPECT_EQ(rewrites[1], rewrites[0]);
+    }
+}
+
+TEST(NativeCompressedBrep, AFaceWithoutSurfaceIsWrittenCompressedAndReadsBackWithout) {
+    // The generic face record reads a null surface; its writer met such a
+    // face in the approximation, whose domain update raised.
+    for (std::uint32_t version : {6220u, 8227u}) {
+        SCOPED_TRACE(version);
+        palvex::test::SolidFixture cube = palvex::test::UnitCube(true);
+        ASSERT_EQ(cube.data->BuildVertices(), 0);
+        cube.faces[0]->SetSurface(RkgCountedPtr<RkgSurface>());
+        const std::vector<std::uint8_t> bits = NativeRecord(*cube.data, version, true);
+        ASSERT_EQ(CompressedField(bits, version), version >= 6300 ? 156u : 1u);
+        const NativeRead back(bits, version, true);
+        ASSERT_EQ(back.read, 1u);
+        ASSERT_NE(back.Data(), nullptr);
+        EXPECT_EQ(palvex::test::CountsOf(*back.Data()), palvex::test::CountsOf(*cube.data));
+        RkBrepData::FaceList faces;
+        back.Data()->GetFaces(faces, nullptr);
+        std::uint32_t withoutSurface = 0;
+        for (std::uint32_t i = 0; i < faces.size; ++i) {
+            withoutSurface += faces.data[i] && faces.data[i]->Surface().IsNull() ? 1 : 0;
+        }
+        EXPECT_EQ(withoutSurface, 1u);
+        const NativeRead again(NativeRecord(*back.Data(), version, true), version, true);
+        EXPECT_EQ(again.read, 1u);
+    }
+}

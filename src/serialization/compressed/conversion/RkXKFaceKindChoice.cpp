@@ -385,6 +385,11 @@ std::int32_t ChooseXKFaceKind(RkXKBrepDataWriter* writer, RkgCountedPtr<RkFace>*
     RkTopoContext* bodyContext = ContextOf(writer);
     RkTopoContext& context = bodyContext != nullptr ? *bodyContext : fallback;
 
+    // A face without a surface has none to analyse or approximate: the
+    // generic form carries its null surface, as the reader takes it.
+    if (own.Surface().IsNull()) {
+        return AttachGeneric(writer, face);
+    }
     // A face that cannot be copied cannot be analysed: it keeps its surface.
     RkFace* copied = nullptr;
     if (own.CopyTopology(copied) != 0 || copied == nullptr) {
