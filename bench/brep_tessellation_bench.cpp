@@ -15,7 +15,7 @@
 // refinement mesh (option 0x40's road), with the smallest angle and the
 // share of faces that fell back; a second closing table sets it beside the
 // stripe road and OpenCASCADE. Last, microseconds per face on
-// SquareGrid(32).
+// SquareGrid(side), side 10 to 316.
 
 #include <algorithm>
 #include <chrono>
@@ -465,6 +465,7 @@ struct OurModels {
     std::map<Shape, RkgCountedPtr<RkBrepModel>> refinedModels;
     SolidFixture grid;
     RkgCountedPtr<RkBrepModel> gridModel;
+    std::uint32_t gridSide = 0;
 };
 
 OurModels& Models() {
@@ -772,18 +773,24 @@ void OcctMesh(benchmark::State& state, Shape shape, int angleIndex, int chordInd
 }
 #endif
 
-// Microseconds per face of the whole road on 32 x 32 unit squares.
+// Microseconds per face of the whole road on side x side unit squares
+// sharing one plane (10^2 to 10^5 faces): the cost per face should not grow
+// with the grid.
 void SquareGridPerFace(benchmark::State& state) {
     SetTessGranularity(0.0);
+    const auto side = static_cast<std::uint32_t>(state.range(0));
     OurModels& all = Models();
-    if (all.gridModel.IsNull()) {
-        all.grid = SquareGrid(32);
+    if (all.gridModel.IsNull() || all.gridSide != side) {
+        all.gridModel = RkgCountedPtr<RkBrepModel>();
+        all.grid = SolidFixture();
+        all.grid = SquareGrid(side);
         RkBrepModel* made = nullptr;
         if (RkBrepModel::CreateFromBrepData(all.grid.data.GetPointer(), 0, made) != 0) {
             state.SkipWithError("model not built");
             return;
         }
         all.gridModel = RkgCountedPtr<RkBrepModel>(made);
+        all.gridSide = side;
     }
     RkBrepModel* model = all.gridModel.GetPointer();
     double seconds = 0.0;
@@ -799,7 +806,8 @@ void SquareGridPerFace(benchmark::State& state) {
             return;
         }
     }
-    state.counters["us/face"] = 1e6 * seconds / static_cast<double>(std::max<std::int64_t>(runs, 1)) / (32.0 * 32.0);
+    state.counters["us/face"] =
+        1e6 * seconds / static_cast<double>(std::max<std::int64_t>(runs, 1)) / (static_cast<double>(side) * side);
 }
 
 void RegisterModelRows() {
@@ -825,7 +833,13 @@ void RegisterModelRows() {
             }
         }
     }
-    benchmark::RegisterBenchmark("Ours/SquareGrid32", SquareGridPerFace)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Ours/SquareGrid", SquareGridPerFace)
+        ->ArgName("side")
+        ->Arg(10)
+        ->Arg(32)
+        ->Arg(100)
+        ->Arg(316)
+        ->Unit(benchmark::kMillisecond);
 }
 
 // OpenCASCADE's triangle count at the deviation given, interpolated

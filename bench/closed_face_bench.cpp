@@ -6,9 +6,9 @@
 // triangle's centre from the exact surface, the mesh's area). Beside them,
 // where its meshing headers build here, OpenCASCADE's
 // BRepMesh_IncrementalMesh at the same deflection and angle on faces made
-// from the same definitions (the face made anew each time, as its mesher
-// keeps a face's triangulation), checked by the same measures on its
-// triangulation (outside the timing).
+// from the same definitions (the face made anew each time outside the
+// timing, as its mesher keeps a face's triangulation), checked by the same
+// measures on its triangulation (outside the timing, as ours).
 
 #include <benchmark/benchmark.h>
 
@@ -223,9 +223,13 @@ void RunOurs(benchmark::State& state, Shape shape, bool triangulate) {
             }
             triangles += data->triangles.size;
             if (runs < kFaces) {
+                // The check is no part of the meshing: outside the timing,
+                // as OpenCASCADE's is.
+                state.PauseTiming();
                 const MeshCheck check = CheckMesh(shape, *data, *pool);
                 worst = std::max(worst, check.worst);
                 area = check.area;
+                state.ResumeTiming();
             }
         }
         points += pool->Coordinates.size / 3;
@@ -332,7 +336,11 @@ OcctMesh ReadOcctMesh(Shape shape, const TopoDS_Face& face) {
 void RunOcct(benchmark::State& state, Shape shape) {
     OcctMesh mesh;
     for (auto _ : state) {
+        // The face is input, as ours are made before their loop: made anew
+        // outside the timing, since the mesher keeps a face's triangulation.
+        state.PauseTiming();
         TopoDS_Face face = OcctFace(shape);
+        state.ResumeTiming();
         BRepMesh_IncrementalMesh mesher(face, kChordHeight, Standard_False, kAngle * kPi / 180.0);
         if (mesh.triangles < 0.0) {
             // Every run meshes the same face alike: one reading serves.

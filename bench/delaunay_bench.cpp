@@ -7,11 +7,11 @@
 // constraints between the inserted vertices, then the domain marked by a walk
 // from the infinite face. A closing table sets each case beside its CGAL row.
 //
-// Every case runs twice: "warm", builds back to back, each finding what the
-// one before kept, and "cold", the engine's kept blocks and working arrays
-// released and the heap handed back to the system (malloc_trim) before each
-// build, as after other work. "minor_faults" counts the page faults of one
-// build. The PeakRss rows build once at 10^6 uniform points and report the
+// Every case runs twice: "warm", builds back to back after an untimed one
+// of the same case, each finding what the one before kept, and "cold", the
+// engine's kept blocks and working arrays released and the heap handed back
+// to the system (malloc_trim) before each build, as after other work.
+// "minor_faults" counts the page faults of one build. The PeakRss rows build once at 10^6 uniform points and report the
 // process's peak resident size with the input included, and its bytes per
 // input point; the RepeatedBuildsPeakRss rows the peak after 1 to 10 builds,
 // each count in a child process of its own. No packaged Triangle exists on
@@ -78,8 +78,17 @@ long MinorFaults() {
 
 // range(last): 1 for a cold heap. Runs build() once per iteration, the heap
 // trimmed beforehand when cold; counts the page faults of the builds alone.
-template <class Build>
-void Timed(benchmark::State& state, bool cold, Build&& build) {
+// A warm case builds once untimed first: a row of one iteration (the large
+// cases) would otherwise time the first build at its size, after a smaller
+// row, as its warm one. `reset` puts back, untimed, what a build changes in
+// its input (points the segments added to the pool), so that every build
+// starts from the same input.
+template <class Build, class Reset>
+void Timed(benchmark::State& state, bool cold, Build&& build, Reset&& reset) {
+    if (!cold) {
+        build();
+        reset();
+    }
     long faults = 0;
     for (auto _ : state) {
         if (cold) {
@@ -90,8 +99,16 @@ void Timed(benchmark::State& state, bool cold, Build&& build) {
         const long before = MinorFaults();
         build();
         faults += MinorFaults() - before;
+        state.PauseTiming();
+        reset();
+        state.ResumeTiming();
     }
     state.counters["minor_faults"] = static_cast<double>(faults) / static_cast<double>(state.iterations());
+}
+
+template <class Build>
+void Timed(benchmark::State& state, bool cold, Build&& build) {
+    Timed(state, cold, build, [] {});
 }
 
 bool Cold(const benchmark::State& state, int index) { return state.range(index) != 0; }
@@ -142,8 +159,11 @@ void BM_CircleWithSegments(benchmark::State& state) {
     const Input in = CircleWithInterior(state.range(0), state.range(1));
     RkPoolOfPoints pool;
     delaunayinputs::FillPool(in, pool);
+    const std::uint32_t filled = pool.Coordinates.size;
     std::int64_t triangles = 0;
-    Timed(state, Cold(state, 2), [&] { triangles = Triangulate(in, pool); });
+    Timed(
+        state, Cold(state, 2), [&] { triangles = Triangulate(in, pool); },
+        [&] { pool.Coordinates.size = filled; });
     Report(state, triangles);
 }
 BENCHMARK(BM_CircleWithSegments)
@@ -500,8 +520,7 @@ void BM_ManySmallFacesThroughTheDriver(benchmark::State& state) {
     long faults = 0;
     std::int64_t triangles = 0;
     constexpr int kFaces = 10000;
-    for (auto _ : state) {
-        state.PauseTiming();
+    const auto makeFaces = [] {
         std::mt19937 rng(3);
         std::vector<PlaneFace> faces;
         faces.reserve(kFaces);
@@ -510,6 +529,17 @@ void BM_ManySmallFacesThroughTheDriver(benchmark::State& state) {
             const std::int64_t perSide = 1 + points / 20;
             faces.push_back(MakePlaneFace(perSide, points - 4 * perSide, 2, rng));
         }
+        return faces;
+    };
+    // Warm: one untimed round first, as in Timed.
+    if (!cold) {
+        for (PlaneFace& f : makeFaces()) {
+            TriangulateFace(f.face.Get(), *plane, 0, 0, nullptr, nullptr, nullptr);
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<PlaneFace> faces = makeFaces();
         if (cold) {
             HandBackMemory();
         }
@@ -541,10 +571,18 @@ void BM_SquareFaceOutput(benchmark::State& state) {
     long faults = 0;
     std::int64_t triangles = 0;
     std::size_t strips = 0;
+    const auto makeFace = [&] {
+        std::mt19937 rng(5);
+        return MakePlaneFace(100, state.range(0), kind, rng);
+    };
+    // Warm: one untimed build first, as in Timed.
+    if (!cold) {
+        PlaneFace f = makeFace();
+        TriangulateFace(f.face.Get(), *plane, 0, 0, nullptr, nullptr, nullptr);
+    }
     for (auto _ : state) {
         state.PauseTiming();
-        std::mt19937 rng(5);
-        PlaneFace f = MakePlaneFace(100, state.range(0), kind, rng);
+        PlaneFace f = makeFace();
         if (cold) {
             HandBackMemory();
         }

@@ -187,16 +187,25 @@ Kind TorusKind() {
 
 // The OpenCASCADE face on the kind's surface bounded by new edges on its
 // 3D curves (no pcurves), with pcurves then computed by ShapeFix_Edge.
-TopoDS_Face OcctFace(const Kind& kind) {
+// The face with its 3D edges only, as ours is given.
+TopoDS_Face OcctBareFace(const Kind& kind) {
     BRepBuilderAPI_MakeWire wire;
     for (const Handle(Geom_Curve)& curve : kind.edges) {
         wire.Add(BRepBuilderAPI_MakeEdge(curve).Edge());
     }
-    TopoDS_Face face = BRepBuilderAPI_MakeFace(kind.surface, wire.Wire(), Standard_True).Face();
+    return BRepBuilderAPI_MakeFace(kind.surface, wire.Wire(), Standard_True).Face();
+}
+
+void AddPCurves(const TopoDS_Face& face) {
     ShapeFix_Edge fix;
     for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
         fix.FixAddPCurve(TopoDS::Edge(e.Current()), face, Standard_False, 1e-7);
     }
+}
+
+TopoDS_Face OcctFace(const Kind& kind) {
+    TopoDS_Face face = OcctBareFace(kind);
+    AddPCurves(face);
     return face;
 }
 
@@ -228,7 +237,12 @@ void RunOcct(benchmark::State& state, Kind (*make)()) {
     const Kind kind = make();
     double area = 0.0;
     for (auto _ : state) {
-        const TopoDS_Face face = OcctFace(kind);
+        // Building the face is no part of its domain, as ours is built
+        // before the loop: made anew untimed, since the pcurves stay on it.
+        state.PauseTiming();
+        const TopoDS_Face face = OcctBareFace(kind);
+        state.ResumeTiming();
+        AddPCurves(face);
         area = OcctArea(face);
         benchmark::DoNotOptimize(area);
     }

@@ -287,7 +287,9 @@ BENCHMARK(BM_BSplinePatch)->Unit(benchmark::kMicrosecond);
 // The octant [0, 90] x [0, 90] degrees of a sphere of radius 100 as one
 // stored loop stripe; the grid needs more than 1000 steps each way at this
 // chord height and is capped at 1000.
-void BM_SphereFill(benchmark::State& state) {
+// With `triangulate`, the fill is triangulated too, in the timing: the whole
+// mesh that OpenCASCADE's octant row makes.
+void SphereOctant(benchmark::State& state, bool triangulate) {
     const double chordHeight = 1.0 / static_cast<double>(state.range(0));
     RkgCountedPtr<RkgSurface> sphere;
     MakeSphere(RkgAxis2Placement(), 100.0, sphere);
@@ -296,6 +298,7 @@ void BM_SphereFill(benchmark::State& state) {
     parameters.Angle = 40.0;
     double points = 0.0;
     double grid = 0.0;
+    double triangles = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         RkgCountedPtr<RkPoolOfPoints> pool(new RkNormalizedPoolOfPoints);
@@ -318,9 +321,14 @@ void BM_SphereFill(benchmark::State& state) {
             state.SkipWithError("fill failed");
             break;
         }
+        if (triangulate && TriangulateFace(tess.GetPointer(), *sphere, 0, 0, nullptr, nullptr, nullptr) != 0) {
+            state.SkipWithError("triangulation failed");
+            break;
+        }
         state.PauseTiming();
         points = pool->Coordinates.size / 3.0 - before;
         grid = tess->fillStripes.size;
+        triangles = tess->triangles.size;
         benchmark::DoNotOptimize(tess.GetPointer());
         tess = nullptr;
         pool = nullptr;
@@ -328,9 +336,15 @@ void BM_SphereFill(benchmark::State& state) {
     }
     state.counters["pool_points"] = points;
     state.counters["fill_arrays"] = grid;
-    state.counters["triangles"] = 0;
+    state.counters["triangles"] = triangles;
 }
+
+void BM_SphereFill(benchmark::State& state) { SphereOctant(state, false); }
 BENCHMARK(BM_SphereFill)->Arg(10)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The fill and its triangulation: the row to set beside OpenCASCADE's.
+void BM_SphereMesh(benchmark::State& state) { SphereOctant(state, true); }
+BENCHMARK(BM_SphereMesh)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 #ifdef PALVEX_BENCH_OCCT_MESH
 
@@ -432,8 +446,8 @@ void BM_OcctBSplinePatch(benchmark::State& state) {
 }
 BENCHMARK(BM_OcctBSplinePatch)->Unit(benchmark::kMicrosecond);
 
-// The same octant of the sphere of radius 100, meshed whole (ours is the
-// fill alone, before triangulation).
+// The same octant of the sphere of radius 100, meshed whole (set beside
+// BM_SphereMesh; BM_SphereFill is the fill alone, before triangulation).
 void BM_OcctSphereOctant(benchmark::State& state) {
     const double chordHeight = 1.0 / static_cast<double>(state.range(0));
     const TopoDS_Face face = BRepBuilderAPI_MakeFace(gp_Sphere(gp_Ax3(), 100.0), 0, 90 * kDegree, 0, 90 * kDegree);

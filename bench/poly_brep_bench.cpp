@@ -10,6 +10,7 @@
 
 #include <malloc.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -190,11 +191,17 @@ void BM_ConvertToBrepData(benchmark::State& state) {
     const RkgCountedPtr<RkPolyBrepData> data = Grid(static_cast<std::uint32_t>(state.range(0)));
     double bytesPerFace = 0;
     for (auto _ : state) {
+        // mallinfo2 walks the heap's free lists, which differ between the
+        // two libraries: untimed on both sides.
+        state.PauseTiming();
         const std::size_t before = HeapInUse();
+        state.ResumeTiming();
         RkBrepData* made = nullptr;
         benchmark::DoNotOptimize(data->ConvertToBrepData(made));
         const RkgCountedPtr<RkBrepData> held(made);
+        state.PauseTiming();
         bytesPerFace = static_cast<double>(HeapInUse() - before) / data->Triangles.size;
+        state.ResumeTiming();
     }
     state.counters["faces/s"] =
         benchmark::Counter(data->Triangles.size, benchmark::Counter::kIsIterationInvariantRate);
@@ -204,7 +211,8 @@ BENCHMARK(BM_ConvertToBrepData)->Arg(0)->Arg(100)->ArgName("degenerate_every")->
 
 #ifdef PALVEX_BENCH_CGAL
 // The same soup (degenerate triangles left out, which CGAL's soup cannot
-// hold) into a Surface_mesh.
+// hold) into a Surface_mesh; triangles as fixed-size arrays, the soup form
+// CGAL's documentation gives for triangle soups (no block per polygon).
 void BM_CgalSoupToSurfaceMesh(benchmark::State& state) {
     using Kernel = CGAL::Simple_cartesian<double>;
     const RkgCountedPtr<RkPolyBrepData> data = Grid(static_cast<std::uint32_t>(state.range(0)));
@@ -213,7 +221,7 @@ void BM_CgalSoupToSurfaceMesh(benchmark::State& state) {
     for (std::uint32_t k = 0; k + 2 < xyz.size; k += 3) {
         points.emplace_back(xyz.data[k], xyz.data[k + 1], xyz.data[k + 2]);
     }
-    std::vector<std::vector<std::size_t>> polygons;
+    std::vector<std::array<std::size_t, 3>> polygons;
     for (std::uint32_t t = 0; t < data->Triangles.size; ++t) {
         const TriangleIndices& tri = data->Triangles.data[t];
         const std::size_t a = tri.corners[0].point / 3, b = tri.corners[1].point / 3, c = tri.corners[2].point / 3;
@@ -223,11 +231,15 @@ void BM_CgalSoupToSurfaceMesh(benchmark::State& state) {
     }
     double bytesPerFace = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         const std::size_t before = HeapInUse();
+        state.ResumeTiming();
         CGAL::Surface_mesh<Kernel::Point_3> mesh;
         CGAL::Polygon_mesh_processing::polygon_soup_to_polygon_mesh(points, polygons, mesh);
-        bytesPerFace = static_cast<double>(HeapInUse() - before) / polygons.size();
         benchmark::DoNotOptimize(mesh.number_of_faces());
+        state.PauseTiming();
+        bytesPerFace = static_cast<double>(HeapInUse() - before) / polygons.size();
+        state.ResumeTiming();
     }
     state.counters["faces/s"] =
         benchmark::Counter(static_cast<double>(polygons.size()), benchmark::Counter::kIsIterationInvariantRate);

@@ -175,8 +175,11 @@ void BM_HarfBuzzShapeWords(benchmark::State& state) {
     hb_face_t* face = hb_face_create(blob, 0);
     hb_font_t* font = hb_font_create(face);
     const std::u16string words = Words();
+    // One buffer for every run, emptied before each, as HarfBuzz's users
+    // keep theirs: a buffer made per run times its allocation too.
+    hb_buffer_t* buffer = hb_buffer_create();
     for (auto _ : state) {
-        hb_buffer_t* buffer = hb_buffer_create();
+        hb_buffer_clear_contents(buffer);
         hb_buffer_add_utf16(buffer, reinterpret_cast<const std::uint16_t*>(words.data()),
                             static_cast<int>(words.size()), 0, static_cast<int>(words.size()));
         hb_buffer_guess_segment_properties(buffer);
@@ -188,8 +191,8 @@ void BM_HarfBuzzShapeWords(benchmark::State& state) {
             advance += positions[i].x_advance;
         }
         benchmark::DoNotOptimize(advance);
-        hb_buffer_destroy(buffer);
     }
+    hb_buffer_destroy(buffer);
     hb_font_destroy(font);
     hb_face_destroy(face);
     hb_blob_destroy(blob);

@@ -8,6 +8,41 @@
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 
+namespace {
+
+// The global search's records, kept per thread between calls: every loop
+// sample that falls back on it would otherwise allocate a block of records
+// and free it, and on a heap holding a large body each of those calls costs
+// more. A call made while they serve one (a surface whose search projects
+// again) takes an array of its own.
+struct KeptProjectionRecords {
+    RkgArray<SurfaceProjectionResult> records;
+    bool serving = false;
+};
+thread_local KeptProjectionRecords keptProjectionRecords;
+
+class ProjectionRecordsScope {
+public:
+    ProjectionRecordsScope() : kept(keptProjectionRecords), own(!kept.serving) { kept.serving = true; }
+    ~ProjectionRecordsScope() {
+        if (own) {
+            kept.records.size = 0;
+            kept.serving = false;
+        }
+    }
+    ProjectionRecordsScope(const ProjectionRecordsScope&) = delete;
+    ProjectionRecordsScope& operator=(const ProjectionRecordsScope&) = delete;
+
+    RkgArray<SurfaceProjectionResult>& Records() { return own ? kept.records : local; }
+
+private:
+    KeptProjectionRecords& kept;
+    const bool own;
+    RkgArray<SurfaceProjectionResult> local;
+};
+
+}  // namespace
+
 namespace palvex::detail {
 
 // The projections of the global search that lie as near the point as the
@@ -18,7 +53,9 @@ namespace palvex::detail {
 std::int32_t ProjectPointOnSurfaceAll(const RkgSurface& surface, const Point3& point, double tolerance,
                                       const Point2* guess, RkgArray<Point2>& out) {
     out.size = 0;
-    RkgArray<SurfaceProjectionResult> records;
+    ProjectionRecordsScope scope;
+    RkgArray<SurfaceProjectionResult>& records = scope.Records();
+    records.size = 0;
     if (surface.ProjectPointAll(point, 1, nullptr, &tolerance, 0, records) != 0 || records.size == 0) {
         return -1;
     }

@@ -70,6 +70,14 @@ void FillFaces(const RkBrepData::ConnexList& connexes, RkgArray<Element>& faces,
     if (orientations != nullptr) {
         orientations->Clear();
     }
+    // One allocation for the whole list: growing it face by face reallocates
+    // a large block again and again on a body of many faces.
+    std::uint32_t total = 0;
+    ForEachShell(connexes, [&](const RkShell& shell) { total += shell.Faces().size; });
+    faces.Reserve(total);
+    if (orientations != nullptr) {
+        orientations->Reserve(total);
+    }
     ForEachShell(connexes, [&](const RkShell& shell) {
         for (std::uint32_t i = 0; i < shell.Faces().size; ++i) {
             faces.Append(make(shell.Faces().data[i]));

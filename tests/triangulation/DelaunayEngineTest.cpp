@@ -296,6 +296,51 @@ TEST_F(VertexTest, LookupsAfterAConstructionAnswerWhatTheScanAnswers) {
     EXPECT_EQ(AddVertexUV(Input(0.25, 2.5)), late->number);
 }
 
+// A stopped engine's small lookup index serves the next start emptied: that
+// start finds none of the vertices of the one before (their records are
+// gone), and its own as the scan does, through starts whose index outgrew the
+// kept size and starts that set it aside for a construction.
+TEST_F(VertexTest, EachStartFindsItsOwnVerticesAndNoneOfTheStartBefore) {
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<std::pair<double, double>> before;
+    const struct {
+        int vertices;
+        bool build;
+    } rounds[] = {{300, false}, {300, true}, {6000, false}, {300, false}, {40, true}, {300, false}};
+    for (const auto& round : rounds) {
+        StopDelaunayEngine();
+        StartDelaunayEngine(false);
+        std::vector<std::pair<double, double>> own;
+        for (int i = 0; i < round.vertices; ++i) {
+            own.push_back({unit(rng), unit(rng)});
+            AddVertexUV(Input(own.back().first, own.back().second, static_cast<std::uint32_t>(i)));
+        }
+        if (round.build) {
+            ASSERT_EQ(BuildDelaunay(), 0);
+        }
+        int stale = 0;
+        for (const auto& [u, v] : before) {
+            MeshVertex* found = nullptr;
+            stale += FindVertex(u, v, nullptr, 0, 0, 0, &found, nullptr) != 0 || found != nullptr;
+        }
+        EXPECT_EQ(stale, 0) << round.vertices << " vertices";
+        int differences = 0;
+        int found = 0;
+        for (const auto& [u, v] : own) {
+            MeshVertex* a = nullptr;
+            MeshVertex* b = nullptr;
+            const std::int32_t ia = FindVertex(u, v, nullptr, 0, 0, 0, &a, nullptr);
+            const std::int32_t ib = palvex::detail::FindVertexByScan(u, v, nullptr, 0, 0, 0, &b, nullptr);
+            differences += ia != ib || a != b;
+            found += ia != 0;
+        }
+        EXPECT_EQ(differences, 0) << round.vertices << " vertices";
+        EXPECT_EQ(found, round.vertices);
+        before = own;
+    }
+}
+
 TEST(DelaunayEngineLifecycle, ASecondStopDoesNothing) {
     StartDelaunayEngine(false);
     AddVertexUV(Input(0, 0));

@@ -1,5 +1,7 @@
 #include "tessellation/containers/RkEdgeTessellationMap.h"
 
+#include <algorithm>
+
 RkEdgeTessellationMap::~RkEdgeTessellationMap() {
     DeleteRecords();
     DeleteMaps();
@@ -12,6 +14,11 @@ void RkEdgeTessellationMap::DeleteRecords() {
         RkgArray<std::uintptr_t> records;
         EdgeRecordMap->GetValues(records);
         EdgeRecordMap->RemoveAll();
+        // In address order, which is about the order they were made: the
+        // heap then merges each freed block with a neighbour just freed,
+        // where the table's order sends every free to a cold corner of a
+        // large heap.
+        std::sort(records.data, records.data + records.size);
         for (std::uint32_t i = 0; i < records.size; ++i) {
             delete reinterpret_cast<RkMemoryManageableObject*>(records.data[i]);
         }

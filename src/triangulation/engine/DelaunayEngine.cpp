@@ -255,6 +255,22 @@ public:
 
     bool Complete() const noexcept { return complete; }
 
+    // Whether its blocks are those of a small build, worth keeping for the
+    // next start.
+    bool Small() const noexcept { return slotCount <= kFirstSlotCount && entries.capacity() <= kSpareEntries; }
+
+    // Empty again, as a new index answers, its blocks kept.
+    void Reset() noexcept {
+        if (slotCount != 0) {
+            std::memset(slots, 0, slotCount * sizeof(Slot));
+        }
+        std::fill(marks.begin(), marks.end(), 0);
+        entries.clear();
+        pendingCount = 0;
+        used = 0;
+        complete = true;
+    }
+
     // Calls visit(vertex) for every indexed vertex whose cell meets the box of
     // half side kReach around (u, v).
     template <class Visit>
@@ -305,6 +321,8 @@ private:
     // Table slots whose accesses a batch has asked for ahead of use.
     static constexpr std::size_t kFetchAhead = 8;
     static constexpr std::size_t kMarkBitsPerSlot = 4;
+    static constexpr std::size_t kFirstSlotCount = 1024;
+    static constexpr std::size_t kSpareEntries = 4096;
 
     static constexpr double kInverseCellSize = 1.0 / kCellSize;
 
@@ -418,7 +436,7 @@ private:
 
     // Doubles the table; the marks follow its size.
     void Grow() {
-        const std::size_t newCount = slotCount == 0 ? 1024 : slotCount * 2;
+        const std::size_t newCount = slotCount == 0 ? kFirstSlotCount : slotCount * 2;
         Slot* old = slots;
         const std::size_t oldCount = slotCount;
         slots = AllocateSlots(newCount);
@@ -458,6 +476,29 @@ DelaunayEngineState& E() { return delaunayEngine; }
 // Set while the vertex index is set aside for a construction; the next
 // FindVertex makes it again from the live vertices.
 bool vertexIndexAside = false;
+
+// The last small index let go, kept for the next one: a run of small faces
+// would otherwise allocate and free its blocks at every start, and on a
+// heap holding a large body each of those calls costs more.
+VertexIndex* spareVertexIndex = nullptr;
+
+VertexIndex* NewVertexIndex() {
+    VertexIndex* index = spareVertexIndex;
+    if (index == nullptr) {
+        return new VertexIndex();
+    }
+    spareVertexIndex = nullptr;
+    index->Reset();
+    return index;
+}
+
+void DeleteVertexIndex(VertexIndex* index) {
+    if (index != nullptr && spareVertexIndex == nullptr && index->Small()) {
+        spareVertexIndex = index;
+        return;
+    }
+    delete index;
+}
 
 char* FirstAlignedItem(void* block, std::int32_t alignBytes) {
     const auto p = reinterpret_cast<std::uintptr_t>(block) + 8;
@@ -806,8 +847,9 @@ void StartDelaunayEngine(bool withRefineData) {
     e.vMax = -DBL_MAX;
     BeginPoolWalk(e.vertexPool);
     e.scoutStepCount = 0;
-    delete e.vertexIndex;
-    e.vertexIndex = new VertexIndex();
+    DeleteVertexIndex(e.vertexIndex);
+    e.vertexIndex = nullptr;
+    e.vertexIndex = NewVertexIndex();
     vertexIndexAside = false;
 }
 
@@ -831,7 +873,7 @@ void StopDelaunayEngine() {
             palvex::detail::CloseRange(range);
         }
     }
-    delete e.vertexIndex;
+    DeleteVertexIndex(e.vertexIndex);
     e.vertexIndex = nullptr;
     vertexIndexAside = false;
 }
@@ -848,6 +890,8 @@ std::size_t palvex::detail::KeptDelaunayBlockBytes() {
 
 void palvex::detail::ReleaseKeptDelaunayBlocks() {
     ReleaseKeptDelaunayScratch();
+    delete spareVertexIndex;
+    spareVertexIndex = nullptr;
     for (PoolRange& r : poolRanges) {
         r.kept = 0;
         if (r.live) {
@@ -863,7 +907,7 @@ namespace {
 void RemakeVertexIndex() {
     DelaunayEngineState& e = E();
     vertexIndexAside = false;
-    auto index = std::make_unique<VertexIndex>();
+    std::unique_ptr<VertexIndex, void (*)(VertexIndex*)> index(NewVertexIndex(), DeleteVertexIndex);
     BeginPoolWalk(e.vertexPool);
     for (MeshVertex* v = NextLiveVertex(); v != nullptr; v = NextLiveVertex()) {
         index->Insert(v);
@@ -875,7 +919,7 @@ void RemakeVertexIndex() {
 void palvex::detail::SetVertexIndexAside() {
     DelaunayEngineState& e = E();
     if (e.vertexIndex != nullptr) {
-        delete e.vertexIndex;
+        DeleteVertexIndex(e.vertexIndex);
         e.vertexIndex = nullptr;
         vertexIndexAside = true;
     }
