@@ -84,7 +84,9 @@ int PrcFastCheckFile(std::FILE* file, RkInfoFastCheck& check, RkSerializationFil
     if (size >= GetLegacyHeaderSize() && ReadLegacyHeader(stream.HeaderRecord(), stream) == 1) {
         TakeVersions(context, info);
         info.CompressionVersion = stream.GetReadVersion();
-        if (info.CompressionVersion != 0) {
+        // An uncompressed header from 3094 on still leaves its own version as
+        // the compression version; only the header's flag says compressed.
+        if (info.CompressionVersion != 0 && context.FileInfo().IsBrepCompressed()) {
             info.SetBrepCompressed(true);
         }
         check.Status = 0;

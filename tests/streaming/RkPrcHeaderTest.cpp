@@ -236,21 +236,27 @@ TEST(PrcDamagedHeaderTest, MissingAndShortFilesAreToldApart) {
         EXPECT_EQ(PrcFastCheck(&check, &info), -1);
         EXPECT_EQ(check.Status, -1003);
     }
-    std::vector<std::uint8_t> legacy = PlainBits([](RkgSerialization& out) {
-        LegacyHeaderFields f;
-        f.Version = 6100;
-        f.Compressed = true;
-        f.CompressionVersion = 5100;
-        WriteLegacyHeader(out, f);
-    });
-    legacy.resize(24, 0);
-    RkInfoFastCheck check(RkString(WriteTempFile("legacy24.prc", legacy).c_str()));
-    RkSerializationFileInfo legacyInfo;
-    EXPECT_EQ(PrcFastCheck(&check, &legacyInfo), 0);
-    EXPECT_EQ(check.Status, 0);
-    EXPECT_EQ(legacyInfo.Version, 6100u);
-    EXPECT_EQ(legacyInfo.CompressionVersion, 5100u);
-    EXPECT_TRUE(legacyInfo.IsBrepCompressed());
+    // Only a header that says compressed makes the B-rep compressed; an
+    // uncompressed one from 3094 on reports its own version as the
+    // compression version.
+    for (const bool compressed : {true, false}) {
+        SCOPED_TRACE(compressed);
+        std::vector<std::uint8_t> legacy = PlainBits([compressed](RkgSerialization& out) {
+            LegacyHeaderFields f;
+            f.Version = 6100;
+            f.Compressed = compressed;
+            f.CompressionVersion = 5100;
+            WriteLegacyHeader(out, f);
+        });
+        legacy.resize(24, 0);
+        RkInfoFastCheck check(RkString(WriteTempFile("legacy24.prc", legacy).c_str()));
+        RkSerializationFileInfo legacyInfo;
+        EXPECT_EQ(PrcFastCheck(&check, &legacyInfo), 0);
+        EXPECT_EQ(check.Status, 0);
+        EXPECT_EQ(legacyInfo.Version, 6100u);
+        EXPECT_EQ(legacyInfo.CompressionVersion, compressed ? 5100u : 6100u);
+        EXPECT_EQ(legacyInfo.IsBrepCompressed(), compressed);
+    }
 }
 
 TEST(PrcDamagedHeaderTest, ACutFileEndsWithTheStatusOfWhereItWasCut) {
