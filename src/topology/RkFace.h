@@ -142,6 +142,14 @@ public:
     // curves in a seam strip that jump from their loop neighbours are
     // dropped likewise. 0, -1, or the status of a space curve made.
     std::int32_t RepairPeriodicUVCurves(RkTopoContext& context);
+    // Gives every coedge without UV curve whose edge has a 3D curve the one
+    // UV curve that the edge's curve over its interval projects to, its UV
+    // orientation that with the loop, moved by whole periods into the face's
+    // UV domain. Coedges that have a UV curve are left alone. 200 without
+    // surface or for a coedge with neither curve outside a singular loop; -1
+    // when a projection fails or gives other than one curve; the other
+    // coedges are done all the same and the last failure is answered.
+    std::int32_t ComputeMissingUVCurves(RkTopoContext& context);
 
     // Every coedge has a UV curve / reaches a 3D curve (true without loops);
     // at least one does.
@@ -210,6 +218,15 @@ PALVEX_API std::int32_t ComputeSpaceCurveAcrossSeams(const RkgSurface& surface, 
                                                      RkgCountedPtr<RkgCurve>& out);
 // Ascending order of two doubles: -1, 0 or 1.
 PALVEX_API int CompareDoubles(const void* a, const void* b);
+
+namespace palvex::detail {
+// The one UV curve the installed projection makes of the 3D curve over the
+// interval on the surface. -1 when the projection fails or gives no curve
+// or several (the pieces are released); out is set on success only.
+PALVEX_API std::int32_t ProjectToOneUVCurve(const RkgSurface& surface, const RkgCurve& curve,
+                                            const Interval& interval, const double* tolerance,
+                                            RkgCountedPtr<RkgCurve>& out);
+}  // namespace palvex::detail
 
 struct TriangleIndices;
 namespace palvex::detail {

@@ -36,8 +36,9 @@ public:
     // context's (nothing changes).
     static std::int32_t DeleteUVCurves(RkTopoContext& context, const RkBody* body);
     // While behaviour bit 1 is set, each face (of the body, or of the whole
-    // context) completes its curves (RkFace::ComputeUVCurves); the bit is
-    // cleared after a run without failure that covered the whole context.
+    // context) gains the UV curves its coedges lack from their 3D curves
+    // (RkFace::ComputeMissingUVCurves); the bit is cleared after a run
+    // without failure that covered the whole context.
     // 0 at once while the bit is clear; -1 for a body not in the context;
     // else the status of the last face that failed.
     static std::int32_t CreateUVCurves(RkTopoContext& context, const RkBody* body);

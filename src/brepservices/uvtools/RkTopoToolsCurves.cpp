@@ -1,6 +1,6 @@
 // Which geometry the coedges and edges of a context carry: 3D curves or UV
-// curves dropped where the other kind covers them, and the faces' curves
-// completed while the context asks for it.
+// curves dropped where the other kind covers them, and the faces' missing
+// UV curves made from their 3D curves while the context asks for it.
 
 #include "brepservices/uvtools/RkTopoTools.h"
 #include "base/util/RkMapPtrToPtr.h"
@@ -123,7 +123,7 @@ std::int32_t RkTopoTools::CreateUVCurves(RkTopoContext& context, const RkBody* b
     // Not all-or-nothing: faces done before a failure keep their curves.
     std::int32_t status = 0;
     for (std::uint32_t i = 0; i < faces.size; ++i) {
-        const std::int32_t faceStatus = NonNull(faces.data[i].GetPointer()).ComputeUVCurves(context);
+        const std::int32_t faceStatus = NonNull(faces.data[i].GetPointer()).ComputeMissingUVCurves(context);
         if (faceStatus != 0) {
             status = faceStatus;
         }

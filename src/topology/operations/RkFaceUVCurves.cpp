@@ -1,9 +1,11 @@
 // The UV curves and 3D curves of one face made to agree: missing 3D curves
-// from UV curves, UV curves that leave a periodic surface's domain dropped or
-// moved back, and 3D curves of UV curves that cross seams built piecewise.
+// from UV curves, missing UV curves from 3D curves, UV curves that leave a
+// periodic surface's domain dropped or moved back, and 3D curves of UV curves
+// that cross seams built piecewise.
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
@@ -72,6 +74,66 @@ std::int32_t SpaceCurveOf(const RkgSurface& surface, const RkCoEdge& coedge, dou
         out = nullptr;
         return -1;
     }
+    return 0;
+}
+
+// How far beyond the domain, in periods, a projected curve may reach and
+// still count as inside: the projection's own rounding.
+constexpr double kPeriodSlack = 1e-6;
+
+// The whole periods that move a curve spanning [low, high] in one periodic
+// direction into [min, max]. A curve on the seam fits at both ends; highEnd
+// picks between them. A curve that fits nowhere (wider than the domain, or
+// across its end) has its middle brought into the domain's period.
+double PeriodShift(double low, double high, double min, double max, double period, bool highEnd) {
+    if (!(std::isfinite(period) && period > 0.0 && std::isfinite(low) && std::isfinite(high))) {
+        return 0.0;
+    }
+    const double slack = kPeriodSlack * period;
+    const double first = std::ceil((min - slack - low) / period);
+    const double last = std::floor((max + slack - high) / period);
+    if (first > last) {
+        return -std::floor((0.5 * (low + high) - min) / period);
+    }
+    return highEnd ? last : first;
+}
+
+// The projected UV curve of a coedge moved by whole periods into the face's
+// domain. The face lies to the left of its coedges in the parameter plane
+// (to the right in a loop against the surface): a coedge running up a u
+// seam sits at its high end, one running along a v seam in +u at its low
+// end.
+std::int32_t MoveIntoDomain(const Box2& domain, const bool periodic[2], const double period[2], bool forward,
+                            bool loopReversed, RkgCountedPtr<RkgCurve>& uv) {
+    if (!periodic[0] && !periodic[1]) {
+        return 0;
+    }
+    Box3 box;
+    Point3 start, end;
+    std::int32_t status = uv->GetBoundingBox(uv->GetInterval(), box);
+    if (status == 0) {
+        status = uv->GetEndPoints(start, end);
+    }
+    if (status != 0) {
+        return status;
+    }
+    const double alongU = forward ? end.x - start.x : start.x - end.x;
+    const double alongV = forward ? end.y - start.y : start.y - end.y;
+    const double ku = periodic[0] ? PeriodShift(box.min.x, box.max.x, domain.min.x, domain.max.x, period[0],
+                                                (alongV > 0.0) != loopReversed)
+                                  : 0.0;
+    const double kv = periodic[1] ? PeriodShift(box.min.y, box.max.y, domain.min.y, domain.max.y, period[1],
+                                                (alongU > 0.0) == loopReversed)
+                                  : 0.0;
+    if (ku == 0.0 && kv == 0.0) {
+        return 0;
+    }
+    RkgCountedPtr<RkgCurve> moved;
+    status = Translated(*uv, ku * period[0], kv * period[1], moved);
+    if (status != 0) {
+        return status;
+    }
+    uv = moved;
     return 0;
 }
 
@@ -503,4 +565,72 @@ std::int32_t RkFace::ComputeUVCurves(RkTopoContext& context) {
         return 0;
     }
     return HasCurves3d() ? 0 : -1;
+}
+
+std::int32_t palvex::detail::ProjectToOneUVCurve(const RkgSurface& surface, const RkgCurve& curve,
+                                                 const Interval& interval, const double* tolerance,
+                                                 RkgCountedPtr<RkgCurve>& out) {
+    RkgArray<RkgCurve*> pieces;
+    double reached = 0.0;
+    const std::int32_t status =
+        BrepServices().uvCurvesOnSurface(surface, curve, interval, tolerance, reached, pieces, 0);
+    // The new curves are ours to adopt, the extra pieces to free.
+    std::vector<RkgCountedPtr<RkgCurve>> adopted;
+    for (std::uint32_t k = 0; k < pieces.size; ++k) {
+        adopted.emplace_back(pieces.data[k]);
+    }
+    if (status != 0 || adopted.size() != 1 || adopted[0].IsNull()) {
+        return -1;
+    }
+    out = adopted[0];
+    return 0;
+}
+
+std::int32_t RkFace::ComputeMissingUVCurves(RkTopoContext& context) {
+    if (surface.IsNull()) {
+        return 200;
+    }
+    const RkgSurface& surfaceRef = *surface;
+    const double t = std::fmax(context.GetTolerance(), tolerance);
+    Box2 surfaceDomain;
+    surfaceRef.GetDomain(surfaceDomain);
+    Box2 domain;
+    GetUVDomain(domain);
+    const bool periodic[2] = {surfaceRef.IsPeriodic(1), surfaceRef.IsPeriodic(0)};
+    const double period[2] = {surfaceDomain.max.x - surfaceDomain.min.x, surfaceDomain.max.y - surfaceDomain.min.y};
+    // A coedge that cannot be given its curve does not stop the others: the
+    // face keeps what could be made and answers the last failure.
+    std::int32_t status = 0;
+    for (std::uint32_t l = 0; l < loops.size; ++l) {
+        const RkLoop& loop = palvex::detail::NonNull(loops.data[l].GetPointer());
+        const bool loopReversed = loop.GetOrientationWithSurface() == 0;
+        for (std::uint32_t c = 0; c < loop.CoEdges().size; ++c) {
+            RkCoEdge& coedge = palvex::detail::NonNull(loop.CoEdges().data[c].GetPointer());
+            if (!coedge.CurveUV().IsNull()) {
+                continue;
+            }
+            const RkEdge* edge = coedge.Edge().GetPointer();
+            if (edge == nullptr || edge->Curve().IsNull()) {
+                // A collapsed boundary needs no curve; any other coedge is
+                // left without geometry in the parameter plane.
+                if (!loop.IsSingular()) {
+                    status = 200;
+                }
+                continue;
+            }
+            Interval range;
+            edge->GetInterval(range);
+            RkgCountedPtr<RkgCurve> uv;
+            const std::uint8_t sense = coedge.GetOrientationWithLoop();
+            if (palvex::detail::ProjectToOneUVCurve(surfaceRef, *edge->Curve(), range, &t, uv) != 0 ||
+                MoveIntoDomain(domain, periodic, period, sense != 0, loopReversed, uv) != 0) {
+                status = -1;
+                continue;
+            }
+            // The projection runs with the edge's curve, so the UV curve
+            // takes the coedge's sense with the loop.
+            (void)coedge.SetCurveUVAndOrientation(uv.GetPointer(), sense);
+        }
+    }
+    return status;
 }

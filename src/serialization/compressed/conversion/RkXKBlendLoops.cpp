@@ -19,7 +19,6 @@
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
-#include "topology/operations/RkBrepServiceAccess.h"
 
 namespace {
 
@@ -51,20 +50,7 @@ std::int32_t ProjectEdgeCurve(const RkgSurface& surface, const RkCoEdge& coedge,
     if (curve3d->ConvertToBSpline(nullptr, parameters, nullptr, converted) != 0 || converted.IsNull()) {
         return kFailure;
     }
-    RkgArray<RkgCurve*> pieces;
-    double reached = 0.0;
-    const std::int32_t projected = palvex::detail::BrepServices().uvCurvesOnSurface(
-        surface, *converted, converted->GetInterval(), GetXKTolerance(), reached, pieces, 0);
-    // The new curves are ours to adopt, the extra pieces to free.
-    std::vector<RkgCountedPtr<RkgCurve>> adopted;
-    for (std::uint32_t k = 0; k < pieces.size; ++k) {
-        adopted.emplace_back(pieces.data[k]);
-    }
-    if (projected != 0 || adopted.size() != 1 || adopted[0].IsNull()) {
-        return kFailure;
-    }
-    out = adopted[0];
-    return 0;
+    return palvex::detail::ProjectToOneUVCurve(surface, *converted, converted->GetInterval(), GetXKTolerance(), out);
 }
 
 std::int32_t CompleteUVCurves(const RkgSurface& surface, const RkLoop& loop) {
