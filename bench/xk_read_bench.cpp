@@ -534,7 +534,7 @@ void BM_ReadPlaneGrid(benchmark::State& state) {
     state.counters["bytes/face"] = static_cast<double>(grid.bytes.size()) / faces;
 }
 BENCHMARK(BM_ReadPlaneGrid)
-    ->ArgsProduct({{10, 32, 100, 316, 500}, {0, 1}})
+    ->ArgsProduct({{10, 32, 100, 316, 500, 1000}, {0, 1}})
     ->ArgNames({"n", "arena"})
     ->Unit(benchmark::kMillisecond);
 

@@ -21,57 +21,62 @@ void WriteEntityTable::Reset() {
     holderFileStructures.size = 0;
     EntityCounter = 0;
     hasReferences = 0;
-    objectPositions.clear();
-    standInPositionsByObject.clear();
-    holderPositions.clear();
+    objectPositions.Clear();
+    standInIndices.Clear();
+    holderPositions.Clear();
 }
 
 namespace {
 
-std::int32_t PositionIn(const std::unordered_map<const void*, std::uint32_t>& positions, const void* key) {
-    const auto found = positions.find(key);
-    return found != positions.end() ? static_cast<std::int32_t>(found->second) : -1;
+constexpr std::uint32_t kAbsent = palvex::detail::PositionIndex::kAbsent;
+
+std::int32_t Signed(std::uint32_t position) {
+    return position != kAbsent ? static_cast<std::int32_t>(position) : -1;
 }
 
 }  // namespace
 
 std::int32_t WriteEntityTable::IndexOfObject(const RkMemoryManageableObject* object) const {
-    const std::int32_t position = PositionIn(objectPositions, object);
+    const std::int32_t position = Signed(objectPositions.Find(object, objects.data));
     if (position >= 0 || standIns.size == 0) {
         return position;
     }
-    return PositionIn(standInPositionsByObject, object);
+    const std::uint32_t standIn = standInIndices.Find(object, standIns.data);
+    return standIn != kAbsent ? static_cast<std::int32_t>(standInPositions.data[standIn]) : -1;
 }
 
 std::uint32_t WriteEntityTable::AddReferencedObject(const RkMemoryManageableObject* object) {
-    const auto [entry, added] = objectPositions.emplace(object, objects.size);
+    // Listed first, so that the index reads the key at its position.
+    objects.Append(object);
+    const auto [position, added] = objectPositions.Add(objects.size - 1, objects.data);
     if (!added) {
+        --objects.size;
         return 0xFFFFFFFF;
     }
-    objects.Append(object);
-    return entry->second;
+    return position;
 }
 
 std::uint32_t WriteEntityTable::AddStandIn(const RkMemoryManageableObject* standIn,
                                            const RkMemoryManageableObject* object) {
-    const std::int32_t position = PositionIn(objectPositions, object);
+    const std::int32_t position = Signed(objectPositions.Find(object, objects.data));
     if (standIn == nullptr || position < 0 || IndexOfObject(standIn) >= 0) {
         return 0xFFFFFFFF;
     }
-    standInPositionsByObject.emplace(standIn, static_cast<std::uint32_t>(position));
     standIns.Append(standIn);
     standInPositions.Append(static_cast<std::uint32_t>(position));
+    standInIndices.Add(standIns.size - 1, standIns.data);
     return static_cast<std::uint32_t>(position);
 }
 
 std::uint32_t WriteEntityTable::AddHolder(RkEntityFilterItem* holder, std::uint32_t fileStructureIndex) {
-    const auto [entry, added] = holderPositions.emplace(holder, holders.size);
+    holders.Append(holder);
+    const auto [position, added] = holderPositions.Add(holders.size - 1, holders.data);
     if (!added) {
+        --holders.size;
         return 0xFFFFFFFF;
     }
-    holders.Append(holder);
     holderFileStructures.Append(fileStructureIndex);
-    return entry->second;
+    return position;
 }
 
 std::uint32_t WriteEntityTable::PrepareIndices() {

@@ -5,9 +5,9 @@
 // written at the end, once every position is known.
 
 #include <cstdint>
-#include <unordered_map>
 
 #include "base/RkPRCAllBase.h"
+#include "base/util/PositionIndex.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 
@@ -59,7 +59,7 @@ public:
     void ClearHolders() noexcept {
         holders.size = 0;
         holderFileStructures.size = 0;
-        holderPositions.clear();
+        holderPositions.Clear();
     }
 
     // The position the next written entity has in the reader's table.
@@ -73,11 +73,11 @@ private:
     RkgArray<std::uint32_t> writeIndices;
     RkgArray<RkEntityFilterItem*> holders;
     RkgArray<std::uint32_t> holderFileStructures;
-    // Positions by pointer, so that listing and looking up stay constant
-    // time however many entities a file names (stand-ins map to the entry
-    // they share).
-    std::unordered_map<const void*, std::uint32_t> objectPositions;
-    std::unordered_map<const void*, std::uint32_t> standInPositionsByObject;
-    std::unordered_map<const void*, std::uint32_t> holderPositions;
+    // The positions in `objects`, `standIns` and `holders` by pointer, so
+    // that listing and looking up stay constant time however many entities a
+    // file names.
+    palvex::detail::PositionIndex objectPositions;
+    palvex::detail::PositionIndex standInIndices;
+    palvex::detail::PositionIndex holderPositions;
     std::uint8_t hasReferences = 0;
 };

@@ -37,27 +37,23 @@ bool RkLoop::IsListed(const RkCoEdge* coedge) {
             return false;
         }
         listing = std::make_unique<Listing>();
-        listing->reserve(coedges.size * 2);
+        listing->Reserve(coedges.size);
         for (std::uint32_t i = 0; i < coedges.size; ++i) {
-            ++(*listing)[coedges.data[i].GetPointer()];
+            listing->Add(coedges.data[i].GetPointer());
         }
     }
-    return listing->find(coedge) != listing->end();
+    return listing->Contains(coedge);
 }
 
 void RkLoop::NoteListed(const RkCoEdge* coedge) {
     if (listing != nullptr) {
-        ++(*listing)[coedge];
+        listing->Add(coedge);
     }
 }
 
 void RkLoop::NoteUnlisted(const RkCoEdge* coedge) {
-    if (listing == nullptr) {
-        return;
-    }
-    const auto found = listing->find(coedge);
-    if (found != listing->end() && --found->second == 0) {
-        listing->erase(found);
+    if (listing != nullptr) {
+        listing->Remove(coedge);
     }
 }
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 
+#include "base/util/PositionIndex.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
@@ -154,7 +154,7 @@ private:
     // How many entries of the list hold each coedge, built once the list is
     // long enough that a scan for duplicates would make a loop's build
     // quadratic; every change of the list keeps it current.
-    using Listing = std::unordered_map<const RkCoEdge*, std::uint32_t>;
+    using Listing = palvex::detail::PointerCounts;
     bool IsListed(const RkCoEdge* coedge);
     void NoteListed(const RkCoEdge* coedge);
     void NoteUnlisted(const RkCoEdge* coedge);

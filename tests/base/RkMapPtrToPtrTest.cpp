@@ -258,3 +258,34 @@ TEST(RkMapPtrToPtr, ValuesStayInPlaceAcrossAGrowth) {
     EXPECT_EQ(&map[0x10], &first);
     EXPECT_EQ(map.GetValue(0x10), 5u);
 }
+
+TEST(RkMapPtrToPtr, AbsentKeysEnteredWithoutASearchFillTheMapAsTheSubscriptDoes) {
+    // Enough keys for two growths, some sharing buckets, in a scattered order.
+    std::vector<std::uintptr_t> keys;
+    for (std::uintptr_t i = 0; i < 3 * kBuckets; ++i) {
+        keys.push_back(KeyInBucket((i * 7919) % (2 * kBuckets + 5)) + ((i * 7919) / (2 * kBuckets + 5)) * 0x1000000);
+    }
+    RkMapPtrToPtr searched;
+    RkMapPtrToPtr entered;
+    palvex::detail::PrefetchBucket(entered, keys[0]);
+    EXPECT_FALSE(entered.HasHashTable()) << "a prefetch makes no table";
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        searched[keys[i]] = i + 1;
+        palvex::detail::PrefetchBucket(entered, keys[i]);
+        palvex::detail::EnterAbsentKey(entered, keys[i]) = i + 1;
+    }
+    EXPECT_EQ(entered.GetCount(), searched.GetCount());
+    EXPECT_EQ(entered.GetHashTableSize(), searched.GetHashTableSize());
+    EXPECT_EQ(entered.GetBlockCount(), searched.GetBlockCount());
+    EXPECT_EQ(IteratedKeys(entered), IteratedKeys(searched));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(entered.GetValue(keys[i]), i + 1) << i;
+    }
+    // A key entered again after all: the new entry is the one every lookup
+    // finds, as an overwrite would leave it.
+    palvex::detail::EnterAbsentKey(entered, keys[5]) = 99;
+    std::uintptr_t value = 0;
+    ASSERT_TRUE(entered.Lookup(keys[5], value));
+    EXPECT_EQ(value, 99u);
+    EXPECT_EQ(entered[keys[5]], 99u);
+}

@@ -98,6 +98,10 @@ std::uintptr_t& RkMapPtrToPtr::operator[](std::uintptr_t key) {
     if (Association* const found = Find(key)) {
         return found->value;
     }
+    return Insert(key);
+}
+
+std::uintptr_t& RkMapPtrToPtr::Insert(std::uintptr_t key) {
     if (hashTable == nullptr) {
         InitHashTable(hashTableSize, true);
     } else if (count >= hashTableSize) {
@@ -225,6 +229,14 @@ void RkMapPtrToPtr::GetValues(RkgArray<std::uintptr_t>& values) const {
 }
 
 namespace palvex::detail {
+
+std::uintptr_t& EnterAbsentKey(RkMapPtrToPtr& map, std::uintptr_t key) { return map.Insert(key); }
+
+void PrefetchBucket(const RkMapPtrToPtr& map, std::uintptr_t key) noexcept {
+    if (map.hashTable != nullptr) {
+        __builtin_prefetch(&map.hashTable[map.BucketOf(key)], 1);
+    }
+}
 
 std::uint32_t PrimeAtLeast(std::uint32_t n) {
     const auto isPrime = [](std::uint32_t v) {

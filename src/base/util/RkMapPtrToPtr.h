@@ -15,6 +15,21 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkMapPtrToPtr;
+
+namespace palvex::detail {
+// operator[] for a key the caller knows to be absent (a key that names an
+// object made since the map was last emptied): the entry goes in without the
+// walk of its bucket, whose cache miss is the cost of filling a large map.
+// Were the key present after all, the new entry would hide the old one from
+// every lookup, as operator[]'s overwrite would.
+PALVEX_API std::uintptr_t& EnterAbsentKey(RkMapPtrToPtr& map, std::uintptr_t key);
+// Starts loading the bucket that an insertion of the key would take now,
+// changing nothing: a caller that knows a key some work before entering it
+// lets the cache miss overlap that work.
+PALVEX_API void PrefetchBucket(const RkMapPtrToPtr& map, std::uintptr_t key) noexcept;
+}  // namespace palvex::detail
+
 class PALVEX_API RkMapPtrToPtr {
 public:
     // An iteration position: an association, the start position, or null
@@ -65,6 +80,9 @@ public:
     std::size_t GetBlockCount() const noexcept;
 
 private:
+    friend std::uintptr_t& palvex::detail::EnterAbsentKey(RkMapPtrToPtr& map, std::uintptr_t key);
+    friend void palvex::detail::PrefetchBucket(const RkMapPtrToPtr& map, std::uintptr_t key) noexcept;
+
     struct Association {
         Association* next;
         std::uintptr_t key;
@@ -75,6 +93,8 @@ private:
     // A table of about twice the size, the associations moved into it.
     void Grow();
     Association* Find(std::uintptr_t key) const noexcept;
+    // Steps 2 to 4 of operator[]: a new association for the key.
+    std::uintptr_t& Insert(std::uintptr_t key);
     Association* FirstInBucketsFrom(std::uint32_t bucket) const noexcept;
     Association* NewAssociation();
     void AllocateBlock();

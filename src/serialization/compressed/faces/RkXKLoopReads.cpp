@@ -175,6 +175,31 @@ private:
     RkXKCurve* curve;
 };
 
+// Enters a record's new coedge in the coedge-to-face map as the record ends,
+// however it ends. Nothing in the record looks the coedge itself up, and
+// the bucket, asked for when the coedge is made, then arrives while the
+// record is read: in a large body that cache miss was most of the entry's
+// cost.
+class CoEdgeEntry {
+public:
+    CoEdgeEntry(RkCoEdge& coedge, RkFace& face) : coedge(coedge), face(face) {
+        palvex::detail::PrefetchBucket(CoEdgeToFaceMap(), reinterpret_cast<std::uintptr_t>(&coedge));
+    }
+    CoEdgeEntry(const CoEdgeEntry&) = delete;
+    CoEdgeEntry& operator=(const CoEdgeEntry&) = delete;
+    ~CoEdgeEntry() {
+        try {
+            palvex::detail::EnterXKCoEdge(coedge, face);
+        } catch (...) {
+            // Out of memory as a failed record unwinds: the read fails anyway.
+        }
+    }
+
+private:
+    RkCoEdge& coedge;
+    RkFace& face;
+};
+
 // What a coedge record was: whether it defined an edge, and with which
 // compressed curve kind (the published degenerate-loop rule needs a new line).
 struct RecordInfo {
@@ -194,7 +219,7 @@ std::uint32_t ReadCoEdge(RkXKDeserialization& stream, RkFace& face, std::uint8_t
     if (kind == 0) {
         const RkgCountedPtr<RkCoEdge> coedge(new RkCoEdge());
         loop.AddCoEdge(coedge);
-        palvex::detail::EnterXKCoEdge(*coedge, face);
+        const CoEdgeEntry entry(*coedge, face);
         std::uint32_t reference = 0;
         if (ReadBits(stream, stream.indexWidth, reference) == 0) {
             return XK_LOOP_FAIL(stream);
@@ -230,7 +255,7 @@ std::uint32_t ReadCoEdge(RkXKDeserialization& stream, RkFace& face, std::uint8_t
 
     const RkgCountedPtr<RkCoEdge> coedge(new RkCoEdge());
     loop.AddCoEdge(coedge);
-    palvex::detail::EnterXKCoEdge(*coedge, face);
+    const CoEdgeEntry entry(*coedge, face);
     bool existed = false;
     if (!TakeEdgeSlot(stream, index, coedge, existed)) {
         return XK_LOOP_FAIL(stream);
@@ -395,7 +420,9 @@ bool LinkToFirstCoEdge(RkCoEdge& coedge, RkCoEdge& first, std::uint8_t faceSense
 }
 
 void EnterXKCoEdge(RkCoEdge& coedge, RkFace& face) {
-    CoEdgeToFaceMap()[reinterpret_cast<std::uintptr_t>(&coedge)] = reinterpret_cast<std::uintptr_t>(&face);
+    // Every caller enters a coedge it has just made, once.
+    EnterAbsentKey(CoEdgeToFaceMap(), reinterpret_cast<std::uintptr_t>(&coedge)) =
+        reinterpret_cast<std::uintptr_t>(&face);
 }
 
 std::uint32_t NextXKEdgeIndex(const RkXKDeserialization& stream, bool isoFace) {

@@ -71,7 +71,8 @@ PALVEX_API bool LinkToFirstCoEdge(RkCoEdge& coedge, RkCoEdge& first, std::uint8_
 PALVEX_API RkFace* XKFaceOf(const RkCoEdge& coedge);
 // The sense the face list recorded for the face; 2 before it has one.
 PALVEX_API std::uint8_t XKFaceSenseOf(const RkFace* face);
-// Enters the coedge in the coedge-to-face map.
+// Enters a coedge just made, and so not entered yet, in the coedge-to-face
+// map.
 PALVEX_API void EnterXKCoEdge(RkCoEdge& coedge, RkFace& face);
 // The edge counter a definition takes now, and its advance.
 PALVEX_API std::uint32_t NextXKEdgeIndex(const RkXKDeserialization& stream, bool isoFace);
