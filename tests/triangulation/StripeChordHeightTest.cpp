@@ -583,6 +583,26 @@ TEST_F(StripeChordHeight, SpheresAndToriTakeTheirWholeStepGridsWhateverTheirSeam
     }
 }
 
+// A chord height below the context's granularity (at most 0.001 for the
+// tessellator) is raised to ten times it; the faces then say they are
+// coarser than asked, and only then.
+TEST_F(StripeChordHeight, AChordHeightRaisedToTheGranularityMarksEveryFaceCoarser) {
+    Body body = FromSolid(UnitSphere(), Border::Closed);
+    ASSERT_FALSE(body.model.IsNull());
+    body.solid.context->SetContextParameters(0.001, body.solid.context->GetTolerance(), 0.1, 1.0);
+    for (const double h : {0.01, 0.0005}) {
+        SCOPED_TRACE(h);
+        Meshed meshed;
+        Tessellate(*body.model, h, meshed);
+        ASSERT_TRUE(meshed.good);
+        const RkgArray<RkgCountedPtr<RkTessData>>& items = meshed.parameters.Results->Items;
+        ASSERT_GT(items.size, 0u);
+        for (std::uint32_t i = 0; i < items.size; ++i) {
+            const auto* face = static_cast<const RkSolidFaceTessData*>(items.data[i].GetPointer());
+            EXPECT_EQ(face->coarserThanChordHeight, h < 0.001 ? 1 : 0);
+        }
+    }
+}
 
 }  // namespace
 }  // namespace palvex::test

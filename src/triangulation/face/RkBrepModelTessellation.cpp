@@ -244,6 +244,16 @@ std::uint32_t RkBrepModel::GetTessellation(RkGraphicParameters& parameters) {
     if (skipped == 0xFFFFFFFF) {
         return skipped;
     }
+    // A chord height below the context's granularity was raised to ten times
+    // it: every face is then coarser than asked, and says so.
+    if (working.ChordHeight != parameters.ChordHeight / CurrentScale() && parameters.Results) {
+        const RkgArray<RkgCountedPtr<RkTessData>>& items = parameters.Results->Items;
+        for (std::uint32_t i = 0; i < items.size; ++i) {
+            if (RkSolidFaceTessData* face = AsFaceTessellation(items.data[i].GetPointer())) {
+                face->coarserThanChordHeight = 1;
+            }
+        }
+    }
     parameters.FacesSkipped = 0;
     if (skipped > 0) {
         ReportSkippedFaces(skipped, parameters);
