@@ -168,7 +168,10 @@ std::uint32_t WriteQuantizedDouble(RkXKSerialization& writer, double value, doub
     }
     const std::uint64_t m = RoundedSteps(x);
     const std::uint32_t magnitude = m > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(m);
-    if (WriteFixedWidthUnsignedInteger(writer, value < 0 ? 1 : 0, 1) == 0) {
+    // A negative value that rounds to no step is written as 0: with its sign
+    // it would read back as -0.0, which writes unsigned, and a read body
+    // would not write what its built form wrote.
+    if (WriteFixedWidthUnsignedInteger(writer, value < 0 && magnitude != 0 ? 1 : 0, 1) == 0) {
         return 0;
     }
     return WriteFixedWidthUnsignedInteger(writer, magnitude, width - 1);

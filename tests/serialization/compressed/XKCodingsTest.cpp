@@ -118,6 +118,11 @@ TEST_F(XKCodingsTest, EveryCodingWritesItsExactBitsAndReadsBack) {
          QuantizedBack(3, 1.0, 3.0)},
         {"-3.7 steps in width 3", 1.0, [](RkXKSerialization& w) { return WriteQuantizedDouble(w, -3.7, 1.0, 3); },
          "1 11", QuantizedBack(3, 1.0, -3.0)},
+        // A negative value of no step is written unsigned: a signed zero
+        // would read as -0.0, which writes unsigned again.
+        {"-0.4 steps are an unsigned zero", 1.0,
+         [](RkXKSerialization& w) { return WriteQuantizedDouble(w, -0.4, 1.0, 3); }, "0 00",
+         QuantizedBack(3, 1.0, 0.0)},
         {"0.5 steps round down", 1.0, [](RkXKSerialization& w) { return WriteQuantizedDouble(w, 0.5, 1.0, 3); },
          "0 00", QuantizedBack(3, 1.0, 0.0)},
         {"0.5000001 steps round up", 1.0,
@@ -136,8 +141,8 @@ TEST_F(XKCodingsTest, EveryCodingWritesItsExactBitsAndReadsBack) {
         // The width holds the largest coordinate as it is rounded, not as it
         // is truncated: 0.78 steps are 1, 3.6 steps are 4.
         {"0.78 steps take a magnitude bit", 0.01,
-         [](RkXKSerialization& w) { return WriteXKPoint(w, Point3(0.0078, -0.001, 0)); }, "000010 01 10 00",
-         PointBack(Point3(0.01, -0.0, 0.0))},
+         [](RkXKSerialization& w) { return WriteXKPoint(w, Point3(0.0078, -0.001, 0)); }, "000010 01 00 00",
+         PointBack(Point3(0.01, 0.0, 0.0))},
         {"3.6 steps round up to 4 in width 4", 0.01,
          [](RkXKSerialization& w) { return WriteXKPoint(w, Point3(0.036, 0, 0)); }, "000100 0100 0000 0000",
          PointBack(Point3(0.04, 0, 0))},

@@ -79,3 +79,24 @@ TEST(XKPinnedBytes, GridsAreStoredCompressed) {
 }
 
 }  // namespace
+
+// A kept body read back writes its kept bytes again: a read then a save is
+// a fixed point from the first write on.
+TEST(XKPinnedBytes, EachKeptBodyReadBackWritesItsBytesAgain) {
+    for (const char* prefix : {"", "fine_"}) {
+        for (const PinnedBody& pinned : kPinned) {
+            const std::string file = std::string(prefix) + pinned.file;
+            SCOPED_TRACE(file);
+            const std::vector<std::uint8_t> kept = Fixture(file);
+            ASSERT_FALSE(kept.empty());
+            xktest::BodyRead read(kept);
+            std::uint32_t code = 0;
+            ASSERT_EQ(read.stream.ReadUnsignedInteger(code), 1u);
+            ASSERT_EQ(code, 156u);
+            ASSERT_EQ(read.Read(), 1u);
+            std::uint32_t written = 0;
+            EXPECT_EQ(Written156(*read.body, written), kept);
+            EXPECT_EQ(written, 1u);
+        }
+    }
+}

@@ -148,7 +148,7 @@ TEST(NativeCompressedBrep, AStreamReadWithoutHeaderReadsTheFormTheCompressedWrit
         palvex::test::SolidFixture cube = palvex::test::UnitCube(true);
         ASSERT_EQ(cube.data->BuildVertices(), 0);
         std::vector<std::uint8_t> bits = NativeRecord(*cube.data, version, true);
-        std::vector<std::vector<std::uint8_t>> rewrites;
+        std::vector<std::vector<std::uint8_t>> rewrites{bits};
         for (int round = 0; round < 2; ++round) {
             SCOPED_TRACE(round);
             PlainReader reader(bits, version);
@@ -165,8 +165,9 @@ TEST(NativeCompressedBrep, AStreamReadWithoutHeaderReadsTheFormTheCompressedWrit
             EXPECT_EQ(CompressedField(bits, version), version >= 6300 ? 156u : 1u);
             rewrites.push_back(bits);
         }
-        // What was read and written once is written alike again.
+        // The built body's write is the read body's, and stays so.
         EXPECT_EQ(rewrites[1], rewrites[0]);
+        EXPECT_EQ(rewrites[2], rewrites[1]);
     }
 }
 
@@ -193,5 +194,40 @@ TEST(NativeCompressedBrep, AFaceWithoutSurfaceIsWrittenCompressedAndReadsBackWit
         EXPECT_EQ(withoutSurface, 1u);
         const NativeRead again(NativeRecord(*back.Data(), version, true), version, true);
         EXPECT_EQ(again.read, 1u);
+    }
+}
+
+TEST(NativeCompressedBrep, TheFirstCompressedWriteOfABuiltBodyIsTheWriteOfItsReadBack) {
+    // A read then a save is a fixed point from the first write on. The cube's
+    // read-back faces carried the iso mark of their read as base data, one
+    // more Bool and its record per face; the cylinder's seam vertices lie a
+    // rounding below y = 0, written as a signed zero step that reads as -0.0.
+    struct Case {
+        const char* what;
+        palvex::test::SolidFixture (*build)();
+        bool dropFirstSurface;
+    };
+    const Case cases[] = {
+        {"cube", [] { return palvex::test::UnitCube(true); }, false},
+        {"closed cylinder", palvex::test::ClosedCylinder, false},
+        {"sphere", palvex::test::UnitSphere, false},
+        {"bicubic patch", [] { return palvex::test::SquareGrid(1, true); }, false},
+        {"cube with a face without surface", [] { return palvex::test::UnitCube(true); }, true},
+    };
+    for (const Case& c : cases) {
+        for (std::uint32_t version : {6220u, 8227u}) {
+            SCOPED_TRACE(testing::Message() << c.what << " at " << version);
+            palvex::test::SolidFixture body = c.build();
+            ASSERT_EQ(body.data->BuildVertices(), 0);
+            if (c.dropFirstSurface) {
+                body.faces[0]->SetSurface(RkgCountedPtr<RkgSurface>());
+            }
+            const std::vector<std::uint8_t> first = NativeRecord(*body.data, version, true);
+            ASSERT_EQ(CompressedField(first, version), version >= 6300 ? 156u : 1u);
+            const NativeRead back(first, version, true);
+            ASSERT_EQ(back.read, 1u);
+            ASSERT_NE(back.Data(), nullptr);
+            EXPECT_EQ(NativeRecord(*back.Data(), version, true), first);
+        }
     }
 }

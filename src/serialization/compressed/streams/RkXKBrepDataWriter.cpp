@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/attributes/RkAdditionalDataKeys.h"
 #include "base/attributes/RkAttributeAccess.h"
 #include "base/util/RkXKTolerances.h"
 #include "streaming/RkSerialization.h"
@@ -301,13 +302,22 @@ std::int32_t WriteBrepData(RkXKBrepDataWriter& writer, std::uint8_t endSection) 
                 return -1;
             }
             // The base data count any additional data as the face's own: the
-            // compressed object stays out of them while they are written.
+            // compressed object, and the iso mark a compressed read leaves,
+            // stay out of them while they are written. Counted, a read body
+            // would gain base data its built form never wrote.
             const RkgCountedPtr<RkgCountedObject> attached(GetPointerAttribute10001(face));
             if (attached) {
                 RemovePointerAttribute10001(face);
             }
+            const RkgCountedPtr<RkgAdditionalData> isoMark = face->GetAdditionalData(kRkIsoFaceReadKey);
+            if (isoMark) {
+                face->RemoveAdditionalData(kRkIsoFaceReadKey);
+            }
             const std::uint32_t written =
                 version < kPrcBodyVersion ? face->SerializeTopoItemData(*stream) : (face->WriteBaseContent(*stream), 1);
+            if (isoMark) {
+                face->AddAdditionalData(isoMark.GetPointer());
+            }
             if (attached) {
                 SetPointerAttribute10001(face, attached.GetPointer());
             }
