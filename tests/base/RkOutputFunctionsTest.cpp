@@ -50,6 +50,10 @@ TEST(RkOutputFunctions, DefaultTableAnswersZeroIgnoresTheNotificationsAndHoldsAC
     EXPECT_EQ(table.printIndented, &PrintIndented);
     EXPECT_EQ(table.addIndentLevel, &AddIndentLevel);
     EXPECT_NE(table.context, nullptr);
+    // The counts are the process's: other tests may have reported before.
+    std::uint32_t errorsBefore = 0;
+    std::uint32_t warningsBefore = 0;
+    GetReportCounts(errorsBefore, warningsBefore);
     testing::internal::CaptureStdout();
     int word = 5;
     table.notify8(1);
@@ -62,7 +66,8 @@ TEST(RkOutputFunctions, DefaultTableAnswersZeroIgnoresTheNotificationsAndHoldsAC
     std::uint32_t errors = 1;
     std::uint32_t warnings = 1;
     GetReportCounts(errors, warnings);
-    EXPECT_EQ(errors + warnings, 0u);
+    EXPECT_EQ(errors, errorsBefore);
+    EXPECT_EQ(warnings, warningsBefore);
 }
 
 TEST(RkOutputFunctions, ReplacementCopiesAllSlotsAndANullTableChangesNothing) {

@@ -459,14 +459,17 @@ TEST(RkgArray, OversizedCountRaisesBeforeAllocatingForEveryStorageKind) {
     ExpectOversizedReserveRaises<RkgCountedPtr<Probe>>(0x20000000, probe);
     EXPECT_EQ(probe->GetReferenceCount(), 1u);
 
-    // Only the slots of the kept storage are ever constructed.
+    // Only the slots of the kept storage are ever constructed. The limits go
+    // again after, so that no later test meets them.
     TrackedMemoryObject::census.Reset();
     TrackedMemoryObject::census.constructionLimit = 100;
     ExpectOversizedReserveRaises<TrackedMemoryObject>(0x10000000, TrackedMemoryObject());
+    TrackedMemoryObject::census.Reset();
 
     Tracked::census.Reset();
     Tracked::census.constructionLimit = 100;
     ExpectOversizedReserveRaises<Tracked>(0x40000000, Tracked());
+    Tracked::census.Reset();
 
     RkgArray<RkgArray<std::uint32_t>> nested(2);
     EXPECT_THROW(nested.Reserve(0x10000000), RkStrongAssertFailed);
