@@ -4,14 +4,16 @@
 // views with their formats and clip frames). The first two bytes pick the
 // stream version, the third the factory; the rest is the plain-bit stream,
 // type id first. A read answers 1 with the input fine, or 0 with a status;
-// a record read whole writes a form that reads again, or its write says it
-// has none.
+// a record read whole writes a form that reads again, placed by the same
+// coordinate systems, or its write says it has none.
 #include <cstdint>
 #include <vector>
 
 #include "FuzzSession.h"
 #include "FuzzSupport.h"
 #include "base/RkStep.h"
+#include "geometry/RkCoordinateSystem.h"
+#include "geometry/RkRepresentationItem.h"
 #include "serialization/drawings/CreateDrawingEntity.h"
 #include "streaming/RkDeserialization.h"
 #include "streaming/RkDeserializationContext.h"
@@ -31,6 +33,25 @@ void FillMaps(RkDeserializationContext& context) {
         context.GraphicsRemap().Patterns.Append(i);
         context.GraphicsRemap().LineStyles.Append(i);
     }
+}
+
+// A file writes the coordinate systems its write context prepared ahead of
+// its records, and its reader maps each, by position, to its session entry;
+// a record read again alone gets that map here, as its items refer to their
+// systems by that position.
+void MapCoordinateSystems(const RkSerializationWriteContext& written, RkDeserializationContext& context) {
+    constexpr double kSystemTolerance = 1e-12;
+    const RkgArray<RkCoordinateSystem*>& systems = written.CoordinateSystems();
+    for (std::uint32_t i = 0; i < systems.size; ++i) {
+        context.GraphicsRemap().CoordinateSystems.Append(
+            palvex::detail::RequireSession().FindOrAddCoordinateSystem(systems.data[i], kSystemTolerance));
+    }
+}
+
+// The local coordinate system of an item, null for anything else.
+const RkCoordinateSystem* PlacedBy(const RkStep* object) {
+    const auto* const item = dynamic_cast<const RkRepresentationItem*>(object);
+    return item != nullptr ? item->GetCoordinateSystem() : nullptr;
 }
 
 // One read by the chosen factory: the object read (null for none).
@@ -88,9 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     RkDeserializationContext again(version);
     FillMaps(again);
+    MapCoordinateSystems(writeContext, again);
     RkDeserialization reread(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
     reread.SetReadContext(&again);
     RkgCountedPtr<RkStep> copy;
     PALVEX_FUZZ_CHECK(Read(factory, reread, copy) == 1);
+    PALVEX_FUZZ_CHECK(PlacedBy(copy.GetPointer()) == PlacedBy(object.GetPointer()));
     return 0;
 }
