@@ -23,12 +23,11 @@ namespace {
 
 using palvex::detail::NonNull;
 
-// The surface kinds whose geometry the topology tests: B-splines, planes
-// and the analytic kinds from the surface of revolution to the extrusion.
+// The surface kinds that are not other kinds: B-splines and planes, by
+// exact type, so that every analytic or derived surface counts as other.
 bool IsTestedSurfaceKind(const RkgSurface& surface) {
     const std::uint32_t kind = surface.GetType();
-    return kind == RkgTypeBSplineSurface || kind == RkgTypePlane ||
-           (kind >= RkgTypeSurfOfRevolution && kind <= RkgTypeSurfOfExtrusion);
+    return kind == RkgTypeBSplineSurface || kind == RkgTypePlane;
 }
 
 RkTopoContext& ContextOf(const RkBrepData& data) { return NonNull(data.TopoContext().GetPointer()); }
@@ -64,7 +63,7 @@ bool RkFace::HasOtherGeometryKinds() const {
             // The edge's curve as held: the test walks every coedge after a
             // read and takes no counts on the way.
             const RkgCurve* const curve = coedge.Edge() ? coedge.Edge()->Curve().GetPointer() : nullptr;
-            if (curve != nullptr && !curve->IsOfType(RkgTypeCurve)) {
+            if (curve != nullptr && curve->HasSpecialForm()) {
                 return true;
             }
         }

@@ -158,9 +158,8 @@ public:
     bool HasSomeUVCurve() const;
     bool HasSomeCurve3d() const;
 
-    // A surface outside the kinds the topology tests (B-splines, planes and
-    // the analytic kinds 15032 to 15038), a UV curve that is no B-spline,
-    // or a 3D curve that is no RKGEOM curve.
+    // A surface that is neither a B-spline nor a plane, a UV curve that is
+    // no B-spline, or an edge curve of a special form.
     bool HasOtherGeometryKinds() const;
 
     // The curves of the coedges loop by loop, one count per loop, as clones

@@ -662,25 +662,28 @@ bool AtACurveEnd(const RkFace& face, const IwVector3d& v) {
     return false;
 }
 
-// Each face of a model: converted when asked or when the data says that it
-// holds other kinds (UV polylines, not B-splines, on the cube's coedges;
-// cylinders, cones, tori and offsets are kinds the topology tests), else
-// the kit's own view of the surface.
+// Each face of a model: converted when asked or when the face alone holds
+// other kinds (cylinders, cones, tori and offsets, which are neither
+// B-splines nor planes, but not the solids' planar caps; UV polylines on the
+// cube's coedges), else the kit's own view of the surface.
+enum class Converted { None, Curved, Every };
+
 TEST_F(BrepModelKitCacheTest, FaceIwBrepIsConvertedWhenAskedOrWhenTheFaceNeedsIt) {
     const struct {
         const char* name;
         SolidFixture (*make)();
         std::uint8_t behaviour;
         std::uint8_t convert;
-        bool converted;
+        Converted converted;
     } cases[] = {
-        {"solids, asked", [] { return RevolvedSolids(1); }, 0, 1, true},
-        {"solids, other kinds tested", [] { return RevolvedSolids(1); }, kOtherKindsTested, 0, false},
-        {"solids, not asked", [] { return RevolvedSolids(1); }, 0, 0, false},
-        {"offset, other kinds tested", [] { return OffsetSquareFace(1.0); }, kOtherKindsTested, 0, false},
-        {"offset, asked", [] { return OffsetSquareFace(1.0); }, 0, 1, true},
-        {"UV polylines, other kinds tested", [] { return CubeWithUVPolylines(); }, kOtherKindsTested, 0, true},
-        {"UV polylines, not tested", [] { return CubeWithUVPolylines(); }, 0, 0, false},
+        {"solids, asked", [] { return RevolvedSolids(1); }, 0, 1, Converted::Every},
+        {"solids, other kinds tested", [] { return RevolvedSolids(1); }, kOtherKindsTested, 0, Converted::Curved},
+        {"solids, not asked", [] { return RevolvedSolids(1); }, 0, 0, Converted::None},
+        {"offset, other kinds tested", [] { return OffsetSquareFace(1.0); }, kOtherKindsTested, 0, Converted::Every},
+        {"offset, asked", [] { return OffsetSquareFace(1.0); }, 0, 1, Converted::Every},
+        {"UV polylines, other kinds tested", [] { return CubeWithUVPolylines(); }, kOtherKindsTested, 0,
+         Converted::Every},
+        {"UV polylines, not tested", [] { return CubeWithUVPolylines(); }, 0, 0, Converted::None},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -699,7 +702,10 @@ TEST_F(BrepModelKitCacheTest, FaceIwBrepIsConvertedWhenAskedOrWhenTheFaceNeedsIt
             ASSERT_EQ(out->GetFaces().GetSize(), 1U);
             const IwSurface* const surface = out->GetFaces()[0]->GetSurface();
             ASSERT_NE(surface, nullptr);
-            EXPECT_EQ(surface->GetTypeId() == IwBSplineSurface::kTypeId, row.converted) << surface->GetTypeId();
+            const bool planar = solids.faces[static_cast<std::size_t>(index)]->Surface()->GetType() == RkgTypePlane;
+            const bool converted =
+                row.converted == Converted::Every || (row.converted == Converted::Curved && !planar);
+            EXPECT_EQ(surface->GetTypeId() == IwBSplineSurface::kTypeId, converted) << surface->GetTypeId();
             // The face's corners stay where its curves end.
             const IwTA<IwVertex*>& vertices = out->GetVertices();
             ASSERT_NE(vertices.GetSize(), 0U);
@@ -724,8 +730,8 @@ TEST_F(BrepModelKitCacheTest, MirrorOfAnalyticAndOffsetModels) {
         bool converted;
     } cases[] = {
         {"cylinder, cone, torus", [] { return RevolvedSolids(1); }, 0, false},
-        {"cylinder, cone, torus, other kinds tested", [] { return RevolvedSolids(1); }, kOtherKindsTested, false},
-        {"offset face, other kinds tested", [] { return OffsetSquareFace(1.0); }, kOtherKindsTested, false},
+        {"cylinder, cone, torus, other kinds tested", [] { return RevolvedSolids(1); }, kOtherKindsTested, true},
+        {"offset face, other kinds tested", [] { return OffsetSquareFace(1.0); }, kOtherKindsTested, true},
         {"cube with UV polylines", [] { return CubeWithUVPolylines(); }, 0, false},
         {"cube with UV polylines, other kinds tested", [] { return CubeWithUVPolylines(); }, kOtherKindsTested, true},
     };

@@ -332,13 +332,17 @@ TEST(RkBrepModel, TheSetsAndCallersQueriesAnswerAsTheReferencesAndTheData) {
 
     const RkgCountedPtr<RkBrepModel> bare(new RkBrepModel);
     EXPECT_FALSE(bare->HasOtherGeometryKinds()) << "no data";
-    SolidFixture cylinder = ClosedCylinder();
-    const RkgCountedPtr<RkBrepModel> model = ModelOf(cylinder.data);
-    cylinder.context->SetBehaviourBit3(true);
-    EXPECT_FALSE(model->HasOtherGeometryKinds());
-    cylinder.faces[1]->Loops().data[0]->CoEdges().data[0]->SetCurveUV(PolylineUV().GetPointer());
+    SolidFixture cube = UnitCube(true);
+    const RkgCountedPtr<RkBrepModel> model = ModelOf(cube.data);
+    cube.context->SetBehaviourBit3(true);
+    EXPECT_FALSE(model->HasOtherGeometryKinds()) << "planes and B-spline UV curves";
+    cube.faces[1]->Loops().data[0]->CoEdges().data[0]->SetCurveUV(PolylineUV().GetPointer());
     EXPECT_TRUE(model->HasOtherGeometryKinds()) << "a UV curve that is no B-spline";
-    EXPECT_EQ(model->HasOtherGeometryKinds(), cylinder.data->HasOtherGeometryKinds());
-    cylinder.context->SetBehaviourBit3(false);
+    EXPECT_EQ(model->HasOtherGeometryKinds(), cube.data->HasOtherGeometryKinds());
+    cube.context->SetBehaviourBit3(false);
     EXPECT_FALSE(model->HasOtherGeometryKinds()) << "the data's test runs only under behaviour bit 3";
+
+    SolidFixture cylinder = ClosedCylinder();
+    cylinder.context->SetBehaviourBit3(true);
+    EXPECT_TRUE(ModelOf(cylinder.data)->HasOtherGeometryKinds()) << "a cylinder is neither B-spline nor plane";
 }

@@ -100,12 +100,13 @@ TEST(GeometrySectionBehaviourTest, TheReadKeepsBit3ExactlyWhenTheWalkFindsOtherG
     const Case cases[] = {
         {"faces on one plane", {Body::Planes}, false},
         {"faces on B-spline patches", {Body::Patches}, false},
-        {"analytic faces", {Body::Cylinder}, false},
+        {"analytic faces", {Body::Cylinder}, true},
         {"a computed outer loop", {Body::ComputedOuterLoop}, false},
         {"a ruled surface", {Body::Ruled}, true},
         {"a tested body before one of other kinds", {Body::Patches, Body::Wire, Body::Ruled}, true},
         {"a body of other kinds before a tested one", {Body::Ruled, Body::Planes}, true},
-        {"tested bodies beside a wire", {Body::Planes, Body::Wire, Body::Cylinder}, false},
+        {"tested bodies beside a wire", {Body::Planes, Body::Wire, Body::Patches}, false},
+        {"an analytic body after tested ones", {Body::Planes, Body::Wire, Body::Cylinder}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

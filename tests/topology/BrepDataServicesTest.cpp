@@ -167,16 +167,33 @@ TEST(BrepDataServicesTest, CollectGeometriesListsEveryUse) {
     EXPECT_EQ(collected.data[8], cube.faces[0]->Surface().GetPointer());
 }
 
+// Only B-spline and plane surfaces, B-spline UV curves and edge curves of
+// no special form are not other kinds, and only under the context's bit.
 TEST(BrepDataServicesTest, OtherGeometryKindsNeedTheContextsBit) {
-    SolidFixture cylinder = ClosedCylinder();
-    EXPECT_FALSE(cylinder.data->HasOtherGeometryKinds());
-    cylinder.context->SetBehaviourBit3(true);
-    EXPECT_FALSE(cylinder.data->HasOtherGeometryKinds());
+    SolidFixture cube = UnitCube(true);
+    cube.context->SetBehaviourBit3(true);
+    EXPECT_FALSE(cube.data->HasOtherGeometryKinds());
     // A UV curve that is no B-spline.
-    cylinder.faces[1]->Loops().data[0]->CoEdges().data[0]->SetCurveUV(PolylineUV().GetPointer());
-    EXPECT_TRUE(cylinder.data->HasOtherGeometryKinds());
-    cylinder.context->SetBehaviourBit3(false);
-    EXPECT_FALSE(cylinder.data->HasOtherGeometryKinds());
+    cube.faces[1]->Loops().data[0]->CoEdges().data[0]->SetCurveUV(PolylineUV().GetPointer());
+    EXPECT_TRUE(cube.data->HasOtherGeometryKinds());
+    cube.context->SetBehaviourBit3(false);
+    EXPECT_FALSE(cube.data->HasOtherGeometryKinds());
+
+    const struct {
+        const char* name;
+        SolidFixture (*make)();
+    } analytic[] = {
+        {"closed cylinder", ClosedCylinder},
+        {"sphere", UnitSphere},
+    };
+    for (const auto& row : analytic) {
+        SCOPED_TRACE(row.name);
+        SolidFixture solid = row.make();
+        solid.context->SetBehaviourBit3(false);
+        EXPECT_FALSE(solid.data->HasOtherGeometryKinds());
+        solid.context->SetBehaviourBit3(true);
+        EXPECT_TRUE(solid.data->HasOtherGeometryKinds());
+    }
 }
 
 TEST(BrepDataServicesTest, CurvesAreClearedOnlyWhereTheOtherKindCoversThem) {

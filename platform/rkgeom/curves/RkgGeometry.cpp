@@ -231,6 +231,8 @@ RkgCurve::RkgCurve(std::uint32_t curveDimension) noexcept
 
 RkgCurve::~RkgCurve() = default;
 
+bool RkgCurve::HasSpecialForm() const { return false; }
+
 bool RkgCurve::IsOfType(std::uint32_t type) const {
     return type == GetType() || type == RkgTypeCurve || type == RkgTypeCurveBase;
 }

@@ -194,6 +194,11 @@ public:
     // B-splines and every other kind, curves on surfaces among them.
     virtual bool NeedsNoConversion() const;
 
+    // Whether the curve is held in a form of its own beyond the kinds the
+    // topology's geometry tests take; a kind that has one answers true. No
+    // kind of this library does.
+    virtual bool HasSpecialForm() const;
+
     // Point and `order` derivatives at t into out[0..order], with respect to
     // t. extend 0 clamps t into the interval first; side 1 takes the left
     // limit at a joint. The tolerance bounds iterative kinds only.
