@@ -271,7 +271,7 @@ std::uint32_t WriteLoop(const RkgCurve& loop, RkDrawingTessContext& context, RkS
     }
     face.Loops.Append(indices);
     RkgArray<TriangleOneNormal> triangles;
-    // Until poly faces triangulate, a loop carries its outline only.
+    // A loop the triangulation refuses carries its outline only.
     if (Triangulate(face, pool, kTriangulationMode, 1, triangles) != 0) {
         triangles.size = 0;
     }
