@@ -13,6 +13,9 @@ constexpr std::uint32_t kRkCompressedGeometryKey = 10001;
 // RkgAdditionalDataBaseTypes (the byte 73, an optional word): a face the
 // compressed reader read as an iso-parametric face.
 constexpr std::uint32_t kRkIsoFaceReadKey = 109;
+// RkgAdditionalDataBaseTypes: on a B-spline surface a compressed read built,
+// the residual code of each control point of its net as read.
+constexpr std::uint32_t kRkXKNetCodesKey = 10002;
 // RkPointerAttribute attached by the PRC write context; during a product-tree
 // walk, the visit mark (added and removed within one walk).
 constexpr std::uint32_t kRkVisitMarkKey = 10150;

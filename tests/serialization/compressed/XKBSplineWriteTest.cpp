@@ -479,6 +479,70 @@ TEST_F(XKBSplineWriteTest, ASurfaceClosedInVReadsBackWithItsLastColumnOnItsFirst
     EXPECT_LE(GridDistance(*Surface(net), *ReaderSurface(back->face)), kGridTolerance);
 }
 
+// A read then a save is a fixed point: the surface a reader builds from the
+// written bits, coded again as a read body's surface (keep-coded mode),
+// gives the bits it was read from. Freely coded, the residual of point
+// (1, 1) reads back along the normal: coded from the point alone it would
+// take code 1. The closed nets hold their copies where the surface had its
+// own last column and row (three quarters of a step off), which the reader
+// never sees.
+TEST_F(XKBSplineWriteTest, TheSurfaceReadFromTheBitsCodesAsTheBitsItWasReadFrom) {
+    struct Case {
+        const char* what;
+        Net net;
+        std::uint8_t closedU;
+        std::uint8_t closedV;
+    };
+    const Point3 u(64 * kS, 64 * kS, 0);
+    const Point3 v(-64 * kS, 64 * kS, 0);
+    const Case cases[] = {
+        {"a free residual that reads back along the normal",
+         Bezier(3,
+                [&](std::uint32_t i, std::uint32_t j) {
+                    const Point3 p = Vector3Add(Vector3Scale(u, i), Vector3Scale(v, j));
+                    return i == 1 && j == 1 ? Vector3Add(p, Point3(0.45 * kS, 0.45 * kS, 2 * kS)) : p;
+                }),
+         0, 0},
+        {"closed in v",
+         Bezier(3,
+                [](std::uint32_t i, std::uint32_t j) {
+                    const double y[] = {0, 640 * kS, 640 * kS, 0};
+                    const double z[] = {0, 320 * kS, -320 * kS, 0};
+                    return Point3(i * 64 * kS + (j == 3 ? 0.75 * kS : 0.0), y[j], z[j]);
+                }),
+         0, 1},
+        {"closed in u and v",
+         Bezier(3,
+                [](std::uint32_t i, std::uint32_t j) {
+                    const double at[] = {0, 640 * kS, 640 * kS, 0};
+                    const bool inner = i > 0 && i < 3 && j > 0 && j < 3;
+                    return Point3(at[i] + (i == 3 ? 0.75 * kS : 0.0) + (inner ? j * 3 * kS : 0.0),
+                                  at[j] + (j == 3 ? 0.75 * kS : 0.0), inner ? (i + 2 * j) * 97 * kS : 0.0);
+                }),
+         1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetXKKeepCodedGeometry(0);
+        RkXKAnaBSplineSurface first;
+        ASSERT_TRUE(first.EncodeSurface(Surface(c.net).GetPointer()));
+        EXPECT_EQ(first.closedU, c.closedU);
+        EXPECT_EQ(first.closedV, c.closedV);
+        const std::vector<std::uint8_t> bytes = DataBytes(first);
+        const std::unique_ptr<ReadBack> back = Read(bytes);
+        ASSERT_EQ(back->result, 1u);
+        const RkgCountedPtr<RkgSurface> read = ReaderSurface(back->face);
+        ASSERT_FALSE(read.IsNull());
+        SetXKKeepCodedGeometry(1);
+        RkXKAnaBSplineSurface again;
+        ASSERT_TRUE(again.EncodeSurface(read.GetPointer()));
+        EXPECT_EQ(DataBytes(again), bytes);
+        for (std::uint32_t k = 0; k < first.pointCodes.size && k < again.pointCodes.size; ++k) {
+            EXPECT_EQ(again.pointCodes.data[k], first.pointCodes.data[k]) << k;
+        }
+    }
+}
+
 // Degree 1 in u over the knots (multiplicity 2 at both ends), a Bezier
 // quadratic in v; the net bends, so that wrong knots show on the surface.
 Net OverKnots(const std::vector<double>& knots) {

@@ -212,6 +212,10 @@ TEST(NativeCompressedBrep, TheFirstCompressedWriteOfABuiltBodyIsTheWriteOfItsRea
         {"closed cylinder", palvex::test::ClosedCylinder, false},
         {"sphere", palvex::test::UnitSphere, false},
         {"bicubic patch", [] { return palvex::test::SquareGrid(1, true); }, false},
+        // Residuals coded freely read back along the local normal; one of a
+        // single step along it falls under the code 0 bound by a rounding.
+        {"2 x 2 bicubic patches", [] { return palvex::test::SquareGrid(2, true); }, false},
+        {"3 x 3 bicubic patches", [] { return palvex::test::SquareGrid(3, true); }, false},
         {"cube with a face without surface", [] { return palvex::test::UnitCube(true); }, true},
     };
     for (const Case& c : cases) {
@@ -228,6 +232,28 @@ TEST(NativeCompressedBrep, TheFirstCompressedWriteOfABuiltBodyIsTheWriteOfItsRea
             ASSERT_EQ(back.read, 1u);
             ASSERT_NE(back.Data(), nullptr);
             EXPECT_EQ(NativeRecord(*back.Data(), version, true), first);
+        }
+    }
+}
+
+TEST(NativeCompressedBrep, EverySaveOfAReadFreeFormBodyIsItsFirstSave) {
+    // Saved, then read and saved again twice: S1 == S2 == S3. The patches'
+    // nets used to lose a few bytes on each of the first two rounds.
+    for (std::uint32_t n : {2u, 3u}) {
+        for (std::uint32_t version : {6220u, 8227u}) {
+            SCOPED_TRACE(testing::Message() << n << " x " << n << " patches at " << version);
+            palvex::test::SolidFixture body = palvex::test::SquareGrid(n, true);
+            ASSERT_EQ(body.data->BuildVertices(), 0);
+            std::vector<std::vector<std::uint8_t>> saves{NativeRecord(*body.data, version, true)};
+            for (int round = 0; round < 2; ++round) {
+                const NativeRead back(saves.back(), version, true);
+                ASSERT_EQ(back.read, 1u);
+                ASSERT_NE(back.Data(), nullptr);
+                EXPECT_EQ(palvex::test::CountsOf(*back.Data()), palvex::test::CountsOf(*body.data));
+                saves.push_back(NativeRecord(*back.Data(), version, true));
+            }
+            EXPECT_EQ(saves[1], saves[0]);
+            EXPECT_EQ(saves[2], saves[1]);
         }
     }
 }

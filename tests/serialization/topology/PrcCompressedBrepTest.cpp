@@ -621,3 +621,33 @@ TEST_F(PrcCompressedBrepTest, TheCompressedFixtureSavedAgainWritesItsBodyBitForB
     back->ClearProductOccurences();
     model->ClearProductOccurences();
 }
+
+// A read then a save is a fixed point from the first compressed save on.
+// The tube of disk_and_tube.prc is coded as a B-spline surface closed in u
+// and v, whose reader copies its first row and column onto its last: the
+// read surface holds the copies where the saved one had its own points, and
+// its next save coded those, a few bits off the first save's.
+TEST_F(PrcCompressedBrepTest, TheSaveOfAReadCompressedSaveIsThatSave) {
+    palvex::test::BrepCompression compression;
+    const std::string in = WriteTempFile("settled-in.prc", palvex::test::PrcFixtureBytes("disk_and_tube.prc"));
+    paths.push_back(in);
+    std::vector<std::vector<std::uint8_t>> saves;
+    std::string from = in;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        RkgCountedPtr<RkModelFile> model(new RkModelFile());
+        ASSERT_EQ(palvex::test::LoadPrc(from.c_str(), *model).result, 1u);
+        ASSERT_EQ(model->ProductOccurences().size, 1u);
+        const std::vector<RkBrepData*> bodies = AllBodies(*model->ProductOccurences().data[0]->GetPartDefinition());
+        ASSERT_EQ(bodies.size(), 2u);
+        for (RkBrepData* body : bodies) {
+            EXPECT_EQ(body->TopoContext()->GetNoSwapFlag(), round == 0 ? 0 : 1) << "read compressed after a save";
+        }
+        from = Path(("settled-" + std::to_string(round) + ".prc").c_str());
+        ASSERT_EQ(palvex::test::SavePrc(*model, from.c_str(), nullptr, &compression), 0u);
+        model->ClearProductOccurences();
+        saves.push_back(palvex::test::ReadFileBytes(from));
+    }
+    EXPECT_EQ(saves[1], saves[0]);
+    EXPECT_EQ(saves[2], saves[1]);
+}

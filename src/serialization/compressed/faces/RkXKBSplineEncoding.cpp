@@ -101,6 +101,38 @@ bool Corrected(const Frame& f, std::uint32_t code, const Point3& stored, Point3&
     }
 }
 
+// A kept point lies within this part of the step (and a few roundings of
+// its coordinates) of the point its code gives back: a read net gives back
+// its own points but for roundings.
+constexpr double kKeptCodeSlack = 1e-3;
+constexpr double kKeptCodeRoundings = 16.0;
+
+// The residual of a point in the code it was read with: true when that code
+// gives the point back, which a surface changed since its read may not do.
+bool KeptResidual(const Frame& f, std::uint32_t code, const Point3& r, const Point3& point, double s,
+                  Point3& stored) {
+    switch (code) {
+        case 0: stored = r; break;
+        case 1:
+            if (f.degenerate) {
+                return false;
+            }
+            stored = Point3(0.0, 0.0, QuantizeValue(Vector3Dot(r, f.n), s));
+            break;
+        case 2:
+            if (f.degenerate) {
+                return false;
+            }
+            stored = Point3(QuantizeValue(Vector3Dot(r, f.e1), s), QuantizeValue(Vector3Dot(r, f.e2), s), 0.0);
+            break;
+        case 3: stored = Quantized(r, s); break;
+        default: return false;
+    }
+    Point3 back;
+    const double slack = kKeptCodeSlack * s + kKeptCodeRoundings * DBL_EPSILON * LargestComponent(point);
+    return Corrected(f, code, stored, back) && Point3Distance(back, point) <= slack;
+}
+
 // Definition points per direction, from the multiplicities; false below one.
 bool PointCount(const RkgArray<std::uint32_t>& multiplicities, std::uint32_t degree, std::uint32_t& count) {
     std::uint64_t sum = 0;
@@ -401,16 +433,35 @@ bool RkXKBSplineSurface::EncodeSurface(const RkgSurface* surface) {
         pointCodes.Append(3);
     }
     RkgArray<Point3> q(p);
+    // A surface read from compressed data keeps the codes it was read with
+    // (in the surface's own order: a read surface is never swapped).
+    RkgArray<std::uint32_t> kept;
+    const bool keepCodes = IsXKKeepCodedGeometry() != 0 && !spline.IsUVSwapped() &&
+                           KeptXKNetCodes(spline, kept) && kept.size == p.size;
+    // Once the net is read, the reader copies column 0 onto the last column
+    // (closed in v), then row 0 onto the last row (closed in u). Those points
+    // are coded towards the copies they become, not towards the points of
+    // the surface: they never reach the reader, while a read surface holds
+    // the copies there, and must code as the surface it was read from did.
+    const auto target = [&](std::uint32_t i, std::uint32_t j) {
+        if (closedV != 0 && j > 0 && j + 1 == countV) {
+            return q.data[i * countV];
+        }
+        if (closedU != 0 && i > 0 && i + 1 == countU) {
+            return q.data[j];
+        }
+        return p.data[i * countV + j];
+    };
     maxBoundaryComponent = 0.0;
     for (std::uint32_t j = 1; j < countV; ++j) {
-        const Point3 d = Quantized(Vector3Difference(p.data[j], q.data[j - 1]), s);
+        const Point3 d = Quantized(Vector3Difference(target(0, j), q.data[j - 1]), s);
         controlPoints.data[j] = d;
         maxBoundaryComponent = std::fmax(maxBoundaryComponent, LargestComponent(d));
         q.data[j] = Vector3Add(q.data[j - 1], d);
     }
     for (std::uint32_t i = 1; i < countU; ++i) {
         const std::uint32_t at = i * countV;
-        const Point3 d = Quantized(Vector3Difference(p.data[at], q.data[at - countV]), s);
+        const Point3 d = Quantized(Vector3Difference(target(i, 0), q.data[at - countV]), s);
         controlPoints.data[at] = d;
         maxBoundaryComponent = std::fmax(maxBoundaryComponent, LargestComponent(d));
         q.data[at] = Vector3Add(q.data[at - countV], d);
@@ -420,10 +471,15 @@ bool RkXKBSplineSurface::EncodeSurface(const RkgSurface* surface) {
         for (std::uint32_t j = 1; j < countV; ++j) {
             const std::uint32_t at = i * countV + j;
             const Frame f = FrameAt(q, countV, i, j);
-            const Point3 r = Vector3Difference(p.data[at], f.prediction);
+            const Point3 point = target(i, j);
+            const Point3 r = Vector3Difference(point, f.prediction);
             std::uint32_t code = 3;
             Point3 stored = Quantized(r, s);
-            if (std::sqrt(Vector3Dot(r, r)) < s) {
+            Point3 keptStored;
+            if (keepCodes && KeptResidual(f, kept.data[at], r, point, s, keptStored)) {
+                code = kept.data[at];
+                stored = keptStored;
+            } else if (std::sqrt(Vector3Dot(r, r)) < s) {
                 code = 0;
                 stored = r;
             } else if (!f.degenerate) {

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/attributes/RkAdditionalDataKeys.h"
 #include "base/util/RkXKTolerances.h"
+#include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
+#include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
+#include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "serialization/compressed/core/XKReadChecks.h"
 #include "streaming/RkDeserialization.h"
 #include "streaming/RkXKDeserialization.h"
@@ -154,7 +158,58 @@ Point3 Unit(const Point3& v) {
     return out;
 }
 
+constexpr std::uint32_t kCodesPerWord = 16;
+
+std::uint64_t PointsOf(const RkgSurface& surface) {
+    if (!surface.IsOfType(RkgTypeBSplineSurface)) {
+        return 0;
+    }
+    const auto& spline = static_cast<const RkgBSplineSurface&>(surface);
+    return std::uint64_t{spline.GetControlPointCount(1)} * spline.GetControlPointCount(0);
+}
+
 }  // namespace
+
+void KeepXKNetCodes(RkgSurface& surface, const RkgArray<std::uint32_t>& codes) {
+    if (codes.size == 0 || PointsOf(surface) != codes.size) {
+        return;
+    }
+    // The count first, then the codes, the first in the low bits.
+    RkgCountedPtr<RkgAdditionalDataBaseTypes> entry(new RkgAdditionalDataBaseTypes(kRkXKNetCodesKey, 1, 0));
+    entry->words.Reserve(1 + (codes.size + kCodesPerWord - 1) / kCodesPerWord);
+    entry->words.Append(codes.size);
+    for (std::uint32_t k = 0; k < codes.size; k += kCodesPerWord) {
+        std::uint32_t word = 0;
+        for (std::uint32_t b = 0; b < kCodesPerWord && k + b < codes.size; ++b) {
+            word |= (codes.data[k + b] & 3u) << (2 * b);
+        }
+        entry->words.Append(word);
+    }
+    surface.RemoveAdditionalData(kRkXKNetCodesKey);
+    surface.AddAdditionalData(entry.Get());
+}
+
+bool KeptXKNetCodes(const RkgSurface& surface, RkgArray<std::uint32_t>& codes) {
+    codes.Clear();
+    const RkgCountedPtr<RkgAdditionalData> kept = surface.GetAdditionalData(kRkXKNetCodesKey);
+    if (kept.IsNull() || !kept->IsOfType(RkgAdditionalDataBaseTypesType)) {
+        return false;
+    }
+    const RkgArray<std::uint32_t>& words = static_cast<const RkgAdditionalDataBaseTypes&>(*kept).words;
+    if (words.size == 0) {
+        return false;
+    }
+    const std::uint32_t count = words.data[0];
+    if (count == 0 || PointsOf(surface) != count ||
+        words.size - 1 != (std::uint64_t{count} + kCodesPerWord - 1) / kCodesPerWord) {
+        return false;
+    }
+    codes.Reserve(count);
+    for (std::uint32_t k = 0; k < count; ++k) {
+        codes.Append((words.data[1 + k / kCodesPerWord] >> (2 * (k % kCodesPerWord))) & 3u);
+    }
+    return true;
+}
 
 std::uint32_t RkXKBSplineSurface::Read(RkXKDeserialization& stream, RkXKBrepDataReader*, RkFace*, std::uint8_t*) {
     const std::uint32_t version = stream.GetVersion();
@@ -197,6 +252,10 @@ std::uint32_t RkXKBSplineSurface::Read(RkXKDeserialization& stream, RkXKBrepData
     const std::uint32_t interiorWidth = interiorBits + 1;
     controlPoints.Clear();
     controlPoints.Reserve(static_cast<std::uint32_t>(std::min<std::uint64_t>(total, kFirstElements)));
+    // The first point, row 0 and column 0 are full values (code 3), as the
+    // encoder has them.
+    pointCodes.Clear();
+    pointCodes.Reserve(static_cast<std::uint32_t>(std::min<std::uint64_t>(total, kFirstElements)));
 
     RkDeserialization* owner = stream.GetBitStream();
     Point3 origin;
@@ -206,12 +265,14 @@ std::uint32_t RkXKBSplineSurface::Read(RkXKDeserialization& stream, RkXKBrepData
     // Row 0, then column 0 as differences to their predecessor; the net is
     // kept row-major, so column 0 waits beside it until its rows come.
     controlPoints.Append(origin);
+    pointCodes.Append(3);
     for (std::uint32_t j = 1; j < countV; ++j) {
         Point3 delta;
         if (ReadQuantizedVector(stream, boundaryWidth, step, delta) == 0) {
             return PALVEX_XK_FAIL(stream);
         }
         controlPoints.Append(Vector3Add(controlPoints.data[j - 1], delta));
+        pointCodes.Append(3);
     }
     RkgArray<Point3> column;
     column.Reserve(std::min(countU, kFirstElements));
@@ -227,6 +288,7 @@ std::uint32_t RkXKBSplineSurface::Read(RkXKDeserialization& stream, RkXKBrepData
     // local normal, in the local tangent plane, or freely.
     for (std::uint32_t i = 1; i < countU; ++i) {
         controlPoints.Append(column.data[i]);
+        pointCodes.Append(3);
         const std::uint32_t row = i * countV;
         const std::uint32_t above = row - countV;
         for (std::uint32_t j = 1; j < countV; ++j) {
@@ -267,6 +329,7 @@ std::uint32_t RkXKBSplineSurface::Read(RkXKDeserialization& stream, RkXKBrepData
                 point = Vector3Add(point, delta);
             }
             controlPoints.Append(point);
+            pointCodes.Append(code);
         }
     }
 

@@ -437,7 +437,7 @@ public:
     std::uint32_t degreeU = 0;
     std::uint32_t degreeV = 0;
     RkgArray<Point3> controlPoints;
-    // Writer: the residual code of each control point.
+    // The residual code of each control point: the writer's, or as read.
     RkgArray<std::uint32_t> pointCodes;
     double maxBoundaryComponent = 0.0;
     double maxInteriorComponent = 0.0;
@@ -472,6 +472,19 @@ public:
     std::uint8_t closedU = 0;
     std::uint8_t closedV = 0;
 };
+
+// The residual codes of a net as read, kept on the surface a read built from
+// it (additional-data key 10002, two bits a code), so that the surface of a
+// read body is coded again as it was read: the points alone do not tell the
+// codes, and a residual re-coded from the point would take another code (one
+// read under code 3 may be shorter along the local normal, one of a single
+// step may fall under the code 0 bound by a rounding), which moves the point
+// and every prediction after it. Nothing for a surface that is not a
+// B-spline surface of that many points.
+PALVEX_API void KeepXKNetCodes(RkgSurface& surface, const RkgArray<std::uint32_t>& codes);
+// The codes kept on the surface, one per control point; false when it keeps
+// none (or not as many as it has points).
+PALVEX_API bool KeptXKNetCodes(const RkgSurface& surface, RkgArray<std::uint32_t>& codes);
 
 class PALVEX_API RkXKIsoBSplineSurface : public RkXKBSplineSurface {
 public:

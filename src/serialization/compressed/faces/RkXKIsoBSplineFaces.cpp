@@ -429,6 +429,7 @@ std::uint32_t RkXKIsoBSplineSurface::Read(RkXKDeserialization& stream, RkXKBrepD
         surface.IsNull()) {
         return PALVEX_XK_FAIL(stream);
     }
+    KeepXKNetCodes(*surface, pointCodes);
     face->SetSurface(surface);
 
     // A referenced side runs along its edge, or against it, by the parity of

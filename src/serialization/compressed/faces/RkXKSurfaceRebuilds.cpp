@@ -207,6 +207,7 @@ bool RkXKBSplineSurface::RebuildSurface(RkFace& face) {
         made.IsNull()) {
         return false;
     }
+    KeepXKNetCodes(*made, pointCodes);
     face.SetSurface(made);
     return true;
 }
