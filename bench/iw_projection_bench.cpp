@@ -266,8 +266,8 @@ void BM_DropCurveProjLib(benchmark::State& state) {
         if (projected->NbCurves() >= 1) {
             double a = 0, b = 0;
             projected->Bounds(1, a, b);
-            Approx_CurveOnSurface approx(projected, surface, a, b, kTolerance, GeomAbs_C1, 14, 30, Standard_False,
-                                         Standard_True);
+            Approx_CurveOnSurface approx(projected, surface, a, b, kTolerance);
+            approx.Perform(30, 14, GeomAbs_C1, Standard_False, Standard_True);
             if (approx.HasResult()) uv = approx.Curve2d();
         }
         if (worst == 0) worst = TheirDeviation(c, uv);

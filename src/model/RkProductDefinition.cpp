@@ -462,29 +462,31 @@ void RkProductDefinition::CutLinksIntoContent() {
 
 RkgCountedPtr<RkProductDefinition> RkProductDefinition::FindByProductInformation(
     const RkProductInformation& information, std::uint8_t* modified) {
-    return FindAt(information, modified, 0);
+    return RkgCountedPtr<RkProductDefinition>(FindAt(information, modified, 0));
 }
 
-RkgCountedPtr<RkProductDefinition> RkProductDefinition::FindAt(const RkProductInformation& information,
-                                                               std::uint8_t* modified, std::uint32_t level) {
+// The walk hands up a plain address: the definition stays held by the
+// relationship that reached it (the one searched, by its caller), and only
+// the search's result takes a reference.
+RkProductDefinition* RkProductDefinition::FindAt(const RkProductInformation& information, std::uint8_t* modified,
+                                                 std::uint32_t level) {
     CheckWalkDepth(level);
     if (productInformation.IsNull()) {
         RaiseStrongAssert();
     }
     if (productInformation->IsSameFileAndCompatible(information, modified)) {
-        return RkgCountedPtr<RkProductDefinition>(this);
+        return this;
     }
     for (std::uint32_t i = 0; i < sons.size; ++i) {
         RkProductDefinition* son = SonDefinition(*sons[static_cast<std::int32_t>(i)]);
         if (son == nullptr) {
             RaiseStrongAssert();
         }
-        RkgCountedPtr<RkProductDefinition> found = son->FindAt(information, modified, level + 1);
-        if (found) {
+        if (RkProductDefinition* const found = son->FindAt(information, modified, level + 1)) {
             return found;
         }
     }
-    return RkgCountedPtr<RkProductDefinition>();
+    return nullptr;
 }
 
 RkgCountedPtr<RkProductDefinition> RkProductDefinition::FindByFile(const RkString& path, std::uint8_t* modified) {

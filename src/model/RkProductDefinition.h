@@ -191,8 +191,7 @@ private:
     // Whether some definition at or below holds items and an invalid own box.
     bool HasInvalidContentBox(std::uint32_t level) const;
     void ComputeBoundingBoxAt(Box3& out, std::uint32_t level) const;
-    RkgCountedPtr<RkProductDefinition> FindAt(const RkProductInformation& information, std::uint8_t* modified,
-                                              std::uint32_t level);
+    RkProductDefinition* FindAt(const RkProductInformation& information, std::uint8_t* modified, std::uint32_t level);
     bool HasNoEntitiesAt(std::uint32_t level) const;
     void CutLinksIntoContent();
 

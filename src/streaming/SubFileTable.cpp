@@ -58,7 +58,10 @@ bool NoLinkBelow(const std::string& folder, const std::string& relative) {
         if (slash == std::string::npos) {
             return true;
         }
-        at += (at.empty() ? "" : "/") + relative.substr(start, slash - start);
+        if (!at.empty()) {
+            at += '/';
+        }
+        at.append(relative, start, slash - start);
         struct stat info {};
         if (lstat(at.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
             return false;

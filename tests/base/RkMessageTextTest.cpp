@@ -156,8 +156,7 @@ TEST_F(MessageFiles, RejectsDamagedFiles) {
 TEST(MessageSections, HoldAtMost256) {
     const palvex::test::MessageCatalogueScope catalogue;
     for (int i = 0; i < 256; ++i) {
-        const std::u16string name = u"S" + std::u16string(1, static_cast<char16_t>(u'A' + i / 26)) +
-                                    std::u16string(1, static_cast<char16_t>(u'a' + i % 26));
+        const std::u16string name{u'S', static_cast<char16_t>(u'A' + i / 26), static_cast<char16_t>(u'a' + i % 26)};
         ASSERT_EQ(OpenMessageFile(name.c_str(), nullptr, u"en"), i);
     }
     EXPECT_EQ(OpenMessageFile(u"ONEMORE", nullptr, u"en"), -1);

@@ -27,7 +27,11 @@ int HostPrint(const RkWChar* format, ...) {
 int HostReport(const RkWChar* context, const RkWChar* format, ...) {
     va_list args;
     va_start(args, format);
-    hostLines.push_back(u"[" + std::u16string(context != nullptr ? context : u"") + u"]" + FormatWideV(format, args));
+    std::u16string line = u"[";
+    line += context != nullptr ? context : u"";
+    line += u']';
+    line += FormatWideV(format, args);
+    hostLines.push_back(line);
     va_end(args);
     return 7;
 }

@@ -62,17 +62,27 @@ std::vector<std::string> Described(RkFeature& feature) {
     EXPECT_EQ(feature.ExtractFeature(RkFeatureExtractParameters(), 1e-6, output), 0u);
     std::vector<std::string> described;
     const auto text = [](const Point3& p) {
-        return "(" + std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z) + ")";
+        std::string out = "(";
+        out += std::to_string(p.x);
+        out += ' ';
+        out += std::to_string(p.y);
+        out += ' ';
+        out += std::to_string(p.z);
+        out += ')';
+        return out;
     };
     for (std::uint32_t i = 0; i < output.size; ++i) {
         const RkRepresentationItem& item = *output.data[i];
         const std::u16string name = csgtest::NameOf(item);
         std::string line(name.begin(), name.end());
         if (const auto* point = dynamic_cast<const RkPoint*>(&item); point != nullptr && point->GetPoint()) {
-            line += " " + text(csgtest::Placed(item, *point->GetPoint()));
+            line += ' ';
+            line += text(csgtest::Placed(item, *point->GetPoint()));
         } else if (const RkgCurve* curve = csgtest::CurveOf(item); curve != nullptr) {
-            line += " " + text(csgtest::Placed(item, csgtest::StartOf(*curve))) + " " +
-                    text(csgtest::Placed(item, csgtest::EndOf(*curve)));
+            line += ' ';
+            line += text(csgtest::Placed(item, csgtest::StartOf(*curve)));
+            line += ' ';
+            line += text(csgtest::Placed(item, csgtest::EndOf(*curve)));
         }
         described.push_back(line);
     }

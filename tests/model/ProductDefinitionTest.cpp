@@ -334,6 +334,44 @@ TEST(RkProductDefinition, FindsDefinitionsByFileIgnoringCase) {
     BreakCycles({&root, son.GetPointer()});
 }
 
+// The search reaches any depth, past a son without the file, and its result
+// is one reference more on the definition found, whose holders keep theirs.
+TEST(RkProductDefinition, FindsAtAnyDepthAndTheResultAddsOneReference) {
+    const DefinitionPtr root(new RkProductDefinition);
+    DefinitionPtr other(new RkProductDefinition);
+    DefinitionPtr father(new RkProductDefinition);
+    DefinitionPtr grandson(new RkProductDefinition);
+    root->GetProductInformation()->SetFileName(RkString(u"/no/such/root.prt"));
+    other->GetProductInformation()->SetFileName(RkString(u"/no/such/other.prt"));
+    father->GetProductInformation()->SetFileName(RkString(u"/no/such/father.prt"));
+    grandson->GetProductInformation()->SetFileName(RkString(u"/no/such/grandson.prt"));
+    Link(*root, *other);
+    Link(*root, *father);
+    Link(*father, *grandson);
+
+    const struct {
+        const char* name;
+        const char16_t* file;
+        RkProductDefinition* expected;
+    } cases[] = {
+        {"the root itself", u"/no/such/root.prt", root.GetPointer()},
+        {"a son after one without the file", u"/no/such/father.prt", father.GetPointer()},
+        {"a son's son", u"/no/such/grandson.prt", grandson.GetPointer()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t before = c.expected->GetReferenceCount();
+        {
+            const DefinitionPtr found = root->FindByFile(RkString(c.file), nullptr);
+            ASSERT_EQ(found.GetPointer(), c.expected);
+            EXPECT_EQ(c.expected->GetReferenceCount(), before + 1);
+        }
+        EXPECT_EQ(c.expected->GetReferenceCount(), before);
+    }
+    EXPECT_TRUE(root->FindByFile(RkString(u"/no/such/absent.prt"), nullptr).IsNull());
+    BreakCycles({root.GetPointer(), other.GetPointer(), father.GetPointer(), grandson.GetPointer()});
+}
+
 TEST(RkProductDefinition, TakingContentMovesItAndLeavesTheSourceEmpty) {
     const DefinitionPtr targetHeld(new RkProductDefinition);
     RkProductDefinition& target = *targetHeld;

@@ -106,15 +106,24 @@ TEST_F(CountedPtr, DetachForcesCountZeroAndEmptiesTheHolder) {
 }
 
 TEST_F(CountedPtr, ConvertsFromDerivedAndComparesByAddress) {
-    const RkgCountedPtr<Probe> probe(new Probe(1));
-    const RkgCountedPtr<RkgCountedObject> base(probe);
-    EXPECT_EQ(probe->GetReferenceCount(), 2u);
+    RkgCountedPtr<RkgCountedObject> base;
     RkgCountedPtr<RkgCountedObject> assigned;
-    assigned = probe;
-    EXPECT_EQ(probe->GetReferenceCount(), 3u);
-    EXPECT_TRUE(base == assigned);
-    EXPECT_TRUE(base == probe.GetPointer());
-    EXPECT_FALSE(base == RkgCountedPtr<RkgCountedObject>());
+    {
+        const RkgCountedPtr<Probe> probe(new Probe(1));
+        base = RkgCountedPtr<RkgCountedObject>(probe);
+        EXPECT_EQ(probe->GetReferenceCount(), 2u);
+        assigned = probe;
+        EXPECT_EQ(probe->GetReferenceCount(), 3u);
+        EXPECT_TRUE(base == assigned);
+        EXPECT_TRUE(base == probe.GetPointer());
+        EXPECT_FALSE(base == RkgCountedPtr<RkgCountedObject>());
+    }
+    // The base holders keep the object alive; the last of them deletes it.
+    EXPECT_EQ(base->GetReferenceCount(), 2u);
+    assigned.Release();
+    EXPECT_EQ(Probe::census.live, 1);
+    base.Release();
+    EXPECT_EQ(Probe::census.live, 0);
 }
 
 // Mended: the vacated last slot kept its element, so that removing the last

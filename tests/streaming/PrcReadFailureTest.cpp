@@ -178,6 +178,13 @@ std::string UnsignedBits(std::uint32_t value) {
     return bits + '0';
 }
 
+// The given leading bits (a flag, a null context), then an UnsignedInteger.
+std::string BitsThenUnsigned(const char* leading, std::uint32_t value) {
+    std::string bits = leading;
+    bits += UnsignedBits(value);
+    return bits;
+}
+
 // Bits of one section replaced by a value of the same length, and where the
 // read must say it failed.
 struct PatchedBitsRow {
@@ -245,7 +252,7 @@ TEST_F(PrcReadFailureTest, AnIndexThatNamesNothingFailsTheReadAtItsPlace) {
          232, 438, "the body reference (biased context 2, body 4) names no body: the geometry holds 1 contexts"},
         {"a tessellation past the section's", "tess_tetra.prc", 2, 182, UnsignedBits(2), RkReadSection::kTree, 276,
          237, 192, "the tessellation reference (biased 2) names none of the 1 tessellations"},
-        {"a null context with exact geometry", "brep_analytic.prc", 2, 418, "0" + UnsignedBits(257),
+        {"a null context with exact geometry", "brep_analytic.prc", 2, 418, BitsThenUnsigned("0", 257),
          RkReadSection::kTree, 360, 232, 438,
          "the body reference (biased context 0, body 257) of an item with exact geometry names no body"},
     };
@@ -304,12 +311,12 @@ TEST_F(PrcReadFailureTest, ATopologyOrGeometryIndexThatNamesNothingFailsTheReadA
          RkReadSection::kGeometry, 315, 146, 635, "the topology item index 200 names none of the 10 items read before it"},
         {"an edge's vertex of index 0", "cube_and_curve.prc", 4, 624, "10", RkReadSection::kGeometry, 315, 146, 626,
          "the topology item index 0 names none of the 10 items read before it"},
-        {"a loop's coedge past the items", "cube_and_curve.prc", 4, 301, "1" + UnsignedBits(200),
+        {"a loop's coedge past the items", "cube_and_curve.prc", 4, 301, BitsThenUnsigned("1", 200),
          RkReadSection::kGeometry, 315, 148, 312, "the topology item index 200 names none of the 4 items read before it"},
-        {"an edge's curve past the shared geometry", "cube_and_curve.prc", 4, 559, "1" + UnsignedBits(50),
+        {"an edge's curve past the shared geometry", "cube_and_curve.prc", 4, 559, BitsThenUnsigned("1", 50),
          RkReadSection::kGeometry, 315, 146, 570,
          "the shared geometry index 50 names none of the 2 curves and surfaces read before it"},
-        {"a face's surface past the shared geometry", "cube_and_curve.prc", 4, 164, "1" + UnsignedBits(9),
+        {"a face's surface past the shared geometry", "cube_and_curve.prc", 4, 164, BitsThenUnsigned("1", 9),
          RkReadSection::kGeometry, 315, 149, 175,
          "the shared geometry index 9 names none of the 0 curves and surfaces read before it"},
     };

@@ -98,7 +98,10 @@ std::string DashesOf(std::uint32_t index) {
     const RkgArray<float>& lengths = style.GetLinePattern().Lengths();
     std::string dashes;
     for (std::uint32_t i = 0; i < lengths.size; ++i) {
-        dashes += (i == 0 ? "" : " ") + Number(lengths.data[i]);
+        if (i != 0) {
+            dashes += ' ';
+        }
+        dashes += Number(lengths.data[i]);
     }
     return dashes;
 }
@@ -270,7 +273,12 @@ std::string MarkupSvg(const RkMarkupTessData& buffer) {
     auto pointsOf = [](const std::vector<Point3>& points) {
         std::string text;
         for (std::size_t i = 0; i < points.size(); ++i) {
-            text += (i == 0 ? "" : " ") + Number(points[i].x) + "," + Number(-points[i].y);
+            if (i != 0) {
+                text += ' ';
+            }
+            text += Number(points[i].x);
+            text += ',';
+            text += Number(-points[i].y);
         }
         return text;
     };

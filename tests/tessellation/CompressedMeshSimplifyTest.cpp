@@ -378,6 +378,20 @@ struct BoundaryCase {
     std::array<int, 5> order;  // creation rank of A, B, C, D, E
 };
 
+// Makes the five points of xy in the case's creation order; answers their
+// ids, A first.
+std::array<std::uint32_t, 5> MakePoints(TestMesh& m, const BoundaryCase& c, const double (&xy)[5][2]) {
+    std::array<std::uint32_t, 5> id{};
+    for (int rank = 0; rank < 5; ++rank) {
+        for (int v = 0; v < 5; ++v) {
+            if (c.order[v] == rank) {
+                id[v] = m.Point(xy[v][0], xy[v][1]);
+            }
+        }
+    }
+    return id;
+}
+
 TEST_F(CompressedMeshSimplify, ABoundaryEdgeBuildsOneNewEdgeAndKeepsEveryCornersValues) {
     const BoundaryCase cases[] = {
         {"A, B, C, D, E", {0, 1, 2, 3, 4}},
@@ -388,14 +402,7 @@ TEST_F(CompressedMeshSimplify, ABoundaryEdgeBuildsOneNewEdgeAndKeepsEveryCorners
     for (const BoundaryCase& c : cases) {
         SCOPED_TRACE(c.name);
         TestMesh m;
-        std::uint32_t id[5];
-        for (int rank = 0; rank < 5; ++rank) {
-            for (int v = 0; v < 5; ++v) {
-                if (c.order[v] == rank) {
-                    id[v] = m.Point(xy[v][0], xy[v][1]);
-                }
-            }
-        }
+        const std::array<std::uint32_t, 5> id = MakePoints(m, c, xy);
         const std::uint32_t a = id[0], b = id[1], cc = id[2], d = id[3], e = id[4];
         m.Face({{a, b, cc}, {a, cc, d}, {b, e, cc}}, true);
         ASSERT_EQ(m.Analyse(), 0);
@@ -424,14 +431,7 @@ TEST_F(CompressedMeshSimplify, ACommonNeighbourZipsTheTwoEdgesToItIntoOne) {
     for (const BoundaryCase& c : cases) {
         SCOPED_TRACE(c.name);
         TestMesh m;
-        std::uint32_t id[5];
-        for (int rank = 0; rank < 5; ++rank) {
-            for (int v = 0; v < 5; ++v) {
-                if (c.order[v] == rank) {
-                    id[v] = m.Point(xy[v][0], xy[v][1]);
-                }
-            }
-        }
+        const std::array<std::uint32_t, 5> id = MakePoints(m, c, xy);
         const std::uint32_t a = id[0], b = id[1], c0 = id[2], mid = id[3], x = id[4];
         m.Face({{a, b, c0}, {a, b, mid}, {b, x, mid}, {a, mid, x}}, true);
         ASSERT_EQ(m.Analyse(), 0);

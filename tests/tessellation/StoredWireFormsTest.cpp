@@ -27,7 +27,9 @@ constexpr std::uint32_t kContinuous = 0x20000000;
 std::vector<float> Points(std::uint32_t n) {
     std::vector<float> values;
     for (std::uint32_t i = 0; i < n; ++i) {
-        values.insert(values.end(), {float(i), float(10 * i), float(100 * i)});
+        values.push_back(float(i));
+        values.push_back(float(10 * i));
+        values.push_back(float(100 * i));
     }
     return values;
 }

@@ -39,11 +39,14 @@ std::string NotPrc(const ReadFacts& facts) {
 std::string TooNew(const ReadFacts& facts) {
     std::string text = "PRC version";
     if (facts.version) {
-        text += " " + std::to_string(*facts.version);
+        text += ' ';
+        text += std::to_string(*facts.version);
     }
     text += " needs a newer reader";
     if (facts.newestVersion != 0) {
-        text += " (this one reads up to " + std::to_string(facts.newestVersion) + ")";
+        text += " (this one reads up to ";
+        text += std::to_string(facts.newestVersion);
+        text += ')';
     }
     return text;
 }

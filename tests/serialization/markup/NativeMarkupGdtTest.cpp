@@ -99,7 +99,8 @@ std::u16string Describe(const RkMarkupGdt& gdt) {
         out += Text(text) + u",";
     }
     for (std::uint32_t i = 0; i < gdt.tolerances.size; ++i) {
-        out += u" " + Describe(gdt.tolerances.data[i].GetPointer());
+        out += u' ';
+        out += Describe(gdt.tolerances.data[i].GetPointer());
     }
     return out;
 }

@@ -178,8 +178,10 @@ void DescribeTree(const RkProductOccurence& occurrence, int depth, std::u16strin
             if (const RkBaseTessData* mesh = item.BaseTessData();
                 mesh != nullptr && mesh->IsOfType(kRk3DTessDataType)) {
                 const std::string triangles =
-                    " " + std::to_string(static_cast<const Rk3DTessData*>(mesh)->GetNumberOfTriangles()) + " triangles";
+                    std::to_string(static_cast<const Rk3DTessData*>(mesh)->GetNumberOfTriangles());
+                out += u' ';
                 out.append(triangles.begin(), triangles.end());
+                out += u" triangles";
                 if (withCompression && (mesh->GetFlags() & RkBaseTessData::kCompressed) != 0) {
                     out += u" from 173";
                 }
