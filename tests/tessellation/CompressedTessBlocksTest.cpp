@@ -369,8 +369,9 @@ double IteratedLength(const PrcPt& v) {
 }
 
 // The shortcut through the rounded root gives the iteration's own result to
-// the bit: on vectors of every scale, on unit vectors and on squares that are
-// every 4099th float.
+// the bit: on vectors of every scale, on unit vectors, on squares that are
+// every 4099th float and on every square within 64 floats of one (the
+// squares of vectors normalised before).
 TEST(NormalNumerics, VectorLengthStopsWhereTheIterationStops) {
     std::mt19937_64 random(5);
     std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
@@ -387,6 +388,12 @@ TEST(NormalNumerics, VectorLengthStopsWhereTheIterationStops) {
     }
     for (std::uint32_t bits = 1; bits < 0x7F800000u; bits += 4099) {
         const PrcPt v(std::sqrt(double{std::bit_cast<float>(bits)}), 0, 0);
+        differing += std::bit_cast<std::uint64_t>(VectorLength(v)) != std::bit_cast<std::uint64_t>(IteratedLength(v));
+    }
+    const std::uint32_t one = std::bit_cast<std::uint32_t>(1.0f);
+    for (std::uint32_t bits = one - 64; bits <= one + 64; ++bits) {
+        const PrcPt v(std::sqrt(double{std::bit_cast<float>(bits)}), 0, 0);
+        ASSERT_EQ(static_cast<float>(PrcPt::Dot(v, v)), std::bit_cast<float>(bits));
         differing += std::bit_cast<std::uint64_t>(VectorLength(v)) != std::bit_cast<std::uint64_t>(IteratedLength(v));
     }
     EXPECT_EQ(differing, 0u);

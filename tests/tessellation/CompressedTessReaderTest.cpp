@@ -1055,6 +1055,16 @@ TEST_F(CompressedTessReader, DamagedStreamsFailWithAStatusAndFreeThePool) {
              t.faces = {0};
              t.orientation = {0};
          }},
+        // The third corner of the first triangle lands on the second: the
+        // gate (1, 2) it pushes has no direction, so it gives no frame.
+        {"a gate whose ends meet, its corner new", [](Tess173& t) {
+             t.coordinates = {0, 0, 0, 2, 0, 0, 1, 0, 0, 0, -1, 0};
+         }},
+        {"a gate whose ends meet, its corner named again", [](Tess173& t) {
+             t.coordinates = {0, 0, 0, 2, 0, 0, 1, 0, 0};
+             t.flags = {0, 0, 0, 1};
+             t.references = {0};
+         }},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -368,6 +368,25 @@ TEST(THuffman, LongRunsOfValuesDecodeAsTheirCodesSayWhateverTheirLengths) {
     ASSERT_TRUE(RoundTrips<short>(16, 0, skewed, back));
     EXPECT_EQ(back, skewed);
 
+    // The rarest value last, six times: the bits end in codes longer than
+    // the table looks at, and every cut inside them refuses the array.
+    std::vector<short> rareLast = skewed;
+    rareLast.insert(rareLast.end(), 6, static_cast<short>(17 * 97 - 800));
+    THuffman<short> longCodes(16, 0, ArrayOf(rareLast));
+    ASSERT_TRUE(longCodes.Encode());
+    const std::uint32_t longest = longCodes.table[longCodes.SymbolOf(rareLast.back())].length;
+    ASSERT_GT(longest, 10u);
+    const std::uint64_t end = longCodes.bits.BitsHeld();
+    {
+        THuffman<short> whole(16, 0, CopyBits(longCodes.bits, end, end));
+        ASSERT_TRUE(whole.Decode());
+        EXPECT_EQ(VectorOf(whole.values), rareLast);
+    }
+    for (std::uint64_t keep = end - 6 * longest; keep < end; ++keep) {
+        THuffman<short> cut(16, 0, CopyBits(longCodes.bits, keep, end));
+        EXPECT_FALSE(cut.Decode()) << "cut at " << keep << " of " << end;
+    }
+
     // Two symbols: a marker and a one-bit code per value, the values last.
     std::vector<char> two;
     for (int i = 0; i < 3000; ++i) {

@@ -15,6 +15,7 @@
 #include "streaming/RkDeserializationContext.h"
 #include "streaming/RkXKDeserialization.h"
 #include "streaming/TessellationStreaming.h"
+#include "tessellation/compression/PrcCodedDoubleArray.h"
 #include "tessellation/compression/PrcNormalCoding.h"
 #include "tessellation/compression/PrcTess3DReader.h"
 #include "tessellation/compression/PrcWordBitStream.h"
@@ -52,6 +53,17 @@ bool Fits(RkXKDeserialization& stream, std::uint64_t count, std::uint32_t bits) 
 
 bool ReadBool(RkXKDeserialization& stream, std::uint8_t& out) { return stream.ReadBit(&out) != 0; }
 
+// Append with the capacity test in line: every field is read into an array
+// reserved for it whole.
+template <class T>
+void Push(RkgArray<T>& array, const T& value) {
+    if (array.size < array.capacity) {
+        array.data[array.size++] = value;
+    } else {
+        array.Append(value);
+    }
+}
+
 // A checked count, then that many values of `bits` each read by `read`.
 template <class T, class Read>
 bool ReadCounted(RkXKDeserialization& stream, std::uint32_t bits, RkgArray<T>& out, Read read) {
@@ -68,7 +80,37 @@ bool ReadCounted(RkXKDeserialization& stream, std::uint32_t bits, RkgArray<T>& o
             palvex::detail::ListElementFailed(*owner);
             return false;
         }
-        out.Append(value);
+        Push(out, value);
+    }
+    return true;
+}
+
+// `count` Booleans one after the other, each handed to `take`. Those the
+// section holds already come 32 at a time, the first bit highest, as one at
+// a time would give them; nothing is read ahead for them, so a damaged
+// stream fails at the Boolean where it did.
+template <class Take>
+bool ReadBooleanRun(RkXKDeserialization& stream, std::uint64_t count, Take take) {
+    RkgInputBuffer* input = XKInputOf(stream);
+    for (std::uint64_t i = 0; i < count;) {
+        palvex::detail::BitReader* bits = nullptr;
+        if (count - i >= 32 && input != nullptr && !input->HasFailed()) {
+            bits = input->SectionBits();
+        }
+        std::uint32_t word = 0;
+        if (bits != nullptr && bits->Available() >= 32 && bits->Get(32, word)) {
+            for (std::uint32_t k = 32; k-- > 0;) {
+                take(static_cast<std::uint8_t>((word >> k) & 1u));
+            }
+            i += 32;
+            continue;
+        }
+        std::uint8_t b = 0;
+        if (!ReadBool(stream, b)) {
+            return false;
+        }
+        take(b);
+        ++i;
     }
     return true;
 }
@@ -80,14 +122,7 @@ bool ReadBooleans(RkXKDeserialization& stream, std::uint64_t count, RkgArray<std
     }
     out.Clear();
     out.Reserve(static_cast<std::uint32_t>(count));
-    for (std::uint64_t i = 0; i < count; ++i) {
-        std::uint8_t b = 0;
-        if (!ReadBool(stream, b)) {
-            return false;
-        }
-        out.Append(b);
-    }
-    return true;
+    return ReadBooleanRun(stream, count, [&](std::uint8_t b) { Push(out, b); });
 }
 
 // A Huffman block of symbols of `width` bits into `out`.
@@ -106,7 +141,7 @@ bool ReadHuffmanBlock(RkXKDeserialization& stream, std::uint8_t width, std::uint
     out.Clear();
     out.Reserve(coder.values.size);
     for (std::uint32_t i = 0; i < coder.values.size; ++i) {
-        out.Append(static_cast<Out>(coder.values.data[i]));
+        Push(out, static_cast<Out>(coder.values.data[i]));
     }
     return true;
 }
@@ -118,6 +153,21 @@ char PlainSymbol(std::uint8_t byte, std::uint8_t width, std::uint8_t isUnsigned)
     }
     const std::int32_t v = byte & ((1 << width) - 1);
     return static_cast<char>(v >= (1 << (width - 1)) ? v - (1 << width) : v);
+}
+
+// A signed field of `width` bits (ReadSignedBits): from the bits the section
+// holds already when it holds them, which reads nothing ahead, else by the
+// stream's own read, which also refuses a width the format has not.
+bool ReadSignedField(RkXKDeserialization& stream, RkgInputBuffer* input, std::uint32_t width, std::int32_t& out) {
+    if (width >= 1 && width <= 32 && input != nullptr && !input->HasFailed()) {
+        palvex::detail::BitReader* bits = input->SectionBits();
+        std::uint32_t field = 0;
+        if (bits != nullptr && bits->Available() >= width && bits->Get(width, field)) {
+            out = palvex::detail::SignedOfField(field, width);
+            return true;
+        }
+    }
+    return ReadSignedBits(stream, width, out) != 0;
 }
 
 // A char block: the Huffman flag (unless the caller knows the form), then the
@@ -140,7 +190,7 @@ bool ReadCharBlock(RkXKDeserialization& stream, std::uint8_t width, std::uint8_t
     out.Clear();
     out.Reserve(bytes.size);
     for (std::uint32_t i = 0; i < bytes.size; ++i) {
-        out.Append(PlainSymbol(bytes.data[i], width, isUnsigned));
+        Push(out, PlainSymbol(bytes.data[i], width, isUnsigned));
     }
     return true;
 }
@@ -172,6 +222,7 @@ bool ReadDeltaCoded(RkXKDeserialization& stream, const RkgArray<char>& deltas, R
     out.Reserve(deltas.size);
     std::int32_t width = 0;
     std::int32_t value = 0;
+    RkgInputBuffer* input = XKInputOf(stream);
     for (std::uint32_t i = 0; i < deltas.size; ++i) {
         width += deltas.data[i];
         std::int32_t field = 0;
@@ -179,11 +230,11 @@ bool ReadDeltaCoded(RkXKDeserialization& stream, const RkgArray<char>& deltas, R
             Damaged(stream);
             return false;
         }
-        if (ReadSignedBits(stream, static_cast<std::uint32_t>(width), field) == 0) {
+        if (!ReadSignedField(stream, input, static_cast<std::uint32_t>(width), field)) {
             return false;
         }
         value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(field));
-        out.Append(value);
+        Push(out, value);
     }
     return true;
 }
@@ -244,12 +295,13 @@ std::int32_t ReadFields(XKRk3DTessDataReader& reader) {
     }
     reader.quantisedCoordinates.Clear();
     reader.quantisedCoordinates.Reserve(widths.size);
+    RkgInputBuffer* input = XKInputOf(xk);
     for (std::uint32_t i = 0; i < widths.size; ++i) {
         std::int32_t value = 0;
-        if (ReadSignedBits(xk, static_cast<std::uint32_t>(static_cast<std::int32_t>(widths.data[i])), value) == 0) {
+        if (!ReadSignedField(xk, input, static_cast<std::uint32_t>(static_cast<std::int32_t>(widths.data[i])), value)) {
             return -1;
         }
-        reader.quantisedCoordinates.Append(value);
+        Push(reader.quantisedCoordinates, value);
     }
     // 7: gate codes.
     RkgArray<char> codes;
@@ -259,7 +311,7 @@ std::int32_t ReadFields(XKRk3DTessDataReader& reader) {
     reader.gateCodes.Clear();
     reader.gateCodes.Reserve(codes.size);
     for (std::uint32_t i = 0; i < codes.size; ++i) {
-        reader.gateCodes.Append(static_cast<std::uint8_t>(codes.data[i]));
+        Push(reader.gateCodes, static_cast<std::uint8_t>(codes.data[i]));
     }
     // 8-9: face numbers of the triangles.
     RkgArray<char> deltas;
@@ -327,12 +379,8 @@ std::int32_t ReadFields(XKRk3DTessDataReader& reader) {
         reader.normalBits.bitPos = 0;
         reader.normalBits.byteIndex = 0;
         reader.normalBits.lastBits = 0;
-        for (std::uint32_t i = 0; i < bitCount; ++i) {
-            std::uint8_t bit = 0;
-            if (!ReadBool(xk, bit)) {
-                return -1;
-            }
-            WriteFlagBit(reader.normalBits, bit);
+        if (!ReadBooleanRun(xk, bitCount, [&](std::uint8_t bit) { WriteFlagBit(reader.normalBits, bit); })) {
+            return -1;
         }
         reader.normalBits.bitPos = 0;
         reader.normalBits.byteIndex = 0;
@@ -401,7 +449,7 @@ std::int32_t ReadFields(XKRk3DTessDataReader& reader) {
     reader.textureSets.Clear();
     reader.textureSets.Reserve(textured.size);
     for (std::uint32_t i = 0; i < textured.size; ++i) {
-        reader.textureSets.Append(textured.data[i] != 0 ? 1u : 0u);
+        Push(reader.textureSets, textured.data[i] != 0 ? 1u : 0u);
     }
     // 30-31: behaviours.
     std::uint8_t behaviours = 0;

@@ -69,12 +69,12 @@ bool ReadSignedWithWidth(RkgDeserialization& stream, std::uint32_t width, std::i
         Fail(stream);
         return false;
     }
-    std::uint32_t sign = 0;
-    std::uint32_t magnitude = 0;
-    if (!ReadRaw(stream, 1, sign) || !ReadRaw(stream, width - 1, magnitude)) {
+    // The sign and the magnitude in one read, the first bit read highest.
+    std::uint32_t field = 0;
+    if (!ReadRaw(stream, width, field)) {
         return false;
     }
-    out = static_cast<std::int32_t>(sign != 0 ? 0u - magnitude : magnitude);
+    out = SignedOfField(field, width);
     return true;
 }
 

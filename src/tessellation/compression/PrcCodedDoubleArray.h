@@ -51,4 +51,9 @@ PALVEX_API bool ReadSizedUnsigned(RkgDeserialization& stream, std::uint32_t& out
 // significant first; width 1..32.
 PALVEX_API bool WriteSignedWithWidth(RkgSerialization& stream, std::int32_t value, std::uint32_t width);
 PALVEX_API bool ReadSignedWithWidth(RkgDeserialization& stream, std::uint32_t width, std::int32_t& out);
+// The value of such a field read whole (the sign its highest bit); width 1..32.
+inline std::int32_t SignedOfField(std::uint32_t field, std::uint32_t width) {
+    const std::uint32_t magnitude = width == 1 ? 0 : field & (0xFFFFFFFFu >> (33 - width));
+    return static_cast<std::int32_t>((field >> (width - 1)) != 0 ? 0u - magnitude : magnitude);
+}
 }  // namespace palvex::detail

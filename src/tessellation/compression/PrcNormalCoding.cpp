@@ -43,14 +43,14 @@ bool CornerNormal(const PrcMeshEdge& e, const PrcMeshVertex* v, std::uint32_t t,
 
 // The cosine AngleBetween takes the angle of, clamped as it clamps; 2 for a
 // pair it cannot measure, which leaves that angle 0 (a right angle away, as
-// a cosine of 1 is).
-double MeasuredCosine(const PrcPt& a, const PrcPt& b) {
-    const double la = VectorLength(a);
-    const double lb = VectorLength(b);
+// a cosine of 1 is). The vectors come as their lengths and unit vectors
+// (Unit of each): a frame measures each edge twice, and a vector's length and
+// unit vector give those of its opposite by a change of sign.
+double MeasuredCosine(const PrcPt& ua, double la, const PrcPt& ub, double lb) {
     if (!(la >= kPrcShortestVector) || !(lb >= kPrcShortestVector)) {
         return 2.0;
     }
-    double c = PrcPt::Dot(Unit(a, la), Unit(b, lb));
+    double c = PrcPt::Dot(ua, ub);
     if (c > 0.999999999999) {
         c = 1.0;
     } else if (c < -0.999999999999) {
@@ -125,9 +125,15 @@ std::int32_t FrameAxes(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, PrcPt&
     // The corner nearest a right angle gives the frame. |acos c - pi/2| grows
     // with |c|, so cosines apart by far more than acos's rounding order the
     // corners as their angles do; only near ties are the angles taken.
-    const double c0 = MeasuredCosine(e1, e2);
-    const double c1 = MeasuredCosine(e3, -e1);
-    const double c2 = MeasuredCosine(-e2, -e3);
+    const double l1 = VectorLength(e1);
+    const double l2 = VectorLength(e2);
+    const double l3 = VectorLength(e3);
+    const PrcPt u1 = Unit(e1, l1);
+    const PrcPt u2 = Unit(e2, l2);
+    const PrcPt u3 = Unit(e3, l3);
+    const double c0 = MeasuredCosine(u1, l1, u2, l2);
+    const double c1 = MeasuredCosine(u3, l3, -u1, l1);
+    const double c2 = MeasuredCosine(-u2, l2, -u3, l3);
     double d0 = std::min(std::fabs(c0), 1.0);
     double d1 = std::min(std::fabs(c1), 1.0);
     double d2 = std::min(std::fabs(c2), 1.0);

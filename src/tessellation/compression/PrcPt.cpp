@@ -71,8 +71,6 @@ bool EndFromResidual(double dividend, double root, double& out) {
     return false;
 }
 
-}  // namespace
-
 // The length is where the Newton iteration below stops on the square rounded
 // to single precision. No value more than an ulp off the root is a fixed
 // point, and every step from farther lands within two ulps of the correctly
@@ -80,11 +78,7 @@ bool EndFromResidual(double dividend, double root, double& out) {
 // fixed point, the iteration ends there whatever its start: a root and a few
 // steps instead of up to a dozen divisions. Anything else runs the iteration
 // itself.
-double FloatSquareRoot(float f) {
-    // One is its own root and the iteration's fixed point.
-    if (f == 1.0f) {
-        return 1.0;
-    }
+double RootOfFloatSquare(float f) {
     const double dividend = f;
     if (dividend > 0 && std::isfinite(dividend)) {
         const double root = std::sqrt(dividend);
@@ -124,6 +118,41 @@ double FloatSquareRoot(float f) {
         g = next;
     }
     return -1.0;
+}
+
+// The squares of vectors normalised before round to a few single-precision
+// ulps from one, and most lengths asked are of such vectors: their roots come
+// from a table the general route fills once.
+constexpr std::uint32_t kOneBits = 0x3F800000u;
+constexpr std::uint32_t kNearOneSpan = 16;
+
+struct NearOneRoots {
+    double root[2 * kNearOneSpan + 1];
+};
+
+const NearOneRoots& RootsNearOne() {
+    static const NearOneRoots roots = [] {
+        NearOneRoots r{};
+        for (std::uint32_t i = 0; i <= 2 * kNearOneSpan; ++i) {
+            r.root[i] = RootOfFloatSquare(std::bit_cast<float>(kOneBits - kNearOneSpan + i));
+        }
+        return r;
+    }();
+    return roots;
+}
+
+}  // namespace
+
+double FloatSquareRoot(float f) {
+    // One is its own root and the iteration's fixed point.
+    if (f == 1.0f) {
+        return 1.0;
+    }
+    const std::uint32_t offset = std::bit_cast<std::uint32_t>(f) - (kOneBits - kNearOneSpan);
+    if (offset <= 2 * kNearOneSpan) {
+        return RootsNearOne().root[offset];
+    }
+    return RootOfFloatSquare(f);
 }
 
 double PrcPt::Length(const PrcPt& a) {

@@ -54,6 +54,28 @@ struct TriangleRecord {
 
 bool Finite(const PrcPt& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+// Append with the capacity test in line: the walk and the output append
+// several values per triangle into arrays reserved for all of them.
+template <class T>
+void Push(RkgArray<T>& array, const T& value) {
+    if (array.size < array.capacity) {
+        array.data[array.size++] = value;
+    } else {
+        array.Append(value);
+    }
+}
+
+// Whether e normalises to a finite vector, as a gate's frame needs. A square
+// far from both limits decides it without the length; only one near them is
+// normalised.
+bool Normalises(PrcPt e) {
+    const double square = PrcPt::Dot(e, e);
+    if (square > 1e-12 && square < 1e30) {
+        return true;
+    }
+    return e.Normalize() == 0 && Finite(e);
+}
+
 // Records made in rising ordinal order into the order of their keys (face,
 // then ordinal): a stable count by face, linear in the records and the faces
 // where a comparison sort would grow as n log n. Faces are below faceCount.
@@ -79,15 +101,25 @@ void SortByFace(std::vector<Record>& records, std::uint32_t faceCount) {
 }
 
 // One edge of the walk in a flat table: its ends by vertex number (lo < hi),
-// the triangle on each side, and the next edge of each end's list. The walk
-// makes its edges and vertices in the order it meets them, so neighbours lie
-// close in memory whatever order the points had in the file.
+// the corner opposite it in the triangle on each side (none while the side is
+// free), and the next edge of each end's list. A gate's frame needs the
+// opposite point, held here rather than behind the triangle's record. The
+// walk makes its edges and vertices in the order it meets them, so
+// neighbours lie close in memory whatever order the points had in the file.
 struct WalkEdge {
     std::uint32_t lo = kPrcNone;
     std::uint32_t hi = kPrcNone;
-    std::uint32_t triangle[2] = {kPrcNone, kPrcNone};
+    std::uint32_t opposite[2] = {kPrcNone, kPrcNone};
     std::uint32_t next[2] = {kPrcNone, kPrcNone};  // at lo, at hi
     std::uint8_t gate = 0;                         // pushed once
+};
+
+// One vertex of the walk: its point beside the first node of its normal
+// chain, so a corner's point and normal come in one fetch. Texture sets,
+// when the mesh has any, live in a table of their own.
+struct WalkVertex {
+    PrcPt position{0, 0, 0};
+    PrcNormalNode normal;
 };
 
 // The working state of one walk; normal and texture records come from the
@@ -110,19 +142,25 @@ private:
         return true;
     }
 
-    bool TakeVertex(std::uint32_t slot, const std::uint32_t* earlier, std::uint32_t& out, const PrcPt* frame);
-    bool CreateVertex(std::uint32_t& out);
+    // The next vertex slot: a vertex made before, or (isNew) a new one whose
+    // point the caller places with Place.
+    bool ReadSlot(std::uint32_t& out, bool& isNew);
+    // The new vertex v at `base` plus its residual, or, with a frame (m, e, u,
+    // w of a gate), in that frame; false when the point is not finite.
+    bool Place(std::uint32_t v, const PrcPt& base);
+    bool Place(std::uint32_t v, const PrcPt frame[4]);
     std::uint32_t Find(std::uint32_t p, std::uint32_t q) const;
     bool Link(std::uint32_t p, std::uint32_t q, std::uint32_t& edge);
-    // The triangle on the edge's free side; false when both are taken.
-    bool SetTriangle(std::uint32_t edge, std::uint32_t t);
+    // The corner opposite the edge on its free side; false when both are
+    // taken.
+    bool SetOpposite(std::uint32_t edge, std::uint32_t corner);
     bool TakeFace(std::uint32_t& face);
     // Each leaves the triangle a < b, d with its face and its edges a-d and
     // b-d, which Attributes takes on.
-    std::int32_t StartTriangle(std::uint32_t t, std::uint32_t& a, std::uint32_t& b, std::uint32_t& d,
+    std::int32_t StartTriangle(std::uint32_t& a, std::uint32_t& b, std::uint32_t& d,
                                std::uint32_t& face, std::uint32_t& ad, std::uint32_t& bd);
-    std::int32_t GateTriangle(std::uint32_t gate, std::uint32_t t, std::uint32_t& a, std::uint32_t& b,
-                              std::uint32_t& d, std::uint32_t& face, std::uint32_t& ad, std::uint32_t& bd);
+    std::int32_t GateTriangle(std::uint32_t gate, std::uint32_t& a, std::uint32_t& b, std::uint32_t& d,
+                              std::uint32_t& face, std::uint32_t& ad, std::uint32_t& bd);
     std::int32_t Attributes(std::uint32_t t, std::uint32_t a, std::uint32_t b, std::uint32_t d, std::uint32_t face,
                             std::uint32_t ad, std::uint32_t bd);
     bool DecodeCorner(std::uint32_t v, std::uint32_t a, std::uint32_t b, std::uint32_t d, PrcPt& out);
@@ -131,9 +169,12 @@ private:
     XKRk3DTessDataReader& reader;
     double tol = 0.0;
     std::uint32_t pointCount = 0;
-    std::vector<PrcMeshVertex> vertices;
-    std::vector<PrcPt> positions;
+    std::vector<WalkVertex> vertices;
+    // Per vertex, when a face is textured: the texture sets met there.
+    std::vector<PrcMeshVertex> textureVertices;
     std::vector<std::uint32_t> triangles;
+    // Per triangle: whether the output keeps its corners in walk order.
+    std::vector<std::uint8_t> forward;
     std::vector<WalkEdge> edges;
     // Per vertex: the first edge of its list.
     std::vector<std::uint32_t> firstEdge;
@@ -159,68 +200,59 @@ private:
     std::uint32_t highestFace = 0;
 };
 
-bool MeshWalk::CreateVertex(std::uint32_t& out) {
-    if (created >= pointCount) {
-        return false;
-    }
-    out = created++;
-    vertices[out].index = out;
-    vertices[out].visited = 1;
-    return true;
-}
-
-// A vertex slot: a reference to a vertex made before, or a new vertex placed
-// by `frame` (m, e, u, w of a gate) or, without one, by the start rules.
-bool MeshWalk::TakeVertex(std::uint32_t slot, const std::uint32_t* earlier, std::uint32_t& out, const PrcPt* frame) {
+bool MeshWalk::ReadSlot(std::uint32_t& out, bool& isNew) {
     std::uint8_t flag = 0;
     if (!Next(reader.vertexFlags, flagCursor, flag)) {
         return false;
     }
-    if (flag != 0) {
-        std::int32_t reference = 0;
-        if (!Next(reader.vertexReferences, referenceCursor, reference)) {
+    isNew = flag == 0;
+    if (isNew) {
+        if (created >= pointCount) {
             return false;
         }
-        // Only a vertex already made can be named again.
-        if (reference < 0 || static_cast<std::uint32_t>(reference) >= created) {
-            return false;
-        }
-        out = static_cast<std::uint32_t>(reference);
+        out = created++;
         return true;
     }
-    if (!CreateVertex(out)) {
+    std::int32_t reference = 0;
+    if (!Next(reader.vertexReferences, referenceCursor, reference)) {
         return false;
     }
-    const std::int32_t* q = reader.quantisedCoordinates.data + 3 * std::size_t{out};
-    const double qx = tol * q[0];
-    const double qy = tol * q[1];
-    const double qz = tol * q[2];
-    PrcPt& p = positions[out];
-    if (frame != nullptr) {
-        const PrcPt& m = frame[0];
-        const PrcPt& e = frame[1];
-        const PrcPt& u = frame[2];
-        const PrcPt& w = frame[3];
-        p = ((m + qx * e) + qy * u) + qz * w;
-    } else if (slot == 0) {
-        p = PrcPt(qx, qy, qz) + reader.origin;
-    } else if (slot == 1) {
-        p = PrcPt(qx, qy, qz) + positions[earlier[0]];
-    } else {
-        p = PrcPt(qx, qy, qz) + (positions[earlier[1]] + positions[earlier[0]]) / 2.0;
+    // Only a vertex already made can be named again.
+    if (reference < 0 || static_cast<std::uint32_t>(reference) >= created) {
+        return false;
     }
+    out = static_cast<std::uint32_t>(reference);
+    return true;
+}
+
+bool MeshWalk::Place(std::uint32_t v, const PrcPt& base) {
+    const std::int32_t* q = reader.quantisedCoordinates.data + 3 * std::size_t{v};
+    PrcPt& p = vertices[v].position;
+    p = PrcPt(tol * q[0], tol * q[1], tol * q[2]) + base;
     return Finite(p);
 }
 
+bool MeshWalk::Place(std::uint32_t v, const PrcPt frame[4]) {
+    const std::int32_t* q = reader.quantisedCoordinates.data + 3 * std::size_t{v};
+    const double qx = tol * q[0];
+    const double qy = tol * q[1];
+    const double qz = tol * q[2];
+    PrcPt& p = vertices[v].position;
+    p = ((frame[0] + qx * frame[1]) + qy * frame[2]) + qz * frame[3];
+    return Finite(p);
+}
+
+// The list of the later vertex is searched: it has met fewer edges, and a
+// vertex just made none at all.
 std::uint32_t MeshWalk::Find(std::uint32_t p, std::uint32_t q) const {
     const std::uint32_t lo = std::min(p, q);
     const std::uint32_t hi = std::max(p, q);
-    for (std::uint32_t i = firstEdge[lo]; i != kPrcNone;) {
+    for (std::uint32_t i = firstEdge[hi]; i != kPrcNone;) {
         const WalkEdge& e = edges[i];
         if (e.lo == lo && e.hi == hi) {
             return i;
         }
-        i = e.lo == lo ? e.next[0] : e.next[1];
+        i = e.hi == hi ? e.next[1] : e.next[0];
     }
     return kPrcNone;
 }
@@ -244,12 +276,12 @@ bool MeshWalk::Link(std::uint32_t p, std::uint32_t q, std::uint32_t& edge) {
     return true;
 }
 
-bool MeshWalk::SetTriangle(std::uint32_t edge, std::uint32_t t) {
-    std::uint32_t* sides = edges[edge].triangle;
+bool MeshWalk::SetOpposite(std::uint32_t edge, std::uint32_t corner) {
+    std::uint32_t* sides = edges[edge].opposite;
     if (sides[0] == kPrcNone) {
-        sides[0] = t;
+        sides[0] = corner;
     } else if (sides[1] == kPrcNone) {
-        sides[1] = t;
+        sides[1] = corner;
     } else {
         return false;
     }
@@ -266,11 +298,23 @@ bool MeshWalk::TakeFace(std::uint32_t& face) {
     return true;
 }
 
-std::int32_t MeshWalk::StartTriangle(std::uint32_t t, std::uint32_t& a, std::uint32_t& b, std::uint32_t& d,
+std::int32_t MeshWalk::StartTriangle(std::uint32_t& a, std::uint32_t& b, std::uint32_t& d,
                                      std::uint32_t& face, std::uint32_t& ad, std::uint32_t& bd) {
     std::uint32_t slots[3] = {0, 0, 0};
     for (std::uint32_t s = 0; s < 3; ++s) {
-        if (!TakeVertex(s, slots, slots[s], nullptr)) {
+        bool isNew = false;
+        if (!ReadSlot(slots[s], isNew)) {
+            return -1;
+        }
+        if (!isNew) {
+            continue;
+        }
+        // The first corner from the origin, the second from the first, the
+        // third from the middle of the first two.
+        const PrcPt base = s == 0   ? reader.origin
+                           : s == 1 ? vertices[slots[0]].position
+                                    : (vertices[slots[1]].position + vertices[slots[0]].position) / 2.0;
+        if (!Place(slots[s], base)) {
             return -1;
         }
     }
@@ -283,10 +327,8 @@ std::int32_t MeshWalk::StartTriangle(std::uint32_t t, std::uint32_t& a, std::uin
         !Link(slots[1], slots[2], sides[2]) || !TakeFace(face)) {
         return -1;
     }
-    for (const std::uint32_t e : sides) {
-        if (!SetTriangle(e, t)) {
-            return -1;
-        }
+    if (!SetOpposite(sides[0], slots[2]) || !SetOpposite(sides[1], slots[1]) || !SetOpposite(sides[2], slots[0])) {
+        return -1;
     }
     a = std::min(slots[0], slots[1]);
     b = std::max(slots[0], slots[1]);
@@ -296,66 +338,78 @@ std::int32_t MeshWalk::StartTriangle(std::uint32_t t, std::uint32_t& a, std::uin
     return 0;
 }
 
-std::int32_t MeshWalk::GateTriangle(std::uint32_t gate, std::uint32_t t, std::uint32_t& a, std::uint32_t& b,
-                                    std::uint32_t& d, std::uint32_t& face, std::uint32_t& ad,
-                                    std::uint32_t& bd) {
+std::int32_t MeshWalk::GateTriangle(std::uint32_t gate, std::uint32_t& a, std::uint32_t& b, std::uint32_t& d,
+                                    std::uint32_t& face, std::uint32_t& ad, std::uint32_t& bd) {
     const WalkEdge& g = edges[gate];
-    const std::uint32_t sides[2] = {g.triangle[0], g.triangle[1]};
     if (!TakeFace(face)) {
         return -1;
     }
     a = g.lo;
     b = g.hi;
-    const std::uint32_t old = sides[0] != kPrcNone ? sides[0] : sides[1];
-    if (old == kPrcNone || std::size_t{old} * 3 + 2 >= triangles.size()) {
-        return -1;
-    }
-    std::uint32_t c = kPrcNone;
-    for (std::uint32_t k = 0; k < 3; ++k) {
-        const std::uint32_t v = triangles[3 * std::size_t{old} + k];
-        if (v != a && v != b) {
-            c = v;
-        }
-    }
+    const std::uint32_t c = g.opposite[0] != kPrcNone ? g.opposite[0] : g.opposite[1];
     if (c == kPrcNone) {
         return -1;
     }
-    const PrcPt& pa = positions[a];
-    const PrcPt& pb = positions[b];
-    const PrcPt& pc = positions[c];
-    const PrcPt m = (pa + pb) * 0.5;
-    PrcPt e = pa - pb;
-    // NaN or infinite points give no frame at all.
-    if (e.Normalize() != 0 || !Finite(e)) {
+    const PrcPt& pa = vertices[a].position;
+    const PrcPt& pb = vertices[b].position;
+    bool isNew = false;
+    if (!ReadSlot(d, isNew)) {
         return -1;
     }
-    PrcPt w = Cross(pc - m, e);
-    PrcPt u{0, 0, 0};
-    if (w.Normalize() != 0 && e.BuildFrame(u, w) != 0) {
+    // The frame places a new vertex only. Of a vertex named again it asks
+    // only what it would refuse: an edge without a direction (the rest of
+    // the frame cannot fail once the edge has one).
+    if (!isNew) {
+        if (!Normalises(pa - pb)) {
+            return -1;
+        }
+    } else {
+        const PrcPt& pc = vertices[c].position;
+        const PrcPt m = (pa + pb) * 0.5;
+        PrcPt e = pa - pb;
+        // NaN or infinite points give no frame at all.
+        if (e.Normalize() != 0 || !Finite(e)) {
+            return -1;
+        }
+        PrcPt w = Cross(pc - m, e);
+        PrcPt u{0, 0, 0};
+        if (w.Normalize() != 0 && e.BuildFrame(u, w) != 0) {
+            return -1;
+        }
+        u = Cross(w, e);
+        if (u.Normalize() != 0) {
+            return -1;
+        }
+        if (PrcPt::Dot(u, m - pc) > 0) {
+            u = -u;
+            w = -w;
+        }
+        const PrcPt frame[4] = {m, e, u, w};
+        if (!Place(d, frame)) {
+            return -1;
+        }
+    }
+    if (d == a || d == b) {
         return -1;
     }
-    u = Cross(w, e);
-    if (u.Normalize() != 0) {
-        return -1;
-    }
-    if (PrcPt::Dot(u, m - pc) > 0) {
-        u = -u;
-        w = -w;
-    }
-    const PrcPt frame[4] = {m, e, u, w};
-    if (!TakeVertex(0, nullptr, d, frame) || d == a || d == b) {
-        return -1;
-    }
-    if (!Link(a, d, ad) || !Link(b, d, bd) || !SetTriangle(ad, t) || !SetTriangle(bd, t)) {
+    if (!Link(a, d, ad) || !Link(b, d, bd) || !SetOpposite(ad, b) || !SetOpposite(bd, a)) {
         return -1;
     }
     return 0;
 }
 
 bool MeshWalk::DecodeCorner(std::uint32_t v, std::uint32_t a, std::uint32_t b, std::uint32_t d, PrcPt& out) {
+    PrcNormalNode& node = vertices[v].normal;
+    const std::uint32_t ordinal = normalOrdinal++;
+    // A vertex of one normal, read before, answers without the decoder.
+    if (node.ownerTriangle != kPrcNone && node.severalNormals == 0) {
+        out = node.normal;
+        return true;
+    }
     const std::uint16_t* end = reader.normalCodes.data + reader.normalCodes.size;
-    const std::int32_t result = DecodeVertexNormal(vertices[v].normal, normalOrdinal++, positions[a], positions[b],
-                                                   positions[d], reader.normalBits, reader.normalCodeCursor, end, out);
+    const std::int32_t result =
+        DecodeVertexNormal(node, ordinal, vertices[a].position, vertices[b].position, vertices[d].position,
+                           reader.normalBits, reader.normalCodeCursor, end, out);
     return result == 0;
 }
 
@@ -399,9 +453,9 @@ std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_
             return -1;
         }
     }
-    const PrcPt& pa = positions[a];
-    const PrcPt& pb = positions[b];
-    const PrcPt& pd = positions[d];
+    const PrcPt& pa = vertices[a].position;
+    const PrcPt& pb = vertices[b].position;
+    const PrcPt& pd = vertices[d].position;
     const PrcPt x = Cross(pd - (pa + pb) / 2.0, pb - pa);
     bool flip = false;
     if (reader.mustRecalculateNormals != 0) {
@@ -413,17 +467,22 @@ std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_
         flip = orientation != 0;
         const PrcPt n = flip ? -x : x;
         for (int i = 0; i < 3; ++i) {
-            reader.cornerNormals.Append(n);
+            Push(reader.cornerNormals, n);
         }
     } else {
-        reader.cornerNormals.Append(na);
-        reader.cornerNormals.Append(nb);
-        reader.cornerNormals.Append(nd);
+        Push(reader.cornerNormals, na);
+        Push(reader.cornerNormals, nb);
+        Push(reader.cornerNormals, nd);
         flip = PrcPt::Dot(na, x) < 0;
     }
-    PrcMeshVertex* va = &vertices[a];
-    PrcMeshVertex* vb = &vertices[b];
-    PrcMeshVertex* vd = &vertices[d];
+    // The output's winding, taken while the corners are at hand: the turn of
+    // the corners against the sum of their normals as the target stores them.
+    const PrcPt* stored = reader.cornerNormals.data + (reader.cornerNormals.size - 3);
+    const auto single = [](double v) { return double{static_cast<float>(v)}; };
+    const PrcPt sum(single(stored[0].x) + single(stored[1].x) + single(stored[2].x),
+                    single(stored[0].y) + single(stored[1].y) + single(stored[2].y),
+                    single(stored[0].z) + single(stored[1].z) + single(stored[2].z));
+    forward.push_back(PrcPt::Dot(Cross(pd - pb, pb - pa), sum) < 0 ? 1 : 0);
     const std::uint32_t first = flip ? ad : bd;
     const std::uint32_t second = flip ? bd : ad;
     std::uint8_t code = 0;
@@ -437,7 +496,8 @@ std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_
         }
     }
     const std::uint32_t sets = reader.textureSets.data[k];
-    if (sets != 0 && DecodeCornerUV(reader.textureCoder, va, vb, vd, sets, textureIndexCursor, textureValueCursor,
+    if (sets != 0 && DecodeCornerUV(reader.textureCoder, &textureVertices[a], &textureVertices[b],
+                                    &textureVertices[d], sets, textureIndexCursor, textureValueCursor,
                                     textureValues) != 0) {
         return -1;
     }
@@ -462,9 +522,13 @@ std::int32_t MeshWalk::Run() {
     // A closed mesh has about one and a half edges per triangle; the file's
     // counts are bounded by what was read, never by a count it states.
     edges.reserve(std::min<std::uint64_t>(std::uint64_t{reader.triangleFaces.size} + pointCount, 0x7FFFFFFFu));
-    positions.assign(pointCount, PrcPt(0, 0, 0));
+    if (std::any_of(reader.textureSets.data, reader.textureSets.data + perFace,
+                    [](std::uint32_t sets) { return sets != 0; })) {
+        textureVertices.resize(pointCount);
+    }
     // Every triangle takes a face number: there are no more than those.
     triangles.reserve(std::min<std::uint64_t>(3 * n, 3 * std::uint64_t{reader.triangleFaces.size}));
+    forward.reserve(triangles.capacity() / 3);
     firstTriangle.assign(perFace, 1);
     faceNormalKnown.assign(reader.faceCount, 0);
     faceNormals.assign(reader.faceCount, PrcPt(0, 0, 0));
@@ -483,17 +547,17 @@ std::int32_t MeshWalk::Run() {
         std::uint32_t ad = kPrcNone;
         std::uint32_t bd = kPrcNone;
         if (gates.empty()) {
-            if (StartTriangle(t, a, b, d, face, ad, bd) != 0) {
+            if (StartTriangle(a, b, d, face, ad, bd) != 0) {
                 return -1;
             }
         } else {
             const std::uint32_t gate = gates.back();
             gates.pop_back();
             const WalkEdge& g = edges[gate];
-            if (g.triangle[0] != kPrcNone && g.triangle[1] != kPrcNone) {
+            if (g.opposite[0] != kPrcNone && g.opposite[1] != kPrcNone) {
                 continue;
             }
-            if (GateTriangle(gate, t, a, b, d, face, ad, bd) != 0) {
+            if (GateTriangle(gate, a, b, d, face, ad, bd) != 0) {
                 return -1;
             }
         }
@@ -517,10 +581,10 @@ std::int32_t MeshWalk::Output() {
     target.readGridTolerance = 0.0;
     float box[6] = {0, 0, 0, 0, 0, 0};
     for (std::uint32_t v = 0; v < created; ++v) {
-        const float c[3] = {static_cast<float>(positions[v].x), static_cast<float>(positions[v].y),
-                            static_cast<float>(positions[v].z)};
+        const PrcPt& p = vertices[v].position;
+        const float c[3] = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
         for (int k = 0; k < 3; ++k) {
-            coordinates.Append(c[k]);
+            Push(coordinates, c[k]);
             box[k] = v == 0 || c[k] < box[k] ? c[k] : box[k];
             box[3 + k] = v == 0 || c[k] > box[3 + k] ? c[k] : box[3 + k];
         }
@@ -547,14 +611,14 @@ std::int32_t MeshWalk::Output() {
     target.normals.Reserve(3 * reader.cornerNormals.size);
     for (std::uint32_t i = 0; i < reader.cornerNormals.size; ++i) {
         const PrcPt& nrm = reader.cornerNormals.data[i];
-        target.normals.Append(static_cast<float>(nrm.x));
-        target.normals.Append(static_cast<float>(nrm.y));
-        target.normals.Append(static_cast<float>(nrm.z));
+        Push(target.normals, static_cast<float>(nrm.x));
+        Push(target.normals, static_cast<float>(nrm.y));
+        Push(target.normals, static_cast<float>(nrm.z));
     }
     target.textureCoordinates.Clear();
     target.textureCoordinates.Reserve(textureValues.size);
     for (std::uint32_t i = 0; i < textureValues.size; ++i) {
-        target.textureCoordinates.Append(static_cast<float>(textureValues.data[i]));
+        Push(target.textureCoordinates, static_cast<float>(textureValues.data[i]));
     }
     const std::uint64_t entries = 6 * std::uint64_t{triangleCount} + 3 * textureTotal;
     // The texture slots of a triangle must lie in the values the walk decoded.
@@ -569,7 +633,6 @@ std::int32_t MeshWalk::Output() {
     std::size_t nextStyle = 0;
     std::size_t nextColour = 0;
     std::uint32_t runningStart = 0;
-    const float* normalFloats = target.normals.data;
     for (std::size_t r = 0; r < records.size();) {
         const std::uint32_t g = EntryOf(records[r].key.face);
         std::size_t end = r;
@@ -583,21 +646,14 @@ std::int32_t MeshWalk::Output() {
             const std::uint32_t* p = triangles.data() + 3 * std::size_t{o};
             const std::uint32_t base = records[i].textureOrdinal;
             const auto corner = [&](std::uint32_t c) {
-                target.triangulatedIndices.Append(9 * o + 3 * c);
+                Push(target.triangulatedIndices, 9 * o + 3 * c);
                 for (std::uint32_t j = 0; j < s; ++j) {
-                    target.triangulatedIndices.Append(6 * base + 2 * s * c + 2 * j);
+                    Push(target.triangulatedIndices, 6 * base + 2 * s * c + 2 * j);
                 }
-                target.triangulatedIndices.Append(3 * p[c]);
+                Push(target.triangulatedIndices, 3 * p[c]);
             };
-            const PrcPt& p0 = positions[p[0]];
-            const PrcPt& p1 = positions[p[1]];
-            const PrcPt& p2 = positions[p[2]];
-            const PrcPt gdir = Cross(p2 - p1, p1 - p0);
-            const float* nf = normalFloats + 9 * std::size_t{o};
-            const PrcPt sum(double{nf[0]} + nf[3] + nf[6], double{nf[1]} + nf[4] + nf[7],
-                            double{nf[2]} + nf[5] + nf[8]);
-            const bool forward = PrcPt::Dot(gdir, sum) < 0;
-            const std::uint32_t order[3] = {0, forward ? 1u : 2u, forward ? 2u : 1u};
+            const bool keep = forward[o] != 0;
+            const std::uint32_t order[3] = {0, keep ? 1u : 2u, keep ? 2u : 1u};
             for (const std::uint32_t c : order) {
                 corner(c);
             }

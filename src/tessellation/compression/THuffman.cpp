@@ -63,7 +63,7 @@ private:
 // back, so that the buffer's own reads go on where it stopped.
 class WordCursor {
 public:
-    explicit WordCursor(const PrcWordBitStream& b) : words(b.words), held(b.BitsHeld()) {
+    explicit WordCursor(const PrcWordBitStream& b) : words(&b.words), held(b.BitsHeld()) {
         position = b.bitPosition == 0 ? std::uint64_t{32} * b.readIndex
                                       : std::uint64_t{32} * (b.readIndex - 1) + b.bitPosition;
     }
@@ -72,9 +72,9 @@ public:
     std::uint32_t Peek(std::uint32_t k) const {
         const auto w = static_cast<std::uint32_t>(position / 32);
         const auto offset = static_cast<std::uint32_t>(position % 32);
-        std::uint64_t v = words.data[w] >> offset;
+        std::uint64_t v = words->data[w] >> offset;
         if (offset + k > 32) {
-            v |= std::uint64_t{words.data[w + 1]} << (32 - offset);
+            v |= std::uint64_t{words->data[w + 1]} << (32 - offset);
         }
         return static_cast<std::uint32_t>(v & ((std::uint64_t{1} << k) - 1));
     }
@@ -83,12 +83,12 @@ public:
         b.bitPosition = static_cast<std::uint8_t>(position % 32);
         b.readIndex = static_cast<std::uint32_t>(position / 32) + (b.bitPosition != 0 ? 1 : 0);
         if (b.bitPosition != 0) {
-            b.current = words.data[b.readIndex - 1];
+            b.current = words->data[b.readIndex - 1];
         }
     }
 
 private:
-    const RkgArray<std::uint32_t>& words;
+    const RkgArray<std::uint32_t>* words;
     std::uint64_t held;
     std::uint64_t position = 0;
 };
@@ -98,6 +98,17 @@ private:
 constexpr std::uint32_t kTableBits = 10;
 // Fewer values than this are decoded bit by bit: the table would cost more.
 constexpr std::uint32_t kTableValues = 512;
+
+// Append with the capacity test in line: a decode appends every value into
+// an array reserved for all of them.
+template <class T>
+void Push(RkgArray<T>& array, const T& value) {
+    if (array.size < array.capacity) {
+        array.data[array.size++] = value;
+    } else {
+        array.Append(value);
+    }
+}
 
 }  // namespace
 
@@ -362,13 +373,18 @@ bool THuffman<T>::Decode() {
     }
     // For many values, a table over the next kTableBits bits gives each
     // value whose marker and code fit in them with its length, the walk of
-    // the tree bit by bit done once per pattern; any other value (a longer
-    // code, a damaged one, or the last bits of the buffer) is read bit by
-    // bit as before, so both give the same values and the same failures.
+    // the tree bit by bit done once per pattern; a longer code goes on from
+    // the node the table reached, a bit at a time from the cursor. Any
+    // other value (a damaged code, or one the buffer's last bits cut short)
+    // is read bit by bit as before, so both give the same values and the
+    // same failures.
     struct Entry {
-        const Node* leaf = nullptr;
+        const Node* node = nullptr;
         std::uint32_t length = 0;
+        bool leaf = false;
+        T value{};  // of a leaf
     };
+    const auto isLeaf = [](const Node* at) { return at->child0 == nullptr && at->child1 == nullptr; };
     std::vector<Entry> table;
     if (single == nullptr && n >= kTableValues) {
         table.resize(std::size_t{1} << kTableBits);
@@ -379,8 +395,9 @@ bool THuffman<T>::Decode() {
                 at = ((pattern >> used) & 1u) != 0 ? at->child1 : at->child0;
                 ++used;
             }
-            if (at != nullptr && at != tree && at->child0 == nullptr && at->child1 == nullptr) {
-                table[pattern] = {at, used};
+            if (at != nullptr && at != tree) {
+                const bool leaf = isLeaf(at);
+                table[pattern] = {at, used, leaf, leaf ? ValueOf(at->symbol) : T{}};
             }
         }
     }
@@ -389,11 +406,26 @@ bool THuffman<T>::Decode() {
             WordCursor cursor(bits);
             for (; i < n && cursor.Left() >= kTableBits; ++i) {
                 const Entry& e = table[cursor.Peek(kTableBits)];
-                if (e.leaf == nullptr) {
+                if (e.node == nullptr) {
                     break;
                 }
-                cursor.Skip(e.length);
-                decoded.Append(ValueOf(e.leaf->symbol));
+                if (e.leaf) {
+                    cursor.Skip(e.length);
+                    Push(decoded, e.value);
+                    continue;
+                }
+                WordCursor ahead = cursor;
+                ahead.Skip(e.length);
+                const Node* at = e.node;
+                while (at != nullptr && !isLeaf(at) && ahead.Left() > 0) {
+                    at = ahead.Peek(1) != 0 ? at->child1 : at->child0;
+                    ahead.Skip(1);
+                }
+                if (at == nullptr || !isLeaf(at)) {
+                    break;
+                }
+                cursor = ahead;
+                Push(decoded, ValueOf(at->symbol));
             }
             cursor.Store(bits);
             if (i == n) {
@@ -422,7 +454,7 @@ bool THuffman<T>::Decode() {
                 return false;
             }
         }
-        decoded.Append(ValueOf(at->symbol));
+        Push(decoded, ValueOf(at->symbol));
     }
     std::swap(values.data, decoded.data);
     std::swap(values.size, decoded.size);

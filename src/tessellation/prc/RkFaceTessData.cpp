@@ -157,8 +157,7 @@ bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessell
                                  " triangulated indices");
         return false;
     }
-    const auto check = [&](const FaceTessRun&, std::uint32_t, std::uint32_t, FaceTessEntry what,
-                           std::uint64_t entry) {
+    const auto fullCheck = [&](FaceTessEntry what, std::uint64_t entry) {
         if (what == FaceTessEntry::Normal && normalsOmitted) {
             ++m;
             return true;
@@ -212,6 +211,22 @@ bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessell
         }
         namesNone(pointFloats);
         return false;
+    };
+    // A point or normal entry that names a whole value passes at once; any
+    // other entry (texture entries, omitted normals, faults) takes the full
+    // check, which notes and repairs.
+    const auto check = [&](const FaceTessRun&, std::uint32_t, std::uint32_t, FaceTessEntry what,
+                           std::uint64_t entry) {
+        const std::uint64_t p = first + entry;
+        if (what != FaceTessEntry::Texture && !(what == FaceTessEntry::Normal && normalsOmitted) && p < size + m &&
+            p >= m) {
+            const std::uint64_t v = indices.data[p - m];
+            const std::uint64_t floats = what == FaceTessEntry::Point ? pointFloats : normalFloats;
+            if (v % 3 == 0 && v + 2 < floats) {
+                return true;
+            }
+        }
+        return fullCheck(what, entry);
     };
     const bool usable = palvex::detail::WalkFaceTessLayout(face, [&](const FaceTessRun& run) {
         // Fans or strips a count promises beyond the last size word: the
