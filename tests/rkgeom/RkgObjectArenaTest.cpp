@@ -169,4 +169,54 @@ TEST(ObjectArena, BlocksFreedOnOtherThreadsStillReturnTheirChunks) {
     EXPECT_EQ(ObjectArenaChunksInUse(), baseline);
 }
 
+// An array scope serves AllocAligned alone, at the alignment asked, and
+// FreeAligned gives its blocks back to their chunk; blocks too large for a
+// chunk, and every block outside the scope, come from the heap.
+TEST(ObjectArena, AnArrayScopeServesAlignedArrayStorageAndTakesItBack) {
+    const bool served = ObjectArenasServed();
+    const std::uint64_t baseline = ObjectArenaChunksInUse();
+    ObjectArena* const arena = palvex::detail::NewObjectArena();
+    struct Cut {
+        std::size_t bytes;
+        std::uint32_t alignMask;
+        bool fromArena;
+    };
+    const Cut cuts[] = {{24, 15, true},   {100, 63, true},     {8, 15, true},  {640, 63, true},
+                        {1, 127, true},   {std::size_t{1} << 20, 15, false}, {48, 31, true}};
+    std::vector<void*> blocks;
+    Probe* object = nullptr;
+    void* outside = nullptr;
+    {
+        const palvex::detail::ArrayArenaScope scope(arena);
+        for (const Cut& cut : cuts) {
+            void* const block = AllocAligned(cut.bytes, cut.alignMask);
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) & cut.alignMask, 0u) << cut.bytes;
+            EXPECT_EQ(IsObjectArenaBlock(block), served && cut.fromArena) << cut.bytes;
+            std::memset(block, static_cast<int>(blocks.size() + 1), cut.bytes);
+            blocks.push_back(block);
+        }
+        object = new Probe(7);
+    }
+    outside = AllocAligned(64, 63);
+    EXPECT_FALSE(IsObjectArenaBlock(object)) << "the class allocator is not the array scope's";
+    EXPECT_FALSE(IsObjectArenaBlock(outside));
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const auto* bytes = static_cast<const unsigned char*>(blocks[i]);
+        for (std::size_t b = 0; b < cuts[i].bytes; b += 7) {
+            ASSERT_EQ(bytes[b], static_cast<unsigned char>(i + 1)) << "block " << i << " was overwritten";
+        }
+    }
+    if (served) {
+        EXPECT_GT(ObjectArenaChunksInUse(), baseline);
+    }
+    palvex::detail::ReleaseObjectArena(arena);
+    for (void* block : blocks) {
+        FreeAligned(block);
+    }
+    FreeAligned(outside);
+    delete object;
+    EXPECT_EQ(ObjectArenaChunksInUse(), baseline);
+}
+
 }  // namespace

@@ -203,16 +203,18 @@ void FreeBlock(void* block) noexcept {
 // The chunk an arena cuts from; used by one thread at a time.
 class palvex::detail::ObjectArena {
 public:
-    void* Take(std::size_t bytes) noexcept {
+    // alignment: a power of two; chunks start on their own size, so any
+    // alignment up to it is met by skipping bytes of the open chunk.
+    void* Take(std::size_t bytes, std::size_t alignment = kBlockGrain) noexcept {
         const std::size_t size = bytes <= kBlockGrain ? kBlockGrain : (bytes + kBlockGrain - 1) & ~(kBlockGrain - 1);
-        if (size > kLargestArenaBlock) {
+        if (size + alignment - kBlockGrain > kLargestArenaBlock) {
             return nullptr;
         }
-        if (size > static_cast<std::size_t>(end - next) && !OpenChunk()) {
+        if (Padded(size, alignment) > static_cast<std::size_t>(end - next) && !OpenChunk()) {
             return nullptr;
         }
-        std::byte* const block = next;
-        next += size;
+        std::byte* const block = next + (Padded(size, alignment) - size);
+        next = block + size;
         ++cut;
         return block;
     }
@@ -232,6 +234,12 @@ public:
     }
 
 private:
+    // The bytes a block of `size` takes from the open chunk's next byte on.
+    std::size_t Padded(std::size_t size, std::size_t alignment) const noexcept {
+        const auto at = reinterpret_cast<std::uintptr_t>(next);
+        return size + (((at + alignment - 1) & ~(std::uintptr_t{alignment} - 1)) - at);
+    }
+
     bool OpenChunk() noexcept {
         CloseChunk();
         ChunkHeader* const header = AcquireChunk();
@@ -258,6 +266,8 @@ namespace {
 
 // The arena the class allocator of this thread serves from; none by default.
 thread_local palvex::detail::ObjectArena* servingArena = nullptr;
+// The arena AllocAligned of this thread serves from; none by default.
+thread_local palvex::detail::ObjectArena* arrayArena = nullptr;
 
 // malloc(0) may answer null, which would read as a failure. The class
 // operators are noexcept: an observer that refuses the block (a test making
@@ -298,6 +308,9 @@ void palvex::detail::ReleaseObjectArena(ObjectArena* arena) noexcept {
     if (servingArena == arena) {
         servingArena = nullptr;
     }
+    if (arrayArena == arena) {
+        arrayArena = nullptr;
+    }
     arena->CloseChunk();
     delete arena;
 }
@@ -318,6 +331,14 @@ palvex::detail::ObjectArenaScope::~ObjectArenaScope() {
     servingArena = previous;
 }
 
+palvex::detail::ArrayArenaScope::ArrayArenaScope(ObjectArena* arena) noexcept : previous(arrayArena) {
+    arrayArena = arena;
+}
+
+palvex::detail::ArrayArenaScope::~ArrayArenaScope() {
+    arrayArena = previous;
+}
+
 void palvex::detail::SetAllocAlignedObserver(AllocAlignedObserver observer) noexcept {
     allocAlignedObserver = observer;
 }
@@ -330,6 +351,11 @@ void* AllocAligned(std::size_t bytes, std::uint32_t alignMask) {
         return nullptr;
     }
     const std::size_t alignment = AlignmentOf(alignMask);
+    if (palvex::detail::ObjectArena* const arena = arrayArena; arena != nullptr && alignment <= kChunkBytes / 8) {
+        if (void* const block = arena->Take(bytes, alignment); block != nullptr) {
+            return block;
+        }
+    }
     // malloc already answers blocks of its own alignment, and more cheaply
     // than the aligned call (every array of a read comes through here).
     if (alignment <= alignof(std::max_align_t)) {
@@ -343,7 +369,7 @@ void* AllocAligned(std::size_t bytes, std::uint32_t alignMask) {
 }
 
 void FreeAligned(void* block) {
-    std::free(block);
+    FreeBlock(block);
 }
 
 void* RkgMemoryObject::operator new(std::size_t bytes) noexcept {

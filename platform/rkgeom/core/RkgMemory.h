@@ -11,7 +11,7 @@
 // rounded up to a power of two minus one). Null for 0 bytes or on failure.
 PALVEX_API void* AllocAligned(std::size_t bytes, std::uint32_t alignMask = 15);
 
-// Frees a block of AllocAligned; null does nothing.
+// Frees a block of AllocAligned (an arena's too); null does nothing.
 PALVEX_API void FreeAligned(void* block);
 
 namespace palvex::detail {
@@ -51,6 +51,21 @@ public:
     ~ObjectArenaScope();
     ObjectArenaScope(const ObjectArenaScope&) = delete;
     ObjectArenaScope& operator=(const ObjectArenaScope&) = delete;
+
+private:
+    ObjectArena* previous;
+};
+
+// While it lives, AllocAligned of this thread also serves from the arena
+// (none when null), for array storage of objects that die together, as a
+// request's edge records do; FreeAligned gives such a block back to its
+// chunk. The previous arena serves again after it.
+class PALVEX_API ArrayArenaScope {
+public:
+    explicit ArrayArenaScope(ObjectArena* arena) noexcept;
+    ~ArrayArenaScope();
+    ArrayArenaScope(const ArrayArenaScope&) = delete;
+    ArrayArenaScope& operator=(const ArrayArenaScope&) = delete;
 
 private:
     ObjectArena* previous;

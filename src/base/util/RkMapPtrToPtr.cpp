@@ -238,6 +238,14 @@ void PrefetchBucket(const RkMapPtrToPtr& map, std::uintptr_t key) noexcept {
     }
 }
 
+void PrefetchBucketHead(const RkMapPtrToPtr& map, std::uintptr_t key) noexcept {
+    if (map.hashTable != nullptr) {
+        if (const RkMapPtrToPtr::Association* const head = map.hashTable[map.BucketOf(key)]; head != nullptr) {
+            __builtin_prefetch(head);
+        }
+    }
+}
+
 std::uint32_t PrimeAtLeast(std::uint32_t n) {
     const auto isPrime = [](std::uint32_t v) {
         if (v < 2) {

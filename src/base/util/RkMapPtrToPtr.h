@@ -28,6 +28,10 @@ PALVEX_API std::uintptr_t& EnterAbsentKey(RkMapPtrToPtr& map, std::uintptr_t key
 // changing nothing: a caller that knows a key some work before entering it
 // lets the cache miss overlap that work.
 PALVEX_API void PrefetchBucket(const RkMapPtrToPtr& map, std::uintptr_t key) noexcept;
+// Starts loading the newest association of the key's bucket, changing
+// nothing: the step after PrefetchBucket, once the bucket had time to come
+// in (it reads the bucket).
+PALVEX_API void PrefetchBucketHead(const RkMapPtrToPtr& map, std::uintptr_t key) noexcept;
 }  // namespace palvex::detail
 
 class PALVEX_API RkMapPtrToPtr {
@@ -82,6 +86,7 @@ public:
 private:
     friend std::uintptr_t& palvex::detail::EnterAbsentKey(RkMapPtrToPtr& map, std::uintptr_t key);
     friend void palvex::detail::PrefetchBucket(const RkMapPtrToPtr& map, std::uintptr_t key) noexcept;
+    friend void palvex::detail::PrefetchBucketHead(const RkMapPtrToPtr& map, std::uintptr_t key) noexcept;
 
     struct Association {
         Association* next;

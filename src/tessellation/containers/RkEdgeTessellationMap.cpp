@@ -2,15 +2,25 @@
 
 #include <algorithm>
 
+#include "rkgeom/core/RkgMemory.h"
+
 RkEdgeTessellationMap::~RkEdgeTessellationMap() {
     DeleteRecords();
     DeleteMaps();
+    palvex::detail::ReleaseObjectArena(recordArena);
 }
 
 void RkEdgeTessellationMap::DeleteRecords() {
     // Records are stored as their RkMemoryManageableObject base, so that this
     // floor deletes them without knowing their class.
-    if (EdgeRecordMap != nullptr) {
+    if (EdgeRecordMap != nullptr && EdgeRecordMap->GetCount() == liveMadeRecords) {
+        // Every record of the map is one RecordEdge made: their list gives
+        // them in the order they lie in, with no walk of the table.
+        EdgeRecordMap->RemoveAll();
+        for (RkMemoryManageableObject* const record : madeRecords) {
+            delete record;
+        }
+    } else if (EdgeRecordMap != nullptr) {
         RkgArray<std::uintptr_t> records;
         EdgeRecordMap->GetValues(records);
         EdgeRecordMap->RemoveAll();
@@ -23,6 +33,8 @@ void RkEdgeTessellationMap::DeleteRecords() {
             delete reinterpret_cast<RkMemoryManageableObject*>(records.data[i]);
         }
     }
+    madeRecords.clear();
+    liveMadeRecords = 0;
     if (KeyMap != nullptr) {
         KeyMap->RemoveAll();
     }

@@ -2,7 +2,9 @@
 // The edge points that neighbouring faces of a request share.
 // Members on other floors (see docs/layout.md): triangulation/stripes.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/util/RkMapPtrToPtr.h"
 #include "base/RkMemoryManageableObject.h"
@@ -11,6 +13,9 @@
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 
+namespace palvex::detail {
+class ObjectArena;
+}
 class RkEdge;
 class RkgSurface;
 class RkSolidFaceTessData;
@@ -29,7 +34,8 @@ public:
     RkEdgeTessellationMap() noexcept = default;
     RkEdgeTessellationMap(const RkEdgeTessellationMap&) = delete;
     RkEdgeTessellationMap& operator=(const RkEdgeTessellationMap&) = delete;
-    // Deletes every edge record, empties both maps and deletes them.
+    // Deletes every edge record, empties both maps and deletes them, then
+    // lets the records' arena go.
     ~RkEdgeTessellationMap() override;
 
     // Makes the two maps (ten associations per block), the record map first.
@@ -88,4 +94,20 @@ public:
     // The B-rep data of the last full run, held so that its edges stay
     // alive: no new edge can take the address of one a record is keyed by.
     RkgCountedPtr<RkgCountedObject> LastData;
+
+private:
+    // Deletes a record of the map, crossing it off the list of those made
+    // here first.
+    void DeleteRecord(RkEdgeTessellationRecord* record);
+
+    // The records RecordEdge made, in the order made (their order in the
+    // arena), each at the slot it knows; null where one was deleted since.
+    std::vector<RkMemoryManageableObject*> madeRecords;
+    std::size_t liveMadeRecords = 0;
+    // Where the records this map makes and their arrays are cut from, one
+    // after the other: they die together, and a heap holding a large model
+    // would make each of them and each free of them cost a cache miss. Null
+    // until the first record, and where arenas are not served.
+    palvex::detail::ObjectArena* recordArena = nullptr;
+    bool recordArenaAsked = false;
 };

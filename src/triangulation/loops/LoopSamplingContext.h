@@ -43,6 +43,7 @@ public:
                         std::uint8_t curveSamplerFlag, double contextTolerance);
     LoopSamplingContext(const LoopSamplingContext&) = delete;
     LoopSamplingContext& operator=(const LoopSamplingContext&) = delete;
+    // Keeps the coedge samples' storage for the next loop's sampling.
     ~LoopSamplingContext();
 
     const RkgSurface* surface;
@@ -69,3 +70,10 @@ public:
     // The topological context's stored tolerance, not scaled.
     double contextTolerance;
 };
+
+namespace palvex::detail {
+// Gives an array without storage the storage of the last loop's coedge
+// samples (size 0; the slots keep their samples' storage), when the
+// destructor of a context left it; nothing otherwise.
+void TakeSpareCoEdgeSamples(RkgArray<CoEdgeSamples>& samples);
+}  // namespace palvex::detail

@@ -324,11 +324,7 @@ std::int32_t RkLoop::GetTessellationUV(RkTopoContext* context, const RkgSurface*
         if (map == nullptr || map->KeyMap == nullptr || edge == nullptr) {
             continue;
         }
-        std::int32_t index = map->GetIndex(edge);
-        if (index == -1) {
-            index = map->AssignIndex(edge);
-        }
-        last->edgeIndex = index;
+        last->edgeIndex = palvex::detail::EdgeIndexOf(*map, edge);
 
         RemoveDuplicates(points, squaredTolerance, partner);
         if (recordInEdgeMap != 0) {

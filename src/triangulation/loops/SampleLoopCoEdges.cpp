@@ -57,6 +57,8 @@ void ReverseEntries(RkgArray<RkTessEntryPair>& table, std::uint32_t from, std::u
     }
 }
 
+const RkgCountedPtr<RkgCurve> kNoCurve;
+
 // Samples whose parameter reaches this carry none.
 constexpr double kNoParameter = 12345.0;
 constexpr double kCurveProjectionTolerance = 5e-9;
@@ -69,7 +71,7 @@ constexpr double kCurveProjectionTolerance = 5e-9;
 // all for the projection onto the surface.
 bool SetBoundaryCurveUVs(const RkgCurve& curve, const RkgSurface& surface, RkgArray<RkTessSamplePoint>& samples,
                          RkgArray<Point2>& uvs) {
-    if (samples.size == 0 || !curve.IsOfType(RkgTypeBoundaryCurve) || surface.GetType() != RkgTypeBlendSurface) {
+    if (samples.size == 0 || surface.GetType() != RkgTypeBlendSurface || !curve.IsOfType(RkgTypeBoundaryCurve)) {
         return false;
     }
     const auto& side = static_cast<const RkgBoundaryCurve&>(curve);
@@ -143,9 +145,17 @@ std::int32_t SampleLoopCoEdges(LoopSamplingContext& context, RkgArray<RkTessEntr
     if (n == 0 || context.surface == nullptr || context.graphicParameters == nullptr) {
         return -1;
     }
+    // Slots past the size may hold an earlier loop's samples (their storage
+    // passes from loop to loop): each new one starts from the defaults and
+    // keeps only its samples' storage.
+    palvex::detail::TakeSpareCoEdgeSamples(context.coEdgeSamples);
     context.coEdgeSamples.Reserve(n);
     while (context.coEdgeSamples.size < n) {
-        context.coEdgeSamples.Append(CoEdgeSamples());
+        CoEdgeSamples& fresh = context.coEdgeSamples.data[context.coEdgeSamples.size++];
+        const std::uint32_t slots = fresh.samples.capacity;
+        RkTessSamplePoint* const storage = fresh.samples.Detach();
+        fresh = CoEdgeSamples();
+        fresh.samples.Adopt(storage, 0, slots);
     }
     context.hasCurve3d.Reserve(n);
     while (context.hasCurve3d.size < n) {
@@ -175,7 +185,9 @@ std::int32_t SampleLoopCoEdges(LoopSamplingContext& context, RkgArray<RkTessEntr
         }
         CoEdgeSamples& entry = context.coEdgeSamples.data[i];
         work.size = 0;
-        const RkgCountedPtr<RkgCurve> curve3d = coedge->Curve3d();
+        // The edge's own pointer, not a counted copy: a face that takes the
+        // samples from the edge map need not reach the curve at all.
+        const RkgCountedPtr<RkgCurve>& curve3d = coedge->Edge().IsNull() ? kNoCurve : coedge->Edge()->Curve();
         const RkgCountedPtr<RkgCurve>& uvCurve = coedge->CurveUV();
         if (curve3d.IsNull() && uvCurve.IsNull()) {
             return -1;
@@ -221,8 +233,6 @@ std::int32_t SampleLoopCoEdges(LoopSamplingContext& context, RkgArray<RkTessEntr
                 entry.recordInEdgeMap = stale ? 1 : 0;
             }
         } else {
-            Interval interval;
-            edge->GetInterval(interval);
             if (coedge->GetOrientationWithLoop() == 0) {
                 keep = 0;
             }
@@ -230,6 +240,10 @@ std::int32_t SampleLoopCoEdges(LoopSamplingContext& context, RkgArray<RkTessEntr
             bool stale = false;
             const RkEdgeTessellationRecord* const record = FindRecord(context, edge, hasUV, stale);
             if (record == nullptr) {
+                // Asked only here: a face that takes the edge's samples from
+                // the record need not reach the curve.
+                Interval interval;
+                edge->GetInterval(interval);
                 partner.size = 0;
                 RkgArray<UVFloatPair>* table = nullptr;
                 std::uint8_t sideCode = 0;

@@ -185,11 +185,7 @@ std::int32_t LoopStripeWriter::Write(RkgArray<RkTessSamplePoint>& samples, const
     RkEdgeTessellationMap* const map = parameters.EdgeMap.GetPointer();
     const RkEdge* const edge = input.coedge != nullptr ? input.coedge->Edge().GetPointer() : nullptr;
     if (map != nullptr && map->KeyMap != nullptr && edge != nullptr) {
-        std::int32_t index = map->GetIndex(edge);
-        if (index == -1) {
-            index = map->AssignIndex(edge);
-        }
-        stripe->edgeIndex = index;
+        stripe->edgeIndex = palvex::detail::EdgeIndexOf(*map, edge);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "base/util/RkMapPtrToPtr.h"
+#include "rkgeom/core/RkgMemory.h"
 
 RkEdgeTessellationRecord::RkEdgeTessellationRecord(const RkgArray<RkTessSamplePoint>& samples,
                                                    std::uint32_t generation, std::uint8_t hasUVCurve,
@@ -34,9 +35,31 @@ RkEdgeTessellationRecord* EdgeRecordOf(std::uintptr_t value) noexcept {
     return static_cast<RkEdgeTessellationRecord*>(reinterpret_cast<RkMemoryManageableObject*>(value));
 }
 
+std::int32_t EdgeIndexOf(RkEdgeTessellationMap& map, const RkEdge* edge) {
+    if (map.KeyMap == nullptr) {
+        RaiseStrongAssert();
+    }
+    RkMapPtrToPtr& keys = *map.KeyMap;
+    const std::uintptr_t before = keys.GetCount();
+    std::uintptr_t& index = keys[reinterpret_cast<std::uintptr_t>(edge)];
+    if (keys.GetCount() != before) {
+        index = before;
+    }
+    return static_cast<std::int32_t>(index);
+}
+
 }  // namespace palvex::detail
 
 using palvex::detail::EdgeRecordOf;
+
+void RkEdgeTessellationMap::DeleteRecord(RkEdgeTessellationRecord* record) {
+    const std::uint32_t slot = record->madeSlot;
+    if (slot < madeRecords.size() && madeRecords[slot] == static_cast<RkMemoryManageableObject*>(record)) {
+        madeRecords[slot] = nullptr;
+        --liveMadeRecords;
+    }
+    delete record;
+}
 
 void RkEdgeTessellationMap::DeleteMaps() {
     delete EdgeRecordMap;
@@ -103,7 +126,7 @@ RkEdgeTessellationRecord* RkEdgeTessellationMap::FindEdge(const RkEdge* edge, st
         *faceTessData = nullptr;
     }
     EdgeRecordMap->RemoveKey(reinterpret_cast<std::uintptr_t>(edge));
-    delete record;
+    DeleteRecord(record);
     return nullptr;
 }
 
@@ -113,7 +136,7 @@ void RkEdgeTessellationMap::RemoveEdge(const RkEdge* edge) {
         return;
     }
     EdgeRecordMap->RemoveKey(reinterpret_cast<std::uintptr_t>(edge));
-    delete EdgeRecordOf(value);
+    DeleteRecord(EdgeRecordOf(value));
 }
 
 // --- Writing records -------------------------------------------------------
@@ -127,14 +150,27 @@ std::int32_t RkEdgeTessellationMap::RecordEdge(const RkEdge* edge, const RkgArra
     // The face's own stripe, not a copy: a split point that a later face
     // inserts into the record's stripes must reach the recording face's
     // polygon too, or the two sides of the edge disagree.
-    auto record = std::make_unique<RkEdgeTessellationRecord>(samples, UseCount, hasUVCurve, stripe, surface);
-    const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(edge);
-    std::uintptr_t previous = 0;
-    const bool replaced = EdgeRecordMap->Lookup(key, previous);
-    (*EdgeRecordMap)[key] = palvex::detail::EdgeRecordValue(record.release());
+    if (!recordArenaAsked) {
+        recordArenaAsked = true;
+        recordArena = palvex::detail::NewObjectArena();
+    }
+    std::unique_ptr<RkEdgeTessellationRecord> record;
+    {
+        const palvex::detail::ObjectArenaScope objects(recordArena);
+        const palvex::detail::ArrayArenaScope arrays(recordArena);
+        record = std::make_unique<RkEdgeTessellationRecord>(samples, UseCount, hasUVCurve, stripe, surface);
+    }
+    // One walk of the bucket: a record is never stored as 0, so a slot
+    // holding 0 is one the walk just made.
+    record->madeSlot = static_cast<std::uint32_t>(madeRecords.size());
+    madeRecords.push_back(record.get());
+    ++liveMadeRecords;
+    std::uintptr_t& slot = (*EdgeRecordMap)[reinterpret_cast<std::uintptr_t>(edge)];
+    const std::uintptr_t previous = slot;
+    slot = palvex::detail::EdgeRecordValue(record.release());
     // The map owns its records: one replaced would otherwise be lost.
-    if (replaced) {
-        delete EdgeRecordOf(previous);
+    if (previous != 0) {
+        DeleteRecord(EdgeRecordOf(previous));
     }
     return 0;
 }
@@ -145,6 +181,7 @@ bool RkEdgeTessellationMap::AddEdgeStripe(const RkEdge* edge, const RkgCountedPt
         !EdgeRecordMap->Lookup(reinterpret_cast<std::uintptr_t>(edge), value)) {
         return false;
     }
+    const palvex::detail::ArrayArenaScope arrays(recordArena);
     EdgeRecordOf(value)->stripes.Append(stripe);
     return true;
 }

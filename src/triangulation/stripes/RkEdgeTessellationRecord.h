@@ -39,6 +39,10 @@ public:
     RkgCountedPtr<RkSolidFaceTessData> faceTessData;
     // The map's UseCount when the record was made.
     std::uint32_t generation = 0;
+    // Its slot in the list of records its map made; kNotMade for one made
+    // elsewhere.
+    static constexpr std::uint32_t kNotMade = 0xFFFFFFFFu;
+    std::uint32_t madeSlot = kNotMade;
 };
 
 namespace palvex::detail {
@@ -46,4 +50,8 @@ namespace palvex::detail {
 // map's destructor deletes) and back.
 PALVEX_API std::uintptr_t EdgeRecordValue(RkEdgeTessellationRecord* record) noexcept;
 PALVEX_API RkEdgeTessellationRecord* EdgeRecordOf(std::uintptr_t value) noexcept;
+// The edge's index in the key map (which must exist), assigned as
+// AssignIndex does when it has none: GetIndex then AssignIndex in one walk of
+// the edge's bucket.
+PALVEX_API std::int32_t EdgeIndexOf(RkEdgeTessellationMap& map, const RkEdge* edge);
 }  // namespace palvex::detail

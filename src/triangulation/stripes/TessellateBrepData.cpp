@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgMemory.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/TessSettings.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
@@ -14,6 +16,7 @@
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkCoEdge.h"
+#include "topology/RkEdge.h"
 #include "topology/RkConnex.h"
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
@@ -71,6 +74,58 @@ void RemoveEdgeRecords(const RkFace& face, RkEdgeTessellationMap& map) {
         const RkCoEdge* const coedge = coedges.data[c].GetPointer();
         if (coedge != nullptr && coedge->Edge()) {
             map.RemoveEdge(coedge->Edge().GetPointer());
+        }
+    }
+}
+
+// An arena of its own for one run, let go on every exit; its blocks live on
+// until the objects cut from them go.
+struct RunArena {
+    RunArena() noexcept = default;
+    RunArena(const RunArena&) = delete;
+    RunArena& operator=(const RunArena&) = delete;
+    ~RunArena() { palvex::detail::ReleaseObjectArena(arena); }
+
+    palvex::detail::ObjectArena* const arena = palvex::detail::NewObjectArena();
+};
+
+// The two steps of the edge look-ahead, the one run farther ahead first.
+enum class EdgeLookAhead { Buckets, Heads };
+
+// Starts loading, for each edge of the face, what the face's sampling will
+// reach of it, the second step needing what the first loaded: the edge and
+// the edge map's buckets, then their newest entries and the edge's curve.
+// A grid's faces meet edges first sampled a row of faces before, long out
+// of cache on a large model; waiting on each in turn is what made the cost
+// per face grow with it. Nothing is changed.
+void PrefetchFaceEdges(const RkFace& face, const RkEdgeTessellationMap& map, EdgeLookAhead step) {
+    const RkFace::LoopList& loops = face.Loops();
+    for (std::uint32_t l = 0; l < loops.size; ++l) {
+        const RkLoop* const loop = loops.data[l].GetPointer();
+        if (loop == nullptr) {
+            continue;
+        }
+        const RkLoop::CoEdgeList& coedges = loop->CoEdges();
+        for (std::uint32_t c = 0; c < coedges.size; ++c) {
+            const RkCoEdge* const coedge = coedges.data[c].GetPointer();
+            const RkEdge* const edge = coedge != nullptr ? coedge->Edge().GetPointer() : nullptr;
+            if (edge == nullptr) {
+                continue;
+            }
+            const auto key = reinterpret_cast<std::uintptr_t>(edge);
+            switch (step) {
+                case EdgeLookAhead::Buckets:
+                    __builtin_prefetch(edge);
+                    __builtin_prefetch(reinterpret_cast<const char*>(edge) + 64);
+                    palvex::detail::PrefetchBucket(*map.EdgeRecordMap, key);
+                    palvex::detail::PrefetchBucket(*map.KeyMap, key);
+                    break;
+                case EdgeLookAhead::Heads:
+                    palvex::detail::PrefetchBucketHead(*map.EdgeRecordMap, key);
+                    palvex::detail::PrefetchBucketHead(*map.KeyMap, key);
+                    __builtin_prefetch(edge->Curve().GetPointer());
+                    break;
+            }
         }
     }
 }
@@ -190,9 +245,24 @@ std::uint32_t RkBrepData::GetTessellation(RkGraphicParameters& parameters, RkgCo
             map.LastData = this;
         }
         map.CreateMaps();
+        // About two new edges a face, a grid's rim more: tables sized once,
+        // not grown again and again through the run.
+        palvex::detail::SizeBucketsFor(*map.EdgeRecordMap, std::size_t{5} * n / 2);
+        palvex::detail::SizeBucketsFor(*map.KeyMap, std::size_t{5} * n / 2);
         ++map.UseCount;
+        // The objects the faces make (their face data, stripes, loop lists)
+        // lie one after the other in the run's own chunks, not scattered
+        // through a heap that holds the whole model.
+        const RunArena runArena;
+        const palvex::detail::ObjectArenaScope arenaScope(runArena.arena);
         for (std::uint32_t i = 0; i < n; ++i) {
             const WalkedFace& walked = faces[i];
+            if (i + 2 < n) {
+                PrefetchFaceEdges(*faces[i + 2].face, map, EdgeLookAhead::Buckets);
+            }
+            if (i + 1 < n) {
+                PrefetchFaceEdges(*faces[i + 1].face, map, EdgeLookAhead::Heads);
+            }
             ResetTessBox();
             const std::int32_t status =
                 TessellateFaceByStripes(*walked.face, context, *walked.shell, walked.indexInShell,
