@@ -265,9 +265,12 @@ private:
 namespace {
 
 // The arena the class allocator of this thread serves from; none by default.
-thread_local palvex::detail::ObjectArena* servingArena = nullptr;
+// Looked at by every allocation of the class allocator: initial-exec makes
+// it a load and not a call; its few bytes fit the static room glibc keeps
+// for libraries opened later (a host may open the library itself).
+[[gnu::tls_model("initial-exec")]] thread_local palvex::detail::ObjectArena* servingArena = nullptr;
 // The arena AllocAligned of this thread serves from; none by default.
-thread_local palvex::detail::ObjectArena* arrayArena = nullptr;
+[[gnu::tls_model("initial-exec")]] thread_local palvex::detail::ObjectArena* arrayArena = nullptr;
 
 // malloc(0) may answer null, which would read as a failure. The class
 // operators are noexcept: an observer that refuses the block (a test making

@@ -61,7 +61,7 @@ std::uint32_t RkgDeserialization::ReadCoded(T& out, Get get) {
     return 1;
 }
 
-std::uint32_t RkgDeserialization::ReadUnsignedInteger(std::uint32_t& out, std::uint32_t) {
+std::uint32_t RkgDeserialization::ReadCheckedUnsignedInteger(std::uint32_t& out, std::uint32_t) {
     return ReadCoded(out, [](palvex::detail::BitReader& r, std::uint32_t& v) {
         return palvex::detail::GetUnsignedInteger(r, v);
     });
@@ -77,7 +77,7 @@ std::uint32_t RkgDeserialization::ReadDouble(double& out, std::uint32_t) {
     return ReadCoded(out, [](palvex::detail::BitReader& r, double& v) { return palvex::detail::GetDouble(r, v); });
 }
 
-std::uint32_t RkgDeserialization::ReadCharacter(std::uint8_t& out, std::uint32_t) {
+std::uint32_t RkgDeserialization::ReadCheckedCharacter(std::uint8_t& out, std::uint32_t) {
     return ReadCoded(out, [](palvex::detail::BitReader& r, std::uint8_t& v) {
         std::uint32_t bits = 0;
         const std::uint32_t code = palvex::detail::GetBitsCoded(r, 8, bits);
@@ -86,19 +86,10 @@ std::uint32_t RkgDeserialization::ReadCharacter(std::uint8_t& out, std::uint32_t
     });
 }
 
-std::uint32_t RkgDeserialization::ReadBoolean(std::uint32_t& out, std::uint32_t) {
+std::uint32_t RkgDeserialization::ReadCheckedBoolean(std::uint32_t& out, std::uint32_t) {
     return ReadCoded(out, [](palvex::detail::BitReader& r, std::uint32_t& v) {
         return palvex::detail::GetBitsCoded(r, 1, v);
     });
-}
-
-std::uint32_t RkgDeserialization::ReadBool(std::uint8_t& out, std::uint32_t flag) {
-    std::uint32_t v = 0;
-    if (ReadBoolean(v, flag) == 0) {
-        return 0;
-    }
-    out = static_cast<std::uint8_t>(v);
-    return 1;
 }
 
 std::uint32_t RkgDeserialization::ReadUncompressedUnsignedInteger(std::uint32_t& out, std::uint32_t) {

@@ -19,6 +19,7 @@
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgInputSource.h"
+#include "rkgeom/stream/RkgValueCoding.h"
 
 class RkgAdditionalDataBaseTypes;
 class RkgCurve;
@@ -88,15 +89,50 @@ public:
     void SetInput(RkgInputBuffer* other) noexcept { input = other; }
     std::uint32_t GetStatus() const { return input != nullptr ? input->GetStatus() : 1; }
 
-    std::uint32_t ReadUnsignedInteger(std::uint32_t& out, std::uint32_t flag = 1);
+    // Values whose bits are already buffered are read inline, in the caller;
+    // the checked reads below open the section, read ahead and set statuses,
+    // with the same answers.
+    std::uint32_t ReadUnsignedInteger(std::uint32_t& out, std::uint32_t flag = 1) {
+        palvex::detail::BitReader* const r = BufferedBits();
+        std::uint32_t v = 0;
+        unsigned groups = 0;
+        if (r != nullptr && palvex::detail::TakeByteGroups(*r, v, groups)) {
+            out = v;
+            return 1;
+        }
+        return ReadCheckedUnsignedInteger(out, flag);
+    }
     std::uint32_t ReadTypeId(std::uint32_t& out, std::uint32_t flag = 1) { return ReadUnsignedInteger(out, flag); }
     std::uint32_t ReadInteger(std::int32_t& out, std::uint32_t flag = 1);
     std::uint32_t ReadDouble(double& out, std::uint32_t flag = 1);
     std::uint32_t ReadDoubleValue(double& out, std::uint32_t flag = 1) { return ReadDouble(out, flag); }
     std::uint32_t ReadCodedValue2(double& out, std::uint32_t flag = 1) { return ReadDouble(out, flag); }
-    std::uint32_t ReadCharacter(std::uint8_t& out, std::uint32_t flag = 1);
-    std::uint32_t ReadBoolean(std::uint32_t& out, std::uint32_t flag = 1);
-    std::uint32_t ReadBool(std::uint8_t& out, std::uint32_t flag = 1);
+    std::uint32_t ReadCharacter(std::uint8_t& out, std::uint32_t flag = 1) {
+        palvex::detail::BitReader* const r = BufferedBits();
+        std::uint32_t v = 0;
+        if (r != nullptr && r->Available() >= 8 && r->Get(8, v)) {
+            out = static_cast<std::uint8_t>(v);
+            return 1;
+        }
+        return ReadCheckedCharacter(out, flag);
+    }
+    std::uint32_t ReadBoolean(std::uint32_t& out, std::uint32_t flag = 1) {
+        palvex::detail::BitReader* const r = BufferedBits();
+        std::uint32_t v = 0;
+        if (r != nullptr && r->Available() >= 1 && r->Get(1, v)) {
+            out = v;
+            return 1;
+        }
+        return ReadCheckedBoolean(out, flag);
+    }
+    std::uint32_t ReadBool(std::uint8_t& out, std::uint32_t flag = 1) {
+        std::uint32_t v = 0;
+        if (ReadBoolean(v, flag) == 0) {
+            return 0;
+        }
+        out = static_cast<std::uint8_t>(v);
+        return 1;
+    }
     std::uint32_t ReadBit(std::uint32_t& out, std::uint32_t flag = 1) { return ReadBoolean(out, flag); }
     std::uint32_t ReadUncompressedUnsignedInteger(std::uint32_t& out, std::uint32_t flag = 1);
     std::uint32_t ReadBytes(std::uint32_t count, std::uint8_t* out, std::uint32_t flag = 1);
@@ -127,6 +163,13 @@ public:
 
 private:
     palvex::detail::BitReader* Bits();
+    // The open section's bits while the input is fine; null otherwise.
+    palvex::detail::BitReader* BufferedBits() const noexcept {
+        return input != nullptr ? input->OpenSectionBits() : nullptr;
+    }
+    std::uint32_t ReadCheckedUnsignedInteger(std::uint32_t& out, std::uint32_t flag);
+    std::uint32_t ReadCheckedCharacter(std::uint8_t& out, std::uint32_t flag);
+    std::uint32_t ReadCheckedBoolean(std::uint32_t& out, std::uint32_t flag);
     // 1 when the coding read a value and the input is still fine.
     std::uint32_t Finish(std::uint32_t code);
     template <class T, class Get>
@@ -140,7 +183,22 @@ private:
     std::unique_ptr<RkgInputSource> ownedSource;
     std::unique_ptr<RkgInputBuffer> ownedInput;
     RkgInputBuffer* input;
-    std::vector<RkgCountedPtr<RkgCountedObjectWithType>> readGeometry;
+    // A reference the stream keeps, handed on without touching its count
+    // when the list grows (a copy would touch every object read so far).
+    class HeldGeometry {
+    public:
+        explicit HeldGeometry(RkgCountedObjectWithType* object) noexcept : held(object) {}
+        HeldGeometry(HeldGeometry&& other) noexcept { held.TakeFrom(other.held); }
+        HeldGeometry(const HeldGeometry&) = delete;
+        HeldGeometry& operator=(const HeldGeometry&) = delete;
+        HeldGeometry& operator=(HeldGeometry&&) = delete;
+        ~HeldGeometry() = default;
+        RkgCountedObjectWithType* GetPointer() const noexcept { return held.GetPointer(); }
+
+    private:
+        RkgCountedPtr<RkgCountedObjectWithType> held;
+    };
+    std::vector<HeldGeometry> readGeometry;
     RkgArray<RkgCountedPtr<RkgAdditionalData>> sharedAdditionalData;
     // Nesting of the geometry being read (bounded against runaway input).
     std::uint32_t geometryDepth = 0;

@@ -81,6 +81,9 @@ public:
     // The bits of the open section, opening one at the current byte; null when
     // nothing can be read.
     palvex::detail::BitReader* SectionBits() { return sectionOpen && status == 0 ? &reader : OpenSection(); }
+    // The bits of the open section while the input is fine, else null; opens
+    // nothing, for the readers' inline path over bits already buffered.
+    palvex::detail::BitReader* OpenSectionBits() noexcept { return sectionOpen && status == 0 ? &reader : nullptr; }
     // Whether `count` raw bytes are left (status 4 when not), checked before a
     // reader allocates for them.
     bool HasBytes(std::uint32_t count);

@@ -198,38 +198,10 @@ std::uint32_t GetMantissa(BitReader& r, std::uint8_t* b) {
     return kCodingOk;
 }
 
-// The bits a value's fast decode needs buffered: the longest integer is
-// four groups of 1 + 8 bits and the closing 0 (37 bits, one 64-bit window);
-// the longest Double a 22-bit code, the sign, the mantissa flag, then at most
-// 4 + 5 x 9 + 12 mantissa bits (85), read through two windows, the second up
-// to 28 bits on.
-constexpr unsigned kIntegerBits = 64;
+// The bits a Double's fast decode needs buffered: the longest is a 22-bit
+// code, the sign, the mantissa flag, then at most 4 + 5 x 9 + 12 mantissa
+// bits (85), read through two windows, the second up to 28 bits on.
 constexpr unsigned kDoubleBits = 96;
-
-// The integer groups when all their bits are buffered: false, with nothing
-// consumed, when fewer are or the groups are damaged (the checked path then
-// reports which).
-bool TakeByteGroups(BitReader& r, std::uint32_t& value, unsigned& groups) {
-    if (r.Available() < kIntegerBits) {
-        return false;
-    }
-    std::uint64_t window = r.WindowAhead(0);
-    std::uint32_t v = 0;
-    for (unsigned g = 0;; ++g) {
-        if ((window >> 63) == 0) {
-            value = v;
-            groups = g;
-            r.Skip(9 * g + 1);
-            return true;
-        }
-        if (g == 4) {
-            return false;
-        }
-        v |= static_cast<std::uint32_t>((window >> 55) & 0xFFu) << (8 * g);
-        window <<= 9;
-    }
-}
-
 // The groups of both integer codings: at most four, low byte first.
 std::uint32_t GetByteGroups(BitReader& r, std::uint32_t& value, unsigned& groups) {
     if (TakeByteGroups(r, value, groups)) {

@@ -3,6 +3,7 @@
 // a status code: 0 read, 1 damaged, 4 the bits ran out; the value is assigned
 // only on 0.
 
+#include <bit>
 #include <cstdint>
 
 #include "rkgeom/stream/RkgBitStream.h"
@@ -64,6 +65,36 @@ inline void PutRawUInt32(BitWriter& w, std::uint32_t v) {
 }
 
 PALVEX_API void PutDouble(BitWriter& w, double v);
+
+// The bits the integer groups' fast decode needs buffered: the longest
+// integer is four groups of 1 + 8 bits and the closing 0 (37 bits, one
+// 64-bit window).
+constexpr unsigned kIntegerWindowBits = 64;
+
+// The groups of both integer codings when all their bits are buffered, from
+// one window and without a branch per group (inline: most integers of a
+// read come through here): false, with nothing consumed, when fewer bits
+// are buffered or a fifth group follows (the checked path then reports
+// which).
+inline bool TakeByteGroups(BitReader& r, std::uint32_t& value, unsigned& groups) {
+    if (r.Available() < kIntegerWindowBits) {
+        return false;
+    }
+    const std::uint64_t w = r.WindowAhead(0);
+    // Group g's flag stands at bit 63 - 9g, its byte in the 8 bits below.
+    const auto flags = static_cast<unsigned>(((w >> 63) & 1u) | ((w >> 53) & 2u) | ((w >> 43) & 4u) |
+                                             ((w >> 33) & 8u) | ((w >> 23) & 16u));
+    const auto g = static_cast<unsigned>(std::countr_one(flags));
+    if (g > 4) {
+        return false;
+    }
+    const std::uint64_t bytes = ((w >> 55) & 0xFFu) | (((w >> 46) & 0xFFu) << 8) | (((w >> 37) & 0xFFu) << 16) |
+                                (((w >> 28) & 0xFFu) << 24);
+    value = static_cast<std::uint32_t>(bytes & ((std::uint64_t{1} << (8 * g)) - 1));
+    groups = g;
+    r.Skip(9 * g + 1);
+    return true;
+}
 
 PALVEX_API std::uint32_t GetUnsignedInteger(BitReader& r, std::uint32_t& out);
 PALVEX_API std::uint32_t GetInteger(BitReader& r, std::int32_t& out);

@@ -23,7 +23,9 @@ public:
 
 private:
     static std::uint32_t& Counter() noexcept {
-        thread_local std::uint32_t depth = 0;
+        // Initial-exec: the counter's place is an offset, not a call. Its few
+        // bytes fit the static room glibc keeps for libraries opened later.
+        [[gnu::tls_model("initial-exec")]] thread_local std::uint32_t depth = 0;
         return depth;
     }
 
