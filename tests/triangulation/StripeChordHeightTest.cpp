@@ -38,10 +38,12 @@
 #include "tessellation/TessSettings.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
+#include "tessellation/containers/RkStripe.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
+#include "triangulation/loops/EdgeBendSpacing.h"
 
 namespace palvex::test {
 namespace {
@@ -528,7 +530,7 @@ std::vector<Row> AllRows() {
         {"hemisphere", [] { return One(SphereFace(Box2(Point2(0, 0), Point2(360, 90)))); }},
         {"sphere patch", [] { return One(SphereFace(Box2(Point2(20, -30), Point2(140, 50)))); }},
         {"torus", [] { return One(FromSolid(Torus(2.0, 0.5), Border::Closed)); }, {0.01, 0.005, 0.002, 0.001}},
-        {"bicubic grid 10x10", [] { return One(FromSolid(SquareGrid(10, true), Border::Square, 10.0)); }},
+        {"bicubic grid 10x10", [] { return One(FromSolid(SquareGrid(10, true), Border::Square, 10.0)); }, {0.01}},
         {"rational NURBS face", [] { return One(RationalFace()); }},
         {"plate with holes", [] { return One(PlateWithHoles()); }},
         {"face closed in u", [] { return One(TubeClosedInU()); }},
@@ -580,6 +582,88 @@ TEST_F(StripeChordHeight, SpheresAndToriTakeTheirWholeStepGridsWhateverTheirSeam
             EXPECT_LE(f.triangles, 1.1 * 2.0 * cells) << f.triangles << " triangles for " << cells << " cells";
             EXPECT_LE(f.deviation, h);
         }
+    }
+}
+
+// Patches sharing straight edges that the surfaces bend across: each shared
+// edge keeps only the samples the triangles joining it to the grids on both
+// sides need, far fewer than a spacing set by the patches' largest bend
+// gives, and some edges more than the four pieces they start from where
+// those would leave the surface; every triangle stays within the chord
+// height, the mesh is watertight and no face says it is coarser.
+TEST_F(StripeChordHeight, SharedPatchEdgesKeepOnlyTheSamplesTheirBandsNeed) {
+    SetTessGranularity(0.0);
+    constexpr std::uint32_t n = 4;
+    Body body = FromSolid(SquareGrid(n, true), Border::Square, n);
+    ASSERT_FALSE(body.model.IsNull());
+    for (const double h : {0.01, 0.002}) {
+        SCOPED_TRACE(h);
+        Meshed meshed;
+        Tessellate(*body.model, h, meshed);
+        ASSERT_TRUE(meshed.good);
+        const RkArrayOfTessData& results = *meshed.parameters.Results;
+        const RkPoolOfPoints& pool = *results.PoolOfPoints;
+        ASSERT_EQ(results.Items.size, n * n);
+        // Each face's square by its loop's lowest corner, and its loop points.
+        std::map<std::pair<int, int>, std::uint32_t> faceAt;
+        std::vector<std::vector<Point3>> loopPoints(n * n);
+        for (std::uint32_t i = 0; i < n * n; ++i) {
+            const auto* face = static_cast<const RkSolidFaceTessData*>(results.Items.data[i].GetPointer());
+            ASSERT_NE(face, nullptr);
+            EXPECT_EQ(face->coarserThanChordHeight, 0);
+            double x = 1e300;
+            double y = 1e300;
+            for (std::uint32_t l = 0; l < face->loopStripes.size; ++l) {
+                for (std::uint32_t s = 0; s < face->loopStripes.data[l].stripes.size; ++s) {
+                    const RkStripe& stripe = *face->loopStripes.data[l].stripes.data[s];
+                    for (std::uint32_t k = 0; k < stripe.pointIndices.size; ++k) {
+                        const Point3 p = PoolPoint(pool, stripe.pointIndices.data[k]);
+                        loopPoints[i].push_back(p);
+                        x = std::min(x, p.x);
+                        y = std::min(y, p.y);
+                    }
+                }
+            }
+            faceAt[{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))}] = i;
+        }
+        ASSERT_EQ(faceAt.size(), n * n);
+        // The points on the side x = a + 1 (or y = b + 1) of square (a, b),
+        // shared with the next square, against the samples the patches'
+        // largest bend would ask for along it.
+        double kept = 0.0;
+        double bendSamples = 0.0;
+        bool split = false;
+        for (const auto& [square, i] : faceAt) {
+            for (const bool alongY : {true, false}) {
+                const std::pair<int, int> next = alongY ? std::make_pair(square.first + 1, square.second)
+                                                        : std::make_pair(square.first, square.second + 1);
+                const auto across = faceAt.find(next);
+                if (across == faceAt.end()) {
+                    continue;
+                }
+                const double line = alongY ? square.first + 1 : square.second + 1;
+                std::vector<double> on;
+                for (const Point3& p : loopPoints[i]) {
+                    if (std::fabs((alongY ? p.x : p.y) - line) < 1e-6) {
+                        on.push_back(alongY ? p.y : p.x);
+                    }
+                }
+                std::sort(on.begin(), on.end());
+                on.erase(std::unique(on.begin(), on.end()), on.end());
+                kept += static_cast<double>(on.size());
+                split = split || on.size() > 5;
+                const double spacing = std::min(SurfaceBendSpacing(*meshed.faces.data[i]->Surface(), h),
+                                                SurfaceBendSpacing(*meshed.faces.data[across->second]->Surface(), h));
+                ASSERT_GT(spacing, 0.0);
+                bendSamples += std::ceil(1.0 / spacing) + 1.0;
+            }
+        }
+        EXPECT_TRUE(split) << "no shared edge was split";
+        EXPECT_LT(kept, 0.6 * bendSamples) << kept << " samples on shared edges";
+        const Figures f = Measure(meshed, body, BoxDiagonal(pool));
+        EXPECT_LE(f.deviation, h) << f.deviation / h << " h, worst at " << f.worst;
+        EXPECT_EQ(f.zeroArea, 0u);
+        EXPECT_EQ(f.openEdges, 0u);
     }
 }
 

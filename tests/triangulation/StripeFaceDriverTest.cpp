@@ -24,9 +24,11 @@
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "tessellation/containers/RkEdgeTessellationMap.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
+#include "tessellation/containers/RkStripe.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkConnex.h"
+#include "topology/RkFace.h"
 #include "topology/RkShell.h"
 #include "topology/RkVertex.h"
 #include "triangulation/TriangulationFaultHooks.h"
@@ -547,6 +549,59 @@ TEST_F(StripeFaceDriverTest, TheFillPassGivesEverySlotFillStripesAboveTheLoopMar
         EXPECT_EQ(run.Pool().Coordinates.size, afterFirst);
         EXPECT_EQ(run.Slot(0)->fillStripes.size, fillArrays);
         EXPECT_EQ(run.parameters.EdgeMap->UseCount, 1u) << "a reuse run is no new generation";
+    }
+}
+
+// Patches sharing their straight edges: the band check of the loop pass
+// places each face's grid and the fill pass of the same run writes it. A fill
+// run of its own places the grids afresh; both fills must be the same points,
+// each on its surface.
+TEST_F(StripeFaceDriverTest, APatchGridFilledInTheLoopRunTakesTheGridsAFillRunPlaces) {
+    SolidFixture grid = SquareGrid(3, true);
+    EntryRun together(kFull | kFill);
+    ASSERT_EQ(together.Run(*grid.data), 0u);
+    EntryRun apart(kFull);
+    ASSERT_EQ(apart.Run(*grid.data), 0u);
+    apart.parameters.Options = kFill;
+    ASSERT_EQ(apart.Run(*grid.data), 0u);
+    ASSERT_EQ(together.result->Items.size, 9u);
+    ASSERT_EQ(apart.result->Items.size, 9u);
+    RkgArray<RkFace*> faces;
+    grid.data->GetFaces(faces, nullptr);
+    ASSERT_EQ(faces.size, 9u);
+    for (std::uint32_t i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        const RkSolidFaceTessData* a = together.Slot(i);
+        const RkSolidFaceTessData* b = apart.Slot(i);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(a->fillStripes.size, 1u);
+        ASSERT_EQ(b->fillStripes.size, 1u);
+        const RkArrayOfStripes& lineA = a->fillStripes.data[0];
+        const RkArrayOfStripes& lineB = b->fillStripes.data[0];
+        ASSERT_EQ(lineA.stripes.size, lineB.stripes.size);
+        ASSERT_GT(lineA.stripes.size, 0u);
+        for (std::uint32_t s = 0; s < lineA.stripes.size; ++s) {
+            const RkStripe& sa = *lineA.stripes.data[s];
+            const RkStripe& sb = *lineB.stripes.data[s];
+            ASSERT_EQ(sa.pointIndices.size, sb.pointIndices.size);
+            for (std::uint32_t k = 0; k < sa.pointIndices.size; ++k) {
+                EXPECT_EQ(sa.uvs.data[k].u, sb.uvs.data[k].u);
+                EXPECT_EQ(sa.uvs.data[k].v, sb.uvs.data[k].v);
+                const float* pa = together.Pool().Coordinates.data + sa.pointIndices.data[k];
+                const float* pb = apart.Pool().Coordinates.data + sb.pointIndices.data[k];
+                Point3 onSurface;
+                ASSERT_EQ(faces.data[i]->Surface()->EvaluatePoint(Point2(sa.uvs.data[k].u, sa.uvs.data[k].v),
+                                                                  onSurface),
+                          0);
+                for (int c = 0; c < 3; ++c) {
+                    EXPECT_EQ(pa[c], pb[c]);
+                }
+                EXPECT_NEAR(pa[0], onSurface.x, 1e-5);
+                EXPECT_NEAR(pa[1], onSurface.y, 1e-5);
+                EXPECT_NEAR(pa[2], onSurface.z, 1e-5);
+            }
+        }
     }
 }
 

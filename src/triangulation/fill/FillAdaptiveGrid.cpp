@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "rkgeom/core/RkgGeometryCodes.h"
@@ -232,6 +234,11 @@ public:
     }
 
     const Vec& P(std::size_t i, std::size_t j) const { return points[i * vs.size() + j]; }
+    // The unit normal at node (i, j), zero where the surface has none.
+    Vec N(std::size_t i, std::size_t j) const {
+        const std::size_t k = i * vs.size() + j;
+        return hasNormal[k] != 0 ? normals[k] : Vec();
+    }
 
 private:
     const RkgSurface& surface;
@@ -502,11 +509,11 @@ bool KeepsSeamLines(const RkgSurface& surface, const Box2& box, std::uint8_t dir
            !LoopsSampleAlong(tessData, direction, hi, tolerance);
 }
 
-std::int32_t FillAdaptiveGrid(const RkgSurface& surface, const Box2& box, const RkGraphicParameters& parameters,
-                              RkSolidFaceTessData& tessData) {
+std::int32_t palvex::detail::PlaceAdaptiveGrid(const RkgSurface& surface, const Box2& box,
+                                               const RkGraphicParameters& parameters, AdaptiveGridLines& out) {
     const double h = parameters.ChordHeight;
     const double angle = parameters.Angle * kPi / 180.0;
-    if (!tessData.pool || !(h > 0.0) || !(angle > 0.0) || !std::isfinite(h)) {
+    if (!(h > 0.0) || !(angle > 0.0) || !std::isfinite(h)) {
         return -1;
     }
     if (!(box.max.x > box.min.x) || !(box.max.y > box.min.y)) {
@@ -601,7 +608,103 @@ std::int32_t FillAdaptiveGrid(const RkgSurface& surface, const Box2& box, const 
             held = !grid.Check(columns, rows);
         }
     }
-    if (!held || grid.damaged) {
+    out.held = held;
+    out.damaged = grid.damaged;
+    out.points.clear();
+    out.normals.clear();
+    if (!out.damaged) {
+        out.points.reserve(grid.us.size() * grid.vs.size());
+        out.normals.reserve(grid.us.size() * grid.vs.size());
+        for (std::size_t i = 0; i < grid.us.size(); ++i) {
+            for (std::size_t j = 0; j < grid.vs.size(); ++j) {
+                const Vec& p = grid.P(i, j);
+                const Vec n = grid.N(i, j);
+                out.points.emplace_back(p.x, p.y, p.z);
+                out.normals.emplace_back(n.x, n.y, n.z);
+            }
+        }
+    }
+    out.us.swap(grid.us);
+    out.vs.swap(grid.vs);
+    return 0;
+}
+
+namespace {
+
+struct KeptGrid {
+    const RkgSurface* surface = nullptr;
+    Box2 box;
+    double chordHeight = 0.0;
+    double angle = 0.0;
+    palvex::detail::AdaptiveGridLines lines;
+};
+
+// The grids the band check placed for the fill pass of the same run, by
+// face data.
+std::unordered_map<const RkSolidFaceTessData*, KeptGrid>& KeptGrids() {
+    static std::unordered_map<const RkSolidFaceTessData*, KeptGrid> kept;
+    return kept;
+}
+
+bool SameBox(const Box2& a, const Box2& b) {
+    return a.min.x == b.min.x && a.min.y == b.min.y && a.max.x == b.max.x && a.max.y == b.max.y;
+}
+
+}  // namespace
+
+void palvex::detail::PackAdaptiveGrid(AdaptiveGridLines& lines) {
+    if (lines.points.empty()) {
+        return;
+    }
+    lines.packed.resize(3 * lines.points.size());
+    for (std::size_t k = 0; k < lines.points.size(); ++k) {
+        lines.packed[3 * k] = static_cast<float>(lines.points[k].x);
+        lines.packed[3 * k + 1] = static_cast<float>(lines.points[k].y);
+        lines.packed[3 * k + 2] = static_cast<float>(lines.points[k].z);
+    }
+    std::vector<Point3>().swap(lines.points);
+    std::vector<Point3>().swap(lines.normals);
+}
+
+void palvex::detail::KeepAdaptiveGrid(const RkSolidFaceTessData& face, const RkgSurface& surface, const Box2& box,
+                                      const RkGraphicParameters& parameters, AdaptiveGridLines&& lines) {
+    KeptGrid& kept = KeptGrids()[&face];
+    kept.surface = &surface;
+    kept.box = box;
+    kept.chordHeight = parameters.ChordHeight;
+    kept.angle = parameters.Angle;
+    kept.lines = std::move(lines);
+    PackAdaptiveGrid(kept.lines);
+}
+
+void palvex::detail::ForgetAdaptiveGrids() {
+    std::unordered_map<const RkSolidFaceTessData*, KeptGrid>().swap(KeptGrids());
+}
+
+std::int32_t FillAdaptiveGrid(const RkgSurface& surface, const Box2& box, const RkGraphicParameters& parameters,
+                              RkSolidFaceTessData& tessData) {
+    if (!tessData.pool) {
+        return -1;
+    }
+    palvex::detail::AdaptiveGridLines grid;
+    bool found = false;
+    auto& kept = KeptGrids();
+    if (const auto entry = kept.find(&tessData); entry != kept.end()) {
+        const KeptGrid& k = entry->second;
+        if (k.surface == &surface && SameBox(k.box, box) && k.chordHeight == parameters.ChordHeight &&
+            k.angle == parameters.Angle) {
+            grid = std::move(entry->second.lines);
+            found = true;
+        }
+        kept.erase(entry);
+    }
+    if (!found) {
+        if (const std::int32_t status = palvex::detail::PlaceAdaptiveGrid(surface, box, parameters, grid);
+            status != 0) {
+            return status;
+        }
+    }
+    if (!grid.held || grid.damaged) {
         tessData.coarserThanChordHeight = 1;
     }
     // Points of a surface that failed somewhere are not to be trusted: the
@@ -626,8 +729,10 @@ std::int32_t FillAdaptiveGrid(const RkgSurface& surface, const Box2& box, const 
         for (std::size_t b = innerBorder; b + innerBorder < inner; ++b) {
             const std::size_t i = alongV ? a : b;
             const std::size_t j = alongV ? b : a;
-            const Vec& p = grid.P(i, j);
-            const Point3 point(p.x, p.y, p.z);
+            const std::size_t k = i * nv + j;
+            const Point3 point = grid.points.empty()
+                                     ? Point3(grid.packed[3 * k], grid.packed[3 * k + 1], grid.packed[3 * k + 2])
+                                     : grid.points[k];
             AddPointToTessBox(point);
             AddNewPointToStripe(*stripe, point,
                                 UVFloatPair{static_cast<float>(grid.us[i]), static_cast<float>(grid.vs[j])},

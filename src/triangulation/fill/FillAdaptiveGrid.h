@@ -14,6 +14,7 @@
 // that the surface's iso-line probes find straight starts from one cell.
 
 #include <cstdint>
+#include <vector>
 
 #include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -45,3 +46,40 @@ PALVEX_API bool KeepsSeamLines(const RkgSurface& surface, const Box2& box, std::
 // Whether a loop has three neighbouring entries on the line of constant `at`
 // in the direction (u for 1): a side or seam it samples.
 PALVEX_API bool LoopsSampleAlong(RkSolidFaceTessData& tessData, std::uint8_t direction, double at, double tolerance);
+
+namespace palvex::detail {
+
+// A placed grid: its lines of constant u and v, the box's sides included,
+// and its points and unit normals (zero where the surface has none), u major
+// (node (i, j) at i * vs.size() + j).
+struct AdaptiveGridLines {
+    std::vector<double> us;
+    std::vector<double> vs;
+    std::vector<Point3> points;
+    std::vector<Point3> normals;
+    // The points as the pool keeps them (x, y, z floats per node), once
+    // packed: points and normals are then empty.
+    std::vector<float> packed;
+    // Whether every cell is within the chord height, and whether some
+    // evaluation failed (then there are no points).
+    bool held = false;
+    bool damaged = false;
+};
+
+// The lines FillAdaptiveGrid places over the box, without writing them; -1
+// for a chord height or angle that is not positive or an empty box.
+PALVEX_API std::int32_t PlaceAdaptiveGrid(const RkgSurface& surface, const Box2& box,
+                                          const RkGraphicParameters& parameters, AdaptiveGridLines& out);
+// The grid's points as floats, its doubles and normals freed: a grid kept
+// for the fill takes no more room than the pool points it becomes.
+PALVEX_API void PackAdaptiveGrid(AdaptiveGridLines& lines);
+// A grid placed before the fill pass, packed, which FillAdaptiveGrid then
+// writes for the same face data, surface, box and request instead of placing
+// it again.
+PALVEX_API void KeepAdaptiveGrid(const RkSolidFaceTessData& face, const RkgSurface& surface, const Box2& box,
+                                 const RkGraphicParameters& parameters, AdaptiveGridLines&& lines);
+// Drops every kept grid; each run ends with it, so that no later face data
+// at the same address takes one.
+PALVEX_API void ForgetAdaptiveGrids();
+
+}  // namespace palvex::detail

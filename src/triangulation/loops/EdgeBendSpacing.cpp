@@ -1,11 +1,17 @@
 #include "triangulation/loops/EdgeBendSpacing.h"
 
 #include <cmath>
+#include <unordered_set>
 
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/curves/RkgGeometry.h"
+#include "tessellation/TessSettings.h"
 #include "topology/RkCoEdge.h"
+#include "topology/RkEdge.h"
+#include "topology/RkFace.h"
 #include "topology/RkLoop.h"
+#include "triangulation/face/IsSurfaceClosedOnBox.h"
+#include "triangulation/fill/FillBlendSections.h"
 
 namespace {
 
@@ -22,6 +28,12 @@ constexpr double kEdgeShare = 0.4;
 // can meet their samples.
 constexpr double kSphereEdgeShare = 0.5;
 constexpr std::uint32_t kMaxInserted = 4096;
+// The spacing of a coarse side edge, as a share of its chord: a straight
+// edge starts from four pieces. With two samples it would be projected onto
+// each face from its middle found with no guess, and samples far apart make
+// each projection from the last one slow to settle; both cost more than the
+// few samples, which the band check would mostly add anyway.
+constexpr double kSideEdgeShare = 0.251;
 constexpr std::uint32_t kMaxRing = 64;
 // Samples whose parameter reaches this carry none.
 constexpr double kNoParameter = 12345.0;
@@ -64,7 +76,145 @@ double LargestCurvature(const RkgSurface& surface, const Point2& uv) {
     return std::isfinite(k) ? k : 0.0;
 }
 
+// Edges sampled by their own sag while the side edges are armed.
+struct SideEdges {
+    bool armed = false;
+    std::unordered_set<const RkEdge*> coarse;
+};
+
+SideEdges& SideEdgeState() {
+    static SideEdges state;
+    return state;
+}
+
+// A surface whose fill is the adaptive grid, over a bounded domain that
+// closes in neither direction.
+bool HasAdaptiveGrid(const RkgSurface& surface, Box2& domain) {
+    if (HasOwnGrid(surface) || surface.IsOfType(RkgTypeSphere) || surface.IsOfType(RkgTypeTorus) ||
+        IsBlendAlongSpine(surface)) {
+        return false;
+    }
+    domain = surface.GetDomain();
+    const double du = domain.max.x - domain.min.x;
+    const double dv = domain.max.y - domain.min.y;
+    if (!(du > 0.0) || !(dv > 0.0) || !(du < 1e30) || !(dv < 1e30)) {
+        return false;
+    }
+    const double granularity = GetTessGranularity() != nullptr ? *GetTessGranularity() : 0.0;
+    return IsSurfaceClosedOnBox(surface, domain, 1, granularity) == 0 &&
+           IsSurfaceClosedOnBox(surface, domain, 0, granularity) == 0;
+}
+
+// Whether the curve over the range runs from one corner of the surface's
+// domain along a whole side to the next corner, within the tolerance.
+bool RunsAlongWholeSide(const RkgCurve& curve, const Interval& range, const RkgSurface& surface, const Box2& domain,
+                        double tolerance) {
+    Point3 ends[2];
+    if (curve.EvaluatePoint(range.min, nullptr, 1, ends[0]) != 0 ||
+        curve.EvaluatePoint(range.max, nullptr, 1, ends[1]) != 0) {
+        return false;
+    }
+    const Point2 corners[4] = {domain.min, Point2(domain.max.x, domain.min.y), domain.max,
+                               Point2(domain.min.x, domain.max.y)};
+    int at[2] = {-1, -1};
+    for (int c = 0; c < 4; ++c) {
+        Point3 q;
+        if (surface.EvaluatePoint(corners[c], q) != 0) {
+            return false;
+        }
+        for (int e = 0; e < 2; ++e) {
+            if (at[e] < 0 && Distance(q, ends[e]) <= tolerance) {
+                at[e] = c;
+            }
+        }
+    }
+    // Neighbouring corners only: a side, not a diagonal or a closed curve.
+    if (at[0] < 0 || at[1] < 0 || (at[0] - at[1] + 4) % 4 == 0 || (at[0] - at[1] + 4) % 4 == 2) {
+        return false;
+    }
+    const Point2& from = corners[at[0]];
+    const Point2& to = corners[at[1]];
+    const bool constantU = from.x == to.x;
+    const double side = constantU ? from.x : from.y;
+    const double width = constantU ? domain.max.x - domain.min.x : domain.max.y - domain.min.y;
+    for (int k = 1; k < 4; ++k) {
+        const double w = k / 4.0;
+        Point3 p;
+        if (curve.EvaluatePoint(range.min + (range.max - range.min) * w, nullptr, 1, p) != 0) {
+            return false;
+        }
+        const Point2 guess(from.x + (to.x - from.x) * w, from.y + (to.y - from.y) * w);
+        std::uint8_t found = 0;
+        Point2 uv;
+        double distance = 0.0;
+        if (surface.ProjectPointFootFrom(domain, p, guess, nullptr, found, uv, distance) != 0 || found == 0 ||
+            !(distance <= tolerance) || !(std::fabs((constantU ? uv.x : uv.y) - side) <= 1e-9 * width)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// An edge whose faces all have adaptive grids, each along a whole side of
+// its surface's domain: the band check of the run can predict the
+// triangles between its samples and each grid's first line.
+bool IsSideEdge(const RkCoEdge& coedge, double chordHeight, double& length) {
+    const RkEdge* const edge = coedge.Edge().GetPointer();
+    const RkLoop* const own = coedge.GetLoop();
+    Box2 ownDomain;
+    // The face's own surface first: most edges of other kinds end here.
+    if (edge == nullptr || own == nullptr || own->GetSurface() == nullptr ||
+        !HasAdaptiveGrid(*own->GetSurface(), ownDomain)) {
+        return false;
+    }
+    const RkgCountedPtr<RkgCurve> curve = coedge.Curve3d();
+    if (curve.IsNull()) {
+        return false;
+    }
+    Interval range;
+    edge->GetInterval(range);
+    if (!(range.max > range.min)) {
+        range = curve->GetInterval();
+    }
+    if (!(range.max > range.min) || !std::isfinite(range.min) || !std::isfinite(range.max)) {
+        return false;
+    }
+    const double tolerance = 1e-3 * chordHeight;
+    Point3 ends[2];
+    if (curve->EvaluatePoint(range.min, nullptr, 1, ends[0]) != 0 ||
+        curve->EvaluatePoint(range.max, nullptr, 1, ends[1]) != 0) {
+        return false;
+    }
+    length = Distance(ends[0], ends[1]);
+    std::uint32_t faces = 0;
+    const RkCoEdge* other = &coedge;
+    do {
+        const RkLoop* const loop = other->GetLoop();
+        const RkgSurface* const surface = loop != nullptr ? loop->GetSurface() : nullptr;
+        Box2 domain;
+        if (surface == nullptr || other->Edge().GetPointer() != edge || !HasAdaptiveGrid(*surface, domain) ||
+            !RunsAlongWholeSide(*curve, range, *surface, domain, tolerance)) {
+            return false;
+        }
+        ++faces;
+        other = other->GetNeighbour();
+    } while (other != nullptr && other != &coedge && faces <= kMaxRing);
+    // An edge of one face only keeps its spacing: nothing across it gains.
+    return faces >= 2 && other == &coedge;
+}
+
 }  // namespace
+
+void palvex::detail::ArmSideEdges(bool armed) {
+    SideEdges& state = SideEdgeState();
+    state.armed = armed;
+    state.coarse.clear();
+}
+
+bool palvex::detail::IsCoarseSideEdge(const RkEdge* edge) {
+    const SideEdges& state = SideEdgeState();
+    return state.armed && edge != nullptr && state.coarse.count(edge) != 0;
+}
 
 double SurfaceBendSpacing(const RkgSurface& surface, double chordHeight) {
     if (!(chordHeight > 0.0) || HasOwnGrid(surface)) {
@@ -93,6 +243,12 @@ double SurfaceBendSpacing(const RkgSurface& surface, double chordHeight) {
 }
 
 double CoEdgeBendSpacing(const RkCoEdge& coedge, const RkgSurface& surface, double chordHeight) {
+    SideEdges& sides = SideEdgeState();
+    double length = 0.0;
+    if (sides.armed && chordHeight > 0.0 && IsSideEdge(coedge, chordHeight, length)) {
+        sides.coarse.insert(coedge.Edge().GetPointer());
+        return kSideEdgeShare * length;
+    }
     double spacing = SurfaceBendSpacing(surface, chordHeight);
     std::uint32_t walked = 0;
     for (const RkCoEdge* other = coedge.GetNeighbour(); other != nullptr && other != &coedge && walked < kMaxRing;

@@ -14,6 +14,7 @@
 #include "triangulation/face/RkTessAlloc.h"
 
 class RkCoEdge;
+class RkEdge;
 class RkgCurve;
 class RkgSurface;
 
@@ -25,7 +26,12 @@ class RkgSurface;
 PALVEX_API double SurfaceBendSpacing(const RkgSurface& surface, double chordHeight);
 
 // The smallest positive SurfaceBendSpacing over the surfaces of the coedge's
-// loop and of every coedge in its ring; 0 when none has one.
+// loop and of every coedge in its ring; 0 when none has one. While side
+// edges are armed, an edge shared by faces on adaptive grids that runs along
+// a whole side of each one's surface domain is noted as coarse and gets a
+// quarter of its chord: its samples keep their own sag and four pieces, and
+// the band check splits them where the triangles joining them to a grid need
+// it.
 PALVEX_API double CoEdgeBendSpacing(const RkCoEdge& coedge, const RkgSurface& surface, double chordHeight);
 
 // Samples of the curve put between neighbours farther apart than the
@@ -39,3 +45,12 @@ PALVEX_API double CoEdgeBendSpacing(const RkCoEdge& coedge, const RkgSurface& su
 // then as they were).
 PALVEX_API std::int32_t LimitSampleSpacing(const RkgCurve* curve, const RkgSurface* surface, double spacing,
                                            RkgArray<RkTessSamplePoint>& samples);
+
+namespace palvex::detail {
+// Arms (or disarms) the coarse sampling of side edges, forgetting the edges
+// noted so far: a whole B-rep's stripe tessellation arms it for its first
+// pass, whose band check then holds the chord height along them.
+PALVEX_API void ArmSideEdges(bool armed);
+// Whether the edge was sampled coarse since side edges were armed.
+PALVEX_API bool IsCoarseSideEdge(const RkEdge* edge);
+}  // namespace palvex::detail

@@ -26,6 +26,9 @@
 #include "topology/swap/RkSwapState.h"
 #include "triangulation/fill/BuildFillStripes.h"
 #include "triangulation/fill/BuildIsoCurves.h"
+#include "triangulation/fill/FillAdaptiveGrid.h"
+#include "triangulation/loops/EdgeBendSpacing.h"
+#include "triangulation/stripes/SideBandCheck.h"
 #include "triangulation/stripes/TessellateFaceByStripes.h"
 
 namespace {
@@ -200,6 +203,19 @@ std::uint32_t RunPass(RkArrayOfTessData& result, const std::vector<WalkedFace>& 
     return failures;
 }
 
+// Side edges sampled coarse during the first pass, and the grids their band
+// check placed, last no longer than the run, however it ends.
+class SideEdgeRun {
+public:
+    SideEdgeRun() = default;
+    SideEdgeRun(const SideEdgeRun&) = delete;
+    SideEdgeRun& operator=(const SideEdgeRun&) = delete;
+    ~SideEdgeRun() {
+        palvex::detail::ArmSideEdges(false);
+        palvex::detail::ForgetAdaptiveGrids();
+    }
+};
+
 }  // namespace
 
 std::uint32_t RkBrepData::GetTessellation(RkGraphicParameters& parameters, RkgCountedPtr<RkArrayOfTessData>& result) {
@@ -227,6 +243,7 @@ std::uint32_t RkBrepData::GetTessellation(RkGraphicParameters& parameters, RkgCo
     RkEdgeTessellationMap& map = *parameters.EdgeMap;
 
     const bool fullRun = (parameters.Options & RkGraphicParameters::kFirstPass) != 0;
+    const SideEdgeRun sideEdges;
     std::uint32_t failures = 0;
     RkgCountedPtr<RkPoolOfPoints> pool;
     if (!fullRun) {
@@ -255,6 +272,7 @@ std::uint32_t RkBrepData::GetTessellation(RkGraphicParameters& parameters, RkgCo
         // through a heap that holds the whole model.
         const RunArena runArena;
         const palvex::detail::ObjectArenaScope arenaScope(runArena.arena);
+        palvex::detail::ArmSideEdges(true);
         for (std::uint32_t i = 0; i < n; ++i) {
             const WalkedFace& walked = faces[i];
             if (i + 2 < n) {
@@ -275,6 +293,13 @@ std::uint32_t RkBrepData::GetTessellation(RkGraphicParameters& parameters, RkgCo
             array.Items.data[i].Release();
             ++failures;
         }
+        RkgArray<RkFace*> walkedFaces;
+        walkedFaces.Reserve(n);
+        for (const WalkedFace& walked : faces) {
+            walkedFaces.Append(walked.face);
+        }
+        SplitCoarseSideBands(array, walkedFaces, parameters);
+        palvex::detail::ArmSideEdges(false);
         pool->FirstPassMark = RoundedFloatCount(*pool);
     }
 
