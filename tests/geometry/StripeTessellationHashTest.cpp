@@ -15,6 +15,7 @@
 #include "geometry/RkBrepModel.h"
 #include "rkgeom/core/RkgMemory.h"
 #include "support/TopologyBuilders.h"
+#include "support/WordHash.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/TessSettings.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
@@ -26,15 +27,11 @@
 namespace palvex::test {
 namespace {
 
-struct Hash {
-    std::uint64_t value = 0xcbf29ce484222325ull;
+struct Hash : WordHash {
     std::uint64_t words = 0;
 
     void Add(std::uint64_t word) {
-        for (int i = 0; i < 8; ++i) {
-            value ^= (word >> (8 * i)) & 0xFF;
-            value *= 0x100000001b3ull;
-        }
+        WordHash::Add(word);
         ++words;
     }
     void AddFloat(float f) { Add(std::bit_cast<std::uint32_t>(f)); }

@@ -10,21 +10,14 @@
 
 #include "DelaunayBenchInputs.h"
 #include "session/RkStepSession.h"
+#include "support/WordHash.h"
 
 namespace {
 
 using delaunayinputs::Input;
 
-struct MeshHash {
-    std::uint64_t value = 0xcbf29ce484222325ull;
+struct MeshHash : palvex::test::WordHash {
     std::int64_t triangles = 0;
-
-    void Add(std::uint64_t word) {
-        for (int i = 0; i < 8; ++i) {
-            value ^= (word >> (8 * i)) & 0xFF;
-            value *= 0x100000001b3ull;
-        }
-    }
 };
 
 void HashLiveTriangles(MeshHash& hash) {

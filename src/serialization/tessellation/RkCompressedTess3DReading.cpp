@@ -21,6 +21,7 @@
 #include "tessellation/compression/PrcWordBitStream.h"
 #include "tessellation/compression/THuffman.h"
 #include "tessellation/prc/Rk3DTessData.h"
+#include "base/util/ReservedPush.h"
 
 namespace {
 
@@ -53,16 +54,7 @@ bool Fits(RkXKDeserialization& stream, std::uint64_t count, std::uint32_t bits) 
 
 bool ReadBool(RkXKDeserialization& stream, std::uint8_t& out) { return stream.ReadBit(&out) != 0; }
 
-// Append with the capacity test in line: every field is read into an array
-// reserved for it whole.
-template <class T>
-void Push(RkgArray<T>& array, const T& value) {
-    if (array.size < array.capacity) {
-        array.data[array.size++] = value;
-    } else {
-        array.Append(value);
-    }
-}
+using palvex::detail::Push;
 
 // A checked count, then that many values of `bits` each read by `read`.
 template <class T, class Read>

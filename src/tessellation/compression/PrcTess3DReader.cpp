@@ -10,6 +10,7 @@
 #include "tessellation/compression/PrcMeshRecords.h"
 #include "tessellation/compression/PrcUVCoding.h"
 #include "tessellation/prc/Rk3DTessData.h"
+#include "base/util/ReservedPush.h"
 
 std::int32_t TessCodecBegin() { return 1; }
 
@@ -54,16 +55,7 @@ struct TriangleRecord {
 
 bool Finite(const PrcPt& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// Append with the capacity test in line: the walk and the output append
-// several values per triangle into arrays reserved for all of them.
-template <class T>
-void Push(RkgArray<T>& array, const T& value) {
-    if (array.size < array.capacity) {
-        array.data[array.size++] = value;
-    } else {
-        array.Append(value);
-    }
-}
+using palvex::detail::Push;
 
 // Whether e normalises to a finite vector, as a gate's frame needs. A square
 // far from both limits decides it without the length; only one near them is

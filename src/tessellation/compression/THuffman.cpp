@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/util/ReservedPush.h"
+
 namespace {
 
 // The encoder's min-heap order: weight as signed 32-bit, then the symbol as a
@@ -99,16 +101,7 @@ constexpr std::uint32_t kTableBits = 10;
 // Fewer values than this are decoded bit by bit: the table would cost more.
 constexpr std::uint32_t kTableValues = 512;
 
-// Append with the capacity test in line: a decode appends every value into
-// an array reserved for all of them.
-template <class T>
-void Push(RkgArray<T>& array, const T& value) {
-    if (array.size < array.capacity) {
-        array.data[array.size++] = value;
-    } else {
-        array.Append(value);
-    }
-}
+using palvex::detail::Push;
 
 }  // namespace
 
