@@ -167,6 +167,13 @@ TEST(BrepDataServicesTest, CollectGeometriesListsEveryUse) {
     EXPECT_EQ(collected.data[8], cube.faces[0]->Surface().GetPointer());
 }
 
+// A line that says it is held in a special form.
+class SpecialFormLine : public RkgLine {
+public:
+    using RkgLine::RkgLine;
+    bool HasSpecialForm() const override { return true; }
+};
+
 // Only B-spline and plane surfaces, B-spline UV curves and edge curves of
 // no special form are not other kinds, and only under the context's bit.
 TEST(BrepDataServicesTest, OtherGeometryKindsNeedTheContextsBit) {
@@ -178,6 +185,12 @@ TEST(BrepDataServicesTest, OtherGeometryKindsNeedTheContextsBit) {
     EXPECT_TRUE(cube.data->HasOtherGeometryKinds());
     cube.context->SetBehaviourBit3(false);
     EXPECT_FALSE(cube.data->HasOtherGeometryKinds());
+
+    SolidFixture special = UnitCube(true);
+    special.context->SetBehaviourBit3(true);
+    const RkgCountedPtr<RkgCurve> line(new SpecialFormLine(Point3(0, 0, 0), Point3(1, 0, 0), Interval(0.0, 1.0)));
+    special.edges[0]->SetCurve(line.GetPointer());
+    EXPECT_TRUE(special.data->HasOtherGeometryKinds()) << "an edge curve of a special form";
 
     const struct {
         const char* name;
