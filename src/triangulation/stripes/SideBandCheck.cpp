@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
@@ -153,11 +154,7 @@ Point3 PoolPoint(const RkPoolOfPoints& pool, std::uint32_t index) {
 
 double Along(const Side& side, const Point2& uv) { return side.constantU ? uv.y : uv.x; }
 
-double Dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Point3 Minus(const Point3& a, const Point3& b) { return Point3(a.x - b.x, a.y - b.y, a.z - b.z); }
-
-double Length(const Point3& a) { return std::sqrt(Dot(a, a)); }
+double Length(const Point3& a) { return std::sqrt(Vector3Dot(a, a)); }
 
 bool OnSide(const Side& side, const Point2& uv, double slack) {
     return std::fabs((side.constantU ? uv.x : uv.y) - side.at) <= slack;
@@ -207,7 +204,7 @@ public:
                     Offset(Point2((a.uv.x + b.uv.x) / 2.0, (a.uv.y + b.uv.y) / 2.0),
                            Point3((a.xyz.x + b.xyz.x) / 2.0, (a.xyz.y + b.xyz.y) / 2.0, (a.xyz.z + b.xyz.z) / 2.0));
             }
-            const double e = Dot(found->second, n);
+            const double e = Vector3Dot(found->second, n);
             sum += e;
             if (!(a.loop && b.loop && SameSide(a.uv, b.uv))) {
                 worst = std::max(worst, std::fabs(e));
@@ -217,7 +214,7 @@ public:
         // of its midpoints' errors; one near the tolerance is evaluated.
         const double estimate = 4.0 / 9.0 * std::fabs(sum);
         const double atCentroid =
-            estimate <= kExactCentroidFrom * tolerance ? estimate : std::fabs(Dot(Offset(centroid, mean), n));
+            estimate <= kExactCentroidFrom * tolerance ? estimate : std::fabs(Vector3Dot(Offset(centroid, mean), n));
         return std::max(worst, atCentroid);
     }
 
@@ -246,7 +243,7 @@ private:
             damaged = true;
             return Point3();
         }
-        return Minus(q, chord);
+        return Vector3Difference(q, chord);
     }
 
     // The distance along the surface's own normal at uv.
@@ -257,7 +254,7 @@ private:
             damaged = true;
             return 0.0;
         }
-        const Point3 e = Minus(g[0], chord);
+        const Point3 e = Vector3Difference(g[0], chord);
         const Point3& du = g[2];
         const Point3& dv = g[1];
         const Point3 n(du.y * dv.z - du.z * dv.y, du.z * dv.x - du.x * dv.z, du.x * dv.y - du.y * dv.x);
@@ -265,7 +262,7 @@ private:
         if (!(l > 1e-12 * Length(du) * Length(dv)) || !std::isfinite(l)) {
             return Length(e);
         }
-        return std::fabs(Dot(e, n)) / l;
+        return std::fabs(Vector3Dot(e, n)) / l;
     }
 };
 
@@ -674,7 +671,7 @@ private:
                     for (const Side& side : sides) {
                         along = along || (OnSide(side, a.uv, slack) && OnSide(side, c.uv, slack));
                     }
-                    const double d = Length(Minus(PoolPoint(pool, a.index), PoolPoint(pool, c.index)));
+                    const double d = Point3Distance(PoolPoint(pool, a.index), PoolPoint(pool, c.index));
                     const double pieces = std::ceil(d / spacing);
                     if (along && pieces > 1.0 && std::isfinite(pieces)) {
                         (void)Ask(b, sides[0], a, c, static_cast<int>(std::min<double>(pieces, kMostFallbackPieces)));
