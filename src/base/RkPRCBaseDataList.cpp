@@ -1,5 +1,8 @@
 #include "base/RkPRCBaseDataList.h"
 
+#include <set>
+#include <utility>
+
 #include "base/hooks/RkLoadTimeGlobal.h"
 
 namespace {
@@ -80,4 +83,42 @@ std::uint32_t RkPRCBaseDataList::Find(const RkUuid& uuid) const { return FindBas
 
 const RkPRCBaseWithFileStructure& RkPRCBaseDataList::GetAt(std::int32_t index) const {
     return GetBaseData(*this, index);
+}
+
+struct RkBaseDataReadScope::Entries {
+    std::set<std::pair<const void*, std::uint32_t>> named;
+};
+
+namespace {
+thread_local RkBaseDataReadScope* currentReadScope = nullptr;
+}  // namespace
+
+RkBaseDataReadScope::RkBaseDataReadScope() : outer(currentReadScope), entries(new Entries()) {
+    currentReadScope = this;
+}
+
+RkBaseDataReadScope::~RkBaseDataReadScope() {
+    currentReadScope = outer;
+    delete entries;
+}
+
+bool RkBaseDataReadScope::FirstRecordOf(const void* lists, std::uint32_t index) {
+    return entries->named.emplace(lists, index).second;
+}
+
+RkBaseDataReadScope* RkBaseDataReadScope::Current() noexcept { return currentReadScope; }
+
+std::uint32_t SetBaseDataOfEntry(RkgArray<RkPRCBaseDataList>& lists, std::uint32_t index,
+                                 const RkPRCBaseWithFileStructure& record) {
+    RkPRCBaseDataList& list = lists.data[index];
+    RkBaseDataReadScope* scope = RkBaseDataReadScope::Current();
+    if (scope == nullptr || record.GetFileStructureUuid().IsZero() || !scope->FirstRecordOf(&lists, index)) {
+        return list.Set(record);
+    }
+    const std::uint32_t found = list.Find(record.GetFileStructureUuid());
+    if (found == kAbsent) {
+        return list.Set(record);
+    }
+    list.data[found] = record;
+    return found;
 }

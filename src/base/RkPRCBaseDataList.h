@@ -22,6 +22,34 @@ public:
     const RkPRCBaseWithFileStructure& GetAt(std::int32_t index) const;
 };
 
+// While one file structure's graphics tables are read, the first record each
+// shared entry takes under a UUID replaces one an earlier read left there: two
+// reads under one UUID (a file read again after another save of it, or two
+// files of a writer that reuses one) each save with the names and identifiers
+// they were read with. Within one read, and outside reads, the first record
+// stays. Scopes nest per thread; the innermost one counts.
+class PALVEX_API RkBaseDataReadScope {
+public:
+    RkBaseDataReadScope();
+    ~RkBaseDataReadScope();
+    RkBaseDataReadScope(const RkBaseDataReadScope&) = delete;
+    RkBaseDataReadScope& operator=(const RkBaseDataReadScope&) = delete;
+
+    // True the first time this read names list `index` of `lists`.
+    bool FirstRecordOf(const void* lists, std::uint32_t index);
+    static RkBaseDataReadScope* Current() noexcept;
+
+private:
+    struct Entries;
+    RkBaseDataReadScope* outer;
+    Entries* entries;
+};
+
+// The record joins list `index` of `lists` as a read scope says (above); the
+// answer is Set's.
+PALVEX_API std::uint32_t SetBaseDataOfEntry(RkgArray<RkPRCBaseDataList>& lists, std::uint32_t index,
+                                            const RkPRCBaseWithFileStructure& record);
+
 // 0xFFFFFFFF for an all-zero UUID (nothing stored); else the index of the
 // record with that UUID (left unchanged), or the index where a copy went in.
 PALVEX_API std::uint32_t FindOrInsertBaseData(RkPRCBaseDataList& list, const RkPRCBaseWithFileStructure& record);

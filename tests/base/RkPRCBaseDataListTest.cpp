@@ -80,6 +80,45 @@ TEST(RkPRCBaseDataList, FindsOnlyStoredNonZeroUuids) {
     EXPECT_EQ(FindBaseData(RkPRCBaseDataList(), RkUuid(0, 0, 0, 5)), 0xFFFFFFFFu);
 }
 
+// A read takes each entry's record under its UUID once, over what an earlier
+// read left; later records of the same read, and records outside reads, leave
+// the first.
+TEST(RkPRCBaseDataList, TheFirstRecordOfAReadReplacesAnEarlierReadsRecord) {
+    const RkUuid shared{0, 0, 0, 7};
+    const RkUuid other{0, 0, 0, 8};
+    RkgArray<RkPRCBaseDataList> lists;
+    lists.Append(RkPRCBaseDataList());
+    lists.Append(RkPRCBaseDataList());
+    const auto nameAt = [&](std::uint32_t entry, const RkUuid& uuid) {
+        return NameOf(lists.data[entry].GetAt(static_cast<std::int32_t>(lists.data[entry].Find(uuid))));
+    };
+    EXPECT_EQ(SetBaseDataOfEntry(lists, 0, Record(shared, u"first file")), 0u);
+    SetBaseDataOfEntry(lists, 0, Record(shared, u"outside a read"));
+    EXPECT_EQ(nameAt(0, shared), u"first file");
+    {
+        RkBaseDataReadScope read;
+        EXPECT_EQ(SetBaseDataOfEntry(lists, 0, Record(shared, u"second file")), 0u);
+        SetBaseDataOfEntry(lists, 0, Record(shared, u"second file, equal entry"));
+        SetBaseDataOfEntry(lists, 0, Record(other, u"other file"));
+        SetBaseDataOfEntry(lists, 1, Record(shared, u"entry 1"));
+        EXPECT_EQ(nameAt(0, shared), u"second file");
+        EXPECT_EQ(nameAt(0, other), u"other file");
+        {
+            RkBaseDataReadScope nested;
+            SetBaseDataOfEntry(lists, 1, Record(shared, u"nested read"));
+            EXPECT_EQ(RkBaseDataReadScope::Current(), &nested);
+        }
+        EXPECT_EQ(RkBaseDataReadScope::Current(), &read);
+        EXPECT_EQ(nameAt(1, shared), u"nested read");
+        SetBaseDataOfEntry(lists, 1, Record(shared, u"after the nested read"));
+        EXPECT_EQ(nameAt(1, shared), u"nested read");
+        EXPECT_EQ(SetBaseDataOfEntry(lists, 1, Record(RkUuid(), u"zero")), 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(RkBaseDataReadScope::Current(), nullptr);
+    EXPECT_EQ(lists.data[0].size, 2u);
+    EXPECT_EQ(lists.data[1].size, 1u);
+}
+
 TEST(RkPRCBaseDataList, KeepsManyRandomUuidsSortedAndFindable) {
     std::mt19937 random(12345);
     RkPRCBaseDataList list;

@@ -142,18 +142,26 @@ TEST_F(PrcWriteFidelityTest, SavesInOneSecondGiveEveryFileItsOwnIdentifier) {
     EXPECT_EQ(uuids.size(), 100u);
 }
 
-TEST_F(PrcWriteFidelityTest, AReadFileSavedAgainKeepsItsIdentifiersFromTheSecondSaveOn) {
-    // Another writer's file, and one of ours (the cube and cylinder saved
-    // once). nurbs_wire_points.prc keeps its bytes through the host's read
-    // entry (host_translate_nurbs_wire_points) but not yet through these
-    // helpers: a few bytes of one section still move between saves.
+// Every fixture read in one process, one after another, then one of ours (the
+// cube and cylinder saved once). The independent writer's files share one
+// file-structure UUID, so the session's graphics entries they have in common
+// (a line pattern) hold a record of each read under one UUID: each save must
+// write the identifiers its own read gave, not an earlier file's, or its
+// saves move until its counter passes the other file's identifier.
+TEST_F(PrcWriteFidelityTest, EveryFileReadInOneProcessSavesAFixedPointFromItsFirstSave) {
     const std::string ours = TempPath("ours.prc");
     {
         RkgCountedPtr<RkModelFile> model = palvex::test::BuildCubeAndCylinder();
         ASSERT_EQ(palvex::test::SavePrc(*model, ours.c_str()), 0u);
         model->ClearProductOccurences();
     }
-    for (const std::string& source : {std::string(PALVEX_TEST_FIXTURES) + "/prc/brep_analytic.prc", ours}) {
+    std::vector<std::string> sources;
+    for (const char* name : {"brep_analytic.prc", "cube_and_curve.prc", "disk_and_tube.prc", "assembly_two_parts.prc",
+                             "tess_tetra.prc", "brep_compressed.prc", "nurbs_wire_points.prc"}) {
+        sources.push_back(std::string(PALVEX_TEST_FIXTURES) + "/prc/" + name);
+    }
+    sources.push_back(ours);
+    for (const std::string& source : sources) {
         SCOPED_TRACE(source);
         RkgCountedPtr<RkModelFile> fixture(new RkModelFile());
         ASSERT_EQ(palvex::test::LoadPrc(source.c_str(), *fixture).result, 1u);
@@ -166,7 +174,8 @@ TEST_F(PrcWriteFidelityTest, AReadFileSavedAgainKeepsItsIdentifiersFromTheSecond
         ASSERT_EQ(second.loaded.result, 1u);
         const SavedAndRead third(*second.read, "third.prc");
         ASSERT_EQ(third.saved, 0u);
-        EXPECT_EQ(second.bytes.size(), third.bytes.size());
+        EXPECT_EQ(first.bytes.size(), second.bytes.size());
+        EXPECT_TRUE(first.bytes == second.bytes);
         EXPECT_TRUE(second.bytes == third.bytes);
         // The file identifier travels with the file.
         EXPECT_TRUE(std::equal(first.bytes.begin() + 11, first.bytes.begin() + 27, second.bytes.begin() + 11));

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "base/RkPRCBaseDataList.h"
 #include "base/RkTypeIds.h"
 #include "geometry/RkCoordinateSystem.h"
 #include "geometry/RkCoordinateSystemEntries.h"
@@ -423,6 +424,7 @@ std::uint32_t ReadGlobalsContent(RkDeserializationContext& context, RkDeserializ
     const RkUuid* uuid =
         context.GetLinkedContext() != nullptr && record.FileStructure() != nullptr ? record.GetFileStructureUuid()
                                                                                    : nullptr;
+    const RkBaseDataReadScope records;
     ReadGraphicsRemap& remap = context.GraphicsRemap();
     RkgArray<std::uint32_t> linePatterns;
     RkgArray<std::uint32_t> pictureStyles;

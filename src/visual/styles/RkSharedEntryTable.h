@@ -72,12 +72,11 @@ protected:
         }
         const std::uint32_t index = entries.size;
         RkgCountedPtr<Entry> stored;
-        RkPRCBaseDataList list;
+        RkPRCBaseWithFileStructure record;
         if (fileStructureId == nullptr) {
             stored = value;
         } else {
             Entry* copy = nullptr;
-            RkPRCBaseWithFileStructure record;
             value->SplitPRCBase(fileStructureId, &copy, record);
             // A kind that cannot split (the bare material base) would leave a
             // null entry.
@@ -85,12 +84,14 @@ protected:
                 RaiseStrongAssert();
             }
             stored = copy;
-            list.Set(record);
         }
         // The list goes first so that a failed entry append leaves one list
         // too many to drop, never an entry without a list.
-        baseDataLists.Append(list);
+        baseDataLists.Append(RkPRCBaseDataList());
         try {
+            if (fileStructureId != nullptr) {
+                SetBaseDataOfEntry(baseDataLists, index, record);
+            }
             entries.Append(stored);
         } catch (...) {
             baseDataLists.RemoveAt(index);
@@ -106,11 +107,12 @@ protected:
     }
 
     // The record of the value under the id joins list `index`; an all-zero id
-    // or one already there stores nothing.
+    // or one already there stores nothing (but for the first record of a read
+    // scope, RkPRCBaseDataList.h).
     void AddRecord(std::uint32_t index, const Entry& value, const RkUuid& fileStructureId) {
         RkPRCBaseWithFileStructure record;
         value.SplitPRCBase(&fileStructureId, nullptr, record);
-        baseDataLists.data[index].Set(record);
+        SetBaseDataOfEntry(baseDataLists, index, record);
     }
 
     // The equal entry's index after its list took the value's record; -1 when

@@ -27,13 +27,14 @@ std::uint32_t FindEntryWithSameData(const RkgArray<Entry>& entries, const Entry&
 }
 
 // The entry's record for the id joins list `index`; an all-zero id stores
-// nothing, a record already there for the id stays.
+// nothing, a record already there for the id stays (but for the first record
+// of a read scope, RkPRCBaseDataList.h).
 template <class Entry>
 void AddRecordOf(RkgArray<RkPRCBaseDataList>& lists, std::uint32_t index, const Entry& entry, const RkUuid& id) {
     Entry dataOnly;
     RkPRCBaseWithFileStructure record;
     entry.SplitPRCBase(&id, dataOnly, record);
-    lists.data[index].Set(record);
+    SetBaseDataOfEntry(lists, index, record);
 }
 
 // The index of the first entry with the same data; else the entry is appended
@@ -64,7 +65,7 @@ std::uint32_t StoreEntry(RkgArray<Entry>& entries, RkgArray<RkPRCBaseDataList>& 
         Entry dataOnly;
         RkPRCBaseWithFileStructure record;
         entry.SplitPRCBase(fileStructureId, dataOnly, record);
-        lists.data[index].Set(record);
+        SetBaseDataOfEntry(lists, index, record);
         entries.Append(dataOnly);
     } catch (...) {
         lists.RemoveAt(index);
