@@ -14,8 +14,11 @@
 // "minor_faults" counts the page faults of one build. The PeakRss rows build once at 10^6 uniform points and report the
 // process's peak resident size with the input included, and its bytes per
 // input point; the RepeatedBuildsPeakRss rows the peak after 1 to 10 builds,
-// each count in a child process of its own. No packaged Triangle exists on
-// Debian 12 (it is not in main), so there are no Triangle rows.
+// each count in a child process of its own. With Triangle present (Debian's
+// libtriangle-dev, non-free), the Triangle* rows run the same inputs as its
+// user would: the default divide-and-conquer build, zero-based indices, no
+// node, boundary-marker or segment output ("zQNBP", with "p" for the
+// circle's segments, whose outside Triangle removes itself).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,6 +59,13 @@
 #include "triangulation/face/RemoveOutsideTriangles.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "triangulation/face/TriangulateFace.h"
+
+// Last: Triangle's header defines REAL and VOID.
+#ifdef PALVEX_BENCH_TRIANGLE
+extern "C" {
+#include <triangle.h>
+}
+#endif
 
 namespace {
 
@@ -223,6 +234,10 @@ void PeakRss(benchmark::State& state, MakeAndBuild&& makeAndBuild) {
     const std::int64_t n = state.range(0);
     long peak = 0;
     long added = 0;
+    // A small build first, its blocks handed back: the code and the
+    // allocator's first pages are not the build's memory, for any system.
+    makeAndBuild(1000);
+    palvex::detail::ReleaseKeptDelaunayBlocks();
     for (auto _ : state) {
         ResetPeakRss();
         const long before = StatusBytes("VmRSS:");
@@ -245,13 +260,15 @@ void BM_PeakRss(benchmark::State& state) {
         benchmark::DoNotOptimize(Triangulate(in, pool));
     });
 }
-BENCHMARK(BM_PeakRss)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakRss)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same after builds back to back, each configuration in a child process
 // of its own (nothing earlier rows left counts): peak_rss_MB is the child's
 // peak over all its builds, last_build_MB its peak during the last build
-// alone, input included in both.
-void BM_RepeatedBuildsPeakRss(benchmark::State& state) {
+// alone, input included in both. `make` makes the input once, `build` builds
+// from it.
+template <class Make, class Build>
+void RepeatedBuildsPeakRss(benchmark::State& state, Make&& make, Build&& build) {
     const std::int64_t builds = state.range(0);
     double figures[2] = {0.0, 0.0};
     for (auto _ : state) {
@@ -265,15 +282,14 @@ void BM_RepeatedBuildsPeakRss(benchmark::State& state) {
             close(channel[0]);
             palvex::detail::ReleaseKeptDelaunayBlocks();
             ResetPeakRss();
-            const Input in = Uniform(1000000);
-            RkPoolOfPoints pool;
+            auto input = make();
             double out[2] = {0.0, 0.0};
             for (std::int64_t b = 0; b < builds; ++b) {
                 if (b + 1 == builds) {
                     out[0] = static_cast<double>(StatusBytes("VmHWM:"));
                     ResetPeakRss();
                 }
-                benchmark::DoNotOptimize(Triangulate(in, pool));
+                build(input);
             }
             out[1] = static_cast<double>(StatusBytes("VmHWM:"));
             out[0] = std::max(out[0], out[1]);
@@ -295,6 +311,16 @@ void BM_RepeatedBuildsPeakRss(benchmark::State& state) {
     }
     state.counters["peak_rss_MB"] = figures[0] / 1e6;
     state.counters["last_build_MB"] = figures[1] / 1e6;
+}
+
+void BM_RepeatedBuildsPeakRss(benchmark::State& state) {
+    struct Held {
+        Input in;
+        RkPoolOfPoints pool;
+    };
+    RepeatedBuildsPeakRss(
+        state, [] { return std::make_unique<Held>(Held{Uniform(1000000), RkPoolOfPoints()}); },
+        [](std::unique_ptr<Held>& held) { benchmark::DoNotOptimize(Triangulate(held->in, held->pool)); });
 }
 BENCHMARK(BM_RepeatedBuildsPeakRss)->Arg(1)->Arg(2)->Arg(4)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -437,7 +463,125 @@ BENCHMARK(BM_CgalManySmallFaces)->ArgNames({"cold"})->Arg(0)->Arg(1)->Unit(bench
 void BM_CgalPeakRss(benchmark::State& state) {
     PeakRss(state, [](std::int64_t n) { benchmark::DoNotOptimize(CgalTriangulate(CgalPoints(Uniform(n)))); });
 }
-BENCHMARK(BM_CgalPeakRss)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CgalPeakRss)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
+
+#ifdef PALVEX_BENCH_TRIANGLE
+// Triangle's input: the same parameters as ours read them (floats widened),
+// and the segments as index pairs.
+struct TriangleInput {
+    std::vector<double> xy;
+    std::vector<int> segments;
+};
+
+TriangleInput TrianglePoints(const Input& in) {
+    TriangleInput out;
+    out.xy.reserve(2 * in.points.size());
+    for (const DelaunayInputPoint& p : in.points) {
+        out.xy.push_back(static_cast<double>(p.u));
+        out.xy.push_back(static_cast<double>(p.v));
+    }
+    for (const auto& [a, b] : in.segments) {
+        out.segments.push_back(static_cast<int>(a));
+        out.segments.push_back(static_cast<int>(b));
+    }
+    return out;
+}
+
+// One build; answers the triangles Triangle kept and frees its output.
+std::int64_t TriangleTriangulate(TriangleInput& in) {
+    triangulateio input{};
+    triangulateio output{};
+    input.pointlist = in.xy.data();
+    input.numberofpoints = static_cast<int>(in.xy.size() / 2);
+    char unconstrained[] = "zQNBP";
+    char constrained[] = "pzQNBP";
+    if (!in.segments.empty()) {
+        input.segmentlist = in.segments.data();
+        input.numberofsegments = static_cast<int>(in.segments.size() / 2);
+    }
+    triangulate(in.segments.empty() ? unconstrained : constrained, &input, &output, nullptr);
+    const std::int64_t triangles = output.numberoftriangles;
+    trifree(output.trianglelist);
+    trifree(output.segmentlist);
+    trifree(output.segmentmarkerlist);
+    trifree(output.pointmarkerlist);
+    trifree(output.pointlist);
+    return triangles;
+}
+
+void BM_TriangleUniformUnconstrained(benchmark::State& state) {
+    TriangleInput in = TrianglePoints(Uniform(state.range(0)));
+    std::int64_t triangles = 0;
+    Timed(state, Cold(state, 1), [&] { triangles = TriangleTriangulate(in); });
+    Report(state, triangles);
+}
+BENCHMARK(BM_TriangleUniformUnconstrained)
+    ->ArgNames({"n", "cold"})
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_TriangleGrid(benchmark::State& state) {
+    TriangleInput in = TrianglePoints(Grid(state.range(0)));
+    std::int64_t triangles = 0;
+    Timed(state, Cold(state, 1), [&] { triangles = TriangleTriangulate(in); });
+    Report(state, triangles);
+}
+BENCHMARK(BM_TriangleGrid)
+    ->ArgNames({"side", "cold"})
+    ->ArgsProduct({{316, 1000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_TriangleCircleWithSegments(benchmark::State& state) {
+    TriangleInput in = TrianglePoints(CircleWithInterior(state.range(0), state.range(1)));
+    std::int64_t triangles = 0;
+    Timed(state, Cold(state, 2), [&] { triangles = TriangleTriangulate(in); });
+    Report(state, triangles);
+}
+BENCHMARK(BM_TriangleCircleWithSegments)
+    ->ArgNames({"boundary", "interior", "cold"})
+    ->Args({1000, 20000, 0})
+    ->Args({1000, 20000, 1})
+    ->Args({10000, 200000, 0})
+    ->Args({10000, 200000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_TriangleManySmallFaces(benchmark::State& state) {
+    std::vector<TriangleInput> faces;
+    for (const Input& face : delaunayinputs::SmallFaces(10000)) {
+        faces.push_back(TrianglePoints(face));
+    }
+    std::int64_t triangles = 0;
+    Timed(state, Cold(state, 0), [&] {
+        triangles = 0;
+        for (TriangleInput& face : faces) {
+            triangles += TriangleTriangulate(face);
+        }
+    });
+    Report(state, triangles);
+}
+BENCHMARK(BM_TriangleManySmallFaces)->ArgNames({"cold"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_TrianglePeakRss(benchmark::State& state) {
+    PeakRss(state, [](std::int64_t n) {
+        TriangleInput in = TrianglePoints(Uniform(n));
+        benchmark::DoNotOptimize(TriangleTriangulate(in));
+    });
+}
+BENCHMARK(BM_TrianglePeakRss)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_TriangleRepeatedBuildsPeakRss(benchmark::State& state) {
+    RepeatedBuildsPeakRss(
+        state, [] { return TrianglePoints(Uniform(1000000)); },
+        [](TriangleInput& in) { benchmark::DoNotOptimize(TriangleTriangulate(in)); });
+}
+BENCHMARK(BM_TriangleRepeatedBuildsPeakRss)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(10)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 void BM_StartAndStop(benchmark::State& state) {
@@ -604,8 +748,9 @@ BENCHMARK(BM_SquareFaceOutput)
     ->ArgsProduct({{10000, 100000}, {2, 0x80}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
-// Prints as the console does, then each case beside its CGAL row: CPU
-// milliseconds per build (the median when repeated) and CGAL's time over ours.
+// Prints as the console does, then each case beside its CGAL and Triangle
+// rows: CPU milliseconds per build (the median when repeated) and each peer's
+// time over ours (0 where a peer has no row).
 class PeerTableReporter : public benchmark::ConsoleReporter {
 public:
     // Colours only on a terminal: logs and pipes get plain rows.
@@ -618,7 +763,7 @@ public:
             if (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
                 const double seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
                 cpuMs[run.run_name.str()] = 1e3 * seconds;
-                for (const char* counter : {"minor_faults", "peak_rss_MB", "bytes_per_point"}) {
+                for (const char* counter : {"minor_faults", "peak_rss_MB", "bytes_per_point", "last_build_MB"}) {
                     const auto found = run.counters.find(counter);
                     if (found != run.counters.end()) {
                         counters[run.run_name.str()][counter] = found->second.value;
@@ -638,22 +783,35 @@ public:
     }
 
     void PrintPeerTable() const {
-        std::printf("\n%-48s %10s %10s %8s %12s %12s\n", "case", "ours ms", "CGAL ms", "ratio", "ours faults",
-                    "CGAL faults");
+        std::printf("\n%-48s %10s %10s %10s %8s %8s %12s %12s %12s\n", "case", "ours ms", "CGAL ms", "Triangle ms",
+                    "CGAL/us", "Tri/us", "ours faults", "CGAL faults", "Tri faults");
         for (const auto& [name, ours] : cpuMs) {
-            if (name.rfind("BM_", 0) != 0 || name.rfind("BM_Cgal", 0) == 0) {
+            if (name.rfind("BM_", 0) != 0 || name.rfind("BM_Cgal", 0) == 0 || name.rfind("BM_Triangle", 0) == 0) {
                 continue;
             }
-            const std::string peerName = "BM_Cgal" + name.substr(3);
-            const auto peer = cpuMs.find(peerName);
-            if (peer != cpuMs.end() && ours > 0.0) {
-                std::printf("%-48s %10.2f %10.2f %8.2f %12.0f %12.0f\n", name.c_str(), ours, peer->second,
-                            peer->second / ours, Counter(name, "minor_faults"), Counter(peerName, "minor_faults"));
+            const std::string cgalName = "BM_Cgal" + name.substr(3);
+            const std::string triangleName = "BM_Triangle" + name.substr(3);
+            const auto cgal = cpuMs.find(cgalName);
+            const auto triangle = cpuMs.find(triangleName);
+            const double cgalMs = cgal != cpuMs.end() ? cgal->second : 0.0;
+            const double triangleMs = triangle != cpuMs.end() ? triangle->second : 0.0;
+            const bool memoryRow = name.find("PeakRss") != std::string::npos;
+            if (!memoryRow && (cgalMs > 0.0 || triangleMs > 0.0) && ours > 0.0) {
+                std::printf("%-48s %10.2f %10.2f %10.2f %8.2f %8.2f %12.0f %12.0f %12.0f\n", name.c_str(), ours,
+                            cgalMs, triangleMs, cgalMs / ours, triangleMs / ours, Counter(name, "minor_faults"),
+                            Counter(cgalName, "minor_faults"), Counter(triangleName, "minor_faults"));
             }
             if (name.rfind("BM_PeakRss", 0) == 0) {
-                std::printf("%-48s peak RSS ours %.1f MB (%.0f B/point), CGAL %.1f MB (%.0f B/point)\n",
+                std::printf("%-48s peak RSS ours %.1f MB (%.0f B/point), CGAL %.1f MB (%.0f B/point), "
+                            "Triangle %.1f MB (%.0f B/point)\n",
                             name.c_str(), Counter(name, "peak_rss_MB"), Counter(name, "bytes_per_point"),
-                            Counter(peerName, "peak_rss_MB"), Counter(peerName, "bytes_per_point"));
+                            Counter(cgalName, "peak_rss_MB"), Counter(cgalName, "bytes_per_point"),
+                            Counter(triangleName, "peak_rss_MB"), Counter(triangleName, "bytes_per_point"));
+            }
+            if (name.rfind("BM_RepeatedBuildsPeakRss", 0) == 0) {
+                std::printf("%-48s peak RSS ours %.1f MB (last build %.1f), Triangle %.1f MB (last build %.1f)\n",
+                            name.c_str(), Counter(name, "peak_rss_MB"), Counter(name, "last_build_MB"),
+                            Counter(triangleName, "peak_rss_MB"), Counter(triangleName, "last_build_MB"));
             }
         }
     }
