@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::uint8_t kStartSide = 1;
 constexpr std::uint8_t kEndSide = 0;
+constexpr std::uint32_t kCornerTableSize = 17;
 
 std::uintptr_t Key(const void* item) { return reinterpret_cast<std::uintptr_t>(item); }
 
@@ -59,7 +60,11 @@ RkVertex* FindCornerVertex(const RkCoEdge& coedge, std::uint8_t startSide) {
     if (!own.IsNull()) {
         return own.GetPointer();
     }
+    // A corner holds a few coedges: a small table, made at the first entry,
+    // spares each walk the zeroing of the default one (the walk only looks
+    // keys up).
     RkMapPtrToPtr visited;
+    visited.InitHashTable(kCornerTableSize, false);
     const RkCoEdge* member = &coedge;
     do {
         const RkCoEdge* at = member;

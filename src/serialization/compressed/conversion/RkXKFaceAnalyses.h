@@ -39,10 +39,19 @@ PALVEX_API std::uint32_t ComputeFaceUVBoxAndCurves(RkTopoContext& context, const
 // tolerance measured on the surface. A face that carries a compressed face
 // answers that face's kind; in keep-coded mode only the iso read mark
 // counts. Missing side curves are taken from `sides` (one array of four) or
-// projected into it. indices (or null) receive the sides at umin, vmin,
-// umax, vmax (-1: none), deviations (or null) the 3D deviation of each side.
+// projected into it; with neither indices nor deviations asked for, a line
+// side of a plane is answered from its ends and its entry stays null.
+// indices (or null) receive the sides at umin, vmin, umax, vmax (-1: none),
+// deviations (or null) the 3D deviation of each side.
 PALVEX_API bool TestIsoFaceSides(RkTopoContext* context, const RkgCountedPtr<RkFace>& face, XKUVCurveSet& sides,
                                  std::int32_t* indices, double* deviations);
+
+namespace palvex::detail {
+// Whether TestIsoFaceSides answers a line side of a plane from the line's
+// ends where only its answer is asked for, leaving that side's UV curve
+// unset. On by default; off, every side is projected.
+PALVEX_API bool& IsoSidesReadPlaneLines();
+}  // namespace palvex::detail
 
 // Samples a UV curve n times (n >= 2) against its axis-snapped chord: iso 1
 // when every sample's offset, carried onto the surface, stays within t and

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <typeinfo>
 
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
@@ -13,10 +14,12 @@
 #include "rkgeom/core/RkgTransformation.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/operations/RkgApproximationParameters.h"
 #include "rkgeom/operations/RkgSolverOperations.h"
 #include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/surfaces/RkgBlendSurface.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgOffsetSurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "serialization/compressed/conversion/RkXKBlendLoops.h"
@@ -30,8 +33,11 @@
 #include "serialization/compressed/streams/RkXKBrepDataWriter.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkCoEdge.h"
+#include "topology/RkEdge.h"
 #include "topology/RkFace.h"
+#include "topology/RkLoop.h"
 #include "topology/RkTopoContext.h"
+#include "topology/RkVertex.h"
 
 namespace {
 
@@ -377,6 +383,41 @@ std::int32_t ConvertOffsetConeToCone(const RkgSurface& offset, std::uint8_t& don
     return 0;
 }
 
+namespace {
+
+// A face on a plane of the library's own kind whose coedges, without UV
+// curves, run on edges along lines of its own kind between vertices of its
+// own kinds.
+bool IsPlaneOfLines(const RkFace& face) {
+    const RkgSurface* surface = face.Surface().GetPointer();
+    if (surface == nullptr || &typeid(*surface) != &typeid(RkgPlane)) {
+        return false;
+    }
+    const auto ownVertex = [](const RkgCountedPtr<RkVertex>& vertex) {
+        const RkVertex* v = vertex.GetPointer();
+        return v == nullptr || &typeid(*v) == &typeid(RkUniqueVertex) || &typeid(*v) == &typeid(RkMultipleVertex);
+    };
+    for (std::uint32_t l = 0; l < face.Loops().size; ++l) {
+        const RkLoop* loop = face.Loops().data[l].GetPointer();
+        if (loop == nullptr) {
+            return false;
+        }
+        for (std::uint32_t k = 0; k < loop->CoEdges().size; ++k) {
+            const RkCoEdge* coedge = loop->CoEdges().data[k].GetPointer();
+            const RkEdge* edge = coedge != nullptr ? coedge->Edge().GetPointer() : nullptr;
+            const RkgCurve* curve = edge != nullptr ? edge->Curve().GetPointer() : nullptr;
+            if (curve == nullptr || !coedge->CurveUV().IsNull() || &typeid(*curve) != &typeid(RkgLine) ||
+                &typeid(*edge) != &typeid(RkEdge) || &typeid(*coedge) != &typeid(RkCoEdge) ||
+                !ownVertex(edge->StartVertex()) || !ownVertex(edge->EndVertex())) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 std::int32_t ChooseXKFaceKind(RkXKBrepDataWriter* writer, RkgCountedPtr<RkFace>* slot) {
     const FaceRef& face = *slot;
     const RkFace& own = palvex::detail::NonNull(face.GetPointer());
@@ -389,6 +430,23 @@ std::int32_t ChooseXKFaceKind(RkXKBrepDataWriter* writer, RkgCountedPtr<RkFace>*
     // generic form carries its null surface, as the reader takes it.
     if (own.Surface().IsNull()) {
         return AttachGeneric(writer, face);
+    }
+    // A plane face's builder only reads the face: the working copy the other
+    // kinds change would be dropped unchanged. Taken where the copy cannot
+    // fail but for want of memory (a plane bounded by line edges of their
+    // own kinds) and where the copy's attachments play no part (kept-coded
+    // faces test the copy's iso read mark).
+    if (IsPlaneOfLines(own) && IsXKKeepCodedGeometry() == 0 && GetXKAttachment(&own) == nullptr) {
+        if (own.Loops().size != 0) {
+            XKUVCurveSet curves;
+            BuildXKPlaneFace(writer, face, choice.xk, curves, nullptr);
+        }
+        if (choice.xk == nullptr && Generic(writer, face, choice) != 0) {
+            return -1;
+        }
+        SetXKAttachment(face.GetPointer(), choice.xk);
+        choice.xk = nullptr;
+        return 0;
     }
     // A face that cannot be copied cannot be analysed: it keeps its surface.
     RkFace* copied = nullptr;

@@ -3,10 +3,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <typeinfo>
 
 #include "base/RkXKTypeIds.h"
 #include "base/attributes/RkAdditionalDataKeys.h"
 #include "base/util/RkXKTolerances.h"
+#include "brepservices/RkKitFaceServices.h"
 #include "rkgeom/core/RkgAdditionalData.h"
 #include "rkgeom/core/RkgAdditionalDataBaseTypes.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
@@ -14,6 +16,7 @@
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/operations/RkgApproximationParameters.h"
 #include "rkgeom/operations/RkgExactSurfaceConversion.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "topology/operations/RkBrepServiceAccess.h"
 #include "serialization/compressed/conversion/RkXKFaceAnalyses.h"
 #include "serialization/compressed/core/RkXKTopology.h"
@@ -143,7 +146,116 @@ Projection ProjectSide(const RkgSurface& surface, const RkCoEdge& coedge, RkgCou
     return result;
 }
 
+// The answer of a line side on a plane, read off the line's ends: the kit's
+// projection gives a UV curve along the exact UV segment within rounding of
+// its solves, so the sampled test answers as the segment does wherever the
+// segment is clear of the test's limits. Unsure near a limit, and for an iso
+// answer wherever the projection might not give one piece (ends off the
+// plane, near the domain's edge, a side too short): the projection decides.
+enum class PlaneSide { Iso, NotIso, Unsure };
+
+constexpr double kLimitMargin = 1e-3;        // relative, on the carried offset
+constexpr double kAngleMarginDegrees = 0.1;  // on the 10 degree limit
+constexpr double kOnPlaneFraction = 1e-2;    // of the projection's tolerance
+constexpr double kShortSide = 1e-6;          // relative to the coordinates' scale
+constexpr double kDomainMargin = 1e-3;       // of the UV segment's length, at least 1e-3
+
+double LargestMagnitude(const Point3& p) {
+    return std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z)));
+}
+
+PlaneSide PlaneLineSide(const RkgSurface& surface, const RkCoEdge& coedge, double sideTolerance, bool& constantU) {
+    constantU = false;
+    // What the projection gives is known for the kit's own service only.
+    if (!palvex::detail::IsoSidesReadPlaneLines() || &typeid(surface) != &typeid(RkgPlane) ||
+        palvex::detail::BrepServices().uvCurvesOnSurface != &ComputeUVCurvesOnSurface) {
+        return PlaneSide::Unsure;
+    }
+    const auto& plane = static_cast<const RkgParamSurface&>(surface);
+    if (plane.IsUVSwapped() || plane.GetUParametrization().HasParameterMapping() ||
+        plane.GetVParametrization().HasParameterMapping()) {
+        return PlaneSide::Unsure;
+    }
+    const RkgCurve* curve = coedge.Edge().IsNull() ? nullptr : coedge.Edge()->Curve().GetPointer();
+    if (curve == nullptr || curve->GetType() != RkgTypeLine) {
+        return PlaneSide::Unsure;
+    }
+    const Interval over = curve->GetInterval();
+    if (!std::isfinite(over.min) || !std::isfinite(over.max) || !(over.min < over.max)) {
+        return PlaneSide::Unsure;
+    }
+    Point3 ends[2];
+    Point3 grid[4];
+    if (curve->EvaluatePoint(over.min, nullptr, 0, ends[0]) != 0 ||
+        curve->EvaluatePoint(over.max, nullptr, 0, ends[1]) != 0 ||
+        surface.Evaluate(Point2(0.0, 0.0), 1, GetXKFineTolerance(), 1, grid) != 0) {
+        return PlaneSide::Unsure;
+    }
+    // Entry 2 is the u derivative, entry 1 the v derivative.
+    const Point3& su = grid[2];
+    const Point3& sv = grid[1];
+    const double uu = Vector3Dot(su, su);
+    const double uv = Vector3Dot(su, sv);
+    const double vv = Vector3Dot(sv, sv);
+    const double determinant = uu * vv - uv * uv;
+    if (!(determinant > 1e-12 * uu * vv) || !std::isfinite(determinant)) {
+        return PlaneSide::Unsure;
+    }
+    // The feet of the ends, and how far off the plane the ends lie.
+    Point2 feet[2];
+    double off = 0.0;
+    for (int k = 0; k < 2; ++k) {
+        const Point3 d = Vector3Difference(ends[k], grid[0]);
+        const double a = Vector3Dot(su, d);
+        const double b = Vector3Dot(sv, d);
+        feet[k] = Point2((a * vv - b * uv) / determinant, (b * uu - a * uv) / determinant);
+        const Point3 onPlane =
+            Vector3Add(grid[0], Vector3Add(Vector3Scale(su, feet[k].x), Vector3Scale(sv, feet[k].y)));
+        off = std::fmax(off, Point3Distance(ends[k], onPlane));
+    }
+    const double du = feet[1].x - feet[0].x;
+    const double dv = feet[1].y - feet[0].y;
+    const double along = std::fmax(std::fabs(du), std::fabs(dv));
+    const double across = std::fmin(std::fabs(du), std::fabs(dv));
+    if (!std::isfinite(du) || !std::isfinite(dv)) {
+        return PlaneSide::Unsure;
+    }
+    // The sampled test snaps the chord to its larger UV component and
+    // carries the other onto the surface; its largest offset is the chord's
+    // own at the last sample, its angle the chord's everywhere.
+    const bool alongV = !(std::fabs(du) > std::fabs(dv));
+    const double carried = across * std::sqrt(alongV ? uu : vv);
+    const double angle = along > 0.0 ? std::atan2(across, along) * kDegreesPerRadian : 90.0;
+    if (carried > sideTolerance * (1.0 + kLimitMargin) || angle > kLineAngleLimitDegrees + kAngleMarginDegrees) {
+        return PlaneSide::NotIso;
+    }
+    if (!(carried < sideTolerance * (1.0 - kLimitMargin)) || !(angle < kLineAngleLimitDegrees - kAngleMarginDegrees)) {
+        return PlaneSide::Unsure;
+    }
+    // An iso answer needs the projection to make its one piece.
+    const double scale = std::fmax(1.0, std::fmax(LargestMagnitude(ends[0]), LargestMagnitude(ends[1])));
+    const double projectionTolerance = 10.0 * *GetXKFineTolerance();
+    if (!(off <= kOnPlaneFraction * projectionTolerance) || !(Point3Distance(ends[0], ends[1]) > kShortSide * scale)) {
+        return PlaneSide::Unsure;
+    }
+    const Box2 domain = surface.GetDomain();
+    const double margin = kDomainMargin * std::fmax(1.0, along);
+    for (const Point2& foot : feet) {
+        if (!(foot.x > domain.min.x + margin && foot.x < domain.max.x - margin && foot.y > domain.min.y + margin &&
+              foot.y < domain.max.y - margin)) {
+            return PlaneSide::Unsure;
+        }
+    }
+    constantU = alongV;
+    return PlaneSide::Iso;
+}
+
 }  // namespace
+
+bool& palvex::detail::IsoSidesReadPlaneLines() {
+    static bool reads = true;
+    return reads;
+}
 
 bool IsIsoLine(const RkgCurve& curve, const RkgSurface& surface, const double& tolerance, const std::uint32_t& count,
                std::uint8_t& iso, Point3& origin, Point3& direction, double& deviation) {
@@ -254,6 +366,26 @@ bool TestIsoFaceSides(RkTopoContext*, const RkgCountedPtr<RkFace>& facePointer, 
         RkgCountedPtr<RkgCurve> side = coedge.CurveUV();
         if (side.IsNull() && IsOneArrayOfFour(sides)) {
             side = sides.data[0].data[i];
+        }
+        if (side.IsNull() && indices == nullptr && deviations == nullptr) {
+            // Only the answer is asked for: a line side of a plane gives it
+            // without its UV curve, which stays unset as a refused one would.
+            bool constantU = false;
+            const PlaneSide answer = PlaneLineSide(*surface, coedge, sideTolerance, constantU);
+            if (answer != PlaneSide::Unsure) {
+                MakeOneArrayOfFour(sides);
+                sides.data[0].data[i].Release();
+            }
+            if (answer == PlaneSide::NotIso) {
+                return false;
+            }
+            if (answer == PlaneSide::Iso) {
+                if (i > 0 && constantU == previousConstantU) {
+                    return false;
+                }
+                previousConstantU = constantU;
+                continue;
+            }
         }
         if (side.IsNull()) {
             MakeOneArrayOfFour(sides);
