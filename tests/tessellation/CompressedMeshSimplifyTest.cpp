@@ -296,6 +296,23 @@ void Hexagon(TestMesh& m) {
     m.Face({{a, r[4], b}, {b, r[4], r[5]}, {b, r[5], r[0]}, {b, r[0], r[1]}});
 }
 
+// The builder's per-triangle edges stop saying what the lists hold once the
+// simplifier re-links edges and renumbers triangles: it drops them, and the
+// walk's lookups then go by the lists.
+TEST_F(CompressedMeshSimplify, TheSimplifierDropsTheBuildersTriangleEdges) {
+    TestMesh m;
+    Hexagon(m);
+    ASSERT_EQ(m.Analyse(), 0);
+    EXPECT_EQ(m.analysis.mesh->triangleEdges.size(), std::size_t{m.analysis.triangleIndices.size});
+    ASSERT_EQ(m.Simplify(0.5), 0);
+    EXPECT_TRUE(m.analysis.mesh->triangleEdges.empty());
+    for (std::uint32_t t = 0; 3 * t < m.analysis.triangleIndices.size; ++t) {
+        PrcMeshVertex* a = m.V(m.analysis.triangleIndices.data[3 * t]);
+        PrcMeshVertex* b = m.V(m.analysis.triangleIndices.data[3 * t + 1]);
+        EXPECT_EQ(TriangleEdge(*m.analysis.mesh, t, a, b), FindEdge(&a->edges, a, b));
+    }
+}
+
 TEST_F(CompressedMeshSimplify, AnEdgeCollapsesOnlyWhenShorterThanTheTolerance) {
     // AB is 0.125 long, exactly; every other edge is longer than 0.9.
     struct Case {

@@ -262,6 +262,54 @@ TEST_F(CompressedTessWriter, ANonManifoldTriangleIsCutLooseOntoThreeCopies) {
     }
 }
 
+// The builder keeps each triangle's edges (corners 0-1, 0-2, 1-2) beside the
+// lists; the walk looks them up there instead of walking the lists, so they
+// must be the very edges the lists give, cut-loose copies included.
+TEST_F(CompressedTessWriter, EachTriangleKeepsTheEdgesItsListsGive) {
+    struct TableCase {
+        const char* name;
+        std::vector<std::uint32_t> triangles;
+        std::uint32_t pointCount;
+    };
+    const std::vector<TableCase> cases = {
+        {"tetrahedron", {0, 2, 1, 0, 1, 3, 1, 2, 3, 0, 3, 2}, 4},
+        {"fin of three triangles on one edge", {0, 1, 2, 1, 0, 3, 0, 1, 4}, 5},
+        {"folded pair", {0, 1, 2, 0, 2, 1}, 3},
+        {"fan with corners in every order", {0, 1, 2, 3, 0, 2, 3, 4, 0, 1, 0, 4}, 5},
+    };
+    const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+    for (const TableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshInput in;
+        for (std::uint32_t i = 0; i < c.pointCount; ++i) {
+            in.positions.push_back({double(i), double(i * i), 1.0 + i});
+        }
+        in.triangles = c.triangles;
+        ASSERT_EQ(in.Build(), 0);
+        const std::uint32_t triangleCount = static_cast<std::uint32_t>(c.triangles.size() / 3);
+        ASSERT_EQ(in.mesh->triangleEdges.size(), 3 * std::size_t{triangleCount});
+        for (std::uint32_t t = 0; t < triangleCount; ++t) {
+            for (int k = 0; k < 3; ++k) {
+                PrcMeshVertex* a = in.V(in.Corner(t, pairs[k][0]));
+                PrcMeshVertex* b = in.V(in.Corner(t, pairs[k][1]));
+                PrcMeshEdge* listed = FindEdge(&a->edges, a, b);
+                ASSERT_NE(listed, nullptr);
+                EXPECT_EQ(in.mesh->triangleEdges[3 * t + k], listed) << "triangle " << t << " pair " << k;
+                EXPECT_EQ(TriangleEdge(*in.mesh, t, a, b), listed);
+                EXPECT_EQ(TriangleEdge(*in.mesh, t, b, a), FindEdge(&b->edges, b, a));
+            }
+        }
+        // Ends the triangle does not join, and a mesh without the table,
+        // are answered by the lists.
+        PrcMeshVertex* a = in.V(in.Corner(0, 0));
+        PrcMeshVertex* b = in.V(in.Corner(0, 1));
+        EXPECT_EQ(TriangleEdge(*in.mesh, 0, a, a), nullptr);
+        EXPECT_EQ(TriangleEdge(*in.mesh, triangleCount, a, b), FindEdge(&a->edges, a, b));
+        in.mesh->triangleEdges.clear();
+        EXPECT_EQ(TriangleEdge(*in.mesh, 0, a, b), FindEdge(&a->edges, a, b));
+    }
+}
+
 TEST_F(CompressedTessWriter, ColoursTakeAFormatByteAndThreeOrFourBytesPerCorner) {
     struct ColourCase {
         const char* name;

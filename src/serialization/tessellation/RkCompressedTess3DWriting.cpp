@@ -19,6 +19,7 @@
 #include "streaming/RkXKSerialization.h"
 #include "streaming/TessellationStreaming.h"
 #include "serialization/tessellation/PrcTessellationFaultHooks.h"
+#include "base/util/ReservedPush.h"
 #include "tessellation/compression/PrcCodedDoubleArray.h"
 #include "tessellation/compression/PrcNormalCoding.h"
 #include "tessellation/compression/PrcTess3DReader.h"
@@ -50,16 +51,54 @@ void WriteFloatBytes(RkXKSerialization& xk, double v) {
         xk.WriteBits((bits >> shift) & 0xFFu, 8, 1);
     }
 }
-// The XK signed field holds its magnitude at all ones when it does not fit;
-// here every width was computed from its value, so a value that does not
-// fit is a fault and refuses the write instead.
-bool WriteSignedField(RkXKSerialization& xk, std::int32_t v, std::uint32_t width) {
-    const std::uint32_t magnitude = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
-    if (width < 1 || width > 32 || (std::uint64_t{magnitude} >> (width - 1)) != 0) {
-        return false;
+// The long runs of small fields (residuals, differences, flags) gathered
+// most significant first and handed to the stream a word at a time: the
+// stream's bits are those of one write per field, without a call per field.
+class BitRun {
+public:
+    explicit BitRun(RkXKSerialization& xk) : xk(xk) {}
+
+    // The low n bits of v (n at most 32, v below 2^n).
+    void Put(std::uint32_t v, std::uint32_t n) {
+        acc = (acc << n) | v;
+        count += n;
+        if (count >= 32) {
+            count -= 32;
+            written = xk.WriteBits(static_cast<std::uint32_t>(acc >> count), 32, 0) != 0 && written;
+        }
     }
-    return WriteFixedWidthSignedInteger(xk, v, width) != 0;
-}
+    void PutFlag(std::uint8_t flag) { Put(flag != 0 ? 1u : 0u, 1); }
+
+    // The XK signed field (sign, then the magnitude in width - 1 bits) holds
+    // its magnitude at all ones when it does not fit; here every width was
+    // computed from its value, so a value that does not fit is a fault and
+    // refuses the write instead.
+    bool PutSigned(std::int32_t v, std::uint32_t width) {
+        const std::uint32_t magnitude = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+        if (width < 1 || width > 32 || (std::uint64_t{magnitude} >> (width - 1)) != 0) {
+            return false;
+        }
+        Put((v < 0 ? 1u << (width - 1) : 0u) | magnitude, width);
+        return true;
+    }
+
+    // Hands on the bits still held: true when every write went through.
+    bool Flush() {
+        if (count != 0) {
+            written = xk.WriteBits(static_cast<std::uint32_t>(acc & ((std::uint64_t{1} << count) - 1)), count, 0) !=
+                          0 &&
+                      written;
+            count = 0;
+        }
+        return written;
+    }
+
+private:
+    RkXKSerialization& xk;
+    std::uint64_t acc = 0;
+    std::uint32_t count = 0;
+    bool written = true;
+};
 
 // One array ready for the stream: raw, or its Huffman bits.
 struct Block {
@@ -77,7 +116,7 @@ bool EncodeBlock(const RkgArray<Source>& source, std::uint8_t symbolBits, std::u
     RkgArray<T> values;
     values.Reserve(source.size);
     for (std::uint32_t i = 0; i < source.size; ++i) {
-        values.Append(static_cast<T>(source.data[i]));
+        palvex::detail::Push(values, static_cast<T>(source.data[i]));
     }
     THuffman<T> coder(symbolBits, isUnsigned, values);
     if (!coder.Encode()) {
@@ -208,14 +247,15 @@ void WriteBlock(RkXKSerialization& xk, const Block& block, const RkgArray<T>& ra
 // Differences with their running widths.
 bool WriteDeltas(RkXKSerialization& xk, const RkgArray<std::uint32_t>& deltas, const RkgArray<char>& widths) {
     std::int32_t width = 0;
+    BitRun run(xk);
     for (std::uint32_t i = 0; i < deltas.size; ++i) {
         width += widths.data[i];
-        if (width < 1 || !WriteSignedField(xk, static_cast<std::int32_t>(deltas.data[i]),
-                                                       static_cast<std::uint32_t>(width))) {
+        if (width < 1 ||
+            !run.PutSigned(static_cast<std::int32_t>(deltas.data[i]), static_cast<std::uint32_t>(width))) {
             return false;
         }
     }
-    return true;
+    return run.Flush();
 }
 
 // Fields 1-39 of a prepared and encoded writer.
@@ -231,11 +271,15 @@ bool Emit(const XKRk3DTessDataWriter& w, const Encoded& e, RkXKSerialization& xk
     WriteFloatBytes(xk, w.centre.y);
     WriteFloatBytes(xk, w.centre.z);
     WriteBlock(xk, e.pointWidths, w.pointWidths, true);
+    BitRun values(xk);
     for (std::uint32_t i = 0; i < w.pointValues.size; ++i) {
-        if (!WriteSignedField(xk, static_cast<std::int32_t>(w.pointValues.data[i]),
-                                          static_cast<std::uint32_t>(w.pointWidths.data[i]))) {
+        if (!values.PutSigned(static_cast<std::int32_t>(w.pointValues.data[i]),
+                              static_cast<std::uint32_t>(w.pointWidths.data[i]))) {
             return false;
         }
+    }
+    if (!values.Flush()) {
+        return false;
     }
     WriteBlock(xk, e.triangleCodes, w.triangleCodes, true);
     WriteBlock(xk, e.faceWidthBlock, e.faceWidths, true);
@@ -243,8 +287,12 @@ bool Emit(const XKRk3DTessDataWriter& w, const Encoded& e, RkXKSerialization& xk
         return false;
     }
     xk.WriteUnsignedInteger(w.reuseFlags.size);
+    BitRun flags(xk);
     for (std::uint32_t i = 0; i < w.reuseFlags.size; ++i) {
-        xk.WriteBoolean(w.reuseFlags.data[i]);
+        flags.PutFlag(w.reuseFlags.data[i]);
+    }
+    if (!flags.Flush()) {
+        return false;
     }
     WriteBlock(xk, e.reuseWidthBlock, e.reuseWidths, false);
     if (!WriteDeltas(xk, w.reusedPointIndices, e.reuseWidths)) {
@@ -255,8 +303,12 @@ bool Emit(const XKRk3DTessDataWriter& w, const Encoded& e, RkXKSerialization& xk
         xk.WriteCharacter(static_cast<std::uint8_t>(GetNormalQuantisationBits()));
         const std::uint32_t bitCount = w.normalBits.byteIndex * 8 + w.normalBits.bitPos;
         xk.WriteUnsignedInteger(bitCount);
+        BitRun normalBits(xk);
         for (std::uint32_t i = 0; i < bitCount; ++i) {
-            xk.WriteBoolean(static_cast<std::uint8_t>((w.normalBits.bytes.data[i / 8] >> (i % 8)) & 1u));
+            normalBits.PutFlag(static_cast<std::uint8_t>((w.normalBits.bytes.data[i / 8] >> (i % 8)) & 1u));
+        }
+        if (!normalBits.Flush()) {
+            return false;
         }
         WriteBlock(xk, e.normalCodes, w.normalAngleCodes, true);
         for (std::uint32_t f = 0; f < e.faceCount; ++f) {

@@ -22,16 +22,45 @@ std::uint32_t TakenTriangle(const PrcMeshEdge* e, bool& full) {
     return e->triangle[0] != kPrcNone ? e->triangle[0] : e->triangle[1];
 }
 
+// FindEdge's order of the ends: the smaller index as signed 32-bit first
+// (the second when equal).
+void OrderEnds(PrcMeshVertex* p, PrcMeshVertex* q, PrcMeshVertex*& lo, PrcMeshVertex*& hi) {
+    const bool pFirst = static_cast<std::int32_t>(p->index) < static_cast<std::int32_t>(q->index);
+    lo = pFirst ? p : q;
+    hi = pFirst ? q : p;
+}
+
+// FindEdge(&p->edges, p, q) and FindEdge(&p->edges, p, r) in one walk of
+// p's list: the first link of each pair of ends.
+void FindTwoEdges(PrcMeshVertex* p, PrcMeshVertex* q, PrcMeshVertex* r, PrcMeshEdge*& pq, PrcMeshEdge*& pr) {
+    PrcMeshVertex* lo[2];
+    PrcMeshVertex* hi[2];
+    OrderEnds(p, q, lo[0], hi[0]);
+    OrderEnds(p, r, lo[1], hi[1]);
+    pq = nullptr;
+    pr = nullptr;
+    for (PrcEdgeLink* link = &p->edges; link != nullptr && link->edge != nullptr; link = link->next) {
+        PrcMeshEdge* e = link->edge;
+        if (pq == nullptr && e->lo == lo[0] && e->hi == hi[0]) {
+            pq = e;
+        } else if (pr == nullptr && e->lo == lo[1] && e->hi == hi[1]) {
+            pr = e;
+        }
+        if (pq != nullptr && pr != nullptr) {
+            return;
+        }
+    }
+}
+
 // A third side on an edge, or one neighbour met across two edges. The edges
 // (p, q), (p, r) and (q, r) found on the way, null where there is none yet.
 bool MustCutLoose(PrcMeshVertex* p, PrcMeshVertex* q, PrcMeshVertex* r, PrcMeshEdge* (&found)[3]) {
     bool full = false;
-    found[0] = FindEdge(&p->edges, p, q);
+    FindTwoEdges(p, q, r, found[0], found[1]);
     const std::uint32_t npq = TakenTriangle(found[0], full);
     if (full) {
         return true;
     }
-    found[1] = FindEdge(&p->edges, p, r);
     const std::uint32_t npr = TakenTriangle(found[1], full);
     if (full) {
         return true;
@@ -44,6 +73,22 @@ bool MustCutLoose(PrcMeshVertex* p, PrcMeshVertex* q, PrcMeshVertex* r, PrcMeshE
     return (npq != kPrcNone && (npq == npr || npq == nqr)) || (npr != kPrcNone && npr == nqr);
 }
 
+// The pool's take while its current block has room, without the call; the
+// pool's own take (`slow`) otherwise. Records and counts come out alike.
+template <class T, class Slow>
+bool TakeRecord(PrcMeshRecordPool& pools, PrcSubPool<T>& pool, T*& out, Slow slow) {
+    PrcPoolBlock<T>* block = pool.current;
+    const std::uint32_t i = pool.nextIndex;
+    if (block != nullptr && block->items != nullptr && i < block->count && i < pools.blockSize) {
+        out = block->items + i;
+        ++pool.nextIndex;
+        ++pool.handedOut;
+        return true;
+    }
+    out = nullptr;
+    return (pools.*slow)(out) == 0 && out != nullptr;
+}
+
 // AddTriangleEdge for the builder, which has just looked the edge up and
 // knows where each vertex's list ends (null: at the vertex's own first
 // link): an edge found is in both lists already, a new one is appended to
@@ -54,9 +99,10 @@ public:
     explicit SideAdder(PrcMesh& m) : mesh(m), ends(m.vertexCount, nullptr) {}
     void Grown() { ends.resize(mesh.vertexCount, nullptr); }
 
+    // `made` receives the edge given the side.
     bool Add(std::uint32_t i, std::uint32_t j, PrcMeshEdge* found, std::uint32_t t, std::uint32_t faceId,
              std::uint32_t cornerI, std::uint32_t cornerJ, PrcUVNode* uvI, PrcUVNode* uvJ, std::uint16_t style,
-             const std::uint8_t colourI[5], const std::uint8_t colourJ[5]) {
+             const std::uint8_t colourI[5], const std::uint8_t colourJ[5], PrcMeshEdge*& made) {
         if (i >= mesh.vertexCount || j >= mesh.vertexCount) {
             return false;
         }
@@ -64,9 +110,12 @@ public:
         const std::uint32_t loIndex = iFirst ? i : j;
         const std::uint32_t hiIndex = iFirst ? j : i;
         PrcMeshEdge* e = found;
-        if (e == nullptr && (AllocMeshEdge(GetCurrentMeshPools(), e) != 0 || e == nullptr)) {
+        PrcMeshRecordPool* pools = GetCurrentMeshPools();
+        if (e == nullptr &&
+            (pools == nullptr || !TakeRecord(*pools, pools->edges, e, &PrcMeshRecordPool::AllocateEdge))) {
             return false;
         }
+        made = e;
         e->lo = mesh.vertices + loIndex;
         e->hi = mesh.vertices + hiIndex;
         if (SetEdgeSide(*e, t, faceId, iFirst ? cornerI : cornerJ, iFirst ? cornerJ : cornerI, iFirst ? uvI : uvJ,
@@ -82,7 +131,8 @@ private:
         PrcEdgeLink* end = ends[v] != nullptr ? ends[v] : &mesh.vertices[v].edges;
         PrcMeshRecordPool* pools = GetCurrentMeshPools();
         PrcEdgeLink* fresh = nullptr;
-        if (end->edge != nullptr || pools == nullptr || pools->AllocEdgeLink(fresh) != 0) {
+        if (end->edge != nullptr || pools == nullptr ||
+            !TakeRecord(*pools, pools->links, fresh, &PrcMeshRecordPool::AllocEdgeLink)) {
             return false;
         }
         fresh->edge = nullptr;
@@ -287,6 +337,7 @@ std::int32_t BuildCompressionMesh(RkgArray<PrcTessPt>& points, RkgArray<std::uin
         mesh->vertices[i].index = i;
     }
     SideAdder sides(*mesh);
+    mesh->triangleEdges.reserve(3 * std::size_t{triangleCount});
 
     FaceCursor cursor(triangleCounts, faceCount, styleModes, colourFlags, layerCounts, colours);
     if (!cursor.Start()) {
@@ -375,11 +426,14 @@ std::int32_t BuildCompressionMesh(RkgArray<PrcTessPt>& points, RkgArray<std::uin
 
         const std::uint32_t faceId = recordFaceIds != 0 ? cursor.face : kPrcNone;
         const std::uint32_t c0 = 3 * t;
-        if (!sides.Add(p, q, found[0], t, faceId, c0, c0 + 1, uv[0], uv[1], style, colour[0], colour[1]) ||
-            !sides.Add(p, r, found[1], t, faceId, c0, c0 + 2, uv[0], uv[2], style, colour[0], colour[2]) ||
-            !sides.Add(q, r, found[2], t, faceId, c0 + 1, c0 + 2, uv[1], uv[2], style, colour[1], colour[2])) {
+        PrcMeshEdge* made[3] = {nullptr, nullptr, nullptr};
+        if (!sides.Add(p, q, found[0], t, faceId, c0, c0 + 1, uv[0], uv[1], style, colour[0], colour[1], made[0]) ||
+            !sides.Add(p, r, found[1], t, faceId, c0, c0 + 2, uv[0], uv[2], style, colour[0], colour[2], made[1]) ||
+            !sides.Add(q, r, found[2], t, faceId, c0 + 1, c0 + 2, uv[1], uv[2], style, colour[1], colour[2],
+                       made[2])) {
             return -1;
         }
+        mesh->triangleEdges.insert(mesh->triangleEdges.end(), made, made + 3);
         cursor.Took();
     }
     return 0;

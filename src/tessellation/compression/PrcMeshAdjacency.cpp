@@ -107,6 +107,25 @@ PrcMeshEdge* FindEdge(PrcEdgeLink* list, PrcMeshVertex* p, PrcMeshVertex* q) {
     return Search(list, lo, hi, nullptr);
 }
 
+PrcMeshEdge* TriangleEdge(const PrcMesh& mesh, std::uint32_t t, PrcMeshVertex* p, PrcMeshVertex* q) {
+    if (p == nullptr || q == nullptr) {
+        return nullptr;
+    }
+    PrcMeshVertex* lo = nullptr;
+    PrcMeshVertex* hi = nullptr;
+    Order(p, q, lo, hi);
+    const std::size_t at = 3 * std::size_t{t};
+    if (at + 2 < mesh.triangleEdges.size()) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            PrcMeshEdge* e = mesh.triangleEdges[at + k];
+            if (e != nullptr && e->lo == lo && e->hi == hi) {
+                return e;
+            }
+        }
+    }
+    return Search(&p->edges, lo, hi, nullptr);
+}
+
 PrcMeshEdge* FindOrCreateEdge(PrcEdgeLink* list, PrcMeshVertex* p, PrcMeshVertex* q) {
     if (PrcMeshEdge* found = FindEdge(list, p, q)) {
         return found;

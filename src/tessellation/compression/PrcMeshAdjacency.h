@@ -14,6 +14,9 @@ PALVEX_API std::int32_t AddEdgeToVertex(PrcMeshVertex& vertex, PrcMeshEdge* edge
 // 0, or -1 when the edge is not listed.
 PALVEX_API std::int32_t RemoveEdgeFromVertex(PrcMeshVertex& vertex, PrcMeshEdge* edge);
 PALVEX_API PrcMeshEdge* FindEdge(PrcEdgeLink* list, PrcMeshVertex* p, PrcMeshVertex* q);
+// FindEdge(&p->edges, p, q) for two corners of triangle t: the builder's
+// edge of t when the mesh keeps its table, else the walk of p's list.
+PALVEX_API PrcMeshEdge* TriangleEdge(const PrcMesh& mesh, std::uint32_t t, PrcMeshVertex* p, PrcMeshVertex* q);
 // The edge, or a fresh unlinked one from the pool (null when memory runs out).
 PALVEX_API PrcMeshEdge* FindOrCreateEdge(PrcEdgeLink* list, PrcMeshVertex* p, PrcMeshVertex* q);
 PALVEX_API std::int32_t HasEdgeWithIndices(PrcEdgeLink* list, PrcMeshVertex* const pair[2], bool& out);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "base/util/ReservedPush.h"
 #include "tessellation/compression/PrcCompressionMesh.h"
 #include "tessellation/compression/PrcMeshAdjacency.h"
 #include "tessellation/compression/PrcNormalCoding.h"
@@ -91,7 +92,7 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
         point.z = coordinates.data[3 * std::size_t{i} + 2];
         point.tag = 2 * i;
         point.mark = 0;
-        points.Append(point);
+        palvex::detail::Push(points, point);
         double* lo[3] = {&boxMin.x, &boxMin.y, &boxMin.z};
         double* hi[3] = {&boxMax.x, &boxMax.y, &boxMax.z};
         const double c[3] = {point.x, point.y, point.z};
@@ -170,7 +171,7 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
             }
             e = e / length;
             for (std::uint32_t k : index) {
-                triangleIndices.Append(k);
+                palvex::detail::Push(triangleIndices, k);
             }
             for (int k = 0; k < 3; ++k) {
                 PrcPt normal = Widen(pointers[2 * k + 1]);
@@ -181,7 +182,7 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
                         normal = normal / l;
                     }
                 }
-                cornerNormals.Append(normal);
+                palvex::detail::Push(cornerNormals, normal);
                 if (!referenceSet) {
                     reference = normal;
                     referenceSet = true;

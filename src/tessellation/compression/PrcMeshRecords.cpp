@@ -356,6 +356,7 @@ void DestroyMeshVertex(PrcMeshVertex& vertex) {
 }
 
 void ReleaseCompressionMesh(PrcMesh& mesh) {
+    mesh.triangleEdges = std::vector<PrcMeshEdge*>();
     if (mesh.vertices != nullptr) {
         for (std::uint32_t i = 0; i < mesh.vertexCount; ++i) {
             DestroyMeshVertex(mesh.vertices[i]);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <new>
+#include <vector>
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
@@ -211,6 +212,11 @@ struct PALVEX_API PrcMesh {
     RkgArray<std::uint32_t>* indices = nullptr;
     PrcMeshVertex* vertices = nullptr;
     std::uint32_t vertexCount = 0;
+    // Per triangle the builder's edges between its corners 0-1, 0-2 and 1-2:
+    // what FindEdge finds for those ends while the lists stay as built, at
+    // the cost of a look instead of a walk (TriangleEdge). Empty for a mesh
+    // made by hand; whatever re-links edges empties it.
+    std::vector<PrcMeshEdge*> triangleEdges;
 };
 // Destroys the vertices, then the current pool context, which becomes null.
 PALVEX_API void ReleaseCompressionMesh(PrcMesh& mesh);

@@ -259,8 +259,20 @@ std::int32_t PrcGateList::Remove(PrcMeshEdge* value) {
     return 0;
 }
 
+namespace {
+// The simplifier re-links edges and renumbers triangles: the builder's
+// per-triangle edges no longer say what the lists hold.
+void ForgetTriangleEdges(PrcMeshAnalysis* analysis) {
+    if (analysis != nullptr && analysis->mesh != nullptr) {
+        analysis->mesh->triangleEdges = std::vector<PrcMeshEdge*>();
+    }
+}
+}  // namespace
+
 XKPrcMeshDataSimplify::XKPrcMeshDataSimplify(const double* tol, PrcMeshAnalysis* meshAnalysis)
-    : tolerance(tol != nullptr ? *tol : std::numeric_limits<double>::quiet_NaN()), analysis(meshAnalysis) {}
+    : tolerance(tol != nullptr ? *tol : std::numeric_limits<double>::quiet_NaN()), analysis(meshAnalysis) {
+    ForgetTriangleEdges(analysis);
+}
 
 XKPrcMeshDataSimplify::~XKPrcMeshDataSimplify() = default;
 
@@ -287,6 +299,7 @@ void XKPrcMeshDataSimplify::LowerRegion(std::uint32_t t, std::uint32_t region) {
 }
 
 void XKPrcMeshDataSimplify::DropTriangle(std::uint32_t t, PrcGateList* workList) {
+    ForgetTriangleEdges(analysis);
     if (analysis == nullptr || analysis->mesh == nullptr || analysis->mesh->indices == nullptr) {
         return;
     }
@@ -331,6 +344,7 @@ void XKPrcMeshDataSimplify::DropTriangle(std::uint32_t t, PrcGateList* workList)
 }
 
 std::int32_t XKPrcMeshDataSimplify::ApplyRemovals() {
+    ForgetTriangleEdges(analysis);
     if (analysis == nullptr || analysis->mesh == nullptr || analysis->mesh->indices == nullptr ||
         analysis->mesh->vertices == nullptr) {
         return -1;
@@ -437,6 +451,7 @@ std::int32_t XKPrcMeshDataSimplify::ApplyRemovals() {
 }
 
 std::int32_t XKSmallEdgeSimplicateur::Simplify() {
+    ForgetTriangleEdges(analysis);
     if (analysis == nullptr || analysis->mesh == nullptr || analysis->mesh->vertices == nullptr ||
         analysis->mesh->indices == nullptr) {
         return -1;
@@ -517,6 +532,7 @@ std::int32_t XKSmallEdgeSimplicateur::Simplify() {
 }
 
 std::int32_t CollapseSmallEdges(XKPrcMeshDataSimplify& simplifier, PrcMeshEdge* e, PrcGateList& workList) {
+    ForgetTriangleEdges(simplifier.analysis);
     PrcMeshAnalysis* analysis = simplifier.analysis;
     if (e == nullptr || analysis == nullptr || analysis->mesh == nullptr || analysis->mesh->indices == nullptr) {
         return -1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "base/util/ReservedPush.h"
 #include "tessellation/compression/PrcCodedDoubleArray.h"
 #include "tessellation/compression/PrcMeshAdjacency.h"
 #include "tessellation/compression/PrcMeshAnalysis.h"
@@ -21,10 +22,6 @@ namespace {
 
 std::uint32_t OtherSide(const PrcMeshEdge& e, std::uint32_t t) {
     return e.triangle[0] == t ? e.triangle[1] : e.triangle[0];
-}
-
-PrcMeshEdge* Between(PrcMeshVertex* p, PrcMeshVertex* q) {
-    return FindEdge(&p->edges, p, q);
 }
 
 // A grid point near an offset v: its multiples of the step and its squared
@@ -39,8 +36,9 @@ struct GridChoice {
 // those that move some coordinates to the next grid line on v's side. The
 // coordinate of v's largest offset from the nearest point moved alone is
 // always within a step, so a second choice always exists. False beyond 2^30
-// steps.
-bool GridChoices(const PrcPt& v, double step, GridChoice (&out)[8], std::uint32_t& count) {
+// steps. With nearestOnly, the nearest alone: nearly every point takes it,
+// and the others are asked for only when it is refused.
+bool GridChoices(const PrcPt& v, double step, bool nearestOnly, GridChoice (&out)[8], std::uint32_t& count) {
     const double c[3] = {v.x, v.y, v.z};
     std::int32_t q[3];
     std::int32_t toward[3];
@@ -54,6 +52,11 @@ bool GridChoices(const PrcPt& v, double step, GridChoice (&out)[8], std::uint32_
         q[k] = c[k] < 0 ? -r : r;
         f[k] = c[k] / step - q[k];
         toward[k] = f[k] >= 0 ? 1 : -1;
+    }
+    if (nearestOnly) {
+        out[0] = GridChoice{{q[0], q[1], q[2]}, 0};
+        count = 1;
+        return true;
     }
     count = 0;
     for (std::uint32_t mask = 0; mask < 8; ++mask) {
@@ -171,11 +174,11 @@ bool Traversal::WriteVertex(PrcMeshVertex* v, Predict predict) {
     }
     std::uint32_t& number = facts[v->index].number;
     if (number != kPrcNone) {
-        vertexFlags.Append(1);
-        references.Append(number);
+        palvex::detail::Push(vertexFlags, 1);
+        palvex::detail::Push(references, number);
         return true;
     }
-    vertexFlags.Append(0);
+    palvex::detail::Push(vertexFlags, 0);
     if (!MarkNormals(v)) {
         return false;
     }
@@ -184,7 +187,7 @@ bool Traversal::WriteVertex(PrcMeshVertex* v, Predict predict) {
         return false;
     }
     number = nextNumber++;
-    residuals.Append(residual);
+    palvex::detail::Push(residuals, residual);
     return true;
 }
 
@@ -241,16 +244,19 @@ template <class Map>
 bool Traversal::Place(PrcMeshVertex* v, const PrcPt& offset, Map map, PrcPt& residual) {
     GridChoice choices[8];
     std::uint32_t count = 0;
-    if (!GridChoices(offset, step, choices, count)) {
-        return false;
-    }
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const PrcPt r = Residual(choices[i], step);
-        const PrcPt p = map(r);
-        if (ApartFromWrittenNeighbours(v, p)) {
-            residual = r;
-            P(v) = p;
-            return true;
+    // The nearest first, then the others after it in their order.
+    for (const bool nearestOnly : {true, false}) {
+        if (!GridChoices(offset, step, nearestOnly, choices, count)) {
+            return false;
+        }
+        for (std::uint32_t i = nearestOnly ? 0 : 1; i < count; ++i) {
+            const PrcPt r = Residual(choices[i], step);
+            const PrcPt p = map(r);
+            if (ApartFromWrittenNeighbours(v, p)) {
+                residual = r;
+                P(v) = p;
+                return true;
+            }
         }
     }
     return false;
@@ -282,7 +288,7 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
         f >= analysis.flat.size) {
         return false;
     }
-    triangleFaces.Append(f);
+    palvex::detail::Push(triangleFaces, f);
     highestFace = f > highestFace ? f : highestFace;
     visited[tNew] = 1;
 
@@ -327,8 +333,8 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
         return false;
     }
 
-    PrcMeshEdge* toLater = Between(later, x);
-    PrcMeshEdge* toEarlier = Between(earlier, x);
+    PrcMeshEdge* toLater = TriangleEdge(mesh, tNew, later, x);
+    PrcMeshEdge* toEarlier = TriangleEdge(mesh, tNew, earlier, x);
     if (toLater == nullptr || toEarlier == nullptr) {
         return false;
     }
@@ -355,7 +361,7 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
             return false;
         }
         const std::uint8_t against = PrcPt::Dot(X, analysis.cornerNormals.data[corner]) < 0 ? 1 : 0;
-        orientationFlags.Append(against);
+        palvex::detail::Push(orientationFlags, against);
         swapped = against != 0;
     } else {
         swapped = PrcPt::Dot(normal, X) < 0;
@@ -393,7 +399,7 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
     if (EncodeCornerUV(texture, earlier, later, x, g, *second, tNew) != 0) {
         return false;
     }
-    gateCodes.Append(code);
+    palvex::detail::Push(gateCodes, code);
 
     std::uint32_t r = 0;
     if (FaceIdOfSide(g, tNew, r) != 0) {
@@ -412,7 +418,7 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
         return false;
     }
     if (firstTriangle[r] != 0 || analysis.severalStyles.data[r] != 0) {
-        styleValues.Append(style);
+        palvex::detail::Push(styleValues, style);
     }
     if (analysis.hasColours.data[r] != 0) {
         std::uint16_t unusedStyle = 0;
@@ -426,7 +432,7 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
         const std::uint8_t* ofX = second->lo == x ? xlo : xhi;
         for (const std::uint8_t* bytes : {ofEarlier, ofLater, ofX}) {
             for (int k = 0; k < 5; ++k) {
-                colourBytes.Append(bytes[k]);
+                palvex::detail::Push(colourBytes, bytes[k]);
             }
         }
     }
@@ -517,7 +523,7 @@ std::int32_t Traversal::Run() {
                 const PrcPt pa = P(a);
                 return Place(b, P(b) - pa, [&](const PrcPt& r) { return r + pa; }, residual);
             });
-            g = wroteB ? Between(a, b) : nullptr;
+            g = wroteB ? TriangleEdge(mesh, t, a, b) : nullptr;
             if (g == nullptr || !Triangle(*g, t, OtherSide(*g, t), true)) {
                 return -1;
             }

@@ -5,6 +5,7 @@
 
 #include "base/util/RkXKTolerances.h"
 #include "tessellation/TessellationFaultHooks.h"
+#include "base/util/ReservedPush.h"
 #include "tessellation/compression/PrcMeshAnalysis.h"
 #include "tessellation/prc/Rk3DTessData.h"
 
@@ -153,8 +154,8 @@ std::int32_t SplitPointResiduals(const RkgArray<PrcPt>& points, RkgArray<char>& 
             if (w >= 32) {
                 return -1;
             }
-            widths.Append(static_cast<char>(w));
-            values.Append(c < 0 ? 0u - q : q);
+            palvex::detail::Push(widths, static_cast<char>(w));
+            palvex::detail::Push(values, c < 0 ? 0u - q : q);
         }
     }
     return 0;
@@ -176,8 +177,8 @@ std::int32_t DeltaCodeWidths(RkgArray<std::uint32_t>& values, RkgArray<char>& wi
         if (w > 32) {
             return -1;
         }
-        deltas.Append(delta);
-        changes.Append(static_cast<char>(static_cast<std::int32_t>(w) - static_cast<std::int32_t>(previousWidth)));
+        palvex::detail::Push(deltas, delta);
+        palvex::detail::Push(changes, static_cast<char>(static_cast<std::int32_t>(w) - static_cast<std::int32_t>(previousWidth)));
         previousWidth = w;
     }
     values = deltas;

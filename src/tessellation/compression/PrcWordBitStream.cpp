@@ -100,11 +100,12 @@ void PrcWordBitStream::Reset() noexcept {
 
 std::uint32_t WriteWordBitStream(const PrcWordBitStream& buffer, RkgSerialization& stream) {
     stream.WriteUnsignedInteger(buffer.words.size);
+    // Each word's bytes least significant first, each byte most significant
+    // bit first: the byte-swapped word in one write.
     for (std::uint32_t i = 0; i < buffer.words.size; ++i) {
         const std::uint32_t word = buffer.words.data[i];
-        for (std::uint32_t shift = 0; shift < 32; shift += 8) {
-            stream.WriteBits((word >> shift) & 0xFFu, 8, 1);
-        }
+        stream.WriteBits((word << 24) | ((word << 8) & 0x00FF0000u) | ((word >> 8) & 0x0000FF00u) | (word >> 24), 32,
+                         1);
     }
     return stream.WriteUnsignedInteger(buffer.lastWordBits);
 }
