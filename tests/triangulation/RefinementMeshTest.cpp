@@ -552,11 +552,11 @@ bool EveryIndexPairTwice(const std::vector<const RkSolidFaceTessData*>& faces) {
 }
 
 struct MeshRun {
-    explicit MeshRun(const BrepPtr& data, double distance = kDistance)
+    explicit MeshRun(const BrepPtr& data, double distance = kDistance, double angle = kAngle)
         : mesh(1 << 16), pool(new RkNormalizedPoolOfPoints), results(new RkArrayOfTessData) {
         results->SetPoolOfPoints(pool.GetPointer());
         RkGraphicParameters parameters;
-        mesh.Initialize(data, pool, distance, kAngle, 10.0, parameters);
+        mesh.Initialize(data, pool, distance, angle, 10.0, parameters);
         mesh.SampleEdges();
         mesh.BuildFaceRecords();
     }
@@ -996,16 +996,20 @@ TEST_F(RefinementFallback, LooplessFacesAreMeshedAsTheyAre) {
     ASSERT_EQ(MakeCone(frame, 1.0, -0.4636476090008061, cone), 0);
     // Sphere and torus close on themselves and are refined within the
     // bounds; the cylinder and the cone are rebuilt with boundary loops on
-    // their UV boxes, their refinement still fails there, and only the
-    // fallback meshes them.
+    // their UV boxes. There the cylinder refines in the plane of its chord
+    // metric; the cone's refinement (seeded at its apex, measured in space)
+    // still fails, and only the fallback meshes it. The sphere, seeded at
+    // its poles, is measured in space and holds the smallest angle there.
     const struct {
         const char* name;
         RkgSurface* surface;
+        bool rebuilt;
         bool refined;
-    } cases[] = {{"sphere", sphere.GetPointer(), true},
-                 {"torus", torus.GetPointer(), true},
-                 {"cylinder", cylinder.GetPointer(), false},
-                 {"cone", cone.GetPointer(), false}};
+        bool inSpace;
+    } cases[] = {{"sphere", sphere.GetPointer(), false, true, true},
+                 {"torus", torus.GetPointer(), false, true, false},
+                 {"cylinder", cylinder.GetPointer(), true, true, false},
+                 {"cone", cone.GetPointer(), true, false, true}};
     // A body may come without tolerance (0): the pole's own points still
     // coincide and the refinement still ends.
     for (const auto& c : cases) {
@@ -1016,7 +1020,7 @@ TEST_F(RefinementFallback, LooplessFacesAreMeshedAsTheyAre) {
             const BrepPtr data = Brep(context, {face});
             MeshRun run(data);
             const RkBrepData* const held = run.mesh.GetState()->brepData.GetPointer();
-            if (c.refined) {
+            if (!c.rebuilt) {
                 EXPECT_EQ(held, data.GetPointer()) << c.name << " tolerance " << tolerance;
             } else {
                 // The rebuilt data: the one face, now bounded by one loop.
@@ -1043,8 +1047,10 @@ TEST_F(RefinementFallback, LooplessFacesAreMeshedAsTheyAre) {
                                   std::string_view(c.name) != "cone");
             EXPECT_LT(deviation, kDistance) << c.name << " tolerance " << tolerance;
             if (c.refined) {
-                EXPECT_GE(smallestAngle, 10.0 - 1e-9) << c.name << " tolerance " << tolerance;
-                EXPECT_GT(faces[0]->triangles.size, 100u) << c.name << " tolerance " << tolerance;
+                // No zero-area triangle; the smallest angle holds in space
+                // only where the face is measured there.
+                EXPECT_GT(smallestAngle, c.inSpace ? 10.0 - 1e-9 : 0.0) << c.name << " tolerance " << tolerance;
+                EXPECT_GT(faces[0]->triangles.size, c.inSpace ? 100u : 20u) << c.name << " tolerance " << tolerance;
             }
         }
     }
@@ -1384,8 +1390,200 @@ TEST_F(RefinementFallback, SeamedFacesRefineWithoutTheFallbackWithinTheBounds) {
         const RkgSurface& surface = *c.solid.faces[0]->Surface();
         MeasureAgainstSurface(*faces[0], *run.pool, surface, deviation, smallestAngle);
         EXPECT_LE(deviation, faces[0]->coarserThanChordHeight != 0 ? 2 * bound : bound);
-        EXPECT_GE(smallestAngle, 10.0 - 1e-9) << c.name;
+        // The sphere, seeded at its poles, is measured in space and keeps
+        // the smallest angle there; the cylinder and the torus are measured
+        // in the plane of their chord metric and stretch along their flatter
+        // direction: no zero-area triangle.
+        if (std::string_view(c.name) == "sphere") {
+            EXPECT_GE(smallestAngle, 10.0 - 1e-9) << c.name;
+        } else {
+            EXPECT_GT(smallestAngle, 0.0) << c.name;
+        }
         EXPECT_GT(faces[0]->triangles.size, 50u) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The closed frustum of radii 1 (z = 0) and 0.5 (z = 1) about the z axis,
+// built as ClosedCylinder builds its cylinder: a lateral cone face bounded
+// by the two circles and the seam, and the two discs. The apex (z = 2) is
+// off the face.
+SolidFixture ClosedFrustum() {
+    SolidFixture frustum;
+    RkgAxis2Placement bottomFrame, topFrame;
+    EXPECT_EQ(topFrame.Initialize(Point3(0, 0, 1), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+    CurvePtr bottomCircle, topCircle;
+    EXPECT_EQ(MakeCircle(bottomFrame, 1.0, bottomCircle), 0);
+    EXPECT_EQ(MakeCircle(topFrame, 0.5, topCircle), 0);
+    SurfacePtr lateralSurface;
+    EXPECT_EQ(MakeCone(bottomFrame, 1.0, -std::atan(0.5) * 180.0 / std::numbers::pi, lateralSurface), 0);
+    const EdgePtr bottom(new RkEdge(bottomCircle.GetPointer(), Interval()));
+    const EdgePtr top(new RkEdge(topCircle.GetPointer(), Interval()));
+    const EdgePtr seam(new RkEdge(Segment(Point3(1, 0, 0), Point3(0.5, 0, 1), 3).GetPointer(), Interval()));
+    frustum.edges = {bottom, seam, top};
+    const CoEdgePtr lateralBottom(new RkCoEdge(1, nullptr, nullptr, 2, bottom));
+    const CoEdgePtr seamUp(new RkCoEdge(1, nullptr, nullptr, 2, seam));
+    const CoEdgePtr lateralTop(new RkCoEdge(0, nullptr, nullptr, 2, top));
+    const CoEdgePtr seamDown(new RkCoEdge(0, seamUp.GetPointer(), nullptr, 2, seam));
+    const FacePtr lateral(new RkFace(lateralSurface.GetPointer()));
+    lateral->AddLoop(Loop({lateralBottom, seamUp, lateralTop, seamDown}, 1));
+    const CoEdgePtr bottomRim(new RkCoEdge(0, lateralBottom.GetPointer(), nullptr, 2, bottom));
+    const SurfacePtr bottomPlane = PlaneThrough(Point3(0, 0, 0), Point3(0, 1, 0), Point3(1, 0, 0));
+    const FacePtr bottomDisc(new RkFace(bottomPlane.GetPointer()));
+    bottomDisc->AddLoop(Loop({bottomRim}, 1));
+    const CoEdgePtr topRim(new RkCoEdge(1, lateralTop.GetPointer(), nullptr, 2, top));
+    const FacePtr topDisc(new RkFace(Plane(1.0).GetPointer()));
+    topDisc->AddLoop(Loop({topRim}, 1));
+    frustum.faces = {lateral, topDisc, bottomDisc};
+    ShellPtr shell(new RkShell(1));
+    for (const FacePtr& face : frustum.faces) {
+        EXPECT_EQ(shell->AddFace(face, 1), 0);
+    }
+    frustum.data = Brep(frustum.context, {Connex({shell})});
+    EXPECT_EQ(frustum.data->BuildVertices(), 0);
+    return frustum;
+}
+
+// Every undirected edge, its ends taken by position (a pole seed keeps a
+// pool point of its own at the pole), is used by exactly two triangles.
+bool EveryPositionPairTwice(const std::vector<const RkSolidFaceTessData*>& faces, const RkPoolOfPoints& pool) {
+    using Key = std::tuple<float, float, float>;
+    std::map<std::pair<Key, Key>, int> uses;
+    for (const RkSolidFaceTessData* f : faces) {
+        if (f == nullptr) {
+            return false;
+        }
+        for (std::uint32_t t = 0; t < f->triangles.size; ++t) {
+            for (int i = 0; i < 3; ++i) {
+                const Point3 a = PoolPoint(pool, f->triangles.data[t].corners[i].point);
+                const Point3 b = PoolPoint(pool, f->triangles.data[t].corners[(i + 1) % 3].point);
+                Key ka(float(a.x), float(a.y), float(a.z));
+                Key kb(float(b.x), float(b.y), float(b.z));
+                if (kb < ka) {
+                    std::swap(ka, kb);
+                }
+                uses[{ka, kb}] += 1;
+            }
+        }
+    }
+    for (const auto& [pair, count] : uses) {
+        if (count != 2) {
+            return false;
+        }
+    }
+    return !uses.empty();
+}
+
+// Twice the smallest triangle area over the square of its longest edge:
+// about the sine of its smallest angle, 0 for a zero-area triangle.
+double SmallestAreaRatio(const RkSolidFaceTessData& face, const RkPoolOfPoints& pool) {
+    double smallest = 1.0;
+    for (std::uint32_t t = 0; t < face.triangles.size; ++t) {
+        Point3 p[3];
+        for (int k = 0; k < 3; ++k) {
+            p[k] = PoolPoint(pool, face.triangles.data[t].corners[k].point);
+        }
+        const Point3 u(p[1].x - p[0].x, p[1].y - p[0].y, p[1].z - p[0].z);
+        const Point3 v(p[2].x - p[0].x, p[2].y - p[0].y, p[2].z - p[0].z);
+        const Point3 w(p[2].x - p[1].x, p[2].y - p[1].y, p[2].z - p[1].z);
+        const double cross = std::hypot(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+        const double longest = std::fmax(std::fmax(std::hypot(u.x, u.y, u.z), std::hypot(v.x, v.y, v.z)),
+                                         std::hypot(w.x, w.y, w.z));
+        smallest = std::fmin(smallest, longest > 0.0 ? cross / (longest * longest) : 0.0);
+    }
+    return smallest;
+}
+
+// The refinement road on the closed cylinder and frustum, the sphere and the
+// torus at chord heights of a hundredth and a thousandth of their box
+// diagonals and 0.5 rad: every triangle of every face within the chord
+// height at its centroid and edge midpoints, the solid closed, no zero-area
+// triangle, and the curved face (face 0) within a triangle count.
+//
+// The counts. Of triangles whose corners lie on a face of area A and
+// largest normal curvature k and whose centroids keep the chord height h,
+// an isotropic mesh needs about N = A k / (2 h (3 sqrt 3 / 4)): the
+// equilateral triangle of circumradius sqrt(2 h / k) covers that much. The
+// sphere, measured in space, may take three times N, the torus two and a
+// half. A ruled face is flat along its rulings, where its triangles may run
+// rim to rim: the cylinder's, whose rims sample alike, need no interior
+// point and take about one triangle per boundary point (a fifth more
+// allowed); the frustum's rims sample apart in angle, and rows of interior
+// points join them, but still below three quarters of N.
+TEST_F(RefinementFallback, CurvedFacesKeepTheChordHeightWatertightWithinTheirTriangleCounts) {
+    const double angle = 0.5;
+    enum class Bound { PerBoundaryPoint, Isotropic };
+    const double pi = std::numbers::pi;
+    const struct {
+        const char* name;
+        std::function<SolidFixture()> make;
+        double diagonal;
+        double area;
+        double curvature;
+        Bound kind;
+        double factor;
+    } cases[] = {
+        {"cylinder", [] { return CylinderWithVertices(); }, std::sqrt(12.0), 4.0 * pi, 1.0, Bound::PerBoundaryPoint,
+         1.2},
+        // Slant 1.118 between radii 1 and 0.5; curvature cos(atan 0.5) / 0.5
+        // at the top rim.
+        {"frustum", [] { return ClosedFrustum(); }, 3.0, pi * 1.5 * std::sqrt(1.25), 2.0 / std::sqrt(1.25),
+         Bound::Isotropic, 0.75},
+        {"sphere",
+         [] {
+             SolidFixture s = UnitSphere();
+             EXPECT_EQ(s.data->BuildVertices(), 0);
+             return s;
+         },
+         std::sqrt(12.0), 4.0 * pi, 1.0, Bound::Isotropic, 3.0},
+        // Area 4 pi^2 R r, largest curvature 1 / r.
+        {"torus",
+         [] {
+             SolidFixture s = Torus(2.0, 0.5);
+             EXPECT_EQ(s.data->BuildVertices(), 0);
+             return s;
+         },
+         std::sqrt(51.0), 4.0 * pi * pi * 2.0 * 0.5, 2.0, Bound::Isotropic, 2.5},
+    };
+    for (const auto& c : cases) {
+        for (const double fraction : {0.01, 0.001}) {
+            const double h = fraction * c.diagonal;
+            SCOPED_TRACE(testing::Message() << c.name << " at " << h);
+            const SolidFixture solid = c.make();
+            MeshRun run(solid.data, h, angle);
+            ASSERT_EQ(run.mesh.Run(run.results, 0), 0);
+            EXPECT_EQ(run.mesh.GetState()->fallbackFaces, 0u);
+            const auto faces = run.Faces();
+            ASSERT_EQ(faces.size(), solid.faces.size());
+            EXPECT_TRUE(EveryPositionPairTwice(faces, *run.pool));
+            for (std::size_t i = 0; i < faces.size(); ++i) {
+                ASSERT_NE(faces[i], nullptr) << i;
+                double deviation = 0.0, smallestAngle = 0.0;
+                MeasureAgainstSurface(*faces[i], *run.pool, *solid.faces[i]->Surface(), deviation, smallestAngle);
+                EXPECT_LE(deviation, faces[i]->coarserThanChordHeight != 0 ? 2 * h : h) << i;
+                EXPECT_GT(SmallestAreaRatio(*faces[i], *run.pool), 1e-6) << i;
+            }
+            const RkSolidFaceTessData& curved = *faces[0];
+            double bound = 0.0;
+            if (c.kind == Bound::PerBoundaryPoint) {
+                std::map<std::uint32_t, int> seen;
+                for (std::uint32_t l = 0; l < curved.loopStripes.size; ++l) {
+                    for (std::uint32_t k = 0; k < curved.loopStripes.data[l].stripes.size; ++k) {
+                        const RkStripe& stripe = *curved.loopStripes.data[l].stripes.data[k];
+                        for (std::uint32_t p = 0; p < stripe.pointIndices.size; ++p) {
+                            seen[stripe.pointIndices.data[p]] += 1;
+                        }
+                    }
+                }
+                bound = c.factor * static_cast<double>(seen.size());
+            } else {
+                bound = c.factor * c.area * c.curvature / (2.0 * h * 3.0 * std::sqrt(3.0) / 4.0);
+            }
+            EXPECT_LE(curved.triangles.size, bound);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "triangulation/refinement/EdgeFlip3D.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
@@ -197,7 +198,7 @@ void RunFlipPass(MeshTriangle*& head, void* /*userData*/, RkPoolOfPoints* /*pool
                 continue;
             }
             bool smallMode = false;
-            if (IsFlipBetter3D({t, o}, tolerance, smallMode)) {
+            if (IsFlipBetterInPlane({t, o}, tolerance, smallMode)) {
                 FlipEdge3D({t, o}, head, tolerance, smallMode);
                 ended = true;
                 break;
@@ -263,6 +264,66 @@ bool IsFlipBetter3D(const TriangleHandle& h, double tolerance, bool& smallMode) 
     Vector3Normalize(normal);
     ProjectOntoPlane(pa, po, normal, pa);
     ProjectOntoPlane(pb, po, normal, pb);
+    if (!IsCounterClockwiseAround(pb, pa, po, normal) || !IsCounterClockwiseAround(pb, pd, pa, normal)) {
+        return false;
+    }
+    const double current = std::max(SmallestAngleCosine(pa, po, pd), SmallestAngleCosine(pb, pd, po));
+    const double flipped = std::max(SmallestAngleCosine(pa, pb, pd), SmallestAngleCosine(pa, po, pb));
+    return current > flipped && current - flipped >= 1e-12;
+}
+
+namespace {
+
+// A corner's scaled UV with its periodic shifts, lifted to z = 0.
+Point3 PlaneCorner(MeshSlot corner) {
+    const DelaunayEngineState& e = E();
+    const MeshVertex* v = CornerVertex(corner);
+    Point3 p(v->u, v->v, 0.0);
+    if (TagU(corner) != 0) {
+        p.x += e.uPeriod;
+    }
+    if (TagV(corner) != 0) {
+        p.y += e.vPeriod;
+    }
+    return p;
+}
+
+double CrossZ(const Point3& a, const Point3& b, const Point3& c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+}  // namespace
+
+bool IsFlipBetterInPlane(const TriangleHandle& h, double tolerance, bool& smallMode) {
+    const TriangleHandle n = Opposite(h);
+    if (IsOuter(n) || IsOuter(h) || HasRefineFlag(n.tri, kOutsideFlag) || HasRefineFlag(h.tri, kOutsideFlag)) {
+        return false;
+    }
+    if (!palvex::detail::PlaneMeasures() || HasRefineFlag(h.tri, kSmallFlag) || HasRefineFlag(n.tri, kSmallFlag) ||
+        IsSingularVertex(Apex(h)) || IsSingularVertex(Origin(h)) || IsSingularVertex(Destination(h)) ||
+        IsSingularVertex(Apex(n))) {
+        return IsFlipBetter3D(h, tolerance, smallMode);
+    }
+    smallMode = false;
+    const Point3 pa = PlaneCorner(ApexSlot(h));
+    const Point3 po = PlaneCorner(OriginSlot(h));
+    const Point3 pd = PlaneCorner(DestinationSlot(h));
+    // n holds the edge as dst -> org, in its own periodic frame.
+    const Point3 no = PlaneCorner(DestinationSlot(n));
+    const Point3 nd = PlaneCorner(OriginSlot(n));
+    const Point3 shift(po.x - no.x, po.y - no.y, 0.0);
+    const double scale = std::fabs(po.x - pd.x) + std::fabs(po.y - pd.y);
+    if (std::fabs(nd.x + shift.x - pd.x) + std::fabs(nd.y + shift.y - pd.y) > 1e-9 * (1.0 + scale)) {
+        return IsFlipBetter3D(h, tolerance, smallMode);
+    }
+    const Point3 nb = PlaneCorner(ApexSlot(n));
+    const Point3 pb(nb.x + shift.x, nb.y + shift.y, 0.0);
+    const double z1 = CrossZ(pa, po, pd);
+    const double z2 = CrossZ(pb, pd, po);
+    if (!(z1 * z2 > 0.0)) {
+        return IsFlipBetter3D(h, tolerance, smallMode);
+    }
+    const Point3 normal(0.0, 0.0, z1 > 0.0 ? 1.0 : -1.0);
     if (!IsCounterClockwiseAround(pb, pa, po, normal) || !IsCounterClockwiseAround(pb, pd, pa, normal)) {
         return false;
     }

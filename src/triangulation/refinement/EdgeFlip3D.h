@@ -1,8 +1,9 @@
 #pragma once
-// The three-dimensional improvement of a UV Delaunay mesh: collapsed
-// triangles go, every triangle gets its refinement record, and edges flip
-// while a flip raises the smallest angle in space of the pair, measured in
-// their mean plane. Flips keep the periodic corner tags.
+// The improvement of a UV Delaunay mesh: collapsed triangles go, every
+// triangle gets its refinement record, and edges flip while a flip raises
+// the smallest angle of the pair, measured in the scaled parameter plane
+// (in space, in the pair's mean plane, where the plane cannot tell). Flips
+// keep the periodic corner tags.
 
 #include <cstdint>
 
@@ -25,6 +26,11 @@ PALVEX_API void UpdateSmallFlag(const TriangleHandle& h, double tolerance);
 // what a valid mesh can need (FlipVisitLimit).
 PALVEX_API void RunFlipPass(MeshTriangle*& head, void* userData, RkPoolOfPoints* pool, double tolerance);
 PALVEX_API bool IsFlipBetter3D(const TriangleHandle& h, double tolerance, bool& smallMode);
+// The flip pass's test: the smallest angle in the scaled parameter plane
+// (the face's chord metric), where the refinement measures its triangles;
+// IsFlipBetter3D's in space for a pair with a small triangle, a singular
+// corner or corners that do not unwrap into one plane.
+PALVEX_API bool IsFlipBetterInPlane(const TriangleHandle& h, double tolerance, bool& smallMode);
 PALVEX_API void FlipEdge3D(const TriangleHandle& h, MeshTriangle*& head, double tolerance, bool smallMode);
 PALVEX_API double SmallestAngleCosine(const Point3& p1, const Point3& p2, const Point3& p3);
 PALVEX_API void ProjectOntoPlane(const Point3& p, const Point3& q, const Point3& n, Point3& out);

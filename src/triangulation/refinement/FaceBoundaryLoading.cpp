@@ -181,6 +181,96 @@ void ComputeUVAnisotropy(const RkgSurface& surface, double tolerance) {
     E().vScale = std::pow(10.0, -l / 2.0);
 }
 
+namespace {
+
+// The parameter box of the face's edge samples on its own surface; false
+// when the face has none.
+bool FaceSampleBox(const RefinementFaceRecord& face, RkMapPtrToPtr& edgeMap, Box2& box) {
+    box = Box2(Point2(DBL_MAX, DBL_MAX), Point2(-DBL_MAX, -DBL_MAX));
+    bool any = false;
+    for (std::uint32_t l = 0; l < face.face->Loops().size; ++l) {
+        const RkLoop* loop = face.face->Loops().data[l].GetPointer();
+        if (loop == nullptr) {
+            continue;
+        }
+        const bool loopSense = loop->GetOrientationWithSurface() == 1;
+        for (std::uint32_t c = 0; c < loop->CoEdges().size; ++c) {
+            const RkCoEdge* coedge = loop->CoEdges().data[c].GetPointer();
+            const EdgeSampleList* samples = coedge != nullptr ? ListOf(edgeMap, *coedge) : nullptr;
+            if (samples == nullptr) {
+                continue;
+            }
+            const bool forward = coedge->GetOrientationWithLoop() == 1;
+            const bool effective = forward != ((face.sameSense != 0) != loopSense);
+            const Point2* uvs = effective ? samples->uvA : samples->uvB;
+            for (std::uint32_t k = 0; uvs != nullptr && k < samples->count; ++k) {
+                box.min.x = std::fmin(box.min.x, uvs[k].x);
+                box.min.y = std::fmin(box.min.y, uvs[k].y);
+                box.max.x = std::fmax(box.max.x, uvs[k].x);
+                box.max.y = std::fmax(box.max.y, uvs[k].y);
+                any = true;
+            }
+        }
+    }
+    return any;
+}
+
+}  // namespace
+
+bool ComputeChordMetric(const RefinementFaceRecord& face, RkMapPtrToPtr& edgeMap, double chordHeight) {
+    const RkgSurface& s = SurfaceOf(face);
+    ComputeUVAnisotropy(s, face.tolerance);
+    Box2 box;
+    if (!(chordHeight > 0.0)) {
+        return false;
+    }
+    // A face without loops covers its surface's domain.
+    if (!FaceSampleBox(face, edgeMap, box)) {
+        box = s.GetDomain();
+    }
+    const double du = box.max.x - box.min.x;
+    const double dv = box.max.y - box.min.y;
+    if (!(du > 0.0) || !(dv > 0.0)) {
+        return false;
+    }
+    // The largest normal second derivative in each direction over a grid of
+    // the box: the chord between parameter steps t apart sags by about
+    // t^2 |S_tt . n| / 8.
+    constexpr int kGrid = 5;
+    double bendU = 0.0;
+    double bendV = 0.0;
+    for (int i = 0; i < kGrid; ++i) {
+        for (int j = 0; j < kGrid; ++j) {
+            const Point2 uv(box.min.x + du * (i + 0.5) / kGrid, box.min.y + dv * (j + 0.5) / kGrid);
+            Point3 d[9];
+            if (s.Evaluate(uv, 2, &face.tolerance, 0, d) != 0) {
+                continue;
+            }
+            // Entry 3i + j is d^(i+j) / du^i dv^j.
+            Point3 n = Vector3Cross(d[3], d[1]);
+            const double length = std::sqrt(Vector3Dot(n, n));
+            if (!(length > 0.0) || !std::isfinite(length)) {
+                continue;
+            }
+            n = Point3(n.x / length, n.y / length, n.z / length);
+            bendU = std::fmax(bendU, std::fabs(Vector3Dot(d[6], n)));
+            bendV = std::fmax(bendV, std::fabs(Vector3Dot(d[2], n)));
+        }
+    }
+    const double stepU = bendU > 0.0 ? std::fmin(du, std::sqrt(8.0 * chordHeight / bendU)) : du;
+    const double stepV = bendV > 0.0 ? std::fmin(dv, std::sqrt(8.0 * chordHeight / bendV)) : dv;
+    const bool flatU = stepU >= du;
+    const bool flatV = stepV >= dv;
+    if ((flatU && flatV) || !std::isfinite(stepU) || !std::isfinite(stepV)) {
+        return false;
+    }
+    // uScale / vScale = stepV / stepU with uScale * vScale = 1.
+    const double l = std::log10(stepV / stepU);
+    E().uScale = std::pow(10.0, l / 2.0);
+    E().vScale = std::pow(10.0, -l / 2.0);
+    return true;
+}
+
 std::int32_t AddRefinementVertex(const Point2& uv, const Point3& point, std::uint32_t poolIndex,
                                  bool* sameSurfacePoint, MeshVertex** out, const double* tolerance3d) {
     DelaunayEngineState& e = E();

@@ -31,6 +31,14 @@ struct PALVEX_API BoundaryLoop {
 // uScale, vScale so that equal scaled steps have about equal lengths in space;
 // RkDelaunayException for a zero first derivative at (0.47, 0.53).
 PALVEX_API void ComputeUVAnisotropy(const RkgSurface& surface, double tolerance);
+// uScale, vScale from the face's need of samples in each parameter direction
+// for the chord height (in surface units): a direction's step is the sag
+// step at its largest normal second derivative over the face's parameter
+// box (the surface's domain for a face without loops), at most the box's
+// extent, and the scales make both steps equal. A face flat both ways keeps
+// ComputeUVAnisotropy's scales. True when the scales came from the face's
+// curvature.
+PALVEX_API bool ComputeChordMetric(const RefinementFaceRecord& face, RkMapPtrToPtr& edgeMap, double chordHeight);
 // The vertex number of a vertex at (uv, point), an existing one at the same
 // place when there is one. `sameSurfacePoint` is FindVertex's flag, set to
 // false when a vertex is made.

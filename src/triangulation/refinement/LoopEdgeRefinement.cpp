@@ -29,6 +29,35 @@ bool Encroaches(const Point3& a, const MeshVertex* p, const Point3& m) {
     return Point3SquaredDistance(a, m) < Point3SquaredDistance(SpacePoint(p), m);
 }
 
+// The scaled UV of the point the quality loop plans, while it tests
+// encroachment in the scaled parameter plane; null otherwise.
+const Point2* planeTarget = nullptr;
+
+// Whether c lies inside the diametral circle of p - q in the scaled plane.
+bool EncroachesInPlane(const Point2& c, const MeshVertex* p, const MeshVertex* q) {
+    const DelaunayEngineState& e = E();
+    const bool pu = e.uPeriodic != 0;
+    const bool pv = e.vPeriodic != 0;
+    const double qu = NearestPeriodicImage(q->u, p->u, pu, e.uPeriod);
+    const double qv = NearestPeriodicImage(q->v, p->v, pv, e.vPeriod);
+    const double mu = (p->u + qu) / 2;
+    const double mv = (p->v + qv) / 2;
+    const double cu = NearestPeriodicImage(c.x, mu, pu, e.uPeriod) - mu;
+    const double cv = NearestPeriodicImage(c.y, mv, pv, e.vPeriod) - mv;
+    const double ru = p->u - mu;
+    const double rv = p->v - mv;
+    return cu * cu + cv * cv < ru * ru + rv * rv;
+}
+
+// The test for the apex or planned point a against the loop edge p - q of
+// 3D midpoint m.
+bool Encroaches(const Point3& a, const Point3* target, const MeshVertex* p, const MeshVertex* q, const Point3& m) {
+    if (target != nullptr && planeTarget != nullptr) {
+        return EncroachesInPlane(*planeTarget, p, q);
+    }
+    return Encroaches(a, p, m);
+}
+
 bool Considered(const MeshVertex* p, const MeshVertex* q, double l) {
     return std::fabs(p->x - q->x) >= l || std::fabs(p->y - q->y) >= l || std::fabs(p->z - q->z) >= l;
 }
@@ -203,7 +232,7 @@ void SplitLoopEdge(RefinementFaceRecord& face, MeshVertex* p, MeshVertex* q, RkP
     std::int32_t r = -1;
     if (FindFaceSideEdge(p, q, loopSense, l, h, &cache)) {
         const Point3 a = target != nullptr ? *target : SpacePoint(Apex(h));
-        if (!Encroaches(a, p, m)) {
+        if (!Encroaches(a, target, p, q, m)) {
             cache.handle = loopSense != 0 ? NextEdge(h) : h;
             cache.valid = true;
             return;
@@ -231,7 +260,7 @@ void SplitLoopEdge(RefinementFaceRecord& face, MeshVertex* p, MeshVertex* q, RkP
         }
         if (isPQ) {
             const Point3 a = target != nullptr ? *target : SpacePoint(Apex(h));
-            if (!Encroaches(a, p, m)) {
+            if (!Encroaches(a, target, p, q, m)) {
                 return;
             }
         }
@@ -248,6 +277,16 @@ void SplitLoopEdge(RefinementFaceRecord& face, MeshVertex* p, MeshVertex* q, RkP
     Point2 uv(uvMid.x / e.uScale, uvMid.y / e.vScale);
     Point3 point = m;
     ComputeLoopEdgeSplitPoint(*coedge, *p, *q, face, uv, point, hasSplit ? &split : nullptr);
+    // On a closed curve, an edge p - q whose ends sit at the two ends of the
+    // curve's parameters (the last piece of a rim that is not its loop's
+    // only coedge) gets the parameter midpoint on the far side of the curve:
+    // farther from the chord's midpoint than the chord is long. The foot of
+    // the chord's midpoint lies on the piece itself.
+    if (!hasSplit && Point3SquaredDistance(point, m) > Point3SquaredDistance(SpacePoint(p), SpacePoint(q))) {
+        uv = Point2(uvMid.x / e.uScale, uvMid.y / e.vScale);
+        point = m;
+        ComputeLoopEdgeSplitPoint(*coedge, *p, *q, face, uv, point, &m);
+    }
     uv = Point2(uv.x * e.uScale, uv.y * e.vScale);
     bool ok = false;
     MeshVertex* w = r == OnEdge ? InsertSurfaceVertex(*face.arena, uv, point, ok, pool, l, &h, OnEdge)
@@ -294,7 +333,7 @@ void RefineLoopEdges(RefinementFaceRecord& face, RkPoolOfPoints* pool, const Poi
                 }
                 if (Considered(p, q, l)) {
                     const Point3 m = Mid(p, q);
-                    if (target == nullptr || Encroaches(*target, p, m)) {
+                    if (target == nullptr || Encroaches(*target, target, p, q, m)) {
                         SplitLoopEdge(face, p, q, pool, target, splitFlag, recurse, cache, loop->loopSense, 0);
                     }
                 }
@@ -312,6 +351,17 @@ void RefineLoopEdges(RefinementFaceRecord& face, RkPoolOfPoints* pool, const Poi
         }
         splitFlag = false;
     }
+}
+
+void RefineLoopEdgesInPlane(RefinementFaceRecord& face, RkPoolOfPoints* pool, const Point2& targetUV,
+                            const Point3& target, bool* changed) {
+    struct Scope {
+        explicit Scope(const Point2& uv) noexcept { planeTarget = &uv; }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+        ~Scope() { planeTarget = nullptr; }
+    } scope(targetUV);
+    RefineLoopEdges(face, pool, &target, changed, false);
 }
 
 void MarkOutsideTriangles(RefinementFaceRecord& face) {

@@ -23,6 +23,10 @@ struct PALVEX_API LoopEdgeCache {
 
 PALVEX_API void RefineLoopEdges(RefinementFaceRecord& face, RkPoolOfPoints* pool, const Point3* target,
                                 bool* changed, bool recurse);
+// RefineLoopEdges for a planned point with its scaled UV, encroachment
+// measured in the scaled parameter plane.
+PALVEX_API void RefineLoopEdgesInPlane(RefinementFaceRecord& face, RkPoolOfPoints* pool, const Point2& targetUV,
+                                       const Point3& target, bool* changed);
 PALVEX_API void SplitLoopEdge(RefinementFaceRecord& face, MeshVertex* p, MeshVertex* q, RkPoolOfPoints* pool,
                               const Point3* target, bool& splitFlag, bool recurse, LoopEdgeCache& cache,
                               std::uint8_t loopSense, std::uint32_t depth);

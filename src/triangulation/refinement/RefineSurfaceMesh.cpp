@@ -1,6 +1,7 @@
 #include "triangulation/refinement/RefineSurfaceMesh.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -51,6 +52,7 @@ public:
         OutsideSeedList().size = 0;
         palvex::detail::ClearTriangleQualities();
         ClearFoldedSeams();
+        palvex::detail::SetPlaneMeasures(false);
     }
 };
 
@@ -94,8 +96,15 @@ Attempt RunAttempt(int attempt, RefinementFaceRecord& face, RkMapPtrToPtr& edgeM
         SetupPeriodicDomain(surface, tolerance);
         e.uScale = 1.0;
         e.vScale = 1.0;
-        ComputeUVAnisotropy(surface, tolerance);
+        // The chord height in surface units: the mesh's are `scale` times.
+        // A constant metric cannot stand for the parametrisation near a pole
+        // or an apex (the faces the mesher seeds): those keep measuring in
+        // space.
+        const bool metric = face.seedCount == 0
+                                ? ComputeChordMetric(face, edgeMap, std::sqrt(maxDeviationSquared) / face.scale)
+                                : (ComputeUVAnisotropy(surface, tolerance), false);
         LoadFaceBoundary(face, edgeMap, pool, loopVertexList);
+        palvex::detail::SetPlaneMeasures(metric);
         ResolvePeriodicAxes(face);
         ScalePeriodicDomain(surface);
         if (attempt == 2) {

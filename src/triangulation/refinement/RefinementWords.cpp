@@ -59,6 +59,14 @@ TriangleQuality* palvex::detail::AttachNewQuality(MeshTriangle* t, RefinementAre
     return record;
 }
 
+namespace {
+bool planeMeasures = false;
+}  // namespace
+
+void palvex::detail::SetPlaneMeasures(bool on) noexcept { planeMeasures = on; }
+
+bool palvex::detail::PlaneMeasures() noexcept { return planeMeasures; }
+
 void palvex::detail::SetQualityResetList(std::vector<MeshTriangle*>* list) noexcept { resetList = list; }
 
 void palvex::detail::NoteQualityReset(MeshTriangle* t) {

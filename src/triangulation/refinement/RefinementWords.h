@@ -8,6 +8,7 @@
 // a table of the current face's records, its handle kept clear of the slot's
 // two low bits, which the engine reads as marks.
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,12 @@
 
 class RkCoEdge;
 class RefinementArena;
+
+// x moved by whole periods to within half a period of ref on a periodic
+// axis; x itself otherwise.
+inline double NearestPeriodicImage(double x, double ref, bool periodic, double period) noexcept {
+    return periodic && period > 0.0 ? x + period * std::round((ref - x) / period) : x;
+}
 
 // Brings a coordinate of a periodic axis into [lo, hi) by at most two
 // periods each way (its callers hold values within a period of the box), a
@@ -96,6 +103,14 @@ PALVEX_API TriangleQuality* AttachNewQuality(MeshTriangle* t, RefinementArena& a
 // are listed.
 PALVEX_API void SetQualityResetList(std::vector<MeshTriangle*>* list) noexcept;
 PALVEX_API void NoteQualityReset(MeshTriangle* t);
+
+// Whether the face under refinement measures its triangles' angles (the
+// quality test, the flips, the circumcentres) in the parameter plane scaled
+// by its chord metric rather than in space. Off unless the driver sets it
+// for a face whose metric came from its curvature and whose parametrisation
+// has no singular point.
+PALVEX_API void SetPlaneMeasures(bool on) noexcept;
+PALVEX_API bool PlaneMeasures() noexcept;
 }  // namespace palvex::detail
 
 // Vertices of a triangle with the tags masked off.

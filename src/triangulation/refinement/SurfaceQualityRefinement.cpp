@@ -11,6 +11,7 @@
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 #include "triangulation/engine/RkDelaunayException.h"
+#include "triangulation/engine/VertexInsertion.h"
 #include "triangulation/refinement/EdgeFlip3D.h"
 #include "triangulation/refinement/LoopEdgeRefinement.h"
 #include "triangulation/refinement/RefinementMeshRecords.h"
@@ -113,11 +114,45 @@ double SquaredDeviation(MeshTriangle* t, const RkgSurface& surface, const Refine
     return worst;
 }
 
+// The plane the angles are measured in: the parameter plane scaled by the
+// face's chord metric, where a well-shaped triangle is one that keeps the
+// chord height however far it stretches in space along a flat direction.
+// A triangle at a singular vertex (a pole, whose UV does not stand for its
+// point) is measured in space.
+bool InPlane(MeshTriangle* t) {
+    if (!palvex::detail::PlaneMeasures()) {
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (IsSingularVertex(CornerOf(t, i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct Corners {
+    Point3 o;
+    Point3 d;
+    Point3 a;
+};
+
+Corners CornersOf(const TriangleHandle& h, bool plane) {
+    if (!plane) {
+        return {SpacePoint(Origin(h)), SpacePoint(Destination(h)), SpacePoint(Apex(h))};
+    }
+    const Point2 o = Unwrapped(OriginSlot(h));
+    const Point2 d = Unwrapped(DestinationSlot(h));
+    const Point2 a = Unwrapped(ApexSlot(h));
+    return {Point3(o.x, o.y, 0.0), Point3(d.x, d.y, 0.0), Point3(a.x, a.y, 0.0)};
+}
+
 // Turns h so that its edge Origin -> Destination is the triangle's shortest.
-TriangleHandle ToShortestEdge(TriangleHandle h) {
-    const double od = Point3SquaredDistance(SpacePoint(Origin(h)), SpacePoint(Destination(h)));
-    const double da = Point3SquaredDistance(SpacePoint(Destination(h)), SpacePoint(Apex(h)));
-    const double ao = Point3SquaredDistance(SpacePoint(Apex(h)), SpacePoint(Origin(h)));
+TriangleHandle ToShortestEdge(TriangleHandle h, bool plane) {
+    const Corners c = CornersOf(h, plane);
+    const double od = Point3SquaredDistance(c.o, c.d);
+    const double da = Point3SquaredDistance(c.d, c.a);
+    const double ao = Point3SquaredDistance(c.a, c.o);
     if (ao <= da && da <= od) {
         return PrevEdge(h);
     }
@@ -140,16 +175,35 @@ bool HasEdgeBelow(MeshTriangle* t, double l) {
     return false;
 }
 
-double ApexAngle(const TriangleHandle& h) {
-    const Point3 o = SpacePoint(Origin(h));
-    const Point3 d = SpacePoint(Destination(h));
-    const Point3 a = SpacePoint(Apex(h));
+// The angle at h's apex; false when it cannot be computed or is 0.
+bool ApexAngleOf(const TriangleHandle& h, bool plane, double& theta) {
+    const Corners c = CornersOf(h, plane);
+    const Point3& o = c.o;
+    const Point3& d = c.d;
+    const Point3& a = c.a;
+    theta = 0.0;
+    const Point3 toOrigin(o.x - a.x, o.y - a.y, o.z - a.z);
+    const Point3 toDestination(d.x - a.x, d.y - a.y, d.z - a.z);
+    return Vector3Angle(toOrigin, toDestination, theta) == 0 && theta != 0.0;
+}
+
+double ApexAngle(const TriangleHandle& h, bool plane) {
     double theta = 0.0;
-    if (Vector3Angle(Point3(o.x - a.x, o.y - a.y, o.z - a.z), Point3(d.x - a.x, d.y - a.y, d.z - a.z), theta) != 0 ||
-        theta == 0.0) {
+    if (!ApexAngleOf(h, plane, theta)) {
         throw RkDelaunayException();
     }
     return theta;
+}
+
+// The radius-edge ratio of t, in the plane where t is measured there; a
+// triangle that a 3D-located insertion left flat in the plane is measured
+// in space.
+double RadiusEdgeRatio(MeshTriangle* t) {
+    double theta = 0.0;
+    if (InPlane(t) && ApexAngleOf(ToShortestEdge({t, 0}, true), true, theta)) {
+        return 1.0 / (2.0 * std::sin(theta));
+    }
+    return 1.0 / (2.0 * std::sin(ApexAngle(ToShortestEdge({t, 0}, false), false)));
 }
 
 bool IsLoopCorner(MeshVertex* o, MeshVertex* d, MeshVertex* a) {
@@ -179,6 +233,157 @@ Point2 CentreGuess(const TriangleHandle& h) {
         toward(a.y, o.y, e.vPeriod);
     }
     return Folded(Point2((o.x + d.x + a.x) / 3, (o.y + d.y + a.y) / 3));
+}
+
+enum class PlaneCentreKind { None, OffSurface, OnSurface };
+
+// The circumcentre of h's triangle in the scaled plane (folded into the
+// periodic domain): OnSurface with its surface point, OffSurface where the
+// surface has no point for it, None for a triangle flat in the plane.
+PlaneCentreKind PlaneCentre(const TriangleHandle& h, const RkgSurface& surface, const RefinementFaceRecord& face,
+                            const double* tolerance, Point2& uv, Point3& point) {
+    const DelaunayEngineState& e = E();
+    const Corners c = CornersOf(h, true);
+    const double bx = c.d.x - c.o.x;
+    const double by = c.d.y - c.o.y;
+    const double cx = c.a.x - c.o.x;
+    const double cy = c.a.y - c.o.y;
+    const double den = 2.0 * (bx * cy - by * cx);
+    if (den == 0.0 || !std::isfinite(den)) {
+        return PlaneCentreKind::None;
+    }
+    const double b2 = bx * bx + by * by;
+    const double c2 = cx * cx + cy * cy;
+    uv = Point2(c.o.x + (cy * b2 - by * c2) / den, c.o.y + (bx * c2 - cx * b2) / den);
+    // A far centre may lie periods away: its image nearest the domain first.
+    const Box2& d = e.periodicDomain;
+    uv = Folded(Point2(NearestPeriodicImage(uv.x, (d.min.x + d.max.x) / 2, e.uPeriodic != 0, e.uPeriod),
+                       NearestPeriodicImage(uv.y, (d.min.y + d.max.y) / 2, e.vPeriodic != 0, e.vPeriod)));
+    const Point2 raw = Unscaled(uv);
+    if (!std::isfinite(raw.x) || !std::isfinite(raw.y)) {
+        return PlaneCentreKind::None;
+    }
+    const Box2 domain = surface.GetDomain();
+    if ((!e.uPeriodic && (raw.x < domain.min.x || raw.x > domain.max.x)) ||
+        (!e.vPeriodic && (raw.y < domain.min.y || raw.y > domain.max.y))) {
+        return PlaneCentreKind::OffSurface;
+    }
+    Point3 s(0.0, 0.0, 0.0);
+    if (surface.Evaluate(raw, 0, tolerance, 0, &s, 1, 1) != 0) {
+        return PlaneCentreKind::OffSurface;
+    }
+    point = Point3(s.x * face.scale, s.y * face.scale, s.z * face.scale);
+    return PlaneCentreKind::OnSurface;
+}
+
+// The centroid of h's triangle in the scaled plane and its surface point.
+bool PlaneCentroid(const TriangleHandle& h, const RkgSurface& surface, const RefinementFaceRecord& face,
+                   const double* tolerance, Point2& uv, Point3& point) {
+    const Corners c = CornersOf(h, true);
+    uv = Folded(Point2((c.o.x + c.d.x + c.a.x) / 3, (c.o.y + c.d.y + c.a.y) / 3));
+    Point3 s(0.0, 0.0, 0.0);
+    if (surface.Evaluate(Unscaled(uv), 0, tolerance, 0, &s, 1, 1) != 0) {
+        return false;
+    }
+    point = Point3(s.x * face.scale, s.y * face.scale, s.z * face.scale);
+    return true;
+}
+
+// Whether the point at scaled uv falls on a triangle of the face (not on a
+// vertex), located as the insertion will locate it.
+bool FallsOnFace(const Point2& uv, const Point3& point, double l) {
+    const DelaunayEngineState& e = E();
+    MeshVertex probe{};
+    probe.u = uv.x;
+    probe.v = uv.y;
+    probe.x = point.x;
+    probe.y = point.y;
+    probe.z = point.z;
+    TriangleHandle at;
+    ChooseLocateStart(&probe.u, at, nullptr);
+    std::int32_t r = LocatePoint(&probe.u, at, nullptr, nullptr);
+    if (!HasRefineFlag(at.tri, kSmallFlag)) {
+        r = LocatePointOnSurfaceMesh(probe, at, l);
+    }
+    if (r != InTriangle && r != OnEdge) {
+        return false;
+    }
+    if (at.tri == e.outerTriangle || HasRefineFlag(at.tri, kOutsideFlag)) {
+        return false;
+    }
+    if (r == OnEdge && (IsOuter(Opposite(at)) || HasRefineFlag(Opposite(at).tri, kOutsideFlag))) {
+        return false;
+    }
+    // The walk goes by the 3D point and stops at the face's border when the
+    // point lies beyond it: the triangle found must hold the point in the
+    // plane too.
+    const Corners c = CornersOf(at, true);
+    const double pu = NearestPeriodicImage(uv.x, c.o.x, e.uPeriodic != 0, e.uPeriod);
+    const double pv = NearestPeriodicImage(uv.y, c.o.y, e.vPeriodic != 0, e.vPeriod);
+    const double area = (c.d.x - c.o.x) * (c.a.y - c.o.y) - (c.d.y - c.o.y) * (c.a.x - c.o.x);
+    if (area == 0.0) {
+        return false;
+    }
+    const double w0 = ((c.d.x - pu) * (c.a.y - pv) - (c.d.y - pv) * (c.a.x - pu)) / area;
+    const double w1 = ((c.a.x - pu) * (c.o.y - pv) - (c.a.y - pv) * (c.o.x - pu)) / area;
+    const double w2 = 1.0 - w0 - w1;
+    constexpr double kSlack = 1e-6;
+    return w0 >= -kSlack && w1 >= -kSlack && w2 >= -kSlack;
+}
+
+// The 3D circumcentre of h's triangle (h on its shortest edge in space)
+// projected onto the surface: its scaled UV and surface point.
+void PlaceInSpace(const TriangleHandle& h, const RkgSurface& surface, const RefinementFaceRecord& face,
+                  const double* tol, double l, Point2& uv, Point3& point) {
+    const DelaunayEngineState& e = E();
+    const double theta = ApexAngle(h, false);
+    const Point3 po = SpacePoint(Origin(h));
+    const Point3 pd = SpacePoint(Destination(h));
+    const Point3 pa = SpacePoint(Apex(h));
+    const double len = Point3Distance(po, pd);
+    const double radius = len / (2.0 * std::sin(theta));
+    const double height = std::sqrt(std::fmax(0.0, radius * radius - len * len / 4.0));
+    Point3 n = Vector3Cross(Point3(pd.x - po.x, pd.y - po.y, pd.z - po.z),
+                            Point3(pa.x - po.x, pa.y - po.y, pa.z - po.z));
+    Vector3Normalize(n);
+    Point3 dir = Vector3Cross(Point3(po.x - pd.x, po.y - pd.y, po.z - pd.z), n);
+    Vector3Normalize(dir);
+    const Point3 m((po.x + pd.x) / 2, (po.y + pd.y) / 2, (po.z + pd.z) / 2);
+    const double side = Vector3Dot(dir, Point3(pa.x - m.x, pa.y - m.y, pa.z - m.z)) < 0.0 ? -1.0 : 1.0;
+    const Point3 centre(m.x + side * dir.x * height, m.y + side * dir.y * height, m.z + side * dir.z * height);
+    const Point3 unscaledCentre(centre.x / face.scale, centre.y / face.scale, centre.z / face.scale);
+
+    SurfaceProjectionResult projection;
+    std::uint8_t found = 0;
+    surface.ProjectPointFromGuess(surface.GetDomain(), unscaledCentre, Unscaled(CentreGuess(h)), tol, 0, found,
+                                  projection);
+    if (found != 0) {
+        Point3 s(0.0, 0.0, 0.0);
+        Point3 normal(0.0, 0.0, 0.0);
+        if (surface.Evaluate(projection.uv, 0, tol, 0, &s, 1, 1) == 0 &&
+            surface.EvaluateNormal(projection.uv, tol, 0, normal) == 0) {
+            s = Point3(s.x * face.scale, s.y * face.scale, s.z * face.scale);
+            double distance = 0.0;
+            if (RkgDistancePointToLine(s, normal, centre, distance) == 0 && distance > l) {
+                found = 0;
+            }
+        }
+    }
+    if (found == 0) {
+        RkgArray<SurfaceProjectionResult> all;
+        surface.ProjectPointAll(unscaledCentre, 1, nullptr, tol, 0, all);
+        if (all.size == 0) {
+            throw RkDelaunayException();
+        }
+        projection = all.data[0];
+    }
+    Point3 s(0.0, 0.0, 0.0);
+    if (surface.Evaluate(projection.uv, 0, tol, 0, &s, 1, 1) != 0) {
+        // The same triangle would be chosen again without end.
+        throw RkDelaunayException();
+    }
+    point = Point3(s.x * face.scale, s.y * face.scale, s.z * face.scale);
+    uv = Point2(projection.uv.x * e.uScale, projection.uv.y * e.vScale);
 }
 
 enum class Measure { Deviation, Ratio };
@@ -247,7 +452,7 @@ struct RefinementCandidates {
                     RefineFlags(t) |= kSmallFlag;
                     continue;
                 }
-                q->radiusEdgeRatio = 1.0 / (2.0 * std::sin(ApexAngle(ToShortestEdge({t, 0}))));
+                q->radiusEdgeRatio = RadiusEdgeRatio(t);
             }
             Push(byRatio, t, q->radiusEdgeRatio);
         }
@@ -332,7 +537,8 @@ void RefineSurfaceTriangles(RefinementFaceRecord& face, const RkgSurface& surfac
             RefineFlags(worst) |= kSmallFlag;
             continue;
         }
-        const TriangleHandle h = ToShortestEdge({worst, 0});
+        const bool plane = InPlane(worst);
+        const TriangleHandle h = ToShortestEdge({worst, 0}, plane);
         MeshVertex* o = Origin(h);
         MeshVertex* d = Destination(h);
         MeshVertex* a = Apex(h);
@@ -341,56 +547,28 @@ void RefineSurfaceTriangles(RefinementFaceRecord& face, const RkgSurface& surfac
             QualityOf(worst)->radiusEdgeRatio = 0.0;
             continue;
         }
-        const double theta = ApexAngle(h);
-        const Point3 po = SpacePoint(o);
-        const Point3 pd = SpacePoint(d);
-        const Point3 pa = SpacePoint(a);
-        const double len = Point3Distance(po, pd);
-        const double radius = len / (2.0 * std::sin(theta));
-        const double height = std::sqrt(std::fmax(0.0, radius * radius - len * len / 4.0));
-        Point3 n = Vector3Cross(Point3(pd.x - po.x, pd.y - po.y, pd.z - po.z),
-                                Point3(pa.x - po.x, pa.y - po.y, pa.z - po.z));
-        Vector3Normalize(n);
-        Point3 dir = Vector3Cross(Point3(po.x - pd.x, po.y - pd.y, po.z - pd.z), n);
-        Vector3Normalize(dir);
-        const Point3 m((po.x + pd.x) / 2, (po.y + pd.y) / 2, (po.z + pd.z) / 2);
-        const double side = Vector3Dot(dir, Point3(pa.x - m.x, pa.y - m.y, pa.z - m.z)) < 0.0 ? -1.0 : 1.0;
-        const Point3 centre(m.x + side * dir.x * height, m.y + side * dir.y * height, m.z + side * dir.z * height);
-        const Point3 unscaledCentre(centre.x / face.scale, centre.y / face.scale, centre.z / face.scale);
-
-        SurfaceProjectionResult projection;
-        std::uint8_t found = 0;
-        surface.ProjectPointFromGuess(surface.GetDomain(), unscaledCentre, Unscaled(CentreGuess(h)), tol, 0, found,
-                                      projection);
-        if (found != 0) {
-            Point3 s(0.0, 0.0, 0.0);
-            Point3 normal(0.0, 0.0, 0.0);
-            if (surface.Evaluate(projection.uv, 0, tol, 0, &s, 1, 1) == 0 &&
-                surface.EvaluateNormal(projection.uv, tol, 0, normal) == 0) {
-                s = Point3(s.x * face.scale, s.y * face.scale, s.z * face.scale);
-                double distance = 0.0;
-                if (RkgDistancePointToLine(s, normal, centre, distance) == 0 && distance > l) {
-                    found = 0;
-                }
-            }
-        }
-        if (found == 0) {
-            RkgArray<SurfaceProjectionResult> all;
-            surface.ProjectPointAll(unscaledCentre, 1, nullptr, tol, 0, all);
-            if (all.size == 0) {
-                throw RkDelaunayException();
-            }
-            projection = all.data[0];
-        }
-        Point3 s(0.0, 0.0, 0.0);
-        if (surface.Evaluate(projection.uv, 0, tol, 0, &s, 1, 1) != 0) {
-            // The same triangle would be chosen again without end.
-            throw RkDelaunayException();
-        }
-        const Point3 point(s.x * face.scale, s.y * face.scale, s.z * face.scale);
-        const Point2 uv(projection.uv.x * e.uScale, projection.uv.y * e.vScale);
+        // In the plane, Ruppert's way: the circumcentre, or the loop edges
+        // it encroaches there. Where it leaves the surface's domain or the
+        // face without encroaching (the mesh is not Delaunay in the plane
+        // everywhere), the triangle's centroid in the plane; failing that,
+        // the point is placed in space as for a singular triangle.
+        Point3 point(0.0, 0.0, 0.0);
+        Point2 uv(0.0, 0.0);
         bool split = false;
-        RefineLoopEdges(face, pool, &point, &split, false);
+        bool placed = false;
+        const PlaneCentreKind kind = plane ? PlaneCentre(h, surface, face, tol, uv, point) : PlaneCentreKind::None;
+        if (kind != PlaneCentreKind::None) {
+            const Point3 target = kind == PlaneCentreKind::OnSurface ? point : SpacePoint(a);
+            RefineLoopEdgesInPlane(face, pool, uv, target, &split);
+            placed = !split && kind == PlaneCentreKind::OnSurface && FallsOnFace(uv, point, l);
+            if (!split && !placed) {
+                placed = PlaneCentroid(h, surface, face, tol, uv, point) && FallsOnFace(uv, point, l);
+            }
+        }
+        if (!split && !placed) {
+            PlaceInSpace(ToShortestEdge({worst, 0}, false), surface, face, tol, l, uv, point);
+            RefineLoopEdges(face, pool, &point, &split, false);
+        }
         if (split) {
             if (++encroaching > kEncroachmentLimit) {
                 throw RkDelaunayException();
