@@ -541,6 +541,119 @@ TEST(NormalNumerics, AFrameIsTheSameWhateverWasFramedBefore) {
     EXPECT_EQ(differing, 0u);
 }
 
+// An edge its caller normalised and noted gives a frame the very axes it
+// gives normalised again, noted either way round: on edges along the axes
+// (zero differences, of either sign of zero), of length one, tiny, huge and
+// random, whatever note was held before.
+TEST(NormalNumerics, ANotedEdgeGivesTheFrameOfTheEdgeNormalisedAgain) {
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    const auto point = [&] { return PrcPt(coordinate(random), coordinate(random), coordinate(random)); };
+    std::vector<std::array<PrcPt, 3>> triangles = {
+        {PrcPt(0, 0, 0), PrcPt(1, 0, 0), PrcPt(0, 1, 0)},            // a unit edge along x
+        {PrcPt(-0.0, 0, 0), PrcPt(0, 2, 0), PrcPt(1, 1, 0)},         // -0 against +0
+        {PrcPt(0, -0.0, 3), PrcPt(-0.0, 0, 1), PrcPt(1, 1, 2)},      // +0 against -0
+        {PrcPt(2, 5, -0.0), PrcPt(2, 5, 4), PrcPt(7, 1, -0.0)},      // only z differs
+        {PrcPt(1e-3, 1e-3, 0), PrcPt(1e-3, 2e-3, 0), PrcPt(0, 0, 1e-3)},
+        {PrcPt(1e6, -1e6, 3), PrcPt(1e6, -1e6 + 7, 3), PrcPt(1e6 + 1, 0, 3)},
+    };
+    for (int i = 0; i < 3000; ++i) {
+        std::array<PrcPt, 3> t = {point(), point(), point()};
+        if (i % 3 == 0) {
+            // An edge along a grid line: two coordinates equal.
+            t[1].y = t[0].y;
+            t[1].z = i % 2 == 0 ? t[0].z : -t[0].z * 0.0;
+        }
+        triangles.push_back(t);
+    }
+    const PrcPt n(0.3, -0.2, 0.9);
+    const auto frame = [&](const std::array<PrcPt, 3>& t, std::array<PrcPt, 3>& axes, std::uint8_t& flip) {
+        // An unrelated triangle first, so that the frame is built anew.
+        PrcPt x;
+        PrcPt y;
+        PrcPt z;
+        std::uint8_t f = 0;
+        const PrcPt up(0, 0, 1);
+        EXPECT_EQ(BuildTriangleFrame(PrcPt(5, 5, 5), PrcPt(6, 5, 5), PrcPt(5, 7, 5), &up, nullptr, x, y, z, f), 0);
+        return BuildTriangleFrame(t[0], t[1], t[2], &n, nullptr, axes[0], axes[1], axes[2], flip);
+    };
+    std::uint32_t noted = 0;
+    std::uint32_t differing = 0;
+    for (const auto& t : triangles) {
+        NoteUnitEdge(PrcPt(9, 9, 9), PrcPt(8, 9, 9), PrcPt(1, 0, 0));
+        std::array<PrcPt, 3> alone;
+        std::uint8_t aloneFlip = 0;
+        const std::int32_t aloneResult = frame(t, alone, aloneFlip);
+        for (const bool reversed : {false, true}) {
+            const PrcPt& a = reversed ? t[1] : t[0];
+            const PrcPt& b = reversed ? t[0] : t[1];
+            PrcPt unit = a - b;
+            if (unit.Normalize() != 0) {
+                continue;
+            }
+            ++noted;
+            NoteUnitEdge(a, b, unit);
+            std::array<PrcPt, 3> axes;
+            std::uint8_t flip = 0;
+            const std::int32_t result = frame(t, axes, flip);
+            differing += result != aloneResult ||
+                                 (result == 0 && (flip != aloneFlip ||
+                                                  std::memcmp(axes.data(), alone.data(), sizeof axes) != 0))
+                             ? 1
+                             : 0;
+        }
+    }
+    EXPECT_GT(noted, 6000u);
+    EXPECT_EQ(differing, 0u);
+}
+
+// A normal is rebuilt from the series of its two dequantised angles, taken
+// for each code once per width: at every width, and back at a width used
+// before, every code (a code past the width's maximum, which only damage
+// gives, included) gives the normal of the series computed afresh.
+TEST(NormalNumerics, RebuiltNormalsAreTheSeriesOfTheirCodesAtEveryWidth) {
+    const PrcPt p0(0.1, -0.4, 0.2);
+    const PrcPt p1(1.3, 0.2, -0.1);
+    const PrcPt p2(0.4, 0.9, 0.7);
+    std::uint32_t differing = 0;
+    std::uint32_t rebuilt = 0;
+    for (const int b : {10, 3, 15, 10, 1, 8}) {
+        SetNormalQuantisationBits(static_cast<std::int8_t>(b));
+        const std::uint32_t m = GetNormalCodeMax();
+        std::vector<std::uint32_t> codes;
+        for (std::uint32_t q = 0; q <= m; q += m > 1500 ? 37 : 1) {
+            codes.push_back(q);
+        }
+        codes.insert(codes.end(), {m, m + 1, 0xFFFFu});
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            const auto qa = static_cast<std::uint16_t>(codes[i]);
+            const auto qb = static_cast<std::uint16_t>(codes[(i * 7 + 3) % codes.size()]);
+            const std::uint8_t flip = static_cast<std::uint8_t>(i % 2);
+            const std::uint32_t signs = static_cast<std::uint32_t>(i % 4);
+            PrcPt back;
+            ASSERT_EQ(ReconstructNormal(p0, p1, p2, flip, signs, qa, qb, back), 0);
+            PrcPt x;
+            PrcPt y;
+            PrcPt z;
+            std::uint8_t flipOut = 0;
+            ASSERT_EQ(BuildTriangleFrame(p0, p1, p2, nullptr, &flip, x, y, z, flipOut), 0);
+            const double a = qa * kHalfPi / m;
+            const double e = qb * kHalfPi / m;
+            double cx = SeriesCos(a) * SeriesCos(e);
+            double cy = SeriesSin(a) * SeriesCos(e);
+            cx = (signs & 1u) != 0 ? -cx : cx;
+            cy = (signs & 2u) != 0 ? -cy : cy;
+            PrcPt expected = (cx * x + cy * y) + SeriesSin(e) * z;
+            expected.Normalize();
+            ++rebuilt;
+            differing += std::memcmp(&back, &expected, sizeof back) != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(rebuilt, 3000u);
+    EXPECT_EQ(differing, 0u);
+    SetNormalQuantisationBits(10);
+}
+
 TEST(NormalNumerics, QuantisesToTheNearerCodeWithTiesDown) {
     SetNormalQuantisationBits(8);
     EXPECT_EQ(GetNormalCodeMax(), 255u);

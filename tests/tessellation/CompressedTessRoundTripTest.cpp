@@ -1123,11 +1123,13 @@ TEST_F(CompressedTessRoundTrip, TheWritersCodedNormalsAreTheReadersNormals) {
         std::vector<PrcPt> decoded;
         {
             XKRk3DTessDataReader reader(&in.XKDeserialization(), &back);
+            RkgArray<PrcPt> normals;
+            reader.decodedNormals = &normals;
             ASSERT_EQ(ReadTess3DCompressedStream(reader), 0);
             // The stream carries the walk's codes unchanged.
             EXPECT_EQ(Values(reader.normalCodes), Values(w.normalCodes));
             ASSERT_EQ(RebuildTess3DMesh(reader), 0);
-            decoded.assign(reader.cornerNormals.data, reader.cornerNormals.data + reader.cornerNormals.size);
+            decoded.assign(normals.data, normals.data + normals.size);
         }
         TessCodecEnd();
         ASSERT_EQ(decoded.size(), coded.size);

@@ -5,10 +5,12 @@
 #include "serialization/tessellation/RkCompressedTess3DReading.h"
 
 #include <bit>
+#include <cstring>
 #include <new>
 #include <string>
 
 #include "base/util/RkXKTolerances.h"
+#include "rkgeom/stream/RkgBitStream.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "streaming/RkDeserialization.h"
@@ -83,6 +85,16 @@ bool ReadCounted(RkXKDeserialization& stream, std::uint32_t bits, RkgArray<T>& o
 // stream fails at the Boolean where it did.
 template <class Take>
 bool ReadBooleanRun(RkXKDeserialization& stream, std::uint64_t count, Take take) {
+    return ReadBooleanRun(stream, count, take, [&](std::uint32_t word) {
+        for (std::uint32_t k = 32; k-- > 0;) {
+            take(static_cast<std::uint8_t>((word >> k) & 1u));
+        }
+    });
+}
+
+// The same with `takeWord` given each 32 at once (the first bit highest).
+template <class Take, class TakeWord>
+bool ReadBooleanRun(RkXKDeserialization& stream, std::uint64_t count, Take take, TakeWord takeWord) {
     RkgInputBuffer* input = XKInputOf(stream);
     for (std::uint64_t i = 0; i < count;) {
         palvex::detail::BitReader* bits = nullptr;
@@ -91,9 +103,7 @@ bool ReadBooleanRun(RkXKDeserialization& stream, std::uint64_t count, Take take)
         }
         std::uint32_t word = 0;
         if (bits != nullptr && bits->Available() >= 32 && bits->Get(32, word)) {
-            for (std::uint32_t k = 32; k-- > 0;) {
-                take(static_cast<std::uint8_t>((word >> k) & 1u));
-            }
+            takeWord(word);
             i += 32;
             continue;
         }
@@ -105,6 +115,28 @@ bool ReadBooleanRun(RkXKDeserialization& stream, std::uint64_t count, Take take)
         ++i;
     }
     return true;
+}
+
+// The bits of a word (the first highest) as 32 calls of WriteFlagBit would
+// leave them: the first bit at the stream's bit, bytes filled from bit 0.
+void TakeFlagWord(PrcByteBitStream& stream, std::uint32_t word) {
+    // Reversed, the first bit is bit 0.
+    std::uint32_t r = word;
+    r = ((r >> 1) & 0x55555555u) | ((r & 0x55555555u) << 1);
+    r = ((r >> 2) & 0x33333333u) | ((r & 0x33333333u) << 2);
+    r = ((r >> 4) & 0x0F0F0F0Fu) | ((r & 0x0F0F0F0Fu) << 4);
+    r = __builtin_bswap32(r);
+    const std::uint32_t shift = stream.bitPos;
+    const std::uint64_t v = std::uint64_t{r} << shift;
+    if (shift != 0) {
+        stream.bytes.data[stream.byteIndex] |= static_cast<std::uint8_t>(v);
+    }
+    for (std::uint32_t k = shift != 0 ? 1 : 0; k < (shift != 0 ? 5u : 4u); ++k) {
+        stream.bytes.Append(static_cast<std::uint8_t>(v >> (8 * k)));
+    }
+    stream.byteIndex += 4;
+    stream.current = stream.bytes.data + (shift != 0 ? stream.byteIndex : stream.byteIndex - 1);
+    stream.lastBits = shift;
 }
 
 // `count` Booleans into a table.
@@ -162,6 +194,61 @@ bool ReadSignedField(RkXKDeserialization& stream, RkgInputBuffer* input, std::ui
     return ReadSignedBits(stream, width, out) != 0;
 }
 
+// A run of signed fields (ReadSignedField one after the other) that keeps its
+// place in the section's buffered bits in a local while the fields are
+// buffered, and hands it back to the reader before anything else reads; a
+// field not buffered goes through ReadSignedField itself.
+class SignedFieldRun {
+public:
+    SignedFieldRun(RkXKDeserialization& s, RkgInputBuffer* in) : stream(s), input(in) { Refresh(); }
+    ~SignedFieldRun() { Sync(); }
+    SignedFieldRun(const SignedFieldRun&) = delete;
+    SignedFieldRun& operator=(const SignedFieldRun&) = delete;
+
+    [[gnu::always_inline]] bool Next(std::uint32_t width, std::int32_t& out) {
+        if (width - 1 < 32 && at + width <= buffered) {
+            // BitReader::Get's window: eight bytes from the bit's byte.
+            std::uint64_t w = 0;
+            std::memcpy(&w, bytes + (at >> 3), sizeof w);
+            if constexpr (std::endian::native == std::endian::little) {
+                w = __builtin_bswap64(w);
+            }
+            w <<= at & 7;
+            at += width;
+            out = palvex::detail::SignedOfField(static_cast<std::uint32_t>(w >> (64 - width)), width);
+            return true;
+        }
+        return ReadUnbuffered(width, out);
+    }
+    // Hands the place back to the reader.
+    void Sync() {
+        if (bits != nullptr) {
+            bits->MoveToBufferBit(at);
+        }
+    }
+
+private:
+    [[gnu::noinline]] bool ReadUnbuffered(std::uint32_t width, std::int32_t& out) {
+        Sync();
+        const bool read = ReadSignedField(stream, input, width, out);
+        Refresh();
+        return read;
+    }
+    void Refresh() {
+        bits = input != nullptr ? input->OpenSectionBits() : nullptr;
+        bytes = bits != nullptr ? bits->BufferBytes() : nullptr;
+        at = bits != nullptr ? bits->BufferBit() : 0;
+        buffered = bits != nullptr ? bits->BufferedBits() : 0;
+    }
+
+    RkXKDeserialization& stream;
+    RkgInputBuffer* input;
+    palvex::detail::BitReader* bits = nullptr;
+    const std::uint8_t* bytes = nullptr;
+    std::uint64_t at = 0;
+    std::uint64_t buffered = 0;
+};
+
 // A char block: the Huffman flag (unless the caller knows the form), then the
 // Huffman block or a plain Character array.
 bool ReadCharBlock(RkXKDeserialization& stream, std::uint8_t width, std::uint8_t isUnsigned, RkgArray<char>& out,
@@ -214,15 +301,16 @@ bool ReadDeltaCoded(RkXKDeserialization& stream, const RkgArray<char>& deltas, R
     out.Reserve(deltas.size);
     std::int32_t width = 0;
     std::int32_t value = 0;
-    RkgInputBuffer* input = XKInputOf(stream);
+    SignedFieldRun fields(stream, XKInputOf(stream));
     for (std::uint32_t i = 0; i < deltas.size; ++i) {
         width += deltas.data[i];
         std::int32_t field = 0;
         if (width < 1 || width > 32) {
+            fields.Sync();
             Damaged(stream);
             return false;
         }
-        if (!ReadSignedField(stream, input, static_cast<std::uint32_t>(width), field)) {
+        if (!fields.Next(static_cast<std::uint32_t>(width), field)) {
             return false;
         }
         value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(field));
@@ -287,13 +375,15 @@ std::int32_t ReadFields(XKRk3DTessDataReader& reader) {
     }
     reader.quantisedCoordinates.Clear();
     reader.quantisedCoordinates.Reserve(widths.size);
-    RkgInputBuffer* input = XKInputOf(xk);
-    for (std::uint32_t i = 0; i < widths.size; ++i) {
-        std::int32_t value = 0;
-        if (!ReadSignedField(xk, input, static_cast<std::uint32_t>(static_cast<std::int32_t>(widths.data[i])), value)) {
-            return -1;
+    {
+        SignedFieldRun fields(xk, XKInputOf(xk));
+        for (std::uint32_t i = 0; i < widths.size; ++i) {
+            std::int32_t value = 0;
+            if (!fields.Next(static_cast<std::uint32_t>(static_cast<std::int32_t>(widths.data[i])), value)) {
+                return -1;
+            }
+            Push(reader.quantisedCoordinates, value);
         }
-        Push(reader.quantisedCoordinates, value);
     }
     // 7: gate codes.
     RkgArray<char> codes;
@@ -371,7 +461,8 @@ std::int32_t ReadFields(XKRk3DTessDataReader& reader) {
         reader.normalBits.bitPos = 0;
         reader.normalBits.byteIndex = 0;
         reader.normalBits.lastBits = 0;
-        if (!ReadBooleanRun(xk, bitCount, [&](std::uint8_t bit) { WriteFlagBit(reader.normalBits, bit); })) {
+        const auto take = [&](std::uint8_t bit) { WriteFlagBit(reader.normalBits, bit); };
+        if (!ReadBooleanRun(xk, bitCount, take, [&](std::uint32_t word) { TakeFlagWord(reader.normalBits, word); })) {
             return -1;
         }
         reader.normalBits.bitPos = 0;

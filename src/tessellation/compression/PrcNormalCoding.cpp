@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -112,6 +113,44 @@ std::int32_t BuildFallbackFrame(const PrcPt& x, PrcPt& y, PrcPt& z) {
 
 namespace {
 
+// An edge a caller already normalised: unit is a - b normalised.
+struct UnitEdgeNote {
+    PrcPt a;
+    PrcPt b;
+    PrcPt unit;
+    bool held = false;
+};
+thread_local UnitEdgeNote unitEdge;
+
+bool SameBits(const PrcPt& a, const PrcPt& b) { return std::memcmp(&a, &b, sizeof(PrcPt)) == 0; }
+
+// The normalised p1 - p0 (its difference `raw`) from the note when it is of
+// these points, either way round; false otherwise. The other way round is the
+// negation, exact in every step (a difference, the same length, a quotient),
+// except that a zero difference is +0 either way.
+bool NotedUnitEdge(const PrcPt& p0, const PrcPt& p1, const PrcPt& raw, PrcPt& out) {
+    const UnitEdgeNote& note = unitEdge;
+    if (!note.held) {
+        return false;
+    }
+    if (SameBits(note.a, p1) && SameBits(note.b, p0)) {
+        out = note.unit;
+        return true;
+    }
+    if (SameBits(note.a, p0) && SameBits(note.b, p1)) {
+        out = PrcPt(raw.x == 0 ? raw.x : -note.unit.x, raw.y == 0 ? raw.y : -note.unit.y,
+                    raw.z == 0 ? raw.z : -note.unit.z);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void NoteUnitEdge(const PrcPt& a, const PrcPt& b, const PrcPt& unit) { unitEdge = {a, b, unit, true}; }
+
+namespace {
+
 // The frame's axes before it is oriented: x along the edge at the corner
 // nearest a right angle, z across the triangle (y only as a fall-back sets
 // it). -1 when the triangle gives none.
@@ -119,7 +158,12 @@ std::int32_t FrameAxes(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, PrcPt&
     PrcPt e1 = p1 - p0;
     PrcPt e2 = p2 - p0;
     PrcPt e3 = p2 - p1;
-    if (e1.Normalize() != 0 || e2.Normalize() != 0 || e3.Normalize() != 0) {
+    // The edge a caller noted from these very points normalises to the unit
+    // it noted: the same differences, lengths and quotients.
+    if (!NotedUnitEdge(p0, p1, e1, e1) && e1.Normalize() != 0) {
+        return -1;
+    }
+    if (e2.Normalize() != 0 || e3.Normalize() != 0) {
         return -1;
     }
     // The corner nearest a right angle gives the frame. |acos c - pi/2| grows
@@ -170,8 +214,6 @@ struct FrameMemo {
     bool held = false;
 };
 thread_local FrameMemo lastFrame;
-
-bool SameBits(const PrcPt& a, const PrcPt& b) { return std::memcmp(&a, &b, sizeof(PrcPt)) == 0; }
 
 }  // namespace
 
@@ -263,6 +305,61 @@ std::int32_t DequantiseNormalAngles(std::uint16_t qa, std::uint16_t qb, double& 
     return 0;
 }
 
+namespace {
+
+// The series of a dequantised angle, by its code: a code has one angle (for
+// the code maximum of the run), so each is computed once per thread and
+// maximum and then looked up. Codes past the maximum (damage) are computed
+// each time.
+struct SeriesOfCodes {
+    std::uint32_t codeMax = 0;
+    std::vector<double> sine;
+    std::vector<double> cosine;
+    std::vector<std::uint8_t> known;
+};
+thread_local SeriesOfCodes seriesOfCodes;
+
+constexpr std::uint32_t kLargestTabulatedCodeMax = 0xFFFF;
+
+void SeriesOfCode(SeriesOfCodes& table, std::uint16_t q, double& sine, double& cosine) {
+    if (q > table.codeMax || table.known.empty()) {
+        double angle = 0;
+        double unused = 0;
+        DequantiseNormalAngles(q, q, angle, unused);
+        sine = SeriesSin(angle);
+        cosine = SeriesCos(angle);
+        return;
+    }
+    if (table.known[q] == 0) {
+        double angle = 0;
+        double unused = 0;
+        DequantiseNormalAngles(q, q, angle, unused);
+        table.sine[q] = SeriesSin(angle);
+        table.cosine[q] = SeriesCos(angle);
+        table.known[q] = 1;
+    }
+    sine = table.sine[q];
+    cosine = table.cosine[q];
+}
+
+// The table for the current code maximum, emptied when the maximum changed.
+SeriesOfCodes& SeriesTable() {
+    SeriesOfCodes& table = seriesOfCodes;
+    const std::uint32_t m = GetNormalCodeMax();
+    if (table.codeMax != m || (table.known.empty() && m <= kLargestTabulatedCodeMax)) {
+        table.codeMax = m;
+        table.known.clear();
+        if (m <= kLargestTabulatedCodeMax) {
+            table.sine.assign(std::size_t{m} + 1, 0.0);
+            table.cosine.assign(std::size_t{m} + 1, 0.0);
+            table.known.assign(std::size_t{m} + 1, 0);
+        }
+    }
+    return table;
+}
+
+}  // namespace
+
 std::int32_t ReconstructNormal(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, std::uint8_t flip,
                                std::uint32_t signBits, std::uint16_t qa, std::uint16_t qb, PrcPt& out) {
     PrcPt x;
@@ -272,12 +369,16 @@ std::int32_t ReconstructNormal(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2
     if (BuildTriangleFrame(p0, p1, p2, nullptr, &flip, x, y, z, flipOut) != 0 || flipOut != flip) {
         return -1;
     }
-    double a = 0;
-    double e = 0;
-    DequantiseNormalAngles(qa, qb, a, e);
-    double cx = SeriesCos(a) * SeriesCos(e);
-    double cy = SeriesSin(a) * SeriesCos(e);
-    const double cz = SeriesSin(e);
+    SeriesOfCodes& table = SeriesTable();
+    double sinA = 0;
+    double cosA = 0;
+    double sinE = 0;
+    double cosE = 0;
+    SeriesOfCode(table, qa, sinA, cosA);
+    SeriesOfCode(table, qb, sinE, cosE);
+    double cx = cosA * cosE;
+    double cy = sinA * cosE;
+    const double cz = sinE;
     if ((signBits & 1u) != 0) {
         cx = -cx;
     }

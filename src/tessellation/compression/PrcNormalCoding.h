@@ -41,6 +41,11 @@ inline std::int32_t DecodeNormalAngles(std::uint16_t qa, std::uint16_t qb, doubl
 }
 PALVEX_API std::int32_t ReconstructNormal(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, std::uint8_t flip,
                                           std::uint32_t signBits, std::uint16_t qa, std::uint16_t qb, PrcPt& out);
+// Tells the frames that unit is a - b as PrcPt::Normalize leaves it (and
+// that it normalised): a frame with an edge between those very points (bit
+// for bit) takes it instead of normalising the edge again. One note is held
+// per thread; a later note replaces it.
+PALVEX_API void NoteUnitEdge(const PrcPt& a, const PrcPt& b, const PrcPt& unit);
 PALVEX_API double SeriesSin(double x);
 PALVEX_API double SeriesCos(double x);
 

@@ -159,21 +159,6 @@ double PrcPt::Length(const PrcPt& a) {
     return VectorLength(a);
 }
 
-std::int32_t PrcPt::Normalize() {
-    const double length = VectorLength(*this);
-    if (!(length >= kPrcShortestVector)) {
-        return -1;
-    }
-    // Division by one is exact: a unit vector stays as it is.
-    if (length == 1.0) {
-        return 0;
-    }
-    x /= length;
-    y /= length;
-    z /= length;
-    return 0;
-}
-
 void PrcPt::Quantize(const PrcPt& source, double step) {
     x = palvex::detail::RoundToMultiple(source.x, step);
     y = palvex::detail::RoundToMultiple(source.y, step);

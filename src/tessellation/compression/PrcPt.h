@@ -26,7 +26,8 @@ struct PALVEX_API PrcPt {
     }
     // VectorLength: -1.0 when its iteration does not settle.
     static double Length(const PrcPt& a);
-    // 0, or -1 (unchanged) below the single-precision epsilon.
+    // 0, or -1 (unchanged) below the single-precision epsilon. Defined
+    // below, in line: the vector stays in registers for its callers.
     std::int32_t Normalize();
     // Each coordinate of source rounded to a multiple of step.
     void Quantize(const PrcPt& source, double step);
@@ -64,6 +65,21 @@ PALVEX_API double FloatSquareRoot(float square);
 inline double VectorLength(const PrcPt& v) {
     const auto f = static_cast<float>(v.x * v.x + v.y * v.y + v.z * v.z);
     return f == 1.0f ? 1.0 : FloatSquareRoot(f);
+}
+
+inline std::int32_t PrcPt::Normalize() {
+    const double length = VectorLength(*this);
+    if (!(length >= kPrcShortestVector)) {
+        return -1;
+    }
+    // Division by one is exact: a unit vector stays as it is.
+    if (length == 1.0) {
+        return 0;
+    }
+    x /= length;
+    y /= length;
+    z /= length;
+    return 0;
 }
 
 namespace palvex::detail {

@@ -1,7 +1,10 @@
 #include "tessellation/compression/PrcTess3DReader.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -54,6 +57,30 @@ struct TriangleRecord {
 };
 
 bool Finite(const PrcPt& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// The walk's tables and the target's arrays of a large mesh are written once
+// from end to end right after they are sized; faulting their fresh memory in
+// 4 KiB pages costs as much as a good part of the walk. Large pages, where
+// the system gives them for the asking, cut that: the whole 2 MiB pages
+// inside [data, data + bytes) are offered, before anything is written there.
+// A refusal changes nothing.
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+void OfferLargePages(const void* data, std::size_t bytes) {
+    if (data == nullptr || bytes < 2 * kLargePage) {
+        return;
+    }
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kLargePage - 1);
+    if (end > begin) {
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+}
+
+template <class T>
+void OfferLargePages(const RkgArray<T>& array) {
+    OfferLargePages(array.data + array.size, sizeof(T) * (std::size_t{array.capacity} - array.size));
+}
 
 using palvex::detail::Push;
 
@@ -164,9 +191,16 @@ private:
     std::vector<WalkVertex> vertices;
     // Per vertex, when a face is textured: the texture sets met there.
     std::vector<PrcMeshVertex> textureVertices;
+    // Per triangle its corners a, b, d, unless the walk writes the output's
+    // entries itself (directEntries).
     std::vector<std::uint32_t> triangles;
     // Per triangle: whether the output keeps its corners in walk order.
     std::vector<std::uint8_t> forward;
+    // Whether the output keeps the walk's order of the triangles (faces in
+    // rising order, no textures): the walk then writes their entries to the
+    // target as it makes them, with no table of corners to sort and copy.
+    bool directEntries = false;
+    std::uint32_t walked = 0;
     std::vector<WalkEdge> edges;
     // Per vertex: the first edge of its list.
     std::vector<std::uint32_t> firstEdge;
@@ -363,6 +397,8 @@ std::int32_t MeshWalk::GateTriangle(std::uint32_t gate, std::uint32_t& a, std::u
         if (e.Normalize() != 0 || !Finite(e)) {
             return -1;
         }
+        // The frame of the triangle's first normal starts on this edge.
+        NoteUnitEdge(pa, pb, e);
         PrcPt w = Cross(pc - m, e);
         PrcPt u{0, 0, 0};
         if (w.Normalize() != 0 && e.BuildFrame(u, w) != 0) {
@@ -458,23 +494,42 @@ std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_
         }
         flip = orientation != 0;
         const PrcPt n = flip ? -x : x;
-        for (int i = 0; i < 3; ++i) {
-            Push(reader.cornerNormals, n);
-        }
+        na = n;
+        nb = n;
+        nd = n;
     } else {
-        Push(reader.cornerNormals, na);
-        Push(reader.cornerNormals, nb);
-        Push(reader.cornerNormals, nd);
         flip = PrcPt::Dot(na, x) < 0;
     }
-    // The output's winding, taken while the corners are at hand: the turn of
-    // the corners against the sum of their normals as the target stores them.
-    const PrcPt* stored = reader.cornerNormals.data + (reader.cornerNormals.size - 3);
-    const auto single = [](double v) { return double{static_cast<float>(v)}; };
-    const PrcPt sum(single(stored[0].x) + single(stored[1].x) + single(stored[2].x),
-                    single(stored[0].y) + single(stored[1].y) + single(stored[2].y),
-                    single(stored[0].z) + single(stored[1].z) + single(stored[2].z));
-    forward.push_back(PrcPt::Dot(Cross(pd - pb, pb - pa), sum) < 0 ? 1 : 0);
+    // The corner normals go to the target as it stores them, single
+    // precision, and the output's winding is taken from those while the
+    // corners are at hand: the turn of the corners against their sum.
+    const float stored[9] = {static_cast<float>(na.x), static_cast<float>(na.y), static_cast<float>(na.z),
+                             static_cast<float>(nb.x), static_cast<float>(nb.y), static_cast<float>(nb.z),
+                             static_cast<float>(nd.x), static_cast<float>(nd.y), static_cast<float>(nd.z)};
+    if (reader.decodedNormals != nullptr) {
+        reader.decodedNormals->Append(na);
+        reader.decodedNormals->Append(nb);
+        reader.decodedNormals->Append(nd);
+    }
+    RkgArray<float>& normals = reader.target->normals;
+    for (const float f : stored) {
+        Push(normals, f);
+    }
+    const PrcPt sum(double{stored[0]} + double{stored[3]} + double{stored[6]},
+                    double{stored[1]} + double{stored[4]} + double{stored[7]},
+                    double{stored[2]} + double{stored[5]} + double{stored[8]});
+    const bool keep = PrcPt::Dot(Cross(pd - pb, pb - pa), sum) < 0;
+    forward.push_back(keep ? 1 : 0);
+    if (directEntries) {
+        // As the output stage writes them: normal, then point, per corner.
+        RkgArray<std::uint32_t>& indices = reader.target->triangulatedIndices;
+        const std::uint32_t p[3] = {a, b, d};
+        const std::uint32_t order[3] = {0, keep ? 1u : 2u, keep ? 2u : 1u};
+        for (const std::uint32_t c : order) {
+            Push(indices, 9 * t + 3 * c);
+            Push(indices, 3 * p[c]);
+        }
+    }
     const std::uint32_t first = flip ? ad : bd;
     const std::uint32_t second = flip ? bd : ad;
     std::uint8_t code = 0;
@@ -509,24 +564,40 @@ std::int32_t MeshWalk::Run() {
         return -1;
     }
     pointCount = static_cast<std::uint32_t>(n / 3);
+    vertices.reserve(pointCount);
+    OfferLargePages(vertices.data(), sizeof(WalkVertex) * vertices.capacity());
     vertices.resize(pointCount);
     firstEdge.assign(pointCount, kPrcNone);
     // A closed mesh has about one and a half edges per triangle; the file's
     // counts are bounded by what was read, never by a count it states.
     edges.reserve(std::min<std::uint64_t>(std::uint64_t{reader.triangleFaces.size} + pointCount, 0x7FFFFFFFu));
+    OfferLargePages(edges.data(), sizeof(WalkEdge) * edges.capacity());
     if (std::any_of(reader.textureSets.data, reader.textureSets.data + perFace,
                     [](std::uint32_t sets) { return sets != 0; })) {
         textureVertices.resize(pointCount);
     }
     // Every triangle takes a face number: there are no more than those.
-    triangles.reserve(std::min<std::uint64_t>(3 * n, 3 * std::uint64_t{reader.triangleFaces.size}));
-    forward.reserve(triangles.capacity() / 3);
+    const std::uint64_t mostTriangles = std::min<std::uint64_t>(n, reader.triangleFaces.size);
+    directEntries = textureVertices.empty() && 6 * std::uint64_t{reader.triangleFaces.size} <= 0xFFFFFFFFu &&
+                    std::is_sorted(reader.triangleFaces.data, reader.triangleFaces.data + reader.triangleFaces.size);
+    if (directEntries) {
+        reader.target->triangulatedIndices.Clear();
+        reader.target->triangulatedIndices.Reserve(static_cast<std::uint32_t>(6 * mostTriangles));
+        OfferLargePages(reader.target->triangulatedIndices);
+    } else {
+        triangles.reserve(3 * mostTriangles);
+    }
+    forward.reserve(mostTriangles);
     firstTriangle.assign(perFace, 1);
     faceNormalKnown.assign(reader.faceCount, 0);
     faceNormals.assign(reader.faceCount, PrcPt(0, 0, 0));
     reader.normalCodeCursor = reader.normalCodes.data;
-    reader.cornerNormals.Clear();
-    reader.cornerNormals.Reserve(static_cast<std::uint32_t>(triangles.capacity()));
+    // Three corner normals of three floats per triangle, written as the walk
+    // decodes them.
+    reader.target->normals.Clear();
+    reader.target->normals.Reserve(static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(9 * mostTriangles, 0xFFFFFFFFu)));
+    OfferLargePages(reader.target->normals);
     std::uint32_t t = 0;
     for (;;) {
         if (created == pointCount && referenceCursor == reader.vertexReferences.size) {
@@ -553,23 +624,27 @@ std::int32_t MeshWalk::Run() {
                 return -1;
             }
         }
-        triangles.push_back(a);
-        triangles.push_back(b);
-        triangles.push_back(d);
+        if (!directEntries) {
+            triangles.push_back(a);
+            triangles.push_back(b);
+            triangles.push_back(d);
+        }
         if (Attributes(t, a, b, d, face, ad, bd) != 0) {
             return -1;
         }
         ++t;
+        walked = t;
     }
     return Output();
 }
 
 std::int32_t MeshWalk::Output() {
     Rk3DTessData& target = *reader.target;
-    const std::uint32_t triangleCount = static_cast<std::uint32_t>(triangles.size() / 3);
+    const std::uint32_t triangleCount = walked;
     RkgArray<float>& coordinates = target.Coordinates();
     coordinates.Clear();
     coordinates.Reserve(3 * created);
+    OfferLargePages(coordinates);
     target.readGridTolerance = 0.0;
     float box[6] = {0, 0, 0, 0, 0, 0};
     for (std::uint32_t v = 0; v < created; ++v) {
@@ -589,24 +664,25 @@ std::int32_t MeshWalk::Output() {
         target.faceRecords.Append(RkFaceTessData());
     }
 
-    std::vector<TriangleRecord> records(triangleCount);
+    // The triangles in output order (by face, then ordinal), with their first
+    // texture slot; with the entries written by the walk, that order is the
+    // walk's, untextured.
+    std::vector<TriangleRecord> records;
     std::uint64_t textureTotal = 0;
-    for (std::uint32_t o = 0; o < triangleCount; ++o) {
-        const std::uint32_t face = static_cast<std::uint32_t>(reader.triangleFaces.data[o]);
-        const std::uint32_t sets = reader.textureSets.data[EntryOf(face)];
-        records[o] = {{face, o}, sets > 0 ? static_cast<std::uint32_t>(textureTotal) : kPrcNone};
-        textureTotal += sets;
+    if (!directEntries) {
+        records.resize(triangleCount);
+        for (std::uint32_t o = 0; o < triangleCount; ++o) {
+            const std::uint32_t face = static_cast<std::uint32_t>(reader.triangleFaces.data[o]);
+            const std::uint32_t sets = reader.textureSets.data[EntryOf(face)];
+            records[o] = {{face, o}, sets > 0 ? static_cast<std::uint32_t>(textureTotal) : kPrcNone};
+            textureTotal += sets;
+        }
+        SortByFace(records, reader.faceCount);
     }
-    SortByFace(records, reader.faceCount);
+    const auto faceOf = [&](std::size_t i) {
+        return directEntries ? static_cast<std::uint32_t>(reader.triangleFaces.data[i]) : records[i].key.face;
+    };
 
-    target.normals.Clear();
-    target.normals.Reserve(3 * reader.cornerNormals.size);
-    for (std::uint32_t i = 0; i < reader.cornerNormals.size; ++i) {
-        const PrcPt& nrm = reader.cornerNormals.data[i];
-        Push(target.normals, static_cast<float>(nrm.x));
-        Push(target.normals, static_cast<float>(nrm.y));
-        Push(target.normals, static_cast<float>(nrm.z));
-    }
     target.textureCoordinates.Clear();
     target.textureCoordinates.Reserve(textureValues.size);
     for (std::uint32_t i = 0; i < textureValues.size; ++i) {
@@ -617,37 +693,56 @@ std::int32_t MeshWalk::Output() {
     if (entries > 0xFFFFFFFFu || 6 * textureTotal > textureValues.size) {
         return -1;
     }
-    target.triangulatedIndices.Clear();
-    target.triangulatedIndices.Reserve(static_cast<std::uint32_t>(entries));
+    if (!directEntries) {
+        target.triangulatedIndices.Clear();
+        target.triangulatedIndices.Reserve(static_cast<std::uint32_t>(entries));
+        OfferLargePages(target.triangulatedIndices);
+    }
     SortByFace(styleRecords, reader.faceCount);
     SortByFace(colourRecords, reader.faceCount);
 
     std::size_t nextStyle = 0;
     std::size_t nextColour = 0;
     std::uint32_t runningStart = 0;
-    for (std::size_t r = 0; r < records.size();) {
-        const std::uint32_t g = EntryOf(records[r].key.face);
+    // The entries go through a pointer of their own into the storage reserved
+    // for all of them: appended one by one, each store could alias the
+    // array's size and make it be read again.
+    RkgArray<std::uint32_t>& indices = target.triangulatedIndices;
+    std::uint32_t* out = indices.data + indices.size;
+    std::uint32_t* const limit = indices.data + indices.capacity;
+    bool overrun = false;
+    const auto put = [&](std::uint32_t value) {
+        if (out != limit) {
+            *out++ = value;
+        } else {
+            overrun = true;
+        }
+    };
+    for (std::size_t r = 0; r < triangleCount;) {
+        const std::uint32_t g = EntryOf(faceOf(r));
         std::size_t end = r;
-        while (end < records.size() && EntryOf(records[end].key.face) == g) {
+        while (end < triangleCount && EntryOf(faceOf(end)) == g) {
             ++end;
         }
         RkFaceTessData& face = target.faceRecords.data[g];
         const std::uint32_t s = reader.textureSets.data[g];
         for (std::size_t i = r; i < end; ++i) {
-            const std::uint32_t o = records[i].key.ordinal;
-            const std::uint32_t* p = triangles.data() + 3 * std::size_t{o};
-            const std::uint32_t base = records[i].textureOrdinal;
-            const auto corner = [&](std::uint32_t c) {
-                Push(target.triangulatedIndices, 9 * o + 3 * c);
-                for (std::uint32_t j = 0; j < s; ++j) {
-                    Push(target.triangulatedIndices, 6 * base + 2 * s * c + 2 * j);
-                }
-                Push(target.triangulatedIndices, 3 * p[c]);
-            };
+            const std::uint32_t o = directEntries ? static_cast<std::uint32_t>(i) : records[i].key.ordinal;
             const bool keep = forward[o] != 0;
             const std::uint32_t order[3] = {0, keep ? 1u : 2u, keep ? 2u : 1u};
-            for (const std::uint32_t c : order) {
-                corner(c);
+            if (!directEntries) {
+                const std::uint32_t* p = triangles.data() + 3 * std::size_t{o};
+                const std::uint32_t base = records[i].textureOrdinal;
+                const auto corner = [&](std::uint32_t c) {
+                    put(9 * o + 3 * c);
+                    for (std::uint32_t j = 0; j < s; ++j) {
+                        put(6 * base + 2 * s * c + 2 * j);
+                    }
+                    put(3 * p[c]);
+                };
+                for (const std::uint32_t c : order) {
+                    corner(c);
+                }
             }
             const bool firstOfGroup = i == r;
             if (firstOfGroup && g < reader.behaviours.size) {
@@ -693,6 +788,11 @@ std::int32_t MeshWalk::Output() {
         face.triangulatedSizes.Append(static_cast<std::uint32_t>(end - r));
         runningStart += static_cast<std::uint32_t>(end - r) * (s + 2) * 3;
         r = end;
+    }
+    indices.size = static_cast<std::uint32_t>(out - indices.data);
+    // The reservation holds every entry the records name.
+    if (overrun) {
+        return -1;
     }
     std::uint8_t flags = target.GetFlags();
     flags = static_cast<std::uint8_t>(reader.isCalculated != 0 ? flags | RkBaseTessData::kCalculated

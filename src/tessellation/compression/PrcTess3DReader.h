@@ -57,7 +57,10 @@ public:
     std::uint8_t normalsRecalculationFlags = 0;
     RkgArray<std::uint16_t> normalCodes;
     const std::uint16_t* normalCodeCursor = nullptr;
-    RkgArray<PrcPt> cornerNormals;
+    // When set, the walk appends every corner normal it gives the target, in
+    // walk order and before its rounding to single precision, as the
+    // writer's walk offers the normals it coded.
+    RkgArray<PrcPt>* decodedNormals = nullptr;
     RkgArray<std::uint8_t> orientationFlags;
     RkgArray<std::uint8_t> flatFaces;
     RkgArray<std::uint8_t> faceHasColours;

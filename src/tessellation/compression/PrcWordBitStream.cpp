@@ -1,6 +1,8 @@
 #include "tessellation/compression/PrcWordBitStream.h"
 
+#include "rkgeom/stream/RkgBitStream.h"
 #include "rkgeom/stream/RkgDeserialization.h"
+#include "rkgeom/stream/RkgInputBuffer.h"
 #include "rkgeom/stream/RkgSerialization.h"
 
 std::int32_t PrcWordBitStream::WriteBit(std::uint32_t bit) {
@@ -120,6 +122,18 @@ std::int32_t ReadWordBitStream(PrcWordBitStream& buffer, RkgDeserialization& str
     const bool grown = palvex::detail::GuardAllocation(stream, [&] {
         for (std::uint32_t i = 0; i < count; ++i) {
             std::uint32_t word = 0;
+            // A word the section holds already comes in one read: its four
+            // bytes, the first highest, turned low byte first. Nothing is
+            // read ahead for it, so a cut stream fails at the byte it did.
+            palvex::detail::BitReader* bits = input->OpenSectionBits();
+            if (bits != nullptr && bits->Available() >= 32 && bits->Get(32, word)) {
+                word = __builtin_bswap32(word);
+                if (buffer.words.size == buffer.words.capacity) {
+                    buffer.words.Reserve(palvex::detail::NextListCapacity(buffer.words.capacity, count, 4));
+                }
+                buffer.words.data[buffer.words.size++] = word;
+                continue;
+            }
             for (std::uint32_t shift = 0; shift < 32; shift += 8) {
                 std::uint32_t byte = 0;
                 if (input->ReadBits(8, byte) == 0) {

@@ -397,6 +397,12 @@ bool THuffman<T>::Decode() {
     for (std::uint32_t i = 0; i < n; ++i) {
         if (!table.empty()) {
             WordCursor cursor(bits);
+            // Leaves go through a pointer of their own into the storage
+            // reserved for all n values: appended one by one, a store of a
+            // character could alias the array's size and make it be read
+            // again.
+            T* storage = decoded.data;
+            std::uint32_t count = decoded.size;
             for (; i < n && cursor.Left() >= kTableBits; ++i) {
                 const Entry& e = table[cursor.Peek(kTableBits)];
                 if (e.node == nullptr) {
@@ -404,9 +410,10 @@ bool THuffman<T>::Decode() {
                 }
                 if (e.leaf) {
                     cursor.Skip(e.length);
-                    Push(decoded, e.value);
+                    storage[count++] = e.value;
                     continue;
                 }
+                decoded.size = count;
                 WordCursor ahead = cursor;
                 ahead.Skip(e.length);
                 const Node* at = e.node;
@@ -419,7 +426,10 @@ bool THuffman<T>::Decode() {
                 }
                 cursor = ahead;
                 Push(decoded, ValueOf(at->symbol));
+                storage = decoded.data;
+                count = decoded.size;
             }
+            decoded.size = count;
             cursor.Store(bits);
             if (i == n) {
                 break;

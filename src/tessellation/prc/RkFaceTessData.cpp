@@ -228,6 +228,29 @@ bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessell
         }
         return fullCheck(what, entry);
     };
+    // A run of a normal then a point per vertex whose entries all lie in the
+    // indices and all name whole values passes every check above at once:
+    // one sweep over its entries says so, and only a run that fails it is
+    // walked entry by entry (which notes and repairs as before).
+    const auto runPasses = [&](const FaceTessRun& run) {
+        const bool oneNormal = run.kind == 0x0020 || run.kind == 0x2000 || run.singleNormal;
+        if (normalsOmitted || oneNormal || palvex::detail::IsFaceTessTexturedKind(run.kind)) {
+            return false;
+        }
+        const std::uint64_t count = 2 * std::uint64_t{run.vertices} * run.entities;
+        const std::uint64_t begin = first + run.firstEntry;
+        if (count == 0 || begin < m || begin + count > size + m) {
+            return false;
+        }
+        const std::uint32_t* entries = indices.data + (begin - m);
+        bool whole = true;
+        for (std::uint64_t k = 0; k < count; k += 2) {
+            const std::uint64_t normal = entries[k];
+            const std::uint64_t point = entries[k + 1];
+            whole &= normal % 3 == 0 && normal + 2 < normalFloats && point % 3 == 0 && point + 2 < pointFloats;
+        }
+        return whole;
+    };
     const bool usable = palvex::detail::WalkFaceTessLayout(face, [&](const FaceTessRun& run) {
         // Fans or strips a count promises beyond the last size word: the
         // face is damaged, and is rejected where the walk meets them.
@@ -236,7 +259,7 @@ bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessell
                                      std::to_string(face.triangulatedSizes.size));
             return false;
         }
-        return palvex::detail::WalkFaceTessRunEntries(run, face.textureIndexCount, check);
+        return runPasses(run) || palvex::detail::WalkFaceTessRunEntries(run, face.textureIndexCount, check);
     });
     missing = m > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(m);
     if (!usable) {
