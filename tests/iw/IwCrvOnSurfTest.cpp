@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "iw/core/IwAxis2Placement.h"
@@ -113,6 +114,37 @@ TEST(IwCrvOnSurf, DerivativesOfTheCompositionMatchItsPoints) {
         IwVector3d expected{};
         ASSERT_EQ(surface->EvaluatePoint({uv[0].x, uv[0].y}, expected), 1000U);
         EXPECT_EQ(at[0], expected);
+    }
+    curve->Destroy(1);
+    path->Destroy(1);
+    surface->Destroy(1);
+}
+
+// Each order of the curve is the same whatever the highest order asked for
+// with it, bit for bit: the point alone (its own short path) included.
+TEST(IwCrvOnSurf, AnOrderDoesNotDependOnTheOrdersAskedWithIt) {
+    IwTA<IwVector3d> poles;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) poles.Add({1.0 * i, 1.0 * j, std::cos(0.9 * i - 0.4 * j) - 0.2 * i * j});
+    IwBSplineSurface* surface = Surface(3, 3, {0, 1}, {4, 4}, {0, 1}, {4, 4}, poles);
+    IwCurve* path = UVCurve(3, {0, 2}, {4, 4}, {{0.05, 0.9, 0}, {0.7, 0.3, 0}, {0.4, 0.6, 0}, {0.95, 0.1, 0}});
+    IwCrvOnSurf* curve = nullptr;
+    ASSERT_EQ(IwCrvOnSurf::CreateCrvOnSurf(nullptr, path, surface, surface->GetUVDomain(), curve), 1000U);
+    for (double t : {0.0, 0.3, 1.0, 1.61, 2.0}) {
+        IwTA<IwVector3d> most;
+        ASSERT_EQ(curve->Evaluate(t, 3, false, most), 1000U);
+        for (std::uint32_t n = 0; n < 3; ++n) {
+            IwTA<IwVector3d> fewer;
+            ASSERT_EQ(curve->Evaluate(t, n, false, fewer), 1000U);
+            ASSERT_EQ(fewer.GetSize(), n + 1);
+            for (std::uint32_t k = 0; k <= n; ++k) {
+                EXPECT_EQ(std::memcmp(&fewer[k], &most[k], sizeof(IwVector3d)), 0)
+                    << "t " << t << " order " << k << " asked with " << n;
+            }
+        }
+        IwVector3d point{};
+        ASSERT_EQ(curve->EvaluatePoint(t, point), 1000U);
+        EXPECT_EQ(std::memcmp(&point, &most[0], sizeof point), 0) << t;
     }
     curve->Destroy(1);
     path->Destroy(1);

@@ -58,6 +58,49 @@ protected:
     }
 };
 
+// The sweeps exchange their previous and current candidate lists by their
+// storage: each list then owns the other's block, with its size and slots,
+// and goes on growing and freeing it as its own.
+TEST(CoEdgeUVCandidates, SwappedListsOwnEachOthersStorage) {
+    RkgArray<Point2> a;
+    RkgArray<Point2> b;
+    for (int i = 0; i < 7; ++i) {
+        a.Append(Point2(i, -i));
+    }
+    b.Append(Point2(0.5, 0.25));
+    const Point2* const aBlock = a.data;
+    const Point2* const bBlock = b.data;
+    const std::uint32_t aSlots = a.capacity;
+    const std::uint32_t bSlots = b.capacity;
+    palvex::detail::SwapCandidates(a, b);
+    EXPECT_EQ(a.data, bBlock);
+    EXPECT_EQ(b.data, aBlock);
+    EXPECT_EQ(a.capacity, bSlots);
+    EXPECT_EQ(b.capacity, aSlots);
+    ASSERT_EQ(a.size, 1u);
+    ASSERT_EQ(b.size, 7u);
+    EXPECT_EQ(a.data[0].x, 0.5);
+    for (std::uint32_t i = 0; i < b.size; ++i) {
+        EXPECT_EQ(b.data[i].x, static_cast<double>(i));
+        EXPECT_EQ(b.data[i].y, -static_cast<double>(i));
+    }
+    // Grown past their slots, each moves its block on (the old one freed).
+    for (int i = 0; i < 20; ++i) {
+        a.Append(Point2(1, i));
+        b.Append(Point2(2, i));
+    }
+    EXPECT_EQ(a.size, 21u);
+    EXPECT_EQ(b.size, 27u);
+    EXPECT_EQ(b.data[6].y, -6.0);
+    // An empty list takes a full one's storage and gives none back.
+    RkgArray<Point2> empty;
+    palvex::detail::SwapCandidates(empty, a);
+    EXPECT_EQ(empty.size, 21u);
+    EXPECT_EQ(a.size, 0u);
+    EXPECT_EQ(a.data, nullptr);
+    EXPECT_EQ(empty.data[20].y, 19.0);
+}
+
 TEST_F(CoEdgeUVPoints, SnapIntoBoxKeepsOnlyRealOvershoots) {
     const Box2 box(Point2(0, 0), Point2(10, 2));
     struct Row {

@@ -268,12 +268,31 @@ std::uint32_t IwBSplineSurface::EvaluateOwn(double a, double b, std::uint32_t na
         A[e] = IwVector3d{0, 0, 0};
         W[e] = 0.0;
     }
+    // The poles and weights by pointer: the span keeps every index on them.
+    const IwVector3d* const poles = data.poles.GetData();
+    const double* const weights = rational ? data.weights.GetData() : nullptr;
+    if (!rational) {
+        // Unit weights: the sums of the weights are never read.
+        for (std::uint32_t i = 0; i <= p; ++i) {
+            const IwVector3d* const row = poles + (spanA - p + i) * nv + (spanB - q);
+            for (std::uint32_t j = 0; j <= q; ++j) {
+                const IwVector3d& wp = row[j];
+                for (std::uint32_t k = 0; k <= na; ++k) {
+                    const double nk = da[k][i];
+                    if (nk == 0.0) continue;
+                    for (std::uint32_t l = 0; l <= nb; ++l) A[k * cols + l] = A[k * cols + l] + wp * (nk * db[l][j]);
+                }
+            }
+        }
+        for (std::uint32_t e = 0; e < count; ++e) values[e] = A[e];
+        return 1000;
+    }
     for (std::uint32_t i = 0; i <= p; ++i) {
         const std::uint32_t row = (spanA - p + i) * nv;
         for (std::uint32_t j = 0; j <= q; ++j) {
             const std::uint32_t pole = row + spanB - q + j;
-            const double w = rational ? data.weights[pole] : 1.0;
-            const IwVector3d wp = data.poles[pole] * w;
+            const double w = weights[pole];
+            const IwVector3d wp = poles[pole] * w;
             for (std::uint32_t k = 0; k <= na; ++k) {
                 const double nk = da[k][i];
                 if (nk == 0.0) continue;
@@ -284,10 +303,6 @@ std::uint32_t IwBSplineSurface::EvaluateOwn(double a, double b, std::uint32_t na
                 }
             }
         }
-    }
-    if (!rational) {
-        for (std::uint32_t e = 0; e < count; ++e) values[e] = A[e];
-        return 1000;
     }
     // S(k, l) = (A(k, l) - sum over (i, j) != (0, 0) of C(k, i) C(l, j)
     // w(i, j) S(k - i, l - j)) / w(0, 0)   (Piegl and Tiller, A4.4)

@@ -59,7 +59,7 @@ PALVEX_API std::uint32_t ProbeCurveIntervals(const IwCurve& curve, const IwExten
 // ProbeCurveIntervals) along the direction (0 u, 1 v), ends included: of the
 // adaptor over the box (the surface's domain when null) narrowed to
 // [first, last] through UTrim or VTrim, as OpenCASCADE's algorithms narrow
-// an adaptor.
+// an adaptor, and narrowed again from there after the first adaptor is gone.
 PALVEX_API std::uint32_t ProbeSurfaceIntervals(const IwSurface& surface, const IwExtent2d* box,
                                                std::uint32_t direction, double first, double last,
                                                std::uint32_t order, IwTA<double>& ends);

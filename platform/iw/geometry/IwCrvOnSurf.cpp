@@ -1,6 +1,7 @@
 #include "iw/geometry/IwCrvOnSurf.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -10,11 +11,16 @@ bool FiniteBox(const IwExtent2d& b) {
            b.u.min <= b.u.max && b.v.min <= b.v.max;
 }
 
-double Factorial(std::uint32_t k) {
-    double f = 1.0;
-    for (std::uint32_t i = 2; i <= k; ++i) f *= i;
+// k! for every order an evaluation takes, each the running product 2·3·…·k.
+constexpr std::array<double, IwCurve::kMaxDerivativeOrder + 1> kFactorials = [] {
+    std::array<double, IwCurve::kMaxDerivativeOrder + 1> f{};
+    f[0] = 1.0;
+    for (std::uint32_t k = 1; k < f.size(); ++k) {
+        f[k] = 1.0;
+        for (std::uint32_t i = 2; i <= k; ++i) f[k] *= i;
+    }
     return f;
-}
+}();
 }  // namespace
 
 std::uint32_t IwCrvOnSurf::CreateCrvOnSurf(IwContext* context, const IwCurve* uvCurve, const IwSurface* surface,
@@ -75,15 +81,24 @@ constexpr std::uint32_t kStackOrder = IwCurve::kMaxDerivativeOrder;
 
 std::uint32_t IwCrvOnSurf::EvaluateOwn(double t, std::uint32_t n, bool fromLeft, IwVector3d* values) const {
     BuffersOfThisLevel level;
-    IwTA<IwVector3d>& uv = level.Get().uv;
-    std::uint32_t status = uvCurve->Evaluate(t, n, fromLeft, uv);
+    IwTA<IwVector3d>& uvValues = level.Get().uv;
+    std::uint32_t status = uvCurve->Evaluate(t, n, fromLeft, uvValues);
     if (status != 1000) return status;
+    if (uvValues.GetSize() < n + 1) return 1001;
+    const IwVector3d* const uv = uvValues.GetData();
     const IwVector2d at{uv[0].x, uv[0].y};
     const bool leftU = uvBox.u.max > uvBox.u.min && at.x >= uvBox.u.max;
     const bool leftV = uvBox.v.max > uvBox.v.min && at.y >= uvBox.v.max;
-    IwTA<IwVector3d>& partials = level.Get().partials;
-    status = surface->Evaluate(at, n, n, leftU, leftV, partials);
+    IwTA<IwVector3d>& partialValues = level.Get().partials;
+    status = surface->Evaluate(at, n, n, leftU, leftV, partialValues);
     if (status != 1000) return status;
+    if (partialValues.GetSize() < (n + 1) * (n + 1)) return 1001;
+    const IwVector3d* const partials = partialValues.GetData();
+    if (n == 0) {
+        // The sum below with its single term: the point added to zero.
+        values[0] = IwVector3d{0, 0, 0} + partials[0];
+        return 1000;
+    }
     // S(uv(t + h)) = sum over i, j of S_ij du^i dv^j / (i! j!), with du and
     // dv the Taylor series of the UV curve's increments: the coefficient of
     // h^k times k! is the k-th derivative.
@@ -93,8 +108,8 @@ std::uint32_t IwCrvOnSurf::EvaluateOwn(double t, std::uint32_t n, bool fromLeft,
     double du[kStackOrder + 1], dv[kStackOrder + 1];
     du[0] = dv[0] = 0.0;
     for (std::uint32_t k = 1; k <= n; ++k) {
-        du[k] = uv[k].x / Factorial(k);
-        dv[k] = uv[k].y / Factorial(k);
+        du[k] = uv[k].x / kFactorials[k];
+        dv[k] = uv[k].y / kFactorials[k];
     }
     // Row i: the series of du^i (dv^i), truncated at h^n.
     double duPower[kStackOrder + 1][kStackOrder + 1], dvPower[kStackOrder + 1][kStackOrder + 1];
@@ -116,10 +131,10 @@ std::uint32_t IwCrvOnSurf::EvaluateOwn(double t, std::uint32_t n, bool fromLeft,
         for (std::uint32_t j = 0; i + j <= n; ++j) {
             multiply(duPower[i], dvPower[j], term);
             const IwVector3d& s = partials[i * m + j];
-            const double weight = 1.0 / (Factorial(i) * Factorial(j));
+            const double weight = 1.0 / (kFactorials[i] * kFactorials[j]);
             for (std::uint32_t k = 0; k <= n; ++k)
                 if (term[k] != 0.0) coefficients[k] = coefficients[k] + s * (weight * term[k]);
         }
-    for (std::uint32_t k = 0; k <= n; ++k) values[k] = coefficients[k] * Factorial(k);
+    for (std::uint32_t k = 0; k <= n; ++k) values[k] = coefficients[k] * kFactorials[k];
     return 1000;
 }

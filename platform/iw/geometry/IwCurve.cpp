@@ -80,6 +80,7 @@ std::uint32_t IwCurve::EvaluateExtended(double t, std::uint32_t n, bool fromLeft
     // A reversed map turns the left of a kit break into the right of the own one.
     const std::uint32_t status = EvaluateOwn(ToOwn(t), n, scale < 0 ? !fromLeft : fromLeft, own);
     if (status != 1000) return status;
+    values.Reserve(n + 1);
     double factor = 1.0;
     for (std::uint32_t k = 0; k <= n; ++k) {
         values.Add(own[k] * factor);

@@ -100,6 +100,7 @@ std::uint32_t IwSurface::EvaluateExtended(const IwVector2d& uv, std::uint32_t or
     const IwVector2d ab = ToOwn(uv);
     const std::uint32_t status = EvaluateOwn(ab.x, ab.y, na, nb, leftA, leftB, own);
     if (status != 1000) return status;
+    values.Reserve(count);
     // d/du = sa d/da (or sb d/db when swapped), likewise for v.
     for (std::uint32_t i = 0; i <= orderU; ++i)
         for (std::uint32_t j = 0; j <= orderV; ++j) {

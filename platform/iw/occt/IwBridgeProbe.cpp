@@ -215,9 +215,15 @@ std::uint32_t ProbeSurfaceIntervals(const IwSurface& surface, const IwExtent2d* 
     static const GeomAbs_Shape shapes[] = {GeomAbs_C0, GeomAbs_C1, GeomAbs_C2, GeomAbs_C3, GeomAbs_CN};
     const GeomAbs_Shape shape = shapes[std::min<std::uint32_t>(order, 4)];
     return IwOcctBoundary([&]() -> std::uint32_t {
-        const IwSurfaceAdaptor whole(surface, box != nullptr ? *box : surface.GetUVDomain());
-        const Handle(Adaptor3d_Surface) adaptor =
-            direction == 0 ? whole.UTrim(first, last, 1e-12) : whole.VTrim(first, last, 1e-12);
+        // Narrowed twice, the second time from the first narrowing, and read
+        // after the adaptor it came from is gone: a narrowed adaptor holds
+        // the surface's breaks itself.
+        Handle(Adaptor3d_Surface) adaptor;
+        {
+            const IwSurfaceAdaptor whole(surface, box != nullptr ? *box : surface.GetUVDomain());
+            adaptor = direction == 0 ? whole.UTrim(first, last, 1e-12) : whole.VTrim(first, last, 1e-12);
+        }
+        adaptor = direction == 0 ? adaptor->UTrim(first, last, 1e-12) : adaptor->VTrim(first, last, 1e-12);
         const int count = direction == 0 ? adaptor->NbUIntervals(shape) : adaptor->NbVIntervals(shape);
         TColStd_Array1OfReal out(1, count + 1);
         if (direction == 0)

@@ -829,18 +829,19 @@ IwSurfaceBridgeEvaluator::IwSurfaceBridgeEvaluator(const IwSurface& source, cons
     : surface(&source), box(domain), tolerance(tol) {
     CheckBox(domain);
     if (!std::isfinite(tol) || tol < 0) throw Standard_ConstructionError("unusable tolerance");
+    // Asked for straight into the shared lists: no copies of them.
+    const Handle(SurfaceBreaks) given = new SurfaceBreaks();
     for (int d = 0; d < 2; ++d) {
-        IwTA<double> given;
-        const std::uint32_t status = source.GetBreakParameters(static_cast<std::uint32_t>(d), given);
+        const std::uint32_t status = source.GetBreakParameters(static_cast<std::uint32_t>(d), given->perDirection[d]);
         if (status != 1000) IwOcctRaiseEvaluationFailure(status);
-        surfaceBreaks[d].assign(given.GetData(), given.GetData() + given.GetSize());
     }
+    surfaceBreaks = given;
     KeepBreaksInside();
 }
 
 IwSurfaceBridgeEvaluator::IwSurfaceBridgeEvaluator(const IwSurfaceBridgeEvaluator& from, const IwExtent2d& domain)
     : surface(from.surface), box(domain), tolerance(from.tolerance),
-      surfaceBreaks{from.surfaceBreaks[0], from.surfaceBreaks[1]} {
+      surfaceBreaks(from.surfaceBreaks) {
     CheckBox(domain);
     KeepBreaksInside();
 }
@@ -849,8 +850,11 @@ void IwSurfaceBridgeEvaluator::KeepBreaksInside() {
     for (int d = 0; d < 2; ++d) {
         const IwExtent1d range = Along(box, d);
         breaks[d].clear();
-        for (double t : surfaceBreaks[d])
+        const IwTA<double>& all = surfaceBreaks->perDirection[d];
+        for (std::uint32_t i = 0; i < all.GetSize(); ++i) {
+            const double t = all.GetData()[i];
             if (t > range.min && t < range.max) breaks[d].push_back(t);
+        }
         std::sort(breaks[d].begin(), breaks[d].end());
         breaks[d].erase(std::unique(breaks[d].begin(), breaks[d].end()), breaks[d].end());
     }
@@ -1068,9 +1072,9 @@ IwSurfaceAdaptor::IwSurfaceAdaptor(const IwSurface& surface, const IwExtent2d& b
         throw Standard_ConstructionError("toolkit surface data refused");
 }
 
-IwSurfaceAdaptor::IwSurfaceAdaptor(const IwSurfaceBridgeEvaluator& e, const Handle(IwNativeSurfaceForm)& b,
+IwSurfaceAdaptor::IwSurfaceAdaptor(IwSurfaceBridgeEvaluator e, const Handle(IwNativeSurfaceForm)& b,
                                    const Handle(Geom_Plane)& p)
-    : evaluator(e), bspline(b), plane(p) {}
+    : evaluator(std::move(e)), bspline(b), plane(p) {}
 
 Handle(Adaptor3d_Surface) IwSurfaceAdaptor::ShallowCopy() const {
     return new IwSurfaceAdaptor(evaluator, bspline, plane);

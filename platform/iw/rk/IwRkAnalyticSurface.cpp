@@ -83,6 +83,7 @@ std::uint32_t IwRkAnalyticSurface::EvaluateExtended(const IwVector2d& uv, std::u
     const std::uint32_t status = m_surface->EvaluateNative(uv, orderU, orderV, fromLeftU, fromLeftV, extra, tolerance,
                                                            flag, native.data());
     if (status != 1000) return status;
+    values.Reserve(count);
     for (const IwVector3d& v : native) values.Add(v);
     return 1000;
 }

@@ -177,6 +177,7 @@ std::uint32_t IwRkCurve::EvaluateExtended(double t, std::uint32_t n, bool fromLe
     // Evaluated in place; an array of the right size from the last call is reused as it is.
     if (values.GetSize() != n + 1) {
         values.RemoveAll();
+        values.Reserve(n + 1);
         for (std::uint32_t k = 0; k <= n; ++k) values.Add(IwVector3d{0.0, 0.0, 0.0});
     }
     if (const std::uint32_t status = EvaluateKit(t, n, fromLeft, tolerance, flag, &values[0]); status != 1000) {

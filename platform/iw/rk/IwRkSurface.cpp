@@ -146,6 +146,9 @@ std::uint32_t IwRkSurface::EvaluateExtended(const IwVector2d& uv, std::uint32_t 
     }
     const std::uint32_t count = (p + 1) * (q + 1);
     values.RemoveAll();
+    // Room for the whole grid at once: a caller's fresh array would otherwise
+    // grow through several allocations on every evaluation.
+    values.Reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) values.Add(IwVector3d{0.0, 0.0, 0.0});
     IwVector3d* const out = &values[0];
     if (EvaluateNative(IwVector2d{native[0], native[1]}, p, q, side1, side2, extra, tolerance, flag, out) != 1000)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "rkgeom/core/RkgBoxHelpers.h"
@@ -965,11 +966,18 @@ std::int32_t RkgSurface::InvertPoint(const Point3& point, const double* toleranc
 
 namespace {
 
+// The last point the iteration evaluated the surface at, with the grid's
+// point there.
+struct LastEvaluation {
+    Point2 uv;
+    Point3 point;
+};
+
 // Newton on (Su.r, Sv.r) from the guess: converged set with the foot's
 // parameters (not yet clamped into the domain) when it settles inside it,
 // left clear when it leaves the domain or stalls.
 std::int32_t NewtonFoot(const RkgSurface& surface, const Box2& domain, const Point3& point, const Point2& guess,
-                        const double* tolerance, bool& converged, Point2& foot) {
+                        const double* tolerance, bool& converged, Point2& foot, LastEvaluation* last = nullptr) {
     converged = false;
     if (!IsNumber(guess.x) || !IsNumber(guess.y) || !IsNumber(point.x) || !IsNumber(point.y) || !IsNumber(point.z)) {
         return RkgStatusBadArgument;
@@ -989,6 +997,10 @@ std::int32_t NewtonFoot(const RkgSurface& surface, const Box2& domain, const Poi
         const std::int32_t status = surface.Evaluate(uv, 2, tolerance, 1, g);
         if (status != RkgStatusSuccess) {
             return status;
+        }
+        if (last != nullptr) {
+            last->uv = uv;
+            last->point = g[0];
         }
         // F = (Su.r, Sv.r) with r = S - p; J its Jacobian.
         const Point3 r = Vector3Difference(g[0], point);
@@ -1041,19 +1053,26 @@ std::int32_t RkgSurface::ProjectPointFootFrom(const Box2& domain, const Point3& 
     found = 0;
     bool converged = false;
     Point2 settled;
-    const std::int32_t status = NewtonFoot(*this, domain, point, guess, tolerance, converged, settled);
+    LastEvaluation last;
+    const std::int32_t status = NewtonFoot(*this, domain, point, guess, tolerance, converged, settled, &last);
     if (status != RkgStatusSuccess || !converged) {
         return status;
     }
     // The foot's point as the full record takes it (the same order-2 call),
-    // without the record's derivatives and normal.
+    // without the record's derivatives and normal. A last step that moved
+    // nothing left the iteration at these very bits: its grid already holds
+    // the point.
     const Point2 at = Box2ClampPoint(domain, settled);
-    Point3 foot[9];
-    const std::int32_t final = Evaluate(at, 2, tolerance, 1, foot);
-    if (final != RkgStatusSuccess) {
-        return final;
+    Point3 footPoint = last.point;
+    if (std::memcmp(&at, &last.uv, sizeof at) != 0) {
+        Point3 foot[9];
+        const std::int32_t final = Evaluate(at, 2, tolerance, 1, foot);
+        if (final != RkgStatusSuccess) {
+            return final;
+        }
+        footPoint = foot[0];
     }
-    const Point3 r = Vector3Difference(point, foot[0]);
+    const Point3 r = Vector3Difference(point, footPoint);
     uv = at;
     distance = std::sqrt(Vector3Dot(r, r));
     found = 1;

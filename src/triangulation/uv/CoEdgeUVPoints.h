@@ -95,6 +95,17 @@ inline bool IsFinitePoint(const Point3& p) noexcept {
 }
 inline bool IsFiniteUV(const Point2& p) noexcept { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// Exchanges the storage of two arrays that own it: std::swap would copy
+// each through a fresh block, the arrays having no moves.
+inline void SwapCandidates(RkgArray<Point2>& a, RkgArray<Point2>& b) noexcept {
+    const std::uint32_t aSize = a.size, aSlots = a.capacity;
+    const std::uint32_t bSize = b.size, bSlots = b.capacity;
+    Point2* const aBlock = a.Detach();
+    Point2* const bBlock = b.Detach();
+    a.Adopt(bBlock, bSize, bSlots);
+    b.Adopt(aBlock, aSize, aSlots);
+}
+
 // Whether the list holds candidates, every one finite.
 bool HasFiniteCandidates(const RkgArray<Point2>& list);
 // The UV candidates of a sample: its own UV when the samples carry UVs, else

@@ -319,7 +319,7 @@ std::int32_t ComputeCoEdgeUVPointsClosedOne(std::uint8_t coEdgeDirection, std::u
         previousOnSeam = onSeam;
         StoreUVAsFloats(samples.data[i], r);
         current.data[0] = r;
-        std::swap(previous, current);
+        palvex::detail::SwapCandidates(previous, current);
         hint = r;
         if (accepted && previousEnd != nullptr && cornerFlag == 0) {
             AppendCornerSamples(sweep, samples.data[i].uv, *previousEnd, du, dv, samples);

@@ -208,7 +208,7 @@ std::int32_t ComputeCoEdgeUVPointsClosedUV(std::uint8_t coEdgeDirection, std::ui
         previousU = onU;
         previousV = onV;
         StoreUVAsFloats(samples.data[i], r);
-        std::swap(previous, current);
+        palvex::detail::SwapCandidates(previous, current);
         hint = r;
     }
 

@@ -325,9 +325,16 @@ private:
     const IwSurface* surface;
     IwExtent2d box;
     double tolerance;
-    // The surface's breaks per direction as it gave them, copied into the
-    // evaluators over its trimmed boxes.
-    std::vector<double> surfaceBreaks[2];
+    // The surface's breaks per direction as it gave them, shared with the
+    // evaluators over its trimmed boxes (a trim per evaluation copies none).
+    // An OpenCASCADE handle, not std::shared_ptr: the library then exports
+    // no standard type information that OpenCASCADE's own libraries would
+    // bind to, which would keep it loaded after dlclose.
+    class SurfaceBreaks : public Standard_Transient {
+    public:
+        IwTA<double> perDirection[2];
+    };
+    Handle(SurfaceBreaks) surfaceBreaks;
     std::vector<double> breaks[2];
     mutable IwTA<IwVector3d> values;
     mutable double speed[2] = {-1.0, -1.0};
@@ -415,7 +422,8 @@ public:
     Handle(Geom_BSplineSurface) BSpline() const override;
 
 private:
-    IwSurfaceAdaptor(const IwSurfaceBridgeEvaluator& evaluator, const Handle(IwNativeSurfaceForm)& bspline,
+    // By value: a trim's fresh evaluator moves in rather than being copied.
+    IwSurfaceAdaptor(IwSurfaceBridgeEvaluator evaluator, const Handle(IwNativeSurfaceForm)& bspline,
                      const Handle(Geom_Plane)& plane);
     const IwBSplineSurfaceDefinition& NativeBSpline() const;
     IwSurfaceBridgeEvaluator evaluator;
