@@ -144,6 +144,15 @@ void Report(benchmark::State& state, std::int64_t trianglesPerIteration, std::si
     }
 }
 
+// A peer's row: its input made once, then each build timed and reported.
+template <class Make, class Build>
+void PeerRow(benchmark::State& state, int coldIndex, Make&& make, Build&& build) {
+    auto input = make();
+    std::int64_t triangles = 0;
+    Timed(state, Cold(state, coldIndex), [&] { triangles = build(input); });
+    Report(state, triangles);
+}
+
 void BM_UniformUnconstrained(benchmark::State& state) {
     const Input in = Uniform(state.range(0));
     RkPoolOfPoints pool;
@@ -407,10 +416,7 @@ std::int64_t CgalConstrainedTriangulate(const std::vector<CgalKernel::Point_2>& 
 }
 
 void BM_CgalUniformUnconstrained(benchmark::State& state) {
-    const std::vector<CgalKernel::Point_2> points = CgalPoints(Uniform(state.range(0)));
-    std::int64_t triangles = 0;
-    Timed(state, Cold(state, 1), [&] { triangles = CgalTriangulate(points); });
-    Report(state, triangles);
+    PeerRow(state, 1, [&] { return CgalPoints(Uniform(state.range(0))); }, CgalTriangulate);
 }
 BENCHMARK(BM_CgalUniformUnconstrained)
     ->ArgNames({"n", "cold"})
@@ -418,10 +424,7 @@ BENCHMARK(BM_CgalUniformUnconstrained)
     ->Unit(benchmark::kMillisecond);
 
 void BM_CgalGrid(benchmark::State& state) {
-    const std::vector<CgalKernel::Point_2> points = CgalPoints(Grid(state.range(0)));
-    std::int64_t triangles = 0;
-    Timed(state, Cold(state, 1), [&] { triangles = CgalTriangulate(points); });
-    Report(state, triangles);
+    PeerRow(state, 1, [&] { return CgalPoints(Grid(state.range(0))); }, CgalTriangulate);
 }
 BENCHMARK(BM_CgalGrid)->ArgNames({"side", "cold"})->ArgsProduct({{316, 1000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
@@ -511,10 +514,7 @@ std::int64_t TriangleTriangulate(TriangleInput& in) {
 }
 
 void BM_TriangleUniformUnconstrained(benchmark::State& state) {
-    TriangleInput in = TrianglePoints(Uniform(state.range(0)));
-    std::int64_t triangles = 0;
-    Timed(state, Cold(state, 1), [&] { triangles = TriangleTriangulate(in); });
-    Report(state, triangles);
+    PeerRow(state, 1, [&] { return TrianglePoints(Uniform(state.range(0))); }, TriangleTriangulate);
 }
 BENCHMARK(BM_TriangleUniformUnconstrained)
     ->ArgNames({"n", "cold"})
@@ -522,10 +522,7 @@ BENCHMARK(BM_TriangleUniformUnconstrained)
     ->Unit(benchmark::kMillisecond);
 
 void BM_TriangleGrid(benchmark::State& state) {
-    TriangleInput in = TrianglePoints(Grid(state.range(0)));
-    std::int64_t triangles = 0;
-    Timed(state, Cold(state, 1), [&] { triangles = TriangleTriangulate(in); });
-    Report(state, triangles);
+    PeerRow(state, 1, [&] { return TrianglePoints(Grid(state.range(0))); }, TriangleTriangulate);
 }
 BENCHMARK(BM_TriangleGrid)
     ->ArgNames({"side", "cold"})
@@ -533,10 +530,8 @@ BENCHMARK(BM_TriangleGrid)
     ->Unit(benchmark::kMillisecond);
 
 void BM_TriangleCircleWithSegments(benchmark::State& state) {
-    TriangleInput in = TrianglePoints(CircleWithInterior(state.range(0), state.range(1)));
-    std::int64_t triangles = 0;
-    Timed(state, Cold(state, 2), [&] { triangles = TriangleTriangulate(in); });
-    Report(state, triangles);
+    PeerRow(state, 2, [&] { return TrianglePoints(CircleWithInterior(state.range(0), state.range(1))); },
+            TriangleTriangulate);
 }
 BENCHMARK(BM_TriangleCircleWithSegments)
     ->ArgNames({"boundary", "interior", "cold"})

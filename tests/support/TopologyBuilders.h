@@ -200,48 +200,55 @@ inline SolidFixture UnitCube(bool withUVCurves = false) {
     return cube;
 }
 
-// The closed cylinder of radius 1 and height 2 about the z axis: the lateral
-// face bounded by the bottom circle (1), the seam up (1), the top circle (0)
-// and the seam down (0), and the bottom and top discs, each bounded by one
-// coedge on its circle.
-inline SolidFixture ClosedCylinder() {
-    SolidFixture cylinder;
+// A closed solid about the z axis between the circles of radius `bottom` at
+// z = 0 and `top` at z = `height`: the lateral face on `lateralSurface`
+// bounded by the bottom circle (1), the seam up (1), the top circle (0) and
+// the seam down (0), and the bottom and top discs, each bounded by one coedge
+// on its circle.
+inline SolidFixture ClosedSolidBetweenCircles(double bottom, double top, double height,
+                                              const SurfacePtr& lateralSurface) {
+    SolidFixture solid;
     RkgAxis2Placement bottomFrame, topFrame;
-    EXPECT_EQ(topFrame.Initialize(Point3(0, 0, 2), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
+    EXPECT_EQ(topFrame.Initialize(Point3(0, 0, height), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
     CurvePtr bottomCircle, topCircle;
-    EXPECT_EQ(MakeCircle(bottomFrame, 1.0, bottomCircle), 0);
-    EXPECT_EQ(MakeCircle(topFrame, 1.0, topCircle), 0);
-    SurfacePtr lateralSurface;
-    EXPECT_EQ(MakeCylinder(bottomFrame, 1.0, lateralSurface), 0);
+    EXPECT_EQ(MakeCircle(bottomFrame, bottom, bottomCircle), 0);
+    EXPECT_EQ(MakeCircle(topFrame, top, topCircle), 0);
 
-    const EdgePtr bottom(new RkEdge(bottomCircle.GetPointer(), Interval()));
-    const EdgePtr top(new RkEdge(topCircle.GetPointer(), Interval()));
-    const EdgePtr seam(new RkEdge(Segment(Point3(1, 0, 0), Point3(1, 0, 2), 3).GetPointer(), Interval()));
-    cylinder.edges = {bottom, seam, top};
+    const EdgePtr bottomEdge(new RkEdge(bottomCircle.GetPointer(), Interval()));
+    const EdgePtr topEdge(new RkEdge(topCircle.GetPointer(), Interval()));
+    const EdgePtr seam(new RkEdge(Segment(Point3(bottom, 0, 0), Point3(top, 0, height), 3).GetPointer(), Interval()));
+    solid.edges = {bottomEdge, seam, topEdge};
 
-    const CoEdgePtr lateralBottom(new RkCoEdge(1, nullptr, nullptr, 2, bottom));
+    const CoEdgePtr lateralBottom(new RkCoEdge(1, nullptr, nullptr, 2, bottomEdge));
     const CoEdgePtr seamUp(new RkCoEdge(1, nullptr, nullptr, 2, seam));
-    const CoEdgePtr lateralTop(new RkCoEdge(0, nullptr, nullptr, 2, top));
+    const CoEdgePtr lateralTop(new RkCoEdge(0, nullptr, nullptr, 2, topEdge));
     const CoEdgePtr seamDown(new RkCoEdge(0, seamUp.GetPointer(), nullptr, 2, seam));
     const FacePtr lateral(new RkFace(lateralSurface.GetPointer()));
     lateral->AddLoop(Loop({lateralBottom, seamUp, lateralTop, seamDown}, 1));
 
     // The bottom disc faces down, so its loop runs against the circle.
-    const CoEdgePtr bottomRim(new RkCoEdge(0, lateralBottom.GetPointer(), nullptr, 2, bottom));
+    const CoEdgePtr bottomRim(new RkCoEdge(0, lateralBottom.GetPointer(), nullptr, 2, bottomEdge));
     const SurfacePtr bottomPlane = PlaneThrough(Point3(0, 0, 0), Point3(0, 1, 0), Point3(1, 0, 0));
     const FacePtr bottomDisc(new RkFace(bottomPlane.GetPointer()));
     bottomDisc->AddLoop(Loop({bottomRim}, 1));
-    const CoEdgePtr topRim(new RkCoEdge(1, lateralTop.GetPointer(), nullptr, 2, top));
-    const FacePtr topDisc(new RkFace(Plane(2.0).GetPointer()));
+    const CoEdgePtr topRim(new RkCoEdge(1, lateralTop.GetPointer(), nullptr, 2, topEdge));
+    const FacePtr topDisc(new RkFace(Plane(height).GetPointer()));
     topDisc->AddLoop(Loop({topRim}, 1));
 
-    cylinder.faces = {lateral, topDisc, bottomDisc};
+    solid.faces = {lateral, topDisc, bottomDisc};
     ShellPtr shell(new RkShell(1));
-    for (const FacePtr& face : cylinder.faces) {
+    for (const FacePtr& face : solid.faces) {
         EXPECT_EQ(shell->AddFace(face, 1), 0);
     }
-    cylinder.data = Brep(cylinder.context, {Connex({shell})});
-    return cylinder;
+    solid.data = Brep(solid.context, {Connex({shell})});
+    return solid;
+}
+
+// The closed cylinder of radius 1 and height 2 about the z axis.
+inline SolidFixture ClosedCylinder() {
+    SurfacePtr lateralSurface;
+    EXPECT_EQ(MakeCylinder(RkgAxis2Placement(), 1.0, lateralSurface), 0);
+    return ClosedSolidBetweenCircles(1.0, 1.0, 2.0, lateralSurface);
 }
 
 // The unit sphere about the origin as one face whose one loop holds the

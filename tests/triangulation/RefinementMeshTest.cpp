@@ -1407,42 +1407,12 @@ TEST_F(RefinementFallback, SeamedFacesRefineWithoutTheFallbackWithinTheBounds) {
 
 namespace {
 
-// The closed frustum of radii 1 (z = 0) and 0.5 (z = 1) about the z axis,
-// built as ClosedCylinder builds its cylinder: a lateral cone face bounded
-// by the two circles and the seam, and the two discs. The apex (z = 2) is
-// off the face.
+// The closed frustum of radii 1 (z = 0) and 0.5 (z = 1) about the z axis:
+// the apex (z = 2) is off its lateral face.
 SolidFixture ClosedFrustum() {
-    SolidFixture frustum;
-    RkgAxis2Placement bottomFrame, topFrame;
-    EXPECT_EQ(topFrame.Initialize(Point3(0, 0, 1), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
-    CurvePtr bottomCircle, topCircle;
-    EXPECT_EQ(MakeCircle(bottomFrame, 1.0, bottomCircle), 0);
-    EXPECT_EQ(MakeCircle(topFrame, 0.5, topCircle), 0);
     SurfacePtr lateralSurface;
-    EXPECT_EQ(MakeCone(bottomFrame, 1.0, -std::atan(0.5) * 180.0 / std::numbers::pi, lateralSurface), 0);
-    const EdgePtr bottom(new RkEdge(bottomCircle.GetPointer(), Interval()));
-    const EdgePtr top(new RkEdge(topCircle.GetPointer(), Interval()));
-    const EdgePtr seam(new RkEdge(Segment(Point3(1, 0, 0), Point3(0.5, 0, 1), 3).GetPointer(), Interval()));
-    frustum.edges = {bottom, seam, top};
-    const CoEdgePtr lateralBottom(new RkCoEdge(1, nullptr, nullptr, 2, bottom));
-    const CoEdgePtr seamUp(new RkCoEdge(1, nullptr, nullptr, 2, seam));
-    const CoEdgePtr lateralTop(new RkCoEdge(0, nullptr, nullptr, 2, top));
-    const CoEdgePtr seamDown(new RkCoEdge(0, seamUp.GetPointer(), nullptr, 2, seam));
-    const FacePtr lateral(new RkFace(lateralSurface.GetPointer()));
-    lateral->AddLoop(Loop({lateralBottom, seamUp, lateralTop, seamDown}, 1));
-    const CoEdgePtr bottomRim(new RkCoEdge(0, lateralBottom.GetPointer(), nullptr, 2, bottom));
-    const SurfacePtr bottomPlane = PlaneThrough(Point3(0, 0, 0), Point3(0, 1, 0), Point3(1, 0, 0));
-    const FacePtr bottomDisc(new RkFace(bottomPlane.GetPointer()));
-    bottomDisc->AddLoop(Loop({bottomRim}, 1));
-    const CoEdgePtr topRim(new RkCoEdge(1, lateralTop.GetPointer(), nullptr, 2, top));
-    const FacePtr topDisc(new RkFace(Plane(1.0).GetPointer()));
-    topDisc->AddLoop(Loop({topRim}, 1));
-    frustum.faces = {lateral, topDisc, bottomDisc};
-    ShellPtr shell(new RkShell(1));
-    for (const FacePtr& face : frustum.faces) {
-        EXPECT_EQ(shell->AddFace(face, 1), 0);
-    }
-    frustum.data = Brep(frustum.context, {Connex({shell})});
+    EXPECT_EQ(MakeCone(RkgAxis2Placement(), 1.0, -std::atan(0.5) * 180.0 / std::numbers::pi, lateralSurface), 0);
+    SolidFixture frustum = ClosedSolidBetweenCircles(1.0, 0.5, 1.0, lateralSurface);
     EXPECT_EQ(frustum.data->BuildVertices(), 0);
     return frustum;
 }
