@@ -81,6 +81,12 @@ std::uint32_t AppendItem(RkgArray<RkgCountedPtr<RkPRCAllBase>>& items, RkPRCAllB
     if (items.size == items.capacity) {
         items.Reserve(items.capacity < 32 ? 64 : (items.capacity > 0x7FFFFFFFu ? 0xFFFFFFFFu : items.capacity * 2));
     }
+    // Straight into the free slot, as Append assigns it: a temporary holder
+    // would touch the item's count twice more.
+    if (items.size < items.capacity) {
+        items.data[items.size] = item;
+        return items.size++;
+    }
     return items.Append(RkgCountedPtr<RkPRCAllBase>(item));
 }
 

@@ -1,4 +1,5 @@
-// A model file's PRC reads cut their objects from an arena the model owns:
+// A model file's PRC reads cut their objects, and the arrays of their bodies,
+// from an arena the model owns:
 // objects that outlive the model stay whole, a model read twice or after a
 // failed read holds what a fresh one does, and every chunk goes back once
 // the model and the objects taken from it are gone. Builds without arenas
@@ -19,6 +20,11 @@
 #include "support/PrcRoundTrip.h"
 #include "support/SessionTest.h"
 #include "support/TempTree.h"
+#include "topology/RkBrepData.h"
+#include "topology/RkConnex.h"
+#include "topology/RkFace.h"
+#include "topology/RkLoop.h"
+#include "topology/RkShell.h"
 
 namespace {
 
@@ -158,6 +164,62 @@ TEST_F(PrcReadArena, AFailedReadLeavesNothingAndTheModelReadsAgain) {
         ASSERT_FALSE(brep.IsNull());
         ExpectSamePoints(FaceCentres(*brep), expected);
         model->ClearProductOccurences();
+    }
+    EXPECT_EQ(ObjectArenaChunksInUse(), settled);
+}
+
+// The bodies' arrays are cut beside their objects: an array an edit replaces
+// while the model lives, and the arrays of faces kept after the model is
+// gone, go back one by one with the objects that hold them.
+TEST_F(PrcReadArena, ArraysOfTheBodiesGoBackOneByOneWithTheirObjects) {
+    std::vector<RkgCountedPtr<RkFace>> kept;
+    {
+        RkgCountedPtr<RkModelFile> model(new RkModelFile());
+        ASSERT_EQ(palvex::test::LoadPrc(path.c_str(), *model).result, 1u);
+        RkgCountedPtr<RkBrepModel> brep = FirstBrep(*model);
+        ASSERT_FALSE(brep.IsNull());
+        RkBrepData* const data = brep->GetBrepData();
+        ASSERT_NE(data, nullptr);
+        ASSERT_EQ(data->Connexes().size, 1u);
+        RkConnex& connex = *data->Connexes().data[0];
+        ASSERT_EQ(connex.Shells().size, 1u);
+        const RkShell::FaceList& faces = connex.Shells().data[0]->Faces();
+        ASSERT_EQ(faces.size, kGrid * kGrid);
+        EXPECT_EQ(IsObjectArenaBlock(faces.data), ObjectArenasServed());
+        RkFace& first = *faces.data[0];
+        ASSERT_EQ(first.Loops().size, 1u);
+        EXPECT_EQ(IsObjectArenaBlock(first.Loops().data), ObjectArenasServed());
+        // An edit after the read: the loop list grows onto the heap and its
+        // block from the read goes back while the arena still cuts.
+        const RkgCountedPtr<RkLoop> loop = first.Loops().data[0];
+        ASSERT_EQ(first.AddLoop(loop), 0);
+        EXPECT_FALSE(IsObjectArenaBlock(first.Loops().data)) << "an edit after the read takes heap blocks";
+        first.SetLoopCount(1);
+        ASSERT_EQ(first.Loops().data[0].GetPointer(), loop.GetPointer());
+        for (std::uint32_t i = 0; i < faces.size; i += 5) {
+            kept.emplace_back(faces.data[i]);
+        }
+        model->ClearProductOccurences();
+    }
+    ASSERT_FALSE(kept.empty());
+    // The kept faces, their loops and surfaces are whole after the model
+    // and its arena are gone; each goes back on its own.
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        RkFace& face = *kept[k];
+        ASSERT_EQ(face.Loops().size, 1u) << "face " << k;
+        ASSERT_FALSE(face.Loops().data[0].IsNull()) << "face " << k;
+        const std::uint32_t index = static_cast<std::uint32_t>(5 * k);
+        RkgSurface* const surface = face.Surface().GetPointer();
+        ASSERT_NE(surface, nullptr);
+        const Box2 domain = surface->GetDomain();
+        Point3 point(0, 0, 0);
+        surface->EvaluatePoint(Point2((domain.min.x + domain.max.x) / 2, (domain.min.y + domain.max.y) / 2), point);
+        EXPECT_EQ(point.x, expected[index].x) << "face " << index;
+        EXPECT_EQ(point.y, expected[index].y) << "face " << index;
+        EXPECT_EQ(point.z, expected[index].z) << "face " << index;
+    }
+    while (!kept.empty()) {
+        kept.pop_back();
     }
     EXPECT_EQ(ObjectArenaChunksInUse(), settled);
 }

@@ -326,6 +326,8 @@ std::uint64_t palvex::detail::ObjectArenaChunksInUse() noexcept {
     return chunksInUse.load(std::memory_order_acquire);
 }
 
+palvex::detail::ObjectArena* palvex::detail::ServingObjectArena() noexcept { return servingArena; }
+
 palvex::detail::ObjectArenaScope::ObjectArenaScope(ObjectArena* arena) noexcept : previous(servingArena) {
     servingArena = arena;
 }

@@ -56,9 +56,12 @@ private:
     ObjectArena* previous;
 };
 
+// The arena the class allocator of this thread serves from; null for none.
+PALVEX_API ObjectArena* ServingObjectArena() noexcept;
+
 // While it lives, AllocAligned of this thread also serves from the arena
-// (none when null), for array storage of objects that die together, as a
-// request's edge records do; FreeAligned gives such a block back to its
+// (none when null), for the arrays of objects cut from it: a read's bodies,
+// a request's edge records. FreeAligned gives such a block back to its
 // chunk. The previous arena serves again after it.
 class PALVEX_API ArrayArenaScope {
 public:

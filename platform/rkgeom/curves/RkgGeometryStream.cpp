@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <numbers>
 
@@ -700,10 +701,26 @@ bool GeometryStreamAccess::ReadPoles(RkgDeserialization& stream, bool is3d, bool
         weights.Reserve(static_cast<std::uint32_t>(count));
     }
     const std::uint32_t dimension = is3d ? 3 : 2;
+    constexpr std::uint32_t kRun = 64;
+    if (is3d && !rational && points.size == 0) {
+        // A 3D pole is three Doubles in a row, as a Point3 lays them out: a
+        // run goes straight into the storage reserved above.
+        double values[kRun * 3];
+        const auto total = static_cast<std::uint32_t>(count);
+        for (std::uint32_t i = 0; i < total;) {
+            const std::uint32_t run = std::min(kRun, total - i);
+            if (!ReadFinites(stream, values, run * 3)) {
+                return false;
+            }
+            std::memcpy(static_cast<void*>(points.data + i), values, std::size_t{run} * sizeof(Point3));
+            i += run;
+            points.size = i;
+        }
+        return true;
+    }
     if (!rational) {
         // Poles without weights have no check between them: a run of them
         // is one batch of Doubles.
-        constexpr std::uint32_t kRun = 64;
         double values[kRun * 3];
         for (std::uint64_t i = 0; i < count;) {
             const auto run = static_cast<std::uint32_t>(std::min<std::uint64_t>(kRun, count - i));

@@ -19,6 +19,7 @@
 #include "topology/RkTopoContext.h"
 #include "topology/RkWireBody.h"
 #include "serialization/compressed/RkCompressedBodyReads.h"
+#include "rkgeom/core/RkgMemory.h"
 
 namespace {
 
@@ -216,6 +217,10 @@ std::uint32_t RkTopoContextRecord::Write(RkSerialization& stream) {
 }
 
 std::uint32_t RkTopoContextRecord::Read(RkDeserialization& stream) {
+    // The arrays of the bodies (poles, knots, loops, coedges) come from the
+    // arena their objects come from, when the read has one: they die with
+    // their objects, and a block freed on its own goes back to its chunk.
+    const palvex::detail::ArrayArenaScope arrays(palvex::detail::ServingObjectArena());
     GeometryRead = 1;
     std::uint32_t code = 0;
     if (stream.ReadUnsignedInteger(code) == 0) {
