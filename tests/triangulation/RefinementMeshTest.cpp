@@ -693,6 +693,8 @@ TEST(RkRefinementMesh, APassOneRemeshOnlyTouchesFacesWithAChangedSharedEdge) {
 }  // namespace
 
 #include "support/SessionTest.h"
+#include "geometry/RkBrepModel.h"
+#include "tessellation/RkGraphicParameters.h"
 
 namespace {
 
@@ -966,8 +968,10 @@ TEST_F(RefinementFallback, TheTorusFallsBackOntoItsSharedSeamSamples) {
 }
 
 // A fallen-back face is meshed in its body's terms: with granularity 0 the
-// chord height is the bound's half, not a fresh context's granularity
-// (0.001), which on the torus, curved both ways, misses a bound of 0.001.
+// chord height is the bound, not a fresh context's granularity (0.001),
+// which on the torus, curved both ways, misses a bound of 0.001; and it is
+// the bound itself, no finer: the face gets what the stripe road alone
+// gives at that bound.
 TEST_F(RefinementFallback, AFallenBackFaceKeepsItsBodysGranularity) {
     constexpr double kFine = 0.001;
     SurfacePtr torus;
@@ -985,6 +989,23 @@ TEST_F(RefinementFallback, AFallenBackFaceKeepsItsBodysGranularity) {
     double deviation = 0.0, smallestAngle = 0.0;
     MeasureAgainstSurface(*faces[0], *run.pool, *torus, deviation, smallestAngle);
     EXPECT_LT(deviation, kFine);
+
+    RkBrepModel* made = nullptr;
+    ASSERT_EQ(RkBrepModel::CreateFromBrepData(Brep(context, {FacePtr(new RkFace(torus.GetPointer()))}).GetPointer(), 0,
+                                              made),
+              0);
+    const RkgCountedPtr<RkBrepModel> model(made);
+    RkGraphicParameters stripe;
+    stripe.ChordHeight = kFine;
+    stripe.Options = RkGraphicParameters::kFirstPass | RkGraphicParameters::kSecondPass;
+    ASSERT_EQ(model->GetTessellation(stripe), 0);
+    ASSERT_EQ(stripe.Results->Items.size, 1u);
+    auto* alone = static_cast<RkSolidFaceTessData*>(stripe.Results->Items.data[0].GetPointer());
+    ASSERT_NE(alone, nullptr);
+    ASSERT_EQ(alone->Triangulate(torus.GetPointer(), 0), 0);
+    ASSERT_GT(alone->triangles.size, 0u);
+    EXPECT_LE(faces[0]->triangles.size, alone->triangles.size + alone->triangles.size / 10)
+        << "stripe road alone: " << alone->triangles.size;
 }
 
 TEST_F(RefinementFallback, LooplessFacesAreMeshedAsTheyAre) {
@@ -1370,9 +1391,12 @@ TEST_F(RefinementFallback, SeamedFacesRefineWithoutTheFallbackWithinTheBounds) {
     }
     // At a thousandth a sphere's refining point beside its poles falls on a
     // vertex already there; the face must still come out within the bound.
+    // The torus there needs some ten thousand points: refined against the
+    // distance from the surface itself, not from the surface point at the
+    // centroid's UV (which the tube's shear sets aside), it needs no more.
     for (const double bound : {kDistance, 0.001})
     for (const auto& c : cases) {
-        if (bound != kDistance && std::string_view(c.name) != "sphere") {
+        if (bound != kDistance && std::string_view(c.name) == "cylinder") {
             continue;
         }
         SCOPED_TRACE(testing::Message() << c.name << " at " << bound);
@@ -1477,8 +1501,8 @@ double SmallestAreaRatio(const RkSolidFaceTessData& face, const RkPoolOfPoints& 
 // largest normal curvature k and whose centroids keep the chord height h,
 // an isotropic mesh needs about N = A k / (2 h (3 sqrt 3 / 4)): the
 // equilateral triangle of circumradius sqrt(2 h / k) covers that much. The
-// sphere, measured in space, may take three times N, the torus two and a
-// half. A ruled face is flat along its rulings, where its triangles may run
+// sphere, measured in space, may take twice N (BRepMesh takes about that),
+// the torus two and a half. A ruled face is flat along its rulings, where its triangles may run
 // rim to rim: the cylinder's, whose rims sample alike, need no interior
 // point and take about one triangle per boundary point (a fifth more
 // allowed); the frustum's rims sample apart in angle, and rows of interior
@@ -1508,7 +1532,7 @@ TEST_F(RefinementFallback, CurvedFacesKeepTheChordHeightWatertightWithinTheirTri
              EXPECT_EQ(s.data->BuildVertices(), 0);
              return s;
          },
-         std::sqrt(12.0), 4.0 * pi, 1.0, Bound::Isotropic, 3.0},
+         std::sqrt(12.0), 4.0 * pi, 1.0, Bound::Isotropic, 2.0},
         // Area 4 pi^2 R r, largest curvature 1 / r.
         {"torus",
          [] {
@@ -1552,7 +1576,7 @@ TEST_F(RefinementFallback, CurvedFacesKeepTheChordHeightWatertightWithinTheirTri
             } else {
                 bound = c.factor * c.area * c.curvature / (2.0 * h * 3.0 * std::sqrt(3.0) / 4.0);
             }
-            EXPECT_LE(curved.triangles.size, bound);
+            EXPECT_LE(curved.triangles.size, bound) << "N " << bound / c.factor;
         }
     }
 }

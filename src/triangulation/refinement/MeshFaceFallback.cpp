@@ -202,11 +202,12 @@ RkSolidFaceTessData* TryAttempt(int attempt, RefinementFaceRecord& record, RkMap
     // the caller's chord height (the model's size over its ratio when it
     // gave none) may be far coarser, and without the fill pass the face's
     // inside gets no points at all, its triangles spanning the loops. The
-    // chord height bounds each direction's sagitta; a triangle's centroid
-    // on a surface curved both ways deviates by up to their sum. Below the
-    // granularity the stripe road would take ten granularities instead:
-    // the granularity itself is the finest it meshes.
-    double chord = 0.5 * std::sqrt(state.squaredDistance);
+    // stripe road holds its chord height at every triangle's centroid and
+    // edge midpoints, on surfaces curved both ways too: the bound itself is
+    // asked, not a share of it. Below the granularity the stripe road would
+    // take ten granularities instead: the granularity itself is the finest
+    // it meshes.
+    double chord = std::sqrt(state.squaredDistance);
     chord = std::fmax(chord, own.GetGranularity() * model->CurrentScale());
     if (chord > 0.0 && (copy.ChordHeight <= 0.0 || copy.ChordHeight > chord)) {
         copy.ChordHeight = chord;

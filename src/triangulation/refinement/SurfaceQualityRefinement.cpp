@@ -65,20 +65,8 @@ bool Skipped(MeshTriangle* t) {
     return t == E().outerTriangle || HasRefineFlag(t, kOutsideFlag) || HasRefineFlag(t, kSmallFlag);
 }
 
-// The squared distance of the flat point g from the surface at uv (a guess
-// refined by projection where a corner is singular, since a pole's UV does
-// not stand for its neighbourhood); -1 when the surface does not evaluate.
-double SquaredSag(const Point3& g, Point2 uv, bool singular, const RkgSurface& surface,
-                  const RefinementFaceRecord& face, const double* tolerance) {
-    if (singular) {
-        std::uint8_t found = 0;
-        SurfaceProjectionResult r;
-        surface.ProjectPointFromGuess(surface.GetDomain(), Point3(g.x / face.scale, g.y / face.scale, g.z / face.scale),
-                                      Unscaled(uv), tolerance, 1, found, r);
-        if (found != 0) {
-            uv = Point2(r.uv.x * E().uScale, r.uv.y * E().vScale);
-        }
-    }
+double SquaredDistanceAt(const Point3& g, const Point2& uv, const RkgSurface& surface, const RefinementFaceRecord& face,
+                         const double* tolerance) {
     Point3 s(0.0, 0.0, 0.0);
     if (surface.Evaluate(Unscaled(uv), 0, tolerance, 0, &s, 1, 1) != 0) {
         return -1.0;
@@ -87,10 +75,43 @@ double SquaredSag(const Point3& g, Point2 uv, bool singular, const RkgSurface& s
     return Point3SquaredDistance(s, g);
 }
 
+// The squared distance of the flat point g from the surface, uv its guess;
+// -1 when the surface does not evaluate there. The surface point at the
+// guess is only an upper bound: where the parametrisation shears (towards a
+// pole, along a torus's tube) it lies well aside of g's foot, and refining
+// by it would meet a far tighter bound than the one asked. So a distance at
+// or above the bound is taken again from g's projection, started at the
+// guess; any surface point's distance bounds g's from above, so the smaller
+// one stands. A singular corner's UV does not stand for its neighbourhood at
+// all: there the projection is always made.
+double SquaredSag(const Point3& g, Point2 uv, bool singular, const RkgSurface& surface,
+                  const RefinementFaceRecord& face, const double* tolerance, double boundSquared) {
+    double atGuess = -1.0;
+    if (!singular) {
+        atGuess = SquaredDistanceAt(g, uv, surface, face, tolerance);
+        if (atGuess < boundSquared) {
+            return atGuess;
+        }
+    }
+    std::uint8_t found = 0;
+    SurfaceProjectionResult r;
+    surface.ProjectPointFromGuess(surface.GetDomain(), Point3(g.x / face.scale, g.y / face.scale, g.z / face.scale),
+                                  Unscaled(uv), tolerance, 1, found, r);
+    if (found == 0) {
+        return singular ? SquaredDistanceAt(g, uv, surface, face, tolerance) : atGuess;
+    }
+    const double atFoot =
+        SquaredDistanceAt(g, Point2(r.uv.x * E().uScale, r.uv.y * E().vScale), surface, face, tolerance);
+    if (atFoot < 0.0) {
+        return singular ? SquaredDistanceAt(g, uv, surface, face, tolerance) : atGuess;
+    }
+    return singular ? atFoot : std::fmin(atGuess, atFoot);
+}
+
 // The worst of the centroid's and the three edge midpoints' sag: an edge
 // across the curvature sags about half as much again as the centroid.
 double SquaredDeviation(MeshTriangle* t, const RkgSurface& surface, const RefinementFaceRecord& face,
-                        const double* tolerance) {
+                        const double* tolerance, double boundSquared) {
     Point2 uv[3];
     Point3 p[3];
     bool singular[3];
@@ -103,12 +124,12 @@ double SquaredDeviation(MeshTriangle* t, const RkgSurface& surface, const Refine
     const Point3 g(p[0].x / 3 + p[1].x / 3 + p[2].x / 3, p[0].y / 3 + p[1].y / 3 + p[2].y / 3,
                    p[0].z / 3 + p[1].z / 3 + p[2].z / 3);
     double worst = SquaredSag(g, Folded(Point2((uv[0].x + uv[1].x + uv[2].x) / 3, (uv[0].y + uv[1].y + uv[2].y) / 3)),
-                              singular[0] || singular[1] || singular[2], surface, face, tolerance);
+                              singular[0] || singular[1] || singular[2], surface, face, tolerance, boundSquared);
     for (int i = 0; i < 3 && worst >= 0.0; ++i) {
         const int j = (i + 1) % 3;
         const Point3 m((p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2, (p[i].z + p[j].z) / 2);
         const double sag = SquaredSag(m, Folded(Point2((uv[i].x + uv[j].x) / 2, (uv[i].y + uv[j].y) / 2)),
-                                      singular[i] || singular[j], surface, face, tolerance);
+                                      singular[i] || singular[j], surface, face, tolerance, boundSquared);
         worst = sag < 0.0 ? sag : std::fmax(worst, sag);
     }
     return worst;
@@ -423,7 +444,8 @@ struct RefinementCandidates {
 
     // The deviation of every changed triangle measured and queued; the
     // ratios wait for the loop to need them.
-    void TakeChanged(const RkgSurface& surface, const RefinementFaceRecord& face, const double* tolerance) {
+    void TakeChanged(const RkgSurface& surface, const RefinementFaceRecord& face, const double* tolerance,
+                     double boundSquared) {
         for (std::size_t i = 0; i < changed.size(); ++i) {
             MeshTriangle* t = changed[i];
             if (!IsLive(t) || Skipped(t)) {
@@ -431,7 +453,7 @@ struct RefinementCandidates {
             }
             TriangleQuality* q = QualityOf(t);
             if (q->squaredDeviation < 0.0) {
-                q->squaredDeviation = SquaredDeviation(t, surface, face, tolerance);
+                q->squaredDeviation = SquaredDeviation(t, surface, face, tolerance, boundSquared);
             }
             Push(byDeviation, t, q->squaredDeviation);
             ratioPending.push_back(t);
@@ -519,7 +541,7 @@ void RefineSurfaceTriangles(RefinementFaceRecord& face, const RkgSurface& surfac
         candidates.changed.push_back(t);
     }
     while (true) {
-        candidates.TakeChanged(surface, face, tol);
+        candidates.TakeChanged(surface, face, tol, maxDeviationSquared);
         MeshTriangle* worst = nullptr;
         const double deviation = candidates.Worst(candidates.byDeviation, Measure::Deviation);
         if (deviation <= 0.0 || deviation < maxDeviationSquared) {
