@@ -17,7 +17,9 @@
 // grid as an uncompressed PRC body (154) through the topology reader: time
 // per face and bytes per face of both forms. Each grid is read onto the
 // heap (arena 0) and, as a model file's read makes its objects, from an
-// object arena (arena 1).
+// object arena (arena 1). The time is the read's; the body's teardown after
+// it, which its owner pays when it lets the body go, is the "teardown"
+// counter.
 //
 // Then the edge lookup alone: 2 10^5 coedge records that refer to edges of
 // a table of 5 10^4 placeholders, four to a loop; time per reference.
@@ -33,6 +35,7 @@
 
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -329,7 +332,10 @@ private:
 
 // One compressed body read at 8137 with a current context; its face count,
 // 0 when the read failed.
-std::uint32_t ReadBody(const std::vector<std::uint8_t>& bytes, bool arena = false) {
+// With `readSeconds`, the time from the start to the read's return goes
+// there: what follows is the body's teardown, which a reader pays later.
+std::uint32_t ReadBody(const std::vector<std::uint8_t>& bytes, bool arena = false, double* readSeconds = nullptr) {
+    const auto start = std::chrono::steady_clock::now();
     const ReadArena objects(arena);
     RkDeserializationContext context(8137);
     RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
@@ -342,6 +348,9 @@ std::uint32_t ReadBody(const std::vector<std::uint8_t>& bytes, bool arena = fals
         const RkgCountedPtr<RkBrepData> body(new RkBrepData());
         if (ReadCompressedBrep(stream, *body) == 1) {
             faces = body->FaceCount();
+        }
+        if (readSeconds != nullptr) {
+            *readSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
         body->SetTopoContext(RkgCountedPtr<RkTopoContext>());
     }
@@ -516,13 +525,20 @@ void BM_ReadPlaneGrid(benchmark::State& state) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
     const bool arena = state.range(1) != 0;
     const CompressedGrid grid = PlaneGrid(n);
+    double teardown = 0.0;
     for (auto _ : state) {
-        if (ReadBody(grid.bytes, arena) != n * n) {
+        const auto start = std::chrono::steady_clock::now();
+        double read = 0.0;
+        if (ReadBody(grid.bytes, arena, &read) != n * n) {
             state.SkipWithError("the grid does not read");
             break;
         }
+        const double whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(read);
+        teardown += whole - read;
     }
     const double faces = static_cast<double>(n) * n;
+    state.counters["teardown s/face"] = teardown / (static_cast<double>(state.iterations()) * faces);
     // Seconds per face and per edge reference (the whole read over the
     // reference records), printed with their SI prefix.
     state.counters["s/face"] =
@@ -536,6 +552,7 @@ void BM_ReadPlaneGrid(benchmark::State& state) {
 BENCHMARK(BM_ReadPlaneGrid)
     ->ArgsProduct({{10, 32, 100, 316, 500, 1000}, {0, 1}})
     ->ArgNames({"n", "arena"})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // The same grid as an uncompressed body: planes, line edges and vertices
@@ -601,17 +618,26 @@ void BM_ReadUncompressedPlaneGrid(benchmark::State& state) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
     const bool arena = state.range(1) != 0;
     const std::vector<std::uint8_t> bytes = UncompressedPlaneGrid(n);
+    double teardown = 0.0;
     for (auto _ : state) {
-        const ReadArena objects(arena);
-        RkDeserializationContext context(8137);
-        RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
-        stream.SetReadContext(&context);
-        if (context.GeometryReferences().ReadTopoContexts(stream) == 0) {
-            state.SkipWithError("the section does not read");
-            break;
+        const auto start = std::chrono::steady_clock::now();
+        auto read = start;
+        {
+            const ReadArena objects(arena);
+            RkDeserializationContext context(8137);
+            RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+            stream.SetReadContext(&context);
+            if (context.GeometryReferences().ReadTopoContexts(stream) == 0) {
+                state.SkipWithError("the section does not read");
+                break;
+            }
+            read = std::chrono::steady_clock::now();
         }
+        state.SetIterationTime(std::chrono::duration<double>(read - start).count());
+        teardown += std::chrono::duration<double>(std::chrono::steady_clock::now() - read).count();
     }
     const double faces = static_cast<double>(n) * n;
+    state.counters["teardown s/face"] = teardown / (static_cast<double>(state.iterations()) * faces);
     state.counters["s/face"] =
         benchmark::Counter(faces, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["faces/s"] = benchmark::Counter(faces, benchmark::Counter::kIsIterationInvariantRate);
@@ -620,6 +646,7 @@ void BM_ReadUncompressedPlaneGrid(benchmark::State& state) {
 BENCHMARK(BM_ReadUncompressedPlaneGrid)
     ->ArgsProduct({{10, 32, 100, 316, 500}, {0, 1}})
     ->ArgNames({"n", "arena"})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // ------------------------------------------------------------ edge lookups
