@@ -33,6 +33,8 @@
 #include "streaming/RkDeserializationContext.h"
 #include "support/AnalyticFaceBuilders.h"
 #include "support/SessionTest.h"
+#include "support/SurfaceDistance.h"
+#include "support/SurfaceNets.h"
 #include "support/TopologyBuilders.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/TessSettings.h"
@@ -103,59 +105,16 @@ RkgArray<double> ClampedKnots(std::uint32_t degree, std::initializer_list<double
     return knots;
 }
 
-// The rational quadratic full circle of radius r at height z: nine poles,
-// the corner ones weighted sqrt(2) / 2.
-void CirclePoles(double r, double z, RkgArray<Point3>& poles, RkgArray<double>& weights, double weightScale) {
-    const double corner[9][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
-    for (int i = 0; i < 9; ++i) {
-        poles.Append(Point3(r * corner[i][0], r * corner[i][1], z));
-        weights.Append(weightScale * (i % 2 == 1 ? std::sqrt(0.5) : 1.0));
-    }
-}
-
-// A biquadratic rational patch: quarter circles across, a bulging rational
-// row along, over [0, 1]^2.
-Body RationalFace() {
-    RkgArray<Point3> poles;
-    RkgArray<double> weights;
-    const double across[3][2] = {{1, 0}, {1, 1}, {0, 1}};
-    const double acrossWeights[3] = {1.0, std::sqrt(0.5), 1.0};
-    const double alongWeights[3] = {1.0, 0.7, 1.0};
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            const double bulge = j == 1 ? 0.5 : 0.0;
-            poles.Append(Point3(across[i][0] + bulge * across[i][0], 2.0 * j / 2.0, across[i][1] + bulge));
-            weights.Append(acrossWeights[i] * alongWeights[j]);
-        }
-    }
+// Our face over the whole domain of a net's surface.
+Body NetFace(const SurfaceNet& net) {
     SurfacePtr surface;
-    EXPECT_EQ(MakeBSplineSurfaceFromKnots(poles, &weights, ClampedKnots(2, {}), ClampedKnots(2, {}), 2, 2, surface), 0);
+    EXPECT_EQ(MakeNetSurface(net, surface), 0);
     return FromFace(FaceOnBox(surface, surface->GetDomain()));
 }
 
-// A rational tube closed in u (full circles) whose radius swells and shrinks
-// along v.
-Body TubeClosedInU() {
-    RkgArray<Point3> circles[4];
-    RkgArray<double> circleWeights[4];
-    const double radii[4] = {1.0, 1.4, 0.7, 1.0};
-    for (int j = 0; j < 4; ++j) {
-        CirclePoles(radii[j], 2.0 * j / 3.0, circles[j], circleWeights[j], 1.0);
-    }
-    RkgArray<Point3> poles;
-    RkgArray<double> weights;
-    for (int i = 0; i < 9; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            poles.Append(circles[j].data[i]);
-            weights.Append(circleWeights[j].data[i]);
-        }
-    }
-    SurfacePtr surface;
-    EXPECT_EQ(MakeBSplineSurfaceFromKnots(poles, &weights, ClampedKnots(2, {0.25, 0.25, 0.5, 0.5, 0.75, 0.75}),
-                                          ClampedKnots(3, {}), 2, 3, surface),
-              0);
-    return FromFace(FaceOnBox(surface, surface->GetDomain()));
-}
+Body RationalFace() { return NetFace(RationalPatchNet()); }
+
+Body TubeClosedInU() { return NetFace(TubeNet()); }
 
 CurvePtr CubicCurve(std::initializer_list<Point3> points) {
     RkgArray<Point3> poles;
@@ -225,32 +184,22 @@ Body ConeFace() {
     return FromFace(FaceOnBox(surface, box));
 }
 
-// A bicubic plate over [0, 3]^2 with two round holes, their loops UV circles
-// run clockwise.
+// The plate with its two round holes, their loops UV circles run
+// clockwise.
 Body PlateWithHoles() {
-    RkgArray<Point3> net;
-    for (int a = 0; a < 6; ++a) {
-        for (int b = 0; b < 6; ++b) {
-            const bool inner = a > 0 && a < 5 && b > 0 && b < 5;
-            net.Append(Point3(3.0 * a / 5.0, 3.0 * b / 5.0, inner ? 0.15 * ((a * 3 + b * 5) % 7) : 0.0));
-        }
-    }
     SurfacePtr surface;
-    EXPECT_EQ(MakeBSplineSurfaceFromKnots(net, nullptr, ClampedKnots(3, {0.33, 0.66}), ClampedKnots(3, {0.33, 0.66}), 3,
-                                          3, surface),
-              0);
+    EXPECT_EQ(MakeNetSurface(PlateNet(), surface), 0);
     AnalyticFace built = FaceOnBox(surface, surface->GetDomain());
-    const double centres[2][2] = {{0.3, 0.35}, {0.7, 0.6}};
-    for (const auto& c : centres) {
-        RkgArray<Point3> poles;
-        RkgArray<double> weights;
-        CirclePoles(0.12, 0.0, poles, weights, 1.0);
+    for (const auto& c : kPlateHoleCentres) {
+        std::vector<Point3> poles;
+        std::vector<double> weights;
+        AppendCirclePoles(kPlateHoleRadius, 0.0, poles, weights);
         // Clockwise: the hole keeps the face on its left.
         RkgArray<Point3> reversed;
         RkgArray<double> reversedWeights;
-        for (std::uint32_t i = poles.size; i-- > 0;) {
-            reversed.Append(Point3(c[0] + poles.data[i].x, c[1] + poles.data[i].y, 0.0));
-            reversedWeights.Append(weights.data[i]);
+        for (std::size_t i = poles.size(); i-- > 0;) {
+            reversed.Append(Point3(c[0] + poles[i].x, c[1] + poles[i].y, 0.0));
+            reversedWeights.Append(weights[i]);
         }
         CurvePtr circle;
         EXPECT_EQ(MakeBSplineCurveFromKnots(reversed, &reversedWeights,
@@ -365,27 +314,6 @@ double BoxDiagonal(const RkPoolOfPoints& pool) {
     return Distance(lo, hi);
 }
 
-// Distance of p from the surface: Newton from the guess first, the global
-// search when Newton finds no foot.
-double SurfaceDistance(const RkgSurface& surface, const Box2& domain, const Point3& p, const Point2* guess) {
-    if (guess != nullptr) {
-        std::uint8_t found = 0;
-        SurfaceProjectionResult foot;
-        if (surface.ProjectPointFrom(domain, p, *guess, nullptr, 0, found, foot) == 0 && found != 0) {
-            Point3 q;
-            if (surface.EvaluatePoint(foot.uv, q) == 0) {
-                return Distance(p, q);
-            }
-        }
-    }
-    Point2 uv;
-    Point3 q;
-    if (surface.ProjectPoint(p, uv, 0) != 0 || surface.EvaluatePoint(uv, q) != 0) {
-        return 1e300;
-    }
-    return Distance(p, q);
-}
-
 struct Figures {
     double deviation = 0.0;
     std::uint32_t triangles = 0;
@@ -429,33 +357,22 @@ Figures Measure(const Meshed& meshed, const Body& body, double diagonal) {
             if (!(area > 1e-12 * diagonal * diagonal)) {
                 ++f.zeroArea;
             }
-            Point3 tests[7] = {
-                Point3((p[0].x + p[1].x + p[2].x) / 3, (p[0].y + p[1].y + p[2].y) / 3, (p[0].z + p[1].z + p[2].z) / 3)};
             for (int k = 0; k < 3; ++k) {
-                const Point3& e0 = p[k];
-                const Point3& e1 = p[(k + 1) % 3];
-                tests[k + 1] = Point3((e0.x + e1.x) / 2, (e0.y + e1.y) / 2, (e0.z + e1.z) / 2);
-                tests[k + 4] = e0;
                 const auto key = std::minmax(n[k], n[(k + 1) % 3]);
                 ++edgeUses[{key.first, key.second}];
             }
-            for (int k = 0; k < 7; ++k) {
-                // Newton from each corner's foot; the smallest distance is the
-                // surface's.
-                double d = 1e300;
-                for (int c = 0; c < 3; ++c) {
-                    d = std::min(d, SurfaceDistance(surface, domain, tests[k], footOf(n[c])));
-                }
-                if (d > f.deviation) {
-                    f.deviation = d;
-                    f.worst = "face " + std::to_string(i) + " triangle " + std::to_string(t) + " point " +
-                              std::to_string(k) + " at (" + std::to_string(tests[k].x) + ", " +
-                              std::to_string(tests[k].y) + ", " + std::to_string(tests[k].z) + ") corners (" +
-                              std::to_string(p[0].x) + ", " + std::to_string(p[0].y) + ", " + std::to_string(p[0].z) +
-                              ") (" + std::to_string(p[1].x) + ", " + std::to_string(p[1].y) + ", " +
-                              std::to_string(p[1].z) + ") (" + std::to_string(p[2].x) + ", " + std::to_string(p[2].y) +
-                              ", " + std::to_string(p[2].z) + ")";
-                }
+            // Newton from each corner's foot; the smallest distance is the
+            // surface's.
+            const Point2* const guesses[3] = {footOf(n[0]), footOf(n[1]), footOf(n[2])};
+            int worst = 0;
+            const double d = TriangleSurfaceDeviation(surface, domain, p, guesses, &worst);
+            if (d > f.deviation) {
+                f.deviation = d;
+                f.worst = "face " + std::to_string(i) + " triangle " + std::to_string(t) + " point " +
+                          std::to_string(worst) + ", corners (" + std::to_string(p[0].x) + ", " +
+                          std::to_string(p[0].y) + ", " + std::to_string(p[0].z) + ") (" + std::to_string(p[1].x) +
+                          ", " + std::to_string(p[1].y) + ", " + std::to_string(p[1].z) + ") (" +
+                          std::to_string(p[2].x) + ", " + std::to_string(p[2].y) + ", " + std::to_string(p[2].z) + ")";
             }
         }
     }
