@@ -6,9 +6,10 @@
 // are the same parameter circles on both sides). Chord heights 0.01 to
 // 0.001, 0.5 rad. One measure for both meshes: the largest distance of a
 // triangle's centroid, edge midpoints and corners from our exact surface,
-// found by our projection from the corners' feet. A closing table gives
-// triangles, that deviation and microseconds for both, and the ratios ours
-// over BRepMesh's.
+// found by our projection from the corners' feet. Ours runs both roads: the
+// stripe road (the default) and the refinement mesh (option 0x40). A
+// closing table gives triangles, that deviation and microseconds for each,
+// and the ratios ours over BRepMesh's.
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +27,7 @@
 #include "rkgeom/curves/RkgGeometry.h"
 #include "session/RkStepSession.h"
 #include "support/AnalyticFaceBuilders.h"
+#include "support/RefinedRun.h"
 #include "support/SurfaceDistance.h"
 #include "support/SurfaceNets.h"
 #include "tessellation/RkGraphicParameters.h"
@@ -36,6 +38,7 @@
 #include "topology/RkBrepData.h"
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
+#include "triangulation/face/SettleFaceOrientations.h"
 
 #ifdef PALVEX_BENCH_OCCT_MESH
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -97,6 +100,7 @@ struct Figures {
 
 struct Run {
     Figures ours;
+    Figures refined;
     Figures occt;
 };
 
@@ -110,6 +114,9 @@ struct OurFace {
     RkgCountedPtr<RkgSurface> surface;
     AnalyticFace face;
     RkgCountedPtr<RkBrepModel> model;
+    // The same face again, settled for the refinement road.
+    AnalyticFace refinedFace;
+    bool refinedReady = false;
 };
 
 // Emptied before the session ends.
@@ -118,15 +125,30 @@ std::map<Family, OurFace>& OurFaces() {
     return faces;
 }
 
+bool BuildFace(Family family, const RkgCountedPtr<RkgSurface>& surface, AnalyticFace& made);
+
 OurFace& Ours(Family family) {
     OurFace& made = OurFaces()[family];
     if (!made.model.IsNull()) {
         return made;
     }
-    if (MakeNetSurface(NetOf(family), made.surface) != 0) {
+    if (MakeNetSurface(NetOf(family), made.surface) != 0 || !BuildFace(family, made.surface, made.face)) {
         return made;
     }
-    made.face = FaceOnBox(made.surface, made.surface->GetDomain());
+    RkBrepModel* model = nullptr;
+    if (RkBrepModel::CreateFromBrepData(made.face.data.GetPointer(), 0, model) == 0) {
+        made.model = RkgCountedPtr<RkBrepModel>(model);
+    }
+    // As the option's entry does: a face without vertices keeps its UV edges.
+    made.refinedReady = BuildFace(family, made.surface, made.refinedFace);
+    if (made.refinedReady) {
+        (void)SettleRefinementTopology(*made.refinedFace.data);
+    }
+    return made;
+}
+
+bool BuildFace(Family family, const RkgCountedPtr<RkgSurface>& surface, AnalyticFace& made) {
+    made = FaceOnBox(surface, surface->GetDomain());
     if (family == Family::Plate) {
         for (const auto& c : kPlateHoleCentres) {
             std::vector<Point3> poles;
@@ -145,18 +167,15 @@ OurFace& Ours(Family family) {
             }
             CurvePtr circle;
             if (MakeBSplineCurveFromKnots(reversed, &reversedWeights, knots, 2, 2, circle) != 0) {
-                return made;
+                return false;
             }
             LoopPtr hole(new RkLoop(0));
-            (void)hole->AddCoEdge(CoEdge(Edge(), circle.GetPointer()));
-            (void)made.face.face->AddLoop(hole);
+            if (hole->AddCoEdge(CoEdge(Edge(), circle.GetPointer())) != 0 || made.face->AddLoop(hole) != 0) {
+                return false;
+            }
         }
     }
-    RkBrepModel* model = nullptr;
-    if (RkBrepModel::CreateFromBrepData(made.face.data.GetPointer(), 0, model) == 0) {
-        made.model = RkgCountedPtr<RkBrepModel>(model);
-    }
-    return made;
+    return true;
 }
 
 bool TessellateOurs(RkBrepModel& model, double chordHeight, RkGraphicParameters& parameters) {
@@ -241,6 +260,35 @@ void OurMesh(benchmark::State& state, Family family, int chordIndex) {
     Table()[{static_cast<int>(family), chordIndex}].ours = f;
     state.counters["triangles"] = f.triangles;
     state.counters["deviation"] = f.deviation;
+}
+
+void RefinedMesh(benchmark::State& state, Family family, int chordIndex) {
+    SetTessGranularity(0.0);
+    OurFace& face = Ours(family);
+    if (!face.refinedReady) {
+        state.SkipWithError("face not built");
+        return;
+    }
+    const double h = kChordHeights[chordIndex];
+    double seconds = 0.0;
+    std::int64_t runs = 0;
+    palvex::bench::RefinedRun last;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        last = palvex::bench::TessellateRefined(face.refinedFace.data.GetPointer(), h, kAngle);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
+        benchmark::DoNotOptimize(last.results.GetPointer());
+    }
+    Figures f = MeasureOurs(*face.surface, *last.results);
+    f.microseconds = 1e6 * seconds / static_cast<double>(std::max<std::int64_t>(runs, 1));
+    // A face that fell back to the stripe road or was left out is no
+    // refinement figure.
+    f.done = last.fellBack == 0 && last.results->Items.size == 1 && !last.results->Items.data[0].IsNull();
+    Table()[{static_cast<int>(family), chordIndex}].refined = f;
+    state.counters["triangles"] = f.triangles;
+    state.counters["deviation"] = f.deviation;
+    state.counters["fell_back"] = last.fellBack;
 }
 
 #ifdef PALVEX_BENCH_OCCT_MESH
@@ -370,25 +418,35 @@ void OcctMesh(benchmark::State& state, Family family, int chordIndex) {
 }
 #endif
 
+void PrintRoad(const char* road, const char* family, double h, const Figures& ours, const Figures& occt) {
+    std::printf("%-18s %-8s %-7.3g | ", family, road, h);
+    if (!ours.done) {
+        std::printf("%37s ", "(fell back or failed)");
+    } else {
+        std::printf("%8.0f %10.3g %6.2f %9.1f ", ours.triangles, ours.deviation, ours.deviation / h,
+                    ours.microseconds);
+    }
+    if (!occt.done || occt.triangles <= 0.0) {
+        std::printf("| (no BRepMesh run)\n");
+        return;
+    }
+    std::printf("| %12.0f %10.3g %6.2f %9.1f ", occt.triangles, occt.deviation, occt.deviation / h,
+                occt.microseconds);
+    if (ours.done) {
+        std::printf("| %9.2f  %10.2f\n", ours.triangles / occt.triangles, ours.microseconds / occt.microseconds);
+    } else {
+        std::printf("|\n");
+    }
+}
+
 void PrintClosingTable() {
-    std::printf("\nfamily             h       | ours: tri  dev        dev/h  us        | BRepMesh: tri  dev        "
-                "dev/h  us        | tri ratio  time ratio\n");
+    std::printf("\nfamily             road     h       | ours: tri  dev        dev/h  us        | BRepMesh: tri  dev  "
+                "      dev/h  us        | tri ratio  time ratio\n");
     for (const Family family : kFamilies) {
         for (int c = 0; c < 4; ++c) {
             const Run& run = Table()[{static_cast<int>(family), c}];
-            if (!run.ours.done) {
-                continue;
-            }
-            const double h = kChordHeights[c];
-            std::printf("%-18s %-7.3g | %8.0f %10.3g %6.2f %9.1f ", Name(family), h, run.ours.triangles,
-                        run.ours.deviation, run.ours.deviation / h, run.ours.microseconds);
-            if (!run.occt.done || run.occt.triangles <= 0.0) {
-                std::printf("| (no BRepMesh run)\n");
-                continue;
-            }
-            std::printf("| %12.0f %10.3g %6.2f %9.1f | %9.2f  %10.2f\n", run.occt.triangles, run.occt.deviation,
-                        run.occt.deviation / h, run.occt.microseconds, run.ours.triangles / run.occt.triangles,
-                        run.ours.microseconds / run.occt.microseconds);
+            PrintRoad("stripe", Name(family), kChordHeights[c], run.ours, run.occt);
+            PrintRoad("refined", Name(family), kChordHeights[c], run.refined, run.occt);
         }
     }
 }
@@ -399,6 +457,10 @@ void RegisterRows() {
             const std::string suffix = std::string("/") + Name(family) + "/h:" + std::to_string(kChordHeights[c]);
             benchmark::RegisterBenchmark(("Ours" + suffix).c_str(),
                                          [=](benchmark::State& s) { OurMesh(s, family, c); })
+                ->Unit(benchmark::kMicrosecond)
+                ->MinTime(0.05);
+            benchmark::RegisterBenchmark(("Refined" + suffix).c_str(),
+                                         [=](benchmark::State& s) { RefinedMesh(s, family, c); })
                 ->Unit(benchmark::kMicrosecond)
                 ->MinTime(0.05);
 #ifdef PALVEX_BENCH_OCCT_MESH

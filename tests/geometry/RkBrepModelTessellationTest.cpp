@@ -12,6 +12,7 @@
 #include "tessellation/RkProductTessellation.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
+#include "support/AnalyticFaceBuilders.h"
 #include "support/TopologyBuilders.h"
 #include "tessellation/prc/Rk3DTessData.h"
 #include "tessellation/RkGraphicsRequest.h"
@@ -518,6 +519,60 @@ TEST(RkBrepModelTessellation, TheRefinementPathMeshesIntoANormalisedPool) {
     EXPECT_TRUE(request.Results->PoolOfPoints->IsOfType(1000086));
     EXPECT_EQ(request.FacesSkipped, 0u);
     EXPECT_NEAR(request.ChordHeight, 1.0 / 600.0, 1e-15);
+}
+
+// The refinement road cannot sample an edge that has no 3D curve: a face
+// bounded only by UV curves is left out. The request still succeeds, but it
+// says what it left out as the stripe road does, never as a silent success.
+TEST(RkBrepModelTessellation, TheRefinementPathReportsTheFacesItLeftOut) {
+    const auto uvOnlyFace = [] {
+        std::vector<palvex::test::CoEdgePtr> coedges;
+        const Box2 box(Point2(0, 0), Point2(1, 1));
+        palvex::test::FacePtr face = palvex::test::Face(palvex::test::Plane(2.0).GetPointer());
+        EXPECT_EQ(face->SetUVDomain(box), 0);
+        EXPECT_EQ(face->AddLoop(palvex::test::BoxLoop(box, coedges)), 0);
+        return face;
+    };
+    const struct {
+        const char* name;
+        bool withCube;
+        const char16_t* format;
+        std::uint32_t flag;
+    } cases[] = {
+        {"the face alone", false, u"Tessellation failed\n", 0},
+        {"the face beside a cube", true, u"Skip %d faces during tessellation\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        palvex::test::SolidFixture solid = c.withCube ? palvex::test::UnitCube() : palvex::test::SolidFixture();
+        palvex::test::FacePtr face = uvOnlyFace();
+        if (c.withCube) {
+            ASSERT_EQ(solid.data->Connexes().data[0]->Shells().data[0]->AddFace(face, 1), 0);
+        } else {
+            solid.data = palvex::test::Brep(solid.context, {face}, 0);
+        }
+        RkgCountedPtr<RkBrepModel> model(new RkBrepModel);
+        model->SetBrepData(solid.data);
+        RkGraphicsRequest parameters;
+        parameters.Options = 0x40;
+        parameters.ChordHeight = 0.01;
+        const WarningRecorder recorder;
+        ASSERT_EQ(model->ComputeGraphics(parameters), 0u);
+        const RkgArray<RkgCountedPtr<RkTessData>>& items = parameters.Results->Items;
+        std::uint32_t missing = 0;
+        for (std::uint32_t i = 0; i < items.size; ++i) {
+            missing += items.data[i].IsNull() ? 1u : 0u;
+        }
+        EXPECT_EQ(items.size, c.withCube ? 7u : 1u);
+        ASSERT_EQ(missing, 1u) << "only the face without 3D edges is left out";
+        EXPECT_EQ(parameters.FacesSkipped, c.flag);
+        ASSERT_EQ(warningFormats.size(), 1u);
+        EXPECT_EQ(warningFormats[0], std::u16string(c.format));
+        if (c.flag == 1) {
+            ASSERT_EQ(warningArguments.size(), 1u);
+            EXPECT_EQ(warningArguments[0], 1);
+        }
+    }
 }
 
 // A real cube's face tessellations, triangulated on their planes, become the

@@ -136,10 +136,20 @@ std::uint32_t TessellateByRefinementMesh(RkBrepModel& model, RkGraphicParameters
                     parameters.Angle * std::numbers::pi / 180.0, parameters.MinimumAngle, parameters);
     (void)mesh.SampleEdges();
     (void)mesh.BuildFaceRecords();
+    RkArrayOfTessData& results = *parameters.Results.Get();
+    const std::uint32_t before = results.Items.size;
     // A face that failed leaves its slot null; the request goes on with the
-    // others.
+    // others, but says so as the stripe road does: a missing face is never
+    // a silent success.
     (void)mesh.Run(parameters.Results, 0);
     parameters.FacesSkipped = 0;
+    std::uint32_t skipped = 0;
+    for (std::uint32_t i = before; i < results.Items.size; ++i) {
+        skipped += results.Items.data[i].IsNull() ? 1u : 0u;
+    }
+    if (skipped > 0) {
+        ReportSkippedFaces(skipped, parameters);
+    }
     return 0;
 }
 
