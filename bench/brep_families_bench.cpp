@@ -127,12 +127,45 @@ std::map<Family, OurFace>& OurFaces() {
 
 bool BuildFace(Family family, const RkgCountedPtr<RkgSurface>& surface, AnalyticFace& made);
 
+// Each edge takes the space curve of its coedge's UV curve on the surface,
+// as a file's B-rep carries them: the refinement road samples edges in
+// space.
+bool GiveEdgesSpaceCurves(AnalyticFace& made) {
+    const RkgSurface& surface = *made.face->Surface();
+    const RkFace::LoopList& loops = made.face->Loops();
+    for (std::uint32_t l = 0; l < loops.size; ++l) {
+        const RkLoop::CoEdgeList& coedges = loops.data[l]->CoEdges();
+        for (std::uint32_t k = 0; k < coedges.size; ++k) {
+            RkCoEdge& coedge = *coedges.data[k];
+            RkgCurve* uv = coedge.CurveUV().GetPointer();
+            RkEdge* edge = coedge.Edge().GetPointer();
+            // The edge runs as its one coedge does.
+            if (uv == nullptr || edge == nullptr || coedge.GetOrientationWithLoop() == 0) {
+                return false;
+            }
+            coedge.SetOrientationWithLoop(1);
+            (void)coedge.SetCurveUVAndOrientation(uv, 1);
+            double tolerance = 1e-7;
+            RkgCountedPtr<RkgCurve> space;
+            if (surface.MakeSpaceCurve(*uv, uv->GetInterval(), &tolerance, space) != 0 || space.IsNull()) {
+                return false;
+            }
+            edge->SetCurve(space.GetPointer());
+            if (edge->SetInterval(space->GetInterval()) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 OurFace& Ours(Family family) {
     OurFace& made = OurFaces()[family];
     if (!made.model.IsNull()) {
         return made;
     }
-    if (MakeNetSurface(NetOf(family), made.surface) != 0 || !BuildFace(family, made.surface, made.face)) {
+    if (MakeNetSurface(NetOf(family), made.surface) != 0 || !BuildFace(family, made.surface, made.face) ||
+        !GiveEdgesSpaceCurves(made.face)) {
         return made;
     }
     RkBrepModel* model = nullptr;
@@ -140,7 +173,7 @@ OurFace& Ours(Family family) {
         made.model = RkgCountedPtr<RkBrepModel>(model);
     }
     // As the option's entry does: a face without vertices keeps its UV edges.
-    made.refinedReady = BuildFace(family, made.surface, made.refinedFace);
+    made.refinedReady = BuildFace(family, made.surface, made.refinedFace) && GiveEdgesSpaceCurves(made.refinedFace);
     if (made.refinedReady) {
         (void)SettleRefinementTopology(*made.refinedFace.data);
     }
@@ -169,7 +202,9 @@ bool BuildFace(Family family, const RkgCountedPtr<RkgSurface>& surface, Analytic
             if (MakeBSplineCurveFromKnots(reversed, &reversedWeights, knots, 2, 2, circle) != 0) {
                 return false;
             }
-            LoopPtr hole(new RkLoop(0));
+            // Run clockwise in the sense of the surface: the face stays on
+            // its left.
+            LoopPtr hole(new RkLoop(1));
             if (hole->AddCoEdge(CoEdge(Edge(), circle.GetPointer())) != 0 || made.face->AddLoop(hole) != 0) {
                 return false;
             }
