@@ -183,23 +183,9 @@ OurFace& Ours(Family family) {
 bool BuildFace(Family family, const RkgCountedPtr<RkgSurface>& surface, AnalyticFace& made) {
     made = FaceOnBox(surface, surface->GetDomain());
     if (family == Family::Plate) {
-        for (const auto& c : kPlateHoleCentres) {
-            std::vector<Point3> poles;
-            std::vector<double> weights;
-            AppendCirclePoles(kPlateHoleRadius, 0.0, poles, weights);
-            // Clockwise: the hole keeps the face on its left.
-            RkgArray<Point3> reversed;
-            RkgArray<double> reversedWeights;
-            for (std::size_t i = poles.size(); i-- > 0;) {
-                reversed.Append(Point3(c[0] + poles[i].x, c[1] + poles[i].y, 0.0));
-                reversedWeights.Append(weights[i]);
-            }
-            RkgArray<double> knots;
-            for (const double k : CircleKnotVector()) {
-                knots.Append(k);
-            }
+        for (std::size_t h = 0; h < 2; ++h) {
             CurvePtr circle;
-            if (MakeBSplineCurveFromKnots(reversed, &reversedWeights, knots, 2, 2, circle) != 0) {
+            if (MakePlateHoleCircle(h, circle) != 0) {
                 return false;
             }
             // Run clockwise in the sense of the surface: the face stays on

@@ -114,6 +114,26 @@ inline SurfaceNet PlateNet() {
 constexpr double kPlateHoleRadius = 0.12;
 constexpr double kPlateHoleCentres[2][2] = {{0.3, 0.35}, {0.7, 0.6}};
 
+// The UV circle of one of the plate's holes (0 or 1), run clockwise so that
+// the face stays on its left; 0 on success.
+inline std::int32_t MakePlateHoleCircle(std::size_t hole, RkgCountedPtr<RkgCurve>& circle) {
+    std::vector<Point3> poles;
+    std::vector<double> weights;
+    AppendCirclePoles(kPlateHoleRadius, 0.0, poles, weights);
+    const double* c = kPlateHoleCentres[hole];
+    RkgArray<Point3> reversed;
+    RkgArray<double> reversedWeights;
+    for (std::size_t i = poles.size(); i-- > 0;) {
+        reversed.Append(Point3(c[0] + poles[i].x, c[1] + poles[i].y, 0.0));
+        reversedWeights.Append(weights[i]);
+    }
+    RkgArray<double> knots;
+    for (const double k : CircleKnotVector()) {
+        knots.Append(k);
+    }
+    return MakeBSplineCurveFromKnots(reversed, &reversedWeights, knots, 2, 2, circle);
+}
+
 // Our surface of the net; 0 on success.
 inline std::int32_t MakeNetSurface(const SurfaceNet& net, RkgCountedPtr<RkgSurface>& surface) {
     RkgArray<Point3> poles;

@@ -190,21 +190,9 @@ Body PlateWithHoles() {
     SurfacePtr surface;
     EXPECT_EQ(MakeNetSurface(PlateNet(), surface), 0);
     AnalyticFace built = FaceOnBox(surface, surface->GetDomain());
-    for (const auto& c : kPlateHoleCentres) {
-        std::vector<Point3> poles;
-        std::vector<double> weights;
-        AppendCirclePoles(kPlateHoleRadius, 0.0, poles, weights);
-        // Clockwise: the hole keeps the face on its left.
-        RkgArray<Point3> reversed;
-        RkgArray<double> reversedWeights;
-        for (std::size_t i = poles.size(); i-- > 0;) {
-            reversed.Append(Point3(c[0] + poles[i].x, c[1] + poles[i].y, 0.0));
-            reversedWeights.Append(weights[i]);
-        }
+    for (std::size_t h = 0; h < 2; ++h) {
         CurvePtr circle;
-        EXPECT_EQ(MakeBSplineCurveFromKnots(reversed, &reversedWeights,
-                                            ClampedKnots(2, {0.25, 0.25, 0.5, 0.5, 0.75, 0.75}), 2, 2, circle),
-                  0);
+        EXPECT_EQ(MakePlateHoleCircle(h, circle), 0);
         LoopPtr hole(new RkLoop(0));
         EXPECT_EQ(hole->AddCoEdge(CoEdge(Edge(), circle.GetPointer())), 0);
         EXPECT_EQ(built.face->AddLoop(hole), 0);
