@@ -165,7 +165,7 @@ OurFace& Ours(Family family) {
         return made;
     }
     if (MakeNetSurface(NetOf(family), made.surface) != 0 || !BuildFace(family, made.surface, made.face) ||
-        !GiveEdgesSpaceCurves(made.face)) {
+        (family != Family::Tube && !GiveEdgesSpaceCurves(made.face))) {
         return made;
     }
     RkBrepModel* model = nullptr;
@@ -173,14 +173,47 @@ OurFace& Ours(Family family) {
         made.model = RkgCountedPtr<RkBrepModel>(model);
     }
     // As the option's entry does: a face without vertices keeps its UV edges.
-    made.refinedReady = BuildFace(family, made.surface, made.refinedFace) && GiveEdgesSpaceCurves(made.refinedFace);
+    made.refinedReady = BuildFace(family, made.surface, made.refinedFace) &&
+                        (family == Family::Tube || GiveEdgesSpaceCurves(made.refinedFace));
     if (made.refinedReady) {
         (void)SettleRefinementTopology(*made.refinedFace.data);
     }
     return made;
 }
 
+// The tube as a file's B-rep has it: one face bounded by its bottom circle,
+// the seam up, its top circle back and the seam down (one edge, two
+// coedges), every edge an exact iso curve of the surface, none with a UV
+// curve.
+bool BuildTube(const RkgCountedPtr<RkgSurface>& surface, AnalyticFace& made) {
+    made = AnalyticFace();
+    const Box2 domain = surface->GetDomain();
+    RkgCountedPtr<RkgCurve> bottom, top, seam;
+    if (surface->CreateIsoCurve(&domain.min.y, nullptr, 0, bottom) != 0 ||
+        surface->CreateIsoCurve(&domain.max.y, nullptr, 0, top) != 0 ||
+        surface->CreateIsoCurve(&domain.min.x, nullptr, 1, seam) != 0 || bottom.IsNull() || top.IsNull() ||
+        seam.IsNull()) {
+        return false;
+    }
+    const EdgePtr bottomEdge(new RkEdge(bottom.GetPointer(), Interval()));
+    const EdgePtr topEdge(new RkEdge(top.GetPointer(), Interval()));
+    const EdgePtr seamEdge(new RkEdge(seam.GetPointer(), Interval()));
+    const CoEdgePtr lower(new RkCoEdge(1, nullptr, nullptr, 2, bottomEdge));
+    const CoEdgePtr up(new RkCoEdge(1, nullptr, nullptr, 2, seamEdge));
+    const CoEdgePtr upper(new RkCoEdge(0, nullptr, nullptr, 2, topEdge));
+    const CoEdgePtr down(new RkCoEdge(0, up.GetPointer(), nullptr, 2, seamEdge));
+    made.face = FacePtr(new RkFace(surface.GetPointer()));
+    if (made.face->AddLoop(Loop({lower, up, upper, down}, 1)) != 0) {
+        return false;
+    }
+    made.data = Brep(made.context, {made.face}, 0);
+    return true;
+}
+
 bool BuildFace(Family family, const RkgCountedPtr<RkgSurface>& surface, AnalyticFace& made) {
+    if (family == Family::Tube) {
+        return BuildTube(surface, made);
+    }
     made = FaceOnBox(surface, surface->GetDomain());
     if (family == Family::Plate) {
         for (std::size_t h = 0; h < 2; ++h) {

@@ -1,5 +1,6 @@
 #include "rkgeom/occt/RkgOcctBridge.h"
 #include "rkgeom/occt/RkgOcctSolvers.h"
+#include "rkgeom/surfaces/RkgSurfaceSearchScope.h"
 
 // The bridge to OpenCASCADE: the only file that sees its types. Adaptors
 // over our own Evaluate in the caller's parameters, point and vector
@@ -439,9 +440,82 @@ std::int32_t OcctCurveFeet(const RkgCurve& curve, const Interval& range, const P
     });
 }
 
+// A search over one surface and domain, its grid kept between points.
+struct SurfaceSearchScope::Search {
+    Search(const RkgSurface& surface, const Box2& box) : domain(box), adaptor(surface, box) {
+        extrema.SetFlag(Extrema_ExtFlag_MIN);
+        extrema.SetAlgo(Extrema_ExtAlgo_Grad);
+        extrema.Initialize(adaptor, kSurfaceGrid, kSurfaceGrid, box.min.x, box.max.x, box.min.y, box.max.y,
+                           1e-12 * (1.0 + std::fabs(box.min.x) + std::fabs(box.max.x)),
+                           1e-12 * (1.0 + std::fabs(box.min.y) + std::fabs(box.max.y)));
+    }
+    Box2 domain;
+    SurfaceAdaptor adaptor;
+    Extrema_GenExtPS extrema;
+};
+
+namespace {
+
+thread_local SurfaceSearchScope* innermostSearchScope = nullptr;
+
+bool SameBox(const Box2& a, const Box2& b) {
+    return a.min.x == b.min.x && a.min.y == b.min.y && a.max.x == b.max.x && a.max.y == b.max.y;
+}
+
+std::int32_t CollectFeet(Extrema_GenExtPS& extrema, RkgArray<Point2>& parameters) {
+    if (!extrema.IsDone()) {
+        return RkgStatusNoConvergence;
+    }
+    for (Standard_Integer i = 1; i <= extrema.NbExt(); ++i) {
+        Standard_Real u = 0.0;
+        Standard_Real v = 0.0;
+        extrema.Point(i).Parameter(u, v);
+        parameters.Append(Point2(u, v));
+    }
+    return RkgStatusSuccess;
+}
+
+}  // namespace
+
+SurfaceSearchScope::SurfaceSearchScope(const RkgSurface* surface) noexcept
+    : outer(innermostSearchScope), surface(surface) {
+    innermostSearchScope = this;
+}
+
+SurfaceSearchScope::~SurfaceSearchScope() {
+    innermostSearchScope = outer;
+    delete search;
+}
+
+SurfaceSearchScope* SurfaceSearchScope::Naming(const RkgSurface& surface) noexcept {
+    SurfaceSearchScope* scope = innermostSearchScope;
+    while (scope != nullptr && scope->surface != &surface) {
+        scope = scope->outer;
+    }
+    return scope;
+}
+
 std::int32_t OcctSurfaceFeet(const RkgSurface& surface, const Box2& domain, const Point3& point,
                              RkgArray<Point2>& parameters) {
     parameters.size = 0;
+    if (SurfaceSearchScope* scope = SurfaceSearchScope::Naming(surface)) {
+        SurfaceSearchScope::Search*& kept = scope->KeptSearch();
+        const std::int32_t status = Guarded([&]() -> std::int32_t {
+            if (kept == nullptr || !SameBox(kept->domain, domain)) {
+                delete kept;
+                kept = nullptr;
+                kept = new SurfaceSearchScope::Search(surface, domain);
+            }
+            kept->extrema.Perform(ToPnt(point));
+            return CollectFeet(kept->extrema, parameters);
+        });
+        if (status == RkgStatusSolverFailure) {
+            // A search that raised may leave its state half done.
+            delete kept;
+            kept = nullptr;
+        }
+        return status;
+    }
     return Guarded([&]() -> std::int32_t {
         const SurfaceAdaptor adaptor(surface, domain);
         const double tolU = 1e-12 * (1.0 + std::fabs(domain.min.x) + std::fabs(domain.max.x));
@@ -450,16 +524,7 @@ std::int32_t OcctSurfaceFeet(const RkgSurface& surface, const Box2& domain, cons
         // finds, so a coarse one serves.
         Extrema_GenExtPS extrema(ToPnt(point), adaptor, kSurfaceGrid, kSurfaceGrid, domain.min.x, domain.max.x,
                                  domain.min.y, domain.max.y, tolU, tolV, Extrema_ExtFlag_MIN);
-        if (!extrema.IsDone()) {
-            return RkgStatusNoConvergence;
-        }
-        for (Standard_Integer i = 1; i <= extrema.NbExt(); ++i) {
-            Standard_Real u = 0.0;
-            Standard_Real v = 0.0;
-            extrema.Point(i).Parameter(u, v);
-            parameters.Append(Point2(u, v));
-        }
-        return RkgStatusSuccess;
+        return CollectFeet(extrema, parameters);
     });
 }
 

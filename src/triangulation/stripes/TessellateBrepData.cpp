@@ -8,6 +8,7 @@
 #include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgMemory.h"
+#include "rkgeom/surfaces/RkgSurfaceSearchScope.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/TessSettings.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
@@ -282,6 +283,9 @@ std::uint32_t RkBrepData::GetTessellation(RkGraphicParameters& parameters, RkgCo
                 PrefetchFaceEdges(*faces[i + 1].face, map, EdgeLookAhead::Heads);
             }
             ResetTessBox();
+            // A face's loop samples are projected onto its surface one after
+            // the other: one seeding grid serves them all.
+            const palvex::detail::SurfaceSearchScope search(walked.face->Surface().GetPointer());
             const std::int32_t status =
                 TessellateFaceByStripes(*walked.face, context, *walked.shell, walked.indexInShell,
                                         static_cast<std::int32_t>(i), pool.GetPointer(), parameters, 1, result, *this);
