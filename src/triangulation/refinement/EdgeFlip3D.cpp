@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
@@ -38,6 +39,18 @@ void Link(const TriangleHandle& a, const TriangleHandle& b) {
         Dissolve(a);
     } else {
         Bond(a, b);
+    }
+}
+
+// Vector3Normalize's arithmetic inline (a vector of squared length up to
+// 1e-24 becomes zero): the flip tests normalise a few million vectors a
+// face, and the call into the geometry library cost as much as the sums.
+inline void Normalize(Point3& v) {
+    const double squared = Vector3Dot(v, v);
+    if (squared > 1e-24) {
+        v = Vector3Scale(v, 1.0 / std::sqrt(squared));
+    } else {
+        v = Point3();
     }
 }
 
@@ -94,7 +107,75 @@ void ResetMeasures(MeshTriangle* t) {
     palvex::detail::NoteQualityReset(t);
 }
 
+// The flip tests that said no, per triangle record and edge: the pass
+// tests all three edges of every triangle it queues, and a flip queues four
+// neighbours two of whose edges each still face what they faced when last
+// tested.
+struct FlipRefusal {
+    std::uint64_t ownStamp;    // 0: none remembered
+    std::uint64_t otherStamp;
+    MeshSlot other;            // the neighbour's record handle
+    std::uint32_t outside;     // the two outside flags then
+};
+
+std::vector<FlipRefusal> flipRefusals;
+bool rememberFlipTests = false;
+
+// Where the pair may be remembered at all: a record on both sides, no
+// outer triangle, neither small (small mode reads beyond the pair).
+bool Rememberable(const TriangleHandle& h, const TriangleHandle& n) {
+    return !IsOuter(n) && !IsOuter(h) && !HasRefineFlag(h.tri, kSmallFlag) && !HasRefineFlag(n.tri, kSmallFlag) &&
+           (h.tri->subsegment[0] >> 2) != 0 && (n.tri->subsegment[0] >> 2) != 0;
+}
+
+std::uint32_t OutsideFlags(const TriangleHandle& h, const TriangleHandle& n) {
+    return (HasRefineFlag(h.tri, kOutsideFlag) ? 1u : 0u) | (HasRefineFlag(n.tri, kOutsideFlag) ? 2u : 0u);
+}
+
+FlipRefusal* RefusalSlot(const TriangleHandle& h, bool grow) {
+    const std::size_t at = 3 * ((h.tri->subsegment[0] >> 2) - 1) + static_cast<std::size_t>(h.orient);
+    if (at >= flipRefusals.size()) {
+        if (!grow) {
+            return nullptr;
+        }
+        flipRefusals.resize(std::max(2 * flipRefusals.size(), at + 1), FlipRefusal{0, 0, 0, 0});
+    }
+    return &flipRefusals[at];
+}
+
+// IsFlipBetterInPlane, or its earlier no for the same pair.
+bool IsFlipBetterRemembered(const TriangleHandle& h, double tolerance, bool& smallMode) {
+    if (!rememberFlipTests) {
+        return IsFlipBetterInPlane(h, tolerance, smallMode);
+    }
+    const TriangleHandle n = Opposite(h);
+    if (!Rememberable(h, n)) {
+        return IsFlipBetterInPlane(h, tolerance, smallMode);
+    }
+    const std::uint64_t own = palvex::detail::QualityStamp(h.tri);
+    const std::uint64_t other = palvex::detail::QualityStamp(n.tri);
+    const std::uint32_t outside = OutsideFlags(h, n);
+    if (const FlipRefusal* known = RefusalSlot(h, false);
+        known != nullptr && known->ownStamp != 0 && known->ownStamp == own && known->otherStamp == other &&
+        known->other == n.tri->subsegment[0] && known->outside == outside) {
+        return false;
+    }
+    const bool better = IsFlipBetterInPlane(h, tolerance, smallMode);
+    if (!better && !smallMode && own != 0 && other != 0) {
+        *RefusalSlot(h, true) = FlipRefusal{own, other, n.tri->subsegment[0], outside};
+    }
+    return better;
+}
+
 }  // namespace
+
+void palvex::detail::RememberFlipTests(bool on) {
+    flipRefusals.clear();
+    if (flipRefusals.capacity() > (std::size_t{1} << 22)) {
+        flipRefusals.shrink_to_fit();
+    }
+    rememberFlipTests = on;
+}
 
 std::int64_t palvex::detail::FlipVisitLimit(std::int64_t queued, std::int64_t liveTriangles) {
     const double bound = 3.0 * static_cast<double>(queued) +
@@ -198,7 +279,7 @@ void RunFlipPass(MeshTriangle*& head, void* /*userData*/, RkPoolOfPoints* /*pool
                 continue;
             }
             bool smallMode = false;
-            if (IsFlipBetterInPlane({t, o}, tolerance, smallMode)) {
+            if (IsFlipBetterRemembered({t, o}, tolerance, smallMode)) {
                 FlipEdge3D({t, o}, head, tolerance, smallMode);
                 ended = true;
                 break;
@@ -258,10 +339,10 @@ bool IsFlipBetter3D(const TriangleHandle& h, double tolerance, bool& smallMode) 
     }
     Point3 n1 = Vector3Cross(Point3(po.x - pa.x, po.y - pa.y, po.z - pa.z), Point3(pd.x - pa.x, pd.y - pa.y, pd.z - pa.z));
     Point3 n2 = Vector3Cross(Point3(pd.x - pb.x, pd.y - pb.y, pd.z - pb.z), Point3(po.x - pb.x, po.y - pb.y, po.z - pb.z));
-    Vector3Normalize(n1);
-    Vector3Normalize(n2);
+    Normalize(n1);
+    Normalize(n2);
     Point3 normal(n1.x + n2.x, n1.y + n2.y, n1.z + n2.z);
-    Vector3Normalize(normal);
+    Normalize(normal);
     ProjectOntoPlane(pa, po, normal, pa);
     ProjectOntoPlane(pb, po, normal, pb);
     if (!IsCounterClockwiseAround(pb, pa, po, normal) || !IsCounterClockwiseAround(pb, pd, pa, normal)) {
@@ -445,8 +526,8 @@ double SmallestAngleCosine(const Point3& p1, const Point3& p2, const Point3& p3)
     }
     Point3 u(x->x - corner->x, x->y - corner->y, x->z - corner->z);
     Point3 w(y->x - corner->x, y->y - corner->y, y->z - corner->z);
-    Vector3Normalize(u);
-    Vector3Normalize(w);
+    Normalize(u);
+    Normalize(w);
     return Vector3Dot(u, w);
 }
 

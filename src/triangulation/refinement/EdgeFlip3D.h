@@ -42,6 +42,14 @@ namespace palvex::detail {
 // costs one visit and queues four triangles; flips are bounded by T^2 for T
 // live triangles.
 PALVEX_API std::int64_t FlipVisitLimit(std::int64_t queued, std::int64_t liveTriangles);
+
+// While on, the flip pass does not test again an edge whose test said no
+// while neither of its two triangles has changed since (QualityStamp) and
+// neither is small: the test reads nothing but those two triangles' corners
+// and flags, and mesh vertices never move. For a stretch in which the
+// engine is not restarted and no triangle is freed (the quality loop);
+// switching it either way forgets every answer.
+PALVEX_API void RememberFlipTests(bool on);
 }  // namespace palvex::detail
 
 // The 3D point of a vertex.

@@ -52,10 +52,11 @@ MeshVertex* ListVertex(const RkgArray<std::int32_t>& list, std::int64_t position
 bool OtherSideUV(const RkgSurface& s, const Point3& x, const Point2& guess, const double* tol, Point2& out,
                  std::int32_t& status) {
     std::uint8_t found = 0;
-    SurfaceProjectionResult r;
-    s.ProjectPointFromGuess(s.GetDomain(), x, guess, tol, 0, found, r);
+    Point2 foot(0.0, 0.0);
+    double distance = 0.0;
+    s.ProjectPointFootFrom(s.GetDomain(), x, guess, tol, found, foot, distance);
     if (found != 0) {
-        out = r.uv;
+        out = foot;
         return true;
     }
     RkgArray<SurfaceProjectionResult> all;
@@ -86,21 +87,37 @@ void WriteRefinedFaceTriangles(RkgCountedPtr<RkArrayOfTessData> results, Refinem
     tess->coarserThanChordHeight = face.coarserThanBound;
     const std::uint32_t n = points->Coordinates.size;
     const bool reversed = face.sameSense == 0;
-    BeginPoolWalk(delaunayEngine.trianglePool);
-    for (MeshTriangle* t = NextLiveTriangle(); t != nullptr; t = NextLiveTriangle()) {
+    // The triangles written, with their corners.
+    auto written = [&](MeshTriangle* t, MeshVertex* (&corners)[3]) {
         if (t == e.outerTriangle || HasRefineFlag(t, kOutsideFlag)) {
-            continue;
+            return false;
         }
         const TriangleHandle h{t, 0};
-        MeshVertex* corners[3] = {Origin(h), Destination(h), Apex(h)};
+        corners[0] = Origin(h);
+        corners[1] = Destination(h);
+        corners[2] = Apex(h);
         bool inside = true;
         for (MeshVertex* c : corners) {
             inside = inside && static_cast<std::uint32_t>(c->pointIndex) < n;
         }
         // A triangle along a collapsed side (two UV corners of one pole) has
         // no area in space: the triangles beside it close the mesh without it.
-        if (!inside || corners[0]->pointIndex == corners[1]->pointIndex ||
-            corners[1]->pointIndex == corners[2]->pointIndex || corners[2]->pointIndex == corners[0]->pointIndex) {
+        return inside && corners[0]->pointIndex != corners[1]->pointIndex &&
+               corners[1]->pointIndex != corners[2]->pointIndex && corners[2]->pointIndex != corners[0]->pointIndex;
+    };
+    // Counted first, so that the array is sized once, not grown by a tenth
+    // per step.
+    std::uint32_t count = 0;
+    BeginPoolWalk(delaunayEngine.trianglePool);
+    for (MeshTriangle* t = NextLiveTriangle(); t != nullptr; t = NextLiveTriangle()) {
+        MeshVertex* corners[3];
+        count += written(t, corners) ? 1 : 0;
+    }
+    tess->triangles.Reserve(count);
+    BeginPoolWalk(delaunayEngine.trianglePool);
+    for (MeshTriangle* t = NextLiveTriangle(); t != nullptr; t = NextLiveTriangle()) {
+        MeshVertex* corners[3];
+        if (!written(t, corners)) {
             continue;
         }
         // Written corner k is engine corner map[k].

@@ -67,20 +67,23 @@ double NearestPeriodicCopy(const RkgSurface& surface, std::uint8_t direction, do
 }
 
 // The UV of a boundary point on the face's surface: near the previous UV
-// when there is one and the foot is close enough, else the first global
-// solution. False when the point cannot be put on the surface.
-bool ProjectBoundaryPoint(const RkFace& face, const Point3& p, const Point2* previous, double tolerance,
-                          double scale, double squaredDistance, Point2& out) {
+// (within the face's UV domain) when there is one and the foot is close
+// enough, else the first global solution. False when the point cannot be
+// put on the surface.
+bool ProjectBoundaryPoint(const RkFace& face, const Box2& domain, const Point3& p, const Point2* previous,
+                          double tolerance, double scale, double squaredDistance, Point2& out) {
     const RkgSurface& surface = *face.Surface();
     if (previous != nullptr) {
-        Box2 domain;
-        face.GetUVDomain(domain);
+        // The foot's parameters and distance only: no record of its
+        // derivatives, per boundary point.
         std::uint8_t found = 0;
-        SurfaceProjectionResult near;
-        if (surface.ProjectPointNear(domain, p, *previous, &tolerance, 0, found, near) == 0 && found != 0) {
-            const double d = near.distance * scale;
+        Point2 foot(0.0, 0.0);
+        double distance = 0.0;
+        if (surface.ProjectPointFootFrom(domain, p, *previous, &tolerance, found, foot, distance) == 0 &&
+            found != 0) {
+            const double d = distance * scale;
             if (d * d <= squaredDistance) {
-                out = near.uv;
+                out = foot;
                 return true;
             }
         }
@@ -220,6 +223,8 @@ std::int32_t RefinementMeshState::BuildFaceRecords() {
                     return -1;
                 }
                 const RkgSurface* own = face.Surface().GetPointer();
+                Box2 faceDomain;
+                face.GetUVDomain(faceDomain);
                 for (std::uint32_t step = 0; step < list.count; ++step) {
                     const std::uint32_t i = sense ? step : list.count - 1 - step;
                     Point2 uv;
@@ -227,8 +232,8 @@ std::int32_t RefinementMeshState::BuildFaceRecords() {
                         uv = previous;
                     } else {
                         const Point3 p = PoolPoint(*pool, list.poolIndices[i], scale);
-                        if (!ProjectBoundaryPoint(face, p, hasPrevious ? &previous : nullptr, tolerance, scale,
-                                                  squaredDistance, uv)) {
+                        if (!ProjectBoundaryPoint(face, faceDomain, p, hasPrevious ? &previous : nullptr,
+                                                  tolerance, scale, squaredDistance, uv)) {
                             abandoned = true;
                             break;
                         }

@@ -5,17 +5,21 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "triangulation/refinement/RefinementArena.h"
 
+std::vector<TriangleQuality*> palvex::detail::triangleQualityTable;
+std::vector<std::uint64_t> palvex::detail::triangleQualityStamps;
+
 namespace {
 
 // Slot handles are (index + 1) << 2; 2^30 records fit.
-std::vector<TriangleQuality*>& Table() {
-    static std::vector<TriangleQuality*> table;
-    return table;
-}
+std::vector<TriangleQuality*>& Table() { return palvex::detail::triangleQualityTable; }
 
 constexpr std::size_t kMaxRecords = (std::size_t{1} << 30) - 1;
 
 std::vector<MeshTriangle*>* resetList = nullptr;
+
+// Stamps only run forward.
+std::vector<std::uint64_t>& stamps = palvex::detail::triangleQualityStamps;
+std::uint64_t stampClock = 0;
 
 }  // namespace
 
@@ -25,23 +29,20 @@ MeshSlot palvex::detail::RegisterTriangleQuality(TriangleQuality* record) {
         RaiseStrongAssert();
     }
     table.push_back(record);
+    stamps.resize(table.size(), 0);
+    stamps.back() = ++stampClock;
     return static_cast<MeshSlot>(table.size() << 2);
 }
 
-TriangleQuality* palvex::detail::TriangleQualityAt(MeshSlot handle) noexcept {
-    const std::vector<TriangleQuality*>& table = Table();
-    const std::size_t index = (handle >> 2);
-    if (index == 0 || index > table.size()) {
-        return nullptr;
-    }
-    return table[index - 1];
-}
+TriangleQuality* palvex::detail::TriangleQualityAt(MeshSlot handle) noexcept { return QualityAtInline(handle); }
 
 void palvex::detail::ClearTriangleQualities() noexcept {
     std::vector<TriangleQuality*>& table = Table();
     table.clear();
+    stamps.clear();
     if (table.capacity() > (std::size_t{1} << 20)) {
         table.shrink_to_fit();
+        stamps.shrink_to_fit();
     }
 }
 
@@ -70,6 +71,10 @@ bool palvex::detail::PlaneMeasures() noexcept { return planeMeasures; }
 void palvex::detail::SetQualityResetList(std::vector<MeshTriangle*>* list) noexcept { resetList = list; }
 
 void palvex::detail::NoteQualityReset(MeshTriangle* t) {
+    const std::size_t index = t->subsegment[0] >> 2;
+    if (index != 0 && index <= stamps.size()) {
+        stamps[index - 1] = ++stampClock;
+    }
     if (resetList != nullptr) {
         resetList->push_back(t);
     }

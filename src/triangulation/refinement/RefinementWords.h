@@ -86,8 +86,21 @@ PALVEX_API TriangleQuality* TriangleQualityAt(MeshSlot handle) noexcept;
 PALVEX_API void ClearTriangleQualities() noexcept;
 }  // namespace palvex::detail
 
+namespace palvex::detail {
+// The current face's records by slot handle; read through QualityOf, which
+// the refinement's loops call for every triangle they touch.
+PALVEX_API extern std::vector<TriangleQuality*> triangleQualityTable;
+inline TriangleQuality* QualityAtInline(MeshSlot handle) noexcept {
+    const std::size_t index = (handle >> 2);
+    if (index == 0 || index > triangleQualityTable.size()) {
+        return nullptr;
+    }
+    return triangleQualityTable[index - 1];
+}
+}  // namespace palvex::detail
+
 inline TriangleQuality* QualityOf(const MeshTriangle* t) noexcept {
-    return palvex::detail::TriangleQualityAt(t->subsegment[0]);
+    return palvex::detail::QualityAtInline(t->subsegment[0]);
 }
 inline std::uint32_t& RefineFlags(MeshTriangle* t) noexcept { return t->subsegment[1]; }
 inline bool HasRefineFlag(MeshTriangle* t, std::uint32_t flag) noexcept { return (t->subsegment[1] & flag) != 0; }
@@ -103,6 +116,15 @@ PALVEX_API TriangleQuality* AttachNewQuality(MeshTriangle* t, RefinementArena& a
 // are listed.
 PALVEX_API void SetQualityResetList(std::vector<MeshTriangle*>* list) noexcept;
 PALVEX_API void NoteQualityReset(MeshTriangle* t);
+// Per registered record, a number that changes whenever its triangle's
+// caches are reset, which every change of its corners does (a new record
+// has a number of its own).
+PALVEX_API extern std::vector<std::uint64_t> triangleQualityStamps;
+// t's number; 0 for a triangle without record.
+inline std::uint64_t QualityStamp(const MeshTriangle* t) noexcept {
+    const std::size_t index = t->subsegment[0] >> 2;
+    return index != 0 && index <= triangleQualityStamps.size() ? triangleQualityStamps[index - 1] : 0;
+}
 
 // Whether the face under refinement measures its triangles' angles (the
 // quality test, the flips, the circumcentres) in the parameter plane scaled

@@ -1,6 +1,10 @@
 #include "triangulation/refinement/SurfaceQualityRefinement.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <numbers>
 #include <queue>
 #include <vector>
@@ -93,25 +97,116 @@ double SquaredSag(const Point3& g, Point2 uv, bool singular, const RkgSurface& s
             return atGuess;
         }
     }
+    // Only the foot's parameters are read: no record of its derivatives.
     std::uint8_t found = 0;
-    SurfaceProjectionResult r;
-    surface.ProjectPointFromGuess(surface.GetDomain(), Point3(g.x / face.scale, g.y / face.scale, g.z / face.scale),
-                                  Unscaled(uv), tolerance, 1, found, r);
+    Point2 foot(0.0, 0.0);
+    double footDistance = 0.0;
+    surface.ProjectPointFootFrom(surface.GetDomain(), Point3(g.x / face.scale, g.y / face.scale, g.z / face.scale),
+                                 Unscaled(uv), tolerance, found, foot, footDistance);
     if (found == 0) {
         return singular ? SquaredDistanceAt(g, uv, surface, face, tolerance) : atGuess;
     }
     const double atFoot =
-        SquaredDistanceAt(g, Point2(r.uv.x * E().uScale, r.uv.y * E().vScale), surface, face, tolerance);
+        SquaredDistanceAt(g, Point2(foot.x * E().uScale, foot.y * E().vScale), surface, face, tolerance);
     if (atFoot < 0.0) {
         return singular ? SquaredDistanceAt(g, uv, surface, face, tolerance) : atGuess;
     }
     return singular ? atFoot : std::fmin(atGuess, atFoot);
 }
 
+// Edge midpoints' sags by the exact bits of what they are measured from
+// (point, guess, singular corner): a midpoint is measured again for each
+// triangle that takes its edge, and for every triangle around an insertion
+// or a flip that keeps the edge. The measure is a function of those alone
+// while one face refines, so a remembered one is the one it would give.
+class MidpointSags {
+public:
+    template <class Measure>
+    double Find(const Point3& m, const Point2& uv, bool singular, Measure measure) {
+        const std::uint64_t words[kWords] = {std::bit_cast<std::uint64_t>(m.x), std::bit_cast<std::uint64_t>(m.y),
+                                             std::bit_cast<std::uint64_t>(m.z), std::bit_cast<std::uint64_t>(uv.x),
+                                             std::bit_cast<std::uint64_t>(uv.y)};
+        const std::uint8_t flag = singular ? 1 : 0;
+        const std::size_t hash = Hash(words, flag);
+        for (std::size_t i = hash & mask_; used_.size() != 0 && used_[i] != 0; i = (i + 1) & mask_) {
+            const Slot& slot = slots_[i];
+            if (slot.singular == flag && std::memcmp(slot.words, words, sizeof words) == 0) {
+                return slot.sag;
+            }
+        }
+        const double sag = measure();
+        if (2 * (count_ + 1) > used_.size()) {
+            Grow();
+        }
+        Place(words, flag, sag, hash);
+        return sag;
+    }
+
+private:
+    static constexpr std::size_t kWords = 5;
+    static constexpr std::size_t kFirstSlots = 1024;
+    // Bounded memory: past this the table starts again, which only costs
+    // measuring again.
+    static constexpr std::size_t kMostSlots = std::size_t{1} << 21;
+    struct Slot {
+        std::uint64_t words[kWords];
+        double sag;
+        std::uint8_t singular;
+    };
+
+    static std::size_t Hash(const std::uint64_t (&words)[kWords], std::uint8_t flag) noexcept {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ flag;
+        for (const std::uint64_t w : words) {
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 29;
+        }
+        return static_cast<std::size_t>(h);
+    }
+
+    void Place(const std::uint64_t (&words)[kWords], std::uint8_t flag, double sag, std::size_t hash) {
+        std::size_t i = hash & mask_;
+        while (used_[i] != 0) {
+            i = (i + 1) & mask_;
+        }
+        Slot& slot = slots_[i];
+        std::memcpy(slot.words, words, sizeof words);
+        slot.sag = sag;
+        slot.singular = flag;
+        used_[i] = 1;
+        count_ += 1;
+    }
+
+    // The slots' storage is left uninitialised: only the used marks are
+    // cleared.
+    void Grow() {
+        const std::size_t size = used_.empty() ? kFirstSlots : std::min(2 * used_.size(), kMostSlots);
+        std::unique_ptr<Slot[]> oldSlots(new Slot[size]);
+        oldSlots.swap(slots_);
+        std::vector<std::uint8_t> oldUsed(size, 0);
+        oldUsed.swap(used_);
+        mask_ = size - 1;
+        count_ = 0;
+        if (size == oldUsed.size()) {
+            return;
+        }
+        for (std::size_t i = 0; i < oldUsed.size(); ++i) {
+            if (oldUsed[i] != 0) {
+                const Slot& slot = oldSlots[i];
+                Place(slot.words, slot.singular, slot.sag, Hash(slot.words, slot.singular));
+            }
+        }
+    }
+
+    std::unique_ptr<Slot[]> slots_;
+    std::vector<std::uint8_t> used_;
+    std::size_t mask_ = 0;
+    std::size_t count_ = 0;
+};
+
 // The worst of the centroid's and the three edge midpoints' sag: an edge
 // across the curvature sags about half as much again as the centroid.
 double SquaredDeviation(MeshTriangle* t, const RkgSurface& surface, const RefinementFaceRecord& face,
-                        const double* tolerance, double boundSquared) {
+                        const double* tolerance, double boundSquared, MidpointSags* midpoints = nullptr) {
     Point2 uv[3];
     Point3 p[3];
     bool singular[3];
@@ -128,8 +223,12 @@ double SquaredDeviation(MeshTriangle* t, const RkgSurface& surface, const Refine
     for (int i = 0; i < 3 && worst >= 0.0; ++i) {
         const int j = (i + 1) % 3;
         const Point3 m((p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2, (p[i].z + p[j].z) / 2);
-        const double sag = SquaredSag(m, Folded(Point2((uv[i].x + uv[j].x) / 2, (uv[i].y + uv[j].y) / 2)),
-                                      singular[i] || singular[j], surface, face, tolerance, boundSquared);
+        const Point2 at = Folded(Point2((uv[i].x + uv[j].x) / 2, (uv[i].y + uv[j].y) / 2));
+        const bool touchesSingular = singular[i] || singular[j];
+        auto measure = [&]() {
+            return SquaredSag(m, at, touchesSingular, surface, face, tolerance, boundSquared);
+        };
+        const double sag = midpoints != nullptr ? midpoints->Find(m, at, touchesSingular, measure) : measure();
         worst = sag < 0.0 ? sag : std::fmax(worst, sag);
     }
     return worst;
@@ -311,8 +410,9 @@ bool PlaneCentroid(const TriangleHandle& h, const RkgSurface& surface, const Ref
 }
 
 // Whether the point at scaled uv falls on a triangle of the face (not on a
-// vertex), located as the insertion will locate it.
-bool FallsOnFace(const Point2& uv, const Point3& point, double l) {
+// vertex), located as the insertion will locate it, from the engine's
+// recent triangle.
+bool FallsOnFaceFromRecent(const Point2& uv, const Point3& point, double l) {
     const DelaunayEngineState& e = E();
     MeshVertex probe{};
     probe.u = uv.x;
@@ -352,6 +452,27 @@ bool FallsOnFace(const Point2& uv, const Point3& point, double l) {
     return w0 >= -kSlack && w1 >= -kSlack && w2 >= -kSlack;
 }
 
+// FallsOnFaceFromRecent, first from `near` (the worst triangle, beside
+// which its points lie): the recent triangle is the last insertion's,
+// anywhere in the mesh, and the walk from it across the mesh grew with the
+// mesh. A point the walk from near finds on the face is on it whichever way
+// it is reached (the triangle that holds it, in space and in the plane),
+// and the insertion that follows sets the recent triangle anew. A point it
+// does not find there is located again from the recent triangle as before:
+// what the next locations start from is where that walk ends.
+bool FallsOnFace(const Point2& uv, const Point3& point, double l, MeshTriangle* near) {
+    DelaunayEngineState& e = delaunayEngine;
+    MeshTriangle* const recent = e.recentTriangle;
+    if (near != nullptr && near != recent) {
+        e.recentTriangle = near;
+        if (FallsOnFaceFromRecent(uv, point, l)) {
+            return true;
+        }
+        e.recentTriangle = recent;
+    }
+    return FallsOnFaceFromRecent(uv, point, l);
+}
+
 // The 3D circumcentre of h's triangle (h on its shortest edge in space)
 // projected onto the surface: its scaled UV and surface point.
 void PlaceInSpace(const TriangleHandle& h, const RkgSurface& surface, const RefinementFaceRecord& face,
@@ -374,15 +495,17 @@ void PlaceInSpace(const TriangleHandle& h, const RkgSurface& surface, const Refi
     const Point3 centre(m.x + side * dir.x * height, m.y + side * dir.y * height, m.z + side * dir.z * height);
     const Point3 unscaledCentre(centre.x / face.scale, centre.y / face.scale, centre.z / face.scale);
 
-    SurfaceProjectionResult projection;
+    // The foot's parameters are all that is read of a projection.
+    Point2 footUV(0.0, 0.0);
+    double footDistance = 0.0;
     std::uint8_t found = 0;
-    surface.ProjectPointFromGuess(surface.GetDomain(), unscaledCentre, Unscaled(CentreGuess(h)), tol, 0, found,
-                                  projection);
+    surface.ProjectPointFootFrom(surface.GetDomain(), unscaledCentre, Unscaled(CentreGuess(h)), tol, found, footUV,
+                                 footDistance);
     if (found != 0) {
         Point3 s(0.0, 0.0, 0.0);
         Point3 normal(0.0, 0.0, 0.0);
-        if (surface.Evaluate(projection.uv, 0, tol, 0, &s, 1, 1) == 0 &&
-            surface.EvaluateNormal(projection.uv, tol, 0, normal) == 0) {
+        if (surface.Evaluate(footUV, 0, tol, 0, &s, 1, 1) == 0 &&
+            surface.EvaluateNormal(footUV, tol, 0, normal) == 0) {
             s = Point3(s.x * face.scale, s.y * face.scale, s.z * face.scale);
             double distance = 0.0;
             if (RkgDistancePointToLine(s, normal, centre, distance) == 0 && distance > l) {
@@ -396,15 +519,15 @@ void PlaceInSpace(const TriangleHandle& h, const RkgSurface& surface, const Refi
         if (all.size == 0) {
             throw RkDelaunayException();
         }
-        projection = all.data[0];
+        footUV = all.data[0].uv;
     }
     Point3 s(0.0, 0.0, 0.0);
-    if (surface.Evaluate(projection.uv, 0, tol, 0, &s, 1, 1) != 0) {
+    if (surface.Evaluate(footUV, 0, tol, 0, &s, 1, 1) != 0) {
         // The same triangle would be chosen again without end.
         throw RkDelaunayException();
     }
     point = Point3(s.x * face.scale, s.y * face.scale, s.z * face.scale);
-    uv = Point2(projection.uv.x * e.uScale, projection.uv.y * e.vScale);
+    uv = Point2(footUV.x * e.uScale, footUV.y * e.vScale);
 }
 
 enum class Measure { Deviation, Ratio };
@@ -435,9 +558,12 @@ double& MeasureOf(MeshTriangle* t, Measure measure) {
 struct RefinementCandidates {
     explicit RefinementCandidates(const ItemPool& pool) : walk(pool) {}
 
-    void Push(CandidateHeap& heap, MeshTriangle* t, double value) {
+    // A measure below the bound is never chosen either: the loop refines
+    // the worst only when it is at or above its bound, and a top below it
+    // ends the phase as an empty heap does.
+    void Push(CandidateHeap& heap, MeshTriangle* t, double value, double bound) {
         // Never chosen: the loop wants a measure above 0.
-        if (value > 0.0) {
+        if (value > 0.0 && !(value < bound)) {
             heap.push({value, walk.Rank(t), t});
         }
     }
@@ -453,9 +579,9 @@ struct RefinementCandidates {
             }
             TriangleQuality* q = QualityOf(t);
             if (q->squaredDeviation < 0.0) {
-                q->squaredDeviation = SquaredDeviation(t, surface, face, tolerance, boundSquared);
+                q->squaredDeviation = SquaredDeviation(t, surface, face, tolerance, boundSquared, &midpoints);
             }
-            Push(byDeviation, t, q->squaredDeviation);
+            Push(byDeviation, t, q->squaredDeviation, boundSquared);
             ratioPending.push_back(t);
         }
         changed.clear();
@@ -463,7 +589,7 @@ struct RefinementCandidates {
 
     // The ratio of every triangle changed since the last call measured and
     // queued; a triangle with an edge below l is marked small instead.
-    void MeasureRatios(double l) {
+    void MeasureRatios(double l, double ratioBound) {
         for (MeshTriangle* t : ratioPending) {
             if (!IsLive(t) || Skipped(t)) {
                 continue;
@@ -476,7 +602,7 @@ struct RefinementCandidates {
                 }
                 q->radiusEdgeRatio = RadiusEdgeRatio(t);
             }
-            Push(byRatio, t, q->radiusEdgeRatio);
+            Push(byRatio, t, q->radiusEdgeRatio, ratioBound);
         }
         ratioPending.clear();
     }
@@ -499,6 +625,7 @@ struct RefinementCandidates {
     CandidateHeap byRatio;
     std::vector<MeshTriangle*> changed;
     std::vector<MeshTriangle*> ratioPending;
+    MidpointSags midpoints;
 };
 
 // The list of changed triangles for the life of the loop, whatever way it
@@ -509,6 +636,16 @@ public:
     ResetListScope(const ResetListScope&) = delete;
     ResetListScope& operator=(const ResetListScope&) = delete;
     ~ResetListScope() { palvex::detail::SetQualityResetList(nullptr); }
+};
+
+// The flip pass remembers its refusals for the life of the loop, which
+// neither frees a triangle nor restarts the engine.
+class FlipRefusalScope {
+public:
+    FlipRefusalScope() { palvex::detail::RememberFlipTests(true); }
+    FlipRefusalScope(const FlipRefusalScope&) = delete;
+    FlipRefusalScope& operator=(const FlipRefusalScope&) = delete;
+    ~FlipRefusalScope() { palvex::detail::RememberFlipTests(false); }
 };
 
 }  // namespace
@@ -536,6 +673,7 @@ void RefineSurfaceTriangles(RefinementFaceRecord& face, const RkgSurface& surfac
     // it comes up.
     RefinementCandidates candidates(e.trianglePool);
     const ResetListScope listening(candidates.changed);
+    const FlipRefusalScope refusals;
     BeginPoolWalk(e.trianglePool);
     for (MeshTriangle* t = NextLiveTriangle(); t != nullptr; t = NextLiveTriangle()) {
         candidates.changed.push_back(t);
@@ -545,7 +683,7 @@ void RefineSurfaceTriangles(RefinementFaceRecord& face, const RkgSurface& surfac
         MeshTriangle* worst = nullptr;
         const double deviation = candidates.Worst(candidates.byDeviation, Measure::Deviation);
         if (deviation <= 0.0 || deviation < maxDeviationSquared) {
-            candidates.MeasureRatios(l);
+            candidates.MeasureRatios(l, bound);
             const double ratio = candidates.Worst(candidates.byRatio, Measure::Ratio);
             if (ratio <= 0.0 || ratio < bound) {
                 return;
@@ -582,9 +720,9 @@ void RefineSurfaceTriangles(RefinementFaceRecord& face, const RkgSurface& surfac
         if (kind != PlaneCentreKind::None) {
             const Point3 target = kind == PlaneCentreKind::OnSurface ? point : SpacePoint(a);
             RefineLoopEdgesInPlane(face, pool, uv, target, &split);
-            placed = !split && kind == PlaneCentreKind::OnSurface && FallsOnFace(uv, point, l);
+            placed = !split && kind == PlaneCentreKind::OnSurface && FallsOnFace(uv, point, l, worst);
             if (!split && !placed) {
-                placed = PlaneCentroid(h, surface, face, tol, uv, point) && FallsOnFace(uv, point, l);
+                placed = PlaneCentroid(h, surface, face, tol, uv, point) && FallsOnFace(uv, point, l, worst);
             }
         }
         if (!split && !placed) {
