@@ -84,7 +84,7 @@ TEST_F(BuildTest, SmallInputsGiveTheirTriangleOrNone) {
 TEST_F(BuildTest, ThreeVerticesAtOnePointBuildNothing) {
     for (int i = 0; i < 3; ++i) {
         auto* v = static_cast<MeshVertex*>(AllocPoolItem(delaunayEngine.vertexPool));
-        *v = MeshVertex{0.5, 0.5, 0, 0, 0, -1, i, ++delaunayEngine.vertexCount};
+        *v = MeshVertex{0.5, 0.5, 0, 0, 0, i, ++delaunayEngine.vertexCount};
     }
     EXPECT_EQ(BuildDelaunay(), -1);
     EXPECT_EQ(delaunayEngine.meshBuilt, 0);
@@ -124,7 +124,7 @@ TEST_F(BuildTest, ExactDuplicatesAreFreed) {
     AddVertexUV(Input(0, 1, 2));
     AddVertexUV(Input(1, 1, 3));
     auto* dup = static_cast<MeshVertex*>(AllocPoolItem(delaunayEngine.vertexPool));
-    *dup = MeshVertex{1, 0, 0, 0, 0, -1, 9, ++delaunayEngine.vertexCount};
+    *dup = MeshVertex{1, 0, 0, 0, 0, 9, ++delaunayEngine.vertexCount};
     ASSERT_EQ(BuildDelaunay(), 0);
     EXPECT_EQ(TriangleCount(), 2);
     EXPECT_EQ(meshtest::LiveVertices().size(), 4u);
@@ -194,7 +194,7 @@ TEST_F(BuildTest, OfExactDuplicatesTheFirstMadeStays) {
     // Duplicates made behind the index's back, each at a corner already taken.
     for (std::int32_t k = 0; k < 3; ++k) {
         auto* dup = static_cast<MeshVertex*>(AllocPoolItem(delaunayEngine.vertexPool));
-        *dup = MeshVertex{static_cast<double>(k % 2), 0, 0, 0, 0, -1, 10 + k, ++delaunayEngine.vertexCount};
+        *dup = MeshVertex{static_cast<double>(k % 2), 0, 0, 0, 0, 10 + k, ++delaunayEngine.vertexCount};
     }
     ASSERT_EQ(BuildDelaunay(), 0);
     ASSERT_EQ(TriangleCount(), 1);

@@ -101,10 +101,17 @@ std::int64_t Triangulate(const Input& in, RkPoolOfPoints& pool, Visit&& visit) {
     e.recentTriangle = nullptr;
     StartDelaunayEngine(false);
     DelaunayEngineGuard stop;
+    // The vertex numbers name the segments' ends; without segments there is
+    // nothing to hold them for.
     std::vector<std::int32_t> numbers;
-    numbers.reserve(in.points.size());
+    if (!in.segments.empty()) {
+        numbers.reserve(in.points.size());
+    }
     for (const DelaunayInputPoint& p : in.points) {
-        numbers.push_back(AddVertexUV(p));
+        const std::int32_t number = AddVertexUV(p);
+        if (!in.segments.empty()) {
+            numbers.push_back(number);
+        }
     }
     std::int64_t triangles = 0;
     if (BuildDelaunay() == 0) {

@@ -135,7 +135,7 @@ TEST_F(VertexTest, WalksSkipFreedVerticesAndNumberingIsDense) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(live[i]->number, i + 1);
         EXPECT_EQ(live[i]->pointIndex, indices[i]);
-        EXPECT_EQ(live[i]->auxIndex, -1);
+        EXPECT_EQ(VertexAuxIndex(live[i]), -1);
     }
     EXPECT_EQ(delaunayEngine.vertexCount, 6);
 }
@@ -273,7 +273,7 @@ TEST_F(VertexTest, LookupsAfterAConstructionAnswerWhatTheScanAnswers) {
     EXPECT_EQ(delaunayEngine.vertexIndex, nullptr);
     // Made as the segment insertion makes its vertices, while the index is away.
     auto* late = static_cast<MeshVertex*>(AllocPoolItem(delaunayEngine.vertexPool));
-    *late = MeshVertex{0.25, 2.5, 0, 0, 0, -1, 7, ++delaunayEngine.vertexCount};
+    *late = MeshVertex{0.25, 2.5, 0, 0, 0, 7, ++delaunayEngine.vertexCount};
     palvex::detail::IndexVertex(late);
     probes.push_back({0.25, 2.5});
     int differences = 0;

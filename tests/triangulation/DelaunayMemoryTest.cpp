@@ -1,13 +1,17 @@
 // The engine's memory from build to build: a large build peaks as high the
 // tenth time as the first (nothing it kept lies under the next one's working
-// arrays), and its large working blocks go back to the system when freed,
-// whatever the heap did before.
+// arrays), a mid-sized one at little more than its records, and its large
+// working blocks go back to the system when freed, whatever the heap did
+// before.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include <malloc.h>
 
 #include "DelaunayBenchInputs.h"
 
@@ -79,6 +83,95 @@ TEST(DelaunayMemory, ALargeBuildPeaksNoHigherAfterOthers) {
                                                   << " MiB, the first at " << peaks[0] / kMiB << " MiB";
     }
     palvex::detail::ReleaseKeptDelaunayBlocks();
+}
+
+// A build of 10^5 or 4 x 10^5 points peaks, its input included, at what its
+// records take (24 bytes of input, 48 of vertex and 72 of triangles a point)
+// and the construction's cut-order copies (12): the working arrays and the
+// vertex index lie where the triangles go next. With them beside the
+// triangles and 56-byte vertices, these builds took 281 and 196 bytes a point.
+TEST(DelaunayMemory, ABuildPeaksAtItsRecords) {
+    if (kQuarantinedHeap) {
+        GTEST_SKIP() << "resident sizes under AddressSanitizer";
+    }
+    for (const long points : {100000L, 400000L}) {
+        SCOPED_TRACE(points);
+        // A small build first: the code's and the allocator's first pages
+        // are not the build's.
+        {
+            RkPoolOfPoints pool;
+            ASSERT_GT(delaunayinputs::Triangulate(delaunayinputs::Uniform(1000), pool), 0);
+        }
+        palvex::detail::ReleaseKeptDelaunayBlocks();
+        malloc_trim(0);
+        if (!ResetPeak()) {
+            GTEST_SKIP() << "the peak resident size cannot be reset here";
+        }
+        const long before = StatusBytes("VmRSS:");
+        {
+            const delaunayinputs::Input in = delaunayinputs::Uniform(points);
+            RkPoolOfPoints pool;
+            ASSERT_GT(delaunayinputs::Triangulate(in, pool), 0);
+        }
+        const long peak = StatusBytes("VmHWM:");
+        ASSERT_GT(before, 0);
+        EXPECT_LE((peak - before) / points, 170) << "peak " << peak / kMiB << " MiB";
+    }
+    palvex::detail::ReleaseKeptDelaunayBlocks();
+}
+
+// Points of one build's input, in the order its live triangles name them.
+std::vector<std::int32_t> TriangleCorners(const delaunayinputs::Input& in, bool withBlockAhead) {
+    DelaunayEngineState& e = delaunayEngine;
+    e.uScale = e.vScale = 1.0;
+    e.uPeriodic = e.vPeriodic = 0;
+    StartDelaunayEngine(false);
+    DelaunayEngineGuard stop;
+    for (const DelaunayInputPoint& p : in.points) {
+        AddVertexUV(p);
+    }
+    constexpr std::size_t kBytes = std::size_t{1} << 20;
+    unsigned char* block = nullptr;
+    if (withBlockAhead) {
+        block = static_cast<unsigned char*>(palvex::detail::AllocateAheadOfTriangles(kBytes));
+        EXPECT_NE(block, nullptr);
+        if (block != nullptr) {
+            std::memset(block, 0x5A, kBytes);
+        }
+    }
+    std::vector<std::int32_t> corners;
+    EXPECT_EQ(BuildDelaunay(), 0);
+    BeginPoolWalk(e.trianglePool);
+    for (MeshTriangle* t = NextLiveTriangle(); t != nullptr; t = NextLiveTriangle()) {
+        const auto* at = reinterpret_cast<const unsigned char*>(t);
+        EXPECT_FALSE(block != nullptr && at + sizeof(MeshTriangle) > block && at < block + kBytes);
+        for (const MeshSlot corner : t->corner) {
+            corners.push_back(CornerVertex(corner)->pointIndex);
+        }
+    }
+    if (block != nullptr) {
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < kBytes; ++i) {
+            changed += block[i] != 0x5A ? 1 : 0;
+        }
+        EXPECT_EQ(changed, 0u);
+        // With live triangles the range takes no more working blocks.
+        EXPECT_EQ(palvex::detail::AllocateAheadOfTriangles(kBytes), nullptr);
+        EXPECT_TRUE(palvex::detail::FreeAheadOfTriangles(block));
+        EXPECT_FALSE(palvex::detail::FreeAheadOfTriangles(block));
+    }
+    return corners;
+}
+
+// A working block laid ahead of the triangles stays as it was while the
+// build makes them: the triangle blocks step over it (the build's triangles
+// take some 1.4 MB beside it), and the mesh is the one made without it.
+TEST(DelaunayMemory, TrianglesStepOverALiveWorkingBlock) {
+    const delaunayinputs::Input in = delaunayinputs::Uniform(20000);
+    const std::vector<std::int32_t> plain = TriangleCorners(in, false);
+    const std::vector<std::int32_t> around = TriangleCorners(in, true);
+    EXPECT_EQ(plain.size(), 3u * 39979u);
+    EXPECT_EQ(around, plain);
 }
 
 // A heap that has seen a large block freed serves the next of that size

@@ -98,23 +98,30 @@ TEST(DelaunayOutputHash, BenchmarkInputsGiveTheSameTrianglesInTheSameOrder) {
     EXPECT_EQ(small.triangles, 2094446);
 }
 
-// The construction's working arrays of a mid-sized build stay mapped for the
-// next one, which reuses them (no new mapping) and, although they hold the
-// last build's words, makes the same triangles; the kept bytes never pass
-// their bound, and the session's end hands them back.
-TEST(DelaunayOutputHash, KeptWorkingArraysServeTheNextBuildUnchanged) {
+// The construction's working arrays and the vertex index of a build without
+// live triangles lie in the triangle range, where its triangles go next: a
+// mid-sized build keeps no mapping for them, and the next build, finding
+// those pages resident with the last build's words, makes the same
+// triangles. Kept bytes never pass their bound, and the session's end hands
+// them back.
+TEST(DelaunayOutputHash, WorkingArraysUnderTheTrianglesServeTheNextBuildUnchanged) {
     palvex::detail::ReleaseKeptDelaunayBlocks();
     ASSERT_EQ(palvex::detail::KeptDelaunayScratchBytes(), 0u);
     const Input mid = delaunayinputs::Uniform(100000);
     const MeshHash first = HashOf(mid);
     const std::size_t kept = palvex::detail::KeptDelaunayScratchBytes();
-    // At least the sorted entries and the cut-order copies (24 bytes a point).
-    EXPECT_GE(kept, 2 * 24 * 100000u);
-    EXPECT_LE(kept, palvex::detail::kMaxKeptScratchBytes);
+    // Less than the sorted entries alone (24 bytes a point).
+    EXPECT_LT(kept, 24 * 100000u);
+    // The triangle range's blocks stay for the next build, working pages
+    // among them.
+    const std::size_t keptBlocks = palvex::detail::KeptDelaunayBlockBytes();
+    EXPECT_GE(keptBlocks, 36 * 2 * 100000u);
+    EXPECT_LE(keptBlocks, palvex::detail::kMaxKeptBlockBytes);
     const MeshHash second = HashOf(mid);
     EXPECT_EQ(second.value, first.value);
     EXPECT_EQ(second.value, 0xba357fc8af668f27ull) << std::hex << " got 0x" << second.value;
     EXPECT_EQ(palvex::detail::KeptDelaunayScratchBytes(), kept);
+    EXPECT_EQ(palvex::detail::KeptDelaunayBlockBytes(), keptBlocks);
     // Builds of other sizes, smaller and larger, keep within the bound.
     for (const std::int64_t n : {3000, 40000, 300000, 200000}) {
         (void)HashOf(delaunayinputs::Uniform(n));

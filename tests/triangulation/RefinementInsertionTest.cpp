@@ -146,7 +146,7 @@ TEST(InsertSurfaceVertex, SplitsATriangleWithoutTagsInThree) {
         EXPECT_EQ(QualityOf(t)->squaredDeviation, -1.0);
     }
     EXPECT_EQ(LoopNext(w), nullptr);
-    EXPECT_EQ(w->auxIndex, -1);
+    EXPECT_EQ(VertexAuxIndex(w), -1);
     refinetest::ExpectValidRefinedMesh();
     (void)c;
 }

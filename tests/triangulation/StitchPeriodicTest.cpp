@@ -134,7 +134,7 @@ TEST_P(PeriodicBuild, InsertionAcrossTheSeamKeepsTheMeshValid) {
         const double u = GetParam().u ? (i % 2 ? 0.002 * unit(rng) : 1.0 - 0.002 * unit(rng)) : unit(rng);
         const double v = GetParam().v ? (i % 2 ? 0.004 * unit(rng) : 2.0 - 0.004 * unit(rng)) : 2 * unit(rng);
         auto* m = static_cast<MeshVertex*>(AllocPoolItem(delaunayEngine.vertexPool));
-        *m = MeshVertex{u, v, 0, 0, 0, -1, 0, 1};
+        *m = MeshVertex{u, v, 0, 0, 0, 0, 1};
         TriangleHandle h;
         ChooseLocateStart(&m->u, h, nullptr);
         const std::int32_t r = InsertVertex(m, h, nullptr);

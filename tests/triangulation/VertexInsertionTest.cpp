@@ -44,7 +44,7 @@ protected:
 
     MeshVertex* Loose(double u, double v) {
         auto* m = static_cast<MeshVertex*>(AllocPoolItem(delaunayEngine.vertexPool));
-        *m = MeshVertex{u, v, u, v, 0, -1, 0, 0};
+        *m = MeshVertex{u, v, u, v, 0, 0, 0};
         return m;
     }
 

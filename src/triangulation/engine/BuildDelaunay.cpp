@@ -53,17 +53,18 @@ void SortItems(Item* a, std::int32_t n) {
     std::sort(a, a + n, KeyLess<0>{});
 }
 
-// Working arrays of this size or more are mapped on their own, so that they
+// Working arrays lie in the triangle range where they can (see Scratch).
+// Elsewhere, those of this size or more are mapped on their own, so that they
 // go back to the system when freed: the triangles, made after them in their
 // own range, could not reuse their pages in the heap, and the build's peak
 // would hold both.
 constexpr std::size_t kMappedScratchBytes = std::size_t{8} << 20;
 constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 
-// Mid-sized working arrays (a build of about 2,700 to 350,000 points) take
-// mappings kept between builds: from the heap, a build after the heap was
-// trimmed would fault all their pages in again. Larger ones are not kept, so
-// that the largest builds' peak stays as it is.
+// Mid-sized working arrays (a build of about 2,700 to 350,000 points) outside
+// the triangle range take mappings kept between builds: from the heap, a
+// build after the heap was trimmed would fault all their pages in again.
+// Larger ones are not kept, so that the largest builds' peak stays as it is.
 constexpr std::size_t kKeptScratchMinimum = std::size_t{64} << 10;
 constexpr std::size_t kKeptScratchSlots = 16;
 
@@ -140,15 +141,19 @@ void KeepMapping(void* p, std::size_t bytes) noexcept {
     }
 }
 
-// Frees a working array: keeps or unmaps a mapped one (mapping and bytes
-// set), or deletes one from the heap.
+// Frees a working array: hands one in the triangle range back to it, keeps
+// or unmaps a mapped one (mapping and bytes set), or deletes one from the
+// heap.
 template <class Item>
 struct ScratchFree {
     void* mapping = nullptr;
     std::size_t bytes = 0;
     bool keep = false;
+    bool ahead = false;
     void operator()(Item* p) const noexcept {
-        if (mapping == nullptr) {
+        if (ahead) {
+            FreeAheadOfTriangles(p);
+        } else if (mapping == nullptr) {
             delete[] p;
         } else if (keep) {
             KeepMapping(mapping, bytes);
@@ -161,15 +166,22 @@ template <class Item>
 using ScratchArray = std::unique_ptr<Item[], ScratchFree<Item>>;
 
 // Working arrays the construction fills before reading, so left unset:
-// clearing them would write as much again at the largest sizes. A mapped one
-// starts on a huge-page boundary and asks for huge pages: a fault a huge page.
-// alone maps a mid-sized array on its own too, for a build that keeps none.
+// clearing them would write as much again at the largest sizes. Before the
+// first triangle they lie in the triangle range, where the triangles made
+// after them take their pages. Otherwise a mapped one starts on a huge-page
+// boundary and asks for huge pages: a fault a huge page. alone maps a
+// mid-sized array on its own too, for a build that keeps none.
 template <class Item>
 ScratchArray<Item> Scratch(std::size_t n, bool alone = false) {
     static_assert(std::is_trivially_default_constructible_v<Item> && std::is_trivially_destructible_v<Item>);
     const std::size_t bytes = n * sizeof(Item);
     if (bytes < kKeptScratchMinimum) {
         return ScratchArray<Item>(new Item[n]);
+    }
+    if (void* p = AllocateAheadOfTriangles(bytes)) {
+        ScratchFree<Item> free;
+        free.ahead = true;
+        return ScratchArray<Item>(static_cast<Item*>(p), free);
     }
     if (bytes < kMappedScratchBytes && !alone) {
         std::size_t mapped = 0;
@@ -855,6 +867,8 @@ std::int32_t DivideAndConquerDelaunay() {
     for (std::int32_t k = 0; k < n; ++k) {
         sorted[k] = s[order[k]].vertex;
     }
+    entries.reset();
+    order.reset();
     DelaunayRecurse(sorted.data(), n, 0, farleft, farright);
     if (e.uPeriodic || e.vPeriodic) {
         TriangleHandle innerleft = farright;
@@ -898,8 +912,19 @@ void palvex::detail::ReleaseKeptDelaunayScratch() {
 // large block mapped on its own.
 constexpr std::size_t kKeptScratchHeader = 64;
 constexpr std::size_t kOwnMapping = ~std::size_t{0};
+constexpr std::size_t kAheadOfTriangles = ~std::size_t{0} - 1;
+// Blocks from this size on lie in the triangle range while it has no live
+// triangles. Smaller ones may belong to a small vertex index, which stays for
+// the next start, when the range no longer holds them.
+constexpr std::size_t kAheadMinimum = std::size_t{128} << 10;
 
 void* palvex::detail::AllocateDelaunayScratch(std::size_t bytes) {
+    if (bytes + kKeptScratchHeader >= kAheadMinimum) {
+        if (void* p = AllocateAheadOfTriangles(bytes + kKeptScratchHeader)) {
+            std::memcpy(p, &kAheadOfTriangles, sizeof kAheadOfTriangles);
+            return static_cast<char*>(p) + kKeptScratchHeader;
+        }
+    }
     if (bytes + kKeptScratchHeader >= kMappedScratchBytes) {
         // Not from the heap: once a large block was freed, the heap serves
         // the next ones of that size itself and keeps their pages after the
@@ -940,6 +965,8 @@ void palvex::detail::FreeDelaunayScratch(void* block) noexcept {
     std::memcpy(&mapped, p, sizeof mapped);
     if (mapped == 0) {
         std::free(p);
+    } else if (mapped == kAheadOfTriangles) {
+        FreeAheadOfTriangles(p);
     } else if (mapped == kOwnMapping) {
         std::size_t header[3];
         std::memcpy(header, p, sizeof header);

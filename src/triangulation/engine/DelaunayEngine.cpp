@@ -173,6 +173,39 @@ void CloseRange(PoolRange& r) {
     }
 }
 
+// Working blocks laid in the triangle range past the pool's blocks (offsets
+// from the range's base, live ones only): the triangles a build makes after
+// them take the same pages, so that its peak holds the larger of the two
+// rather than both, and a build after it finds them resident.
+struct AheadBlock {
+    std::size_t begin;
+    std::size_t end;
+};
+std::vector<AheadBlock> aheadBlocks;
+constexpr std::size_t kAheadAlignment = 64;
+
+// The first offset from start on where bytes meet no live working block.
+std::size_t FitBetweenAheadBlocks(std::size_t start, std::size_t bytes) {
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const AheadBlock& b : aheadBlocks) {
+            if (start < b.end && b.begin < start + bytes) {
+                start = b.end;
+                moved = true;
+            }
+        }
+    }
+    return start;
+}
+
+std::size_t AheadTop() {
+    std::size_t top = 0;
+    for (const AheadBlock& b : aheadBlocks) {
+        top = std::max(top, b.end);
+    }
+    return top;
+}
+
 void* AllocateBlock(ItemPool& pool, std::size_t bytes) {
     if (poolBlockFailureCountdown > 0 && --poolBlockFailureCountdown == 0) {
         return nullptr;
@@ -181,20 +214,56 @@ void* AllocateBlock(ItemPool& pool, std::size_t bytes) {
     if (r == nullptr) {
         return std::malloc(bytes);
     }
-    const std::size_t start = kRangeHeader + r->used;
-    if (bytes > r->limit - start) {
+    std::size_t start = kRangeHeader + r->used;
+    if (r == &poolRanges[kTriangleRange] && !aheadBlocks.empty()) {
+        start = FitBetweenAheadBlocks(start, bytes);
+    }
+    if (start > r->limit || bytes > r->limit - start) {
         throw PoolLimitException();
     }
     if (!Commit(*r, start + bytes)) {
         return nullptr;
     }
-    r->used += bytes;
+    r->used = start + bytes - kRangeHeader;
     return r->base + start;
 }
 
 void* Sentinel(ItemPool& pool) { return RangeOf(pool)->base + kSentinelOffset; }
 
 }  // namespace
+
+void* AllocateAheadOfTriangles(std::size_t bytes) noexcept {
+    PoolRange& r = poolRanges[kTriangleRange];
+    // A bounded range (the tests' limits) leaves its room to the triangles.
+    if (!r.live || poolRangeLimit != 0 || delaunayEngine.trianglePool.liveItems != 0) {
+        return nullptr;
+    }
+    const std::size_t rounded = RoundUp(bytes, kAheadAlignment);
+    const std::size_t start = FitBetweenAheadBlocks(RoundUp(kRangeHeader + r.used, kAheadAlignment), rounded);
+    // Most of the range stays for the triangles.
+    if (start + rounded > r.limit / 4 || !Commit(r, start + rounded)) {
+        return nullptr;
+    }
+    aheadBlocks.push_back({start, start + rounded});
+    return r.base + start;
+}
+
+bool FreeAheadOfTriangles(void* block) noexcept {
+    const PoolRange& r = poolRanges[kTriangleRange];
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    const auto base = reinterpret_cast<std::uintptr_t>(r.base);
+    if (r.base == nullptr || address < base || address - base >= r.reserved) {
+        return false;
+    }
+    for (std::size_t i = 0; i < aheadBlocks.size(); ++i) {
+        if (aheadBlocks[i].begin == address - base) {
+            aheadBlocks[i] = aheadBlocks.back();
+            aheadBlocks.pop_back();
+            return true;
+        }
+    }
+    return false;
+}
 
 // Hash grid of the live vertices by scaled (u, v). Candidates are confirmed by
 // the scan's own test, and the first in pool order wins, so answers equal the
@@ -473,6 +542,27 @@ namespace {
 
 DelaunayEngineState& E() { return delaunayEngine; }
 
+// The vertices' output indices by record position in the vertex range; empty
+// until the output sets one, so that a build writes none.
+std::vector<std::int32_t> auxIndices;
+
+// Positions are slots over the record size: the range holds the records
+// back to back but for a few bytes per block.
+std::size_t AuxPosition(const MeshVertex* v) {
+    return palvex::detail::SlotOf(v, delaunayEngine.vertexBase) / sizeof(MeshVertex);
+}
+
+// A large store goes back at the next start; a small one stays for the next
+// face.
+void ReleaseAuxIndices() {
+    constexpr std::size_t kKeptAuxIndices = std::size_t{1} << 16;
+    if (auxIndices.capacity() > kKeptAuxIndices) {
+        std::vector<std::int32_t>().swap(auxIndices);
+    } else {
+        auxIndices.clear();
+    }
+}
+
 // Set while the vertex index is set aside for a construction; the next
 // FindVertex makes it again from the live vertices.
 bool vertexIndexAside = false;
@@ -613,7 +703,7 @@ std::int32_t CreateVertex(const DelaunayInputPoint& input) {
     v->y = input.y;
     v->z = input.z;
     v->pointIndex = static_cast<std::int32_t>(input.pointIndex);
-    v->auxIndex = -1;
+    ClearVertexAuxIndex(v);
     if (e.vertexDoubles == 8) {
         RefineData(v)[0] = 0;
         RefineData(v)[1] = 0;
@@ -826,6 +916,10 @@ void StartDelaunayEngine(bool withRefineData) {
     e.vertexDoubles = withRefineData ? 8 : 6;
     e.hullSize = 0;
     e.meshBuilt = 0;
+    // An index left by a start without a stop may have its tables in the
+    // triangle range, which the new pools write over.
+    DeleteVertexIndex(e.vertexIndex);
+    e.vertexIndex = nullptr;
     using palvex::detail::poolRanges;
     for (palvex::detail::PoolRange& range : poolRanges) {
         palvex::detail::OpenRange(range);
@@ -838,8 +932,10 @@ void StartDelaunayEngine(bool withRefineData) {
     InitItemPool(e.subsegmentPool, static_cast<std::int32_t>(sizeof(MeshSubsegment)), 508, PoolOfPointers, 8);
     MakeSentinels();
     // The record, and the two refinement words behind it when refining.
-    static_assert(sizeof(MeshVertex) == 56);
-    InitItemPool(e.vertexPool, e.vertexDoubles * 8 + 4, 4092, PoolOfDoubles, 8);
+    static_assert(sizeof(MeshVertex) == 48);
+    InitItemPool(e.vertexPool, static_cast<std::int32_t>(sizeof(MeshVertex)) + (withRefineData ? 16 : 0), 4092,
+                 PoolOfDoubles, 8);
+    ReleaseAuxIndices();
     InitPredicateBounds();
     e.uMin = DBL_MAX;
     e.vMin = DBL_MAX;
@@ -847,14 +943,15 @@ void StartDelaunayEngine(bool withRefineData) {
     e.vMax = -DBL_MAX;
     BeginPoolWalk(e.vertexPool);
     e.scoutStepCount = 0;
-    DeleteVertexIndex(e.vertexIndex);
-    e.vertexIndex = nullptr;
     e.vertexIndex = NewVertexIndex();
     vertexIndexAside = false;
 }
 
 void StopDelaunayEngine() {
     DelaunayEngineState& e = E();
+    // Its tables may lie in the triangle range.
+    DeleteVertexIndex(e.vertexIndex);
+    e.vertexIndex = nullptr;
     if (e.trianglePool.firstBlock != nullptr) {
         ReleaseItemPool(e.trianglePool);
     }
@@ -895,7 +992,9 @@ void palvex::detail::ReleaseKeptDelaunayBlocks() {
     for (PoolRange& r : poolRanges) {
         r.kept = 0;
         if (r.live) {
-            Decommit(r, kRangeHeader + r.used);
+            // Working blocks ahead of the triangles are in use too.
+            const std::size_t inUse = kRangeHeader + r.used;
+            Decommit(r, &r == &poolRanges[kTriangleRange] ? std::max(inUse, AheadTop()) : inUse);
         } else if (r.base != nullptr) {
             munmap(r.base, r.reserved);
             r = PoolRange{};
@@ -1006,6 +1105,26 @@ std::int32_t AddVertexUV(const DelaunayInputPoint& input) {
         return number;
     }
     return CreateVertex(input);
+}
+
+std::int32_t VertexAuxIndex(const MeshVertex* v) {
+    const std::size_t at = AuxPosition(v);
+    return at < auxIndices.size() ? auxIndices[at] : -1;
+}
+
+void SetVertexAuxIndex(const MeshVertex* v, std::int32_t index) {
+    const std::size_t at = AuxPosition(v);
+    if (at >= auxIndices.size()) {
+        auxIndices.resize(at + 1, -1);
+    }
+    auxIndices[at] = index;
+}
+
+void ClearVertexAuxIndex(const MeshVertex* v) {
+    const std::size_t at = AuxPosition(v);
+    if (at < auxIndices.size()) {
+        auxIndices[at] = -1;
+    }
 }
 
 std::int32_t NumberVertices() {

@@ -29,13 +29,12 @@ struct PALVEX_API MeshVertex {
     double x;
     double y;
     double z;
-    std::int32_t auxIndex;
     std::int32_t pointIndex;
     std::int32_t number;
 };
 
-// A vertex item holds the record alone (56 bytes), or, when the engine was
-// started for refinement, the record and two 8-byte words behind it (72):
+// A vertex item holds the record alone (48 bytes), or, when the engine was
+// started for refinement, the record and two 8-byte words behind it (64):
 // most builds then carry no unused words per vertex.
 inline std::uint64_t* RefineData(MeshVertex* v) noexcept {
     return reinterpret_cast<std::uint64_t*>(reinterpret_cast<char*>(v) + sizeof(MeshVertex));
@@ -410,6 +409,13 @@ PALVEX_API std::int32_t AddVertexUV(const DelaunayInputPoint& input);
 PALVEX_API std::int32_t FindVertex(double u, double v, bool* sameSurfacePoint, double x, double y, double z,
                                    MeshVertex** found, const double* tolerance3d);
 PALVEX_API std::int32_t NumberVertices();
+// The index the output gave a vertex's normal, -1 until it sets one. Kept
+// beside the records, not in them: only the output reads it, and a word in
+// every record would widen each by eight bytes.
+PALVEX_API std::int32_t VertexAuxIndex(const MeshVertex* v);
+PALVEX_API void SetVertexAuxIndex(const MeshVertex* v, std::int32_t index);
+// A new record's index: -1.
+PALVEX_API void ClearVertexAuxIndex(const MeshVertex* v);
 // True when two of the point indices are equal, or (with a pool) when the
 // three 3D points are collinear.
 PALVEX_API bool IsFlatIn3D(std::uint32_t a, std::uint32_t b, std::uint32_t c, const RkPoolOfPoints* points);
@@ -445,18 +451,27 @@ PALVEX_API std::size_t KeptDelaunayBlockBytes();
 // Frees the kept blocks and working arrays; the session's end calls it, a
 // running engine keeps its own.
 PALVEX_API void ReleaseKeptDelaunayBlocks();
-// The construction's mid-sized working arrays stay mapped for the next build
-// up to this many bytes in all (those of a build of about 350,000 points).
+// The construction's mid-sized working arrays that could not lie in the
+// triangle range stay mapped for the next build up to this many bytes in all
+// (those of a build of about 350,000 points).
 constexpr std::size_t kMaxKeptScratchBytes = std::size_t{32} << 20;
 // Bytes of working arrays kept between builds now.
 PALVEX_API std::size_t KeptDelaunayScratchBytes();
 // Frees the kept working arrays alone.
 PALVEX_API void ReleaseKeptDelaunayScratch();
-// A working block of the engine: mid-sized ones come from the kept working
-// arrays and go back to them, large ones are mapped on their own and
-// unmapped when freed, small ones come from the heap. Throws std::bad_alloc.
+// A working block of the engine: from 128 KiB on, while the running engine
+// has no live triangles, one in the triangle range (AllocateAheadOfTriangles);
+// otherwise mid-sized ones come from the kept working arrays and go back to
+// them, large ones are mapped on their own and unmapped when freed, small ones
+// come from the heap. Throws std::bad_alloc.
 PALVEX_API void* AllocateDelaunayScratch(std::size_t bytes);
 PALVEX_API void FreeDelaunayScratch(void* block) noexcept;
+// A working block in the running engine's triangle range, past its blocks,
+// for a build that has no live triangles yet: the triangles made after it is
+// freed reuse its pages. Null when the range cannot take it.
+PALVEX_API void* AllocateAheadOfTriangles(std::size_t bytes) noexcept;
+// False for a block that is not one of those.
+PALVEX_API bool FreeAheadOfTriangles(void* block) noexcept;
 // The same for standard containers.
 template <class T>
 struct DelaunayScratchAllocator {

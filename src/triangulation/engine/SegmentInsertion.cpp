@@ -66,7 +66,7 @@ MeshVertex* NewVertex(const Pos& uv, double x, double y, double z, std::int32_t 
     w->x = x;
     w->y = y;
     w->z = z;
-    w->auxIndex = -1;
+    ClearVertexAuxIndex(w);
     if (delaunayEngine.vertexDoubles == 8) {
         RefineData(w)[0] = 0;
         RefineData(w)[1] = 0;

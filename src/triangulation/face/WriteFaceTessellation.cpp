@@ -335,8 +335,8 @@ std::uint32_t ComputeVertexNormal(const RkgSurface& surface, double uOrigin, dou
                                   RkNormalizedPoolOfPoints& pool, MeshVertex* const* corners, std::int32_t k,
                                   bool keepSign) {
     MeshVertex* v = corners[k];
-    if (v->auxIndex != -1) {
-        return static_cast<std::uint32_t>(v->auxIndex);
+    if (const std::int32_t cached = VertexAuxIndex(v); cached != -1) {
+        return static_cast<std::uint32_t>(cached);
     }
     const Point2 uv(v->u / delaunayEngine.uScale + uOrigin, v->v / delaunayEngine.vScale + vOrigin);
     Point3 n;
@@ -349,7 +349,7 @@ std::uint32_t ComputeVertexNormal(const RkgSurface& surface, double uOrigin, dou
         n = Point3(-n.x, -n.y, -n.z);
     }
     const std::uint32_t index = pool.AddNormal3d(n);
-    v->auxIndex = static_cast<std::int32_t>(index);
+    SetVertexAuxIndex(v, static_cast<std::int32_t>(index));
     return index;
 }
 

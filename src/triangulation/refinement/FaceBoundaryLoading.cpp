@@ -296,7 +296,7 @@ std::int32_t AddRefinementVertex(const Point2& uv, const Point3& point, std::uin
     v->y = point.y;
     v->z = point.z;
     v->pointIndex = static_cast<std::int32_t>(poolIndex);
-    v->auxIndex = -1;
+    ClearVertexAuxIndex(v);
     RefineData(v)[0] = 0;
     RefineData(v)[1] = 0;
     e.uMin = std::fmin(e.uMin, v->u);

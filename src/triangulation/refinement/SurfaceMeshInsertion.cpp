@@ -264,7 +264,7 @@ MeshVertex* NewVertex(const Point2& uv, const Point3& point, RkPoolOfPoints& poo
     w->x = point.x;
     w->y = point.y;
     w->z = point.z;
-    w->auxIndex = -1;
+    ClearVertexAuxIndex(w);
     w->pointIndex = static_cast<std::int32_t>(pool.AddPoint3d(point));
     RefineData(w)[0] = 0;
     RefineData(w)[1] = 0;
