@@ -383,7 +383,15 @@ TEST_F(BrepStripeTessellation, CylinderDiscsReuseTheLateralCirclesReversed) {
         std::vector<std::uint32_t> rimIndices(rim.pointIndices.data, rim.pointIndices.data + rim.pointIndices.size);
         std::reverse(circle.begin(), circle.end());
         ASSERT_EQ(rimIndices.size(), circle.size()) << disc;
-        EXPECT_GE(rimIndices.size(), 33u) << "a unit circle at chord height 0.01";
+        // A unit circle at chord height 0.01: every rim chord within it, the
+        // rim closed in 23 equal steps (22 would sag past it).
+        EXPECT_EQ(rimIndices.size(), 24u) << disc;
+        for (std::size_t k = 0; k + 1 < rimIndices.size(); ++k) {
+            const Point3 a = m.At(rimIndices[k]);
+            const Point3 b = m.At(rimIndices[k + 1]);
+            const Point3 middle((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2);
+            EXPECT_LE(1.0 - std::hypot(middle.x, middle.y), 0.01) << disc << " chord " << k;
+        }
         EXPECT_EQ(rimIndices, circle) << disc;
         EXPECT_EQ(rimIndices.front(), rimIndices.back()) << disc << ": a closed edge ends on its first point";
     }

@@ -175,7 +175,8 @@ TEST(StripeTessellationHash, EveryFaceOfGridsAndSolidsIsPinned) {
         {"cube", [] { return UnitCube(); }, 0, 0xb3e7fbf987b91851ull, 506},
         {"cube with UV curves", [] { return UnitCube(true); }, 0, 0x1ac97b5c50dcff11ull, 554},
         {"cube strips", [] { return UnitCube(); }, FaceOutputStripsWithNormals, 0x88add8149a027061ull, 488},
-        {"cylinder", [] { return ClosedCylinder(); }, 0, 0x94e3e2cd2bbe37ecull, 1790},
+        // Rims in the equal steps their chord height needs.
+        {"cylinder", [] { return ClosedCylinder(); }, 0, 0x5dba89e94409ae2bull, 1304},
         {"sphere", [] { return UnitSphere(); }, 0, 0x607e6444074eae66ull, 10610},
         {"torus", [] { return Torus(2.0, 0.5); }, 0, 0x847ff4b78774ddd1ull, 26639},
         {"torus strips", [] { return Torus(2.0, 0.5); }, FaceOutputStripsWithNormals, 0xa23ecf61e60ace89ull, 20335},

@@ -180,7 +180,11 @@ TEST_F(PolylineSamplersTest, StraightAndDegenerateInputsKeepTheirTwoEnds) {
     EXPECT_EQ(untouched.size, 1u);
 }
 
-TEST_F(PolylineSamplersTest, FullTurnsGetThirtyThreeSamplesElevenAndAQuarterDegreesApart) {
+// A curve item's full circle halves from four pieces to 32 at 0.01 and 40
+// degrees. A cylinder's turn (in degrees or radians) is cut into the equal
+// steps the bounds need: the sag r (1 - cos(phi / 2)) of the unit circle
+// keeps 0.01 from 23 steps on (22 would sag by 0.0102).
+TEST_F(PolylineSamplersTest, FullCircleItemsHalveToThirtyTwoPiecesAndCylinderTurnsTakeEqualSteps) {
     const RkgCountedPtr<RkgSurface> degrees = Cylinder();
     RkgCountedPtr<RkgSurface> radians = Cylinder();
     const Box2 own = radians->GetDomain();
@@ -192,26 +196,132 @@ TEST_F(PolylineSamplersTest, FullTurnsGetThirtyThreeSamplesElevenAndAQuarterDegr
         const char* name;
         SamplerRun run;
         double turn;
+        std::uint32_t steps;
     } cases[] = {
         {"cylinder in degrees",
-         [&](Samples& s) { return SampleUVSegment(*degrees, nullptr, {0.0f, 0.5f}, {360.0f, 0.5f}, p, s); }, 360.0},
+         [&](Samples& s) { return SampleUVSegment(*degrees, nullptr, {0.0f, 0.5f}, {360.0f, 0.5f}, p, s); }, 360.0,
+         23},
         {"cylinder in radians",
          [&](Samples& s) { return SampleUVSegment(*radians, nullptr, {0.0f, 0.5f}, {twoPi, 0.5f}, p, s); },
-         static_cast<double>(twoPi)},
+         static_cast<double>(twoPi), 23},
         {"circle", [&](Samples& s) { return TessellateCurve(circle.Get(), nullptr, p, s); },
-         circle->GetInterval().max - circle->GetInterval().min},
+         circle->GetInterval().max - circle->GetInterval().min, 32},
     };
     for (const auto& c : cases) {
         const Samples s = Twice(c.name, c.run);
-        ASSERT_EQ(s.size, 33u) << c.name;
-        EXPECT_LT(Point3Distance(s.data[0].point, s.data[32].point), 1e-6) << c.name;
+        ASSERT_EQ(s.size, c.steps + 1) << c.name;
+        EXPECT_LT(Point3Distance(s.data[0].point, s.data[c.steps].point), 1e-6) << c.name;
+        const double chord = 2 * std::sin(kPi / c.steps);
         for (std::uint32_t i = 0; i + 1 < s.size; ++i) {
-            EXPECT_NEAR(s.data[i + 1].parameter - s.data[i].parameter, c.turn / 32, 1e-6 * c.turn) << c.name;
-            // 11.25 degrees on the unit circle.
-            EXPECT_NEAR(Point3Distance(s.data[i].point, s.data[i + 1].point), 2 * std::sin(kPi / 32), 1e-6)
-                << c.name << " " << i;
+            EXPECT_NEAR(s.data[i + 1].parameter - s.data[i].parameter, c.turn / c.steps, 1e-6 * c.turn) << c.name;
+            EXPECT_NEAR(Point3Distance(s.data[i].point, s.data[i + 1].point), chord, 1e-6) << c.name << " " << i;
+        }
+        EXPECT_LE(1 - std::cos(kPi / c.steps), p.ChordHeight) << c.name;
+    }
+    EXPECT_GT(1 - std::cos(kPi / 22), p.ChordHeight);
+}
+
+// An edge on a circle, of any radius, placement, span and direction, takes
+// equal steps, each within the chord height and the angle at its evaluated
+// midpoint, and no more than the bounds less their margin need (past a
+// thousand steps it halves as before); an ellipse, a line, a helix and a
+// circle walked at uneven speed are no such arcs.
+TEST_F(PolylineSamplersTest, EdgeCirclesTakeTheEqualStepsTheirBoundsNeed) {
+    const struct {
+        const char* name;
+        Point3 centre;
+        double radius;
+        double from;
+        double to;
+    } circles[] = {
+        {"unit, whole", Point3(0, 0, 0), 1.0, 0.0, 1.0},
+        {"far, a quarter", Point3(300, -40, 12), 0.5, 0.1, 0.35},
+        {"large, backwards", Point3(1, 2, 3), 40.0, 0.9, 0.2},
+    };
+    const double chords[] = {0.01, 0.001, 1e-4};
+    const double angles[] = {40.0, 0.5 * 180.0 / kPi, 10.0};
+    std::uint32_t checked = 0;
+    for (const auto& c : circles) {
+        RkgAxis2Placement frame;
+        ASSERT_EQ(frame.Initialize(c.centre, Point3(0, 0.6, 0.8), Point3(1, 0, 0), 0), 0);
+        RkgCountedPtr<RkgCurve> circle;
+        ASSERT_EQ(MakeCircle(frame, c.radius, circle), 0);
+        const Interval own = circle->GetInterval();
+        const Interval range(own.min + c.from * (own.max - own.min), own.min + c.to * (own.max - own.min));
+        const double span = 2 * kPi * std::fabs(c.to - c.from);
+        for (const double h : chords) {
+            for (const double angle : angles) {
+                const RkGraphicParameters p = Parameters(h, angle);
+                const Samples s = Twice(c.name, [&](Samples& out) {
+                    return SampleSpaceCurve(*circle, &range, 0, 0, p, out, nullptr, nullptr);
+                });
+                ASSERT_GE(s.size, 2u) << c.name;
+                const std::uint32_t steps = s.size - 1;
+                const double step = (range.max - range.min) / steps;
+                const double turn = angle * kPi / 180.0;
+                // The bounds less their margin against f32 points, a
+                // hundredth of h and 2e-7 of the circle's reach.
+                const double kept = 0.99 * h - 2e-7 * (c.radius + Point3Distance(c.centre, Point3(0, 0, 0)));
+                const double needed =
+                    std::ceil(std::fmax(span / (2 * std::acos(1 - kept / c.radius)), span / (0.999 * turn)));
+                if (needed < 999) {
+                    EXPECT_LE(steps, needed + 1) << c.name << " h " << h << " angle " << angle;
+                }
+                for (std::uint32_t i = 0; i < steps; ++i) {
+                    EXPECT_NEAR(s.data[i + 1].parameter - s.data[i].parameter, step, 1e-9 * std::fabs(step))
+                        << c.name;
+                    Point3 middle;
+                    const double tolerance = 1e-9;
+                    ASSERT_EQ(circle->Evaluate(s.data[i].parameter + 0.5 * step, 0, &tolerance, 0, &middle), 0);
+                    const Point3 chordMiddle = Vector3Scale(Vector3Add(s.data[i].point, s.data[i + 1].point), 0.5);
+                    EXPECT_LE(Point3Distance(middle, chordMiddle), h) << c.name << " h " << h << " at " << i;
+                    if (i + 1 < steps) {
+                        EXPECT_TRUE(IsTurnWithinAngle(s.data[i].point, s.data[i + 1].point, s.data[i + 2].point,
+                                                      angle))
+                            << c.name << " angle " << angle << " at " << i;
+                    }
+                }
+                ++checked;
+            }
         }
     }
+    EXPECT_EQ(checked, 3u * 3u * 3u);
+
+    // Points at a sixth, a third and two thirds, and what the steps give.
+    const auto at = [](const std::function<Point3(double)>& f) {
+        const Point3 points[4] = {f(0.0), f(1.0 / 6.0), f(1.0 / 3.0), f(2.0 / 3.0)};
+        return std::vector<Point3>(points, points + 4);
+    };
+    const auto steps = [](const std::vector<Point3>& p, double h, double turn) {
+        const Point3 points[4] = {p[0], p[1], p[2], p[3]};
+        return palvex::detail::EqualArcSteps(points, h, turn, 999);
+    };
+    const auto onCircle = [](double speedUp) {
+        return [speedUp](double t) {
+            const double a = 2 * kPi * (t + speedUp * t * t);
+            return Point3(2 * std::cos(a), 2 * std::sin(a), 1);
+        };
+    };
+    // At 0.01 and 0.5 rad the sag rules: 32 steps of radius 2, 23 of the
+    // unit circle.
+    EXPECT_EQ(steps(at(onCircle(0.0)), 0.01, 0.5), 32u) << "radius 2";
+    EXPECT_EQ(steps(at([](double t) { return Point3(std::cos(2 * kPi * t), std::sin(2 * kPi * t), 0); }), 0.01, 0.5),
+              23u);
+    // The angle rules a coarse bound: 2 pi / 0.5 is 12.6.
+    EXPECT_EQ(steps(at([](double t) { return Point3(std::cos(2 * kPi * t), std::sin(2 * kPi * t), 0); }), 0.5, 0.5),
+              13u);
+    EXPECT_EQ(steps(at(onCircle(0.1)), 0.01, 0.5), 0u) << "uneven speed";
+    EXPECT_EQ(steps(at([](double t) { return Point3(3 * std::cos(2 * kPi * t), std::sin(2 * kPi * t), 0); }), 0.01,
+                    0.5),
+              0u)
+        << "ellipse";
+    EXPECT_EQ(steps(at([](double t) { return Point3(t, 2 * t, 3 * t); }), 0.01, 0.5), 0u) << "line";
+    EXPECT_EQ(steps(at([](double t) { return Point3(std::cos(2 * kPi * t), std::sin(2 * kPi * t), t); }), 0.01, 0.5),
+              0u)
+        << "helix";
+    EXPECT_EQ(steps(at([](double t) { return Point3(std::cos(2 * kPi * t), std::sin(2 * kPi * t), 0); }), 1e-6, 0.5),
+              0u)
+        << "past the cap";
 }
 
 TEST_F(PolylineSamplersTest, BSplineCreasesAreSeededAndNothingUniform) {

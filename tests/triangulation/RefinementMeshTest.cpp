@@ -8,6 +8,7 @@
 #include <string_view>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <memory>
 #include <numbers>
@@ -107,26 +108,28 @@ TEST(RefinementEdgeSampling, StraightEdgesKeepTheirEndsAndCornersArePooledOnce) 
     EXPECT_EQ(s.pool->Coordinates.size, 8u * 3u);
 }
 
-TEST(RefinementEdgeSampling, AFullCircleSplitsAtItsMiddleAndEndsAt33EvenNodes) {
+// A rim between a disc and a cylinder is cut into the equal steps its bound
+// needs, not halved from the whole circle (which lands on 32 at 0.01): the
+// unit circle keeps 0.01 from 23 steps on, 22 would sag past it.
+TEST(RefinementEdgeSampling, AFullCircleBetweenADiscAndACylinderTakesTheEqualStepsItsBoundNeeds) {
     const SolidFixture cylinder = CylinderWithVertices();
     Sampled s(cylinder.data);
     ASSERT_EQ(s.status, 0);
     for (const EdgePtr& edge : {cylinder.edges[0], cylinder.edges[2]}) {
         const EdgeSampleList* list = s.ListOf(edge);
         ASSERT_NE(list, nullptr);
-        ASSERT_EQ(list->count, 33u);
+        ASSERT_EQ(list->count, 24u);
+        const std::uint32_t steps = list->count - 1;
         // Closed: both ends are the one vertex.
-        EXPECT_EQ(list->poolIndices[0], list->poolIndices[32]);
-        for (std::uint32_t k = 0; k < 32; ++k) {
+        EXPECT_EQ(list->poolIndices[0], list->poolIndices[steps]);
+        for (std::uint32_t k = 0; k < steps; ++k) {
             const Point3 a = PoolPoint(*s.pool, list->poolIndices[k]);
             const Point3 b = PoolPoint(*s.pool, list->poolIndices[k + 1]);
             const double angle = std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y);
-            EXPECT_NEAR(angle * 180.0 / std::numbers::pi, 11.25, 1e-4) << k;
+            EXPECT_NEAR(angle * 180.0 / std::numbers::pi, 360.0 / steps, 1e-4) << k;
+            EXPECT_LE(1.0 - std::hypot((a.x + b.x) / 2, (a.y + b.y) / 2), kDistance) << k;
         }
-        // The first split is the middle of the circle.
-        const Point3 half = PoolPoint(*s.pool, list->poolIndices[16]);
-        EXPECT_NEAR(half.x, -1.0, 1e-6);
-        EXPECT_LT(1.0 - std::cos(11.25 * std::numbers::pi / 360.0), kDistance);
+        EXPECT_GT(1.0 - std::cos(std::numbers::pi / (steps - 1)), kDistance);
     }
 }
 
@@ -276,15 +279,27 @@ TEST(RefinementFaceRecords, DomainsFollowClosureAndSeamEdgesUseBothSides) {
     EXPECT_EQ(lateral.domain.max.x, surfaceDomain.max.x);
     EXPECT_NEAR(lateral.domain.min.y, -0.2, 1e-9);
     EXPECT_NEAR(lateral.domain.max.y, 2.2, 1e-9);
-    // A disc on a plane: its boundary box grows by 10% on every side.
+    // A disc on a plane: the box of its rim's samples grows by 10% on every
+    // side (the planes' u and v run along x and y, or y and x).
     for (std::size_t i = 1; i < 3; ++i) {
         const RefinementFaceRecord& disc = *records[i];
         EXPECT_EQ(disc.closedU, 0);
         EXPECT_EQ(disc.closedV, 0);
-        EXPECT_NEAR(disc.domain.min.x, -1.2, 1e-6) << i;
-        EXPECT_NEAR(disc.domain.max.x, 1.2, 1e-6) << i;
-        EXPECT_NEAR(disc.domain.min.y, -1.2, 1e-6) << i;
-        EXPECT_NEAR(disc.domain.max.y, 1.2, 1e-6) << i;
+        const EdgeSampleList* rim = s.ListOf(cylinder.edges[i == 1 ? 2 : 0]);
+        ASSERT_NE(rim, nullptr);
+        Box2 box(Point2(1e9, 1e9), Point2(-1e9, -1e9));
+        for (std::uint32_t k = 0; k < rim->count; ++k) {
+            const Point3 p = PoolPoint(*s.pool, rim->poolIndices[k]);
+            box.min = Point2(std::fmin(box.min.x, p.x), std::fmin(box.min.y, p.y));
+            box.max = Point2(std::fmax(box.max.x, p.x), std::fmax(box.max.y, p.y));
+        }
+        const double gx = 0.1 * (box.max.x - box.min.x);
+        const double gy = 0.1 * (box.max.y - box.min.y);
+        const bool swapped = std::fabs(disc.domain.min.x - (box.min.x - gx)) > 1e-6;
+        EXPECT_NEAR(disc.domain.min.x, swapped ? box.min.y - gy : box.min.x - gx, 1e-6) << i;
+        EXPECT_NEAR(disc.domain.max.x, swapped ? box.max.y + gy : box.max.x + gx, 1e-6) << i;
+        EXPECT_NEAR(disc.domain.min.y, swapped ? box.min.x - gx : box.min.y - gy, 1e-6) << i;
+        EXPECT_NEAR(disc.domain.max.y, swapped ? box.max.x + gx : box.max.y + gy, 1e-6) << i;
     }
     // The seam edge, used both ways by the lateral face: one UV array each.
     const EdgeSampleList* seam = s.ListOf(cylinder.edges[1]);
@@ -1370,6 +1385,18 @@ TEST(RefinementEdgeSampling, ABlendOnASpineTakesTheUVsItsParametrisationGives) {
 
 namespace {
 
+// The distinct pool points of a face's boundary stripes.
+std::size_t BoundaryPointCount(const RkSolidFaceTessData& face) {
+    std::set<std::uint32_t> seen;
+    for (std::uint32_t l = 0; l < face.loopStripes.size; ++l) {
+        for (std::uint32_t k = 0; k < face.loopStripes.data[l].stripes.size; ++k) {
+            const RkStripe& stripe = *face.loopStripes.data[l].stripes.data[k];
+            seen.insert(stripe.pointIndices.data, stripe.pointIndices.data + stripe.pointIndices.size);
+        }
+    }
+    return seen.size();
+}
+
 // A seam edge carries both sides of its face, which a periodic axis folds
 // onto one UV: the seamed cylinder's lateral face, the sphere and the torus
 // refine on their own, without the fallback, within the bounds.
@@ -1423,7 +1450,13 @@ TEST_F(RefinementFallback, SeamedFacesRefineWithoutTheFallbackWithinTheBounds) {
         } else {
             EXPECT_GT(smallestAngle, 0.0) << c.name;
         }
-        EXPECT_GT(faces[0]->triangles.size, 50u) << c.name;
+        // The cylinder's lateral face is one band from rim to rim, no point
+        // inside: a triangle per boundary point. The others need many.
+        if (std::string_view(c.name) == "cylinder") {
+            EXPECT_EQ(faces[0]->triangles.size, BoundaryPointCount(*faces[0])) << c.name;
+        } else {
+            EXPECT_GT(faces[0]->triangles.size, 50u) << c.name;
+        }
     }
 }
 
@@ -1577,6 +1610,24 @@ TEST_F(RefinementFallback, CurvedFacesKeepTheChordHeightWatertightWithinTheirTri
                 bound = c.factor * c.area * c.curvature / (2.0 * h * 3.0 * std::sqrt(3.0) / 4.0);
             }
             EXPECT_LE(curved.triangles.size, bound) << "N " << bound / c.factor;
+            if (c.kind == Bound::PerBoundaryPoint) {
+                // The whole cylinder as BRepMesh meshes it: rims of the n
+                // equal steps that keep the chord height and the angle, a
+                // band of 2 n triangles between them and discs of n - 2 each
+                // (a plane adds no deviation: no interior point), 4 n - 4 in
+                // all; a fifth more allowed. Rims halved from the whole
+                // circle take up to twice n, and discs refined to the
+                // smallest angle many points inside.
+                const double n = std::ceil(std::fmax(pi / std::acos(1.0 - h), 2.0 * pi / angle));
+                std::size_t total = 0;
+                for (std::size_t i = 0; i < faces.size(); ++i) {
+                    total += faces[i]->triangles.size;
+                    if (i > 0) {
+                        EXPECT_EQ(faces[i]->triangles.size + 2, BoundaryPointCount(*faces[i])) << "disc " << i;
+                    }
+                }
+                EXPECT_LE(static_cast<double>(total), 1.2 * (4.0 * n - 4.0)) << "n " << n;
+            }
         }
     }
 }

@@ -455,6 +455,47 @@ TEST_F(StripeChordHeight, EveryTriangleIsWithinTheChordHeightOfItsSurface) { Che
 // `sag`, as a whole count.
 double WholeSteps(double range, double r, double sag) { return std::ceil(range / (2.0 * std::acos(1.0 - sag / r))); }
 
+// Cylinders take BRepMesh's counts of their rims: rims of the n equal steps
+// that keep the chord height and 0.5 rad (a cylinder's rulings join them, so
+// they may take the whole bound), a band of 2 n triangles between them and,
+// on the closed cylinder, discs of n - 2 each: 4 n - 4 in all; a fifth more
+// allowed. Rims halved from four pieces land on powers of two: 128 steps of
+// the unit circle at 0.001, where 71 keep it (508 triangles, not 280).
+TEST_F(StripeChordHeight, CylindersTakeTheEqualStepsTheirRimsNeed) {
+    SetTessGranularity(0.0);
+    Body closed = FromSolid(ClosedCylinder(), Border::Closed);
+    Body open;
+    for (Body& b : FixtureBodies("brep_analytic.prc")) {
+        RkgArray<RkFace*> faces;
+        static_cast<const RkBrepData*>(b.model->GetBrepData())->GetFaces(faces, nullptr);
+        if (faces.size == 1 && faces.data[0]->Surface()->IsOfType(RkgTypeCylinder)) {
+            open = b;
+        }
+    }
+    ASSERT_FALSE(open.model.IsNull()) << "the fixture's cylinder";
+    const struct {
+        const char* name;
+        Body* body;
+        double radius;
+        double perStep;
+        double fewer;
+    } cases[] = {{"closed cylinder", &closed, 1.0, 4.0, 4.0}, {"cylinder face", &open, 0.5, 2.0, 0.0}};
+    for (const auto& c : cases) {
+        for (const double h : {0.01, 0.005, 0.002, 0.001}) {
+            SCOPED_TRACE(std::string(c.name) + " h " + std::to_string(h));
+            Meshed meshed;
+            Tessellate(*c.body->model, h, meshed);
+            ASSERT_TRUE(meshed.good);
+            const Figures f = Measure(meshed, *c.body, BoxDiagonal(*meshed.parameters.Results->PoolOfPoints));
+            const double n = std::ceil(std::fmax(WholeSteps(2.0 * kPi, c.radius, h), 2.0 * kPi / 0.5));
+            EXPECT_LE(f.triangles, 1.2 * (c.perStep * n - c.fewer)) << f.triangles << " triangles, n " << n;
+            EXPECT_LE(f.deviation, h) << f.worst;
+            EXPECT_EQ(f.zeroArea, 0u);
+            EXPECT_EQ(f.openEdges, 0u);
+        }
+    }
+}
+
 // A sphere's or torus's seams are sampled more finely than its grid needs;
 // the grid still takes only the rows and columns the chord height asks for
 // (half of it each way, the exact sag of the largest circle along each

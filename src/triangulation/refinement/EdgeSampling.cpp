@@ -20,6 +20,7 @@
 #include "topology/RkShell.h"
 #include "topology/RkVertex.h"
 #include "triangulation/refinement/RefinementMeshRecords.h"
+#include "triangulation/stripes/PolylineSamplers.h"
 #include "triangulation/uv/ClassifyIntersectionCurveSide.h"
 
 using palvex::detail::RefinementKey;
@@ -63,6 +64,78 @@ const RkgSpineCurve* CarryingSpine(const RkgCurve& curve, bool& exchanged) {
     }
     exchanged = side.intersectionOrder != 0;
     return static_cast<const RkgSpineCurve*>(centre);
+}
+
+// Steps left to bisection and the turn pass after the equal ones.
+constexpr std::uint32_t kEqualStepCap = EdgeSampler::kNodeCapacity / 2;
+
+// Whether every face around the coedge's edge lies on a plane or a
+// cylinder: faces whose meshes take an edge's samples as they are (a plane's
+// triangles lie on it, a cylinder's join its rims along its rulings), so
+// that the count of those samples is free.
+bool OnlyPlanesAndCylindersAround(const RkCoEdge& coedge, const RkgSurface*& own) {
+    constexpr std::uint32_t kMaxRing = 64;
+    own = coedge.GetLoop() != nullptr ? coedge.GetLoop()->GetSurface() : nullptr;
+    const RkCoEdge* other = &coedge;
+    std::uint32_t walked = 0;
+    do {
+        const RkgSurface* surface = other->GetLoop() != nullptr ? other->GetLoop()->GetSurface() : nullptr;
+        if (surface == nullptr || !(surface->IsOfType(RkgTypePlane) || surface->IsOfType(RkgTypeCylinder))) {
+            return false;
+        }
+        other = other->GetNeighbour();
+    } while (other != nullptr && other != &coedge && ++walked < kMaxRing);
+    return walked < kMaxRing;
+}
+
+// A circle's chords sag by a known amount: an edge on one (a circle, or a
+// UV curve walking around a cylinder) between planes and cylinders is cut
+// into the equal steps the bounds need, where halving from the whole edge
+// would land on a power of two, up to twice the points. Each step is then
+// bisected like any edge, which adds nothing on a true circle; an edge whose
+// points do not make such an arc is bisected whole. The sampler's status.
+std::int32_t SampleEdgeNodes(EdgeSampler& sampler, SampleNode* first, SampleNode* last) {
+    const RkCoEdge* coedge = sampler.coEdge;
+    const RkEdge* edge = coedge->Edge().GetPointer();
+    const RkgCurve* curve = edge != nullptr ? edge->Curve().GetPointer() : nullptr;
+    const RkgSurface* surface = nullptr;
+    const bool onCircle =
+        OnlyPlanesAndCylindersAround(*coedge, surface) &&
+        ((curve != nullptr && curve->IsOfType(RkgTypeCircle)) ||
+         (!coedge->CurveUV().IsNull() && surface != nullptr && surface->IsOfType(RkgTypeCylinder)));
+    std::uint32_t steps = 0;
+    if (onCircle && sampler.squaredDistance > 0.0 && sampler.angleCosine < 1.0) {
+        Point3 at[4] = {first->sample.point};
+        bool probed = true;
+        for (int k = 1; k < 4 && probed; ++k) {
+            EdgeSamplePoint probe = first->sample;
+            probed = sampler.Evaluate(k == 1 ? 1.0 / 6.0 : (k - 1) / 3.0, probe) == 0;
+            at[k] = probe.point;
+        }
+        const double turn = std::acos(std::fmax(-1.0, sampler.angleCosine));
+        steps = probed ? palvex::detail::EqualArcSteps(at, std::sqrt(sampler.squaredDistance), turn, kEqualStepCap)
+                       : 0;
+    }
+    for (std::uint32_t k = 1; k < steps; ++k) {
+        const double t = static_cast<double>(k) / steps;
+        EdgeSamplePoint sample = first->sample;
+        if (sampler.Evaluate(t, sample) != 0) {
+            continue;
+        }
+        SampleNode* added = nullptr;
+        const std::uint32_t index = sampler.pool->AddPoint3d(sample.point);
+        if (const std::int32_t status = sampler.InsertBefore(last, sample, index, t, added); status != 0) {
+            return status;
+        }
+    }
+    for (SampleNode* a = first; a != last && a != nullptr;) {
+        SampleNode* b = a->next;
+        if (const std::int32_t status = sampler.Bisect(a->parameter, b->parameter, a, b); status != 0) {
+            return status;
+        }
+        a = b;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -484,7 +557,7 @@ std::int32_t RefinementMeshState::SampleEdges() {
                 SampleNode* first = nullptr;
                 SampleNode* last = nullptr;
                 sampler.StartList(startSample, endSample, startIndex, endIndex, first, last);
-                const std::int32_t bisected = sampler.Bisect(0.0, 1.0, first, last);
+                const std::int32_t bisected = SampleEdgeNodes(sampler, first, last);
                 if (bisected != 0) {
                     status = bisected;
                 }

@@ -3,12 +3,15 @@
 #include <vector>
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgGeometryCodes.h"
+#include "rkgeom/curves/RkgGeometry.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "triangulation/engine/RkDelaunayException.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "topology/RkBrepData.h"
+#include "topology/RkFace.h"
 #include "triangulation/TriangulationFaultHooks.h"
 #include "triangulation/refinement/MeshFaceFallback.h"
 #include "triangulation/refinement/RefineSurfaceMesh.h"
@@ -53,9 +56,14 @@ std::int32_t MeshFace(RefinementMeshState& state, RefinementFaceRecord& record,
     if (!failRefinement) {
         // A refinement that meets corrupt state raises; the face then falls
         // back like any other failed one.
+        // A plane leaves its chords by nothing: the smallest-angle rule would
+        // only add interior points that change no deviation (a disc's rim
+        // points make its whole mesh). Its triangles are still measured, and
+        // one of zero area still fails the attempt and falls back.
+        const bool flat = record.face->Surface()->IsOfType(RkgTypePlane);
         try {
             refined = RefineSurfaceMesh(record, state.edgeSampleLists, state.pool, state.squaredDistance,
-                                        state.refinementValue, results);
+                                        flat ? 0.0 : state.refinementValue, results);
         } catch (const RkStrongAssertFailed&) {
             record.ReleaseResult();
             refined = -1;

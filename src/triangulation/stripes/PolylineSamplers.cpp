@@ -487,6 +487,25 @@ std::int32_t SampleUVSegment(const RkgSurface& surface, const Box2* uvDomain, co
             }
             count = whole ? 4 : 2;
         }
+        // A cylinder's walk around its axis is a circle: seeded at the equal
+        // steps its bounds need, each then only tested.
+        bool tested = true;
+        if (surface.IsOfType(RkgTypeCylinder)) {
+            Point3 at[4] = {samples.data[0].point};
+            bool probed = true;
+            for (int k = 1; k < 4 && probed; ++k) {
+                RkTessSamplePoint probe;
+                UVFloatPair unused;
+                probed = evaluate(t0 + (t1 - t0) * (k == 1 ? 1.0 / 6.0 : (k - 1) / 3.0), probe, unused) == 0;
+                at[k] = probe.point;
+            }
+            const std::uint32_t steps =
+                probed ? palvex::detail::EqualArcSteps(at, h, angle / kRadiansToDegrees, kMaxIntervals - 1) : 0;
+            if (steps != 0) {
+                count = steps;
+                tested = false;
+            }
+        }
         const double step = (t1 - t0) / count;
         std::uint32_t placed = 0;
         for (std::uint32_t k = 1; k < count; ++k) {
@@ -503,7 +522,7 @@ std::int32_t SampleUVSegment(const RkgSurface& surface, const Box2* uvDomain, co
             work.lengths.Append(samples.data[placed + 1].parameter - seed.parameter);
             work.states.Append(kToTest);
         }
-        for (std::uint32_t s = 1; s <= placed; ++s) {
+        for (std::uint32_t s = 1; s <= placed && tested; ++s) {
             const std::uint32_t next = s + 1;
             const std::int32_t r = TestSampleInterval(s - 1, samples, samples.data[s].point, h, angle, &next);
             const std::uint32_t state = r == 0 ? kToTest : kSplit;
@@ -825,6 +844,60 @@ bool& SamplerPredictsCircles() {
     static bool predicts = true;
     return predicts;
 }
+
+std::uint32_t EqualArcSteps(const Point3 (&at)[4], double sag, double turn, std::uint32_t cap) {
+    constexpr double kPi = 3.141592653589793;
+    // Relative agreement asked of the points: wide against f32 parameters.
+    constexpr double kAgreement = 1e-5;
+    if (!(sag > 0.0) || !(turn > 0.0) || !std::isfinite(sag) || !std::isfinite(turn)) {
+        return 0;
+    }
+    // The circle through the start, the third and the two thirds.
+    const Point3 a = Vector3Difference(at[2], at[0]);
+    const Point3 b = Vector3Difference(at[3], at[0]);
+    const Point3 n = Vector3Cross(a, b);
+    const double aa = Vector3Dot(a, a);
+    const double bb = Vector3Dot(b, b);
+    const double nn = Vector3Dot(n, n);
+    if (!(nn > 1e-18 * aa * bb) || !std::isfinite(nn)) {
+        return 0;
+    }
+    const Point3 towards = Vector3Cross(Vector3Difference(Vector3Scale(b, aa), Vector3Scale(a, bb)), n);
+    const Point3 centre = Vector3Add(at[0], Vector3Scale(towards, 0.5 / nn));
+    const double r = Length(Vector3Difference(at[0], centre));
+    // A sixth of the arc turns by theta: chords of 2 theta from the start to
+    // the third and on to the two thirds, of theta to the sixth and on.
+    const double third = Length(a);
+    const double onward = Length(Vector3Difference(at[3], at[2]));
+    const double sixth = Length(Vector3Difference(at[1], at[0]));
+    const double sixthOn = Length(Vector3Difference(at[2], at[1]));
+    if (!(r > 0.0) || !std::isfinite(r) || !(third <= 2.0 * r)) {
+        return 0;
+    }
+    const double theta = std::asin(std::fmin(1.0, third / (2.0 * r)));
+    const double expected = 2.0 * r * std::sin(0.5 * theta);
+    const double band = kAgreement * r;
+    if (std::fabs(onward - third) > band || std::fabs(sixth - expected) > band ||
+        std::fabs(sixthOn - expected) > band || std::fabs(Length(Vector3Difference(at[1], centre)) - r) > band ||
+        !(theta <= kPi / 3.0 + kAgreement)) {
+        return 0;
+    }
+    const double span = 6.0 * std::fmin(theta, kPi / 3.0);
+    const double size = r + Length(centre);
+    const double kept = 0.99 * sag - 2e-7 * size;
+    if (!(kept > 0.0)) {
+        return 0;
+    }
+    const double bySag = kept >= 2.0 * r ? kPi : 2.0 * std::acos(1.0 - kept / r);
+    const double step = std::fmin(bySag, 0.999 * turn);
+    const double steps = std::ceil(span / step);
+    if (!(steps <= static_cast<double>(cap))) {
+        return 0;
+    }
+    // An arc past half a turn closes no polygon in two steps.
+    const auto count = static_cast<std::uint32_t>(std::fmax(steps, span > kPi ? 3.0 : 1.0));
+    return count <= cap ? count : 0;
+}
 }  // namespace palvex::detail
 
 std::int32_t EvaluateCurveSample(const RkgSurface* surface, const RkgCurve& curve, const Box2* uvDomain,
@@ -834,10 +907,17 @@ std::int32_t EvaluateCurveSample(const RkgSurface* surface, const RkgCurve& curv
                               partnerUV, side);
 }
 
-std::int32_t SampleCurve(const RkgSurface* surface, const Box2* uvDomain, std::uint8_t uPeriodic,
-                         std::uint8_t vPeriodic, const RkgCurve& curve, double t0, double t1, std::uint8_t wrap,
-                         const RkGraphicParameters& parameters, RkgArray<RkTessSamplePoint>& samples,
-                         RkgArray<UVFloatPair>* partnerUVs, const std::uint8_t* side) {
+namespace {
+
+// SampleCurve; with equalArcs, a circle is seeded at the equal steps its
+// bounds need (EqualArcSteps) in place of the uniform seeds, each step then
+// only tested: an edge's samples are the faces' shared points, and halving
+// from four pieces would give it up to twice the steps it needs.
+std::int32_t SampleCurveSeeded(const RkgSurface* surface, const Box2* uvDomain, std::uint8_t uPeriodic,
+                               std::uint8_t vPeriodic, const RkgCurve& curve, double t0, double t1,
+                               std::uint8_t wrap, const RkGraphicParameters& parameters,
+                               RkgArray<RkTessSamplePoint>& samples, RkgArray<UVFloatPair>* partnerUVs,
+                               const std::uint8_t* side, bool equalArcs) {
     const double h = parameters.ChordHeight;
     const double angle = parameters.Angle;
     samples.size = 0;
@@ -930,8 +1010,25 @@ std::int32_t SampleCurve(const RkgSurface* surface, const Box2* uvDomain, std::u
         } else if (surface->IsOfType(RkgTypePlane)) {
             seeds = !lowBSpline;
         }
+        std::uint32_t count = curve.IsClosed(nullptr) ? 4 : 2;
+        bool tested = true;
+        if (seeds && equalArcs && curve.IsOfType(RkgTypeCircle)) {
+            Point3 at[4] = {samples.data[0].point};
+            bool probed = true;
+            for (int k = 1; k < 4 && probed; ++k) {
+                RkTessSamplePoint probe;
+                UVFloatPair pair;
+                probed = evaluate(t0 + (t1 - t0) * (k == 1 ? 1.0 / 6.0 : (k - 1) / 3.0), probe, pair) == 0;
+                at[k] = probe.point;
+            }
+            const std::uint32_t steps =
+                probed ? palvex::detail::EqualArcSteps(at, h, angle / kRadiansToDegrees, kMaxIntervals - 1) : 0;
+            if (steps != 0) {
+                count = steps;
+                tested = false;
+            }
+        }
         if (seeds) {
-            const std::uint32_t count = curve.IsClosed(nullptr) ? 4 : 2;
             const double step = (t1 - t0) / count;
             std::uint32_t placed = 0;
             for (std::uint32_t k = 1; k < count; ++k) {
@@ -945,7 +1042,8 @@ std::int32_t SampleCurve(const RkgSurface* surface, const Box2* uvDomain, std::u
                     Point3SquaredDistance(samples.data[1].point, samples.data[0].point) < 1e-12) {
                     return 0;
                 }
-                const std::int32_t r = TestSampleInterval(placed, samples, seed.point, h, angle, nullptr);
+                const std::int32_t r =
+                    tested ? TestSampleInterval(placed, samples, seed.point, h, angle, nullptr) : 0;
                 ++placed;
                 samples.InsertAt(placed, seed);
                 if (partners != nullptr) {
@@ -984,6 +1082,16 @@ std::int32_t SampleCurve(const RkgSurface* surface, const Box2* uvDomain, std::u
                   [&](double length) { return circle.Halves(length); });
 }
 
+}  // namespace
+
+std::int32_t SampleCurve(const RkgSurface* surface, const Box2* uvDomain, std::uint8_t uPeriodic,
+                         std::uint8_t vPeriodic, const RkgCurve& curve, double t0, double t1, std::uint8_t wrap,
+                         const RkGraphicParameters& parameters, RkgArray<RkTessSamplePoint>& samples,
+                         RkgArray<UVFloatPair>* partnerUVs, const std::uint8_t* side) {
+    return SampleCurveSeeded(surface, uvDomain, uPeriodic, vPeriodic, curve, t0, t1, wrap, parameters, samples,
+                             partnerUVs, side, false);
+}
+
 std::int32_t SampleCurveOnSurface(const RkgSurface* surface, const Box2* uvDomain, std::uint8_t uPeriodic,
                                   std::uint8_t vPeriodic, const RkgCurve& curve, const RkGraphicParameters& parameters,
                                   std::uint8_t wrap, RkgArray<RkTessSamplePoint>& samples) {
@@ -1000,8 +1108,8 @@ std::int32_t SampleSpaceCurve(const RkgCurve& curve, const Interval* interval, s
                               const RkGraphicParameters& parameters, RkgArray<RkTessSamplePoint>& samples,
                               RkgArray<UVFloatPair>* partnerUVs, const std::uint8_t* side) {
     const Interval range = interval != nullptr ? *interval : curve.GetInterval();
-    return SampleCurve(nullptr, nullptr, flagA, flagB, curve, range.min, range.max, 0, parameters, samples,
-                       partnerUVs, side);
+    return SampleCurveSeeded(nullptr, nullptr, flagA, flagB, curve, range.min, range.max, 0, parameters, samples,
+                             partnerUVs, side, true);
 }
 
 std::int32_t TessellateCurve(const RkgCurve* curve, const Interval* interval, const RkGraphicParameters& parameters,

@@ -37,8 +37,10 @@ class RkgSurface;
 // directions only (a bound of magnitude 12345 or more is unbounded). Only
 // the chord height and the angle (degrees) of parameters are read. Samples
 // carry the walked coordinate as parameter, no pool index and the f32 UV
-// evaluated. 0, or the status of a failed evaluation of an end, seed probe,
-// or -1 for a failed midpoint (samples then hold the last complete pass).
+// evaluated. A cylinder's walk around its axis starts from the equal steps
+// its bounds need (EqualArcSteps). 0, or the status of a failed evaluation
+// of an end, seed probe, or -1 for a failed midpoint (samples then hold the
+// last complete pass).
 PALVEX_API std::int32_t SampleUVSegment(const RkgSurface& surface, const Box2* uvDomain, const UVFloatPair& uvStart,
                                         const UVFloatPair& uvEnd, const RkGraphicParameters& parameters,
                                         RkgArray<RkTessSamplePoint>& samples);
@@ -98,7 +100,9 @@ PALVEX_API std::int32_t SampleCurveOnSurface(const RkgSurface* surface, const Bo
                                              RkgArray<RkTessSamplePoint>& samples);
 // The 3D curve of an edge over the interval (its own when null); flagA and
 // flagB are passed as the periodic flags and, without a surface, change
-// nothing.
+// nothing. A circle starts from the equal steps its bounds need
+// (EqualArcSteps), not from four pieces halved: the edge's samples are the
+// points of the faces on both its sides.
 PALVEX_API std::int32_t SampleSpaceCurve(const RkgCurve& curve, const Interval* interval, std::uint8_t flagA,
                                          std::uint8_t flagB, const RkGraphicParameters& parameters,
                                          RkgArray<RkTessSamplePoint>& samples, RkgArray<UVFloatPair>* partnerUVs,
@@ -151,4 +155,16 @@ PALVEX_API RkTessAlloc& SamplerScratch();
 // Whether the curve sampler predicts the tests on circles (set by default);
 // cleared, every test is evaluated, which the tests compare against.
 PALVEX_API bool& SamplerPredictsCircles();
+// The number of equal parameter steps an arc of a circle, parametrised in
+// proportion to its angle, takes so that each chord sags by at most `sag`
+// from the arc and turns from the next by at most `turn` radians: the sag of
+// a step of angle phi is r (1 - cos(phi / 2)), so no bisection is needed to
+// find it. `at` holds the arc's points at its start and at a sixth, a third
+// and two thirds of its parameter range. 0 when they do not lie on one
+// circle a step of angle apart (no such arc: the caller keeps halving), when
+// the arc is straight, or when more than `cap` steps would be needed. The
+// count keeps a margin below both bounds against the rounding of the points
+// (a hundredth of the sag, and 2e-7 of the circle's distance from the
+// origin), so that points stored as floats still keep them.
+PALVEX_API std::uint32_t EqualArcSteps(const Point3 (&at)[4], double sag, double turn, std::uint32_t cap);
 }  // namespace palvex::detail
