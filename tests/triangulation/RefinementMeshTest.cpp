@@ -133,6 +133,39 @@ TEST(RefinementEdgeSampling, AFullCircleBetweenADiscAndACylinderTakesTheEqualSte
     }
 }
 
+// The sphere's seam is the half meridian from -90 to 90 degrees on a circle
+// whose own interval is [0, 360]: it is sampled along that arc from pole to
+// pole, each chord within the bound, not halved without end between the
+// south pole and the circle's start.
+TEST(RefinementEdgeSampling, AnEdgeBeyondItsPeriodicCurvesIntervalIsSampledOnItsOwnArc) {
+    SolidFixture sphere = UnitSphere();
+    ASSERT_EQ(sphere.data->BuildVertices(), 0);
+    Sampled s(sphere.data);
+    ASSERT_EQ(s.status, 0);
+    const EdgeSampleList* list = s.ListOf(sphere.edges[0]);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->count, 3u);
+    EXPECT_LT(list->count, 200u);
+    EXPECT_EQ(s.pool->Coordinates.size, 3u * list->count) << "every pooled point is a sample of the seam";
+    const Point3 south = PoolPoint(*s.pool, list->poolIndices[0]);
+    const Point3 north = PoolPoint(*s.pool, list->poolIndices[list->count - 1]);
+    EXPECT_NEAR(south.z, -1.0, 1e-6);
+    EXPECT_NEAR(north.z, 1.0, 1e-6);
+    double previousZ = -2.0;
+    for (std::uint32_t k = 0; k < list->count; ++k) {
+        const Point3 p = PoolPoint(*s.pool, list->poolIndices[k]);
+        // On the half meridian through (1, 0, 0), rising.
+        EXPECT_NEAR(p.y, 0.0, 1e-6) << k;
+        EXPECT_GE(p.x, -1e-6) << k;
+        EXPECT_GT(p.z, previousZ) << k;
+        previousZ = p.z;
+        if (k + 1 < list->count) {
+            const Point3 q = PoolPoint(*s.pool, list->poolIndices[k + 1]);
+            EXPECT_LE(1.0 - std::hypot((p.x + q.x) / 2, (p.y + q.y) / 2, (p.z + q.z) / 2), kDistance) << k;
+        }
+    }
+}
+
 TEST(RefinementEdgeSampling, ASecondEdgeAtAVertexReusesItsPoolIndexAndUVs) {
     const SolidFixture cube = CubeWithVertices(true);
     Sampled s(cube.data);

@@ -66,6 +66,24 @@ const RkgSpineCurve* CarryingSpine(const RkgCurve& curve, bool& exchanged) {
     return static_cast<const RkgSpineCurve*>(centre);
 }
 
+// An edge on a periodic curve may run over any stretch of its period (a
+// half meridian from -90 to 90 degrees on a circle of [0, 360]), but the
+// evaluation with a tolerance clamps into the curve's own interval, which
+// put half such an edge on one point: its parameter is taken into that
+// interval first.
+double InCurvePeriod(const RkgCurve& curve, double parameter) {
+    if (!curve.IsPeriodic()) {
+        return parameter;
+    }
+    const Interval own = curve.GetInterval();
+    const double period = own.max - own.min;
+    if (!(period > 0.0) || !std::isfinite(period) || (parameter >= own.min && parameter <= own.max)) {
+        return parameter;
+    }
+    const double wrapped = own.min + std::fmod(parameter - own.min, period);
+    return wrapped < own.min ? wrapped + period : wrapped;
+}
+
 // Steps left to bisection and the turn pass after the equal ones.
 constexpr std::uint32_t kEqualStepCap = EdgeSampler::kNodeCapacity / 2;
 
@@ -241,7 +259,8 @@ std::int32_t EdgeSampler::Evaluate(double t, EdgeSamplePoint& out) {
     Interval range;
     edge->GetInterval(range);
     Point3 p;
-    std::int32_t status = curve3d->Evaluate((1.0 - t) * range.min + t * range.max, 0, &tolerance, 0, &p);
+    std::int32_t status =
+        curve3d->Evaluate(InCurvePeriod(*curve3d, (1.0 - t) * range.min + t * range.max), 0, &tolerance, 0, &p);
     if (status != 0) {
         return status;
     }
