@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/stream/RkgBitStream.h"
@@ -161,6 +162,13 @@ bool ReadHuffmanBlock(RkXKDeserialization& stream, std::uint8_t width, std::uint
     if (!coder.Decode()) {
         Damaged(stream);
         return false;
+    }
+    if constexpr (std::is_same_v<T, Out>) {
+        // The decoded values are the block: their storage changes hands.
+        const std::uint32_t count = coder.values.size;
+        const std::uint32_t slots = coder.values.capacity;
+        out.Adopt(coder.values.Detach(), count, slots);
+        return true;
     }
     out.Clear();
     out.Reserve(coder.values.size);

@@ -84,6 +84,19 @@ void OfferLargePages(const RkgArray<T>& array) {
 
 using palvex::detail::Push;
 
+// n values appended in one step when the storage has room for all.
+template <class T>
+void PushAll(RkgArray<T>& array, const T* values, std::uint32_t n) {
+    if (array.capacity - array.size >= n) {
+        std::copy(values, values + n, array.data + array.size);
+        array.size += n;
+        return;
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+        Push(array, values[i]);
+    }
+}
+
 // Whether e normalises to a finite vector, as a gate's frame needs. A square
 // far from both limits decides it without the length; only one near them is
 // normalised.
@@ -121,28 +134,53 @@ void SortByFace(std::vector<Record>& records, std::uint32_t faceCount) {
 
 // One edge of the walk in a flat table: its ends by vertex number (lo < hi),
 // the corner opposite it in the triangle on each side (none while the side is
-// free), and the next edge of each end's list. A gate's frame needs the
-// opposite point, held here rather than behind the triangle's record. The
-// walk makes its edges and vertices in the order it meets them, so
-// neighbours lie close in memory whatever order the points had in the file.
+// free), and the next edge of its later end's list. An edge is only ever
+// looked for from its later end, so it sits in that end's list alone. A
+// gate's frame needs the opposite point, held here rather than behind the
+// triangle's record. The walk makes its edges and vertices in the order it
+// meets them, so neighbours lie close in memory whatever order the points had
+// in the file.
 struct WalkEdge {
-    std::uint32_t lo = kPrcNone;
-    std::uint32_t hi = kPrcNone;
-    std::uint32_t opposite[2] = {kPrcNone, kPrcNone};
-    std::uint32_t next[2] = {kPrcNone, kPrcNone};  // at lo, at hi
-    std::uint8_t gate = 0;                         // pushed once
+    std::uint32_t lo;
+    std::uint32_t hi;
+    std::uint32_t opposite[2];
+    std::uint32_t next;
 };
 
-// One vertex of the walk: its point beside the first node of its normal
-// chain, so a corner's point and normal come in one fetch. Texture sets,
-// when the mesh has any, live in a table of their own.
+// The normals of a vertex as the walk reads them: none yet, one for all its
+// corners, or several, the later ones in a table of their own (the index of
+// the last one, or none while the first is the only one). The decode only
+// ever asks a vertex for its normals coded in full, so those named again by
+// reference are not kept.
+constexpr std::uint32_t kNoNormal = kPrcNone;
+constexpr std::uint32_t kOneNormal = kPrcNone - 1;
+constexpr std::uint32_t kSeveralNormals = kPrcNone - 2;
+
+// One vertex of the walk: its point beside its first normal, so a corner's
+// point and normal come in one fetch, and the first edge of its list.
+// Texture sets, when the mesh has any, live in a table of their own. The
+// point is set when the vertex is made and the normal when it is read, and
+// neither is looked at before: the table is sized without writing them.
 struct WalkVertex {
-    PrcPt position{0, 0, 0};
-    PrcNormalNode normal;
+    WalkVertex() : firstEdge(kPrcNone), normals(kNoNormal) {}
+
+    PrcPt position;
+    PrcPt normal;
+    std::uint32_t firstEdge;
+    // kNoNormal, kOneNormal, kSeveralNormals or a later normal's index.
+    std::uint32_t normals;
 };
 
-// The working state of one walk; normal and texture records come from the
-// process-wide pool.
+// A later normal coded in full at a vertex of several, with the one coded
+// before it there (none: the vertex's first) and how many it makes.
+struct LaterNormal {
+    PrcPt normal;
+    std::uint32_t previous;
+    std::uint32_t count;
+};
+
+// The working state of one walk; texture records come from the process-wide
+// pool.
 class MeshWalk {
 public:
     explicit MeshWalk(XKRk3DTessDataReader& r) : reader(r) {}
@@ -168,6 +206,7 @@ private:
     // w of a gate), in that frame; false when the point is not finite.
     bool Place(std::uint32_t v, const PrcPt& base);
     bool Place(std::uint32_t v, const PrcPt frame[4]);
+    void Emit(std::uint32_t v, const PrcPt& p);
     std::uint32_t Find(std::uint32_t p, std::uint32_t q) const;
     bool Link(std::uint32_t p, std::uint32_t q, std::uint32_t& edge);
     // The corner opposite the edge on its free side; false when both are
@@ -182,7 +221,30 @@ private:
                               std::uint32_t& face, std::uint32_t& ad, std::uint32_t& bd);
     std::int32_t Attributes(std::uint32_t t, std::uint32_t a, std::uint32_t b, std::uint32_t d, std::uint32_t face,
                             std::uint32_t ad, std::uint32_t bd);
-    bool DecodeCorner(std::uint32_t v, std::uint32_t a, std::uint32_t b, std::uint32_t d, PrcPt& out);
+    // A corner's normal: a vertex of one normal, read before, answers in
+    // line; the rest goes to the decoder.
+    bool DecodeCorner(std::uint32_t v, std::uint32_t a, std::uint32_t b, std::uint32_t d, PrcPt& out) {
+        const WalkVertex& vertex = vertices[v];
+        if (vertex.normals == kOneNormal) {
+            out = vertex.normal;
+            return true;
+        }
+        return DecodeNormal(v, a, b, d, out);
+    }
+    [[gnu::noinline]] bool DecodeNormal(std::uint32_t v, std::uint32_t a, std::uint32_t b, std::uint32_t d,
+                                        PrcPt& out);
+    // A normal coded in full (flip and sign bits, two angle codes) in the
+    // frame of a, b, d.
+    bool ReadCoded(std::uint32_t a, std::uint32_t b, std::uint32_t d, PrcPt& out);
+    // The normal flag bits as ReadFlagBit reads them.
+    bool ReadNormalBit(std::uint8_t& out) {
+        if (bitRead >= bitsHeld) {
+            return false;
+        }
+        out = static_cast<std::uint8_t>((bitBytes[bitRead >> 3] >> (bitRead & 7)) & 1u);
+        ++bitRead;
+        return true;
+    }
     std::uint32_t EntryOf(std::uint32_t face) const { return reader.hasFaces != 0 ? face : 0; }
 
     XKRk3DTessDataReader& reader;
@@ -196,14 +258,18 @@ private:
     std::vector<std::uint32_t> triangles;
     // Per triangle: whether the output keeps its corners in walk order.
     std::vector<std::uint8_t> forward;
+    // Whether forward is kept: the output asks it for the corners' order of
+    // the entries it writes or of colours.
+    bool keepsWinding = true;
     // Whether the output keeps the walk's order of the triangles (faces in
     // rising order, no textures): the walk then writes their entries to the
     // target as it makes them, with no table of corners to sort and copy.
     bool directEntries = false;
     std::uint32_t walked = 0;
     std::vector<WalkEdge> edges;
-    // Per vertex: the first edge of its list.
-    std::vector<std::uint32_t> firstEdge;
+    // Per edge: whether it went on the gate stack (it goes once).
+    std::vector<std::uint8_t> gateMarks;
+    std::vector<LaterNormal> laterNormals;
     // Last in, first out.
     std::vector<std::uint32_t> gates;
     std::vector<std::uint8_t> firstTriangle;
@@ -219,7 +285,15 @@ private:
     std::uint32_t gateCursor = 0;
     std::uint32_t styleCursor = 0;
     std::uint32_t colourOffset = 0;
-    std::uint32_t normalOrdinal = 0;
+    // The place in the normal flag bits and the angle codes.
+    const std::uint8_t* bitBytes = nullptr;
+    std::uint64_t bitRead = 0;
+    std::uint64_t bitsHeld = 0;
+    std::uint32_t codeCursor = 0;
+    // The target's coordinates, written as the walk places the points, and
+    // their box.
+    float* coordinateOut = nullptr;
+    float box[6] = {0, 0, 0, 0, 0, 0};
     std::uint32_t textureIndexCursor = 0;
     std::uint32_t textureValueCursor = 0;
     std::uint32_t created = 0;
@@ -255,7 +329,11 @@ bool MeshWalk::Place(std::uint32_t v, const PrcPt& base) {
     const std::int32_t* q = reader.quantisedCoordinates.data + 3 * std::size_t{v};
     PrcPt& p = vertices[v].position;
     p = PrcPt(tol * q[0], tol * q[1], tol * q[2]) + base;
-    return Finite(p);
+    if (!Finite(p)) {
+        return false;
+    }
+    Emit(v, p);
+    return true;
 }
 
 bool MeshWalk::Place(std::uint32_t v, const PrcPt frame[4]) {
@@ -265,7 +343,26 @@ bool MeshWalk::Place(std::uint32_t v, const PrcPt frame[4]) {
     const double qz = tol * q[2];
     PrcPt& p = vertices[v].position;
     p = ((frame[0] + qx * frame[1]) + qy * frame[2]) + qz * frame[3];
-    return Finite(p);
+    if (!Finite(p)) {
+        return false;
+    }
+    Emit(v, p);
+    return true;
+}
+
+// Vertices are made in the order of their numbers, so each new point is the
+// next coordinate of the target, whose storage holds them all.
+void MeshWalk::Emit(std::uint32_t v, const PrcPt& p) {
+    const float c[3] = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+    std::copy(c, c + 3, coordinateOut + 3 * std::size_t{v});
+    if (v == 0) {
+        std::copy(c, c + 3, box);
+        std::copy(c, c + 3, box + 3);
+    }
+    for (int k = 0; k < 3; ++k) {
+        box[k] = c[k] < box[k] ? c[k] : box[k];
+        box[3 + k] = c[k] > box[3 + k] ? c[k] : box[3 + k];
+    }
 }
 
 // The list of the later vertex is searched: it has met fewer edges, and a
@@ -273,12 +370,12 @@ bool MeshWalk::Place(std::uint32_t v, const PrcPt frame[4]) {
 std::uint32_t MeshWalk::Find(std::uint32_t p, std::uint32_t q) const {
     const std::uint32_t lo = std::min(p, q);
     const std::uint32_t hi = std::max(p, q);
-    for (std::uint32_t i = firstEdge[hi]; i != kPrcNone;) {
+    for (std::uint32_t i = vertices[hi].firstEdge; i != kPrcNone;) {
         const WalkEdge& e = edges[i];
-        if (e.lo == lo && e.hi == hi) {
+        if (e.lo == lo) {
             return i;
         }
-        i = e.hi == hi ? e.next[1] : e.next[0];
+        i = e.next;
     }
     return kPrcNone;
 }
@@ -292,13 +389,11 @@ bool MeshWalk::Link(std::uint32_t p, std::uint32_t q, std::uint32_t& edge) {
         return false;
     }
     edge = static_cast<std::uint32_t>(edges.size());
-    WalkEdge& e = edges.emplace_back();
-    e.lo = std::min(p, q);
-    e.hi = std::max(p, q);
-    e.next[0] = firstEdge[e.lo];
-    e.next[1] = firstEdge[e.hi];
-    firstEdge[e.lo] = edge;
-    firstEdge[e.hi] = edge;
+    const std::uint32_t hi = std::max(p, q);
+    std::uint32_t& first = vertices[hi].firstEdge;
+    edges.push_back({std::min(p, q), hi, {kPrcNone, kPrcNone}, first});
+    gateMarks.push_back(0);
+    first = edge;
     return true;
 }
 
@@ -426,19 +521,71 @@ std::int32_t MeshWalk::GateTriangle(std::uint32_t gate, std::uint32_t& a, std::u
     return 0;
 }
 
-bool MeshWalk::DecodeCorner(std::uint32_t v, std::uint32_t a, std::uint32_t b, std::uint32_t d, PrcPt& out) {
-    PrcNormalNode& node = vertices[v].normal;
-    const std::uint32_t ordinal = normalOrdinal++;
-    // A vertex of one normal, read before, answers without the decoder.
-    if (node.ownerTriangle != kPrcNone && node.severalNormals == 0) {
-        out = node.normal;
+// As DecodeVertexNormal decodes a vertex's normal chain.
+bool MeshWalk::DecodeNormal(std::uint32_t v, std::uint32_t a, std::uint32_t b, std::uint32_t d, PrcPt& out) {
+    WalkVertex& vertex = vertices[v];
+    const std::uint32_t state = vertex.normals;
+    if (state == kNoNormal) {
+        std::uint8_t several = 0;
+        if (!ReadNormalBit(several) || !ReadCoded(a, b, d, vertex.normal)) {
+            return false;
+        }
+        vertex.normals = several != 0 ? kSeveralNormals : kOneNormal;
+        out = vertex.normal;
         return true;
     }
-    const std::uint16_t* end = reader.normalCodes.data + reader.normalCodes.size;
-    const std::int32_t result =
-        DecodeVertexNormal(node, ordinal, vertices[a].position, vertices[b].position, vertices[d].position,
-                           reader.normalBits, reader.normalCodeCursor, end, out);
-    return result == 0;
+    std::uint8_t found = 0;
+    if (!ReadNormalBit(found)) {
+        return false;
+    }
+    const std::uint32_t count = state == kSeveralNormals ? 1 : laterNormals[state].count;
+    if (found == 0) {
+        PrcPt n{0, 0, 0};
+        if (!ReadCoded(a, b, d, n)) {
+            return false;
+        }
+        // Each takes two angle codes: their indices stay below the marks.
+        vertex.normals = static_cast<std::uint32_t>(laterNormals.size());
+        laterNormals.push_back({n, state == kSeveralNormals ? kPrcNone : state, count + 1});
+        out = n;
+        return true;
+    }
+    // Counted back from the last coded normal.
+    const std::uint32_t width = BoundedIndexWidth(count - 1);
+    std::uint32_t index = 0;
+    for (std::uint32_t i = 0; i < width; ++i) {
+        std::uint8_t bit = 0;
+        if (!ReadNormalBit(bit)) {
+            return false;
+        }
+        index |= std::uint32_t{bit} << i;
+    }
+    if (index >= count) {
+        return false;
+    }
+    std::uint32_t at = state == kSeveralNormals ? kPrcNone : state;
+    for (std::uint32_t k = 0; k < index; ++k) {
+        at = laterNormals[at].previous;
+    }
+    out = at == kPrcNone ? vertex.normal : laterNormals[at].normal;
+    return true;
+}
+
+bool MeshWalk::ReadCoded(std::uint32_t a, std::uint32_t b, std::uint32_t d, PrcPt& out) {
+    std::uint8_t flip = 0;
+    std::uint8_t s0 = 0;
+    std::uint8_t s1 = 0;
+    if (!ReadNormalBit(flip) || !ReadNormalBit(s0) || !ReadNormalBit(s1)) {
+        return false;
+    }
+    if (reader.normalCodes.data == nullptr || reader.normalCodes.size - codeCursor < 2) {
+        return false;
+    }
+    const std::uint16_t qa = reader.normalCodes.data[codeCursor];
+    const std::uint16_t qb = reader.normalCodes.data[codeCursor + 1];
+    codeCursor += 2;
+    return ReconstructNormal(vertices[a].position, vertices[b].position, vertices[d].position, flip,
+                             s0 | (std::uint32_t{s1} << 1), qa, qb, out) == 0;
 }
 
 std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_t b, std::uint32_t d,
@@ -511,24 +658,21 @@ std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_
         reader.decodedNormals->Append(nb);
         reader.decodedNormals->Append(nd);
     }
-    RkgArray<float>& normals = reader.target->normals;
-    for (const float f : stored) {
-        Push(normals, f);
-    }
+    PushAll(reader.target->normals, stored, 9);
     const PrcPt sum(double{stored[0]} + double{stored[3]} + double{stored[6]},
                     double{stored[1]} + double{stored[4]} + double{stored[7]},
                     double{stored[2]} + double{stored[5]} + double{stored[8]});
     const bool keep = PrcPt::Dot(Cross(pd - pb, pb - pa), sum) < 0;
-    forward.push_back(keep ? 1 : 0);
+    if (keepsWinding) {
+        forward.push_back(keep ? 1 : 0);
+    }
     if (directEntries) {
         // As the output stage writes them: normal, then point, per corner.
-        RkgArray<std::uint32_t>& indices = reader.target->triangulatedIndices;
-        const std::uint32_t p[3] = {a, b, d};
-        const std::uint32_t order[3] = {0, keep ? 1u : 2u, keep ? 2u : 1u};
-        for (const std::uint32_t c : order) {
-            Push(indices, 9 * t + 3 * c);
-            Push(indices, 3 * p[c]);
-        }
+        const std::uint32_t first = keep ? b : d;
+        const std::uint32_t second = keep ? d : b;
+        const std::uint32_t entries[6] = {9 * t,     3 * a,          9 * t + (keep ? 3u : 6u),
+                                          3 * first, 9 * t + (keep ? 6u : 3u), 3 * second};
+        PushAll(reader.target->triangulatedIndices, entries, 6);
     }
     const std::uint32_t first = flip ? ad : bd;
     const std::uint32_t second = flip ? bd : ad;
@@ -537,9 +681,9 @@ std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_
         return -1;
     }
     for (const auto& [bit, edge] : {std::pair{1u, first}, std::pair{2u, second}}) {
-        if ((code & bit) != 0 && edges[edge].gate == 0) {
+        if ((code & bit) != 0 && gateMarks[edge] == 0) {
             gates.push_back(edge);
-            edges[edge].gate = 1;
+            gateMarks[edge] = 1;
         }
     }
     const std::uint32_t sets = reader.textureSets.data[k];
@@ -567,11 +711,11 @@ std::int32_t MeshWalk::Run() {
     vertices.reserve(pointCount);
     OfferLargePages(vertices.data(), sizeof(WalkVertex) * vertices.capacity());
     vertices.resize(pointCount);
-    firstEdge.assign(pointCount, kPrcNone);
     // A closed mesh has about one and a half edges per triangle; the file's
     // counts are bounded by what was read, never by a count it states.
     edges.reserve(std::min<std::uint64_t>(std::uint64_t{reader.triangleFaces.size} + pointCount, 0x7FFFFFFFu));
     OfferLargePages(edges.data(), sizeof(WalkEdge) * edges.capacity());
+    gateMarks.reserve(edges.capacity());
     if (std::any_of(reader.textureSets.data, reader.textureSets.data + perFace,
                     [](std::uint32_t sets) { return sets != 0; })) {
         textureVertices.resize(pointCount);
@@ -587,11 +731,28 @@ std::int32_t MeshWalk::Run() {
     } else {
         triangles.reserve(3 * mostTriangles);
     }
-    forward.reserve(mostTriangles);
+    keepsWinding = !directEntries || std::any_of(reader.faceHasColours.data, reader.faceHasColours.data + perFace,
+                                                 [](std::uint8_t c) { return c != 0; });
+    if (keepsWinding) {
+        forward.reserve(mostTriangles);
+    }
     firstTriangle.assign(perFace, 1);
     faceNormalKnown.assign(reader.faceCount, 0);
     faceNormals.assign(reader.faceCount, PrcPt(0, 0, 0));
     reader.normalCodeCursor = reader.normalCodes.data;
+    {
+        // Where ReadFlagBit would start and stop.
+        const PrcByteBitStream& bits = reader.normalBits;
+        const std::uint64_t size = bits.bytes.size;
+        bitBytes = bits.bytes.data;
+        bitRead = bits.bitPos + std::uint64_t{8} * bits.byteIndex;
+        bitsHeld = bits.lastBits == 0 || size == 0 ? 8 * size : bits.lastBits + 8 * size - 8;
+    }
+    RkgArray<float>& coordinates = reader.target->Coordinates();
+    coordinates.Clear();
+    coordinates.Reserve(3 * pointCount);
+    OfferLargePages(coordinates);
+    coordinateOut = coordinates.data;
     // Three corner normals of three floats per triangle, written as the walk
     // decodes them.
     reader.target->normals.Clear();
@@ -641,21 +802,16 @@ std::int32_t MeshWalk::Run() {
 std::int32_t MeshWalk::Output() {
     Rk3DTessData& target = *reader.target;
     const std::uint32_t triangleCount = walked;
-    RkgArray<float>& coordinates = target.Coordinates();
-    coordinates.Clear();
-    coordinates.Reserve(3 * created);
-    OfferLargePages(coordinates);
-    target.readGridTolerance = 0.0;
-    float box[6] = {0, 0, 0, 0, 0, 0};
-    for (std::uint32_t v = 0; v < created; ++v) {
-        const PrcPt& p = vertices[v].position;
-        const float c[3] = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
-        for (int k = 0; k < 3; ++k) {
-            Push(coordinates, c[k]);
-            box[k] = v == 0 || c[k] < box[k] ? c[k] : box[k];
-            box[3 + k] = v == 0 || c[k] > box[3 + k] ? c[k] : box[3 + k];
-        }
+    {
+        // The walk leaves the place it read to.
+        PrcByteBitStream& bits = reader.normalBits;
+        bits.byteIndex = static_cast<std::uint32_t>(bitRead >> 3);
+        bits.bitPos = static_cast<std::uint32_t>(bitRead & 7);
+        bits.current = nullptr;
+        reader.normalCodeCursor = reader.normalCodes.data + codeCursor;
     }
+    target.Coordinates().size = 3 * created;
+    target.readGridTolerance = 0.0;
     target.wireIndices.Clear();
     const std::uint32_t faceRecordCount = reader.hasFaces != 0 ? highestFace + 1 : 1;
     target.faceRecords.Clear();
@@ -726,9 +882,13 @@ std::int32_t MeshWalk::Output() {
         }
         RkFaceTessData& face = target.faceRecords.data[g];
         const std::uint32_t s = reader.textureSets.data[g];
-        for (std::size_t i = r; i < end; ++i) {
+        // With the entries written, a face without colours or a style per
+        // triangle asks nothing of its triangles past the first.
+        const bool perTriangle =
+            !directEntries || reader.faceHasColours.data[g] != 0 || reader.severalStyles.data[g] != 0;
+        for (std::size_t i = r; i < (perTriangle ? end : r + 1); ++i) {
             const std::uint32_t o = directEntries ? static_cast<std::uint32_t>(i) : records[i].key.ordinal;
-            const bool keep = forward[o] != 0;
+            const bool keep = !forward.empty() && forward[o] != 0;
             const std::uint32_t order[3] = {0, keep ? 1u : 2u, keep ? 2u : 1u};
             if (!directEntries) {
                 const std::uint32_t* p = triangles.data() + 3 * std::size_t{o};

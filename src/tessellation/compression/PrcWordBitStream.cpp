@@ -74,6 +74,25 @@ std::int32_t PrcWordBitStream::ReadBits(std::uint32_t n, std::uint32_t& out) {
     if (n > 32) {
         return -1;
     }
+    // Bits the buffer holds come a word's share at a time, as ReadBit would
+    // give them one by one; only a read the buffer cuts short goes bit by
+    // bit, to stop where ReadBit stops.
+    if (n <= BitsLeft()) {
+        std::uint32_t value = 0;
+        for (std::uint32_t got = 0; got < n;) {
+            if (bitPosition == 0) {
+                current = words.data[readIndex++];
+            }
+            const std::uint32_t take = n - got < 32u - bitPosition ? n - got : 32u - bitPosition;
+            const std::uint32_t chunk =
+                take == 32 ? current : (current >> bitPosition) & ((std::uint32_t{1} << take) - 1);
+            value |= chunk << got;
+            got += take;
+            bitPosition = static_cast<std::uint8_t>((bitPosition + take) & 31u);
+        }
+        out = value;
+        return 0;
+    }
     for (std::uint32_t i = 0; i < n; ++i) {
         std::uint32_t bit = 0;
         if (ReadBit(bit) != 0) {
