@@ -37,6 +37,7 @@
 #include "model/RkProductOccurence.h"
 #include "session/RkStepSession.h"
 #include "support/PrcRoundTrip.h"
+#include "support/RefinedRun.h"
 #include "support/TopologyBuilders.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
@@ -595,30 +596,10 @@ void OurMesh(benchmark::State& state, Shape shape, int angleIndex, int chordInde
     state.counters["deviation"] = f.deviation;
 }
 
-// Option 0x40's road on the model's data, as TessellateByRefinementMesh runs
-// it: the chord height is the distance bound, the angle samples the edges,
-// 10 degrees is the quality bound. Faces are counted, not asked to succeed:
-// the share that fell back and those left null are figures of their own.
-struct RefinedRun {
-    RkgCountedPtr<RkArrayOfTessData> results;
-    std::int32_t status = 0;
-    std::uint32_t fellBack = 0;
-};
+using palvex::bench::RefinedRun;
 
 RefinedRun TessellateRefined(RkBrepModel& model, double distanceBound, double angleDegrees) {
-    RefinedRun run;
-    RkGraphicParameters parameters;
-    RkRefinementMesh mesh(0x100000);
-    RkgCountedPtr<RkNormalizedPoolOfPoints> pool(new RkNormalizedPoolOfPoints);
-    run.results = RkgCountedPtr<RkArrayOfTessData>(new RkArrayOfTessData);
-    run.results->SetPoolOfPoints(pool.GetPointer());
-    mesh.Initialize(RkgCountedPtr<RkBrepData>(model.GetBrepData()), pool, distanceBound, angleDegrees * kPi / 180.0,
-                    parameters.MinimumAngle, parameters);
-    (void)mesh.SampleEdges();
-    (void)mesh.BuildFaceRecords();
-    run.status = mesh.Run(run.results, 0);
-    run.fellBack = mesh.GetState()->fallbackFaces;
-    return run;
+    return palvex::bench::TessellateRefined(model.GetBrepData(), distanceBound, angleDegrees * kPi / 180.0);
 }
 
 // The fixture's models are shared with the stripe road. Each model's data
