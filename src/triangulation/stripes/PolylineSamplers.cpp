@@ -311,6 +311,24 @@ std::int32_t Refine(RkgArray<RkTessSamplePoint>& samples, Work& work, double h, 
     return 0;
 }
 
+// The equal steps of the arc the evaluator draws over [t0, t1] from its
+// point at t0, read off its points at 1/6, 1/3 and 2/3 (EqualArcSteps); 0
+// when they make no such arc or a probe fails.
+template <class Evaluate>
+std::uint32_t ProbedArcSteps(const Evaluate& evaluate, const Point3& start, double t0, double t1, double h,
+                             double angleDegrees, std::uint32_t cap) {
+    Point3 at[4] = {start};
+    for (int k = 1; k < 4; ++k) {
+        RkTessSamplePoint probe;
+        UVFloatPair pair;
+        if (evaluate(t0 + (t1 - t0) * (k == 1 ? 1.0 / 6.0 : (k - 1) / 3.0), probe, pair) != 0) {
+            return 0;
+        }
+        at[k] = probe.point;
+    }
+    return palvex::detail::EqualArcSteps(at, h, angleDegrees / kRadiansToDegrees, cap);
+}
+
 }  // namespace
 
 // --- Acceptance tests -------------------------------------------------------
@@ -491,16 +509,8 @@ std::int32_t SampleUVSegment(const RkgSurface& surface, const Box2* uvDomain, co
         // steps its bounds need, each then only tested.
         bool tested = true;
         if (surface.IsOfType(RkgTypeCylinder)) {
-            Point3 at[4] = {samples.data[0].point};
-            bool probed = true;
-            for (int k = 1; k < 4 && probed; ++k) {
-                RkTessSamplePoint probe;
-                UVFloatPair unused;
-                probed = evaluate(t0 + (t1 - t0) * (k == 1 ? 1.0 / 6.0 : (k - 1) / 3.0), probe, unused) == 0;
-                at[k] = probe.point;
-            }
             const std::uint32_t steps =
-                probed ? palvex::detail::EqualArcSteps(at, h, angle / kRadiansToDegrees, kMaxIntervals - 1) : 0;
+                ProbedArcSteps(evaluate, samples.data[0].point, t0, t1, h, angle, kMaxIntervals - 1);
             if (steps != 0) {
                 count = steps;
                 tested = false;
@@ -1013,16 +1023,8 @@ std::int32_t SampleCurveSeeded(const RkgSurface* surface, const Box2* uvDomain, 
         std::uint32_t count = curve.IsClosed(nullptr) ? 4 : 2;
         bool tested = true;
         if (seeds && equalArcs && curve.IsOfType(RkgTypeCircle)) {
-            Point3 at[4] = {samples.data[0].point};
-            bool probed = true;
-            for (int k = 1; k < 4 && probed; ++k) {
-                RkTessSamplePoint probe;
-                UVFloatPair pair;
-                probed = evaluate(t0 + (t1 - t0) * (k == 1 ? 1.0 / 6.0 : (k - 1) / 3.0), probe, pair) == 0;
-                at[k] = probe.point;
-            }
             const std::uint32_t steps =
-                probed ? palvex::detail::EqualArcSteps(at, h, angle / kRadiansToDegrees, kMaxIntervals - 1) : 0;
+                ProbedArcSteps(evaluate, samples.data[0].point, t0, t1, h, angle, kMaxIntervals - 1);
             if (steps != 0) {
                 count = steps;
                 tested = false;
