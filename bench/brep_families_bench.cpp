@@ -28,6 +28,7 @@
 #include "session/RkStepSession.h"
 #include "support/AnalyticFaceBuilders.h"
 #include "support/RefinedRun.h"
+#include "support/StripeRun.h"
 #include "support/SurfaceDistance.h"
 #include "support/SurfaceNets.h"
 #include "tessellation/RkGraphicParameters.h"
@@ -233,22 +234,7 @@ bool BuildFace(Family family, const RkgCountedPtr<RkgSurface>& surface, Analytic
 }
 
 bool TessellateOurs(RkBrepModel& model, double chordHeight, RkGraphicParameters& parameters) {
-    parameters.ChordHeight = chordHeight;
-    parameters.Angle = kAngle * 180.0 / kPi;
-    parameters.Options = RkGraphicParameters::kFirstPass | RkGraphicParameters::kSecondPass;
-    if (model.GetTessellation(parameters) != 0) {
-        return false;
-    }
-    RkgArray<RkFace*> faces;
-    static_cast<const RkBrepData*>(model.GetBrepData())->GetFaces(faces, nullptr);
-    const RkgArray<RkgCountedPtr<RkTessData>>& items = parameters.Results->Items;
-    bool good = items.size == faces.size;
-    for (std::uint32_t i = 0; good && i < items.size; ++i) {
-        RkTessData* item = items.data[i].GetPointer();
-        good = item != nullptr && item->IsOfType(kRkSolidFaceTessDataType) &&
-               static_cast<RkSolidFaceTessData*>(item)->Triangulate(faces.data[i]->Surface().GetPointer(), 0) == 0;
-    }
-    return good;
+    return palvex::bench::TessellateByStripes(model, chordHeight, kAngle * 180.0 / kPi, parameters);
 }
 
 Figures MeasureOurs(const RkgSurface& surface, const RkArrayOfTessData& results) {

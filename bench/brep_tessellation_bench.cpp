@@ -38,6 +38,7 @@
 #include "session/RkStepSession.h"
 #include "support/PrcRoundTrip.h"
 #include "support/RefinedRun.h"
+#include "support/StripeRun.h"
 #include "support/TopologyBuilders.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
@@ -519,24 +520,7 @@ RkBrepModel* ModelOf(Shape shape) {
 // GetTessellation with fill stripes, then each face triangulated on its
 // surface. false when the model or a face fails.
 bool TessellateOurs(RkBrepModel& model, double chordHeight, double angle, RkGraphicParameters& parameters) {
-    parameters.ChordHeight = chordHeight;
-    parameters.Angle = angle;
-    parameters.Options = RkGraphicParameters::kFirstPass | RkGraphicParameters::kSecondPass;
-    if (model.GetTessellation(parameters) != 0) {
-        return false;
-    }
-    RkgArray<RkFace*> faces;
-    static_cast<const RkBrepData*>(model.GetBrepData())->GetFaces(faces, nullptr);
-    const RkgArray<RkgCountedPtr<RkTessData>>& items = parameters.Results->Items;
-    bool good = items.size == faces.size;
-    for (std::uint32_t i = 0; i < items.size && i < faces.size; ++i) {
-        RkTessData* item = items.data[i].GetPointer();
-        if (item == nullptr || !item->IsOfType(kRkSolidFaceTessDataType) ||
-            static_cast<RkSolidFaceTessData*>(item)->Triangulate(faces.data[i]->Surface().GetPointer(), 0) != 0) {
-            good = false;
-        }
-    }
-    return good;
+    return palvex::bench::TessellateByStripes(model, chordHeight, angle, parameters);
 }
 
 Figures MeasureOurs(Shape shape, const RkArrayOfTessData& results) {
