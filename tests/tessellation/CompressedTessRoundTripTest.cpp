@@ -268,6 +268,30 @@ TEST_F(CompressedTessRoundTrip, ListingAgainstTheStoredNormalFlipsTheOrientation
     EXPECT_EQ(forward.normalCodes.size, 0u);
 }
 
+// The width of a residual is the smallest w >= 2 whose w - 2 magnitude bits
+// hold it: checked on both sides of every power of two a coordinate or a
+// difference of the stream can reach, far past the small values above.
+TEST_F(CompressedTessRoundTrip, ResidualWidthIsTheSmallestThatHoldsTheMagnitude) {
+    std::vector<std::int64_t> magnitudes = {0, 1, 2, 3};
+    for (int k = 2; k <= 40; ++k) {
+        const std::int64_t p = std::int64_t{1} << k;
+        magnitudes.insert(magnitudes.end(), {p - 1, p, p + 1});
+    }
+    for (const std::int64_t m : magnitudes) {
+        for (const std::int64_t v : {m, -m}) {
+            SCOPED_TRACE(v);
+            const std::uint32_t w = ResidualWidth(v);
+            ASSERT_GE(w, 2u);
+            ASSERT_LE(w, 44u);
+            const auto magnitude = static_cast<std::uint64_t>(m);
+            EXPECT_GE(std::uint64_t{1} << (w - 2), magnitude);
+            if (w > 2) {
+                EXPECT_LT(std::uint64_t{1} << (w - 3), magnitude);
+            }
+        }
+    }
+}
+
 TEST_F(CompressedTessRoundTrip, ResidualWidthsAndDeltaCoding) {
     struct WidthCase {
         double c;

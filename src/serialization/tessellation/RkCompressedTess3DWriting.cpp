@@ -113,12 +113,13 @@ bool EncodeBlock(const RkgArray<Source>& source, std::uint8_t symbolBits, std::u
     if (!coded) {
         return true;
     }
-    RkgArray<T> values;
+    // Converted straight into the coder's own array, not into one it copies.
+    THuffman<T> coder(symbolBits, isUnsigned, RkgArray<T>());
+    RkgArray<T>& values = coder.values;
     values.Reserve(source.size);
     for (std::uint32_t i = 0; i < source.size; ++i) {
         palvex::detail::Push(values, static_cast<T>(source.data[i]));
     }
-    THuffman<T> coder(symbolBits, isUnsigned, values);
     if (!coder.Encode()) {
         return false;
     }

@@ -1,6 +1,7 @@
 #include "tessellation/compression/PrcCompressionMesh.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -73,6 +74,9 @@ bool MustCutLoose(PrcMeshVertex* p, PrcMeshVertex* q, PrcMeshVertex* r, PrcMeshE
     return (npq != kPrcNone && (npq == npr || npq == nqr)) || (npr != kPrcNone && npr == nqr);
 }
 
+// How many triangles ahead the build asks for the records of their corners.
+constexpr std::uint32_t kLookAhead = 8;
+
 // The pool's take while its current block has room, without the call; the
 // pool's own take (`slow`) otherwise. Records and counts come out alike.
 template <class T, class Slow>
@@ -93,16 +97,22 @@ bool TakeRecord(PrcMeshRecordPool& pools, PrcSubPool<T>& pool, T*& out, Slow slo
 // knows where each vertex's list ends (null: at the vertex's own first
 // link): an edge found is in both lists already, a new one is appended to
 // both without walking them. The lists and records come out as
-// AddTriangleEdge leaves them.
+// AddTriangleEdge leaves them. The pool is the one the builder made
+// current, taken once.
 class SideAdder {
 public:
-    explicit SideAdder(PrcMesh& m) : mesh(m), ends(m.vertexCount, nullptr) {}
+    SideAdder(PrcMesh& m, PrcMeshRecordPool* p) : mesh(m), pools(p), ends(m.vertexCount, nullptr) {}
     void Grown() { ends.resize(mesh.vertexCount, nullptr); }
 
-    // `made` receives the edge given the side.
-    bool Add(std::uint32_t i, std::uint32_t j, PrcMeshEdge* found, std::uint32_t t, std::uint32_t faceId,
-             std::uint32_t cornerI, std::uint32_t cornerJ, PrcUVNode* uvI, PrcUVNode* uvJ, std::uint16_t style,
-             const std::uint8_t colourI[5], const std::uint8_t colourJ[5], PrcMeshEdge*& made) {
+    // `made` receives the edge given the side. `coloured` false says both
+    // colours are all zero bytes, which a record holds from the pool and a
+    // free side still holds: they are not copied in again.
+    // Inlined: three calls a triangle with a dozen arguments each.
+    [[gnu::always_inline]] bool Add(std::uint32_t i, std::uint32_t j, PrcMeshEdge* found, std::uint32_t t,
+                                    std::uint32_t faceId, std::uint32_t cornerI, std::uint32_t cornerJ,
+                                    PrcUVNode* uvI, PrcUVNode* uvJ, std::uint16_t style, bool coloured,
+                                    const std::uint8_t colourI[5], const std::uint8_t colourJ[5],
+                                    PrcMeshEdge*& made) {
         if (i >= mesh.vertexCount || j >= mesh.vertexCount) {
             return false;
         }
@@ -110,7 +120,6 @@ public:
         const std::uint32_t loIndex = iFirst ? i : j;
         const std::uint32_t hiIndex = iFirst ? j : i;
         PrcMeshEdge* e = found;
-        PrcMeshRecordPool* pools = GetCurrentMeshPools();
         if (e == nullptr &&
             (pools == nullptr || !TakeRecord(*pools, pools->edges, e, &PrcMeshRecordPool::AllocateEdge))) {
             return false;
@@ -118,18 +127,48 @@ public:
         made = e;
         e->lo = mesh.vertices + loIndex;
         e->hi = mesh.vertices + hiIndex;
-        if (SetEdgeSide(*e, t, faceId, iFirst ? cornerI : cornerJ, iFirst ? cornerJ : cornerI, iFirst ? uvI : uvJ,
-                        iFirst ? uvJ : uvI, style, iFirst ? colourI : colourJ, iFirst ? colourJ : colourI) != 0) {
+        // SetEdgeSide: side 0 while free, else side 1.
+        const int side = e->triangle[0] == kPrcNone ? 0 : e->triangle[1] == kPrcNone ? 1 : -1;
+        if (side < 0) {
             return false;
+        }
+        e->triangle[side] = t;
+        e->faceId[side] = faceId;
+        e->loCorner[side] = iFirst ? cornerI : cornerJ;
+        e->hiCorner[side] = iFirst ? cornerJ : cornerI;
+        e->loUV[side] = iFirst ? uvI : uvJ;
+        e->hiUV[side] = iFirst ? uvJ : uvI;
+        e->style[side] = style;
+        if (coloured) {
+            std::memcpy(e->loColour[side], iFirst ? colourI : colourJ, 5);
+            std::memcpy(e->hiColour[side], iFirst ? colourJ : colourI, 5);
         }
         return found != nullptr || (Append(loIndex, e) && Append(hiIndex, e));
     }
 
+    // The records the corners c[0..2] will be looked up in: their vertices
+    // and list ends, or with `firstEdges` the edge in each vertex's first
+    // link (the vertex asked for before). Reads nothing it does not check.
+    void Prefetch(const std::uint32_t* c, bool firstEdges) const {
+        for (int k = 0; k < 3; ++k) {
+            if (c[k] >= mesh.vertexCount || c[k] >= ends.size()) {
+                continue;
+            }
+            const PrcMeshVertex* v = mesh.vertices + c[k];
+            if (firstEdges) {
+                __builtin_prefetch(v->edges.edge);
+                __builtin_prefetch(ends[c[k]]);
+            } else {
+                __builtin_prefetch(v);
+                __builtin_prefetch(&ends[c[k]]);
+            }
+        }
+    }
+
 private:
     // Fills the list's empty last link and ends the list with a fresh one.
-    bool Append(std::uint32_t v, PrcMeshEdge* e) {
+    [[gnu::always_inline]] bool Append(std::uint32_t v, PrcMeshEdge* e) {
         PrcEdgeLink* end = ends[v] != nullptr ? ends[v] : &mesh.vertices[v].edges;
-        PrcMeshRecordPool* pools = GetCurrentMeshPools();
         PrcEdgeLink* fresh = nullptr;
         if (end->edge != nullptr || pools == nullptr ||
             !TakeRecord(*pools, pools->links, fresh, &PrcMeshRecordPool::AllocEdgeLink)) {
@@ -144,6 +183,7 @@ private:
     }
 
     PrcMesh& mesh;
+    PrcMeshRecordPool* pools;
     std::vector<PrcEdgeLink*> ends;
 };
 
@@ -336,7 +376,7 @@ std::int32_t BuildCompressionMesh(RkgArray<PrcTessPt>& points, RkgArray<std::uin
     for (std::uint32_t i = 0; i < points.size; ++i) {
         mesh->vertices[i].index = i;
     }
-    SideAdder sides(*mesh);
+    SideAdder sides(*mesh, pools);
     mesh->triangleEdges.reserve(3 * std::size_t{triangleCount});
 
     FaceCursor cursor(triangleCounts, faceCount, styleModes, colourFlags, layerCounts, colours);
@@ -344,6 +384,13 @@ std::int32_t BuildCompressionMesh(RkgArray<PrcTessPt>& points, RkgArray<std::uin
         return -1;
     }
     for (std::uint32_t t = 0; t < triangleCount; ++t) {
+        // The corners of a mesh in no particular order are met at random:
+        // the vertex records and list ends of a triangle a few ahead, and the
+        // first edge of each of a nearer one, are asked for now.
+        if (t + 2 * kLookAhead < triangleCount) {
+            sides.Prefetch(indices.data + 3 * (std::size_t{t} + 2 * kLookAhead), false);
+            sides.Prefetch(indices.data + 3 * (std::size_t{t} + kLookAhead), true);
+        }
         if (!cursor.Next()) {
             return -1;
         }
@@ -427,13 +474,18 @@ std::int32_t BuildCompressionMesh(RkgArray<PrcTessPt>& points, RkgArray<std::uin
         const std::uint32_t faceId = recordFaceIds != 0 ? cursor.face : kPrcNone;
         const std::uint32_t c0 = 3 * t;
         PrcMeshEdge* made[3] = {nullptr, nullptr, nullptr};
-        if (!sides.Add(p, q, found[0], t, faceId, c0, c0 + 1, uv[0], uv[1], style, colour[0], colour[1], made[0]) ||
-            !sides.Add(p, r, found[1], t, faceId, c0, c0 + 2, uv[0], uv[2], style, colour[0], colour[2], made[1]) ||
-            !sides.Add(q, r, found[2], t, faceId, c0 + 1, c0 + 2, uv[1], uv[2], style, colour[1], colour[2],
-                       made[2])) {
+        const bool coloured = cursor.hasColours;
+        if (!sides.Add(p, q, found[0], t, faceId, c0, c0 + 1, uv[0], uv[1], style, coloured, colour[0], colour[1],
+                       made[0]) ||
+            !sides.Add(p, r, found[1], t, faceId, c0, c0 + 2, uv[0], uv[2], style, coloured, colour[0], colour[2],
+                       made[1]) ||
+            !sides.Add(q, r, found[2], t, faceId, c0 + 1, c0 + 2, uv[1], uv[2], style, coloured, colour[1],
+                       colour[2], made[2])) {
             return -1;
         }
-        mesh->triangleEdges.insert(mesh->triangleEdges.end(), made, made + 3);
+        for (PrcMeshEdge* e : made) {
+            mesh->triangleEdges.push_back(e);
+        }
         cursor.Took();
     }
     return 0;

@@ -64,6 +64,39 @@ PrcMeshAnalysis::~PrcMeshAnalysis() {
     triangleCounts = nullptr;
 }
 
+namespace {
+
+// How many triangles ahead the face walk asks for the points and normals of
+// their corners.
+constexpr std::uint32_t kLookAhead = 8;
+
+// The points and normals of a mesh in no particular order are met at
+// random: those of the face's triangle `ahead` are asked for now, where a
+// face of plain triangles keeps it (a normal and a point entry a corner, six
+// entries a triangle). For a face laid out otherwise these are hints that
+// miss; nothing read here is used.
+void PrefetchCorners(const Rk3DTessData& tessellation, const RkFaceTessData& face, std::uint32_t ahead,
+                     const RkgArray<PrcTessPt>& points) {
+    const RkgArray<std::uint32_t>& entries = tessellation.triangulatedIndices;
+    const std::uint64_t at = std::uint64_t{face.startTriangulated} + 6 * std::uint64_t{ahead};
+    if (at + 6 > entries.size) {
+        return;
+    }
+    const RkgArray<float>& normals = tessellation.normals;
+    for (std::uint32_t k = 0; k < 6; k += 2) {
+        const std::uint32_t normal = entries.data[at + k];
+        const std::uint32_t point = entries.data[at + k + 1] / 3;
+        if (normal < normals.size) {
+            __builtin_prefetch(normals.data + normal);
+        }
+        if (point < points.size) {
+            __builtin_prefetch(points.data + point);
+        }
+    }
+}
+
+}  // namespace
+
 std::int32_t PrcMeshAnalysis::Extract(const Rk3DTessData& tessellation,
                                       const RkgArray<std::uint32_t>& lineStyleRemap) {
     if (triangleCounts != nullptr || mesh != nullptr) {
@@ -134,11 +167,10 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
         if (behaviours.data[f] != 0) {
             anyBehaviour = 1;
         }
-        // Every slot, so that no style is looked up in the session; the
-        // first walk gives point offsets and colours, the second normals
-        // and texture coordinates, in step.
-        RkTessDataIteratorTriangleNormal cornerWalk(face, tessellation, RkTessDataIterator::kNoStyle, 1);
-        RkTessDataIteratorTriangleNormal normalWalk(face, tessellation, RkTessDataIterator::kNoStyle, 1);
+        // Every slot, so that no style is looked up in the session; one
+        // walk gives the point and normal of each corner with its colour and
+        // texture coordinates.
+        RkTessDataIteratorTriangleNormal walk(face, tessellation, RkTessDataIterator::kNoStyle, 1);
         const std::uint32_t lineCount = face.lineAttributes.size;
         std::uint8_t alpha = 0;
         const bool coloured = face.GetVertexColorMode(alpha);
@@ -148,11 +180,17 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
         bool referenceSet = false;
         std::uint8_t flatCandidate = 1;
         std::uint32_t kept = 0;
-        std::uint32_t values[6];
         const std::uint8_t* cornerColours[3];
         const float* pointers[6];
+        // The walk fills its three texture pointers per slot in place.
         RkgArray<const float*> texturePointers;
-        while (cornerWalk.GetNext(values, cornerColours) == 0 && normalWalk.GetNext(pointers, texturePointers) == 0) {
+        texturePointers.Reserve(walk.GetTextureBufferSize());
+        texturePointers.size = walk.GetTextureBufferSize();
+        std::uint32_t delivered = 0;
+        while (walk.GetNext(pointers, texturePointers, cornerColours) == 0) {
+            // The point and normal values of the corners just delivered.
+            const std::uint32_t* values = walk.GetTriangle();
+            PrefetchCorners(tessellation, face, delivered++ + kLookAhead, points);
             const std::uint32_t index[3] = {values[0] / 3, values[2] / 3, values[4] / 3};
             if (index[0] >= n || index[1] >= n || index[2] >= n) {
                 return -1;
@@ -216,7 +254,7 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
             // One style for a face of at most one line attribute (the mesh
             // builder reads one entry for it), one per triangle otherwise.
             if (lineCount > 1) {
-                const std::uint32_t entity = normalWalk.GetCurrentIndex();
+                const std::uint32_t entity = walk.GetCurrentIndex();
                 if (entity >= lineCount) {
                     return -1;
                 }

@@ -3,9 +3,9 @@
 // their edges and their chain of corner normals, edges that know the
 // triangle on each side with its face, corners, texture lists, colours and
 // style, and the pool all records come from. The writer walks it whole; the
-// reader keeps its own flat edge table and takes only the vertices' normal
-// chains and texture lists from here. Records are never freed one by one:
-// they die with their pool.
+// reader keeps its own flat vertex and edge tables, normals among them, and
+// takes only the texture lists' records from here. Records are never freed
+// one by one: they die with their pool.
 
 #include <cstdint>
 #include <new>

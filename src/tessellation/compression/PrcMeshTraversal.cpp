@@ -24,6 +24,64 @@ std::uint32_t OtherSide(const PrcMeshEdge& e, std::uint32_t t) {
     return e.triangle[0] == t ? e.triangle[1] : e.triangle[0];
 }
 
+// The edge accessors the walk asks several times a triangle, here where
+// they inline; each answers as its namesake does.
+int SideOf(const PrcMeshEdge& e, std::uint32_t t) {
+    return e.triangle[0] == t ? 0 : e.triangle[1] == t ? 1 : -1;
+}
+
+// CornerOfVertex.
+bool CornerOf(const PrcMeshEdge& e, const PrcMeshVertex* v, std::uint32_t t, std::uint32_t& out) {
+    const int s = SideOf(e, t);
+    if (s < 0 || v == nullptr || (v != e.lo && v != e.hi)) {
+        return false;
+    }
+    out = v == e.lo ? e.loCorner[s] : e.hiCorner[s];
+    return true;
+}
+
+// UVListOfVertex.
+bool UVListOf(const PrcMeshEdge& e, const PrcMeshVertex* v, std::uint32_t t, PrcUVNode*& out) {
+    const int s = SideOf(e, t);
+    if (s < 0 || v == nullptr || (v != e.lo && v != e.hi)) {
+        return false;
+    }
+    out = v == e.lo ? e.loUV[s] : e.hiUV[s];
+    return true;
+}
+
+// FaceIdOfSide.
+bool FaceOf(const PrcMeshEdge& e, std::uint32_t t, std::uint32_t& out) {
+    const int s = SideOf(e, t);
+    if (s < 0) {
+        return false;
+    }
+    out = e.faceId[s];
+    return true;
+}
+
+// ThirdVertexOfTriangle.
+bool ThirdVertexOf(const PrcMesh& mesh, const PrcMeshEdge& e, std::uint32_t t, PrcMeshVertex*& out) {
+    if (e.lo == nullptr || e.hi == nullptr || mesh.indices == nullptr) {
+        return false;
+    }
+    const std::uint64_t at = std::uint64_t{3} * t;
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        if (at + k >= mesh.indices->size) {
+            return false;
+        }
+        const std::uint32_t p = mesh.indices->data[at + k];
+        if (p != e.lo->index && p != e.hi->index) {
+            if (p >= mesh.vertexCount) {
+                return false;
+            }
+            out = mesh.vertices + p;
+            return true;
+        }
+    }
+    return false;
+}
+
 // A grid point near an offset v: its multiples of the step and its squared
 // distance from v, in steps.
 struct GridChoice {
@@ -83,6 +141,10 @@ PrcPt Residual(const GridChoice& g, double step) {
                  step * static_cast<double>(g.q[2]));
 }
 
+// How many triangles ahead a pass in triangle order asks for the records of
+// their corners.
+constexpr std::uint32_t kLookAhead = 8;
+
 class Traversal {
 public:
     Traversal(PrcMeshAnalysis& a, std::uint8_t recalculate, double step, const PrcPt& centre, RkgArray<PrcPt>& r,
@@ -113,6 +175,12 @@ private:
     template <class Map>
     bool Place(PrcMeshVertex* v, const PrcPt& offset, Map map, PrcPt& residual);
     bool ApartFromWrittenNeighbours(const PrcMeshVertex* v, const PrcPt& p);
+    // Asks the caches for what triangle t, across the gate just pushed, will
+    // read when it is coded: the gate popped next is the one pushed last,
+    // and the normals coded meanwhile leave the loads time to arrive. A
+    // large mesh in no particular order otherwise meets each of them as a
+    // miss of its own, one after the other. No value read here is used.
+    void Prefetch(const PrcMeshEdge& gate, std::uint32_t t);
     bool MarkNormals(PrcMeshVertex* v);
     bool Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld, bool startGate);
     bool Code(PrcMeshVertex* v, std::uint32_t t, PrcMeshVertex* e0, PrcMeshVertex* e1, PrcMeshVertex* x,
@@ -165,6 +233,33 @@ private:
     std::uint32_t highestFace = 0;
     std::uint32_t normalCounter = 0;
 };
+
+void Traversal::Prefetch(const PrcMeshEdge& gate, std::uint32_t t) {
+    const std::size_t at = 3 * std::size_t{t};
+    if (at + 2 >= analysis.triangleIndices.size || gate.lo == nullptr || gate.hi == nullptr) {
+        return;
+    }
+    if (at + 2 < mesh.triangleEdges.size()) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            __builtin_prefetch(mesh.triangleEdges[at + k]);
+        }
+    }
+    if (at + 2 < analysis.cornerNormals.size) {
+        __builtin_prefetch(analysis.cornerNormals.data + at);
+        __builtin_prefetch(analysis.cornerNormals.data + at + 2);
+    }
+    for (std::size_t k = 0; k < 3; ++k) {
+        const std::uint32_t p = analysis.triangleIndices.data[at + k];
+        if (p == gate.lo->index || p == gate.hi->index || p >= mesh.vertexCount || p >= analysis.points.size ||
+            p >= facts.size()) {
+            continue;
+        }
+        __builtin_prefetch(mesh.vertices + p);
+        __builtin_prefetch(reinterpret_cast<const char*>(mesh.vertices + p) + sizeof(PrcMeshVertex) - 1);
+        __builtin_prefetch(analysis.points.data + p);
+        __builtin_prefetch(&facts[p]);
+    }
+}
 
 template <class Predict>
 bool Traversal::WriteVertex(PrcMeshVertex* v, Predict predict) {
@@ -265,7 +360,7 @@ bool Traversal::Place(PrcMeshVertex* v, const PrcPt& offset, Map map, PrcPt& res
 bool Traversal::Code(PrcMeshVertex* v, std::uint32_t t, PrcMeshVertex* e0, PrcMeshVertex* e1, PrcMeshVertex* x,
                      const PrcMeshEdge& side, PrcPt& out) {
     std::uint32_t corner = 0;
-    if (CornerOfVertex(side, v, t, corner) != 0 || corner >= analysis.cornerNormals.size) {
+    if (!CornerOf(side, v, t, corner) || corner >= analysis.cornerNormals.size) {
         return false;
     }
     const PrcPt n = analysis.cornerNormals.data[corner];
@@ -284,8 +379,7 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
     std::uint32_t f = 0;
     // The face of the new triangle's own side: searching the faces around
     // the gate can find the old triangle's face on both new edges.
-    if (ThirdVertexOfTriangle(mesh, g, tNew, x) != 0 || FaceIdOfSide(g, tNew, f) != 0 ||
-        f >= analysis.flat.size) {
+    if (!ThirdVertexOf(mesh, g, tNew, x) || !FaceOf(g, tNew, f) || f >= analysis.flat.size) {
         return false;
     }
     palvex::detail::Push(triangleFaces, f);
@@ -306,8 +400,12 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
         if (e.Normalize() != 0) {
             return false;
         }
+        // The frame of the triangle's normals starts on this very edge: it
+        // takes the unit instead of normalising the edge again, as the
+        // reader's frame does.
+        NoteUnitEdge(P(earlier), P(later), e);
         PrcMeshVertex* c = nullptr;
-        if (ThirdVertexOfTriangle(mesh, g, tOld, c) != 0) {
+        if (!ThirdVertexOf(mesh, g, tOld, c)) {
             return false;
         }
         const PrcPt& pc = P(c);
@@ -357,7 +455,7 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
         // The stored normal of the earlier corner says which way the
         // triangle faces.
         std::uint32_t corner = 0;
-        if (CornerOfVertex(g, earlier, tNew, corner) != 0 || corner >= analysis.cornerNormals.size) {
+        if (!CornerOf(g, earlier, tNew, corner) || corner >= analysis.cornerNormals.size) {
             return false;
         }
         const std::uint8_t against = PrcPt::Dot(X, analysis.cornerNormals.data[corner]) < 0 ? 1 : 0;
@@ -382,6 +480,7 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
         }
         edge->flags = static_cast<std::uint8_t>(edge->flags | 1u);
         code = static_cast<std::uint8_t>(code | bit);
+        Prefetch(*edge, across);
     }
     PrcPt laterNormal = normal;
     PrcPt xNormal = normal;
@@ -396,13 +495,21 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
         analysis.codedNormals->Append(laterNormal);
         analysis.codedNormals->Append(xNormal);
     }
-    if (EncodeCornerUV(texture, earlier, later, x, g, *second, tNew) != 0) {
+    // The texture lists EncodeCornerUV would look up first: without any
+    // it codes nothing.
+    PrcUVNode* uvLists[3] = {nullptr, nullptr, nullptr};
+    if (!UVListOf(g, earlier, tNew, uvLists[0]) || !UVListOf(g, later, tNew, uvLists[1]) ||
+        !UVListOf(*second, x, tNew, uvLists[2])) {
+        return false;
+    }
+    if ((uvLists[0] != nullptr || uvLists[1] != nullptr || uvLists[2] != nullptr) &&
+        EncodeCornerUV(texture, earlier, later, x, g, *second, tNew) != 0) {
         return false;
     }
     palvex::detail::Push(gateCodes, code);
 
     std::uint32_t r = 0;
-    if (FaceIdOfSide(g, tNew, r) != 0) {
+    if (!FaceOf(g, tNew, r)) {
         return false;
     }
     if (analysis.hasColours.size == 1) {
@@ -457,6 +564,17 @@ std::int32_t Traversal::Run() {
     facts.assign(analysis.points.size, PointFacts{});
     for (std::uint32_t t = 0; t < triangleCount; ++t) {
         const std::uint32_t* c = analysis.triangleIndices.data + 3 * std::size_t{t};
+        // The points of a mesh in no particular order are met at random:
+        // those of a triangle a few ahead are asked for now.
+        if (t + kLookAhead < triangleCount) {
+            for (int k = 0; k < 3; ++k) {
+                const std::uint32_t ahead = c[3 * kLookAhead + k];
+                if (ahead < analysis.points.size) {
+                    __builtin_prefetch(&facts[ahead]);
+                    __builtin_prefetch(analysis.points.data + ahead);
+                }
+            }
+        }
         if (c[0] >= analysis.points.size || c[1] >= analysis.points.size || c[2] >= analysis.points.size) {
             for (int k = 0; k < 3; ++k) {
                 if (c[k] < analysis.points.size) {

@@ -1,5 +1,6 @@
 #include "tessellation/compression/PrcTess3DWriter.h"
 
+#include <bit>
 #include <cmath>
 #include <exception>
 
@@ -123,12 +124,9 @@ XKRk3DTessDataWriter::XKRk3DTessDataWriter(RkXKSerialization* xk, Rk3DTessData* 
 XKRk3DTessDataWriter::~XKRk3DTessDataWriter() { ResetCodedDoubleArray(textureCoordinates); }
 
 std::uint32_t ResidualWidth(std::int64_t v) {
-    const std::uint64_t magnitude = v < 0 ? static_cast<std::uint64_t>(-v) : static_cast<std::uint64_t>(v);
-    std::uint32_t w = 2;
-    while ((std::uint64_t{1} << (w - 2)) < magnitude) {
-        ++w;
-    }
-    return w;
+    const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    // 2^(w-2) >= m first holds at w - 2 = the bit width of m - 1.
+    return magnitude <= 1 ? 2u : 2u + static_cast<std::uint32_t>(std::bit_width(magnitude - 1));
 }
 
 std::int32_t SplitPointResiduals(const RkgArray<PrcPt>& points, RkgArray<char>& widths,

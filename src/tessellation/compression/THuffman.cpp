@@ -253,12 +253,42 @@ bool THuffman<T>::Encode() {
             reversed[s] |= ((table[s].code >> k) & 1u) << (table[s].length - 1 - k);
         }
     }
+    // The codes go as WriteBits would put them one by one, gathered in a
+    // local word and appended a word at a time, into room made once.
+    std::uint64_t codeBits = 0;
+    for (std::uint32_t s = 0; s < tableSize; ++s) {
+        codeBits += std::uint64_t{table[s].frequency} * (table[s].length <= 32 ? table[s].length : 0);
+    }
+    const std::uint64_t words = bits.words.size + codeBits / 32 + 2;
+    if (words <= 0xFFFFFFFFu) {
+        bits.words.Reserve(static_cast<std::uint32_t>(words));
+    }
+    std::uint64_t held = bits.current;
+    std::uint32_t position = bits.bitPosition;
+    bool coded = true;
     for (std::uint32_t i = 0; i < values.size; ++i) {
         const std::uint32_t s = SymbolOf(values.data[i]);
         if (s >= tableSize) {
-            return false;
+            coded = false;
+            break;
         }
-        bits.WriteBits(reversed[s], table[s].length);
+        const std::uint32_t n = table[s].length;
+        // WriteBits takes no field wider than a word.
+        if (n == 0 || n > 32) {
+            continue;
+        }
+        held |= (n == 32 ? std::uint64_t{reversed[s]} : reversed[s] & ((std::uint32_t{1} << n) - 1)) << position;
+        position += n;
+        if (position >= 32) {
+            bits.words.Append(static_cast<std::uint32_t>(held));
+            held >>= 32;
+            position -= 32;
+        }
+    }
+    bits.current = static_cast<std::uint32_t>(held);
+    bits.bitPosition = static_cast<std::uint8_t>(position);
+    if (!coded) {
+        return false;
     }
     bits.FlushBits();
     return true;
