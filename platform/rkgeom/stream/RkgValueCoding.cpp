@@ -345,8 +345,10 @@ constexpr unsigned kDoubleHeadBits = 28;
 // `out` and the bits it took, or 0 for a damaged code. `window` holds the
 // bits from `at` on (loaded afresh when it holds fewer than the head needs),
 // and then those after the value. The mantissa bytes (at most 57 bits: five
-// literals and a closing run with its last byte) come from a window loaded
-// where they start, so that every field is one shift of a register.
+// literals and a closing run with its last byte) come from the 16 bytes from
+// the value's first byte on, so that every field is one shift of a register;
+// with kDoubleBits buffered, those past the buffered bytes lie in the first
+// four of the reader's eight bytes of slack.
 [[gnu::always_inline]] inline unsigned DecodeDouble(const DoubleTables& tables, const std::uint8_t* data,
                                                     std::uint64_t at, DoubleWindow& window, std::uint64_t& out) {
     if (window.real < kDoubleHeadBits) {
@@ -380,14 +382,15 @@ constexpr unsigned kDoubleHeadBits = 28;
     } else if (kind == 0) {
         value = tables.frequentValues[value & ~kSignFollows];
     }
+    if (kind == 0) {
+        // One shift past the code and its sign to the next value.
+        out = value | (signs != 0 ? (bits << length) & kSignBit : 0);
+        window.bits = bits << (length + signs);
+        window.real -= length + signs;
+        return length + signs;
+    }
     bits <<= length;
     used = length;
-    if (kind == 0) {
-        out = value | (signs != 0 ? bits & kSignBit : 0);
-        window.bits = bits << signs;
-        window.real -= used + signs;
-        return used + signs;
-    }
     const std::uint32_t sign = take(1);
     const std::uint64_t head = (std::uint64_t{sign} << 63) | (value << 52);
     if (take(1) == 0) {
@@ -400,9 +403,14 @@ constexpr unsigned kDoubleHeadBits = 28;
     // first, then B5 down to B0: a literal, a copy of a byte above, or the
     // byte above repeated to the end (B0 then a literal or not).
     std::uint64_t pattern = head | (std::uint64_t{take(4)} << 48);
-    const std::uint64_t from = at + used;
-    bits = BigEndianAt(data, from >> 3) << (from & 7);
-    window.real = 64 - static_cast<unsigned>(from & 7);
+    // The 16 bytes from the value's byte on, whose addresses do not wait for
+    // the head's length: the mantissa's bits, 8 to 35 on from that byte,
+    // come from them by a shift. All 64 are the stream's.
+    const std::uint64_t first = BigEndianAt(data, at >> 3);
+    const std::uint64_t second = BigEndianAt(data, (at >> 3) + 8);
+    const unsigned from = static_cast<unsigned>(at & 7) + used;
+    bits = (first << from) | (second >> (64 - from));
+    window.real = 64;
     const unsigned headBits = used;
     for (int i = 5; i >= 0; --i) {
         const unsigned place = 8 * static_cast<unsigned>(i);
@@ -433,7 +441,11 @@ constexpr unsigned kDoubleHeadBits = 28;
         const std::uint64_t copiedByte = (pattern >> ((place + 8 * d) & 63u)) & 0xFFu;
         const unsigned tokenBits = literal ? 9u : 4u;
         pattern |= (literal ? literalByte : copiedByte) << place;
-        bits <<= tokenBits;
+        // Both shifts by constants, then one select: the next token waits
+        // for the flag alone, not for a shift by a count.
+        const std::uint64_t afterLiteral = bits << 9;
+        const std::uint64_t afterCopy = bits << 4;
+        bits = literal ? afterLiteral : afterCopy;
         used += tokenBits;
     }
     out = pattern;

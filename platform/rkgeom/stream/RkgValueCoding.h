@@ -81,6 +81,20 @@ inline bool TakeByteGroups(BitReader& r, std::uint32_t& value, unsigned& groups)
         return false;
     }
     const std::uint64_t w = r.WindowAhead(0);
+    // Most integers of a read are 0 or below 256 (type codes, counts, flags,
+    // indices): those take one test each.
+    if ((w >> 63) == 0) {
+        value = 0;
+        groups = 0;
+        r.Skip(1);
+        return true;
+    }
+    if (((w >> 54) & 1u) == 0) {
+        value = static_cast<std::uint32_t>(w >> 55) & 0xFFu;
+        groups = 1;
+        r.Skip(10);
+        return true;
+    }
     // Group g's flag stands at bit 63 - 9g, its byte in the 8 bits below.
     const auto flags = static_cast<unsigned>(((w >> 63) & 1u) | ((w >> 53) & 2u) | ((w >> 43) & 4u) |
                                              ((w >> 33) & 8u) | ((w >> 23) & 16u));
