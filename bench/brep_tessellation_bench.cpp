@@ -45,6 +45,9 @@
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkFace.h"
+#include "topology/RkCoEdge.h"
+#include "topology/RkEdge.h"
+#include "topology/RkLoop.h"
 
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/curves/RkgConic.h"
@@ -738,12 +741,9 @@ void OcctMesh(benchmark::State& state, Shape shape, int angleIndex, int chordInd
 }
 #endif
 
-// Microseconds per face of the whole road on side x side unit squares
-// sharing one plane (10^2 to 10^5 faces): the cost per face should not grow
-// with the grid.
-void SquareGridPerFace(benchmark::State& state) {
-    SetTessGranularity(0.0);
-    const auto side = static_cast<std::uint32_t>(state.range(0));
+// The model of side x side unit squares sharing one plane, built once a
+// size; null when it cannot be built.
+RkBrepModel* GridModel(std::uint32_t side) {
     OurModels& all = Models();
     if (all.gridModel.IsNull() || all.gridSide != side) {
         all.gridModel = RkgCountedPtr<RkBrepModel>();
@@ -751,13 +751,25 @@ void SquareGridPerFace(benchmark::State& state) {
         all.grid = SquareGrid(side);
         RkBrepModel* made = nullptr;
         if (RkBrepModel::CreateFromBrepData(all.grid.data.GetPointer(), 0, made) != 0) {
-            state.SkipWithError("model not built");
-            return;
+            return nullptr;
         }
         all.gridModel = RkgCountedPtr<RkBrepModel>(made);
         all.gridSide = side;
     }
-    RkBrepModel* model = all.gridModel.GetPointer();
+    return all.gridModel.GetPointer();
+}
+
+// Microseconds per face of the whole road on side x side unit squares
+// sharing one plane (10^2 to 10^5 faces): the cost per face should not grow
+// with the grid.
+void SquareGridPerFace(benchmark::State& state) {
+    SetTessGranularity(0.0);
+    const auto side = static_cast<std::uint32_t>(state.range(0));
+    RkBrepModel* model = GridModel(side);
+    if (model == nullptr) {
+        state.SkipWithError("model not built");
+        return;
+    }
     double seconds = 0.0;
     std::int64_t runs = 0;
     for (auto _ : state) {
@@ -770,6 +782,48 @@ void SquareGridPerFace(benchmark::State& state) {
             state.SkipWithError("tessellation failed");
             return;
         }
+    }
+    state.counters["us/face"] =
+        1e6 * seconds / static_cast<double>(std::max<std::int64_t>(runs, 1)) / (static_cast<double>(side) * side);
+}
+
+// The floor under the row above: the same model read face by face in the
+// same order, each face's loop, coedges, edges, the edges' curves and the
+// loops across touched once, nothing tessellated. What this costs more per
+// face on a large grid is the memory the model takes beyond the cache.
+void SquareGridModelWalk(benchmark::State& state) {
+    const auto side = static_cast<std::uint32_t>(state.range(0));
+    RkBrepModel* model = GridModel(side);
+    if (model == nullptr) {
+        state.SkipWithError("model not built");
+        return;
+    }
+    RkgArray<RkFace*> faces;
+    static_cast<const RkBrepData*>(model->GetBrepData())->GetFaces(faces, nullptr);
+    double seconds = 0.0;
+    std::int64_t runs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::uintptr_t sum = 0;
+        for (std::uint32_t f = 0; f < faces.size; ++f) {
+            const RkFace::LoopList& loops = faces.data[f]->Loops();
+            for (std::uint32_t l = 0; l < loops.size; ++l) {
+                const RkLoop::CoEdgeList& coedges = loops.data[l]->CoEdges();
+                for (std::uint32_t c = 0; c < coedges.size; ++c) {
+                    const RkCoEdge* const coedge = coedges.data[c].GetPointer();
+                    const RkEdge* const edge = coedge->Edge().GetPointer();
+                    Interval range;
+                    edge->Curve()->GetInterval(range);
+                    sum += static_cast<std::uintptr_t>(range.max);
+                    if (const RkCoEdge* const across = coedge->GetNeighbour(); across != nullptr) {
+                        sum += reinterpret_cast<std::uintptr_t>(across->GetLoop()->GetSurface());
+                    }
+                }
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
     }
     state.counters["us/face"] =
         1e6 * seconds / static_cast<double>(std::max<std::int64_t>(runs, 1)) / (static_cast<double>(side) * side);
@@ -799,6 +853,13 @@ void RegisterModelRows() {
         }
     }
     benchmark::RegisterBenchmark("Ours/SquareGrid", SquareGridPerFace)
+        ->ArgName("side")
+        ->Arg(10)
+        ->Arg(32)
+        ->Arg(100)
+        ->Arg(316)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ModelWalk/SquareGrid", SquareGridModelWalk)
         ->ArgName("side")
         ->Arg(10)
         ->Arg(32)

@@ -1,10 +1,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "PerItemTiming.h"
 #include "base/RkPRCBase.h"
 #include "model/RkFileStructure.h"
 #include "model/RkModelFile.h"
@@ -89,7 +91,8 @@ BENCHMARK(GetOrAssignUniqueIdOfAHundredThousandEntities)->Arg(0)->Arg(1)->Unit(b
 
 // n entities listed as referenced (each twice: the second is refused), their
 // write positions set and every one looked up, as a write of a file with n
-// filtered entities does: the cost per entity stays flat with n.
+// filtered entities does: the cost per entity stays flat with n. Only the
+// calls are timed: the entities are made before, the table let go after.
 void WriteEntityTableReferences(benchmark::State& state) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
     std::vector<RkgCountedPtr<RkPRCBase>> entities;
@@ -97,27 +100,83 @@ void WriteEntityTableReferences(benchmark::State& state) {
     for (std::uint32_t i = 0; i < n; ++i) {
         entities.emplace_back(new RkPRCBase());
     }
+    palvex::bench::PerItemClock clock(n);
     for (auto _ : state) {
-        WriteEntityTable table;
+        clock.Start();
+        auto table = std::make_unique<WriteEntityTable>();
         for (const auto& entity : entities) {
-            benchmark::DoNotOptimize(table.AddReferencedObject(entity.GetPointer()));
+            benchmark::DoNotOptimize(table->AddReferencedObject(entity.GetPointer()));
         }
         for (const auto& entity : entities) {
-            benchmark::DoNotOptimize(table.AddReferencedObject(entity.GetPointer()));
+            benchmark::DoNotOptimize(table->AddReferencedObject(entity.GetPointer()));
         }
-        table.PrepareIndices();
+        table->PrepareIndices();
         for (std::uint32_t i = 0; i < n; ++i) {
-            table.EntityCounter = i;
-            benchmark::DoNotOptimize(table.SetWriteIndex(i));
+            table->EntityCounter = i;
+            benchmark::DoNotOptimize(table->SetWriteIndex(i));
         }
         for (const auto& entity : entities) {
-            benchmark::DoNotOptimize(table.FindWriteIndex(entity.GetPointer()));
+            benchmark::DoNotOptimize(table->FindWriteIndex(entity.GetPointer()));
         }
+        clock.Stop(state);
     }
-    state.counters["s/entity"] =
-        benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    clock.Report(state, "s/entity");
 }
-BENCHMARK(WriteEntityTableReferences)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteEntityTableReferences)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The plain twin of the row above, the same bytes a entity: a vector of
+// the pointers, a flat table of 4-byte positions at most half full (grown by
+// doubling), the write positions, each written and read back as the row
+// does, without hashing.
+void PlainEntityTableTwin(benchmark::State& state) {
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    std::vector<RkgCountedPtr<RkPRCBase>> entities;
+    entities.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        entities.emplace_back(new RkPRCBase());
+    }
+    palvex::bench::PerItemClock clock(n);
+    for (auto _ : state) {
+        clock.Start();
+        auto objects = std::make_unique<std::vector<const void*>>();
+        auto slots = std::make_unique<std::vector<std::uint32_t>>(64, 0u);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (2 * (std::size_t{i} + 1) > slots->size()) {
+                std::vector<std::uint32_t> larger(2 * slots->size(), 0u);
+                std::copy(slots->begin(), slots->end(), larger.begin());
+                slots->swap(larger);
+            }
+            (*slots)[2 * std::size_t{i}] = i + 1;
+            objects->push_back(entities[i].GetPointer());
+        }
+        for (std::uint32_t i = 0; i < n; ++i) {
+            benchmark::DoNotOptimize((*objects)[(*slots)[2 * std::size_t{i}] - 1] == entities[i].GetPointer());
+        }
+        auto written = std::make_unique<std::vector<std::uint32_t>>(n, 0xFFFFFFFFu);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            (*written)[i] = i;
+        }
+        for (std::uint32_t i = 0; i < n; ++i) {
+            benchmark::DoNotOptimize((*written)[(*slots)[2 * std::size_t{i}] - 1]);
+        }
+        benchmark::DoNotOptimize(objects->data());
+        clock.Stop(state);
+    }
+    clock.Report(state, "s/entity");
+}
+BENCHMARK(PlainEntityTableTwin)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The split of a model of 100 prototypes, each instantiated 100 times under
 // one root.

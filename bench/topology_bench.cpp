@@ -4,11 +4,13 @@
 // and one loop of n coedges built coedge by coedge.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
-
+#include <memory>
 #include <vector>
 
 #include "GridFixtures.h"
+#include "PerItemTiming.h"
 #include "support/TopologyBuilders.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkLoop.h"
@@ -17,6 +19,7 @@ namespace {
 
 using namespace palvex::test;
 using palvex::bench::OnlyShell;
+using palvex::bench::PerItemClock;
 using palvex::bench::PreparedGrid;
 
 void BM_BuildGrid(benchmark::State& state) {
@@ -90,6 +93,8 @@ void BM_GetFaceByNumber(benchmark::State& state) {
 
 // One loop receiving n fresh coedges: the cost per coedge stays flat when
 // the duplicate test is constant time.
+// One loop of n coedges built coedge by coedge: only the calls are timed,
+// the coedges made before and the loop let go after.
 void BM_LoopAddCoEdge(benchmark::State& state) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
     std::vector<RkgCountedPtr<RkCoEdge>> coedges;
@@ -97,22 +102,76 @@ void BM_LoopAddCoEdge(benchmark::State& state) {
     for (std::uint32_t i = 0; i < n; ++i) {
         coedges.emplace_back(new RkCoEdge());
     }
+    PerItemClock clock(n);
     for (auto _ : state) {
+        clock.Start();
         RkgCountedPtr<RkLoop> loop(new RkLoop());
         for (const RkgCountedPtr<RkCoEdge>& coedge : coedges) {
             benchmark::DoNotOptimize(loop->AddCoEdge(coedge));
         }
-        state.PauseTiming();
+        clock.Stop(state);
         loop = nullptr;
-        state.ResumeTiming();
     }
-    state.counters["s/coedge"] =
-        benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    clock.Report(state, "s/coedge");
+}
+
+// The plain twin of the row above: items of a coedge's size made one after
+// another, each appended to a vector of pointers, written into a flat table
+// of the listing's bytes (grown by doubling) and touched twice, as the call
+// counts its reference and sets its loop.
+struct PlainCoEdge {
+    std::uint64_t references = 0;
+    const void* owner = nullptr;
+    unsigned char rest[sizeof(RkCoEdge) - 16] = {};
+};
+
+void BM_PlainLoopTwin(benchmark::State& state) {
+    const auto n = static_cast<std::uint32_t>(state.range(0));
+    std::vector<std::unique_ptr<PlainCoEdge>> items;
+    items.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        items.emplace_back(new PlainCoEdge());
+    }
+    PerItemClock clock(n);
+    for (auto _ : state) {
+        clock.Start();
+        auto list = std::make_unique<std::vector<PlainCoEdge*>>();
+        auto table = std::make_unique<std::vector<const void*>>(64, nullptr);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            PlainCoEdge* const item = items[i].get();
+            if (2 * (std::size_t{i} + 1) > table->size()) {
+                std::vector<const void*> larger(2 * table->size(), nullptr);
+                std::copy(table->begin(), table->end(), larger.begin());
+                table->swap(larger);
+            }
+            (*table)[2 * std::size_t{i}] = item;
+            list->push_back(item);
+            ++item->references;
+            item->owner = list.get();
+        }
+        benchmark::DoNotOptimize(list->data());
+        benchmark::DoNotOptimize(table->data());
+        clock.Stop(state);
+    }
+    clock.Report(state, "s/item");
 }
 
 }  // namespace
 
-BENCHMARK(BM_LoopAddCoEdge)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopAddCoEdge)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLoopTwin)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildGrid)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildVertices)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConnectCoEdges)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);

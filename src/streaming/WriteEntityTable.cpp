@@ -47,7 +47,7 @@ std::int32_t WriteEntityTable::IndexOfObject(const RkMemoryManageableObject* obj
 
 std::uint32_t WriteEntityTable::AddReferencedObject(const RkMemoryManageableObject* object) {
     // Listed first, so that the index reads the key at its position.
-    objects.Append(object);
+    palvex::detail::AppendDoubling(objects, object);
     const auto [position, added] = objectPositions.Add(objects.size - 1, objects.data);
     if (!added) {
         --objects.size;
@@ -62,14 +62,14 @@ std::uint32_t WriteEntityTable::AddStandIn(const RkMemoryManageableObject* stand
     if (standIn == nullptr || position < 0 || IndexOfObject(standIn) >= 0) {
         return 0xFFFFFFFF;
     }
-    standIns.Append(standIn);
+    palvex::detail::AppendDoubling(standIns, standIn);
     standInPositions.Append(static_cast<std::uint32_t>(position));
     standInIndices.Add(standIns.size - 1, standIns.data);
     return static_cast<std::uint32_t>(position);
 }
 
 std::uint32_t WriteEntityTable::AddHolder(RkEntityFilterItem* holder, std::uint32_t fileStructureIndex) {
-    holders.Append(holder);
+    palvex::detail::AppendDoubling(holders, holder);
     const auto [position, added] = holderPositions.Add(holders.size - 1, holders.data);
     if (!added) {
         --holders.size;

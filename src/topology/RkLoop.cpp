@@ -62,7 +62,7 @@ std::int32_t RkLoop::AddCoEdge(const RkgCountedPtr<RkCoEdge>& coedge) {
         return 200;
     }
     if (!IsListed(coedge.GetPointer())) {
-        coedges.Append(coedge);
+        palvex::detail::AppendDoubling(coedges, coedge);
         NoteListed(coedge.GetPointer());
     }
     coedge->SetLoop(this);

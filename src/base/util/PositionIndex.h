@@ -22,7 +22,26 @@
 #include <utility>
 #include <vector>
 
+#include "rkgeom/core/RkgArray.h"
+
 namespace palvex::detail {
+
+// Appends to an array that takes one entry per item of a build or a write:
+// past a few dozen slots a full array doubles, where the array's own growth
+// by a tenth copies each entry about ten times over into a fresh block each
+// time, fresh pages on a large list. Small arrays grow as before, so that
+// their storage stays as small. The index of the new element.
+template <class T>
+std::uint32_t AppendDoubling(RkgArray<T>& array, const T& element) {
+    constexpr std::uint32_t kDoublingFrom = 64;
+    if (array.size == array.capacity && array.capacity >= kDoublingFrom && array.capacity <= 0x7FFFFFFFu) {
+        // The element may lie in the storage that moves.
+        const T kept(element);
+        array.Reserve(2 * array.capacity);
+        return array.Append(kept);
+    }
+    return array.Append(element);
+}
 
 inline std::size_t HomeSlotOf(const void* key, std::size_t mask) noexcept {
     const auto bits = reinterpret_cast<std::uintptr_t>(key);

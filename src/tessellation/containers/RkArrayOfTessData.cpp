@@ -1,6 +1,7 @@
 #include "tessellation/containers/RkArrayOfTessData.h"
 
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "rkgeom/core/RkgBoxHelpers.h"
@@ -38,6 +39,75 @@ RkBoundingSphere* SphereOf(RkTessData& entry) {
                                                     : nullptr;
 }
 
+// The cache lines the bytes touch, up to a kilobyte's worth: past that the
+// reads that follow run in order and the hardware's own look-ahead serves.
+void PrefetchLines(const void* object, std::size_t bytes) {
+    constexpr std::uintptr_t kLine = 64;
+    constexpr std::size_t kMostBytes = 1024;
+    const auto first = reinterpret_cast<std::uintptr_t>(object) & ~(kLine - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(object) + (bytes < kMostBytes ? bytes : kMostBytes);
+    for (std::uintptr_t line = first; line < end; line += kLine) {
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+    }
+}
+
+void PrefetchStripeLists(const RkgArray<RkArrayOfStripes>& lists, int step) {
+    for (std::uint32_t a = 0; a < lists.size; ++a) {
+        const RkgArray<RkgCountedPtr<RkStripe>>& stripes = lists.data[a].stripes;
+        if (stripes.size == 0) {
+            continue;
+        }
+        if (step == 2) {
+            PrefetchLines(stripes.data, sizeof(*stripes.data) * stripes.size);
+            continue;
+        }
+        for (std::uint32_t s = 0; s < stripes.size; ++s) {
+            const RkStripe* const stripe = stripes.data[s].GetPointer();
+            if (stripe == nullptr) {
+                continue;
+            }
+            if (step == 3) {
+                PrefetchLines(stripe, sizeof(RkStripe));
+            } else if (stripe->pointIndices.size != 0) {
+                PrefetchLines(stripe->pointIndices.data, sizeof(std::uint32_t) * stripe->pointIndices.size);
+            }
+        }
+    }
+}
+
+// The steps of the look-ahead over a face tessellation's stripes for its
+// box, the one run farthest ahead first; each reads only what the step
+// before loaded an entry earlier: the entry, its stripe lists, their
+// stripes, the stripe objects, their point indices. On a large body the
+// entries of a whole run are long out of cache when the spheres are taken.
+// Nothing is changed.
+constexpr std::uint32_t kBoxLookAheadSteps = 5;
+
+void PrefetchFaceBoxData(RkTessData* entry, int step) {
+    if (entry == nullptr) {
+        return;
+    }
+    if (step == 0) {
+        PrefetchLines(entry, sizeof(RkSolidFaceTessData));
+        return;
+    }
+    if (!entry->IsOfType(kRkSolidFaceTessDataType)) {
+        return;
+    }
+    const auto& face = static_cast<const RkSolidFaceTessData&>(*entry);
+    if (step == 1) {
+        if (face.fillStripes.size != 0) {
+            PrefetchLines(face.fillStripes.data, sizeof(*face.fillStripes.data) * face.fillStripes.size);
+        }
+        if (face.loopStripes.size != 0) {
+            PrefetchLines(face.loopStripes.data, sizeof(*face.loopStripes.data) * face.loopStripes.size);
+        }
+        return;
+    }
+    PrefetchStripeLists(face.fillStripes, step);
+    PrefetchStripeLists(face.loopStripes, step);
+}
+
 }  // namespace
 
 std::int32_t RkArrayOfTessData::ComputeBoundingSphere(bool force) {
@@ -67,6 +137,11 @@ std::int32_t RkArrayOfTessData::ComputeBoundingSphere(bool force) {
     }
     Box3 united;
     for (std::uint32_t i = 0; i < Items.size; ++i) {
+        for (std::uint32_t ahead = kBoxLookAheadSteps; ahead >= 1; --ahead) {
+            if (i + ahead < Items.size) {
+                PrefetchFaceBoxData(Items.data[i + ahead].GetPointer(), static_cast<int>(kBoxLookAheadSteps - ahead));
+            }
+        }
         RkTessData* entry = Items.data[i].GetPointer();
         if (entry == nullptr) {
             continue;

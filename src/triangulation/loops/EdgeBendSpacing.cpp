@@ -216,6 +216,11 @@ bool palvex::detail::IsCoarseSideEdge(const RkEdge* edge) {
     return state.armed && edge != nullptr && state.coarse.count(edge) != 0;
 }
 
+bool palvex::detail::AnyCoarseSideEdge() {
+    const SideEdges& state = SideEdgeState();
+    return state.armed && !state.coarse.empty();
+}
+
 double SurfaceBendSpacing(const RkgSurface& surface, double chordHeight) {
     if (!(chordHeight > 0.0) || HasOwnGrid(surface)) {
         return 0.0;

@@ -53,4 +53,6 @@ namespace palvex::detail {
 PALVEX_API void ArmSideEdges(bool armed);
 // Whether the edge was sampled coarse since side edges were armed.
 PALVEX_API bool IsCoarseSideEdge(const RkEdge* edge);
+// Whether any edge was sampled coarse since side edges were armed.
+PALVEX_API bool AnyCoarseSideEdge();
 }  // namespace palvex::detail

@@ -754,7 +754,9 @@ private:
 
 void SplitCoarseSideBands(RkArrayOfTessData& result, const RkgArray<RkFace*>& faces,
                           const RkGraphicParameters& parameters) {
-    if (result.PoolOfPoints.IsNull() || !(parameters.ChordHeight > 0.0)) {
+    // Without a coarse edge no face has a band to check: the walk over every
+    // face's data, long out of cache on a large model, is skipped.
+    if (result.PoolOfPoints.IsNull() || !(parameters.ChordHeight > 0.0) || !palvex::detail::AnyCoarseSideEdge()) {
         return;
     }
     SideBands(result, faces, parameters).Run();

@@ -2,6 +2,7 @@
 // driver into one slot of the result on one shared pool, then the fill and
 // iso-curve passes; a reuse run redoes only those passes.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -93,41 +94,100 @@ struct RunArena {
     palvex::detail::ObjectArena* const arena = palvex::detail::NewObjectArena();
 };
 
-// The two steps of the edge look-ahead, the one run farther ahead first.
-enum class EdgeLookAhead { Buckets, Heads };
+// The steps of the look-ahead over a face's model data, the one run
+// farthest ahead first; each step reads only what the step before loaded a
+// face earlier: the face, its loop list, the loops, their coedge lists, the
+// coedges, the edges and the coedges across, then the edges' curves, the
+// loops across and the edge map's buckets, then the buckets' newest entries.
+enum class EdgeLookAhead { Face, LoopList, Loops, CoEdgeLists, CoEdges, Edges, Buckets, Heads };
+constexpr std::uint32_t kLookAheadSteps = 8;
 
-// Starts loading, for each edge of the face, what the face's sampling will
-// reach of it, the second step needing what the first loaded: the edge and
-// the edge map's buckets, then their newest entries and the edge's curve.
-// A grid's faces meet edges first sampled a row of faces before, long out
-// of cache on a large model; waiting on each in turn is what made the cost
-// per face grow with it. Nothing is changed.
+// The cache lines the bytes touch, up to a kilobyte's worth: past that the
+// reads that follow run in order and the hardware's own look-ahead serves.
+void PrefetchLines(const void* object, std::size_t bytes) {
+    constexpr std::uintptr_t kLine = 64;
+    constexpr std::size_t kMostBytes = 1024;
+    const auto first = reinterpret_cast<std::uintptr_t>(object) & ~(kLine - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(object) + (bytes < kMostBytes ? bytes : kMostBytes);
+    for (std::uintptr_t line = first; line < end; line += kLine) {
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+    }
+}
+
+// Starts loading, for the face and each of its edges, what the face's
+// sampling will reach. A grid's faces meet edges first sampled a row of
+// faces before and their model data lies far apart on a large model, long
+// out of cache; waiting on each pointer of the chain in turn is what made
+// the cost per face grow with the model. Nothing is changed.
 void PrefetchFaceEdges(const RkFace& face, const RkEdgeTessellationMap& map, EdgeLookAhead step) {
+    if (step == EdgeLookAhead::Face) {
+        PrefetchLines(&face, sizeof(RkFace));
+        return;
+    }
     const RkFace::LoopList& loops = face.Loops();
+    if (step == EdgeLookAhead::LoopList) {
+        if (loops.size != 0) {
+            PrefetchLines(loops.data, sizeof(*loops.data) * loops.size);
+        }
+        return;
+    }
     for (std::uint32_t l = 0; l < loops.size; ++l) {
         const RkLoop* const loop = loops.data[l].GetPointer();
         if (loop == nullptr) {
             continue;
         }
+        if (step == EdgeLookAhead::Loops) {
+            PrefetchLines(loop, sizeof(RkLoop));
+            continue;
+        }
         const RkLoop::CoEdgeList& coedges = loop->CoEdges();
+        if (step == EdgeLookAhead::CoEdgeLists) {
+            if (coedges.size != 0) {
+                PrefetchLines(coedges.data, sizeof(*coedges.data) * coedges.size);
+            }
+            continue;
+        }
         for (std::uint32_t c = 0; c < coedges.size; ++c) {
             const RkCoEdge* const coedge = coedges.data[c].GetPointer();
-            const RkEdge* const edge = coedge != nullptr ? coedge->Edge().GetPointer() : nullptr;
+            if (coedge == nullptr) {
+                continue;
+            }
+            if (step == EdgeLookAhead::CoEdges) {
+                PrefetchLines(coedge, sizeof(RkCoEdge));
+                continue;
+            }
+            const RkEdge* const edge = coedge->Edge().GetPointer();
+            const RkCoEdge* const across = coedge->GetNeighbour();
             if (edge == nullptr) {
                 continue;
             }
             const auto key = reinterpret_cast<std::uintptr_t>(edge);
             switch (step) {
-                case EdgeLookAhead::Buckets:
-                    __builtin_prefetch(edge);
-                    __builtin_prefetch(reinterpret_cast<const char*>(edge) + 64);
+                case EdgeLookAhead::Edges:
+                    PrefetchLines(edge, sizeof(RkEdge));
+                    if (across != nullptr) {
+                        PrefetchLines(across, sizeof(RkCoEdge));
+                    }
+                    break;
+                case EdgeLookAhead::Buckets: {
                     palvex::detail::PrefetchBucket(*map.EdgeRecordMap, key);
                     palvex::detail::PrefetchBucket(*map.KeyMap, key);
+                    const RkgCurve* const curve = edge->Curve().GetPointer();
+                    if (curve != nullptr) {
+                        // The interval is read apart from the first line.
+                        __builtin_prefetch(curve);
+                        PrefetchLines(&curve->GetParametrization(), sizeof(RkgParam1d));
+                    }
+                    if (across != nullptr && across->GetLoop() != nullptr) {
+                        PrefetchLines(across->GetLoop(), sizeof(RkLoop));
+                    }
                     break;
+                }
                 case EdgeLookAhead::Heads:
                     palvex::detail::PrefetchBucketHead(*map.EdgeRecordMap, key);
                     palvex::detail::PrefetchBucketHead(*map.KeyMap, key);
-                    __builtin_prefetch(edge->Curve().GetPointer());
+                    break;
+                default:
                     break;
             }
         }
@@ -176,6 +236,8 @@ RkPoolOfPoints& CutBackEarlierRun(RkArrayOfTessData& result, std::uint32_t optio
     return pool;
 }
 
+constexpr std::uint32_t kPassLookAhead = 4;
+
 // One extra pass over the faces that still have a slot (the pass gets null
 // for an entry that is no face data); a failure nulls it.
 template <typename Pass>
@@ -183,6 +245,15 @@ std::uint32_t RunPass(RkArrayOfTessData& result, const std::vector<WalkedFace>& 
                       Pass&& pass) {
     std::uint32_t failures = 0;
     for (std::uint32_t i = 0; i < result.Items.size && i < faces.size(); ++i) {
+        // The face and its data a few faces ahead, out of cache on a large
+        // model by the time a pass comes back to them.
+        if (i + kPassLookAhead < result.Items.size && i + kPassLookAhead < faces.size()) {
+            PrefetchLines(faces[i + kPassLookAhead].face, sizeof(RkFace));
+            const RkTessData* const ahead = result.Items.data[i + kPassLookAhead].GetPointer();
+            if (ahead != nullptr) {
+                PrefetchLines(ahead, sizeof(RkSolidFaceTessData));
+            }
+        }
         RkgCountedPtr<RkTessData>& slot = result.Items.data[i];
         if (slot.IsNull()) {
             continue;
@@ -276,11 +347,11 @@ std::uint32_t RkBrepData::GetTessellation(RkGraphicParameters& parameters, RkgCo
         palvex::detail::ArmSideEdges(true);
         for (std::uint32_t i = 0; i < n; ++i) {
             const WalkedFace& walked = faces[i];
-            if (i + 2 < n) {
-                PrefetchFaceEdges(*faces[i + 2].face, map, EdgeLookAhead::Buckets);
-            }
-            if (i + 1 < n) {
-                PrefetchFaceEdges(*faces[i + 1].face, map, EdgeLookAhead::Heads);
+            for (std::uint32_t ahead = kLookAheadSteps; ahead >= 1; --ahead) {
+                if (i + ahead < n) {
+                    PrefetchFaceEdges(*faces[i + ahead].face, map,
+                                      static_cast<EdgeLookAhead>(kLookAheadSteps - ahead));
+                }
             }
             ResetTessBox();
             // A face's loop samples are projected onto its surface one after
