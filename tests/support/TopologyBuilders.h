@@ -204,9 +204,11 @@ inline SolidFixture UnitCube(bool withUVCurves = false) {
 // z = 0 and `top` at z = `height`: the lateral face on `lateralSurface`
 // bounded by the bottom circle (1), the seam up (1), the top circle (0) and
 // the seam down (0), and the bottom and top discs, each bounded by one coedge
-// on its circle.
+// on its circle. The seam is the segment between the circles unless a curve
+// is given (a lateral surface whose profile bends).
 inline SolidFixture ClosedSolidBetweenCircles(double bottom, double top, double height,
-                                              const SurfacePtr& lateralSurface) {
+                                              const SurfacePtr& lateralSurface,
+                                              const CurvePtr& seamCurve = CurvePtr()) {
     SolidFixture solid;
     RkgAxis2Placement bottomFrame, topFrame;
     EXPECT_EQ(topFrame.Initialize(Point3(0, 0, height), Point3(1, 0, 0), Point3(0, 1, 0), 0), 0);
@@ -216,7 +218,8 @@ inline SolidFixture ClosedSolidBetweenCircles(double bottom, double top, double 
 
     const EdgePtr bottomEdge(new RkEdge(bottomCircle.GetPointer(), Interval()));
     const EdgePtr topEdge(new RkEdge(topCircle.GetPointer(), Interval()));
-    const EdgePtr seam(new RkEdge(Segment(Point3(bottom, 0, 0), Point3(top, 0, height), 3).GetPointer(), Interval()));
+    const CurvePtr seamPath = seamCurve.IsNull() ? Segment(Point3(bottom, 0, 0), Point3(top, 0, height), 3) : seamCurve;
+    const EdgePtr seam(new RkEdge(seamPath.GetPointer(), Interval()));
     solid.edges = {bottomEdge, seam, topEdge};
 
     const CoEdgePtr lateralBottom(new RkCoEdge(1, nullptr, nullptr, 2, bottomEdge));

@@ -126,6 +126,18 @@ CurvePtr CubicCurve(std::initializer_list<Point3> points) {
     return curve;
 }
 
+// The tube closed in u capped by two plane discs: a closed solid whose rims
+// the tube's band splits and the discs, which have no grid of their own to
+// check, must take the same points.
+Body CappedTube() {
+    SurfacePtr surface;
+    EXPECT_EQ(MakeNetSurface(TubeNet(), surface), 0);
+    // The tube's iso-line u = 0: its first poles, of weight 1.
+    const CurvePtr seam =
+        CubicCurve({Point3(1.0, 0, 0), Point3(1.4, 0, 2.0 / 3.0), Point3(0.7, 0, 4.0 / 3.0), Point3(1.0, 0, 2.0)});
+    return FromSolid(ClosedSolidBetweenCircles(1.0, 1.0, 2.0, surface, seam), Border::Closed);
+}
+
 // The surface's domain with its open (far-reaching) sides cut to [0, 2].
 Box2 BoundedDomain(const RkgSurface& surface) {
     Box2 box = surface.GetDomain();
@@ -428,20 +440,23 @@ void CheckRows(const std::vector<Row>& rows) {
 }
 
 std::vector<Row> AllRows() {
+    // Absolute chord heights every surface row is checked at too.
+    const std::vector<double> heights{0.02, 0.01, 0.005, 0.002, 0.001};
     return {
-        {"cylinder", [] { return One(FromSolid(ClosedCylinder(), Border::Closed)); }},
-        {"cone", [] { return One(ConeFace()); }},
-        {"sphere", [] { return One(FromSolid(UnitSphere(), Border::Closed)); }, {0.01, 0.005, 0.002, 0.001}},
-        {"hemisphere", [] { return One(SphereFace(Box2(Point2(0, 0), Point2(360, 90)))); }},
-        {"sphere patch", [] { return One(SphereFace(Box2(Point2(20, -30), Point2(140, 50)))); }},
-        {"torus", [] { return One(FromSolid(Torus(2.0, 0.5), Border::Closed)); }, {0.01, 0.005, 0.002, 0.001}},
-        {"bicubic grid 10x10", [] { return One(FromSolid(SquareGrid(10, true), Border::Square, 10.0)); }, {0.01}},
-        {"rational NURBS face", [] { return One(RationalFace()); }},
-        {"plate with holes", [] { return One(PlateWithHoles()); }},
-        {"face closed in u", [] { return One(TubeClosedInU()); }},
-        {"surface of revolution", [] { return One(RevolutionFace()); }},
-        {"surface of extrusion", [] { return One(ExtrusionFace()); }},
-        {"offset surface", [] { return One(OffsetFace()); }},
+        {"cylinder", [] { return One(FromSolid(ClosedCylinder(), Border::Closed)); }, heights},
+        {"cone", [] { return One(ConeFace()); }, heights},
+        {"sphere", [] { return One(FromSolid(UnitSphere(), Border::Closed)); }, heights},
+        {"hemisphere", [] { return One(SphereFace(Box2(Point2(0, 0), Point2(360, 90)))); }, heights},
+        {"sphere patch", [] { return One(SphereFace(Box2(Point2(20, -30), Point2(140, 50)))); }, heights},
+        {"torus", [] { return One(FromSolid(Torus(2.0, 0.5), Border::Closed)); }, heights},
+        {"bicubic grid 10x10", [] { return One(FromSolid(SquareGrid(10, true), Border::Square, 10.0)); }, heights},
+        {"rational NURBS face", [] { return One(RationalFace()); }, heights},
+        {"plate with holes", [] { return One(PlateWithHoles()); }, heights},
+        {"face closed in u", [] { return One(TubeClosedInU()); }, heights},
+        {"tube capped by discs", [] { return One(CappedTube()); }, heights},
+        {"surface of revolution", [] { return One(RevolutionFace()); }, heights},
+        {"surface of extrusion", [] { return One(ExtrusionFace()); }, heights},
+        {"offset surface", [] { return One(OffsetFace()); }, heights},
         {"brep_analytic.prc", [] { return FixtureBodies("brep_analytic.prc"); }, {0.01, 0.005, 0.002}},
         {"cube_and_curve.prc", [] { return FixtureBodies("cube_and_curve.prc"); }},
         {"disk_and_tube.prc", [] { return FixtureBodies("disk_and_tube.prc"); }, {0.0143, 0.0107, 0.0050, 0.0036}},

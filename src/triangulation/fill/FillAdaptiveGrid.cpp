@@ -14,6 +14,7 @@
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
 #include "triangulation/face/IsSurfaceClosedOnBox.h"
+#include "triangulation/fill/FillBlendSections.h"
 #include "triangulation/fill/IsoLineFill.h"
 #include "triangulation/stripes/StripePoints.h"
 
@@ -470,6 +471,11 @@ std::size_t Added(const std::vector<int>& pieces) {
 
 }  // namespace
 
+bool FillsByAdaptiveGrid(const RkgSurface& surface) {
+    return !(surface.IsOfType(RkgTypePlane) || surface.IsOfType(RkgTypeCylinder) || surface.IsOfType(RkgTypeCone) ||
+             surface.IsOfType(RkgTypeSphere) || surface.IsOfType(RkgTypeTorus) || IsBlendAlongSpine(surface));
+}
+
 // Whether a loop has three neighbouring entries on the line of constant `at`
 // in the direction (u for 1): a seam edge it samples. The two corners of a
 // cut along a seam are no such edge.
@@ -631,6 +637,325 @@ std::int32_t palvex::detail::PlaceAdaptiveGrid(const RkgSurface& surface, const 
 
 namespace {
 
+// A first-line segment may reach this share of the length at which its
+// triangle's circle takes in the next line's points.
+constexpr double kBandReach = 0.9;
+constexpr int kFitRounds = 4;
+constexpr int kMostFitPieces = 8;
+// The deepest line past the first that a band's triangles are followed to.
+constexpr std::size_t kFitDepth = 3;
+// The share of the chord height a crossing triangle may take: its figures
+// are taken at parametric midpoints along the surface normal there.
+constexpr double kCrossShare = 0.92;
+// A loop entry within this share of the box's width of a side lies on it
+// (the entries' UVs are floats).
+constexpr double kOnBoxSide = 1e-5;
+
+struct LoopEntry {
+    Point2 uv;
+    Point3 xyz;
+};
+
+// The grid's lines and points seen from one direction: `across` the lines
+// parallel to the sides of that direction, `along` the lines that cut them.
+class BandFit {
+public:
+    BandFit(const RkgSurface& surface, const palvex::detail::AdaptiveGridLines& lines, bool constantU, double tolerance)
+        : surface(surface),
+          lines(lines),
+          constantU(constantU),
+          tolerance(tolerance),
+          across(constantU ? lines.us : lines.vs),
+          along(constantU ? lines.vs : lines.us) {}
+
+    bool failed = false;
+
+    // The pieces each interval of `along` needs so that the triangles
+    // between each side's loop entries and the grid keep within the chord
+    // height where those entries are denser than the first line: a
+    // first-line segment at least as long as twice the band's width (scaled
+    // as the triangulation scales) has its triangle's circle take in the next
+    // line's points, and the triangles from the entries between its ends
+    // then cross the first line and span two steps of the grid. Those
+    // triangles are measured, from the entry nearest the segment's middle to
+    // each pair of neighbouring points on the lines it can reach; where one
+    // leaves the surface the interval is cut until none can cross.
+    void Pieces(double scaleAcross, double scaleAlong, const std::vector<LoopEntry>& entries, double slack,
+                std::vector<int>& pieces) {
+        const std::size_t na = across.size();
+        const std::size_t nb = along.size();
+        // A first line with one segment at least between inner points, and
+        // a second line after it.
+        if (na < 4 || nb < 4) {
+            return;
+        }
+        std::vector<const LoopEntry*> onSide;
+        for (const bool high : {false, true}) {
+            // The line m steps in from the side.
+            const auto line = [&](std::size_t m) { return high ? na - 1 - m : m; };
+            const double at = across[line(0)];
+            onSide.clear();
+            for (const LoopEntry& e : entries) {
+                if (std::fabs(Across(e.uv) - at) <= slack) {
+                    onSide.push_back(&e);
+                }
+            }
+            if (onSide.empty()) {
+                continue;
+            }
+            std::sort(onSide.begin(), onSide.end(),
+                      [this](const LoopEntry* a, const LoopEntry* b) { return Along(a->uv) < Along(b->uv); });
+            // The segments between the first line's inner points: its ends
+            // meet the corners, whose triangles the other sides bound.
+            for (std::size_t j = 1; j + 2 < nb; ++j) {
+                const double length = (along[j + 1] - along[j]) * scaleAlong;
+                const auto inside = std::upper_bound(onSide.begin(), onSide.end(), along[j] + slack,
+                                                     [this](double v, const LoopEntry* e) { return v < Along(e->uv); });
+                if (inside == onSide.end() || !(Along((*inside)->uv) < along[j + 1] - slack)) {
+                    continue;
+                }
+                // The entry nearest the middle is the apex of the segment's
+                // triangle.
+                const double middle = (along[j] + along[j + 1]) / 2.0;
+                auto nearest = std::lower_bound(onSide.begin(), onSide.end(), middle,
+                                                [this](const LoopEntry* e, double v) { return Along(e->uv) < v; });
+                if (nearest == onSide.end() || (nearest != onSide.begin() && middle - Along((*(nearest - 1))->uv) <
+                                                                                 Along((*nearest)->uv) - middle)) {
+                    --nearest;
+                }
+                const LoopEntry& apex = **nearest;
+                double worst = 0.0;
+                double bound = 0.0;
+                for (std::size_t m = 1; m <= kFitDepth && m + 1 < na - 1 && !failed; ++m) {
+                    // The band's width to line m and that line's next step.
+                    const double width = std::fabs(across[line(m)] - at) * scaleAcross;
+                    const double next = std::fabs(across[line(m + 1)] - across[line(m)]) * scaleAcross;
+                    const double reach = kBandReach * 2.0 * std::sqrt(width * width + width * next);
+                    if (m == 1) {
+                        bound = reach;
+                    }
+                    if (!(length > reach)) {
+                        break;
+                    }
+                    const std::size_t a = line(m);
+                    const std::size_t b = line(m + 1);
+                    worst = std::max(
+                        {worst, Sag(apex, a, j, b, j), Sag(apex, a, j + 1, b, j + 1), Sag(apex, b, j, b, j + 1)});
+                }
+                if (worst > tolerance && bound > 0.0) {
+                    const double wanted = std::ceil(length / bound);
+                    pieces[j] =
+                        std::max(pieces[j], wanted >= kMostFitPieces ? kMostFitPieces : static_cast<int>(wanted));
+                }
+            }
+        }
+    }
+
+private:
+    const RkgSurface& surface;
+    const palvex::detail::AdaptiveGridLines& lines;
+    bool constantU;
+    double tolerance;
+    const std::vector<double>& across;
+    const std::vector<double>& along;
+
+    double Across(const Point2& uv) const { return constantU ? uv.x : uv.y; }
+    double Along(const Point2& uv) const { return constantU ? uv.y : uv.x; }
+
+    // Node (a, b) of the direction's lines: a across, b along.
+    LoopEntry Node(std::size_t a, std::size_t b) const {
+        const std::size_t i = constantU ? a : b;
+        const std::size_t j = constantU ? b : a;
+        const std::size_t k = i * lines.vs.size() + j;
+        LoopEntry e;
+        e.uv = Point2(lines.us[i], lines.vs[j]);
+        e.xyz = lines.packed.empty() ? lines.points[k]
+                                     : Point3(lines.packed[3 * k], lines.packed[3 * k + 1], lines.packed[3 * k + 2]);
+        return e;
+    }
+
+    // The largest distance along the surface's normal of the centroid and
+    // edge midpoints of the triangle of the entry and two nodes from the
+    // surface at their parameters.
+    double Sag(const LoopEntry& apex, std::size_t a0, std::size_t b0, std::size_t a1, std::size_t b1) {
+        const LoopEntry t[3] = {apex, Node(a0, b0), Node(a1, b1)};
+        double worst = 0.0;
+        for (int k = 0; k < 4; ++k) {
+            Point2 uv;
+            Vec chord;
+            if (k < 3) {
+                const LoopEntry& p = t[k];
+                const LoopEntry& q = t[(k + 1) % 3];
+                uv = Point2((p.uv.x + q.uv.x) / 2.0, (p.uv.y + q.uv.y) / 2.0);
+                chord = Mid(Of(p.xyz), Of(q.xyz));
+            } else {
+                uv = Point2((t[0].uv.x + t[1].uv.x + t[2].uv.x) / 3.0, (t[0].uv.y + t[1].uv.y + t[2].uv.y) / 3.0);
+                const Vec sum = Add(Add(Of(t[0].xyz), Of(t[1].xyz)), Of(t[2].xyz));
+                chord = Vec{sum.x / 3.0, sum.y / 3.0, sum.z / 3.0};
+            }
+            // grid[2] is d/du, grid[1] d/dv.
+            Point3 grid[4];
+            if (surface.Evaluate(uv, 1, nullptr, 1, grid) != 0 || !Finite(Of(grid[0]))) {
+                failed = true;
+                return 0.0;
+            }
+            const Vec e = Sub(Of(grid[0]), chord);
+            const Vec du = Of(grid[2]);
+            const Vec dv = Of(grid[1]);
+            const Vec n{du.y * dv.z - du.z * dv.y, du.z * dv.x - du.x * dv.z, du.x * dv.y - du.y * dv.x};
+            const double l = Length(n);
+            worst = std::max(
+                worst, l > 1e-12 * Length(du) * Length(dv) && std::isfinite(l) ? std::fabs(Dot(e, n)) / l : Length(e));
+        }
+        return worst;
+    }
+};
+
+// The lines with each interval cut into its pieces, and for each new line
+// the old one it is (or -1).
+std::vector<double> SplitLines(const std::vector<double>& lines, const std::vector<int>& pieces,
+                               std::vector<std::ptrdiff_t>& from) {
+    std::vector<double> out;
+    from.clear();
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        out.push_back(lines[i]);
+        from.push_back(static_cast<std::ptrdiff_t>(i));
+        for (int k = 1; k < pieces[i]; ++k) {
+            out.push_back(lines[i] + (lines[i + 1] - lines[i]) * k / pieces[i]);
+            from.push_back(-1);
+        }
+    }
+    out.push_back(lines.back());
+    from.push_back(static_cast<std::ptrdiff_t>(lines.size() - 1));
+    return out;
+}
+
+}  // namespace
+
+std::int32_t palvex::detail::FitAdaptiveGridToLoops(const RkgSurface& surface, RkSolidFaceTessData& tessData,
+                                                    double chordHeight, AdaptiveGridLines& lines) {
+    if (lines.damaged || lines.us.size() < 4 || lines.vs.size() < 4 || !tessData.pool || !(chordHeight > 0.0)) {
+        return 0;
+    }
+    const bool packed = !lines.packed.empty();
+    if (packed ? lines.packed.size() != 3 * lines.us.size() * lines.vs.size()
+               : lines.points.size() != lines.us.size() * lines.vs.size()) {
+        return 0;
+    }
+    const RkPoolOfPoints& pool = *tessData.pool;
+    std::vector<LoopEntry> entries;
+    const RkgArray<RkArrayOfStripes>& loops = tessData.GetLoopStripes();
+    for (std::uint32_t l = 0; l < loops.size; ++l) {
+        for (std::uint32_t s = 0; s < loops.data[l].stripes.size; ++s) {
+            const RkStripe* stripe = loops.data[l].stripes.data[s].GetPointer();
+            for (std::uint32_t k = 0; stripe != nullptr && k < stripe->uvs.size && k < stripe->pointIndices.size; ++k) {
+                const std::uint32_t index = stripe->pointIndices.data[k];
+                if (index + 2 >= pool.Coordinates.size) {
+                    continue;
+                }
+                const float* c = pool.Coordinates.data + index;
+                entries.push_back(
+                    LoopEntry{Point2(stripe->uvs.data[k].u, stripe->uvs.data[k].v), Point3(c[0], c[1], c[2])});
+            }
+        }
+    }
+    const double du = lines.us.back() - lines.us.front();
+    const double dv = lines.vs.back() - lines.vs.front();
+    const double slack = kOnBoxSide * std::max(du, dv);
+    std::int32_t added = 0;
+    for (int round = 0;; ++round) {
+        const std::size_t nu = lines.us.size();
+        const std::size_t nv = lines.vs.size();
+        // The triangulation's u scale against v: the mean cell square.
+        const double ratio = (dv / static_cast<double>(nv - 1)) / (du / static_cast<double>(nu - 1));
+        if (!(ratio > 0.0) || !std::isfinite(ratio)) {
+            return added;
+        }
+        std::vector<int> columns(nu - 1, 1);
+        std::vector<int> rows(nv - 1, 1);
+        // The sides of constant u have first lines of constant u, their
+        // segments along v; and the other way round.
+        BandFit byU(surface, lines, true, kCrossShare * chordHeight);
+        byU.Pieces(ratio, 1.0, entries, slack, rows);
+        BandFit byV(surface, lines, false, kCrossShare * chordHeight);
+        byV.Pieces(1.0, ratio, entries, slack, columns);
+        if (byU.failed || byV.failed) {
+            lines.damaged = true;
+            return -1;
+        }
+        const std::size_t more = Added(columns) + Added(rows);
+        if (more == 0) {
+            return added;
+        }
+        // Triangles still beyond the chord height that no more lines mend.
+        if (round == kFitRounds || nu + Added(columns) > kMaxLines || nv + Added(rows) > kMaxLines) {
+            lines.held = false;
+            return added;
+        }
+        std::vector<std::ptrdiff_t> fromU;
+        std::vector<std::ptrdiff_t> fromV;
+        std::vector<double> us = SplitLines(lines.us, columns, fromU);
+        std::vector<double> vs = SplitLines(lines.vs, rows, fromV);
+        std::vector<float> newPacked;
+        std::vector<Point3> newPoints;
+        std::vector<Point3> newNormals;
+        if (packed) {
+            newPacked.resize(3 * us.size() * vs.size());
+        } else {
+            newPoints.resize(us.size() * vs.size());
+            newNormals.resize(us.size() * vs.size());
+        }
+        for (std::size_t i = 0; i < us.size(); ++i) {
+            for (std::size_t j = 0; j < vs.size(); ++j) {
+                const std::size_t k = i * vs.size() + j;
+                if (fromU[i] >= 0 && fromV[j] >= 0) {
+                    const std::size_t old =
+                        static_cast<std::size_t>(fromU[i]) * nv + static_cast<std::size_t>(fromV[j]);
+                    if (packed) {
+                        std::copy_n(lines.packed.begin() + static_cast<std::ptrdiff_t>(3 * old), 3,
+                                    newPacked.begin() + static_cast<std::ptrdiff_t>(3 * k));
+                    } else {
+                        newPoints[k] = lines.points[old];
+                        newNormals[k] = lines.normals[old];
+                    }
+                    continue;
+                }
+                // grid[2] is d/du, grid[1] d/dv.
+                Point3 grid[4];
+                if (surface.Evaluate(Point2(us[i], vs[j]), 1, nullptr, 1, grid) != 0 || !Finite(Of(grid[0]))) {
+                    lines.damaged = true;
+                    return -1;
+                }
+                if (packed) {
+                    newPacked[3 * k] = static_cast<float>(grid[0].x);
+                    newPacked[3 * k + 1] = static_cast<float>(grid[0].y);
+                    newPacked[3 * k + 2] = static_cast<float>(grid[0].z);
+                    continue;
+                }
+                newPoints[k] = grid[0];
+                const Vec a = Of(grid[2]);
+                const Vec b = Of(grid[1]);
+                const Vec n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+                const double l = Length(n);
+                if (l > 1e-12 * (Length(a) * Length(b)) && std::isfinite(l) && l > 0.0) {
+                    newNormals[k] = Point3(n.x / l, n.y / l, n.z / l);
+                }
+            }
+        }
+        lines.us.swap(us);
+        lines.vs.swap(vs);
+        if (packed) {
+            lines.packed.swap(newPacked);
+        } else {
+            lines.points.swap(newPoints);
+            lines.normals.swap(newNormals);
+        }
+        added += static_cast<std::int32_t>(more);
+    }
+}
+
+namespace {
+
 struct KeptGrid {
     const RkgSurface* surface = nullptr;
     Box2 box;
@@ -704,6 +1029,7 @@ std::int32_t FillAdaptiveGrid(const RkgSurface& surface, const Box2& box, const 
             return status;
         }
     }
+    (void)palvex::detail::FitAdaptiveGridToLoops(surface, tessData, parameters.ChordHeight, grid);
     if (!grid.held || grid.damaged) {
         tessData.coarserThanChordHeight = 1;
     }

@@ -23,6 +23,11 @@ class RkGraphicParameters;
 class RkSolidFaceTessData;
 class RkgSurface;
 
+// Whether the stripe fill covers a face on the surface with this grid: every
+// kind without a grid of its own (not a plane, cylinder, cone, sphere, torus
+// or blend along a spine).
+PALVEX_API bool FillsByAdaptiveGrid(const RkgSurface& surface);
+
 // The lines strictly inside the box (its sides are the loops'; the border
 // lines too where KeepsSeamLines says so), one stripe each,
 // appended as one stripe array to the face's fillStripes; the face's grid
@@ -65,6 +70,21 @@ struct AdaptiveGridLines {
     bool held = false;
     bool damaged = false;
 };
+
+// Adds lines to the grid where a loop samples one of the box's sides more
+// densely than the grid's first line inside it. The face triangulation,
+// scaled so that the grid's mean cell is square, joins a first-line segment
+// to the side's entry nearest its middle; a segment longer than about twice
+// the band's width has that triangle's circle take in the next line's
+// points, and the triangles from the side's entries then cross the first
+// line and span two steps of the grid or more. Those triangles are measured
+// (centroid and edge midpoints against the surface); the interval of one
+// beyond the chord height is cut until none can cross, for a few rounds (the
+// scale follows the line counts). A grid still short after them, or at its
+// line limit, is no longer held. Works on a grid packed or not; the number
+// of lines added, or -1 where an evaluation failed (the grid then damaged).
+PALVEX_API std::int32_t FitAdaptiveGridToLoops(const RkgSurface& surface, RkSolidFaceTessData& tessData,
+                                               double chordHeight, AdaptiveGridLines& lines);
 
 // The lines FillAdaptiveGrid places over the box, without writing them; -1
 // for a chord height or angle that is not positive or an empty box.

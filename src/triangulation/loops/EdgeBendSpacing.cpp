@@ -79,6 +79,7 @@ double LargestCurvature(const RkgSurface& surface, const Point2& uv) {
 // Edges sampled by their own sag while the side edges are armed.
 struct SideEdges {
     bool armed = false;
+    bool adaptiveGridFace = false;
     std::unordered_set<const RkEdge*> coarse;
 };
 
@@ -208,6 +209,7 @@ bool IsSideEdge(const RkCoEdge& coedge, double chordHeight, double& length) {
 void palvex::detail::ArmSideEdges(bool armed) {
     SideEdges& state = SideEdgeState();
     state.armed = armed;
+    state.adaptiveGridFace = false;
     state.coarse.clear();
 }
 
@@ -219,6 +221,16 @@ bool palvex::detail::IsCoarseSideEdge(const RkEdge* edge) {
 bool palvex::detail::AnyCoarseSideEdge() {
     const SideEdges& state = SideEdgeState();
     return state.armed && !state.coarse.empty();
+}
+
+void palvex::detail::NoteAdaptiveGridFace() {
+    SideEdges& state = SideEdgeState();
+    state.adaptiveGridFace = state.adaptiveGridFace || state.armed;
+}
+
+bool palvex::detail::AnyAdaptiveGridFace() {
+    const SideEdges& state = SideEdgeState();
+    return state.armed && state.adaptiveGridFace;
 }
 
 double SurfaceBendSpacing(const RkgSurface& surface, double chordHeight) {

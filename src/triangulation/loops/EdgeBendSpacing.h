@@ -55,4 +55,8 @@ PALVEX_API void ArmSideEdges(bool armed);
 PALVEX_API bool IsCoarseSideEdge(const RkEdge* edge);
 // Whether any edge was sampled coarse since side edges were armed.
 PALVEX_API bool AnyCoarseSideEdge();
+// Notes, while armed, that a face of the run is filled by an adaptive grid,
+// whose band the check also holds; whether one was noted since arming.
+PALVEX_API void NoteAdaptiveGridFace();
+PALVEX_API bool AnyAdaptiveGridFace();
 }  // namespace palvex::detail

@@ -85,6 +85,8 @@ struct Band {
     double stepU = 0.0;
     double stepV = 0.0;
     BandFigures figures;
+    // Whether the face holds a coarse side edge.
+    bool coarse = false;
     bool checkable = false;
     bool pending = true;
     // The sides whose entries, or whose corners' neighbours, changed since
@@ -97,9 +99,14 @@ struct Band {
     bool asking = false;
 };
 
+constexpr std::size_t kNoBand = ~std::size_t{0};
+
+// A loop stripe of a face of the run: a band's, or kNoBand for a face that
+// is none but shares the band's segments (a plane beside a patch).
 struct StripeRef {
-    std::size_t band = 0;
+    std::size_t band = kNoBand;
     RkStripe* stripe = nullptr;
+    const RkgSurface* surface = nullptr;
 };
 
 // The stripes holding one segment: two along a shared edge, more only where
@@ -296,6 +303,11 @@ public:
                 break;
             }
             Apply();
+            Refit();
+        }
+        // The bend spacing of bands whose refit failed.
+        if (!requests.empty()) {
+            Apply();
         }
         for (Band& band : bands) {
             if (!band.checkable) {
@@ -348,13 +360,22 @@ private:
             RkTessData* entry = result.Items.data[i].GetPointer();
             const RkFace* face = faces.data[i];
             if (entry == nullptr || face == nullptr || face->Surface().IsNull() ||
-                !entry->IsOfType(kRkSolidFaceTessDataType) || !HoldsCoarseEdge(*face)) {
+                !entry->IsOfType(kRkSolidFaceTessDataType)) {
+                continue;
+            }
+            // Faces beside a coarse side edge, and every face the adaptive
+            // grid fills: edges sampled by the surface's bend alone still
+            // leave triangles off the surface between their samples and a
+            // grid that bends across them.
+            const bool coarse = HoldsCoarseEdge(*face);
+            if (!coarse && !FillsByAdaptiveGrid(*face->Surface())) {
                 continue;
             }
             Band band;
             band.slot = i;
             band.data = static_cast<RkSolidFaceTessData*>(entry);
             band.surface = face->Surface().GetPointer();
+            band.coarse = coarse;
             if (band.data->pool.GetPointer() != &pool) {
                 continue;
             }
@@ -364,20 +385,72 @@ private:
                 band.box = boxes.data[0];
                 band.checkable =
                     palvex::detail::PlaceAdaptiveGrid(*band.surface, band.box, parameters, band.grid) == 0 &&
-                    !band.grid.damaged && band.grid.us.size() >= 3 && band.grid.vs.size() >= 3;
+                    !band.grid.damaged && band.grid.us.size() >= 3 && band.grid.vs.size() >= 3 &&
+                    palvex::detail::FitAdaptiveGridToLoops(*band.surface, *band.data, parameters.ChordHeight,
+                                                           band.grid) >= 0;
                 if (band.checkable) {
                     FirstLines(band);
                 }
                 palvex::detail::PackAdaptiveGrid(band.grid);
             }
-            bands.push_back(std::move(band));
+            // A face without coarse edges that cannot be judged keeps the
+            // samples its edges' bend gave them.
+            if (band.checkable || coarse) {
+                bands.push_back(std::move(band));
+            }
         }
     }
 
+    // The grids of the bands whose entries changed fitted to them again; a
+    // grid that gains lines has its first lines taken afresh and all its
+    // sides checked again. One whose surface fails there cannot be judged.
+    void Refit() {
+        for (std::size_t b = 0; b < bands.size(); ++b) {
+            Band& band = bands[b];
+            if (!band.checkable || !band.pending) {
+                continue;
+            }
+            const std::int32_t added =
+                palvex::detail::FitAdaptiveGridToLoops(*band.surface, *band.data, parameters.ChordHeight, band.grid);
+            if (added < 0) {
+                band.checkable = false;
+                if (band.coarse) {
+                    RequestBendSpacing(b);
+                }
+            } else if (added > 0) {
+                FirstLines(band);
+                band.figures.midpoints.clear();
+                for (bool& d : band.dirty) {
+                    d = true;
+                }
+            }
+        }
+    }
+
+    // The loop stripes of every face of the run on the pool, by segment:
+    // a split must reach the faces beside a band that are no band too.
     void IndexStripes() {
+        std::vector<std::size_t> bandOf(result.Items.size, kNoBand);
+        for (std::size_t b = 0; b < bands.size(); ++b) {
+            bandOf[bands[b].slot] = b;
+        }
+        std::vector<StripeRef> faceRefs;
+        std::vector<RkSolidFaceTessData*> datas;
         std::size_t segments = 0;
-        for (const Band& band : bands) {
-            const RkgArray<RkArrayOfStripes>& loops = band.data->GetLoopStripes();
+        for (std::uint32_t i = 0; i < result.Items.size && i < faces.size; ++i) {
+            RkTessData* entry = result.Items.data[i].GetPointer();
+            const RkFace* face = faces.data[i];
+            if (entry == nullptr || face == nullptr || face->Surface().IsNull() ||
+                !entry->IsOfType(kRkSolidFaceTessDataType)) {
+                continue;
+            }
+            auto* data = static_cast<RkSolidFaceTessData*>(entry);
+            if (data->pool.GetPointer() != &pool) {
+                continue;
+            }
+            faceRefs.push_back(StripeRef{bandOf[i], nullptr, face->Surface().GetPointer()});
+            datas.push_back(data);
+            const RkgArray<RkArrayOfStripes>& loops = data->GetLoopStripes();
             for (std::uint32_t l = 0; l < loops.size; ++l) {
                 for (std::uint32_t s = 0; s < loops.data[l].stripes.size; ++s) {
                     const RkStripe* stripe = loops.data[l].stripes.data[s].GetPointer();
@@ -387,14 +460,15 @@ private:
         }
         // Room for the splits too.
         stripes.reserve(2 * segments);
-        for (std::size_t b = 0; b < bands.size(); ++b) {
-            RkgArray<RkArrayOfStripes>& loops = bands[b].data->GetLoopStripes();
+        for (std::size_t f = 0; f < datas.size(); ++f) {
+            RkgArray<RkArrayOfStripes>& loops = datas[f]->GetLoopStripes();
             for (std::uint32_t l = 0; l < loops.size; ++l) {
                 for (std::uint32_t s = 0; s < loops.data[l].stripes.size; ++s) {
                     RkStripe* stripe = loops.data[l].stripes.data[s].GetPointer();
                     for (std::uint32_t k = 1; stripe != nullptr && k < stripe->pointIndices.size; ++k) {
-                        stripes[Key(stripe->pointIndices.data[k - 1], stripe->pointIndices.data[k])].Add(
-                            StripeRef{b, stripe});
+                        StripeRef ref = faceRefs[f];
+                        ref.stripe = stripe;
+                        stripes[Key(stripe->pointIndices.data[k - 1], stripe->pointIndices.data[k])].Add(ref);
                     }
                 }
             }
@@ -411,12 +485,18 @@ private:
         const auto& grid = band.grid;
         const std::size_t nu = grid.us.size();
         const std::size_t nv = grid.vs.size();
+        // A packed grid keeps no normals: its entries take the surface's own.
         const auto gridEntry = [&](std::size_t i, std::size_t j) {
+            const std::size_t k = i * nv + j;
             Entry e;
-            e.index = kGridIndex + static_cast<std::uint32_t>(i * nv + j);
+            e.index = kGridIndex + static_cast<std::uint32_t>(k);
             e.uv = Point2(grid.us[i], grid.vs[j]);
-            e.xyz = grid.points[i * nv + j];
-            e.normal = grid.normals[i * nv + j];
+            if (grid.points.empty()) {
+                e.xyz = Point3(grid.packed[3 * k], grid.packed[3 * k + 1], grid.packed[3 * k + 2]);
+            } else {
+                e.xyz = grid.points[k];
+                e.normal = grid.normals[k];
+            }
             return e;
         };
         band.stepU = 1e300;
@@ -429,6 +509,7 @@ private:
         }
         for (int s = 0; s < 4; ++s) {
             std::vector<Entry>& line = band.lines[s];
+            line.clear();
             if (s == 1 || s == 3) {
                 const std::size_t i = s == 3 ? 1 : nu - 2;
                 for (std::size_t j = 1; j + 1 < nv; ++j) {
@@ -736,8 +817,8 @@ private:
                 holders.Each([&](const StripeRef& holder) {
                     const std::uint32_t before = holder.stripe->pointIndices.size;
                     InsertSplitPointIntoStripe(added, previous, end, *holder.stripe, pool, squaredTolerance,
-                                               bands[holder.band].surface);
-                    if (holder.stripe->pointIndices.size != before) {
+                                               holder.surface);
+                    if (holder.stripe->pointIndices.size != before && holder.band != kNoBand) {
                         MarkChanged(bands[holder.band], *holder.stripe, added);
                     }
                 });
@@ -754,9 +835,11 @@ private:
 
 void SplitCoarseSideBands(RkArrayOfTessData& result, const RkgArray<RkFace*>& faces,
                           const RkGraphicParameters& parameters) {
-    // Without a coarse edge no face has a band to check: the walk over every
-    // face's data, long out of cache on a large model, is skipped.
-    if (result.PoolOfPoints.IsNull() || !(parameters.ChordHeight > 0.0) || !palvex::detail::AnyCoarseSideEdge()) {
+    // Without a coarse edge or a face on an adaptive grid no face has a band
+    // to check: the walk over every face's data, long out of cache on a large
+    // model, is skipped.
+    if (result.PoolOfPoints.IsNull() || !(parameters.ChordHeight > 0.0) ||
+        !(palvex::detail::AnyCoarseSideEdge() || palvex::detail::AnyAdaptiveGridFace())) {
         return;
     }
     SideBands(result, faces, parameters).Run();

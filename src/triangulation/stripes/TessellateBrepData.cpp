@@ -356,7 +356,11 @@ std::uint32_t RkBrepData::GetTessellation(RkGraphicParameters& parameters, RkgCo
             ResetTessBox();
             // A face's loop samples are projected onto its surface one after
             // the other: one seeding grid serves them all.
-            const palvex::detail::SurfaceSearchScope search(walked.face->Surface().GetPointer());
+            const RkgSurface* surface = walked.face->Surface().GetPointer();
+            const palvex::detail::SurfaceSearchScope search(surface);
+            if (surface != nullptr && FillsByAdaptiveGrid(*surface)) {
+                palvex::detail::NoteAdaptiveGridFace();
+            }
             const std::int32_t status =
                 TessellateFaceByStripes(*walked.face, context, *walked.shell, walked.indexInShell,
                                         static_cast<std::int32_t>(i), pool.GetPointer(), parameters, 1, result, *this);
