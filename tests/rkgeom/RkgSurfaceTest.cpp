@@ -15,6 +15,7 @@
 #include "rkgeom/surfaces/RkgFromCurvesSurface.h"
 #include "rkgeom/surfaces/RkgPipeSurface.h"
 #include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/curves/RkgSurfaceFoot.h"
 #include "rkgeom/surfaces/RkgSurfOfExtrusion.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 
@@ -827,6 +828,138 @@ TEST(RkgSurfaceKinds, FootOnlyNewtonAnswersTheRecordsFootBitForBit) {
     // Both branches ran.
     EXPECT_GT(converged, 500);
     EXPECT_GT(lost, 10);
+}
+
+// Without a bound the search is ProjectPointFootFrom bit for bit. With one
+// it may stop early, but only at a surface point of the domain whose
+// distance it answers: either within the bound or the foot's distance to a
+// 1e-6 part.
+TEST(RkgSurfaceKinds, FootWithinABoundStopsOnlyAtSurfacePointsItMeasures) {
+    std::mt19937_64 random(127);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int early = 0, settled = 0;
+    for (const SurfaceKind& kind : Kinds()) {
+        RkgCountedPtr<RkgSurface> surface = kind.make();
+        const Box2 box = kind.samples;
+        const Box2 domain = surface->GetDomain();
+        for (int trial = 0; trial < 200; ++trial) {
+            const Point2 at(box.min.x + unit(random) * (box.max.x - box.min.x),
+                            box.min.y + unit(random) * (box.max.y - box.min.y));
+            Point3 grid[4];
+            ASSERT_EQ(surface->Evaluate(at, 1, nullptr, 0, grid), 0) << kind.name;
+            const Point3 lift(unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5);
+            const Point3 point = Vector3Add(grid[0], Vector3Scale(lift, trial % 2 == 0 ? 0.02 : 0.5));
+            const Point2 guess(at.x + 0.05 * (unit(random) - 0.5) * (box.max.x - box.min.x),
+                               at.y + 0.05 * (unit(random) - 0.5) * (box.max.y - box.min.y));
+            std::uint8_t footFound = 0;
+            Point2 foot;
+            double footDistance = 0.0;
+            const std::int32_t footStatus =
+                surface->ProjectPointFootFrom(domain, point, guess, nullptr, footFound, foot, footDistance);
+            for (const double enough : {0.0, -1.0}) {
+                std::uint8_t found = 7;
+                Point2 uv;
+                double distance = -1.0;
+                ASSERT_EQ(
+                    RkgProjectPointFootWithin(*surface, domain, point, guess, nullptr, enough, found, uv, distance),
+                    footStatus);
+                ASSERT_EQ(found, footFound) << kind.name << " trial " << trial;
+                if (found != 0) {
+                    EXPECT_EQ(std::memcmp(&uv, &foot, sizeof uv), 0) << kind.name << " trial " << trial;
+                    EXPECT_EQ(std::memcmp(&distance, &footDistance, sizeof distance), 0) << kind.name;
+                }
+            }
+            if (footFound == 0) {
+                continue;
+            }
+            const double enough = footDistance * (trial % 4 < 2 ? 1.5 : 0.5);
+            std::uint8_t found = 0;
+            Point2 uv;
+            double distance = -1.0;
+            ASSERT_EQ(
+                RkgProjectPointFootWithin(*surface, domain, point, guess, nullptr, enough, found, uv, distance), 0);
+            ASSERT_EQ(found, 1) << kind.name << " trial " << trial;
+            ASSERT_TRUE(uv.x >= domain.min.x && uv.x <= domain.max.x && uv.y >= domain.min.y && uv.y <= domain.max.y)
+                << kind.name << " trial " << trial;
+            Point3 s;
+            ASSERT_EQ(surface->Evaluate(uv, 0, nullptr, 0, &s), 0);
+            EXPECT_NEAR(distance, Point3Distance(s, point), 1e-12 * (1.0 + distance)) << kind.name;
+            if (distance < enough) {
+                ++early;
+            } else {
+                // Settled short of the last steps: the foot's distance to a
+                // 1e-6 part, from above.
+                ++settled;
+                const double rounding = 1e-13 * (1.0 + std::sqrt(Vector3Dot(point, point)));
+                EXPECT_GE(distance, footDistance - rounding) << kind.name << " trial " << trial;
+                EXPECT_LE(distance, footDistance * (1.0 + 2e-6) + rounding) << kind.name << " trial " << trial;
+            }
+        }
+    }
+    EXPECT_GT(early, 100);
+    EXPECT_GT(settled, 100);
+}
+
+// The sphere's closed-form distance is the projection's wherever it answers:
+// whole spheres in any placement, a part of one where the radial foot lies
+// in its domain; it declines the centre and a foot outside the part.
+TEST(RkgSphereDistance, ClosedFormAnswersTheProjectionsDistanceOrDeclines) {
+    std::mt19937_64 random(128);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const RkgAxis2Placement tilted = rkgtest::TiltedFrame();
+    for (const RkgAxis2Placement& frame : {RkgAxis2Placement(), tilted}) {
+        RkgCountedPtr<RkgSurface> whole = Sphere(frame);
+        const auto& sphere = static_cast<const RkgSphere&>(*whole);
+        int answered = 0;
+        for (int trial = 0; trial < 200; ++trial) {
+            const Point2 at(360.0 * unit(random), -90.0 + 180.0 * unit(random));
+            Point3 s;
+            ASSERT_EQ(whole->Evaluate(at, 0, nullptr, 0, &s), 0);
+            const Point3 out = Vector3Difference(s, frame.GetOrigin());
+            // Inside and outside, near and far.
+            const double factor = 0.2 + 1.6 * unit(random);
+            const Point3 point = Vector3Add(frame.GetOrigin(), Vector3Scale(out, factor));
+            double distance = -1.0;
+            ASSERT_TRUE(sphere.DistanceInClosedForm(point, distance)) << trial;
+            ++answered;
+            RkgArray<SurfaceProjectionResult> feet;
+            ASSERT_EQ(whole->ProjectPointAll(point, 1, nullptr, nullptr, 0, feet), 0);
+            ASSERT_GT(feet.size, 0u);
+            double nearest = 1e300;
+            for (std::uint32_t i = 0; i < feet.size; ++i) {
+                nearest = std::fmin(nearest, feet.data[i].distance);
+            }
+            EXPECT_NEAR(distance, nearest, 1e-9) << trial;
+            EXPECT_NEAR(distance, 3.0 * std::fabs(1.0 - factor), 1e-9) << trial;
+        }
+        EXPECT_EQ(answered, 200);
+        double distance = -1.0;
+        EXPECT_FALSE(sphere.DistanceInClosedForm(frame.GetOrigin(), distance));
+    }
+    // A quarter band: u in [0, 90], v in [-30, 30] degrees.
+    RkgCountedPtr<RkgSurface> part = Sphere();
+    ASSERT_EQ(part->SetDomain(Box2(Point2(0.0, -30.0), Point2(90.0, 30.0))), 0);
+    const auto& band = static_cast<const RkgSphere&>(*part);
+    const auto direction = [](double uDegrees, double vDegrees) {
+        const double u = uDegrees * kPi / 180.0;
+        const double v = vDegrees * kPi / 180.0;
+        return Point3(std::cos(v) * std::cos(u), std::cos(v) * std::sin(u), std::sin(v));
+    };
+    struct Case {
+        double u;
+        double v;
+        bool answered;
+    };
+    const Case cases[] = {{45.0, 0.0, true},   {1.0, 29.0, true},    {89.0, -29.0, true}, {135.0, 0.0, false},
+                          {-10.0, 0.0, false}, {45.0, 40.0, false},  {45.0, -40.0, false}, {270.0, 0.0, false}};
+    for (const Case& c : cases) {
+        const Point3 point = Vector3Scale(direction(c.u, c.v), 4.5);
+        double distance = -1.0;
+        EXPECT_EQ(band.DistanceInClosedForm(point, distance), c.answered) << c.u << " " << c.v;
+        if (c.answered) {
+            EXPECT_NEAR(distance, 1.5, 1e-12);
+        }
+    }
 }
 
 TEST(RkgSurfaceKinds, InvertPointFiltersByTheDistanceValue) {

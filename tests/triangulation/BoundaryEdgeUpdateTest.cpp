@@ -6,12 +6,14 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "FaceBuilder.h"
 #include "RefinementSupport.h"
 #include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgConic.h"
 #include "rkgeom/curves/RkgLine.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
@@ -115,6 +117,61 @@ TEST(ComputeLoopEdgeSplitPoint, ATargetWithAUVCurveSplitsOnTheCurveOnTheSurface)
     // Without a target, the UV curve gives the midpoint's UV and the edge's
     // curve its point.
     ComputeLoopEdgeSplitPoint(*c, *p, *q, f.record, uv, point, nullptr);
+    EXPECT_NEAR(point.x, 0.5, 1e-9);
+    EXPECT_NEAR(point.y, 0.5, 1e-9);
+}
+
+// The feet a scope remembers give the splits the searches give: a chain of
+// halvings on a circle lands where it lands without the scope, and a foot
+// found on one curve is never read for another through the same points.
+TEST(ComputeLoopEdgeSplitPoint, RememberedFeetSplitAsTheSearchesDo) {
+    const auto halvings = [](bool remembered) {
+        refinetest::EngineScope scope;
+        PlaneFace f;
+        auto* circle = new RkgCircle(RkgAxis2Placement(), 1.0);
+        const RkCoEdge* c = f.AddCoEdge(circle, nullptr);
+        std::vector<Point3> points;
+        std::optional<palvex::detail::LoopEdgeFeetScope> feet;
+        if (remembered) {
+            feet.emplace();
+        }
+        MeshVertex* p = refinetest::AddVertexAt(1.0, 0.0, Point3(1.0, 0.0, 0.0));
+        MeshVertex* q = refinetest::AddVertexAt(0.0, 1.0, Point3(0.0, 1.0, 0.0));
+        // Each split's point becomes a vertex, split again towards p.
+        for (int i = 0; i < 6; ++i) {
+            Point2 uv(0.0, 0.0);
+            Point3 point(9, 9, 9);
+            ComputeLoopEdgeSplitPoint(*c, *p, *q, f.record, uv, point, nullptr);
+            points.push_back(point);
+            q = refinetest::AddVertexAt(uv.x, uv.y, point);
+        }
+        return points;
+    };
+    const std::vector<Point3> searched = halvings(false);
+    const std::vector<Point3> remembered = halvings(true);
+    ASSERT_EQ(searched.size(), remembered.size());
+    for (std::size_t i = 0; i < searched.size(); ++i) {
+        const double t = std::numbers::pi / 2.0 / std::pow(2.0, static_cast<double>(i + 1));
+        EXPECT_NEAR(remembered[i].x, std::cos(t), 1e-9) << i;
+        EXPECT_NEAR(remembered[i].y, std::sin(t), 1e-9) << i;
+        EXPECT_NEAR(Point3Distance(remembered[i], searched[i]), 0.0, 1e-12) << i;
+    }
+
+    // The chord from (1, 0) to (0, 1) (by length) after the arc through the
+    // same points.
+    refinetest::EngineScope scope;
+    PlaneFace f;
+    const palvex::detail::LoopEdgeFeetScope feet;
+    const RkCoEdge* arc = f.AddCoEdge(new RkgCircle(RkgAxis2Placement(), 1.0), nullptr);
+    const RkCoEdge* chord =
+        f.AddCoEdge(new RkgLine(Point3(1, 0, 0), Point3(-1, 1, 0), Interval(0, std::sqrt(2.0))), nullptr);
+    MeshVertex* p = refinetest::AddVertexAt(1.0, 0.0, Point3(1.0, 0.0, 0.0));
+    MeshVertex* q = refinetest::AddVertexAt(0.0, 1.0, Point3(0.0, 1.0, 0.0));
+    Point2 uv(0.0, 0.0);
+    Point3 point(9, 9, 9);
+    ComputeLoopEdgeSplitPoint(*arc, *p, *q, f.record, uv, point, nullptr);
+    EXPECT_NEAR(point.x, std::sqrt(0.5), 1e-9);
+    ComputeLoopEdgeSplitPoint(*chord, *p, *q, f.record, uv, point, nullptr);
     EXPECT_NEAR(point.x, 0.5, 1e-9);
     EXPECT_NEAR(point.y, 0.5, 1e-9);
 }

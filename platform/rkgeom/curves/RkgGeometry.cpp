@@ -1,4 +1,5 @@
 #include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/curves/RkgSurfaceFoot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -976,8 +977,14 @@ struct LastEvaluation {
 // Newton on (Su.r, Sv.r) from the guess: converged set with the foot's
 // parameters (not yet clamped into the domain) when it settles inside it,
 // left clear when it leaves the domain or stalls.
+// With enoughSquared above 0, an iterate inside the domain whose surface
+// point lies nearer the point than that ends the iteration as if it had
+// settled there: its point is a surface point within the distance asked,
+// which is all a caller testing a bound needs. So does one whose distance
+// the remaining steps would lower by less than a 1e-6 part.
 std::int32_t NewtonFoot(const RkgSurface& surface, const Box2& domain, const Point3& point, const Point2& guess,
-                        const double* tolerance, bool& converged, Point2& foot, LastEvaluation* last = nullptr) {
+                        const double* tolerance, bool& converged, Point2& foot, LastEvaluation* last = nullptr,
+                        double enoughSquared = 0.0) {
     converged = false;
     if (!IsNumber(guess.x) || !IsNumber(guess.y) || !IsNumber(point.x) || !IsNumber(point.y) || !IsNumber(point.z)) {
         return RkgStatusBadArgument;
@@ -1004,6 +1011,12 @@ std::int32_t NewtonFoot(const RkgSurface& surface, const Box2& domain, const Poi
         }
         // F = (Su.r, Sv.r) with r = S - p; J its Jacobian.
         const Point3 r = Vector3Difference(g[0], point);
+        if (enoughSquared > 0.0 && Vector3Dot(r, r) < enoughSquared && uv.x >= domain.min.x &&
+            uv.x <= domain.max.x && uv.y >= domain.min.y && uv.y <= domain.max.y) {
+            converged = true;
+            foot = uv;
+            return RkgStatusSuccess;
+        }
         const Point3& su = g[3];
         const Point3& sv = g[1];
         const double fu = Vector3Dot(su, r);
@@ -1017,6 +1030,18 @@ std::int32_t NewtonFoot(const RkgSurface& surface, const Box2& domain, const Poi
         }
         const double du = (d * fu - b * fv) / det;
         const double dv = (a * fv - b * fu) / det;
+        // Within a bound, an iterate whose last step would move its point by
+        // s answers a distance at most s^2 / 2d above the foot's: below a
+        // 1e-6 part of it, the iterate stands for the foot.
+        if (enoughSquared > 0.0) {
+            const Point3 step(su.x * du + sv.x * dv, su.y * du + sv.y * dv, su.z * du + sv.z * dv);
+            if (Vector3Dot(step, step) <= 2e-6 * Vector3Dot(r, r) && uv.x >= domain.min.x && uv.x <= domain.max.x &&
+                uv.y >= domain.min.y && uv.y <= domain.max.y) {
+                converged = true;
+                foot = uv;
+                return RkgStatusSuccess;
+            }
+        }
         uv = Point2(uv.x - du, uv.y - dv);
         if (std::fabs(du) <= 1e-14 * (1.0 + std::fabs(uv.x)) && std::fabs(dv) <= 1e-14 * (1.0 + std::fabs(uv.y))) {
             if (outside(uv)) {
@@ -1050,11 +1075,19 @@ std::int32_t RkgSurface::ProjectPointFrom(const Box2& domain, const Point3& poin
 std::int32_t RkgSurface::ProjectPointFootFrom(const Box2& domain, const Point3& point, const Point2& guess,
                                               const double* tolerance, std::uint8_t& found, Point2& uv,
                                               double& distance) const {
+    return RkgProjectPointFootWithin(*this, domain, point, guess, tolerance, 0.0, found, uv, distance);
+}
+
+std::int32_t RkgProjectPointFootWithin(const RkgSurface& surface, const Box2& domain, const Point3& point,
+                                       const Point2& guess, const double* tolerance, double enough,
+                                       std::uint8_t& found, Point2& uv, double& distance) {
     found = 0;
     bool converged = false;
     Point2 settled;
     LastEvaluation last;
-    const std::int32_t status = NewtonFoot(*this, domain, point, guess, tolerance, converged, settled, &last);
+    const double enoughSquared = enough > 0.0 ? enough * enough : 0.0;
+    const std::int32_t status =
+        NewtonFoot(surface, domain, point, guess, tolerance, converged, settled, &last, enoughSquared);
     if (status != RkgStatusSuccess || !converged) {
         return status;
     }
@@ -1066,7 +1099,7 @@ std::int32_t RkgSurface::ProjectPointFootFrom(const Box2& domain, const Point3& 
     Point3 footPoint = last.point;
     if (std::memcmp(&at, &last.uv, sizeof at) != 0) {
         Point3 foot[9];
-        const std::int32_t final = Evaluate(at, 2, tolerance, 1, foot);
+        const std::int32_t final = surface.Evaluate(at, 2, tolerance, 1, foot);
         if (final != RkgStatusSuccess) {
             return final;
         }

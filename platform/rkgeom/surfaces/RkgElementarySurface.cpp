@@ -198,6 +198,62 @@ std::int32_t RkgSphere::Evaluate(const Point2& uv, std::uint32_t order, const do
     return RkgStatusSuccess;
 }
 
+bool RkgSphere::DistanceInClosedForm(const Point3& point, double& distance) const {
+    const palvex::detail::PlacedFrame& w = WorldFrame();
+    const RkgParam2d& param = GetParametrization();
+    if (&typeid(*this) != &typeid(RkgSphere) || !w.affine || param.IsUVSwapped() || !ValidRadius(radius)) {
+        return false;
+    }
+    // One length k in three orthogonal directions: the image of a sphere of
+    // radius r k about the origin, every point's nearest being its radial one.
+    const double k2 = Vector3Dot(w.x, w.x);
+    const double slack = 1e-12 * k2;
+    if (!(k2 > 0.0) || std::fabs(Vector3Dot(w.y, w.y) - k2) > slack || std::fabs(Vector3Dot(w.z, w.z) - k2) > slack ||
+        std::fabs(Vector3Dot(w.x, w.y)) > slack || std::fabs(Vector3Dot(w.y, w.z)) > slack ||
+        std::fabs(Vector3Dot(w.x, w.z)) > slack) {
+        return false;
+    }
+    const Point3 d = Vector3Difference(point, w.origin);
+    const double lx = Vector3Dot(d, w.x);
+    const double ly = Vector3Dot(d, w.y);
+    const double lz = Vector3Dot(d, w.z);
+    const double k = std::sqrt(k2);
+    const double fromCentre = std::sqrt(lx * lx + ly * ly + lz * lz) / k;
+    if (!std::isfinite(fromCentre) || !(fromCentre > 0.0)) {
+        return false;
+    }
+    // The domain in the implicit angles.
+    const RkgParam1d& uParam = param.GetUParametrization();
+    const RkgParam1d& vParam = param.GetVParametrization();
+    const double u0 = uParam.MapParameter(uParam.GetInterval().min);
+    const double u1 = uParam.MapParameter(uParam.GetInterval().max);
+    const double v0 = vParam.MapParameter(vParam.GetInterval().min);
+    const double v1 = vParam.MapParameter(vParam.GetInterval().max);
+    const double uLo = std::fmin(u0, u1);
+    const double uHi = std::fmax(u0, u1);
+    const double vLo = std::fmin(v0, v1);
+    const double vHi = std::fmax(v0, v1);
+    // The degree maps' whole turn may land an ulp short of 2 pi.
+    constexpr double kAngleSlack = 1e-12;
+    if (!(uHi - uLo >= 2.0 * kPi - kAngleSlack && vLo <= -kPi / 2.0 + kAngleSlack &&
+          vHi >= kPi / 2.0 - kAngleSlack)) {
+        // Part of the sphere: the foot's angles must lie in it, u up to
+        // whole turns.
+        const double s1 = std::atan2(ly, lx);
+        const double s2 = std::atan2(lz, std::hypot(lx, ly));
+        if (!(s2 >= vLo && s2 <= vHi)) {
+            return false;
+        }
+        const double turns = std::ceil((uLo - s1) / (2.0 * kPi));
+        const double shifted = s1 + turns * 2.0 * kPi;
+        if (!(shifted >= uLo && shifted <= uHi) && !(std::fabs(lx) + std::fabs(ly) == 0.0)) {
+            return false;
+        }
+    }
+    distance = std::fabs(fromCentre - radius) * k;
+    return std::isfinite(distance);
+}
+
 std::int32_t RkgSphere::EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const {
     double cs = 0.0;
     double ss = 0.0;

@@ -78,6 +78,12 @@ public:
     // allows it (the same values and statuses), else through it.
     std::int32_t Evaluate(const Point2& uv, std::uint32_t order, const double* tolerance, std::uint8_t extend,
                           Point3* grid, std::uint8_t uLeftSide = 0, std::uint8_t vLeftSide = 0) const override;
+    // The distance of a point from the surface in closed form, | |p - c| - r |:
+    // true where that is the distance from the surface over its domain (a
+    // frame of three orthogonal directions of one length, the point's radial
+    // foot within the domain, the point off the centre), false where a
+    // projection must answer.
+    bool DistanceInClosedForm(const Point3& point, double& distance) const;
 
 protected:
     std::int32_t EvaluateImplicit(const Point2& s, std::uint32_t order, Point3* grid) const override;

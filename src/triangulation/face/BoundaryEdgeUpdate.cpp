@@ -1,7 +1,9 @@
 #include "triangulation/face/BoundaryEdgeUpdate.h"
 
+#include <bit>
 #include <cmath>
 #include <new>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,68 @@ bool FirstFoot(const RkgCurve& curve, const Point3& point, const double* limit, 
         return false;
     }
     out = feet.data[0];
+    return true;
+}
+
+// The feet remembered under a LoopEdgeFeetScope: a curve, a point's bits
+// and the kind of search (on the UV curve, on the space curve) to the foot's
+// parameter.
+struct FootKey {
+    const RkgCurve* curve;
+    std::uint64_t x;
+    std::uint64_t y;
+    std::uint64_t z;
+    std::uint32_t kind;
+    bool operator==(const FootKey&) const = default;
+};
+
+struct FootKeyHash {
+    std::size_t operator()(const FootKey& k) const noexcept {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ k.kind ^ reinterpret_cast<std::uintptr_t>(k.curve);
+        for (const std::uint64_t w : {k.x, k.y, k.z}) {
+            h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 29;
+        }
+        return static_cast<std::size_t>(h);
+    }
+};
+
+constexpr std::uint32_t kFootOnUVCurve = 0;
+constexpr std::uint32_t kFootOnSpaceCurve = 1;
+// Bounded memory: past this, feet are searched again.
+constexpr std::size_t kMostFeet = std::size_t{1} << 20;
+
+std::unordered_map<FootKey, double, FootKeyHash>* loopEdgeFeet = nullptr;
+
+FootKey KeyOf(const RkgCurve& curve, const Point3& point, std::uint32_t kind) {
+    return FootKey{&curve, std::bit_cast<std::uint64_t>(point.x), std::bit_cast<std::uint64_t>(point.y),
+                   std::bit_cast<std::uint64_t>(point.z), kind};
+}
+
+void RememberFoot(const RkgCurve& curve, const Point3& point, std::uint32_t kind, double parameter) {
+    if (loopEdgeFeet != nullptr && loopEdgeFeet->size() < kMostFeet) {
+        (*loopEdgeFeet)[KeyOf(curve, point, kind)] = parameter;
+    }
+}
+
+// The parameter of point's foot as `search` finds it (false: none), or as
+// it was found or placed before under the scope.
+template <class Search>
+bool RememberedFoot(const RkgCurve& curve, const Point3& point, std::uint32_t kind, double& parameter,
+                    Search search) {
+    if (loopEdgeFeet != nullptr) {
+        const auto found = loopEdgeFeet->find(KeyOf(curve, point, kind));
+        if (found != loopEdgeFeet->end()) {
+            parameter = found->second;
+            return true;
+        }
+    }
+    CurveProjectionResult foot;
+    if (!search(foot)) {
+        return false;
+    }
+    parameter = foot.parameter;
+    RememberFoot(curve, point, kind, parameter);
     return true;
 }
 
@@ -125,16 +189,25 @@ void ComputeLoopEdgeSplitPoint(const RkCoEdge& c, const MeshVertex& p, const Mes
     const double* tol = &face.tolerance;
     RkgCountedPtr<RkgCurve> curve = c.Edge()->Curve();
     const RkgCountedPtr<RkgCurve>& uvCurve = c.CurveUV();
+    // The parameters the new point is placed at, on the UV and on the
+    // space curve (NaN: not placed by parameter there).
+    double uvMidParameter = std::nan("");
+    double spaceParameter = std::nan("");
+    const RkgCurve* spaceCurve = nullptr;
     if (target == nullptr || uvCurve.IsNull()) {
         if (!uvCurve.IsNull()) {
-            CurveProjectionResult f1;
-            CurveProjectionResult f2;
-            if (!FirstFoot(*uvCurve, Point3(p.u / e.uScale, p.v / e.vScale, 0.0), nullptr, tol, f1) ||
-                !FirstFoot(*uvCurve, Point3(q.u / e.uScale, q.v / e.vScale, 0.0), nullptr, tol, f2)) {
+            double t1 = 0.0;
+            double t2 = 0.0;
+            const Point3 uv1(p.u / e.uScale, p.v / e.vScale, 0.0);
+            const Point3 uv2(q.u / e.uScale, q.v / e.vScale, 0.0);
+            if (!RememberedFoot(*uvCurve, uv1, kFootOnUVCurve, t1,
+                                [&](CurveProjectionResult& f) { return FirstFoot(*uvCurve, uv1, nullptr, tol, f); }) ||
+                !RememberedFoot(*uvCurve, uv2, kFootOnUVCurve, t2,
+                                [&](CurveProjectionResult& f) { return FirstFoot(*uvCurve, uv2, nullptr, tol, f); })) {
                 throw RkDelaunayException();
             }
-            const double mid = palvex::detail::LoopEdgeParameterMidpoint(uvCurve->GetInterval(), f1.parameter,
-                                                                         f2.parameter, IsLone(c));
+            const double mid = palvex::detail::LoopEdgeParameterMidpoint(uvCurve->GetInterval(), t1, t2, IsLone(c));
+            uvMidParameter = mid;
             const Point3 at = Evaluated(*uvCurve, mid, tol);
             uvOut = Point2(at.x, at.y);
             Point3 s(0.0, 0.0, 0.0);
@@ -147,22 +220,32 @@ void ComputeLoopEdgeSplitPoint(const RkCoEdge& c, const MeshVertex& p, const Mes
         curve = onSurface;
     }
     if (curve.IsNull()) {
+        if (std::isfinite(uvMidParameter)) {
+            RememberFoot(*uvCurve, Point3((uvOut.x * e.uScale) / e.uScale, (uvOut.y * e.vScale) / e.vScale, 0.0),
+                         kFootOnUVCurve, uvMidParameter);
+        }
         return;
     }
     const double zero = 0.0;
     if (target == nullptr) {
         const Point3 p1(p.x / face.scale, p.y / face.scale, p.z / face.scale);
         const Point3 p2(q.x / face.scale, q.y / face.scale, q.z / face.scale);
-        CurveProjectionResult f1;
-        CurveProjectionResult f2;
-        const bool ok1 = FirstFoot(*curve, p1, &zero, tol, f1) || FirstFoot(*curve, p1, nullptr, tol, f1);
-        const bool ok2 = FirstFoot(*curve, p2, &zero, tol, f2) || FirstFoot(*curve, p2, nullptr, tol, f2);
+        auto onCurve = [&](const Point3& x) {
+            return [&curve, &x, &zero, tol](CurveProjectionResult& f) {
+                return FirstFoot(*curve, x, &zero, tol, f) || FirstFoot(*curve, x, nullptr, tol, f);
+            };
+        };
+        double t1 = 0.0;
+        double t2 = 0.0;
+        const bool ok1 = RememberedFoot(*curve, p1, kFootOnSpaceCurve, t1, onCurve(p1));
+        const bool ok2 = ok1 && RememberedFoot(*curve, p2, kFootOnSpaceCurve, t2, onCurve(p2));
         if (!ok1 || !ok2) {
             throw RkDelaunayException();
         }
-        const double mid =
-            palvex::detail::LoopEdgeParameterMidpoint(curve->GetInterval(), f1.parameter, f2.parameter, IsLone(c));
+        const double mid = palvex::detail::LoopEdgeParameterMidpoint(curve->GetInterval(), t1, t2, IsLone(c));
         pointOut = Evaluated(*curve, mid, tol);
+        spaceParameter = mid;
+        spaceCurve = curve.GetPointer();
     } else {
         CurveProjectionResult f;
         const Point3 t(target->x / face.scale, target->y / face.scale, target->z / face.scale);
@@ -179,6 +262,29 @@ void ComputeLoopEdgeSplitPoint(const RkCoEdge& c, const MeshVertex& p, const Mes
     }
     pointOut = Point3(pointOut.x * face.scale, pointOut.y * face.scale, pointOut.z * face.scale);
     uvOut = uv;
+    // The new vertex lies on the curves at the parameters it was placed at:
+    // its later splits read them back from its point as they will compute
+    // it (mesh units and back; its scaled UV and back).
+    if (spaceCurve != nullptr && std::isfinite(spaceParameter)) {
+        RememberFoot(*spaceCurve, Point3(pointOut.x / face.scale, pointOut.y / face.scale, pointOut.z / face.scale),
+                     kFootOnSpaceCurve, spaceParameter);
+    }
+    // Where the space curve placed it, its UV came from the surface: the UV
+    // curve's parameter then only guesses its later UV, as the search would.
+    if (!uvCurve.IsNull() && std::isfinite(uvMidParameter)) {
+        RememberFoot(*uvCurve, Point3((uv.x * e.uScale) / e.uScale, (uv.y * e.vScale) / e.vScale, 0.0),
+                     kFootOnUVCurve, uvMidParameter);
+    }
+}
+
+palvex::detail::LoopEdgeFeetScope::LoopEdgeFeetScope() {
+    delete loopEdgeFeet;
+    loopEdgeFeet = new std::unordered_map<FootKey, double, FootKeyHash>();
+}
+
+palvex::detail::LoopEdgeFeetScope::~LoopEdgeFeetScope() {
+    delete loopEdgeFeet;
+    loopEdgeFeet = nullptr;
 }
 
 std::int32_t FindLoopVertexMatch(const Point3& point, const RkgArray<std::int32_t>& list, double distance,

@@ -48,4 +48,18 @@ namespace palvex::detail {
 // a coedge alone in its loop, across the closed curve's seam when the two lie
 // more than half the interval apart.
 PALVEX_API double LoopEdgeParameterMidpoint(const Interval& range, double t1, double t2, bool loneCoedge);
+
+// While one lives, ComputeLoopEdgeSplitPoint keeps the curve parameters of
+// the loop vertices it has placed or projected, so that the split of p - q
+// and then of its halves projects no end twice: a global foot on a long
+// curve costs hundreds of evaluations. The feet are keyed by the curve and
+// the point's exact bits; they are forgotten when the scope ends (the
+// curves may go with the face).
+class PALVEX_API LoopEdgeFeetScope {
+public:
+    LoopEdgeFeetScope();
+    LoopEdgeFeetScope(const LoopEdgeFeetScope&) = delete;
+    LoopEdgeFeetScope& operator=(const LoopEdgeFeetScope&) = delete;
+    ~LoopEdgeFeetScope();
+};
 }  // namespace palvex::detail

@@ -160,6 +160,14 @@ bool IsFlipBetterRemembered(const TriangleHandle& h, double tolerance, bool& sma
         known->other == n.tri->subsegment[0] && known->outside == outside) {
         return false;
     }
+    // The same pair refused from its other side: the same quadrilateral and
+    // the same flip, only measured in the mean plane through the other end
+    // of the edge. Testing it again would at most flip a near tie.
+    if (const FlipRefusal* known = RefusalSlot(n, false);
+        known != nullptr && known->ownStamp != 0 && known->ownStamp == other && known->otherStamp == own &&
+        known->other == h.tri->subsegment[0] && known->outside == OutsideFlags(n, h)) {
+        return false;
+    }
     const bool better = IsFlipBetterInPlane(h, tolerance, smallMode);
     if (!better && !smallMode && own != 0 && other != 0) {
         *RefusalSlot(h, true) = FlipRefusal{own, other, n.tri->subsegment[0], outside};
@@ -524,11 +532,17 @@ double SmallestAngleCosine(const Point3& p1, const Point3& p2, const Point3& p3)
         x = &p1;
         y = &p2;
     }
-    Point3 u(x->x - corner->x, x->y - corner->y, x->z - corner->z);
-    Point3 w(y->x - corner->x, y->y - corner->y, y->z - corner->z);
-    Normalize(u);
-    Normalize(w);
-    return Vector3Dot(u, w);
+    // The cosine of the two unit vectors from the corner, in one root: a
+    // vector of squared length up to 1e-24 counts as zero, as Normalize
+    // makes it.
+    const Point3 u(x->x - corner->x, x->y - corner->y, x->z - corner->z);
+    const Point3 w(y->x - corner->x, y->y - corner->y, y->z - corner->z);
+    const double uu = Vector3Dot(u, u);
+    const double ww = Vector3Dot(w, w);
+    if (!(uu > 1e-24) || !(ww > 1e-24)) {
+        return 0.0;
+    }
+    return Vector3Dot(u, w) / std::sqrt(uu * ww);
 }
 
 void ProjectOntoPlane(const Point3& p, const Point3& q, const Point3& n, Point3& out) {

@@ -13,6 +13,7 @@
 #include "triangulation/engine/BuildDelaunay.h"
 #include "triangulation/engine/DelaunayEngine.h"
 #include "triangulation/engine/RkDelaunayException.h"
+#include "triangulation/face/BoundaryEdgeUpdate.h"
 #include "triangulation/face/RemoveOutsideTriangles.h"
 #include "triangulation/face/TriangulateFace.h"
 #include "triangulation/refinement/EdgeFlip3D.h"
@@ -83,6 +84,7 @@ Attempt RunAttempt(int attempt, RefinementFaceRecord& face, RkMapPtrToPtr& edgeM
     const DelaunayEngineGuard guard;
     StartDelaunayEngine(true);
     const AttemptCleanup cleanup;
+    const palvex::detail::LoopEdgeFeetScope feet;
     DelaunayEngineState& e = delaunayEngine;
     e.recentTriangle = nullptr;
     face.coarserThanBound = 0;

@@ -7,6 +7,7 @@
 #include "brepservices/RkBrepHealerServices.h"
 #include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
+#include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
@@ -85,6 +86,31 @@ bool ProjectBoundaryPoint(const RkFace& face, const Box2& domain, const Point3& 
             if (d * d <= squaredDistance) {
                 out = foot;
                 return true;
+            }
+        } else if (found == 0) {
+            // A point of a loop on the domain's border has its foot there;
+            // the pool's floats can put it a rounding outside, where the
+            // search gives up (and the global one costs hundreds of
+            // evaluations). The search over a wider domain, its foot taken
+            // only that near the border and clamped back onto it, answers
+            // when the clamped point is as near.
+            const Point2 size = Box2Diagonal(domain);
+            const double wu = 1e-2 * size.x;
+            const double wv = 1e-2 * size.y;
+            const Box2 wide(Point2(domain.min.x - wu, domain.min.y - wv), Point2(domain.max.x + wu, domain.max.y + wv));
+            if (std::isfinite(wu) && std::isfinite(wv) &&
+                surface.ProjectPointFootFrom(wide, p, *previous, &tolerance, found, foot, distance) == 0 &&
+                found != 0) {
+                const Point2 clamped = Box2ClampPoint(domain, foot);
+                Point3 s(0.0, 0.0, 0.0);
+                if (std::fabs(clamped.x - foot.x) <= 1e-6 * size.x && std::fabs(clamped.y - foot.y) <= 1e-6 * size.y &&
+                    surface.Evaluate(clamped, 0, &tolerance, 0, &s) == 0) {
+                    const double d = Point3Distance(s, p) * scale;
+                    if (d * d <= squaredDistance) {
+                        out = clamped;
+                        return true;
+                    }
+                }
             }
         }
     }

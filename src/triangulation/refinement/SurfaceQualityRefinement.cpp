@@ -13,6 +13,8 @@
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/curves/RkgLine.h"
+#include "rkgeom/curves/RkgSurfaceFoot.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 #include "triangulation/engine/RkDelaunayException.h"
 #include "triangulation/engine/VertexInsertion.h"
@@ -87,9 +89,18 @@ double SquaredDistanceAt(const Point3& g, const Point2& uv, const RkgSurface& su
 // or above the bound is taken again from g's projection, started at the
 // guess; any surface point's distance bounds g's from above, so the smaller
 // one stands. A singular corner's UV does not stand for its neighbourhood at
-// all: there the projection is always made.
+// all: there the projection is always made. Below the bound (squared) the
+// caller reads no exact value: any surface point nearer settles it.
 double SquaredSag(const Point3& g, Point2 uv, bool singular, const RkgSurface& surface,
                   const RefinementFaceRecord& face, const double* tolerance, double boundSquared) {
+    // A sphere answers the distance itself, exactly and without a search.
+    if (surface.GetType() == RkgTypeSphere) {
+        double distance = 0.0;
+        if (static_cast<const RkgSphere&>(surface).DistanceInClosedForm(
+                Point3(g.x / face.scale, g.y / face.scale, g.z / face.scale), distance)) {
+            return (distance * face.scale) * (distance * face.scale);
+        }
+    }
     double atGuess = -1.0;
     if (!singular) {
         atGuess = SquaredDistanceAt(g, uv, surface, face, tolerance);
@@ -97,20 +108,19 @@ double SquaredSag(const Point3& g, Point2 uv, bool singular, const RkgSurface& s
             return atGuess;
         }
     }
-    // Only the foot's parameters are read: no record of its derivatives.
+    // Only the foot's distance is read. The search may stop at the first
+    // surface point within the bound: that settles the test, and a measure
+    // below the bound is never a candidate, whatever its value.
     std::uint8_t found = 0;
     Point2 foot(0.0, 0.0);
     double footDistance = 0.0;
-    surface.ProjectPointFootFrom(surface.GetDomain(), Point3(g.x / face.scale, g.y / face.scale, g.z / face.scale),
-                                 Unscaled(uv), tolerance, found, foot, footDistance);
-    if (found == 0) {
+    RkgProjectPointFootWithin(surface, surface.GetDomain(),
+                              Point3(g.x / face.scale, g.y / face.scale, g.z / face.scale), Unscaled(uv), tolerance,
+                              std::sqrt(boundSquared) / face.scale, found, foot, footDistance);
+    if (found == 0 || !std::isfinite(footDistance)) {
         return singular ? SquaredDistanceAt(g, uv, surface, face, tolerance) : atGuess;
     }
-    const double atFoot =
-        SquaredDistanceAt(g, Point2(foot.x * E().uScale, foot.y * E().vScale), surface, face, tolerance);
-    if (atFoot < 0.0) {
-        return singular ? SquaredDistanceAt(g, uv, surface, face, tolerance) : atGuess;
-    }
+    const double atFoot = (footDistance * face.scale) * (footDistance * face.scale);
     return singular ? atFoot : std::fmin(atGuess, atFoot);
 }
 
@@ -216,11 +226,12 @@ double SquaredDeviation(MeshTriangle* t, const RkgSurface& surface, const Refine
         p[i] = Point3(v->x, v->y, v->z);
         singular[i] = IsSingularVertex(v);
     }
-    const Point3 g(p[0].x / 3 + p[1].x / 3 + p[2].x / 3, p[0].y / 3 + p[1].y / 3 + p[2].y / 3,
-                   p[0].z / 3 + p[1].z / 3 + p[2].z / 3);
-    double worst = SquaredSag(g, Folded(Point2((uv[0].x + uv[1].x + uv[2].x) / 3, (uv[0].y + uv[1].y + uv[2].y) / 3)),
-                              singular[0] || singular[1] || singular[2], surface, face, tolerance, boundSquared);
-    for (int i = 0; i < 3 && worst >= 0.0; ++i) {
+    // The edge midpoints first, each against the bound (their sags are
+    // remembered for the triangles across). The centroid then only counts
+    // where it exceeds both the bound and the worst midpoint: below that a
+    // surface point of its guess settles the maximum without a projection.
+    double worst = 0.0;
+    for (int i = 0; i < 3; ++i) {
         const int j = (i + 1) % 3;
         const Point3 m((p[i].x + p[j].x) / 2, (p[i].y + p[j].y) / 2, (p[i].z + p[j].z) / 2);
         const Point2 at = Folded(Point2((uv[i].x + uv[j].x) / 2, (uv[i].y + uv[j].y) / 2));
@@ -229,9 +240,17 @@ double SquaredDeviation(MeshTriangle* t, const RkgSurface& surface, const Refine
             return SquaredSag(m, at, touchesSingular, surface, face, tolerance, boundSquared);
         };
         const double sag = midpoints != nullptr ? midpoints->Find(m, at, touchesSingular, measure) : measure();
-        worst = sag < 0.0 ? sag : std::fmax(worst, sag);
+        if (sag < 0.0) {
+            return sag;
+        }
+        worst = std::fmax(worst, sag);
     }
-    return worst;
+    const Point3 g(p[0].x / 3 + p[1].x / 3 + p[2].x / 3, p[0].y / 3 + p[1].y / 3 + p[2].y / 3,
+                   p[0].z / 3 + p[1].z / 3 + p[2].z / 3);
+    const double centroid =
+        SquaredSag(g, Folded(Point2((uv[0].x + uv[1].x + uv[2].x) / 3, (uv[0].y + uv[1].y + uv[2].y) / 3)),
+                   singular[0] || singular[1] || singular[2], surface, face, tolerance, std::fmax(boundSquared, worst));
+    return centroid < 0.0 ? centroid : std::fmax(worst, centroid);
 }
 
 // The plane the angles are measured in: the parameter plane scaled by the
@@ -675,14 +694,28 @@ void RefineSurfaceTriangles(RefinementFaceRecord& face, const RkgSurface& surfac
     const ResetListScope listening(candidates.changed);
     const FlipRefusalScope refusals;
     BeginPoolWalk(e.trianglePool);
+    double extent = 0.0;
     for (MeshTriangle* t = NextLiveTriangle(); t != nullptr; t = NextLiveTriangle()) {
         candidates.changed.push_back(t);
+        if (t != e.outerTriangle) {
+            for (int i = 0; i < 3; ++i) {
+                const MeshVertex* v = CornerOf(t, i);
+                extent = std::fmax(extent, std::fmax(std::fabs(v->x), std::fmax(std::fabs(v->y), std::fabs(v->z))));
+            }
+        }
     }
+    // The output keeps its points as floats: a corner moves by up to 2^-24
+    // of its coordinates, and a triangle's centroid and midpoints with it.
+    // The triangles meet the bound less that (with room for points beyond
+    // the boundary's extent), so that the stored ones still meet it.
+    const double chord = std::sqrt(maxDeviationSquared);
+    const double slack = std::ldexp(extent, -21);
+    const double deviationBound = chord > 2.0 * slack ? (chord - slack) * (chord - slack) : maxDeviationSquared;
     while (true) {
-        candidates.TakeChanged(surface, face, tol, maxDeviationSquared);
+        candidates.TakeChanged(surface, face, tol, deviationBound);
         MeshTriangle* worst = nullptr;
         const double deviation = candidates.Worst(candidates.byDeviation, Measure::Deviation);
-        if (deviation <= 0.0 || deviation < maxDeviationSquared) {
+        if (deviation <= 0.0 || deviation < deviationBound) {
             candidates.MeasureRatios(l, bound);
             const double ratio = candidates.Worst(candidates.byRatio, Measure::Ratio);
             if (ratio <= 0.0 || ratio < bound) {
