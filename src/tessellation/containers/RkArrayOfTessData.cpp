@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/util/PrefetchLines.h"
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "tessellation/containers/RkStripe.h"
 #include "tessellation/stored/RkSolidFaceTessData.h"
@@ -39,17 +40,7 @@ RkBoundingSphere* SphereOf(RkTessData& entry) {
                                                     : nullptr;
 }
 
-// The cache lines the bytes touch, up to a kilobyte's worth: past that the
-// reads that follow run in order and the hardware's own look-ahead serves.
-void PrefetchLines(const void* object, std::size_t bytes) {
-    constexpr std::uintptr_t kLine = 64;
-    constexpr std::size_t kMostBytes = 1024;
-    const auto first = reinterpret_cast<std::uintptr_t>(object) & ~(kLine - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(object) + (bytes < kMostBytes ? bytes : kMostBytes);
-    for (std::uintptr_t line = first; line < end; line += kLine) {
-        __builtin_prefetch(reinterpret_cast<const void*>(line));
-    }
-}
+using palvex::detail::PrefetchLines;
 
 void PrefetchStripeLists(const RkgArray<RkArrayOfStripes>& lists, int step) {
     for (std::uint32_t a = 0; a < lists.size; ++a) {

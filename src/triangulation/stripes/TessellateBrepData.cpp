@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/util/PrefetchLines.h"
 #include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgMemory.h"
@@ -102,17 +103,7 @@ struct RunArena {
 enum class EdgeLookAhead { Face, LoopList, Loops, CoEdgeLists, CoEdges, Edges, Buckets, Heads };
 constexpr std::uint32_t kLookAheadSteps = 8;
 
-// The cache lines the bytes touch, up to a kilobyte's worth: past that the
-// reads that follow run in order and the hardware's own look-ahead serves.
-void PrefetchLines(const void* object, std::size_t bytes) {
-    constexpr std::uintptr_t kLine = 64;
-    constexpr std::size_t kMostBytes = 1024;
-    const auto first = reinterpret_cast<std::uintptr_t>(object) & ~(kLine - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(object) + (bytes < kMostBytes ? bytes : kMostBytes);
-    for (std::uintptr_t line = first; line < end; line += kLine) {
-        __builtin_prefetch(reinterpret_cast<const void*>(line));
-    }
-}
+using palvex::detail::PrefetchLines;
 
 // Starts loading, for the face and each of its edges, what the face's
 // sampling will reach. A grid's faces meet edges first sampled a row of
