@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -60,6 +61,24 @@ inline std::size_t HalfFullSlots(std::size_t n) {
         slots *= 2;
     }
     return slots;
+}
+
+// Writes the value at slot 2 i of a flat table kept at most half full,
+// doubling the table first when it would pass half, as the library's tables
+// grow.
+template <class T>
+inline void PlaceHalfFull(std::vector<T>& table, std::size_t i, T value) {
+    if (2 * (i + 1) > table.size()) {
+        std::vector<T> larger(2 * table.size(), T{});
+        std::copy(table.begin(), table.end(), larger.begin());
+        table.swap(larger);
+    }
+    table[2 * i] = value;
+}
+
+// The sizes of the per-item rows, 10^3 to 10^6 items, timed by hand.
+inline benchmark::internal::Benchmark* PerItemSizes(benchmark::internal::Benchmark* row) {
+    return row->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace palvex::bench

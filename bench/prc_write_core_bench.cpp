@@ -122,13 +122,7 @@ void WriteEntityTableReferences(benchmark::State& state) {
     }
     clock.Report(state, "s/entity");
 }
-BENCHMARK(WriteEntityTableReferences)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteEntityTableReferences)->Apply([](benchmark::internal::Benchmark* row) { palvex::bench::PerItemSizes(row); });
 
 // The plain twin of the row above, the same bytes a entity: a vector of
 // the pointers, a flat table of 4-byte positions at most half full (grown by
@@ -147,12 +141,7 @@ void PlainEntityTableTwin(benchmark::State& state) {
         auto objects = std::make_unique<std::vector<const void*>>();
         auto slots = std::make_unique<std::vector<std::uint32_t>>(64, 0u);
         for (std::uint32_t i = 0; i < n; ++i) {
-            if (2 * (std::size_t{i} + 1) > slots->size()) {
-                std::vector<std::uint32_t> larger(2 * slots->size(), 0u);
-                std::copy(slots->begin(), slots->end(), larger.begin());
-                slots->swap(larger);
-            }
-            (*slots)[2 * std::size_t{i}] = i + 1;
+            palvex::bench::PlaceHalfFull(*slots, i, i + 1);
             objects->push_back(entities[i].GetPointer());
         }
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -170,13 +159,7 @@ void PlainEntityTableTwin(benchmark::State& state) {
     }
     clock.Report(state, "s/entity");
 }
-BENCHMARK(PlainEntityTableTwin)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainEntityTableTwin)->Apply([](benchmark::internal::Benchmark* row) { palvex::bench::PerItemSizes(row); });
 
 // The split of a model of 100 prototypes, each instantiated 100 times under
 // one root.

@@ -139,12 +139,7 @@ void BM_PlainLoopTwin(benchmark::State& state) {
         auto table = std::make_unique<std::vector<const void*>>(64, nullptr);
         for (std::uint32_t i = 0; i < n; ++i) {
             PlainCoEdge* const item = items[i].get();
-            if (2 * (std::size_t{i} + 1) > table->size()) {
-                std::vector<const void*> larger(2 * table->size(), nullptr);
-                std::copy(table->begin(), table->end(), larger.begin());
-                table->swap(larger);
-            }
-            (*table)[2 * std::size_t{i}] = item;
+            palvex::bench::PlaceHalfFull<const void*>(*table, i, item);
             list->push_back(item);
             ++item->references;
             item->owner = list.get();
@@ -158,20 +153,8 @@ void BM_PlainLoopTwin(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LoopAddCoEdge)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainLoopTwin)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopAddCoEdge)->Apply([](benchmark::internal::Benchmark* row) { palvex::bench::PerItemSizes(row); });
+BENCHMARK(BM_PlainLoopTwin)->Apply([](benchmark::internal::Benchmark* row) { palvex::bench::PerItemSizes(row); });
 BENCHMARK(BM_BuildGrid)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildVertices)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConnectCoEdges)->Arg(100)->Arg(316)->Unit(benchmark::kMillisecond);
