@@ -265,7 +265,7 @@ struct TestMesh {
                         }
                     }
                     const std::uint32_t corner = end == 0 ? e->loCorner[s] : e->hiCorner[s];
-                    const std::uint8_t red = end == 0 ? e->loColour[s][1] : e->hiColour[s][1];
+                    const std::uint8_t red = end == 0 ? e->LoColour(s)[1] : e->HiColour(s)[1];
                     if (corner != 3 * o + at) {
                         out << "triangle " << n << " vertex " << v->index << " corner " << corner << "; ";
                     }

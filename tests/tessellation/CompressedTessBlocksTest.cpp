@@ -253,6 +253,7 @@ TEST(PrcMeshRecordPool, ExhaustionAnswersMinusOneNeverANullRecord) {
 }
 
 TEST(PrcMeshEdge, SidesFillOnceEachAndSwapsKeepTexturesAndColours) {
+    PoolScope scope;
     PrcMeshEdge e;
     PrcUVNode uvA;
     PrcUVNode uvB;
@@ -287,10 +288,44 @@ TEST(PrcMeshEdge, SidesFillOnceEachAndSwapsKeepTexturesAndColours) {
     EXPECT_EQ(e.lo, &hi);
     EXPECT_EQ(e.loCorner[0], 13u);
     EXPECT_EQ(e.hiCorner[1], 16u);
-    EXPECT_EQ(e.loUV[0], &uvA);
-    EXPECT_EQ(e.hiUV[0], &uvB);
-    EXPECT_EQ(e.loColour[0][1], 255u);
-    EXPECT_EQ(e.hiColour[0][4], 9u);
+    EXPECT_EQ(e.LoUV(0), &uvA);
+    EXPECT_EQ(e.HiUV(0), &uvB);
+    EXPECT_EQ(e.LoColour(0)[1], 255u);
+    EXPECT_EQ(e.HiColour(0)[4], 9u);
+}
+
+TEST(PrcMeshEdge, MakesItsTextureAndColourRecordOnlyForAListOrAColour) {
+    PrcUVNode uv;
+    const std::uint8_t zero[5] = {};
+    const std::uint8_t green[5] = {0, 0, 9, 0, 0};
+    {
+        // Without a pool context nothing can be made: the side stays free.
+        ASSERT_EQ(GetCurrentMeshPools(), nullptr);
+        PrcMeshEdge e;
+        EXPECT_EQ(SetEdgeSide(e, 1, 0, 3, 4, &uv, nullptr, 2, nullptr, nullptr), -1);
+        EXPECT_EQ(e.triangle[0], kPrcNone);
+        EXPECT_EQ(e.extras, nullptr);
+        ASSERT_EQ(SetEdgeSide(e, 1, 0, 3, 4, nullptr, nullptr, 2, zero, zero), 0);
+        EXPECT_EQ(e.extras, nullptr);
+        EXPECT_EQ(e.LoUV(0), nullptr);
+        EXPECT_EQ(std::memcmp(e.HiColour(0), zero, 5), 0);
+    }
+    PoolScope scope;
+    PrcMeshEdge e;
+    ASSERT_EQ(SetEdgeSide(e, 1, 0, 3, 4, nullptr, nullptr, 2, zero, zero), 0);
+    EXPECT_EQ(e.extras, nullptr);
+    EXPECT_EQ(scope.pools->extras.handedOut, 0u);
+    ASSERT_EQ(SetEdgeSide(e, 2, 0, 5, 6, nullptr, nullptr, 2, zero, green), 0);
+    ASSERT_NE(e.extras, nullptr);
+    EXPECT_EQ(scope.pools->extras.handedOut, 1u);
+    EXPECT_EQ(e.HiColour(1)[2], 9u);
+    EXPECT_EQ(e.HiColour(0)[2], 0u);
+    PrcUVNode* lists[4] = {&uv, nullptr, nullptr, &uv};
+    ASSERT_EQ(SetEdgeUVLists(e, lists), 0);
+    EXPECT_EQ(scope.pools->extras.handedOut, 1u);
+    EXPECT_EQ(e.LoUV(0), &uv);
+    EXPECT_EQ(e.HiUV(1), &uv);
+    EXPECT_EQ(e.LoUV(1), nullptr);
 }
 
 TEST(PrcMeshVertex, DestroyingClearsOnlyItsOwnEndsAndCopiesOwnTheirSetLinks) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "base/util/RkXKTolerances.h"
@@ -130,7 +131,7 @@ struct MeshInput {
             return out;
         }
         const int side = e->triangle[0] == t ? 0 : 1;
-        const std::uint8_t* c = e->lo == V(a) ? e->loColour[side] : e->hiColour[side];
+        const std::uint8_t* c = e->lo == V(a) ? e->LoColour(side) : e->HiColour(side);
         std::copy(c, c + 5, out.begin());
         return out;
     }
@@ -342,6 +343,9 @@ TEST_F(CompressedTessWriter, ColoursTakeAFormatByteAndThreeOrFourBytesPerCorner)
                 EXPECT_EQ(colour[3], 10 * (3 + w * k));
                 EXPECT_EQ(colour[4], c.alpha != 0 ? 10 * (4 + w * k) : 0);
             }
+            // One record per edge of the coloured triangle.
+            ASSERT_NE(GetCurrentMeshPools(), nullptr);
+            EXPECT_EQ(GetCurrentMeshPools()->extras.handedOut, 3u);
         }
     }
 }
@@ -438,7 +442,7 @@ TEST_F(CompressedTessWriter, EachCornerHoldsOneTextureListOfAllLayersInOrder) {
         // The two sides of the shared edge keep their own triangle's lists.
         PrcMeshEdge* shared = in.E(1, 2);
         ASSERT_NE(shared, nullptr);
-        EXPECT_NE(shared->loUV[0], shared->loUV[1]);
+        EXPECT_NE(shared->LoUV(0), shared->LoUV(1));
     }
 }
 
@@ -449,6 +453,13 @@ TEST_F(CompressedTessWriter, UntexturedCornersHaveNoList) {
     ASSERT_EQ(in.Build(), 0);
     EXPECT_EQ(in.UVOf(0, 0), nullptr);
     EXPECT_EQ(in.UVOf(0, 2), nullptr);
+    // Neither textures nor colours: no edge carries a record for them.
+    for (const auto& [i, j] : {std::pair{0u, 1u}, std::pair{0u, 2u}, std::pair{1u, 2u}}) {
+        ASSERT_NE(in.E(i, j), nullptr);
+        EXPECT_EQ(in.E(i, j)->extras, nullptr);
+    }
+    ASSERT_NE(GetCurrentMeshPools(), nullptr);
+    EXPECT_EQ(GetCurrentMeshPools()->extras.handedOut, 0u);
 }
 
 TEST_F(CompressedTessWriter, BadBuilderInputFailsAndStillReleases) {

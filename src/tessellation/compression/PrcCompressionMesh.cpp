@@ -136,12 +136,23 @@ public:
         e->faceId[side] = faceId;
         e->loCorner[side] = iFirst ? cornerI : cornerJ;
         e->hiCorner[side] = iFirst ? cornerJ : cornerI;
-        e->loUV[side] = iFirst ? uvI : uvJ;
-        e->hiUV[side] = iFirst ? uvJ : uvI;
         e->style[side] = style;
-        if (coloured) {
-            std::memcpy(e->loColour[side], iFirst ? colourI : colourJ, 5);
-            std::memcpy(e->hiColour[side], iFirst ? colourJ : colourI, 5);
+        // A free side holds null lists and zero colours, with or without
+        // the edge's texture record: only a mesh with either makes one.
+        if (uvI != nullptr || uvJ != nullptr || coloured) {
+            PrcEdgeExtras* x = e->extras;
+            if (x == nullptr) {
+                if (pools == nullptr || !TakeRecord(*pools, pools->extras, x, &PrcMeshRecordPool::AllocEdgeExtras)) {
+                    return false;
+                }
+                e->extras = x;
+            }
+            x->loUV[side] = iFirst ? uvI : uvJ;
+            x->hiUV[side] = iFirst ? uvJ : uvI;
+            if (coloured) {
+                std::memcpy(x->loColour[side], iFirst ? colourI : colourJ, 5);
+                std::memcpy(x->hiColour[side], iFirst ? colourJ : colourI, 5);
+            }
         }
         return found != nullptr || (Append(loIndex, e) && Append(hiIndex, e));
     }

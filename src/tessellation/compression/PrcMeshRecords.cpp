@@ -85,6 +85,7 @@ template struct PrcPoolBlock<PrcEdgeLink>;
 template struct PrcPoolBlock<PrcUVNode>;
 template struct PrcPoolBlock<PrcUVSetLink>;
 template struct PrcPoolBlock<PrcNormalNode>;
+template struct PrcPoolBlock<PrcEdgeExtras>;
 
 PrcMeshRecordPool::PrcMeshRecordPool(std::uint32_t size) : blockSize(size) {}
 
@@ -94,6 +95,7 @@ PrcMeshRecordPool::~PrcMeshRecordPool() {
     uvNodes.first.Release();
     uvSetLinks.first.Release();
     normals.first.Release();
+    extras.first.Release();
 }
 
 namespace {
@@ -143,6 +145,13 @@ std::int32_t PrcMeshRecordPool::AllocEdgeLink(PrcEdgeLink*& out) { return Take(l
 std::int32_t PrcMeshRecordPool::AllocUVNode(PrcUVNode*& out) { return Take(uvNodes, out); }
 std::int32_t PrcMeshRecordPool::AllocUVSetLink(PrcUVSetLink*& out) { return Take(uvSetLinks, out); }
 std::int32_t PrcMeshRecordPool::AllocNormalNode(PrcNormalNode*& out) { return Take(normals, out); }
+std::int32_t PrcMeshRecordPool::AllocEdgeExtras(PrcEdgeExtras*& out) {
+    if (extras.current == nullptr && (blockSize == 0 || !FirstBlock(extras, blockSize))) {
+        out = nullptr;
+        return -1;
+    }
+    return Take(extras, out);
+}
 
 PrcMeshRecordPool* GetCurrentMeshPools() {
     return currentMeshPools;
@@ -155,6 +164,18 @@ void SetCurrentMeshPools(PrcMeshRecordPool* pools) {
 std::int32_t AllocMeshEdge(PrcMeshRecordPool* pools, PrcMeshEdge*& out) {
     out = nullptr;
     return pools != nullptr ? pools->AllocateEdge(out) : -1;
+}
+
+PrcEdgeExtras* EdgeExtras(PrcMeshEdge& e) {
+    if (e.extras == nullptr) {
+        PrcMeshRecordPool* pools = GetCurrentMeshPools();
+        PrcEdgeExtras* made = nullptr;
+        if (pools == nullptr || pools->AllocEdgeExtras(made) != 0) {
+            return nullptr;
+        }
+        e.extras = made;
+    }
+    return e.extras;
 }
 
 std::int32_t PrcMeshEdge::GetRegion(std::uint32_t t, std::uint32_t& out) const {
@@ -197,10 +218,10 @@ void GetEdgeCorners(const PrcMeshEdge& e, std::uint32_t out[4]) {
 }
 
 void GetEdgeUVLists(const PrcMeshEdge& e, PrcUVNode* out[4]) {
-    out[0] = e.loUV[0];
-    out[1] = e.loUV[1];
-    out[2] = e.hiUV[0];
-    out[3] = e.hiUV[1];
+    out[0] = e.LoUV(0);
+    out[1] = e.LoUV(1);
+    out[2] = e.HiUV(0);
+    out[3] = e.HiUV(1);
 }
 
 std::int32_t CornerOfVertex(const PrcMeshEdge& e, const PrcMeshVertex* v, std::uint32_t t, std::uint32_t& out) {
@@ -217,7 +238,7 @@ std::int32_t UVListOfVertex(const PrcMeshEdge& e, const PrcMeshVertex* v, std::u
     if (s < 0 || v == nullptr || (v != e.lo && v != e.hi)) {
         return -1;
     }
-    out = v == e.lo ? e.loUV[s] : e.hiUV[s];
+    out = v == e.lo ? e.LoUV(s) : e.HiUV(s);
     return 0;
 }
 
@@ -237,8 +258,8 @@ std::int32_t StyleAndColoursOfSide(const PrcMeshEdge& e, std::uint32_t t, std::u
         return -1;
     }
     style = e.style[s];
-    std::memcpy(loColour, e.loColour[s], 5);
-    std::memcpy(hiColour, e.hiColour[s], 5);
+    std::memcpy(loColour, e.LoColour(s), 5);
+    std::memcpy(hiColour, e.HiColour(s), 5);
     return 0;
 }
 
@@ -258,16 +279,28 @@ std::int32_t SetEdgeSide(PrcMeshEdge& e, std::uint32_t t, std::uint32_t faceId, 
     if (s < 0) {
         return -1;
     }
+    const bool colours = loColour != nullptr && hiColour != nullptr;
+    // A free side holds null lists and zero colours already.
+    PrcEdgeExtras* x = e.extras;
+    const bool anyColour = colours && (AnyColour(loColour) || AnyColour(hiColour));
+    if (x == nullptr && (loUV != nullptr || hiUV != nullptr || anyColour)) {
+        x = EdgeExtras(e);
+        if (x == nullptr) {
+            return -1;
+        }
+    }
     e.triangle[s] = t;
     e.faceId[s] = faceId;
     e.loCorner[s] = loCorner;
     e.hiCorner[s] = hiCorner;
-    e.loUV[s] = loUV;
-    e.hiUV[s] = hiUV;
     e.style[s] = style;
-    if (loColour != nullptr && hiColour != nullptr) {
-        std::memcpy(e.loColour[s], loColour, 5);
-        std::memcpy(e.hiColour[s], hiColour, 5);
+    if (x != nullptr) {
+        x->loUV[s] = loUV;
+        x->hiUV[s] = hiUV;
+        if (colours) {
+            std::memcpy(x->loColour[s], loColour, 5);
+            std::memcpy(x->hiColour[s], hiColour, 5);
+        }
     }
     return 0;
 }
@@ -298,11 +331,20 @@ std::int32_t SetEdgeSides(PrcMeshEdge& e, std::uint32_t t0, std::uint32_t t1, st
     return 0;
 }
 
-void SetEdgeUVLists(PrcMeshEdge& e, PrcUVNode* const lists[4]) {
-    e.loUV[0] = lists[0];
-    e.loUV[1] = lists[1];
-    e.hiUV[0] = lists[2];
-    e.hiUV[1] = lists[3];
+std::int32_t SetEdgeUVLists(PrcMeshEdge& e, PrcUVNode* const lists[4]) {
+    if (e.extras == nullptr && lists[0] == nullptr && lists[1] == nullptr && lists[2] == nullptr &&
+        lists[3] == nullptr) {
+        return 0;
+    }
+    PrcEdgeExtras* x = EdgeExtras(e);
+    if (x == nullptr) {
+        return -1;
+    }
+    x->loUV[0] = lists[0];
+    x->loUV[1] = lists[1];
+    x->hiUV[0] = lists[2];
+    x->hiUV[1] = lists[3];
+    return 0;
 }
 
 std::int32_t SwapEdgeEnds(PrcMeshEdge& e) {

@@ -77,20 +77,37 @@ struct PALVEX_API PrcMeshVertex {
 // Colour of one corner: has-alpha flag, red, green, blue, alpha.
 using PrcCornerColour = std::uint8_t[5];
 
-struct PALVEX_API PrcMeshEdge {
-    PrcMeshVertex* lo = nullptr;       // vertex 0: the smaller index
-    PrcMeshVertex* hi = nullptr;       // vertex 1
-    std::uint32_t triangle[2] = {kPrcNone, kPrcNone};
-    std::uint32_t faceId[2] = {kPrcNone, kPrcNone};   // region
-    std::uint32_t loCorner[2] = {kPrcNone, kPrcNone}; // corner values (vertex 0, side 0 / 1)
-    std::uint32_t hiCorner[2] = {kPrcNone, kPrcNone}; // corner values (vertex 1, side 0 / 1)
-    // Bit 0 visited, bit 1 crease tested, bit 2 crease.
-    std::uint8_t flags = 0;
+// The colour a side's end has when nothing was given: all zero bytes.
+inline constexpr std::uint8_t kPrcNoColour[5] = {};
+
+// What the ends of an edge's sides carry besides their corners: texture
+// lists and colours. Held apart from the edge so that the edges of a mesh
+// without either stay one cache line each; an edge makes its record the
+// first time one of these is set to something other than null or zero.
+struct PrcEdgeExtras {
     PrcUVNode* loUV[2] = {nullptr, nullptr};
     PrcUVNode* hiUV[2] = {nullptr, nullptr};
     std::uint8_t loColour[2][5] = {};  // colour bytes 0-4 and 5-9
     std::uint8_t hiColour[2][5] = {};  // colour bytes 10-14 and 15-19
+};
+
+struct PALVEX_API PrcMeshEdge {
+    // Aligned so that an edge never straddles two cache lines.
+    alignas(64) PrcMeshVertex* lo = nullptr;  // vertex 0: the smaller index
+    PrcMeshVertex* hi = nullptr;       // vertex 1
+    PrcEdgeExtras* extras = nullptr;   // null: no texture list, colours all zero
+    std::uint32_t triangle[2] = {kPrcNone, kPrcNone};
+    std::uint32_t faceId[2] = {kPrcNone, kPrcNone};   // region
+    std::uint32_t loCorner[2] = {kPrcNone, kPrcNone}; // corner values (vertex 0, side 0 / 1)
+    std::uint32_t hiCorner[2] = {kPrcNone, kPrcNone}; // corner values (vertex 1, side 0 / 1)
     std::uint16_t style[2] = {0, 0};
+    // Bit 0 visited, bit 1 crease tested, bit 2 crease.
+    std::uint8_t flags = 0;
+
+    PrcUVNode* LoUV(int s) const { return extras != nullptr ? extras->loUV[s] : nullptr; }
+    PrcUVNode* HiUV(int s) const { return extras != nullptr ? extras->hiUV[s] : nullptr; }
+    const std::uint8_t* LoColour(int s) const { return extras != nullptr ? extras->loColour[s] : kPrcNoColour; }
+    const std::uint8_t* HiColour(int s) const { return extras != nullptr ? extras->hiColour[s] : kPrcNoColour; }
 
     // Face of the side holding the triangle: 0, or -1 when on neither side.
     std::int32_t GetRegion(std::uint32_t t, std::uint32_t& out) const;
@@ -103,6 +120,7 @@ struct PALVEX_API PrcMeshEdge {
     std::int32_t SetTriangle(std::uint32_t t, std::uint32_t face, std::uint32_t loC, std::uint32_t hiC);
     void GetTriangles(std::uint32_t out[2]) const;
 };
+static_assert(sizeof(PrcMeshEdge) == 64, "an edge is one cache line");
 
 // Block chain of one record kind.
 template <class T>
@@ -159,6 +177,8 @@ public:
     std::int32_t AllocUVNode(PrcUVNode*& out);
     std::int32_t AllocUVSetLink(PrcUVSetLink*& out);
     std::int32_t AllocNormalNode(PrcNormalNode*& out);
+    // Its first block is made on the first request: most meshes ask none.
+    std::int32_t AllocEdgeExtras(PrcEdgeExtras*& out);
 
     std::uint32_t blockSize;
     PrcSubPool<PrcMeshEdge> edges;
@@ -166,6 +186,7 @@ public:
     PrcSubPool<PrcUVNode> uvNodes;
     PrcSubPool<PrcUVSetLink> uvSetLinks;
     PrcSubPool<PrcNormalNode> normals;
+    PrcSubPool<PrcEdgeExtras> extras;
 
 private:
     template <class T>
@@ -177,6 +198,13 @@ using PrcMeshPools = PrcMeshRecordPool;
 PALVEX_API PrcMeshRecordPool* GetCurrentMeshPools();
 PALVEX_API void SetCurrentMeshPools(PrcMeshRecordPool* pools);
 PALVEX_API std::int32_t AllocMeshEdge(PrcMeshRecordPool* pools, PrcMeshEdge*& out);
+// The edge's texture and colour record, made from the current pool context
+// on first use; null when there is no context or memory runs out.
+PALVEX_API PrcEdgeExtras* EdgeExtras(PrcMeshEdge& e);
+// Whether any of the five bytes is set (null: none given).
+inline bool AnyColour(const std::uint8_t* c) {
+    return c != nullptr && (c[0] | c[1] | c[2] | c[3] | c[4]) != 0;
+}
 
 // Edge accessors; side s is the side whose triangle is t.
 PALVEX_API void GetEdgeTriangles(const PrcMeshEdge& e, std::uint32_t out[2]);
@@ -197,7 +225,8 @@ PALVEX_API std::int32_t SetEdgeSideIndices(PrcMeshEdge& e, std::uint32_t t, std:
 PALVEX_API std::int32_t SetEdgeSides(PrcMeshEdge& e, std::uint32_t t0, std::uint32_t t1, std::uint32_t f0,
                                      std::uint32_t f1, std::uint32_t lo0, std::uint32_t hi0, std::uint32_t lo1,
                                      std::uint32_t hi1);
-PALVEX_API void SetEdgeUVLists(PrcMeshEdge& e, PrcUVNode* const lists[4]);
+// 0, or -1 (edge unchanged) when the edge's texture record cannot be made.
+PALVEX_API std::int32_t SetEdgeUVLists(PrcMeshEdge& e, PrcUVNode* const lists[4]);
 // Exchanges the ends and their corners; texture lists and colours stay.
 PALVEX_API std::int32_t SwapEdgeEnds(PrcMeshEdge& e);
 

@@ -92,10 +92,12 @@ void ClearSide(PrcMeshEdge& e, int s) {
     e.faceId[s] = kPrcNone;
     e.loCorner[s] = kPrcNone;
     e.hiCorner[s] = kPrcNone;
-    e.loUV[s] = nullptr;
-    e.hiUV[s] = nullptr;
-    std::memset(e.loColour[s], 0, 5);
-    std::memset(e.hiColour[s], 0, 5);
+    if (PrcEdgeExtras* x = e.extras) {
+        x->loUV[s] = nullptr;
+        x->hiUV[s] = nullptr;
+        std::memset(x->loColour[s], 0, 5);
+        std::memset(x->hiColour[s], 0, 5);
+    }
     e.style[s] = 0;
 }
 
@@ -103,12 +105,13 @@ void ClearSide(PrcMeshEdge& e, int s) {
 // texture list and colour go with their vertex.
 void SwapEndsWithValues(PrcMeshEdge& e) {
     SwapEdgeEnds(e);
-    for (int s = 0; s < 2; ++s) {
-        std::swap(e.loUV[s], e.hiUV[s]);
+    PrcEdgeExtras* x = e.extras;
+    for (int s = 0; x != nullptr && s < 2; ++s) {
+        std::swap(x->loUV[s], x->hiUV[s]);
         std::uint8_t held[5];
-        std::memcpy(held, e.loColour[s], 5);
-        std::memcpy(e.loColour[s], e.hiColour[s], 5);
-        std::memcpy(e.hiColour[s], held, 5);
+        std::memcpy(held, x->loColour[s], 5);
+        std::memcpy(x->loColour[s], x->hiColour[s], 5);
+        std::memcpy(x->hiColour[s], held, 5);
     }
 }
 
@@ -134,31 +137,42 @@ SideValues ReadSide(const PrcMeshEdge& e, int s, const PrcMeshVertex* far) {
     out.style = e.style[s];
     EndValues lo;
     lo.corner = e.loCorner[s];
-    lo.uv = e.loUV[s];
-    std::memcpy(lo.colour, e.loColour[s], 5);
+    lo.uv = e.LoUV(s);
+    std::memcpy(lo.colour, e.LoColour(s), 5);
     EndValues hi;
     hi.corner = e.hiCorner[s];
-    hi.uv = e.hiUV[s];
-    std::memcpy(hi.colour, e.hiColour[s], 5);
+    hi.uv = e.HiUV(s);
+    std::memcpy(hi.colour, e.HiColour(s), 5);
     const bool farIsLo = e.lo == far;
     out.far = farIsLo ? lo : hi;
     out.near = farIsLo ? hi : lo;
     return out;
 }
 
-void WriteSide(PrcMeshEdge& e, int s, const PrcMeshVertex* far, const SideValues& v) {
-    e.triangle[s] = v.triangle;
-    e.faceId[s] = v.region;
-    e.style[s] = v.style;
+// False (edge unchanged) when the edge's texture record cannot be made.
+bool WriteSide(PrcMeshEdge& e, int s, const PrcMeshVertex* far, const SideValues& v) {
     const bool farIsLo = e.lo == far;
     const EndValues& lo = farIsLo ? v.far : v.near;
     const EndValues& hi = farIsLo ? v.near : v.far;
+    PrcEdgeExtras* x = e.extras;
+    if (x == nullptr && (lo.uv != nullptr || hi.uv != nullptr || AnyColour(lo.colour) || AnyColour(hi.colour))) {
+        x = EdgeExtras(e);
+        if (x == nullptr) {
+            return false;
+        }
+    }
+    e.triangle[s] = v.triangle;
+    e.faceId[s] = v.region;
+    e.style[s] = v.style;
     e.loCorner[s] = lo.corner;
-    e.loUV[s] = lo.uv;
-    std::memcpy(e.loColour[s], lo.colour, 5);
     e.hiCorner[s] = hi.corner;
-    e.hiUV[s] = hi.uv;
-    std::memcpy(e.hiColour[s], hi.colour, 5);
+    if (x != nullptr) {
+        x->loUV[s] = lo.uv;
+        std::memcpy(x->loColour[s], lo.colour, 5);
+        x->hiUV[s] = hi.uv;
+        std::memcpy(x->hiColour[s], hi.colour, 5);
+    }
+    return true;
 }
 
 // The occupied side of an edge that does not hold t; none when it has none.
@@ -698,8 +712,8 @@ std::int32_t CollapseSmallEdges(XKPrcMeshDataSimplify& simplifier, PrcMeshEdge* 
         ClearSide(*eAX, 1);
         int s = 0;
         for (const SideValues* v : {&fromA, &fromB}) {
-            if (v->triangle != kPrcNone) {
-                WriteSide(*eAX, s++, x, *v);
+            if (v->triangle != kPrcNone && !WriteSide(*eAX, s++, x, *v)) {
+                return -1;
             }
         }
     }
@@ -807,8 +821,8 @@ std::int32_t CollapseSmallEdges(XKPrcMeshDataSimplify& simplifier, PrcMeshEdge* 
         }
         int s = 0;
         for (const SideValues& v : wingSides[k]) {
-            if (v.triangle != kPrcNone) {
-                WriteSide(*made, s++, c[k], v);
+            if (v.triangle != kPrcNone && !WriteSide(*made, s++, c[k], v)) {
+                return -1;
             }
         }
         if (RemoveEdgeFromVertex(*c[k], eA[k]) != 0 || RemoveEdgeFromVertex(*c[k], eB[k]) != 0) {

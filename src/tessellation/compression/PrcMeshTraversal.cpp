@@ -46,7 +46,7 @@ bool UVListOf(const PrcMeshEdge& e, const PrcMeshVertex* v, std::uint32_t t, Prc
     if (s < 0 || v == nullptr || (v != e.lo && v != e.hi)) {
         return false;
     }
-    out = v == e.lo ? e.loUV[s] : e.hiUV[s];
+    out = v == e.lo ? e.LoUV(s) : e.HiUV(s);
     return true;
 }
 
@@ -321,15 +321,44 @@ bool Traversal::ApartFromWrittenNeighbours(const PrcMeshVertex* v, const PrcPt& 
         std::sqrt(facts[v->index].nearest) - 2 * reach >= 2 * apart) {
         return true;
     }
-    for (const PrcEdgeLink* link = &v->edges; link != nullptr && link->edge != nullptr; link = link->next) {
-        const PrcMeshEdge& e = *link->edge;
-        const PrcMeshVertex* w = e.lo == v ? e.hi : e.lo;
-        if (w == nullptr || NumberOf(w->index) == kPrcNone) {
-            continue;
+    // The records of a neighbour lie anywhere in a mesh in no particular
+    // order: a few neighbours' edges, then their far ends, then those ends'
+    // facts and points are asked for together, so that their misses
+    // overlap instead of coming one after the other. Any neighbour too
+    // close refuses the point, so the order they are looked at in is free.
+    constexpr int kBatch = 8;
+    const PrcEdgeLink* link = &v->edges;
+    while (link != nullptr && link->edge != nullptr) {
+        const PrcMeshEdge* edges[kBatch];
+        int n = 0;
+        for (; n < kBatch && link != nullptr && link->edge != nullptr; link = link->next) {
+            edges[n] = link->edge;
+            __builtin_prefetch(edges[n]);
+            ++n;
         }
-        const PrcPt d = p - analysis.points.data[w->index];
-        if (!(PrcPt::Dot(d, d) >= apart * apart)) {
-            return false;
+        const PrcMeshVertex* far[kBatch];
+        for (int k = 0; k < n; ++k) {
+            far[k] = edges[k]->lo == v ? edges[k]->hi : edges[k]->lo;
+            if (far[k] != nullptr) {
+                __builtin_prefetch(far[k]);
+            }
+        }
+        std::uint32_t index[kBatch];
+        for (int k = 0; k < n; ++k) {
+            index[k] = far[k] != nullptr ? far[k]->index : kPrcNone;
+            if (index[k] < facts.size() && index[k] < analysis.points.size) {
+                __builtin_prefetch(&facts[index[k]]);
+                __builtin_prefetch(analysis.points.data + index[k]);
+            }
+        }
+        for (int k = 0; k < n; ++k) {
+            if (far[k] == nullptr || NumberOf(index[k]) == kPrcNone) {
+                continue;
+            }
+            const PrcPt d = p - analysis.points.data[index[k]];
+            if (!(PrcPt::Dot(d, d) >= apart * apart)) {
+                return false;
+            }
         }
     }
     return true;
@@ -619,6 +648,16 @@ std::int32_t Traversal::Run() {
     triangleFaces.Reserve(triangleCount);
     colourBytes.Reserve(15 * triangleCount);
     styleValues.Reserve(triangleCount);
+    // Room for what the walk appends at the rate a closed mesh with one
+    // normal per point asks: growing by a tenth at a time would copy each
+    // of these arrays many times over, onto fresh pages each time. Slots
+    // never used are never touched.
+    references.Reserve(3 * triangleCount);
+    if (recalculate == 0) {
+        normalCodes.Reserve(static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(0xFFFFFFFFu / sizeof(std::uint16_t),
+                                    std::uint64_t{normalCodes.size} + 2 * std::uint64_t{analysis.points.size})));
+    }
 
     std::uint32_t nextStart = 0;
     while (nextStart < triangleCount) {
