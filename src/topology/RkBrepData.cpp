@@ -1,5 +1,6 @@
 #include "topology/RkBrepData.h"
 
+#include "base/util/PointerTable.h"
 #include "base/util/RkMapPtrToPtr.h"
 #include "topology/RkConnex.h"
 #include "base/RkTypeIds.h"
@@ -9,6 +10,7 @@
 #include "topology/swap/RkSwapState.h"
 #include "topology/operations/RkItemSearch.h"
 #include "topology/RkShell.h"
+#include "topology/RkCoEdgeRing.h"
 
 namespace {
 
@@ -154,15 +156,18 @@ bool RkBrepData::IsManifold(RkgArray<RkTopoItemReference>* offending) {
     const palvex::detail::ReadingScope reading(TopoContext().GetPointer());
     RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
     GetCoEdges(coedges);
-    RkMapPtrToPtr uses;
+    // The body's coedges (never null) and their uses.
+    palvex::detail::PointerTable<std::uintptr_t> uses;
+    uses.Reserve(coedges.size);
     const auto key = [](const void* item) { return reinterpret_cast<std::uintptr_t>(item); };
     for (std::uint32_t i = 0; i < coedges.size; ++i) {
-        uses[key(coedges.data[i].GetPointer())] = 0;
+        uses[coedges.data[i].GetPointer()] = 0;
     }
     bool result = true;
-    // One more use of the coedge; false once the walk is to stop.
+    // One more use of the coedge (one of the body's); false once the walk is
+    // to stop.
     const auto use = [&](RkCoEdge* coedge) {
-        std::uintptr_t& count = uses[key(coedge)];
+        std::uintptr_t& count = *uses.Find(coedge);
         if (count > 1) {
             result = false;
             if (offending == nullptr) {
@@ -178,13 +183,13 @@ bool RkBrepData::IsManifold(RkgArray<RkTopoItemReference>* offending) {
         if (!use(coedge)) {
             return false;
         }
-        RkgArray<RkgCountedPtr<RkCoEdge>> ring;
-        coedge->GetNeighbours(ring);
-        for (std::uint32_t k = 0; k < ring.size; ++k) {
-            std::uintptr_t ignored = 0;
-            if (uses.Lookup(key(ring.data[k].GetPointer()), ignored) && !use(ring.data[k].GetPointer())) {
-                return false;
-            }
+        bool stopped = false;
+        palvex::detail::ForEachRingMember(*coedge, [&](RkCoEdge& member) {
+            stopped = uses.Find(&member) != nullptr && !use(&member);
+            return !stopped;
+        });
+        if (stopped) {
+            return false;
         }
     }
     if (!result && offending == nullptr) {

@@ -101,6 +101,16 @@ Point3& RkMultipleVertex::Point(Point3& out) const {
 }
 
 double RkMultipleVertex::SquaredTolerance() const {
+    // Most vertices hold one point many times over: their spread is 0
+    // without the all-pairs walk.
+    std::uint32_t same = 1;
+    while (same < points.size && points.data[same].x == points.data[0].x && points.data[same].y == points.data[0].y &&
+           points.data[same].z == points.data[0].z) {
+        ++same;
+    }
+    if (same >= points.size) {
+        return 0.0;
+    }
     double largest = 0.0;
     for (std::uint32_t i = 0; i + 1 < points.size; ++i) {
         for (std::uint32_t j = i + 1; j < points.size; ++j) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
@@ -75,6 +76,32 @@ TEST(RkMultipleVertex, PositionIsTheMeanAndToleranceTheWidestPair) {
     EXPECT_EQ(copy->GetType(), kRkMultipleVertexType);
     EXPECT_EQ(copy->Points().size, 3u);
     EXPECT_NE(copy->Points().data, vertex.Points().data) << "the copy has its own points";
+}
+
+// Vertices built from coincident curve ends hold one point many times; a
+// single point off the others, wherever it stands, still sets the spread.
+TEST(RkMultipleVertex, RepeatedPointsSpreadOnlyByTheOddOneOut) {
+    struct Case {
+        const char* name;
+        std::vector<Point3> points;
+        double squared;
+    };
+    const Point3 p(1, 2, 3);
+    const Case cases[] = {
+        {"five times one point", {p, p, p, p, p}, 0.0},
+        {"signed zeros coincide", {Point3(0, 0, 0), Point3(-0.0, 0, -0.0), Point3(0, -0.0, 0)}, 0.0},
+        {"last one off", {p, p, p, p, Point3(1, 2, 5)}, 4.0},
+        {"first one off", {Point3(4, 2, 3), p, p, p}, 9.0},
+        {"two off on either side", {p, Point3(1, 0, 3), p, Point3(1, 5, 3)}, 25.0},
+    };
+    for (const Case& c : cases) {
+        RkMultipleVertex vertex;
+        for (const Point3& point : c.points) {
+            vertex.ModifiablePoints().Append(point);
+        }
+        EXPECT_EQ(vertex.SquaredTolerance(), c.squared) << c.name;
+        EXPECT_EQ(vertex.Tolerance(), std::sqrt(c.squared)) << c.name;
+    }
 }
 
 TEST(RkUniqueVertex, ToleranceIsStoredAndPointsStayTheSharedEmptyList) {

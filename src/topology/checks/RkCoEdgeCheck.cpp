@@ -13,6 +13,7 @@
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
 #include "topology/RkShell.h"
+#include "topology/RkCoEdgeRing.h"
 #include "topology/checks/RkTopoCheckRecord.h"
 #include "topology/RkTopoContext.h"
 
@@ -107,12 +108,21 @@ std::int32_t RkCoEdge::CheckValidity(const RkTopoContext* context, RkShell* shel
     const auto fail = [&](std::int32_t status) { return RkShell::ReportStatus(report, status); };
     RkCoEdge* neighbourInShell = nullptr;
     if (shell != nullptr) {
-        RkgArray<RkgCountedPtr<RkCoEdge>> members;
-        // A failed face search leaves the members found so far.
-        GetNeighboursInShell(*shell, faceIndices, 0, members, nullptr);
-        if (members.size == 1) {
-            neighbourInShell = members.data[0].GetPointer();
-        } else if (members.size > 1) {
+        std::uint32_t members = 0;
+        RkCoEdge* first = nullptr;
+        if (faceIndices != nullptr) {
+            // Counted in place: no list per coedge.
+            members = palvex::detail::RingMembersInShell(*this, *shell, *faceIndices, 0xFFFFFFFFu, first);
+        } else {
+            RkgArray<RkgCountedPtr<RkCoEdge>> found;
+            // A failed face search leaves the members found so far.
+            GetNeighboursInShell(*shell, faceIndices, 0, found, nullptr);
+            members = found.size;
+            first = found.size != 0 ? found.data[0].GetPointer() : nullptr;
+        }
+        if (members == 1) {
+            neighbourInShell = first;
+        } else if (members > 1) {
             flags = static_cast<std::uint8_t>(flags & ~kNeighbourTest);
         }
     }

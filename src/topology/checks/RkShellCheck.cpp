@@ -13,6 +13,7 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/operations/RkgGeometryTools.h"
 #include "topology/checks/RkCheckWalk.h"
+#include "topology/RkCoEdgeRing.h"
 #include "topology/RkShell.h"
 #include "topology/RkTopoContext.h"
 
@@ -80,15 +81,14 @@ std::int32_t RkShell::CheckConnectivity(const RkMapPtrToPtr& faceIndices, RkgArr
             continue;
         }
         ForEachCoEdgeOfFace(*face, [&](const RkCoEdge& coedge) {
-            RkgArray<RkgCountedPtr<RkCoEdge>> neighbours;
-            coedge.GetNeighboursInShell(*this, &faceIndices, 1, neighbours, nullptr);
-            for (std::uint32_t n = 0; n < neighbours.size; ++n) {
-                std::uintptr_t index = 0;
-                if (faceIndices.Lookup(Key(neighbours.data[n].GetPointer()), index) && index < faces.size &&
-                    marks.data[index] == 0) {
-                    marks.data[index] = 1;
-                    stack.push_back(static_cast<std::uint32_t>(index));
-                }
+            RkCoEdge* neighbour = nullptr;
+            if (palvex::detail::RingMembersInShell(coedge, *this, faceIndices, 1, neighbour) == 0) {
+                return;
+            }
+            std::uintptr_t index = 0;
+            if (faceIndices.Lookup(Key(neighbour), index) && index < faces.size && marks.data[index] == 0) {
+                marks.data[index] = 1;
+                stack.push_back(static_cast<std::uint32_t>(index));
             }
         });
     }

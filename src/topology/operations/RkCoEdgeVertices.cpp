@@ -6,6 +6,7 @@
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "topology/RkCoEdge.h"
+#include "topology/RkCoEdgeRing.h"
 #include "topology/RkFace.h"
 #include "topology/RkShell.h"
 
@@ -108,36 +109,31 @@ std::int32_t RkCoEdge::GetNeighboursInShell(RkShell& shell, const RkMapPtrToPtr*
                                             RkgArray<RkgCountedPtr<RkFace>>* faces) const {
     out.Clear();
     std::int32_t status = 0;
-    RkgArray<RkgCountedPtr<RkCoEdge>> ring;
-    GetNeighbours(ring);
-    for (std::uint32_t i = 0; i < ring.size; ++i) {
-        RkCoEdge* const member = ring.data[i].GetPointer();
+    palvex::detail::ForEachRingMember(*this, [&](RkCoEdge& member) {
         RkFace* face = nullptr;
         if (faceIndices != nullptr) {
             std::uintptr_t index = 0;
-            if (!faceIndices->Lookup(Key(member), index)) {
-                continue;
+            if (!faceIndices->Lookup(Key(&member), index)) {
+                return true;
             }
             face = shell.Faces()[static_cast<std::int32_t>(index)].GetPointer();
         } else {
             RkTopoItem* found = nullptr;
-            const std::int32_t searched = shell.FindTopoItem(kRkFaceType, member, found, nullptr);
+            const std::int32_t searched = shell.FindTopoItem(kRkFaceType, &member, found, nullptr);
             if (searched != 0) {
                 status = searched;
             }
             if (found == nullptr) {
-                continue;
+                return true;
             }
             face = static_cast<RkFace*>(found);
         }
-        out.Append(ring.data[i]);
+        out.Append(RkgCountedPtr<RkCoEdge>(&member));
         if (faces != nullptr) {
             faces->Append(RkgCountedPtr<RkFace>(face));
         }
-        if (stopAtFirst != 0) {
-            return status;
-        }
-    }
+        return stopAtFirst == 0;
+    });
     return status;
 }
 

@@ -5,10 +5,12 @@
 
 #include "topology/operations/RkTopologyCopy.h"
 
-#include <unordered_map>
+#include <cstddef>
+#include <vector>
 
 #include "base/RkGraphics.h"
 #include "base/RkTypeIds.h"
+#include "base/util/PointerTable.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "topology/RkBrepData.h"
@@ -25,6 +27,7 @@ namespace {
 
 using palvex::detail::CopyBaseData;
 using palvex::detail::NonNull;
+using palvex::detail::PointerTable;
 
 void CopyAttributes(const RkgObjectWithAdditionalData& source, RkgObjectWithAdditionalData& target) {
     if (source.GetAdditionalDataList() != nullptr) {
@@ -48,7 +51,27 @@ std::int32_t CopyVertex(const RkVertex* source, RkgCountedPtr<RkVertex>& out) {
 
 // Source item to its copy, held until the operation ends.
 template <typename T>
-using CopyOf = std::unordered_map<const void*, RkgCountedPtr<T>>;
+class CopyOf {
+public:
+    // The slot of the source's copy (which may be null); null when none was
+    // entered.
+    T** Find(const void* source) { return table.Find(source); }
+    // Room for n copies without growing.
+    void Reserve(std::size_t n) {
+        table.Reserve(n);
+        held.reserve(n);
+    }
+    // Enters the copy of a source not entered yet.
+    T* Enter(const void* source, const RkgCountedPtr<T>& copy) {
+        held.push_back(copy);
+        table[source] = copy.GetPointer();
+        return copy.GetPointer();
+    }
+
+private:
+    PointerTable<T*> table;
+    std::vector<RkgCountedPtr<T>> held;
+};
 
 // The copies shared by the B-rep and face copies. A curve is cloned once,
 // whatever its uses; the kind test is made at each use.
@@ -63,18 +86,18 @@ struct TopologyCopier {
         if (source == nullptr) {
             return 0;
         }
-        auto found = curves.find(source);
-        if (found == curves.end()) {
-            RkgCountedPtr<RkgCurve> clone;
-            const std::int32_t status = source->Clone(clone);
+        RkgCurve* const* found = curves.Find(source);
+        RkgCurve* clone = found != nullptr ? *found : nullptr;
+        if (found == nullptr) {
+            RkgCountedPtr<RkgCurve> made;
+            const std::int32_t status = source->Clone(made);
             if (status != 0) {
                 return status;
             }
-            found = curves.emplace(source, clone).first;
+            clone = curves.Enter(source, made);
         }
-        const RkgCountedPtr<RkgCurve>& clone = found->second;
-        if (!clone.IsNull() && clone->IsOfType(uv ? RkgTypeBSplineCurve : RkgTypeCurve)) {
-            out = clone;
+        if (clone != nullptr && clone->IsOfType(uv ? RkgTypeBSplineCurve : RkgTypeCurve)) {
+            out = RkgCountedPtr<RkgCurve>(clone);
         }
         return 0;
     }
@@ -84,21 +107,21 @@ struct TopologyCopier {
         if (source == nullptr) {
             return 0;
         }
-        if (const auto found = vertices.find(source); found != vertices.end()) {
-            out = found->second;
+        if (RkVertex* const* found = vertices.Find(source)) {
+            out = RkgCountedPtr<RkVertex>(*found);
             return 0;
         }
         const std::int32_t status = CopyVertex(source, out);
         if (status == 0) {
-            vertices.emplace(source, out);
+            vertices.Enter(source, out);
         }
         return status;
     }
 
     // The edge with the source's effective interval and tolerance.
     std::int32_t Edge(const RkEdge& source, RkgCountedPtr<RkEdge>& out) {
-        if (const auto found = edges.find(&source); found != edges.end()) {
-            out = found->second;
+        if (RkEdge* const* found = edges.Find(&source)) {
+            out = RkgCountedPtr<RkEdge>(*found);
             return 0;
         }
         RkgCountedPtr<RkVertex> start, end;
@@ -117,19 +140,19 @@ struct TopologyCopier {
         source.GetInterval(range);
         out = RkgCountedPtr<RkEdge>(new RkEdge(start, end, curve.GetPointer(), range, source.GetTolerance()));
         CopyBaseData(source, *out);
-        edges.emplace(&source, out);
+        edges.Enter(&source, out);
         return 0;
     }
 
     // The coedge appended to the loop with its bytes and UV curve (a coedge
     // met again is appended once more).
     std::int32_t CoEdge(const RkCoEdge& source, RkLoop& loop, RkgCountedPtr<RkCoEdge>& out) {
-        if (const auto found = coedges.find(&source); found != coedges.end()) {
-            out = found->second;
+        if (RkCoEdge* const* found = coedges.Find(&source)) {
+            out = RkgCountedPtr<RkCoEdge>(*found);
         } else {
             out = RkgCountedPtr<RkCoEdge>(new RkCoEdge);
             CopyBaseData(source, *out);
-            coedges.emplace(&source, out);
+            coedges.Enter(&source, out);
         }
         loop.AddCoEdge(out);
         out->SetOrientationWithLoop(source.GetOrientationWithLoop());
@@ -168,7 +191,33 @@ std::int32_t RkBrepData::CopyTopology(RkBrepData*& out) const {
     TopologyCopier copier;
     CopyOf<RkLoop> loops;
     // The first new coedge on each new edge; later ones join its ring.
-    std::unordered_map<const RkEdge*, RkCoEdge*> firstOnEdge;
+    PointerTable<RkCoEdge*> firstOnEdge;
+    {
+        // The tables sized once for the body (null entries are left to the
+        // walk below, which raises on them).
+        std::size_t loopCount = 0, coedgeCount = 0;
+        for (std::uint32_t c = 0; c < connexes.size; ++c) {
+            const RkConnex* connex = connexes.data[c].GetPointer();
+            for (std::uint32_t s = 0; connex != nullptr && s < connex->Shells().size; ++s) {
+                const RkShell* shell = connex->Shells().data[s].GetPointer();
+                for (std::uint32_t f = 0; shell != nullptr && f < shell->Faces().size; ++f) {
+                    const RkFace* face = shell->Faces().data[f].GetPointer();
+                    for (std::uint32_t l = 0; face != nullptr && l < face->Loops().size; ++l) {
+                        const RkLoop* loop = face->Loops().data[l].GetPointer();
+                        loopCount += 1;
+                        coedgeCount += loop != nullptr ? loop->CoEdges().size : 0;
+                    }
+                }
+            }
+        }
+        loops.Reserve(loopCount);
+        copier.coedges.Reserve(coedgeCount);
+        // A manifold body has about one edge per two coedges and one vertex
+        // per four.
+        copier.edges.Reserve(coedgeCount / 2);
+        firstOnEdge.Reserve(coedgeCount / 2);
+        copier.vertices.Reserve(coedgeCount / 4);
+    }
     for (std::uint32_t c = 0; c < connexes.size; ++c) {
         const RkConnex& sourceConnex = NonNull(connexes.data[c].GetPointer());
         const RkgCountedPtr<RkConnex> connex(new RkConnex);
@@ -191,11 +240,13 @@ std::int32_t RkBrepData::CopyTopology(RkBrepData*& out) const {
                 CopyBaseData(sourceFace, *face);
                 for (std::uint32_t l = 0; l < sourceFace.Loops().size; ++l) {
                     const RkLoop& sourceLoop = NonNull(sourceFace.Loops().data[l].GetPointer());
-                    RkgCountedPtr<RkLoop>& loop = loops[&sourceLoop];
+                    RkLoop* const* known = loops.Find(&sourceLoop);
+                    RkgCountedPtr<RkLoop> loop(known != nullptr ? *known : nullptr);
                     if (loop.IsNull()) {
                         loop = RkgCountedPtr<RkLoop>(sourceLoop.IsOfType(kRkOuterLoopType) ? new RkOuterLoop
                                                                                             : new RkLoop);
                         CopyBaseData(sourceLoop, *loop);
+                        loops.Enter(&sourceLoop, loop);
                     }
                     face->AddLoop(loop);
                     loop->SetOrientationWithSurface(sourceLoop.GetOrientationWithSurface());
@@ -268,9 +319,9 @@ std::int32_t RkFace::CopyTopology(RkFace*& out) const {
             // Into the ring of the first copied member of the source ring.
             for (const RkCoEdge* member = sourceCoEdge.GetNeighbour(); member != nullptr && member != &sourceCoEdge;
                  member = member->GetNeighbour()) {
-                if (const auto found = copier.coedges.find(member);
-                    found != copier.coedges.end() && found->second != coedge) {
-                    coedge->AddNeighbour(found->second.GetPointer());
+                if (RkCoEdge* const* found = copier.coedges.Find(member);
+                    found != nullptr && *found != coedge.GetPointer()) {
+                    coedge->AddNeighbour(*found);
                     break;
                 }
             }

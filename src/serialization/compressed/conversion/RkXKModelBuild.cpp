@@ -1,6 +1,7 @@
 // The conversion of a body into its compressed model, and the older
 // versions' test of whether a body may be compressed at all.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/output/RkOutputFunctions.h"
@@ -171,6 +172,15 @@ bool CheckXKCompressibleBody(RkXKBrepDataWriter& writer) {
 
 void MapCoEdgesToFaces(RkShell& shell, RkMapPtrToPtr& map) {
     const RkShell::FaceList& faces = shell.Faces();
+    // Buckets for every coedge at once: no regrowth while the map fills.
+    std::size_t coedges = 0;
+    for (std::uint32_t f = 0; f < faces.size; ++f) {
+        AllCoEdges(Checked(faces.data[f].GetPointer()), [&](const RkCoEdge&) {
+            ++coedges;
+            return true;
+        });
+    }
+    palvex::detail::SizeBucketsFor(map, coedges);
     for (std::uint32_t f = 0; f < faces.size; ++f) {
         RkFace* face = faces.data[f].GetPointer();
         AllCoEdges(Checked(face), [&](const RkCoEdge& coedge) {
@@ -224,8 +234,10 @@ std::int32_t BuildXKModel(RkXKBrepDataWriter& writer) {
 
     RkgArray<RkgCountedPtr<RkEdge>> codedEdges;
     RkShell* current = nullptr;
-    RkMapPtrToPtr coedgeFaces(10);
-    RkMapPtrToPtr snapped(10);
+    // Entries come in blocks of this many: one allocation per block.
+    constexpr std::intptr_t kMapBlock = 256;
+    RkMapPtrToPtr coedgeFaces(kMapBlock);
+    RkMapPtrToPtr snapped(kMapBlock);
     const std::int32_t iso = ForEachFace(body, [&](RkShell& shell, FaceRef* slot, std::uint8_t sense, bool) {
         if (&shell != current) {
             current = &shell;
