@@ -182,38 +182,10 @@ OurFace& Ours(Family family) {
     return made;
 }
 
-// The tube as a file's B-rep has it: one face bounded by its bottom circle,
-// the seam up, its top circle back and the seam down (one edge, two
-// coedges), every edge an exact iso curve of the surface, none with a UV
-// curve.
-bool BuildTube(const RkgCountedPtr<RkgSurface>& surface, AnalyticFace& made) {
-    made = AnalyticFace();
-    const Box2 domain = surface->GetDomain();
-    RkgCountedPtr<RkgCurve> bottom, top, seam;
-    if (surface->CreateIsoCurve(&domain.min.y, nullptr, 0, bottom) != 0 ||
-        surface->CreateIsoCurve(&domain.max.y, nullptr, 0, top) != 0 ||
-        surface->CreateIsoCurve(&domain.min.x, nullptr, 1, seam) != 0 || bottom.IsNull() || top.IsNull() ||
-        seam.IsNull()) {
-        return false;
-    }
-    const EdgePtr bottomEdge(new RkEdge(bottom.GetPointer(), Interval()));
-    const EdgePtr topEdge(new RkEdge(top.GetPointer(), Interval()));
-    const EdgePtr seamEdge(new RkEdge(seam.GetPointer(), Interval()));
-    const CoEdgePtr lower(new RkCoEdge(1, nullptr, nullptr, 2, bottomEdge));
-    const CoEdgePtr up(new RkCoEdge(1, nullptr, nullptr, 2, seamEdge));
-    const CoEdgePtr upper(new RkCoEdge(0, nullptr, nullptr, 2, topEdge));
-    const CoEdgePtr down(new RkCoEdge(0, up.GetPointer(), nullptr, 2, seamEdge));
-    made.face = FacePtr(new RkFace(surface.GetPointer()));
-    if (made.face->AddLoop(Loop({lower, up, upper, down}, 1)) != 0) {
-        return false;
-    }
-    made.data = Brep(made.context, {made.face}, 0);
-    return true;
-}
-
 bool BuildFace(Family family, const RkgCountedPtr<RkgSurface>& surface, AnalyticFace& made) {
     if (family == Family::Tube) {
-        return BuildTube(surface, made);
+        // As a file's B-rep has it: iso-curve edges without UV curves.
+        return IsoCurveTube(surface, made);
     }
     made = FaceOnBox(surface, surface->GetDomain());
     if (family == Family::Plate) {

@@ -1,5 +1,7 @@
 #include "meshgeometry/SurfaceProjection.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "base/util/RkNumericHelpers.h"
@@ -138,3 +140,68 @@ std::int32_t ProjectPointOnSurface(const RkgSurface& surface, const Point3& poin
     }
     return palvex::detail::ProjectPointOnSurfaceNear(surface, point, tolerance, *guess, out, option);
 }
+
+namespace palvex::detail {
+
+std::int32_t ProjectWalkFootOnClosedSurface(const RkgSurface& surface, const Point3& point, double tolerance,
+                                            const Point2& guess, const Box2& box, std::uint8_t closedU,
+                                            std::uint8_t closedV, double seamTolerance, std::uint8_t& found,
+                                            Point2& foot) {
+    found = 0;
+    Box2 domain;
+    surface.GetUVDomain(domain);
+    std::uint8_t converged = 0;
+    Point2 uv;
+    double distance = 0.0;
+    std::int32_t status = surface.ProjectPointFootFrom(domain, point, guess, &tolerance, converged, uv, distance);
+    if (status != 0) {
+        return status;
+    }
+    if (converged == 0) {
+        // Only a finite domain widens; its foot must come back within the
+        // rounding Newton allows at its bounds.
+        const double extentU = domain.max.x - domain.min.x;
+        const double extentV = domain.max.y - domain.min.y;
+        if (!std::isfinite(extentU) || !std::isfinite(extentV)) {
+            return 0;
+        }
+        const Box2 wide(Point2(domain.min.x - 0.01 * extentU, domain.min.y - 0.01 * extentV),
+                        Point2(domain.max.x + 0.01 * extentU, domain.max.y + 0.01 * extentV));
+        status = surface.ProjectPointFootFrom(wide, point, guess, &tolerance, converged, uv, distance);
+        if (status != 0 || converged == 0) {
+            return status;
+        }
+        const double slackU = 1e-12 * (1.0 + std::fabs(domain.min.x) + std::fabs(domain.max.x));
+        const double slackV = 1e-12 * (1.0 + std::fabs(domain.min.y) + std::fabs(domain.max.y));
+        if (uv.x < domain.min.x - slackU || uv.x > domain.max.x + slackU || uv.y < domain.min.y - slackV ||
+            uv.y > domain.max.y + slackV) {
+            return 0;
+        }
+        const Point2 clamped(std::clamp(uv.x, domain.min.x, domain.max.x),
+                             std::clamp(uv.y, domain.min.y, domain.max.y));
+        if (clamped.x != uv.x || clamped.y != uv.y) {
+            Point3 at;
+            status = surface.EvaluatePoint(clamped, at);
+            if (status != 0) {
+                return status;
+            }
+            uv = clamped;
+            distance = std::sqrt(Point3SquaredDistance(at, point));
+        }
+    }
+    if (!(distance <= tolerance)) {
+        return 0;
+    }
+    const auto nearBound = [seamTolerance](double value, double low, double high) {
+        return std::fabs(value - low) <= seamTolerance || std::fabs(value - high) <= seamTolerance;
+    };
+    if ((closedU != 0 && nearBound(uv.x, box.min.x, box.max.x)) ||
+        (closedV != 0 && nearBound(uv.y, box.min.y, box.max.y))) {
+        return 0;
+    }
+    foot = uv;
+    found = 1;
+    return 0;
+}
+
+}  // namespace palvex::detail

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "rkgeom/core/RkgArray.h"
+#include "rkgeom/core/RkgBox.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "rkgeom/core/RkgParam.h"
@@ -23,3 +24,22 @@ class RkgSurface;
 // at least one point, -1 with none.
 PALVEX_API std::int32_t ProjectPointOnSurface(const RkgSurface& surface, const Point3& point, double tolerance,
                                               const Point2* guess, RkgArray<Point2>& out, std::uint8_t option);
+
+namespace palvex::detail {
+
+// The foot of a point of a walk along a face closed in u or v by Newton from
+// the guess (the walk's previous foot) alone; found 1 only where it is the
+// foot ProjectPointOnSurface gives with that guess, to rounding: within the
+// tolerance, its closed coordinates farther than seamTolerance from the
+// bounds of the box (no second image competes). Newton runs within the
+// surface's domain as the local search does, then, when it leaves it (a
+// point on a bound of the domain: the first steps overshoot), within the
+// domain widened by a hundredth, its foot back within the domain's rounding.
+// found 0 when the answer is doubtful: the caller projects as before. 0
+// unless an evaluation fails.
+PALVEX_API std::int32_t ProjectWalkFootOnClosedSurface(const RkgSurface& surface, const Point3& point,
+                                                       double tolerance, const Point2& guess, const Box2& box,
+                                                       std::uint8_t closedU, std::uint8_t closedV,
+                                                       double seamTolerance, std::uint8_t& found, Point2& foot);
+
+}  // namespace palvex::detail

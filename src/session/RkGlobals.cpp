@@ -158,7 +158,8 @@ void InstallTopologyHooks() { palvex::detail::InstallBrepServiceAccess(palvex::d
 // The coedge UV sampler projects through the tessellators' projection, which
 // sits on a floor above it.
 void InstallTriangulationHooks() {
-    palvex::detail::InstallSurfaceProjectionAccess(palvex::detail::SurfaceProjectionAccess{&ProjectPointOnSurface});
+    palvex::detail::InstallSurfaceProjectionAccess(palvex::detail::SurfaceProjectionAccess{
+        &ProjectPointOnSurface, &palvex::detail::ProjectWalkFootOnClosedSurface});
 }
 
 void BuildLoadTimeGlobals() {

@@ -170,8 +170,9 @@ TEST(StripeTessellationHash, EveryFaceOfGridsAndSolidsIsPinned) {
         {"grid 10 strips", [] { return SquareGrid(10); }, FaceOutputStripsWithNormals, 0xc3141daa30aa9fdbull, 8065},
         {"grid 32", [] { return SquareGrid(32); }, 0, 0xd307342636a2682dull, 85189},
         {"grid 100", [] { return SquareGrid(100); }, 0, 0xf68c04353c492e8aull, 830605},
-        // Shared patch edges keep only the samples their bands need.
-        {"patch grid 6", [] { return SquareGrid(6, true); }, 0, 0xaf334932becd47ffull, 43670},
+        // Shared patch edges keep only the samples their bands need; the
+        // outer edges, of one face each, their full sag.
+        {"patch grid 6", [] { return SquareGrid(6, true); }, 0, 0x6ab6997a10a09de2ull, 42155},
         {"cube", [] { return UnitCube(); }, 0, 0xb3e7fbf987b91851ull, 506},
         {"cube with UV curves", [] { return UnitCube(true); }, 0, 0x1ac97b5c50dcff11ull, 554},
         {"cube strips", [] { return UnitCube(); }, FaceOutputStripsWithNormals, 0x88add8149a027061ull, 488},

@@ -24,6 +24,7 @@
 #include "streaming/RkDeserialization.h"
 #include "streaming/RkDeserializationContext.h"
 #include "support/SessionTest.h"
+#include "support/SurfaceNets.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkFace.h"
 
@@ -419,6 +420,92 @@ TEST_F(FixtureCone, PointsRoundedJustOffTheRimOrPastTheApexProjectOntoThemselves
             ASSERT_EQ(cone->EvaluatePoint(out.data[0], at), 0);
             EXPECT_NEAR(Point3Distance(at, c.point), c.distance, c.within)
                 << "foot (" << out.data[0].x << ", " << out.data[0].y << ")";
+        }
+    }
+}
+
+namespace {
+
+// The tube's point at (u, v), v past the domain allowed.
+Point3 TubeAt(const RkgSurface& tube, const Point2& uv) {
+    Point3 p;
+    EXPECT_EQ(tube.Evaluate(uv, 0, nullptr, 1, &p), 0);
+    return p;
+}
+
+}  // namespace
+
+// The walk of a closed face's edge samples takes Newton's foot from the
+// previous sample only where it is the projection's answer: on the rims
+// (where Newton inside the domain steps out of it and the projection would
+// search the whole surface), inside the face; never on the seam, past a rim
+// or off the surface.
+TEST(ProjectWalkFootOnClosedSurface, NewtonsFootOnlyWhereNoOtherFootCanWin) {
+    RkgCountedPtr<RkgSurface> tube;
+    ASSERT_EQ(palvex::test::MakeNetSurface(palvex::test::TubeNet(), tube), 0);
+    const Box2 domain = tube->GetDomain();
+    ASSERT_EQ(domain.min.x, 0.0);
+    ASSERT_EQ(domain.max.x, 1.0);
+    ASSERT_EQ(domain.min.y, 0.0);
+    ASSERT_EQ(domain.max.y, 1.0);
+    const double tolerance = 0.001;
+    const double seamTolerance = 1e-3;
+    Point3 normal;
+    ASSERT_EQ(tube->EvaluateNormal(Point2(0.5, 0.5), nullptr, 1, normal), 0);
+    const Point3 mid = TubeAt(*tube, Point2(0.5, 0.5));
+    const struct {
+        const char* name;
+        Point3 point;
+        Point2 guess;
+        // The foot expected, none when the walk must leave it to the
+        // projection.
+        bool found;
+        Point2 foot;
+        // Newton inside the domain alone finds no foot.
+        bool leavesTheDomain;
+    } cases[] = {
+        {"bottom rim", TubeAt(*tube, Point2(0.484375, 0.0)), Point2(0.46875, 0.0), true, Point2(0.484375, 0.0),
+         true},
+        {"top rim", TubeAt(*tube, Point2(0.5, 1.0)), Point2(0.484375, 1.0), true, Point2(0.5, 1.0), true},
+        {"inside", TubeAt(*tube, Point2(0.4, 0.6)), Point2(0.39, 0.59), true, Point2(0.4, 0.6), false},
+        {"on the seam", TubeAt(*tube, Point2(0.0, 0.5)), Point2(0.02, 0.5), false, Point2(), false},
+        {"next to the seam", TubeAt(*tube, Point2(0.9995, 0.5)), Point2(0.98, 0.5), false, Point2(), false},
+        {"past the bottom rim", TubeAt(*tube, Point2(0.5, -0.05)), Point2(0.484375, 0.0), false, Point2(), true},
+        {"off the surface",
+         Point3(mid.x + 0.01 * normal.x, mid.y + 0.01 * normal.y, mid.z + 0.01 * normal.z), Point2(0.49, 0.5), false,
+         Point2(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint8_t found = 2;
+        Point2 foot(-7.0, -7.0);
+        ASSERT_EQ(palvex::detail::ProjectWalkFootOnClosedSurface(*tube, c.point, tolerance, c.guess, domain, 1, 0,
+                                                                 seamTolerance, found, foot),
+                  0);
+        EXPECT_EQ(found, c.found ? 1 : 0);
+        std::uint8_t inside = 0;
+        Point2 uv;
+        double distance = 0.0;
+        ASSERT_EQ(tube->ProjectPointFootFrom(domain, c.point, c.guess, &tolerance, inside, uv, distance), 0);
+        EXPECT_EQ(inside == 0, c.leavesTheDomain);
+        if (!c.found) {
+            continue;
+        }
+        EXPECT_NEAR(foot.x, c.foot.x, 1e-9);
+        EXPECT_NEAR(foot.y, c.foot.y, 1e-9);
+        // The global search's one image, and, where Newton inside the domain
+        // finds it, the projection's answer bit for bit.
+        RkgArray<Point2> all;
+        ASSERT_EQ(ProjectPointOnSurface(*tube, c.point, tolerance, nullptr, all, 1), 0);
+        ASSERT_EQ(all.size, 1u);
+        EXPECT_NEAR(all.data[0].x, foot.x, 1e-12);
+        EXPECT_NEAR(all.data[0].y, foot.y, 1e-12);
+        if (!c.leavesTheDomain) {
+            RkgArray<Point2> near;
+            ASSERT_EQ(ProjectPointOnSurface(*tube, c.point, tolerance, &c.guess, near, 1), 0);
+            ASSERT_EQ(near.size, 1u);
+            EXPECT_EQ(near.data[0].x, foot.x);
+            EXPECT_EQ(near.data[0].y, foot.y);
         }
     }
 }

@@ -38,4 +38,34 @@ inline AnalyticFace FaceOnBox(const SurfacePtr& surface, const Box2& box) {
     return built;
 }
 
+// A surface closed in u as a file's B-rep has it: one face bounded by its
+// bottom iso-line v = vmin, the seam u = umin up, its top iso-line back and
+// the seam down (one edge, two coedges), every edge an exact iso curve of
+// the surface, none with a UV curve. False when an iso curve is refused.
+inline bool IsoCurveTube(const SurfacePtr& surface, AnalyticFace& made) {
+    made = AnalyticFace();
+    const Box2 domain = surface->GetDomain();
+    CurvePtr bottom, top, seam;
+    if (surface->CreateIsoCurve(&domain.min.y, nullptr, 0, bottom) != 0 ||
+        surface->CreateIsoCurve(&domain.max.y, nullptr, 0, top) != 0 ||
+        surface->CreateIsoCurve(&domain.min.x, nullptr, 1, seam) != 0 || bottom.IsNull() || top.IsNull() ||
+        seam.IsNull()) {
+        return false;
+    }
+    const EdgePtr bottomEdge(new RkEdge(bottom.GetPointer(), Interval()));
+    const EdgePtr topEdge(new RkEdge(top.GetPointer(), Interval()));
+    const EdgePtr seamEdge(new RkEdge(seam.GetPointer(), Interval()));
+    const CoEdgePtr lower(new RkCoEdge(1, nullptr, nullptr, 2, bottomEdge));
+    const CoEdgePtr up(new RkCoEdge(1, nullptr, nullptr, 2, seamEdge));
+    const CoEdgePtr upper(new RkCoEdge(0, nullptr, nullptr, 2, topEdge));
+    const CoEdgePtr down(new RkCoEdge(0, up.GetPointer(), nullptr, 2, seamEdge));
+    made.face = FacePtr(new RkFace(surface.GetPointer()));
+    if (made.face->AddLoop(Loop({lower, up, upper, down}, 1)) != 0) {
+        return false;
+    }
+    made.coedges = {lower, up, upper, down};
+    made.data = Brep(made.context, {made.face}, 0);
+    return true;
+}
+
 }  // namespace palvex::test

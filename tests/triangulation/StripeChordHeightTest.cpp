@@ -116,6 +116,16 @@ Body RationalFace() { return NetFace(RationalPatchNet()); }
 
 Body TubeClosedInU() { return NetFace(TubeNet()); }
 
+// The same tube as a file's B-rep has it: iso-curve edges, no UV curves, the
+// seam edge used twice.
+Body IsoCurveTubeClosedInU() {
+    SurfacePtr surface;
+    EXPECT_EQ(MakeNetSurface(TubeNet(), surface), 0);
+    AnalyticFace face;
+    EXPECT_TRUE(IsoCurveTube(surface, face));
+    return FromFace(face);
+}
+
 CurvePtr CubicCurve(std::initializer_list<Point3> points) {
     RkgArray<Point3> poles;
     for (const Point3& p : points) {
@@ -453,6 +463,7 @@ std::vector<Row> AllRows() {
         {"rational NURBS face", [] { return One(RationalFace()); }, heights},
         {"plate with holes", [] { return One(PlateWithHoles()); }, heights},
         {"face closed in u", [] { return One(TubeClosedInU()); }, heights},
+        {"face closed in u, iso-curve edges", [] { return One(IsoCurveTubeClosedInU()); }, heights},
         {"tube capped by discs", [] { return One(CappedTube()); }, heights},
         {"surface of revolution", [] { return One(RevolutionFace()); }, heights},
         {"surface of extrusion", [] { return One(ExtrusionFace()); }, heights},

@@ -27,6 +27,10 @@ constexpr double kEdgeShare = 0.4;
 // sample as finely (a torus's at its tube's bend), so that the grid's lines
 // can meet their samples.
 constexpr double kSphereEdgeShare = 0.5;
+// An edge with no other surface across it (a face's rims, the holes cut into
+// it, its seam) takes the whole chord height: measured on free-form faces,
+// its samples at the full sag keep every triangle within the bound.
+constexpr double kOwnEdgeShare = 1.0;
 constexpr std::uint32_t kMaxInserted = 4096;
 // The spacing of a coarse side edge, as a share of its chord: a straight
 // edge starts from four pieces. With two samples it would be projected onto
@@ -267,6 +271,7 @@ double CoEdgeBendSpacing(const RkCoEdge& coedge, const RkgSurface& surface, doub
         return kSideEdgeShare * length;
     }
     double spacing = SurfaceBendSpacing(surface, chordHeight);
+    bool shared = false;
     std::uint32_t walked = 0;
     for (const RkCoEdge* other = coedge.GetNeighbour(); other != nullptr && other != &coedge && walked < kMaxRing;
          other = other->GetNeighbour(), ++walked) {
@@ -275,10 +280,15 @@ double CoEdgeBendSpacing(const RkCoEdge& coedge, const RkgSurface& surface, doub
         if (across == nullptr || across == &surface) {
             continue;
         }
+        shared = true;
         const double s = SurfaceBendSpacing(*across, chordHeight);
         if (s > 0.0 && (spacing <= 0.0 || s < spacing)) {
             spacing = s;
         }
+    }
+    if (!shared && spacing > 0.0 && !surface.IsOfType(RkgTypeSphere) && !surface.IsOfType(RkgTypeTorus)) {
+        // Chords grow with the root of the share.
+        spacing *= std::sqrt(kOwnEdgeShare / kEdgeShare);
     }
     return spacing;
 }

@@ -26,7 +26,9 @@ class RkgSurface;
 PALVEX_API double SurfaceBendSpacing(const RkgSurface& surface, double chordHeight);
 
 // The smallest positive SurfaceBendSpacing over the surfaces of the coedge's
-// loop and of every coedge in its ring; 0 when none has one. While side
+// loop and of every coedge in its ring; 0 when none has one. An edge of one
+// face only (no other surface in its ring), off spheres and tori, takes the
+// spacing at the whole chord height instead of its share. While side
 // edges are armed, an edge shared by faces on adaptive grids that runs along
 // a whole side of each one's surface domain is noted as coarse and gets a
 // quarter of its chord: its samples keep their own sag and four pieces, and

@@ -175,6 +175,23 @@ bool SampleCandidates(const RkgSurface& surface, const RkTessSamplePoint& sample
     return HasFiniteCandidates(list);
 }
 
+bool WalkSampleCandidates(const RkgSurface& surface, const Box2& box, std::uint8_t closedU, std::uint8_t closedV,
+                          double seamTolerance, const RkTessSamplePoint& sample, double tolerance,
+                          std::uint8_t samplesHaveUV, const Point2* hint, RkgArray<Point2>& list) {
+    const auto walkFoot = SurfaceProjection().walkFoot;
+    if (samplesHaveUV != 1 && hint != nullptr && walkFoot != nullptr && IsFinitePoint(sample.point)) {
+        std::uint8_t found = 0;
+        Point2 foot;
+        if (walkFoot(surface, sample.point, tolerance, *hint, box, closedU, closedV, seamTolerance, found, foot) ==
+                0 &&
+            found != 0 && IsFiniteUV(foot)) {
+            SetSingle(list, foot);
+            return true;
+        }
+    }
+    return SampleCandidates(surface, sample, tolerance, samplesHaveUV, hint, list);
+}
+
 bool MidpointCandidates(const RkgSurface& surface, const Point3& a, const Point3& b, double tolerance,
                         const Point2* hint, RkgArray<Point2>& list) {
     const Point3 middle((a.x + b.x) / 2.0, (a.y + b.y) / 2.0, (a.z + b.z) / 2.0);

@@ -113,6 +113,14 @@ bool HasFiniteCandidates(const RkgArray<Point2>& list);
 // projection, an empty list or a non-finite value.
 bool SampleCandidates(const RkgSurface& surface, const RkTessSamplePoint& sample, double tolerance,
                       std::uint8_t samplesHaveUV, const Point2* hint, RkgArray<Point2>& list);
+// SampleCandidates of a sample walked on from the previous one's UV (the
+// hint) on a face closed in u or v: the installed walk foot alone where it is
+// sound (Newton from the hint, away from the seams of the box), which spares
+// the global search a sample on a bound of the domain would take; else
+// SampleCandidates.
+bool WalkSampleCandidates(const RkgSurface& surface, const Box2& box, std::uint8_t closedU, std::uint8_t closedV,
+                          double seamTolerance, const RkTessSamplePoint& sample, double tolerance,
+                          std::uint8_t samplesHaveUV, const Point2* hint, RkgArray<Point2>& list);
 // The projections of the midpoint of two sample points, checked the same way.
 bool MidpointCandidates(const RkgSurface& surface, const Point3& a, const Point3& b, double tolerance,
                         const Point2* hint, RkgArray<Point2>& list);

@@ -79,7 +79,8 @@ struct ClosedOneSweep {
     bool Checked(const RkgArray<Point2>& list) const { return palvex::detail::HasFiniteCandidates(list); }
 
     bool Candidates(std::uint32_t i, const Point2* hint, RkgArray<Point2>& list) const {
-        return palvex::detail::SampleCandidates(surface, samples.data[i], tolerance, samplesHaveUV, hint, list);
+        return palvex::detail::WalkSampleCandidates(surface, domain, closedU ? 1 : 0, closedU ? 0 : 1, 2.0 * seam,
+                                                    samples.data[i], tolerance, samplesHaveUV, hint, list);
     }
 
     bool Midpoint(std::uint32_t i, const Point2* hint, RkgArray<Point2>& list) const {

@@ -42,6 +42,12 @@ namespace palvex::detail {
 struct SurfaceProjectionAccess {
     std::int32_t (*project)(const RkgSurface& surface, const Point3& point, double tolerance, const Point2* guess,
                             RkgArray<Point2>& out, std::uint8_t option) = nullptr;
+    // A walk's next foot on a face closed in u or v from the previous one
+    // alone, found 1 only where it is the foot project would answer with that
+    // guess (to rounding); null: every sample goes through project.
+    std::int32_t (*walkFoot)(const RkgSurface& surface, const Point3& point, double tolerance, const Point2& guess,
+                             const Box2& box, std::uint8_t closedU, std::uint8_t closedV, double seamTolerance,
+                             std::uint8_t& found, Point2& foot) = nullptr;
 };
 
 PALVEX_API void InstallSurfaceProjectionAccess(const SurfaceProjectionAccess& access) noexcept;
