@@ -147,6 +147,56 @@ TEST(PrcPt, NormalisesOnlyAboveTheSinglePrecisionEpsilon) {
     EXPECT_NEAR(small.y, 1.0, 1e-8);
 }
 
+// The length is where the Newton iteration stops on the float-rounded
+// square, which the format's lengths are; the shortcuts that find it from the
+// rounded root must land there too. Floats spread over every binade, and
+// whole runs at the binade edges and in [1, 4), where the even and odd
+// exponents meet.
+TEST(PrcPt, FloatSquareRootIsWhereTheNewtonIterationStops) {
+    const auto iterated = [](float f) {
+        const double dividend = f;
+        const auto bits = std::bit_cast<std::uint32_t>(f);
+        const std::uint32_t e = (bits >> 23) & 0xFFu;
+        float guess = f;
+        if (e > 127) {
+            guess = std::bit_cast<float>((bits & 0x807FFFFFu) | ((((e - 127) / 2) + 127) << 23));
+        }
+        double g = guess;
+        for (int i = 0; i < 100; ++i) {
+            const double next = 0.5 * (g + dividend / g);
+            if (next == g) {
+                return next;
+            }
+            g = next;
+        }
+        return -1.0;
+    };
+    std::vector<std::uint32_t> samples;
+    for (std::uint32_t b = 1; b < 0x7F800000u; b += 1021) {
+        samples.push_back(b);
+    }
+    for (std::uint32_t exponent = 1; exponent < 255; ++exponent) {
+        const std::uint32_t start = exponent << 23;
+        for (std::uint32_t k = 0; k < 64; ++k) {
+            samples.push_back(start + k);
+            samples.push_back(start - 1 - k);
+        }
+    }
+    for (std::uint32_t b = 0x3F800000u; b < 0x40800000u; b += 7) {
+        samples.push_back(b);
+    }
+    std::uint64_t differing = 0;
+    for (const std::uint32_t b : samples) {
+        const float f = std::bit_cast<float>(b);
+        const double expected = iterated(f);
+        const double length = FloatSquareRoot(f);
+        if (std::bit_cast<std::uint64_t>(length) != std::bit_cast<std::uint64_t>(expected) && differing++ < 5) {
+            ADD_FAILURE() << std::hexfloat << "square " << f << ": " << length << ", the iteration " << expected;
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "of " << samples.size();
+}
+
 TEST(PrcPt, BuildsItsFrameWithTheXFallback) {
     struct Case {
         PrcPt d, w, u;

@@ -31,23 +31,24 @@ constexpr std::uint64_t kMantissaMask = (std::uint64_t{1} << 52) - 1;
 // halved lands on r or on a tie that rounds to the even mantissa. So within
 // 0.225 ulp every start near r settles on r; beyond 0.275 ulp on the even
 // one of r and its neighbour towards the root. Between the two, or at a
-// binade's edge where the ulp changes, false: the steps themselves decide.
-// Checked against the full iteration on every positive finite float: nine in
-// ten are answered here, all equal.
-bool EndFromResidual(double dividend, double root, double& out) {
+// binade's edge where the ulp changes, 0: the steps themselves decide;
+// otherwise the bits of the end. Checked against the full iteration on every
+// positive finite float: nine in ten are answered here, all equal. The end
+// is selected, not branched to: which case a length falls in is as good as
+// random, and a mispredicted branch costs more than computing both.
+std::uint64_t EndFromResidual(double dividend, double root) {
     const auto rootBits = std::bit_cast<std::uint64_t>(root);
     const std::uint64_t mantissa = rootBits & kMantissaMask;
-    if (mantissa < 8 || mantissa > kMantissaMask - 8) {
-        return false;
-    }
     const auto dividendBits = std::bit_cast<std::uint64_t>(dividend);
     const int rootExponent = static_cast<int>(rootBits >> 52);
     const int dividendExponent = static_cast<int>(dividendBits >> 52);
     // r = m 2^(er - 1075) and d = n 2^(ed - 1075): r^2 - d = 2^(2 er - 2150)
-    // (m^2 - n 2^shift).
+    // (m^2 - n 2^shift). A mantissa within 8 of either end of the binade is
+    // left to the steps (the wrapped difference is below 8 or above the
+    // mask less 16).
     const int shift = dividendExponent + 1075 - 2 * rootExponent;
-    if (dividendExponent == 0 || shift < 0 || shift > 60) {
-        return false;
+    if (mantissa - 8 > kMantissaMask - 16 || dividendExponent == 0 || static_cast<unsigned>(shift) > 60u) {
+        return 0;
     }
     const std::uint64_t m = mantissa | (std::uint64_t{1} << 52);
     const std::uint64_t n = (dividendBits & kMantissaMask) | (std::uint64_t{1} << 52);
@@ -56,19 +57,15 @@ bool EndFromResidual(double dividend, double root, double& out) {
     const bool above = square >= target;
     const unsigned __int128 gap = above ? square - target : target - square;
     if ((gap >> 60) != 0) {
-        return false;
+        return 0;
     }
     // a = residual / 2m.
     const auto residual = static_cast<std::uint64_t>(gap);
-    if (20 * residual <= 9 * m) {
-        out = root;
-        return true;
-    }
-    if (20 * residual >= 11 * m) {
-        out = (m & 1u) == 0 ? root : std::bit_cast<double>(above ? rootBits - 1 : rootBits + 1);
-        return true;
-    }
-    return false;
+    const bool settlesOnRoot = 20 * residual <= 9 * m;
+    const bool settlesOnEven = 20 * residual >= 11 * m;
+    const std::uint64_t neighbour = above ? rootBits - 1 : rootBits + 1;
+    const std::uint64_t end = settlesOnRoot || (m & 1u) == 0 ? rootBits : neighbour;
+    return settlesOnRoot || settlesOnEven ? end : 0;
 }
 
 // The length is where the Newton iteration below stops on the square rounded
@@ -82,9 +79,10 @@ double RootOfFloatSquare(float f) {
     const double dividend = f;
     if (dividend > 0 && std::isfinite(dividend)) {
         const double root = std::sqrt(dividend);
-        double end = 0;
-        if (EndFromResidual(dividend, root, end)) {
-            return end;
+        // A positive root's bits, and those of its neighbours, are never 0.
+        const std::uint64_t end = EndFromResidual(dividend, root);
+        if (end != 0) [[likely]] {
+            return std::bit_cast<double>(end);
         }
         // A positive finite double's neighbours are one unit of its bits away.
         const auto rootBits = std::bit_cast<std::uint64_t>(root);

@@ -270,8 +270,10 @@ private:
     // Per edge: whether it went on the gate stack (it goes once).
     std::vector<std::uint8_t> gateMarks;
     std::vector<LaterNormal> laterNormals;
-    // Last in, first out.
+    // Last in, first out: the first gateCount entries, the storage kept two
+    // or more ahead.
     std::vector<std::uint32_t> gates;
+    std::uint32_t gateCount = 0;
     std::vector<std::uint8_t> firstTriangle;
     std::vector<std::uint8_t> faceNormalKnown;
     std::vector<PrcPt> faceNormals;
@@ -680,12 +682,21 @@ std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_
     if (!Next(reader.gateCodes, gateCursor, code)) {
         return -1;
     }
-    for (const auto& [bit, edge] : {std::pair{1u, first}, std::pair{2u, second}}) {
-        if ((code & bit) != 0 && gateMarks[edge] == 0) {
-            gates.push_back(edge);
-            gateMarks[edge] = 1;
-        }
+    // Each edge the code names goes on the stack unless it went before: both
+    // are written and the count moves by what is kept, as the code's bits
+    // are as good as random to a branch. The edges are distinct, so the
+    // second sees the first's mark.
+    if (gates.size() - gateCount < 2) {
+        gates.resize(std::max<std::size_t>(2 * gates.size(), 64));
     }
+    const std::uint32_t keepFirst = (code & 1u) & (gateMarks[first] ^ 1u);
+    gates[gateCount] = first;
+    gateCount += keepFirst;
+    gateMarks[first] |= static_cast<std::uint8_t>(keepFirst);
+    const std::uint32_t keepSecond = ((code >> 1) & 1u) & (gateMarks[second] ^ 1u);
+    gates[gateCount] = second;
+    gateCount += keepSecond;
+    gateMarks[second] |= static_cast<std::uint8_t>(keepSecond);
     const std::uint32_t sets = reader.textureSets.data[k];
     if (sets != 0 && DecodeCornerUV(reader.textureCoder, &textureVertices[a], &textureVertices[b],
                                     &textureVertices[d], sets, textureIndexCursor, textureValueCursor,
@@ -770,13 +781,12 @@ std::int32_t MeshWalk::Run() {
         std::uint32_t face = 0;
         std::uint32_t ad = kPrcNone;
         std::uint32_t bd = kPrcNone;
-        if (gates.empty()) {
+        if (gateCount == 0) {
             if (StartTriangle(a, b, d, face, ad, bd) != 0) {
                 return -1;
             }
         } else {
-            const std::uint32_t gate = gates.back();
-            gates.pop_back();
+            const std::uint32_t gate = gates[--gateCount];
             const WalkEdge& g = edges[gate];
             if (g.opposite[0] != kPrcNone && g.opposite[1] != kPrcNone) {
                 continue;

@@ -81,6 +81,9 @@ public:
         return static_cast<std::uint32_t>(v & ((std::uint64_t{1} << k) - 1));
     }
     void Skip(std::uint32_t k) { position += k; }
+    std::uint64_t Position() const { return position; }
+    std::uint64_t Held() const { return held; }
+    void MoveTo(std::uint64_t bit) { position = bit; }
     void Store(PrcWordBitStream& b) const {
         b.bitPosition = static_cast<std::uint8_t>(position % 32);
         b.readIndex = static_cast<std::uint32_t>(position / 32) + (b.bitPosition != 0 ? 1 : 0);
@@ -409,8 +412,12 @@ bool THuffman<T>::Decode() {
     };
     const auto isLeaf = [](const Node* at) { return at->child0 == nullptr && at->child1 == nullptr; };
     std::vector<Entry> table;
+    // The leaves of the table again, four bytes each: the length above the
+    // value's 16 bits, 0 where the pattern reaches no leaf.
+    std::vector<std::uint32_t> leaves;
     if (single == nullptr && n >= kTableValues) {
         table.resize(std::size_t{1} << kTableBits);
+        leaves.assign(std::size_t{1} << kTableBits, 0);
         for (std::uint32_t pattern = 1; pattern < table.size(); pattern += 2) {
             const Node* at = tree;
             std::uint32_t used = 1;
@@ -421,6 +428,9 @@ bool THuffman<T>::Decode() {
             if (at != nullptr && at != tree) {
                 const bool leaf = isLeaf(at);
                 table[pattern] = {at, used, leaf, leaf ? ValueOf(at->symbol) : T{}};
+                if (leaf) {
+                    leaves[pattern] = used << 16 | static_cast<std::uint16_t>(table[pattern].value);
+                }
             }
         }
     }
@@ -433,15 +443,41 @@ bool THuffman<T>::Decode() {
             // again.
             T* storage = decoded.data;
             std::uint32_t count = decoded.size;
-            for (; i < n && cursor.Left() >= kTableBits; ++i) {
-                const Entry& e = table[cursor.Peek(kTableBits)];
+            // Leaves come from the pair of words at the cursor, loaded again
+            // only when the cursor passes into the next word: the second is
+            // needed only when a pattern crosses into it, which the bits held
+            // guarantee exists; at the last word, that word stands in for it,
+            // its bits shifted out unused.
+            const std::uint32_t* const words = bits.words.data;
+            const std::uint32_t lastWord = bits.words.size - 1;
+            const std::uint64_t held = cursor.Held();
+            std::uint64_t position = cursor.Position();
+            const auto pairAt = [&](std::uint32_t w) {
+                return std::uint64_t{words[w < lastWord ? w + 1 : lastWord]} << 32 | words[w];
+            };
+            std::uint32_t pairWord = 0;
+            std::uint64_t pair = 0;
+            if (position + kTableBits <= held) {
+                pairWord = static_cast<std::uint32_t>(position >> 5);
+                pair = pairAt(pairWord);
+            }
+            for (; i < n && position + kTableBits <= held; ++i) {
+                if (static_cast<std::uint32_t>(position >> 5) != pairWord) {
+                    pairWord = static_cast<std::uint32_t>(position >> 5);
+                    pair = pairAt(pairWord);
+                }
+                const std::uint32_t pattern =
+                    static_cast<std::uint32_t>(pair >> (position & 31)) & ((1u << kTableBits) - 1);
+                const std::uint32_t leaf = leaves[pattern];
+                if (leaf != 0) {
+                    position += leaf >> 16;
+                    storage[count++] = static_cast<T>(static_cast<std::uint16_t>(leaf));
+                    continue;
+                }
+                cursor.MoveTo(position);
+                const Entry& e = table[pattern];
                 if (e.node == nullptr) {
                     break;
-                }
-                if (e.leaf) {
-                    cursor.Skip(e.length);
-                    storage[count++] = e.value;
-                    continue;
                 }
                 decoded.size = count;
                 WordCursor ahead = cursor;
@@ -455,11 +491,13 @@ bool THuffman<T>::Decode() {
                     break;
                 }
                 cursor = ahead;
+                position = cursor.Position();
                 Push(decoded, ValueOf(at->symbol));
                 storage = decoded.data;
                 count = decoded.size;
             }
             decoded.size = count;
+            cursor.MoveTo(position);
             cursor.Store(bits);
             if (i == n) {
                 break;
