@@ -15,7 +15,6 @@
 #include "base/attributes/RkAttributeAccess.h"
 #include "base/output/RkOutputFunctions.h"
 #include "base/runtime/RkProgressCounter.h"
-#include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "serialization/compressed/core/RkXKReadState.h"
 #include "serialization/compressed/faces/RkXKFaceList.h"
@@ -314,7 +313,7 @@ TEST_F(XKFaceListTest, TheReadMapsAreMadeOnFirstUseAndEmptiedAfter) {
     ASSERT_NE(GetFaceSenseMap(), nullptr);
     (*GetCoEdgeToFaceMap())[1] = 2;
     (*GetFaceSenseMap())[3] = 4;
-    RkMapPtrToPtr* const first = GetFaceSenseMap();
+    const palvex::detail::XKReadMap* const first = GetFaceSenseMap();
     CreateXKReadMaps();
     EXPECT_EQ(GetFaceSenseMap(), first) << "an existing map is emptied, not remade";
     EXPECT_EQ(GetCoEdgeToFaceMap()->GetCount(), 0u);
@@ -328,6 +327,39 @@ TEST_F(XKFaceListTest, TheReadMapsAreMadeOnFirstUseAndEmptiedAfter) {
     ASSERT_EQ(ReadShellFaces(r.xk(), nullptr, shell, flags), 1);
     ASSERT_NE(GetFaceSenseMap(), nullptr);
     EXPECT_EQ(GetFaceSenseMap()->GetCount(), 1u);
+}
+
+// Keys as a read gives them (object addresses, 16 apart, in runs), the null
+// key and keys sharing their home slot, across several growths of the array.
+TEST_F(XKFaceListTest, TheReadMapsKeepEveryEntryAcrossGrowth) {
+    palvex::detail::XKReadMap map;
+    std::uintptr_t value = 77;
+    EXPECT_FALSE(map.Lookup(0x1000, value)) << "an empty map";
+    EXPECT_FALSE(map.Lookup(0, value));
+    EXPECT_EQ(value, 77u) << "a miss leaves the value";
+    constexpr std::uintptr_t kCount = 20000;
+    const auto key = [](std::uintptr_t i) { return 0x7f0000001000 + 16 * i + (i / 1000) * 0x100000; };
+    for (int round = 0; round < 2; ++round) {
+        for (std::uintptr_t i = 0; i < kCount; ++i) {
+            map[key(i)] = i + 1;
+        }
+        map[0] = 5;
+        // A second entry of a present key overwrites it.
+        map[key(17)] = 1234;
+        EXPECT_EQ(map.GetCount(), kCount + 1);
+        for (std::uintptr_t i = 0; i < kCount; ++i) {
+            ASSERT_TRUE(map.Lookup(key(i), value)) << i;
+            ASSERT_EQ(value, i == 17 ? 1234u : i + 1) << i;
+            ASSERT_FALSE(map.Lookup(key(i) + 8, value)) << "a key between two entries, " << i;
+        }
+        ASSERT_TRUE(map.Lookup(0, value));
+        EXPECT_EQ(value, 5u);
+        map.RemoveAll();
+        EXPECT_EQ(map.GetCount(), 0u);
+        EXPECT_FALSE(map.Lookup(key(3), value));
+        EXPECT_FALSE(map.Lookup(0, value));
+        // The second round fills the kept array again.
+    }
 }
 
 TEST_F(XKFaceListTest, ACancelStopsTheListAndProgressCountsFaces) {

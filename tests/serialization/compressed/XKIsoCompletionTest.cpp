@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "serialization/compressed/XKStreams.h"
-#include "base/util/RkMapPtrToPtr.h"
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgGeometry.h"

@@ -14,7 +14,6 @@
 #include "serialization/compressed/XKStreams.h"
 #include "base/RkXKTypeIds.h"
 #include "base/attributes/RkAttributeAccess.h"
-#include "base/util/RkMapPtrToPtr.h"
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkgGeometryCodes.h"

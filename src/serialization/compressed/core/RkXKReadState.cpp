@@ -1,14 +1,19 @@
 #include "serialization/compressed/core/RkXKReadState.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
 #include "base/hooks/RkLoadTimeGlobal.h"
-#include "base/util/RkMapPtrToPtr.h"
 #include "serialization/compressed/curves/RkXKCurves.h"
 #include "serialization/compressed/faces/RkXKFaces.h"
 
 namespace {
 
-constinit RkMapPtrToPtr* coEdgeToFaceMap = nullptr;
-constinit RkMapPtrToPtr* faceSenseMap = nullptr;
+using palvex::detail::XKReadMap;
+
+constinit XKReadMap* coEdgeToFaceMap = nullptr;
+constinit XKReadMap* faceSenseMap = nullptr;
 // Registered once, on the first creation: frees whatever maps are left at
 // unload, so no static destructor is involved.
 constinit palvex::detail::CleanupNode mapsCleanup;
@@ -23,15 +28,117 @@ void FreeMaps() noexcept {
 
 void FreeMapsAtUnload(void*) noexcept { FreeMaps(); }
 
-void MakeOrEmpty(RkMapPtrToPtr*& map) {
+void MakeOrEmpty(XKReadMap*& map) {
     if (map == nullptr) {
-        map = new RkMapPtrToPtr(10);
+        map = new XKReadMap();
     } else {
         map->RemoveAll();
     }
 }
 
+// The first array: a small body's read never grows it.
+constexpr std::uint32_t kFirstCapacity = 256;
+constexpr std::uint32_t kFirstShift = 64 - 8;
+
 }  // namespace
+
+namespace palvex::detail {
+
+XKReadMap::~XKReadMap() { std::free(slots); }
+
+std::uint32_t XKReadMap::Home(std::uintptr_t key) const noexcept {
+    // Fibonacci hashing: objects made one after another spread evenly.
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> shift);
+}
+
+void XKReadMap::Grow() {
+    const std::uint32_t grown = capacity == 0 ? kFirstCapacity : capacity * 2;
+    if (grown == 0) {
+        throw std::bad_alloc();
+    }
+    auto* fresh = static_cast<Slot*>(std::calloc(grown, sizeof(Slot)));
+    if (fresh == nullptr) {
+        throw std::bad_alloc();
+    }
+    Slot* const old = slots;
+    const std::uint32_t oldCapacity = capacity;
+    slots = fresh;
+    capacity = grown;
+    shift = capacity == kFirstCapacity ? kFirstShift : shift - 1;
+    for (std::uint32_t i = 0; i < oldCapacity; ++i) {
+        if (old[i].key != 0) {
+            std::uint32_t at = Home(old[i].key);
+            while (slots[at].key != 0) {
+                at = (at + 1) & (capacity - 1);
+            }
+            slots[at] = old[i];
+        }
+    }
+    std::free(old);
+}
+
+std::uintptr_t& XKReadMap::operator[](std::uintptr_t key) {
+    if (key == 0) {
+        if (!hasNull) {
+            hasNull = true;
+            nullValue = 0;
+            ++count;
+        }
+        return nullValue;
+    }
+    if (2 * (count + 1) > capacity) {
+        Grow();
+    }
+    std::uint32_t at = Home(key);
+    while (slots[at].key != 0) {
+        if (slots[at].key == key) {
+            return slots[at].value;
+        }
+        at = (at + 1) & (capacity - 1);
+    }
+    slots[at].key = key;
+    slots[at].value = 0;
+    ++count;
+    return slots[at].value;
+}
+
+bool XKReadMap::Lookup(std::uintptr_t key, std::uintptr_t& value) const noexcept {
+    if (key == 0) {
+        if (hasNull) {
+            value = nullValue;
+        }
+        return hasNull;
+    }
+    if (capacity == 0) {
+        return false;
+    }
+    for (std::uint32_t at = Home(key);; at = (at + 1) & (capacity - 1)) {
+        if (slots[at].key == key) {
+            value = slots[at].value;
+            return true;
+        }
+        if (slots[at].key == 0) {
+            return false;
+        }
+    }
+}
+
+void XKReadMap::RemoveAll() noexcept {
+    if (slots != nullptr) {
+        std::memset(slots, 0, static_cast<std::size_t>(capacity) * sizeof(Slot));
+    }
+    count = 0;
+    hasNull = false;
+    nullValue = 0;
+}
+
+void XKReadMap::Prefetch(std::uintptr_t key) const noexcept {
+    if (capacity != 0) {
+        __builtin_prefetch(&slots[Home(key)], 1);
+    }
+}
+
+}  // namespace palvex::detail
 
 void CreateXKReadMaps() {
     if (!mapsCleanupRegistered) {
@@ -44,18 +151,10 @@ void CreateXKReadMaps() {
     MakeOrEmpty(faceSenseMap);
 }
 
-void DeleteXKReadMaps() {
-    if (coEdgeToFaceMap != nullptr) {
-        coEdgeToFaceMap->RemoveAll();
-    }
-    if (faceSenseMap != nullptr) {
-        faceSenseMap->RemoveAll();
-    }
-    FreeMaps();
-}
+void DeleteXKReadMaps() { FreeMaps(); }
 
-RkMapPtrToPtr* GetCoEdgeToFaceMap() noexcept { return coEdgeToFaceMap; }
-RkMapPtrToPtr* GetFaceSenseMap() noexcept { return faceSenseMap; }
+XKReadMap* GetCoEdgeToFaceMap() noexcept { return coEdgeToFaceMap; }
+XKReadMap* GetFaceSenseMap() noexcept { return faceSenseMap; }
 
 void RegisterXKFaceForDeletion(RkXKFace* face) {
     if (face != nullptr) {

@@ -4,23 +4,66 @@
 // lists of compressed objects deleted when the read ends. One such read runs
 // at a time in the process; nothing here is locked.
 
+#include <cstdint>
+
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 
-class RkMapPtrToPtr;
 class RkXKCurve;
 class RkXKFace;
 
-// Makes each map that does not exist yet (10 associations per block) and
-// empties each one that does. The maps are made on first use and freed by
+namespace palvex::detail {
+
+// One of the read maps: object addresses to pointer-sized values, in one
+// open-addressed array (linear probing, at most half full). A body's read
+// enters every coedge and face it makes: in one array an entry or a lookup
+// touches one cache line, and the whole map goes with one free.
+class PALVEX_API XKReadMap {
+public:
+    XKReadMap() noexcept = default;
+    XKReadMap(const XKReadMap&) = delete;
+    XKReadMap& operator=(const XKReadMap&) = delete;
+    ~XKReadMap();
+
+    // The value of the key, inserted as 0 when absent.
+    std::uintptr_t& operator[](std::uintptr_t key);
+    // True and the value when present; false with `value` untouched.
+    bool Lookup(std::uintptr_t key, std::uintptr_t& value) const noexcept;
+    std::uintptr_t GetCount() const noexcept { return count; }
+    // Empties the map; its array stays for the next read.
+    void RemoveAll() noexcept;
+    // Starts loading the line an entry of the key would take, changing
+    // nothing, so that the miss overlaps the work before the entry.
+    void Prefetch(std::uintptr_t key) const noexcept;
+
+private:
+    struct Slot {
+        std::uintptr_t key;
+        std::uintptr_t value;
+    };
+    std::uint32_t Home(std::uintptr_t key) const noexcept;
+    void Grow();
+
+    // Key 0 marks a free slot: a null key has its entry apart.
+    Slot* slots = nullptr;
+    std::uint32_t capacity = 0;
+    std::uint32_t shift = 64;
+    std::uintptr_t count = 0;
+    bool hasNull = false;
+    std::uintptr_t nullValue = 0;
+};
+
+}  // namespace palvex::detail
+
+// Makes each map that does not exist yet and empties each one that does. The maps are made on first use and freed by
 // DeleteXKReadMaps or, at the latest, by the library's clean-up stack.
 PALVEX_API void CreateXKReadMaps();
 // Empties and deletes both maps; both accessors answer null afterwards.
 PALVEX_API void DeleteXKReadMaps();
 // Every coedge the loop readers made, to the face whose loop took it.
-PALVEX_API RkMapPtrToPtr* GetCoEdgeToFaceMap() noexcept;
+PALVEX_API palvex::detail::XKReadMap* GetCoEdgeToFaceMap() noexcept;
 // Every face read, to its sense byte.
-PALVEX_API RkMapPtrToPtr* GetFaceSenseMap() noexcept;
+PALVEX_API palvex::detail::XKReadMap* GetFaceSenseMap() noexcept;
 
 // Appends the object to its deletion list (nothing for null); the list owns
 // it from then on.

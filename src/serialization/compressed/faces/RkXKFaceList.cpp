@@ -5,7 +5,6 @@
 #include "base/attributes/RkAttributeAccess.h"
 #include "base/output/RkOutputFunctions.h"
 #include "base/runtime/RkProgressCounter.h"
-#include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "streaming/RkDeserialization.h"
@@ -119,8 +118,8 @@ std::int32_t ReadShellFaces(RkXKDeserialization& stream, RkXKBrepDataReader* rea
     RkProgressCounter* progress = stream.GetProgressCounter();
     for (std::uint32_t i = 0; i < count; ++i) {
         const RkgCountedPtr<RkFace> face(new RkFace());
-        // Its sense entry's bucket arrives while the face is read.
-        palvex::detail::PrefetchBucket(*GetFaceSenseMap(), reinterpret_cast<std::uintptr_t>(face.GetPointer()));
+        // The line of its sense entry arrives while the face is read.
+        GetFaceSenseMap()->Prefetch(reinterpret_cast<std::uintptr_t>(face.GetPointer()));
         std::uint8_t sense = 2;
         if (ReadXKFace(stream, reader, *face, &sense) == 0) {
             return 0;
@@ -129,7 +128,7 @@ std::int32_t ReadShellFaces(RkXKDeserialization& stream, RkXKBrepDataReader* rea
             return Failed(stream);
         }
         // The face was made above: it has no entry yet.
-        palvex::detail::EnterAbsentKey(*GetFaceSenseMap(), reinterpret_cast<std::uintptr_t>(face.GetPointer())) =
+        (*GetFaceSenseMap())[reinterpret_cast<std::uintptr_t>(face.GetPointer())] =
             static_cast<std::uintptr_t>(static_cast<std::intptr_t>(static_cast<std::int8_t>(sense)));
         if (progress != nullptr) {
             if (CancelRequested(*progress)) {

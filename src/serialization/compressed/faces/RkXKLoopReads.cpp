@@ -5,7 +5,6 @@
 #include "base/RkTypeIds.h"
 #include "base/RkXKTypeIds.h"
 #include "base/attributes/RkAttributeAccess.h"
-#include "base/util/RkMapPtrToPtr.h"
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
@@ -81,7 +80,7 @@ bool GrowVertexSlots(RkXKDeserialization& stream, std::uint32_t count, std::uint
     return true;
 }
 
-RkMapPtrToPtr& CoEdgeToFaceMap() {
+palvex::detail::XKReadMap& CoEdgeToFaceMap() {
     if (GetCoEdgeToFaceMap() == nullptr) {
         CreateXKReadMaps();
     }
@@ -89,6 +88,16 @@ RkMapPtrToPtr& CoEdgeToFaceMap() {
 }
 
 std::uint8_t Flipped(std::uint8_t orientation) { return orientation == 0 ? 1 : 0; }
+
+// XKParityOrientation with the face of `first` already looked up.
+std::uint8_t ParityAgainst(std::uint8_t faceSense, const RkLoop& loop, const RkCoEdge& first,
+                           const RkFace* firstFace) {
+    const bool ours = loop.GetOrientationWithSurface() == faceSense;
+    const RkLoop* firstLoop = first.GetLoop();
+    const std::uint8_t firstLoopSense = firstLoop != nullptr ? firstLoop->GetOrientationWithSurface() : 2;
+    const bool theirs = firstLoopSense == palvex::detail::XKFaceSenseOf(firstFace);
+    return ours == theirs ? 0 : 1;
+}
 
 // The vertex a reference makes before the slot's point record: an ordinary
 // unique vertex that also remembers whether its point has come.
@@ -166,6 +175,8 @@ public:
         }
     }
     RkXKCurve* Get() const noexcept { return curve; }
+    // Takes an object made after the keeper (which then held none).
+    void Adopt(RkXKCurve* made) noexcept { curve = made; }
     void Attach(RkEdge& edge) {
         SetPointerAttribute10001(&edge, curve);
         curve = nullptr;
@@ -177,13 +188,13 @@ private:
 
 // Enters a record's new coedge in the coedge-to-face map as the record ends,
 // however it ends. Nothing in the record looks the coedge itself up, and
-// the bucket, asked for when the coedge is made, then arrives while the
-// record is read: in a large body that cache miss was most of the entry's
-// cost.
+// the entry's line, asked for when the coedge is made, then arrives while
+// the record is read: in a large body that cache miss was most of the
+// entry's cost.
 class CoEdgeEntry {
 public:
     CoEdgeEntry(RkCoEdge& coedge, RkFace& face) : coedge(coedge), face(face) {
-        palvex::detail::PrefetchBucket(CoEdgeToFaceMap(), reinterpret_cast<std::uintptr_t>(&coedge));
+        CoEdgeToFaceMap().Prefetch(reinterpret_cast<std::uintptr_t>(&coedge));
     }
     CoEdgeEntry(const CoEdgeEntry&) = delete;
     CoEdgeEntry& operator=(const CoEdgeEntry&) = delete;
@@ -238,7 +249,12 @@ std::uint32_t ReadCoEdge(RkXKDeserialization& stream, RkFace& face, std::uint8_t
     }
     bool named = false;
     bool readFailed = false;
-    CurveKeeper curve(NewXKCurve(stream, type, named, readFailed));
+    // A line's record holds nothing past its type code, and with both ends
+    // known its geometry follows from them alone: its object is made only
+    // when the deferred pass is to keep it, the others are read on the stack.
+    const bool line = type == kRkXKLineType;
+    CurveKeeper curve(line ? nullptr : NewXKCurve(stream, type, named, readFailed));
+    named = named || line;
     if (readFailed) {
         return XK_LOOP_FAIL(stream);
     }
@@ -246,10 +262,12 @@ std::uint32_t ReadCoEdge(RkXKDeserialization& stream, RkFace& face, std::uint8_t
         stream.SetInputStatus(1);
         return XK_LOOP_FAIL(stream);
     }
-    if (curve.Get() == nullptr) {
+    if (!line && curve.Get() == nullptr) {
         stream.SetInputStatus(2);
         return XK_LOOP_FAIL(stream);
     }
+    RkXKLine ownLine;
+    RkXKCurve& coded = line ? ownLine : *curve.Get();
     info.defined = true;
     info.curveType = type;
 
@@ -269,8 +287,9 @@ std::uint32_t ReadCoEdge(RkXKDeserialization& stream, RkFace& face, std::uint8_t
             return XK_LOOP_FAIL(stream);
         }
         coedge->AddNeighbour(first);
-        if (palvex::detail::XKFaceOf(*first) != nullptr && first->GetLoop() != &loop) {
-            first->SetOrientationWithLoop(palvex::detail::XKParityOrientation(faceSense, loop, *first));
+        const RkFace* firstFace = palvex::detail::XKFaceOf(*first);
+        if (firstFace != nullptr && first->GetLoop() != &loop) {
+            first->SetOrientationWithLoop(ParityAgainst(faceSense, loop, *first, firstFace));
         }
     }
     palvex::detail::AdvanceXKEdgeCounter(stream, isoFace);
@@ -289,7 +308,7 @@ std::uint32_t ReadCoEdge(RkXKDeserialization& stream, RkFace& face, std::uint8_t
         return XK_LOOP_FAIL(stream);
     }
     edge->SetEndVertex(end);
-    if (curve.Get()->Read(stream) == 0) {
+    if (coded.Read(stream) == 0) {
         return XK_LOOP_FAIL(stream);
     }
     // An edge is defined once: a second definition of an edge whose curve is
@@ -301,6 +320,9 @@ std::uint32_t ReadCoEdge(RkXKDeserialization& stream, RkFace& face, std::uint8_t
     }
     if (startKnown == 0 || endKnown == 0) {
         // The deferred curve pass computes the curve once every point is read.
+        if (line) {
+            curve.Adopt(new RkXKLine());
+        }
         curve.Get()->SetOwner(coedge.GetPointer());
         curve.Attach(*edge);
         return 1;
@@ -311,7 +333,7 @@ std::uint32_t ReadCoEdge(RkXKDeserialization& stream, RkFace& face, std::uint8_t
     start->Point(from);
     end->Point(to);
     RkgCurve* made = nullptr;
-    if (!curve.Get()->ComputeCurveGeometry(from, to, made) || made == nullptr) {
+    if (!coded.ComputeCurveGeometry(from, to, made) || made == nullptr) {
         made = palvex::detail::MakeXKFallbackLine(from, to);
         if (made == nullptr) {
             return XK_LOOP_FAIL(stream);
@@ -369,7 +391,7 @@ bool IsCoincidentLineLoop(const RkLoop& loop, const RecordInfo& onlyRecord, std:
 namespace palvex::detail {
 
 RkFace* XKFaceOf(const RkCoEdge& coedge) {
-    const RkMapPtrToPtr* map = GetCoEdgeToFaceMap();
+    const XKReadMap* map = GetCoEdgeToFaceMap();
     std::uintptr_t value = 0;
     if (map == nullptr || !map->Lookup(reinterpret_cast<std::uintptr_t>(&coedge), value)) {
         return nullptr;
@@ -378,7 +400,7 @@ RkFace* XKFaceOf(const RkCoEdge& coedge) {
 }
 
 std::uint8_t XKFaceSenseOf(const RkFace* face) {
-    const RkMapPtrToPtr* map = GetFaceSenseMap();
+    const XKReadMap* map = GetFaceSenseMap();
     std::uintptr_t value = 0;
     if (face == nullptr || map == nullptr || !map->Lookup(reinterpret_cast<std::uintptr_t>(face), value)) {
         return 2;
@@ -396,11 +418,7 @@ bool GrowXKEdgeSlots(RkXKDeserialization& stream, std::uint32_t count, std::uint
 }
 
 std::uint8_t XKParityOrientation(std::uint8_t faceSense, const RkLoop& loop, const RkCoEdge& first) {
-    const bool ours = loop.GetOrientationWithSurface() == faceSense;
-    const RkLoop* firstLoop = first.GetLoop();
-    const std::uint8_t firstLoopSense = firstLoop != nullptr ? firstLoop->GetOrientationWithSurface() : 2;
-    const bool theirs = firstLoopSense == XKFaceSenseOf(XKFaceOf(first));
-    return ours == theirs ? 0 : 1;
+    return ParityAgainst(faceSense, loop, first, XKFaceOf(first));
 }
 
 bool LinkToFirstCoEdge(RkCoEdge& coedge, RkCoEdge& first, std::uint8_t faceSense, const RkLoop& loop) {
@@ -408,21 +426,22 @@ bool LinkToFirstCoEdge(RkCoEdge& coedge, RkCoEdge& first, std::uint8_t faceSense
     if (first.GetLoop() == nullptr) {
         return false;
     }
-    if (palvex::detail::XKFaceOf(first) == nullptr) {
+    // One lookup serves both the test and the parity.
+    const RkFace* firstFace = XKFaceOf(first);
+    if (firstFace == nullptr) {
         coedge.SetOrientationWithLoop(first.GetOrientationWithLoop());
     } else if (first.GetLoop() == &loop) {
         // A seam: the edge's second use in one loop runs the other way.
         coedge.SetOrientationWithLoop(Flipped(first.GetOrientationWithLoop()));
     } else {
-        coedge.SetOrientationWithLoop(XKParityOrientation(faceSense, loop, first));
+        coedge.SetOrientationWithLoop(ParityAgainst(faceSense, loop, first, firstFace));
     }
     return true;
 }
 
 void EnterXKCoEdge(RkCoEdge& coedge, RkFace& face) {
     // Every caller enters a coedge it has just made, once.
-    EnterAbsentKey(CoEdgeToFaceMap(), reinterpret_cast<std::uintptr_t>(&coedge)) =
-        reinterpret_cast<std::uintptr_t>(&face);
+    CoEdgeToFaceMap()[reinterpret_cast<std::uintptr_t>(&coedge)] = reinterpret_cast<std::uintptr_t>(&face);
 }
 
 std::uint32_t NextXKEdgeIndex(const RkXKDeserialization& stream, bool isoFace) {
@@ -661,12 +680,13 @@ std::uint32_t AttachCoEdgeToNextEdge(RkXKDeserialization& stream, std::uint8_t f
         if (first->GetLoop() == nullptr) {
             return XK_LOOP_FAIL(stream);
         }
-        if (palvex::detail::XKFaceOf(*first) == nullptr) {
+        const RkFace* firstFace = palvex::detail::XKFaceOf(*first);
+        if (firstFace == nullptr) {
             coedge->SetOrientationWithLoop(first->GetOrientationWithLoop());
         } else if (first->GetLoop() == loop) {
             coedge->SetOrientationWithLoop(Flipped(first->GetOrientationWithLoop()));
         } else if (loop != nullptr) {
-            first->SetOrientationWithLoop(palvex::detail::XKParityOrientation(faceSense, *loop, *first));
+            first->SetOrientationWithLoop(ParityAgainst(faceSense, *loop, *first, firstFace));
         }
     }
     stream.edgeTable.data[index] = edge;

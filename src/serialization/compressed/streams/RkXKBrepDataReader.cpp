@@ -199,15 +199,38 @@ RkXKBrepDataReader::RkXKBrepDataReader(RkXKDeserialization* context, RkBrepData*
 RkXKBrepDataReader::~RkXKBrepDataReader() {
     if (body != nullptr && !body->TopoContext().IsNull()) {
         RkgArray<RkFace*> faces;
-        static_cast<const RkBrepData*>(body)->GetFaces(faces, nullptr);
+        const std::int32_t listed = static_cast<const RkBrepData*>(body)->GetFaces(faces, nullptr);
         for (std::uint32_t i = 0; i < faces.size; ++i) {
             RemovePointerAttribute10001(faces.data[i]);
         }
-        RkgArray<RkgCountedPtr<RkEdge>> edges;
-        body->GetEdges(edges);
-        for (std::uint32_t i = 0; i < edges.size; ++i) {
-            if (edges.data[i]) {
-                RemovePointerAttribute10001(edges.data[i].GetPointer());
+        // The edges straight from the faces' coedges: an edge met twice loses
+        // nothing the second time, and the body's edge collection would pay a
+        // set of every edge for nothing. That collection answers for a body
+        // whose topology is there (its face list then answers 0), and marks
+        // it as a change does (the context swapped in and marked modified,
+        // bit 7 cleared): those marks stay.
+        if (listed != 0) {
+            faces.Clear();
+        } else {
+            (void)body->RefreshAfterLoad();
+        }
+        for (std::uint32_t i = 0; i < faces.size; ++i) {
+            if (faces.data[i] == nullptr) {
+                continue;
+            }
+            const RkFace::LoopList& loops = faces.data[i]->Loops();
+            for (std::uint32_t l = 0; l < loops.size; ++l) {
+                const RkLoop* loop = loops.data[l].GetPointer();
+                if (loop == nullptr) {
+                    continue;
+                }
+                const RkLoop::CoEdgeList& coedges = loop->CoEdges();
+                for (std::uint32_t c = 0; c < coedges.size; ++c) {
+                    const RkCoEdge* coedge = coedges.data[c].GetPointer();
+                    if (coedge != nullptr && coedge->Edge()) {
+                        RemovePointerAttribute10001(coedge->Edge().GetPointer());
+                    }
+                }
             }
         }
     }
@@ -277,8 +300,9 @@ std::int32_t RebuildXKEdgeCurve(RkXKBrepDataReader& reader, RkEdge& edge, RkCoEd
 }
 
 std::int32_t RebuildXKLoopCurves(RkXKBrepDataReader& reader, RkLoop& loop) {
-    // A copy: a rebuild may change the loop.
-    const RkLoop::CoEdgeList coedges = loop.CoEdges();
+    // An edge's rebuild sets its curve and tolerance only: the loop stays as
+    // it is, and a copy of its list would cost an allocation per loop.
+    const RkLoop::CoEdgeList& coedges = loop.CoEdges();
     for (std::uint32_t i = 0; i < coedges.size; ++i) {
         RkCoEdge* coedge = coedges.data[i].GetPointer();
         if (coedge == nullptr || coedge->Edge().IsNull()) {
@@ -301,7 +325,8 @@ std::int32_t RebuildXKFaceGeometry(RkXKBrepDataReader& reader, RkFace& face) {
     if (object->IsIsoFace()) {
         return XK_FAILED(xk);
     }
-    const RkFace::LoopList loops = face.Loops();
+    // The curves' rebuilds leave the face's loops as they are.
+    const RkFace::LoopList& loops = face.Loops();
     for (std::uint32_t i = 0; i < loops.size; ++i) {
         if (loops.data[i].IsNull()) {
             return XK_FAILED(xk);
