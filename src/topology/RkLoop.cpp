@@ -26,23 +26,23 @@ constexpr std::uint32_t kListingFrom = 32;
 
 }  // namespace
 
-bool RkLoop::IsListed(const RkCoEdge* coedge) {
+bool RkLoop::ListIfAbsent(const RkCoEdge* coedge) {
     if (listing == nullptr) {
         if (coedges.size < kListingFrom) {
             for (std::uint32_t i = 0; i < coedges.size; ++i) {
                 if (coedges.data[i].GetPointer() == coedge) {
-                    return true;
+                    return false;
                 }
             }
-            return false;
+            return true;
         }
         listing = std::make_unique<Listing>();
-        listing->Reserve(coedges.size);
+        listing->Reserve(coedges.size + 1);
         for (std::uint32_t i = 0; i < coedges.size; ++i) {
             listing->Add(coedges.data[i].GetPointer());
         }
     }
-    return listing->Contains(coedge);
+    return listing->AddIfAbsent(coedge);
 }
 
 void RkLoop::NoteListed(const RkCoEdge* coedge) {
@@ -61,9 +61,14 @@ std::int32_t RkLoop::AddCoEdge(const RkgCountedPtr<RkCoEdge>& coedge) {
     if (coedge.IsNull()) {
         return 200;
     }
-    if (!IsListed(coedge.GetPointer())) {
-        palvex::detail::AppendDoubling(coedges, coedge);
-        NoteListed(coedge.GetPointer());
+    if (ListIfAbsent(coedge.GetPointer())) {
+        try {
+            palvex::detail::AppendDoubling(coedges, coedge);
+        } catch (...) {
+            // The listing counts only what the list holds.
+            NoteUnlisted(coedge.GetPointer());
+            throw;
+        }
     }
     coedge->SetLoop(this);
     return 0;

@@ -155,7 +155,9 @@ private:
     // long enough that a scan for duplicates would make a loop's build
     // quadratic; every change of the list keeps it current.
     using Listing = palvex::detail::PointerCounts;
-    bool IsListed(const RkCoEdge* coedge);
+    // True when the list holds no entry of the coedge, which the listing
+    // (when built) then counts: the caller appends it.
+    bool ListIfAbsent(const RkCoEdge* coedge);
     void NoteListed(const RkCoEdge* coedge);
     void NoteUnlisted(const RkCoEdge* coedge);
 

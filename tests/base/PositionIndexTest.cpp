@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <random>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/util/PositionIndex.h"
 
 namespace {
 
+using palvex::detail::HomeShiftOf;
+using palvex::detail::HomeSlotOf;
 using palvex::detail::PointerCounts;
 using palvex::detail::PositionIndex;
+using palvex::detail::TagBitsOf;
 
 const void* Address(std::uintptr_t value) { return reinterpret_cast<const void*>(value); }
 
@@ -63,6 +68,121 @@ TEST(PositionIndex, EveryKeyFindsItsPositionThroughGrowthAndOnlyOnce) {
     }
 }
 
+// A slot keeps a few bits of its key beside the position: keys that share
+// both their home slot and those bits must still be told apart by the key.
+// Pairs of such keys are searched among random 16-byte aligned addresses,
+// for a table of 2^14 slots (5000 keys and more), whose slots keep the top
+// 18 of the 32 tag bits.
+TEST(PositionIndex, KeysSharingHomeAndTagAreToldApartByTheKey) {
+    constexpr std::size_t kSlots = std::size_t{1} << 14;
+    constexpr int kPositionBits = 14;
+    const int shift = HomeShiftOf(kSlots - 1);
+    std::unordered_map<std::uint64_t, std::uintptr_t> seen;
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> twins;
+    std::mt19937_64 random(11);
+    for (std::uint32_t n = 0; n < (1u << 21) && twins.size() < 24; ++n) {
+        const std::uintptr_t address = 0x7e0000000000 + ((random() & 0xFFFFFFFFFFull) << 4);
+        const void* const key = Address(address);
+        const std::uint64_t bucket =
+            (std::uint64_t{HomeSlotOf(key, kSlots - 1, shift)} << 32) | (TagBitsOf(key) >> kPositionBits);
+        const auto [at, added] = seen.emplace(bucket, address);
+        if (!added) {
+            twins.emplace_back(at->second, address);
+        }
+    }
+    ASSERT_GE(twins.size(), 8u) << "the search finds keys sharing home and tag";
+
+    std::vector<const void*> keys;
+    PositionIndex index;
+    // Fillers far from the twins bring the table to its size.
+    for (std::uint32_t i = 0; i < 5000; ++i) {
+        keys.push_back(Address(0x100000000000 + 96 * std::uintptr_t{i}));
+        ASSERT_TRUE(index.Add(i, keys.data()).second);
+    }
+    std::vector<std::uint32_t> firstAt;
+    for (const auto& twin : twins) {
+        keys.push_back(Address(twin.first));
+        firstAt.push_back(static_cast<std::uint32_t>(keys.size() - 1));
+        ASSERT_TRUE(index.Add(firstAt.back(), keys.data()).second);
+    }
+    for (std::size_t t = 0; t < twins.size(); ++t) {
+        const void* const second = Address(twins[t].second);
+        EXPECT_EQ(index.Find(second, keys.data()), PositionIndex::kAbsent) << "twin " << t << " is not listed";
+        keys.push_back(second);
+        const auto position = static_cast<std::uint32_t>(keys.size() - 1);
+        EXPECT_EQ(index.Add(position, keys.data()), std::make_pair(position, true)) << t;
+        EXPECT_EQ(index.Find(Address(twins[t].first), keys.data()), firstAt[t]) << t;
+        EXPECT_EQ(index.Find(second, keys.data()), position) << t;
+    }
+    EXPECT_GT(index.LongestProbe(keys.data()), 1u) << "the twins share runs of slots";
+}
+
+// Positions come in any order and any size: the slot keeps fewer tag bits
+// when a position needs more bits than the table's size gives, and every key
+// stays found through that and through the growth that follows.
+TEST(PositionIndex, PositionsOfAnySizeAndOrderStayFound) {
+    struct Order {
+        const char* name;
+        std::uint32_t (*position)(std::uint32_t i, std::uint32_t count);
+    };
+    constexpr std::uint32_t kCount = 3000;
+    const Order orders[] = {
+        {"in order", [](std::uint32_t i, std::uint32_t) { return i; }},
+        {"sparse, rising", [](std::uint32_t i, std::uint32_t) { return 977 * i; }},
+        {"largest first", [](std::uint32_t i, std::uint32_t count) { return 977 * (count - 1 - i); }},
+        {"one far position first", [](std::uint32_t i, std::uint32_t) { return i == 0 ? 977 * kCount : i; }},
+    };
+    for (const Order& order : orders) {
+        SCOPED_TRACE(order.name);
+        std::vector<const void*> keys(977 * kCount + 1, nullptr);
+        std::vector<std::uint32_t> positions;
+        PositionIndex index;
+        for (std::uint32_t i = 0; i < kCount; ++i) {
+            const std::uint32_t position = order.position(i, kCount);
+            keys[position] = Address(0x7f0000000000 + 80 * std::uintptr_t{i + 1});
+            positions.push_back(position);
+            ASSERT_EQ(index.Add(position, keys.data()), std::make_pair(position, true)) << i;
+            // The key just listed and the first one, across every change of
+            // the slots' layout.
+            ASSERT_EQ(index.Find(keys[positions.front()], keys.data()), positions.front()) << i;
+        }
+        for (std::uint32_t i = 0; i < kCount; ++i) {
+            ASSERT_EQ(index.Find(keys[positions[i]], keys.data()), positions[i]) << i;
+            EXPECT_EQ(index.Find(Address(0x7f0000000000 + 80 * std::uintptr_t{i + 1} + 16), keys.data()),
+                      PositionIndex::kAbsent)
+                << i;
+        }
+        index.Clear();
+        keys[5] = Address(0x7f0000000000 + 80);
+        EXPECT_EQ(index.Add(5, keys.data()), std::make_pair(5u, true)) << "listed anew after the clear";
+        EXPECT_EQ(index.Find(keys[5], keys.data()), 5u);
+    }
+}
+
+// Objects made one after another, a million and more, leave only short runs
+// of slots: the pages' runs must not pile up as the table grows (they did,
+// to runs of a hundred slots and more, with a hash that took a fixed middle
+// range of bits of the page).
+TEST(PositionIndex, ObjectsMadeOneAfterAnotherLeaveShortRuns) {
+    for (const std::uintptr_t objectSize : {48u, 64u, 96u, 144u}) {
+        for (const std::uint32_t count : {1000000u, 1500000u}) {
+            SCOPED_TRACE(testing::Message() << objectSize << "-byte objects, " << count);
+            std::vector<const void*> keys(count);
+            PositionIndex index;
+            PointerCounts counts;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                keys[i] = Address(0x7f0000000000 + objectSize * std::uintptr_t{i});
+                index.Add(i, keys.data());
+                counts.Add(keys[i]);
+            }
+            EXPECT_LE(index.LongestProbe(keys.data()), 32u);
+            EXPECT_LE(counts.LongestProbe(), 32u);
+            EXPECT_EQ(index.Find(keys[count / 2], keys.data()), count / 2);
+            EXPECT_TRUE(counts.Contains(keys[count - 1]));
+        }
+    }
+}
+
 TEST(PointerCounts, ListingsAndRemovalsInAnyOrderKeepEveryCount) {
     for (const Pattern& p : kPatterns) {
         SCOPED_TRACE(p.name);
@@ -77,9 +197,17 @@ TEST(PointerCounts, ListingsAndRemovalsInAnyOrderKeepEveryCount) {
         std::unordered_map<std::uintptr_t, int> reference;
         for (int step = 0; step < 40000; ++step) {
             const std::uintptr_t key = keys[random() % keys.size()];
-            if (random() % 5 < 3) {
+            const std::uint32_t choice = random() % 7;
+            if (choice < 3) {
                 counts.Add(Address(key));
                 ++reference[key];
+            } else if (choice < 5) {
+                // Listed once more only when not listed at all.
+                const bool absent = reference[key] == 0;
+                ASSERT_EQ(counts.AddIfAbsent(Address(key)), absent) << step;
+                if (absent) {
+                    reference[key] = 1;
+                }
             } else {
                 const bool listed = reference[key] > 0;
                 ASSERT_EQ(counts.Remove(Address(key)), listed) << step;
@@ -105,6 +233,7 @@ TEST(PointerCounts, ListingsAndRemovalsInAnyOrderKeepEveryCount) {
     }
     PointerCounts none;
     none.Add(nullptr);
+    EXPECT_FALSE(none.AddIfAbsent(nullptr));
     EXPECT_FALSE(none.Contains(nullptr)) << "null is never held";
     EXPECT_FALSE(none.Remove(nullptr));
 }

@@ -3,7 +3,7 @@
 // lists that take one pointer per item of a build or a write and must tell
 // at once whether a pointer is listed:
 // - PositionIndex finds a pointer's position in the owner's own array of
-//   them, holding 4 bytes per slot: the position;
+//   them, holding 4 bytes per slot: the position and a few bits of its key;
 // - PointerCounts holds how many times each pointer is listed, 8 bytes per
 //   slot: one slot per listing.
 // Both stay small, so that a large list takes few fresh pages.
@@ -17,6 +17,7 @@
 // keys. No iteration: its order would depend on the addresses.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -43,19 +44,44 @@ std::uint32_t AppendDoubling(RkgArray<T>& array, const T& element) {
     return array.Append(element);
 }
 
-inline std::size_t HomeSlotOf(const void* key, std::size_t mask) noexcept {
+// How far HomeSlotOf shifts the mixed page number for a table of
+// `mask + 1` slots (a power of two): it keeps as many top bits as the table
+// has slots. Kept by each table beside its size.
+inline int HomeShiftOf(std::size_t mask) noexcept {
+    return std::countl_zero(static_cast<std::uint64_t>(mask)) & 63;
+}
+
+// `mask`: the table's size less one; `shift`: HomeShiftOf(mask).
+inline std::size_t HomeSlotOf(const void* key, std::size_t mask, int shift) noexcept {
     const auto bits = reinterpret_cast<std::uintptr_t>(key);
     const auto page = static_cast<std::uint64_t>(bits >> 12);
-    const auto mixed = static_cast<std::size_t>((page * 0x9E3779B97F4A7C15ull) >> 24);
+    // The top bits of the product: pages one after another then land as
+    // evenly apart as the golden ratio spreads them, at every table size, so
+    // their runs of slots barely overlap. A fixed middle range of bits
+    // spreads some runs of pages unevenly: their runs piled up, and past a
+    // million keys an insertion probed tens of slots.
+    const auto mixed = static_cast<std::size_t>((page * 0x9E3779B97F4A7C15ull) >> shift);
     // 32-byte steps within the page: objects are at least 16-byte aligned,
     // and most are larger than 32 bytes.
     return (mixed + static_cast<std::size_t>((bits >> 5) & 127)) & mask;
+}
+
+// The bits a slot of PositionIndex keeps of its key beside the position: a
+// mix of the whole address, apart from the home slot's.
+inline std::uint64_t TagBitsOf(const void* key) noexcept {
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key));
+    return (bits * 0xC2B2AE3D27D4EB4Full) >> 32;
 }
 
 // The positions of an array of pointers (null included), each listed once.
 // Every call names the array as it is now (`keys`, `keys[p]` the pointer at
 // position p); the index holds positions only, so it follows the array when
 // the array moves.
+//
+// A slot holds the position plus one in its low bits and, in the bits the
+// position leaves free, a tag of its key: a probe passes a slot whose tag
+// differs without reading the key, which lies elsewhere in `keys` (keys of
+// one run of slots come from many pages, so from far-apart positions).
 class PositionIndex {
 public:
     static constexpr std::uint32_t kAbsent = 0xFFFFFFFF;
@@ -67,13 +93,14 @@ public:
             return kAbsent;
         }
         const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = HomeSlotOf(key, mask);; i = (i + 1) & mask) {
+        const std::uint32_t tag = TagOf(key);
+        for (std::size_t i = HomeSlotOf(key, mask, shift);; i = (i + 1) & mask) {
             const std::uint32_t slot = slots[i];
             if (slot == kEmpty) {
                 return kAbsent;
             }
-            if (keys[slot - 1] == key) {
-                return slot - 1;
+            if ((slot & ~positionMask) == tag && keys[(slot & positionMask) - 1] == key) {
+                return (slot & positionMask) - 1;
             }
         }
     }
@@ -82,20 +109,22 @@ public:
     // so far must still be at its position in `keys`.
     template <class T>
     std::pair<std::uint32_t, bool> Add(std::uint32_t position, const T* const* keys) {
-        if (2 * (count + 1) > slots.size()) {
-            Rehash(slots.empty() ? kFirstSize : 2 * slots.size(), keys);
+        if (2 * (count + 1) > slots.size() || position >= positionMask) {
+            const std::size_t size = slots.empty() ? kFirstSize : slots.size();
+            Rehash(2 * (count + 1) > size ? 2 * size : size, position, keys);
         }
         const void* const key = keys[position];
         const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = HomeSlotOf(key, mask);; i = (i + 1) & mask) {
+        const std::uint32_t tag = TagOf(key);
+        for (std::size_t i = HomeSlotOf(key, mask, shift);; i = (i + 1) & mask) {
             const std::uint32_t slot = slots[i];
             if (slot == kEmpty) {
-                slots[i] = position + 1;
+                slots[i] = tag | (position + 1);
                 ++count;
                 return {position, true};
             }
-            if (keys[slot - 1] == key) {
-                return {slot - 1, false};
+            if ((slot & ~positionMask) == tag && keys[(slot & positionMask) - 1] == key) {
+                return {(slot & positionMask) - 1, false};
             }
         }
     }
@@ -106,30 +135,65 @@ public:
             count = 0;
         }
     }
+    // The most slots a lookup of an indexed key reads (0 when empty).
+    template <class T>
+    std::size_t LongestProbe(const T* const* keys) const {
+        std::size_t longest = 0;
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            if (slots[i] != kEmpty) {
+                const void* const key = keys[(slots[i] & positionMask) - 1];
+                longest = std::max(longest, ((i - HomeSlotOf(key, mask, shift)) & mask) + 1);
+            }
+        }
+        return longest;
+    }
 
 private:
     static constexpr std::uint32_t kEmpty = 0;
     static constexpr std::size_t kFirstSize = 64;
 
+    // The key's tag, in the bits above the positions; 0 when the positions
+    // take every bit.
+    std::uint32_t TagOf(const void* key) const noexcept {
+        return static_cast<std::uint32_t>(TagBitsOf(key)) & ~positionMask;
+    }
+
+    // The position bits only ever widen: to what a table of `size` takes (at
+    // most half full, so every position of a list indexed in order fits)
+    // and to `position`, so that the tags change only when the table grows.
     template <class T>
-    void Rehash(std::size_t size, const T* const* keys) {
+    void Rehash(std::size_t size, std::uint32_t position, const T* const* keys) {
+        const std::uint32_t oldMask = positionMask;
+        const int wanted = std::max({positionBits, std::countr_zero(size),
+                                     static_cast<int>(std::bit_width(std::uint64_t{position} + 1))});
+        positionBits = std::min(wanted, 32);
+        positionMask = positionBits >= 32 ? 0xFFFFFFFFu : (std::uint32_t{1} << positionBits) - 1;
         std::vector<std::uint32_t> larger(size, kEmpty);
         const std::size_t mask = size - 1;
+        const int largerShift = HomeShiftOf(mask);
         for (const std::uint32_t slot : slots) {
             if (slot == kEmpty) {
                 continue;
             }
-            std::size_t i = HomeSlotOf(keys[slot - 1], mask);
+            const std::uint32_t listed = slot & oldMask;
+            const void* const key = keys[listed - 1];
+            std::size_t i = HomeSlotOf(key, mask, largerShift);
             while (larger[i] != kEmpty) {
                 i = (i + 1) & mask;
             }
-            larger[i] = slot;
+            larger[i] = TagOf(key) | listed;
         }
         slots.swap(larger);
+        shift = largerShift;
     }
 
     std::vector<std::uint32_t> slots;
     std::size_t count = 0;
+    int shift = 0;
+    // Each slot: the tag above, the position plus one in these bits.
+    int positionBits = 0;
+    std::uint32_t positionMask = 0;
 };
 
 // How many times each non-null pointer is listed: a pointer listed n times
@@ -141,7 +205,7 @@ public:
             return false;
         }
         const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = HomeSlotOf(key, mask); slots[i] != nullptr; i = (i + 1) & mask) {
+        for (std::size_t i = HomeSlotOf(key, mask, shift); slots[i] != nullptr; i = (i + 1) & mask) {
             if (slots[i] == key) {
                 return true;
             }
@@ -156,8 +220,28 @@ public:
         if (2 * (count + 1) > slots.size()) {
             Rehash(slots.empty() ? kFirstSize : 2 * slots.size());
         }
-        Place(slots, key);
+        Place(slots, shift, key);
         ++count;
+    }
+    // One listing when the key has none yet (Contains, then Add, in one
+    // probe): true when it was added. Null is never held.
+    bool AddIfAbsent(const void* key) {
+        if (key == nullptr) {
+            return false;
+        }
+        if (2 * (count + 1) > slots.size()) {
+            Rehash(slots.empty() ? kFirstSize : 2 * slots.size());
+        }
+        const std::size_t mask = slots.size() - 1;
+        std::size_t i = HomeSlotOf(key, mask, shift);
+        for (; slots[i] != nullptr; i = (i + 1) & mask) {
+            if (slots[i] == key) {
+                return false;
+            }
+        }
+        slots[i] = key;
+        ++count;
+        return true;
     }
     // One listing less: false when the key is not listed. The later keys of
     // the run move back into the freed slot, so that no search stops early
@@ -167,7 +251,7 @@ public:
             return false;
         }
         const std::size_t mask = slots.size() - 1;
-        std::size_t hole = HomeSlotOf(key, mask);
+        std::size_t hole = HomeSlotOf(key, mask, shift);
         while (slots[hole] != key) {
             if (slots[hole] == nullptr) {
                 return false;
@@ -177,7 +261,7 @@ public:
         for (std::size_t i = (hole + 1) & mask; slots[i] != nullptr; i = (i + 1) & mask) {
             // A key may fill the hole unless its home lies after the hole on
             // its way to its slot.
-            const std::size_t home = HomeSlotOf(slots[i], mask);
+            const std::size_t home = HomeSlotOf(slots[i], mask, shift);
             if (((i - home) & mask) >= ((i - hole) & mask)) {
                 slots[hole] = slots[i];
                 hole = i;
@@ -197,13 +281,24 @@ public:
             Rehash(wanted);
         }
     }
+    // The most slots a lookup of a listed key reads (0 when empty).
+    std::size_t LongestProbe() const {
+        std::size_t longest = 0;
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            if (slots[i] != nullptr) {
+                longest = std::max(longest, ((i - HomeSlotOf(slots[i], mask, shift)) & mask) + 1);
+            }
+        }
+        return longest;
+    }
 
 private:
     static constexpr std::size_t kFirstSize = 64;
 
-    static void Place(std::vector<const void*>& table, const void* key) {
+    static void Place(std::vector<const void*>& table, int tableShift, const void* key) {
         const std::size_t mask = table.size() - 1;
-        std::size_t i = HomeSlotOf(key, mask);
+        std::size_t i = HomeSlotOf(key, mask, tableShift);
         while (table[i] != nullptr) {
             i = (i + 1) & mask;
         }
@@ -211,16 +306,19 @@ private:
     }
     void Rehash(std::size_t size) {
         std::vector<const void*> larger(size, nullptr);
+        const int largerShift = HomeShiftOf(size - 1);
         for (const void* key : slots) {
             if (key != nullptr) {
-                Place(larger, key);
+                Place(larger, largerShift, key);
             }
         }
         slots.swap(larger);
+        shift = largerShift;
     }
 
     std::vector<const void*> slots;
     std::size_t count = 0;
+    int shift = 0;
 };
 
 }  // namespace palvex::detail
