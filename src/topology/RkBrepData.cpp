@@ -1,6 +1,6 @@
 #include "topology/RkBrepData.h"
 
-#include "base/util/PointerTable.h"
+#include "base/util/PointerMap.h"
 #include "base/util/RkMapPtrToPtr.h"
 #include "topology/RkConnex.h"
 #include "base/RkTypeIds.h"

@@ -1,8 +1,9 @@
 #pragma once
-// A map from non-null pointers to words in one flat table (open addressing,
-// linear probing, at most half full): the writer's item numbering and the
-// walks that mark what they met look up one pointer per item, and a chained
-// map costs two cache misses there (bucket, then node) where this costs one.
+// A map from non-null pointers to small values in one flat table (open
+// addressing, linear probing, at most half full): the writer's item
+// numbering, the topology copier and the walks that mark what they met look
+// up one pointer per item, and a chained map costs two cache misses there
+// (bucket, then node) and an allocation per entry where this costs one miss.
 // No iteration: its order would depend on the addresses.
 
 #include <cstddef>
@@ -11,11 +12,12 @@
 
 namespace palvex::detail {
 
-class PointerMap {
+template <typename V>
+class PointerTable {
 public:
-    // The value of the key, inserted as 0 when absent. The reference holds
+    // The value of the key, value-initialised when absent. The reference holds
     // until the next insertion. Null is never held: the caller checks.
-    std::uintptr_t& operator[](const void* key) {
+    V& operator[](const void* key) {
         if (2 * (count + 1) > slots.size()) {
             Grow();
         }
@@ -27,34 +29,29 @@ public:
             }
             if (slot.key == nullptr) {
                 slot.key = key;
-                slot.value = 0;
+                slot.value = V{};
                 ++count;
                 return slot.value;
             }
         }
     }
+    // The key's value where it is held, else null.
+    V* Find(const void* key) {
+        return const_cast<V*>(static_cast<const PointerTable*>(this)->FindValue(key));
+    }
     // True and the value when present; false with `value` untouched.
-    bool Lookup(const void* key, std::uintptr_t& value) const {
-        if (key == nullptr || slots.empty()) {
+    bool Lookup(const void* key, V& value) const {
+        const V* found = FindValue(key);
+        if (found == nullptr) {
             return false;
         }
-        const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = SlotOf(key, mask);; i = (i + 1) & mask) {
-            const Slot& slot = slots[i];
-            if (slot.key == key) {
-                value = slot.value;
-                return true;
-            }
-            if (slot.key == nullptr) {
-                return false;
-            }
-        }
+        value = *found;
+        return true;
     }
-    // The value, or 0 when absent.
-    std::uintptr_t GetValue(const void* key) const {
-        std::uintptr_t value = 0;
-        Lookup(key, value);
-        return value;
+    // The value, or a value-initialised one when absent.
+    V GetValue(const void* key) const {
+        const V* found = FindValue(key);
+        return found != nullptr ? *found : V{};
     }
     std::size_t Size() const noexcept { return count; }
     // Room for n entries without growing.
@@ -76,8 +73,24 @@ public:
 private:
     struct Slot {
         const void* key = nullptr;
-        std::uintptr_t value = 0;
+        V value{};
     };
+
+    const V* FindValue(const void* key) const {
+        if (key == nullptr || slots.empty()) {
+            return nullptr;
+        }
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = SlotOf(key, mask);; i = (i + 1) & mask) {
+            const Slot& slot = slots[i];
+            if (slot.key == key) {
+                return &slot.value;
+            }
+            if (slot.key == nullptr) {
+                return nullptr;
+            }
+        }
+    }
 
     static std::size_t SlotOf(const void* key, std::size_t mask) noexcept {
         // Objects are at least 16-byte aligned: the low bits carry nothing.
@@ -105,5 +118,7 @@ private:
     std::vector<Slot> slots;
     std::size_t count = 0;
 };
+
+using PointerMap = PointerTable<std::uintptr_t>;
 
 }  // namespace palvex::detail

@@ -10,7 +10,7 @@
 
 #include "base/RkGraphics.h"
 #include "base/RkTypeIds.h"
-#include "base/util/PointerTable.h"
+#include "base/util/PointerMap.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "topology/RkBrepData.h"
