@@ -1025,6 +1025,88 @@ TEST(CreaseTests, MarkSeveralNormalsComparesEveryCornerWithTheFirst) {
     EXPECT_EQ(v.normal.severalNormals, 1);
 }
 
+// The compact corner normals give back every double bit for bit: float
+// values in place, anything floats cannot hold (a computed normal, a NaN, a
+// value out of float range or below its smallest step) from the side list.
+TEST(CornerNormalStore, GivesBackEveryNormalBitForBit) {
+    const double nan = std::nan("");
+    struct Case {
+        PrcPt n;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {PrcPt(0, 0, 1), true},
+        {PrcPt(0.25f, -0.5f, 0.1f), true},
+        {PrcPt(-0.0, 0.0, -1), true},
+        {PrcPt(0.1, 0, 0), false},  // 0.1 is no float
+        {PrcPt(0, 0.6, 0.8), false},
+        {PrcPt(nan, 0, 1), false},
+        {PrcPt(0, nan, 1), false},
+        {PrcPt(1e300, 0, 0), false},
+        {PrcPt(0, 1e-50, 1), false},
+        {PrcPt(0.5f, 0.5f, 0.5f), true},
+    };
+    PrcCornerNormals normals;
+    normals.Reserve(4);  // also across growth
+    std::uint32_t wide = 0;
+    for (const Case& c : cases) {
+        normals.Push(c.n);
+        wide += c.inPlace ? 0 : 1;
+    }
+    ASSERT_EQ(normals.size, std::size(cases));
+    EXPECT_EQ(normals.wide.size, wide);
+    for (std::uint32_t i = 0; i < normals.size; ++i) {
+        SCOPED_TRACE(i);
+        const PrcPt back = normals.At(i);
+        EXPECT_EQ(std::memcmp(&back, &cases[i].n, sizeof(PrcPt)), 0);
+        EXPECT_EQ(!std::isnan(normals.data[i].x), cases[i].inPlace);
+    }
+}
+
+TEST(CreaseTests, CompactAndWideNormalsMarkAlike) {
+    PrcMeshVertex v;
+    PrcMeshVertex other;
+    PrcMeshEdge e;
+    e.lo = &v;
+    e.hi = &other;
+    SetEdgeSideIndices(e, 0, 0, 0, 1);
+    SetEdgeSideIndices(e, 1, 0, 3, 4);
+    PrcEdgeLink end;
+    v.edges = PrcEdgeLink{&e, &end};
+    SetNormalQuantisationBits(10);
+    // The second corner just inside and just outside the match tolerance,
+    // as a float and as a double floats cannot hold.
+    const double step = GetNormalMatchTolerance();
+    for (const double a : {0.5 * step, 2 * step, 0.1 * step + 1e-9, 3 * step + 1e-9}) {
+        SCOPED_TRACE(a);
+        RkgArray<PrcPt> plain;
+        PrcCornerNormals compact;
+        for (int i = 0; i < 6; ++i) {
+            const PrcPt n = i == 3 ? PrcPt(0, std::sin(a), std::cos(a)) : PrcPt(0, 0, 1);
+            plain.Append(n);
+            compact.Push(n);
+        }
+        ASSERT_EQ(MarkSeveralNormals(v, plain), 0);
+        const std::uint8_t expected = v.normal.severalNormals;
+        EXPECT_EQ(expected, a > step ? 1 : 0);
+        v.normal.severalNormals = 7;
+        ASSERT_EQ(MarkSeveralNormals(v, compact), 0);
+        EXPECT_EQ(v.normal.severalNormals, expected);
+        // A crease bound below the angle marks the edge, one above does not.
+        for (const double factor : {0.5, 1.5}) {
+            const double degrees = a * 180 / 3.14159265358979323846 * factor;
+            std::uint8_t fromPlain = 9;
+            std::uint8_t fromCompact = 9;
+            e.flags = 0;
+            ASSERT_EQ(IsCreaseEdge(e, plain, &degrees, fromPlain), 0);
+            e.flags = 0;
+            ASSERT_EQ(IsCreaseEdge(e, compact, &degrees, fromCompact), 0);
+            EXPECT_EQ(fromPlain, factor < 1 ? 1 : 0);
+            EXPECT_EQ(fromCompact, fromPlain);
+        }
+    }
+}
+
 // ---- texture coordinates
 
 struct UVTriangle {

@@ -220,7 +220,7 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
                         normal = normal / l;
                     }
                 }
-                palvex::detail::Push(cornerNormals, normal);
+                cornerNormals.Push(normal);
                 if (!referenceSet) {
                     reference = normal;
                     referenceSet = true;
@@ -292,7 +292,7 @@ std::int32_t PrcMeshAnalysis::BuildMesh() {
     }
     PrcMesh* built = nullptr;
     const std::int32_t result =
-        BuildCompressionMesh(points, triangleIndices, &cornerNormals, textureSetCounts, textureCoordinates,
+        BuildCompressionMesh(points, triangleIndices, nullptr, textureSetCounts, textureCoordinates,
                              triangleCounts, hasFaces, severalStyles, styles, hasColours, colours, built);
     if (built != nullptr) {
         mesh = built;
@@ -308,7 +308,7 @@ namespace {
 struct RegionWalk {
     const PrcMesh& mesh;
     const RkgArray<std::uint32_t>& indices;
-    const RkgArray<PrcPt>& normals;
+    const PrcCornerNormals& normals;
     PrcPt reference{0, 0, 0};
     std::uint8_t flatCandidate = 0;
 
@@ -337,7 +337,7 @@ struct RegionWalk {
         if (CornerOfVertex(e, v, t, corner) != 0 || corner >= normals.size) {
             return false;
         }
-        out = normals.data[corner];
+        out = normals.At(corner);
         return true;
     }
     // A normal that cannot be had or measured clears the flat test too: one

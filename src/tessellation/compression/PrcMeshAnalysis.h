@@ -18,6 +18,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "tessellation/compression/PrcMeshRecords.h"
+#include "tessellation/compression/PrcNormalCoding.h"
 #include "tessellation/compression/PrcPt.h"
 
 class Rk3DTessData;
@@ -98,7 +99,7 @@ public:
     // Per face: its number of texture coordinate sets.
     RkgArray<std::uint32_t> textureSetCounts;
     RkgArray<std::uint32_t> triangleIndices;
-    RkgArray<PrcPt> cornerNormals;
+    PrcCornerNormals cornerNormals;
     // Per face: kept triangles (array new; triangleCountSize words).
     std::uint32_t* triangleCounts = nullptr;
     PrcTessPt boxMin;

@@ -392,7 +392,7 @@ bool Traversal::Code(PrcMeshVertex* v, std::uint32_t t, PrcMeshVertex* e0, PrcMe
     if (!CornerOf(side, v, t, corner) || corner >= analysis.cornerNormals.size) {
         return false;
     }
-    const PrcPt n = analysis.cornerNormals.data[corner];
+    const PrcPt n = analysis.cornerNormals.At(corner);
     return v->CodeNormal(normalCounter++, P(e0), P(e1), P(x), n, normalBits, normalCodes, out) == 0;
 }
 
@@ -487,7 +487,7 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
         if (!CornerOf(g, earlier, tNew, corner) || corner >= analysis.cornerNormals.size) {
             return false;
         }
-        const std::uint8_t against = PrcPt::Dot(X, analysis.cornerNormals.data[corner]) < 0 ? 1 : 0;
+        const std::uint8_t against = PrcPt::Dot(X, analysis.cornerNormals.At(corner)) < 0 ? 1 : 0;
         palvex::detail::Push(orientationFlags, against);
         swapped = against != 0;
     } else {
@@ -620,9 +620,12 @@ std::int32_t Traversal::Run() {
                 f.mixed = 1;
             } else if (f.firstCorner == kPrcNone) {
                 f.firstCorner = corner;
-                f.normal = analysis.cornerNormals.data[corner];
-            } else if (std::memcmp(analysis.cornerNormals.data + corner, &f.normal, sizeof(PrcPt)) != 0) {
-                f.mixed = 1;
+                f.normal = analysis.cornerNormals.At(corner);
+            } else {
+                const PrcPt n = analysis.cornerNormals.At(corner);
+                if (std::memcmp(&n, &f.normal, sizeof(PrcPt)) != 0) {
+                    f.mixed = 1;
+                }
             }
             const PrcPt d = analysis.points.data[c[k]] - analysis.points.data[c[(k + 1) % 3]];
             // A distance that is not a number sticks: that point is always

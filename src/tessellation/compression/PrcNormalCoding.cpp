@@ -31,14 +31,22 @@ std::uint16_t QuantiseAngle(double a, std::uint32_t m) {
     return static_cast<std::uint16_t>(q);
 }
 
+PrcPt NormalAt(const RkgArray<PrcPt>& normals, std::uint32_t corner) {
+    return normals.data[corner];
+}
+PrcPt NormalAt(const PrcCornerNormals& normals, std::uint32_t corner) {
+    return normals.At(corner);
+}
+
 // The corner normal of a vertex in a triangle beside the edge, by corner index.
-bool CornerNormal(const PrcMeshEdge& e, const PrcMeshVertex* v, std::uint32_t t, const RkgArray<PrcPt>& normals,
+template <class Normals>
+bool CornerNormal(const PrcMeshEdge& e, const PrcMeshVertex* v, std::uint32_t t, const Normals& normals,
                   PrcPt& out) {
     std::uint32_t corner = 0;
     if (CornerOfVertex(e, v, t, corner) != 0 || corner >= normals.size) {
         return false;
     }
-    out = normals.data[corner];
+    out = NormalAt(normals, corner);
     return true;
 }
 
@@ -709,7 +717,10 @@ std::int32_t DecodeVertexNormal(PrcNormalNode& node, std::uint32_t t, const PrcP
     return 0;
 }
 
-std::int32_t MarkSeveralNormals(PrcMeshVertex& vertex, const RkgArray<PrcPt>& normals) {
+namespace {
+
+template <class Normals>
+std::int32_t MarkSeveralNormalsIn(PrcMeshVertex& vertex, const Normals& normals) {
     bool haveReference = false;
     bool referenceMeasurable = false;
     PrcPt reference{0, 0, 0};
@@ -748,8 +759,8 @@ std::int32_t MarkSeveralNormals(PrcMeshVertex& vertex, const RkgArray<PrcPt>& no
     return 0;
 }
 
-std::int32_t IsCreaseEdge(PrcMeshEdge& edge, const RkgArray<PrcPt>& normals, const double* degrees,
-                          std::uint8_t& out) {
+template <class Normals>
+std::int32_t IsCreaseEdgeIn(PrcMeshEdge& edge, const Normals& normals, const double* degrees, std::uint8_t& out) {
     if ((edge.flags & 2u) != 0) {
         out = (edge.flags & 4u) != 0 ? 1 : 0;
         return 0;
@@ -778,6 +789,23 @@ std::int32_t IsCreaseEdge(PrcMeshEdge& edge, const RkgArray<PrcPt>& normals, con
     }
     out = 0;
     return 0;
+}
+
+}  // namespace
+
+std::int32_t MarkSeveralNormals(PrcMeshVertex& vertex, const RkgArray<PrcPt>& normals) {
+    return MarkSeveralNormalsIn(vertex, normals);
+}
+std::int32_t MarkSeveralNormals(PrcMeshVertex& vertex, const PrcCornerNormals& normals) {
+    return MarkSeveralNormalsIn(vertex, normals);
+}
+std::int32_t IsCreaseEdge(PrcMeshEdge& edge, const RkgArray<PrcPt>& normals, const double* degrees,
+                          std::uint8_t& out) {
+    return IsCreaseEdgeIn(edge, normals, degrees, out);
+}
+std::int32_t IsCreaseEdge(PrcMeshEdge& edge, const PrcCornerNormals& normals, const double* degrees,
+                          std::uint8_t& out) {
+    return IsCreaseEdgeIn(edge, normals, degrees, out);
 }
 
 std::int32_t PrcByteBitStream::ReadIndex(std::uint32_t maximum, std::uint32_t& out) {

@@ -6,11 +6,52 @@
 // alike, so these numerics are part of the format (built without contraction).
 
 #include <cstdint>
+#include <cstring>
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 #include "tessellation/compression/PrcMeshRecords.h"
 #include "tessellation/compression/PrcPt.h"
+
+struct PrcCornerNormal {
+    float x;
+    float y;
+    float z;
+};
+
+// The writer's corner normals at 12 bytes each, half a double triple: input
+// normals are floats, so a float triple holds them exactly. A normal floats
+// cannot hold (one computed for a zero input normal) goes to `wide`; its
+// slot has a NaN x and its place in `wide` in y's bits.
+struct PrcCornerNormals : RkgArray<PrcCornerNormal> {
+    RkgArray<PrcPt> wide;
+
+    void Push(const PrcPt& n) {
+        PrcCornerNormal c{static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z)};
+        // NaN fails the test too: it always goes to `wide`.
+        if (!(c.x == n.x && c.y == n.y && c.z == n.z)) {
+            const std::uint32_t at = wide.size;
+            wide.Append(n);
+            c.x = __builtin_nanf("");
+            std::memcpy(&c.y, &at, sizeof at);
+        }
+        if (size < capacity) {
+            data[size++] = c;
+        } else {
+            Append(c);
+        }
+    }
+    // The normal as given; corner < size.
+    PrcPt At(std::uint32_t corner) const {
+        const PrcCornerNormal& c = data[corner];
+        if (__builtin_expect(c.x == c.x, 1)) {
+            return PrcPt(c.x, c.y, c.z);
+        }
+        std::uint32_t at = 0;
+        std::memcpy(&at, &c.y, sizeof at);
+        return wide.data[at];
+    }
+};
 
 // Process-wide quantisation settings (one run at a time).
 PALVEX_API std::int32_t SetNormalQuantisationBits(std::int8_t b);
@@ -82,5 +123,8 @@ PALVEX_API std::int32_t DecodeVertexNormal(PrcNormalNode& node, std::uint32_t t,
                                            const PrcPt& p2, PrcByteBitStream& bits, const std::uint16_t*& cursor,
                                            const std::uint16_t* end, PrcPt& out);
 PALVEX_API std::int32_t MarkSeveralNormals(PrcMeshVertex& vertex, const RkgArray<PrcPt>& normals);
+PALVEX_API std::int32_t MarkSeveralNormals(PrcMeshVertex& vertex, const PrcCornerNormals& normals);
 PALVEX_API std::int32_t IsCreaseEdge(PrcMeshEdge& edge, const RkgArray<PrcPt>& normals, const double* degrees,
+                                     std::uint8_t& out);
+PALVEX_API std::int32_t IsCreaseEdge(PrcMeshEdge& edge, const PrcCornerNormals& normals, const double* degrees,
                                      std::uint8_t& out);
