@@ -129,8 +129,7 @@ std::map<Family, OurFace>& OurFaces() {
 bool BuildFace(Family family, const RkgCountedPtr<RkgSurface>& surface, AnalyticFace& made);
 
 // Each edge takes the space curve of its coedge's UV curve on the surface,
-// as a file's B-rep carries them: the refinement road samples edges in
-// space.
+// as a file's B-rep carries them.
 bool GiveEdgesSpaceCurves(AnalyticFace& made) {
     const RkgSurface& surface = *made.face->Surface();
     const RkFace::LoopList& loops = made.face->Loops();

@@ -521,36 +521,109 @@ TEST(RkBrepModelTessellation, TheRefinementPathMeshesIntoANormalisedPool) {
     EXPECT_NEAR(request.ChordHeight, 1.0 / 600.0, 1e-15);
 }
 
-// The refinement road cannot sample an edge that has no 3D curve: a face
-// bounded only by UV curves is left out. The request still succeeds, but it
-// says what it left out as the stripe road does, never as a silent success.
-TEST(RkBrepModelTessellation, TheRefinementPathReportsTheFacesItLeftOut) {
-    const auto uvOnlyFace = [] {
-        std::vector<palvex::test::CoEdgePtr> coedges;
-        const Box2 box(Point2(0, 0), Point2(1, 1));
-        palvex::test::FacePtr face = palvex::test::Face(palvex::test::Plane(2.0).GetPointer());
-        EXPECT_EQ(face->SetUVDomain(box), 0);
-        EXPECT_EQ(face->AddLoop(palvex::test::BoxLoop(box, coedges)), 0);
-        return face;
-    };
+namespace {
+
+// A plane face at z = 2 over the unit square whose edges have no 3D curve:
+// its coedges carry UV segments only, their senses unknown. With
+// `unsampleable` its last coedge has no UV curve either.
+palvex::test::FacePtr UVOnlyFace(bool unsampleable = false) {
+    std::vector<palvex::test::CoEdgePtr> coedges;
+    const Box2 box(Point2(0, 0), Point2(1, 1));
+    palvex::test::FacePtr face = palvex::test::Face(palvex::test::Plane(2.0).GetPointer());
+    EXPECT_EQ(face->SetUVDomain(box), 0);
+    EXPECT_EQ(face->AddLoop(palvex::test::BoxLoop(box, coedges)), 0);
+    if (unsampleable) {
+        coedges.back()->SetCurveUV(nullptr);
+    }
+    return face;
+}
+
+// The face alone, after a cube's six faces in the cube's shell, or in a
+// connex of its own before the cube's.
+enum class Beside { Nothing, AfterCube, BeforeCube };
+
+palvex::test::SolidFixture WithFace(const palvex::test::FacePtr& face, Beside beside) {
+    palvex::test::SolidFixture solid =
+        beside == Beside::Nothing ? palvex::test::SolidFixture() : palvex::test::UnitCube();
+    if (beside == Beside::Nothing) {
+        solid.data = palvex::test::Brep(solid.context, {face}, 0);
+    } else if (beside == Beside::AfterCube) {
+        EXPECT_EQ(solid.data->Connexes().data[0]->Shells().data[0]->AddFace(face, 1), 0);
+    } else {
+        const RkgCountedPtr<RkConnex> cube = solid.data->Connexes().data[0];
+        solid.data =
+            palvex::test::Brep(solid.context, {palvex::test::Connex({palvex::test::Shell({face}, 0)}), cube});
+    }
+    return solid;
+}
+
+}  // namespace
+
+// The refinement road samples an edge without 3D curve along its UV curve
+// on the face's surface: the face comes out whole, on its plane, with no
+// skipped face reported.
+TEST(RkBrepModelTessellation, TheRefinementPathMeshesFacesWhoseEdgesHaveOnlyUVCurves) {
+    for (const Beside beside : {Beside::Nothing, Beside::AfterCube}) {
+        for (const double chord : {0.01, 0.001}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(beside) << " at " << chord);
+            const palvex::test::FacePtr face = UVOnlyFace();
+            palvex::test::SolidFixture solid = WithFace(face, beside);
+            RkgCountedPtr<RkBrepModel> model(new RkBrepModel);
+            model->SetBrepData(solid.data);
+            RkGraphicsRequest parameters;
+            parameters.Options = 0x40;
+            parameters.ChordHeight = chord;
+            const WarningRecorder recorder;
+            ASSERT_EQ(model->ComputeGraphics(parameters), 0u);
+            const RkgArray<RkgCountedPtr<RkTessData>>& items = parameters.Results->Items;
+            ASSERT_EQ(items.size, beside == Beside::Nothing ? 1u : 7u);
+            for (std::uint32_t i = 0; i < items.size; ++i) {
+                ASSERT_FALSE(items.data[i].IsNull()) << i;
+            }
+            EXPECT_EQ(parameters.FacesSkipped, 0u);
+            EXPECT_TRUE(warningFormats.empty());
+            // The UV face is the last: its triangles cover the unit square
+            // at z = 2, none of zero area.
+            ASSERT_TRUE(items.data[items.size - 1]->IsOfType(kRkSolidFaceTessDataType));
+            const auto& mesh = static_cast<const RkSolidFaceTessData&>(*items.data[items.size - 1]);
+            const RkgArray<float>& xyz = parameters.Results->PoolOfPoints->Coordinates;
+            ASSERT_GT(mesh.triangles.size, 0u);
+            double area = 0.0;
+            for (std::uint32_t t = 0; t < mesh.triangles.size; ++t) {
+                Point3 p[3];
+                for (int k = 0; k < 3; ++k) {
+                    const float* c = xyz.data + mesh.triangles.data[t].corners[k].point;
+                    p[k] = Point3(c[0], c[1], c[2]);
+                    EXPECT_NEAR(p[k].z, 2.0, 1e-6);
+                }
+                const double twice =
+                    std::fabs((p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y));
+                EXPECT_GT(twice, 1e-9) << t;
+                area += 0.5 * twice;
+            }
+            EXPECT_NEAR(area, 1.0, 1e-5);
+        }
+    }
+}
+
+// A face with an edge that has neither a 3D curve nor a UV curve cannot be
+// sampled: it alone is left out, wherever it stands in the data, and the
+// request says so as the stripe road does, never as a silent success.
+TEST(RkBrepModelTessellation, TheRefinementPathReportsTheFacesItCannotSample) {
     const struct {
         const char* name;
-        bool withCube;
+        Beside beside;
         const char16_t* format;
         std::uint32_t flag;
     } cases[] = {
-        {"the face alone", false, u"Tessellation failed\n", 0},
-        {"the face beside a cube", true, u"Skip %d faces during tessellation\n", 1},
+        {"the face alone", Beside::Nothing, u"Tessellation failed\n", 0},
+        {"the face after a cube", Beside::AfterCube, u"Skip %d faces during tessellation\n", 1},
+        {"the face before a cube", Beside::BeforeCube, u"Skip %d faces during tessellation\n", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        palvex::test::SolidFixture solid = c.withCube ? palvex::test::UnitCube() : palvex::test::SolidFixture();
-        palvex::test::FacePtr face = uvOnlyFace();
-        if (c.withCube) {
-            ASSERT_EQ(solid.data->Connexes().data[0]->Shells().data[0]->AddFace(face, 1), 0);
-        } else {
-            solid.data = palvex::test::Brep(solid.context, {face}, 0);
-        }
+        const palvex::test::FacePtr face = UVOnlyFace(true);
+        palvex::test::SolidFixture solid = WithFace(face, c.beside);
         RkgCountedPtr<RkBrepModel> model(new RkBrepModel);
         model->SetBrepData(solid.data);
         RkGraphicsRequest parameters;
@@ -559,12 +632,11 @@ TEST(RkBrepModelTessellation, TheRefinementPathReportsTheFacesItLeftOut) {
         const WarningRecorder recorder;
         ASSERT_EQ(model->ComputeGraphics(parameters), 0u);
         const RkgArray<RkgCountedPtr<RkTessData>>& items = parameters.Results->Items;
-        std::uint32_t missing = 0;
+        ASSERT_EQ(items.size, c.beside == Beside::Nothing ? 1u : 7u);
+        const std::uint32_t slot = c.beside == Beside::AfterCube ? 6u : 0u;
         for (std::uint32_t i = 0; i < items.size; ++i) {
-            missing += items.data[i].IsNull() ? 1u : 0u;
+            EXPECT_EQ(items.data[i].IsNull(), i == slot) << i;
         }
-        EXPECT_EQ(items.size, c.withCube ? 7u : 1u);
-        ASSERT_EQ(missing, 1u) << "only the face without 3D edges is left out";
         EXPECT_EQ(parameters.FacesSkipped, c.flag);
         ASSERT_EQ(warningFormats.size(), 1u);
         EXPECT_EQ(warningFormats[0], std::u16string(c.format));

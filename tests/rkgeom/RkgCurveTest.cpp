@@ -529,6 +529,70 @@ TEST(RkgBSplineCurve, ProjectionFindsTheNearestPointAmongManySpans) {
     }
 }
 
+// A point that lies on a B-spline curve (to a float's rounding, as a mesh
+// keeps it) has the foot the global search answers under a zero limit from
+// the span seeds alone, to the bit, at any position but an end record's;
+// farther than the tolerance, or on another kind, the seeds answer nothing.
+TEST(RkgBSplineCurve, ASeededFootOfAPointOnTheCurveIsTheGlobalSearchsToTheBit) {
+    std::vector<Point3> coil;
+    for (int i = 0; i <= 60; ++i) {
+        coil.push_back(Point3(5.0 * std::cos(0.7 * i), 5.0 * std::sin(0.7 * i), 0.05 * i));
+    }
+    const struct {
+        const char* name;
+        RkgCountedPtr<RkgCurve> curve;
+    } rows[] = {
+        {"rational cubic with interior knots", CubicWithInteriorKnots()},
+        {"rational quarter circle", QuarterCircleNurbs()},
+        {"quadratic coil", UniformBSpline(coil, {}, 2)},
+        {"2D cubic", BSpline({Point3(0, 0, 0), Point3(0.3, 0.4, 0), Point3(0.7, -0.2, 0), Point3(1, 0.1, 0)}, {},
+                             {0, 1}, {4, 4}, 3, 2)},
+    };
+    const double zero = 0.0;
+    for (const auto& row : rows) {
+        for (const double tolerance : {1e-3, 1e-9}) {
+            SCOPED_TRACE(testing::Message() << row.name << ", tolerance " << tolerance);
+            const Interval range = row.curve->GetInterval();
+            int answered = 0;
+            constexpr int kPoints = 40;
+            for (int k = 0; k <= kPoints; ++k) {
+                const Point3 exact = At(*row.curve, range.min + (range.max - range.min) * k / kPoints);
+                const Point3 p(static_cast<float>(exact.x), static_cast<float>(exact.y), static_cast<float>(exact.z));
+                std::uint8_t found = 0;
+                CurveProjectionResult seeded;
+                ASSERT_EQ(row.curve->ProjectPointBySpanSeeds(range, p, &tolerance, found, seeded), 0);
+                RkgArray<CurveProjectionResult> feet;
+                ASSERT_EQ(row.curve->ProjectPoint(range, p, 1, &zero, &tolerance, 0, feet), 0);
+                if (found == 0) {
+                    continue;
+                }
+                ++answered;
+                ASSERT_GE(feet.size, 1u) << k;
+                EXPECT_EQ(seeded.parameter, feet.data[0].parameter) << k;
+                EXPECT_EQ(seeded.distance, feet.data[0].distance) << k;
+                EXPECT_LE(seeded.distance, tolerance) << k;
+            }
+            // Every inner point at the loose tolerance; at the tight one a
+            // float's rounding may already lie farther.
+            EXPECT_GE(answered, tolerance > 1e-6 ? kPoints - 1 : 1);
+        }
+    }
+    // Off the curve by more than the tolerance, or on a circle: nothing.
+    const double tolerance = 1e-3;
+    std::uint8_t found = 1;
+    CurveProjectionResult foot;
+    const RkgCountedPtr<RkgCurve> cubic = CubicWithInteriorKnots();
+    const Point3 on = At(*cubic, 0.7);
+    ASSERT_EQ(cubic->ProjectPointBySpanSeeds(cubic->GetInterval(), Point3(on.x, on.y, on.z + 0.1), &tolerance, found,
+                                             foot),
+              0);
+    EXPECT_EQ(found, 0);
+    found = 1;
+    const RkgCountedPtr<RkgCurve> circle = Circle();
+    ASSERT_EQ(circle->ProjectPointBySpanSeeds(circle->GetInterval(), At(*circle, 1.0), &tolerance, found, foot), 0);
+    EXPECT_EQ(found, 0);
+}
+
 TEST(RkgCircle, ProjectionAnswersBothFeetInDistanceOrder) {
     RkgCountedPtr<RkgCurve> circle = Circle();
     RkgArray<CurveProjectionResult> feet;

@@ -27,6 +27,7 @@
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
+#include "topology/RkShell.h"
 #include "topology/RkTopoContext.h"
 #include "triangulation/refinement/MeshFaceFallback.h"
 #include "triangulation/refinement/RefinementFaceRecords.h"
@@ -36,6 +37,7 @@
 #include "triangulation/refinement/RefineSurfaceMesh.h"
 #include "triangulation/stripes/RefinementFaceContext.h"
 #include "triangulation/face/RkTessAlloc.h"
+#include "triangulation/face/SettleFaceOrientations.h"
 #include "tessellation/containers/RkStripe.h"
 #include "triangulation/TriangulationFaultHooks.h"
 
@@ -1660,6 +1662,168 @@ TEST_F(RefinementFallback, CurvedFacesKeepTheChordHeightWatertightWithinTheirTri
                     }
                 }
                 EXPECT_LE(static_cast<double>(total), 1.2 * (4.0 * n - 4.0)) << "n " << n;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct UVOnlyCell {
+    SurfacePtr surface;
+    Box2 box;
+};
+
+// n x m faces, face (a, b) on its cell's surface over the cell's UV box,
+// each bounded by four coedges (counter-clockwise from the box's minimum)
+// whose edges have no 3D curve and no vertices: UV segments along the box's
+// sides, every sense left unknown as a reader may leave it. Neighbours share
+// their edges; with `closedU` the last column's right sides are the first
+// column's left sides.
+SolidFixture UVOnlyGrid(std::uint32_t n, std::uint32_t m,
+                        const std::function<UVOnlyCell(std::uint32_t, std::uint32_t)>& cell, bool closedU) {
+    SolidFixture grid;
+    ShellPtr shell(new RkShell(0));
+    std::vector<CoEdgePtr> below(n);
+    std::vector<CoEdgePtr> firstLeft(m);
+    for (std::uint32_t b = 0; b < m; ++b) {
+        CoEdgePtr leftNeighbour;
+        for (std::uint32_t a = 0; a < n; ++a) {
+            const UVOnlyCell c = cell(a, b);
+            const Point3 corners[4] = {Point3(c.box.min.x, c.box.min.y, 0), Point3(c.box.max.x, c.box.min.y, 0),
+                                       Point3(c.box.max.x, c.box.max.y, 0), Point3(c.box.min.x, c.box.max.y, 0)};
+            CoEdgePtr neighbours[4] = {below[a], closedU && a + 1 == n && a > 0 ? firstLeft[b] : CoEdgePtr(),
+                                       CoEdgePtr(), leftNeighbour};
+            CoEdgePtr sides[4];
+            for (int k = 0; k < 4; ++k) {
+                if (k == 3 && closedU && n == 1) {
+                    // A single column closes on itself: its seam.
+                    neighbours[3] = sides[1];
+                }
+                const CurvePtr segment = Segment(corners[k], corners[(k + 1) % 4], 2);
+                const EdgePtr edge = neighbours[k].IsNull() ? Edge() : neighbours[k]->Edge();
+                if (neighbours[k].IsNull()) {
+                    grid.edges.push_back(edge);
+                }
+                sides[k] = CoEdgePtr(new RkCoEdge(2, neighbours[k].GetPointer(), segment.GetPointer(), 2, edge));
+            }
+            const FacePtr face(new RkFace(c.surface.GetPointer()));
+            EXPECT_EQ(face->SetUVDomain(c.box), 0);
+            face->AddLoop(Loop({sides[0], sides[1], sides[2], sides[3]}, 1));
+            EXPECT_EQ(shell->AddFace(face, 1), 0);
+            grid.faces.push_back(face);
+            below[a] = sides[2];
+            leftNeighbour = sides[1];
+            if (a == 0) {
+                firstLeft[b] = sides[3];
+            }
+        }
+    }
+    grid.data = Brep(grid.context, {Connex({shell})});
+    return grid;
+}
+
+// Every undirected pool-index pair of the faces' triangles is used twice,
+// or once where both its ends lie on the open rim.
+bool ClosedOverIndicesBut(const std::vector<const RkSolidFaceTessData*>& faces, const RkPoolOfPoints& pool,
+                          const std::function<bool(const Point3&)>& onRim) {
+    std::map<std::pair<std::uint32_t, std::uint32_t>, int> uses;
+    for (const RkSolidFaceTessData* f : faces) {
+        if (f == nullptr) {
+            return false;
+        }
+        for (std::uint32_t t = 0; t < f->triangles.size; ++t) {
+            for (int i = 0; i < 3; ++i) {
+                std::uint32_t a = f->triangles.data[t].corners[i].point;
+                std::uint32_t b = f->triangles.data[t].corners[(i + 1) % 3].point;
+                uses[{std::min(a, b), std::max(a, b)}] += 1;
+            }
+        }
+    }
+    for (const auto& [pair, count] : uses) {
+        if (count > 2 || (count == 1 && !(onRim(PoolPoint(pool, pair.first)) && onRim(PoolPoint(pool, pair.second))))) {
+            return false;
+        }
+    }
+    return !uses.empty();
+}
+
+// Faces whose edges carry only UV curves are sampled along them on their
+// surfaces, with the same chord and turn tests as a 3D curve: a cylinder
+// cut into four faces (its arcs and its seam on no 3D curve) and a 2 x 2
+// grid of bicubic patches, at chord heights of a hundredth and a thousandth
+// of their box diagonals. Every face comes out, within the chord height at
+// its triangles' centroids and edge midpoints, no zero-area triangle, and
+// each shared edge on one set of pool points on both of its faces.
+TEST_F(RefinementFallback, FacesBoundedByUVCurvesOnlyMeshWithinTheChordHeightWatertight) {
+    SurfacePtr cylinder;
+    ASSERT_EQ(MakeCylinder(RkgAxis2Placement(), 1.0, cylinder), 0);
+    const Box2 period = cylinder->GetDomain();
+    const double uMid = 0.5 * (period.min.x + period.max.x);
+    const struct {
+        const char* name;
+        std::function<SolidFixture()> make;
+        double diagonal;
+        std::function<bool(const Point3&)> onRim;
+    } cases[] = {
+        {"cylinder quarters",
+         [&] {
+             return UVOnlyGrid(
+                 2, 2,
+                 [&](std::uint32_t a, std::uint32_t b) {
+                     return UVOnlyCell{cylinder, Box2(Point2(a == 0 ? period.min.x : uMid, b),
+                                                      Point2(a == 0 ? uMid : period.max.x, b + 1.0))};
+                 },
+                 true);
+         },
+         std::sqrt(12.0), [](const Point3& p) { return std::fabs(p.z) < 1e-6 || std::fabs(p.z - 2.0) < 1e-6; }},
+        {"cylinder band on its seam",
+         [&] {
+             return UVOnlyGrid(
+                 1, 1,
+                 [&](std::uint32_t, std::uint32_t) {
+                     return UVOnlyCell{cylinder, Box2(Point2(period.min.x, 0.0), Point2(period.max.x, 2.0))};
+                 },
+                 true);
+         },
+         std::sqrt(12.0), [](const Point3& p) { return std::fabs(p.z) < 1e-6 || std::fabs(p.z - 2.0) < 1e-6; }},
+        {"bicubic patches",
+         [] {
+             return UVOnlyGrid(
+                 2, 2,
+                 [](std::uint32_t a, std::uint32_t b) {
+                     return UVOnlyCell{BicubicPatch(a, b), Box2(Point2(0, 0), Point2(1, 1))};
+                 },
+                 false);
+         },
+         std::sqrt(8.0),
+         [](const Point3& p) {
+             return std::fabs(p.x) < 1e-6 || std::fabs(p.x - 2.0) < 1e-6 || std::fabs(p.y) < 1e-6 ||
+                    std::fabs(p.y - 2.0) < 1e-6;
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const double fraction : {0.01, 0.003, 0.001}) {
+            const double h = fraction * c.diagonal;
+            SCOPED_TRACE(testing::Message() << c.name << " at " << h);
+            const SolidFixture solid = c.make();
+            ASSERT_EQ(SettleRefinementTopology(*solid.data), 0);
+            MeshRun run(solid.data, h, 0.5);
+            ASSERT_EQ(run.mesh.Run(run.results, 0), 0);
+            const auto faces = run.Faces();
+            EXPECT_EQ(run.mesh.GetState()->fallbackFaces, 0u);
+            ASSERT_EQ(faces.size(), solid.faces.size());
+            EXPECT_TRUE(ClosedOverIndicesBut(faces, *run.pool, c.onRim));
+            for (std::size_t i = 0; i < faces.size(); ++i) {
+                ASSERT_NE(faces[i], nullptr) << i;
+                EXPECT_GT(faces[i]->triangles.size, 0u) << i;
+                double deviation = 0.0, smallestAngle = 0.0;
+                MeasureAgainstSurface(*faces[i], *run.pool, *solid.faces[i]->Surface(), deviation, smallestAngle);
+                EXPECT_LE(deviation, h) << i;
+                EXPECT_EQ(faces[i]->coarserThanChordHeight, 0) << i;
+                EXPECT_GT(SmallestAreaRatio(*faces[i], *run.pool), 1e-6) << i;
             }
         }
     }

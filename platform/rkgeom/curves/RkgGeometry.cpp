@@ -419,6 +419,34 @@ std::int32_t RkgCurve::FindFeet(double, double, const Point3&, double*, std::uin
 
 std::int32_t RkgCurve::ProjectPoint(const Interval& range, const Point3& point, std::uint8_t all, const double* limit,
                                     const double* tolerance, std::uint8_t, RkgArray<CurveProjectionResult>& out) const {
+    return ProjectPointSearching(range, point, all, limit, tolerance, true, out);
+}
+
+std::int32_t RkgCurve::ProjectPointBySpanSeeds(const Interval& range, const Point3& point, const double* tolerance,
+                                               std::uint8_t& found, CurveProjectionResult& out) const {
+    found = 0;
+    if (GetType() != RkgTypeBSplineCurve) {
+        return RkgStatusSuccess;
+    }
+    const double limit = 0.0;
+    RkgArray<CurveProjectionResult> feet;
+    bool fromSeed = false;
+    const std::int32_t status = ProjectPointSearching(range, point, 0, &limit, tolerance, false, feet, &fromSeed);
+    // A record of an end itself may be one an extremum's foot would have
+    // stood for; a seed's comes before them.
+    if (status == RkgStatusSuccess && feet.size > 0 && fromSeed) {
+        out = feet.data[0];
+        found = 1;
+    }
+    return status;
+}
+
+std::int32_t RkgCurve::ProjectPointSearching(const Interval& range, const Point3& point, std::uint8_t all,
+                                             const double* limit, const double* tolerance, bool extrema,
+                                             RkgArray<CurveProjectionResult>& out, bool* firstFromSearch) const {
+    if (firstFromSearch != nullptr) {
+        *firstFromSearch = false;
+    }
     out.size = 0;
     if (!IsNumber(point.x) || !IsNumber(point.y) || !IsNumber(point.z)) {
         return RkgStatusBadArgument;
@@ -437,7 +465,7 @@ std::int32_t RkgCurve::ProjectPoint(const Interval& range, const Point3& point, 
     // Kinds without a closed form search globally in the caller's parameter.
     const bool global = status == RkgStatusNotOffered;
     if (global) {
-        status = FindGlobalFeet(range, point, tolerance, feet, count);
+        status = FindGlobalFeet(range, point, tolerance, feet, count, extrema);
     }
     if (status != RkgStatusSuccess) {
         return status;
@@ -492,6 +520,13 @@ std::int32_t RkgCurve::ProjectPoint(const Interval& range, const Point3& point, 
             return considered;
         }
     }
+    // The search's records, told from the ends' after the sort by their
+    // parameters: an end is never kept beside a search record at its own.
+    const std::uint32_t searchKept = kept;
+    double searchParameters[kMaxFeet + 2];
+    for (std::uint32_t k = 0; k < searchKept; ++k) {
+        searchParameters[k] = records[k].parameter;
+    }
     for (double end : ends) {
         if (kept < kMaxFeet + 2) {
             const std::int32_t considered = consider(end, true);
@@ -516,11 +551,16 @@ std::int32_t RkgCurve::ProjectPoint(const Interval& range, const Point3& point, 
             break;
         }
     }
+    if (firstFromSearch != nullptr && out.size > 0) {
+        for (std::uint32_t k = 0; k < searchKept; ++k) {
+            *firstFromSearch = *firstFromSearch || searchParameters[k] == out.data[0].parameter;
+        }
+    }
     return RkgStatusSuccess;
 }
 
 std::int32_t RkgCurve::FindGlobalFeet(const Interval& range, const Point3& point, const double* tolerance,
-                                      double* parameters, std::uint32_t& count) const {
+                                      double* parameters, std::uint32_t& count, bool extrema) const {
     count = 0;
     if (range.min == range.max) {
         return RkgStatusSuccess;
@@ -533,7 +573,8 @@ std::int32_t RkgCurve::FindGlobalFeet(const Interval& range, const Point3& point
                                              candidates);
     }
     RkgArray<double> searched;
-    const std::int32_t status = palvex::detail::OcctCurveFeet(*this, range, point, searched);
+    const std::int32_t status = extrema ? palvex::detail::OcctCurveFeet(*this, range, point, searched)
+                                        : RkgStatusSuccess;
     if (status != RkgStatusSuccess) {
         return status;
     }

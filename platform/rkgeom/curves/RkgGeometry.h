@@ -263,6 +263,15 @@ public:
         return ProjectPoint(range, point, all, limit, tolerance, flag, out);
     }
 
+    // ProjectPoint's nearest foot under a limit of 0 for a point on a
+    // B-spline curve, searched from its span seeds without the extrema:
+    // found 1 when that foot lies within the tolerance and is a seed's (not
+    // an end's record). The global search takes the seeds' feet first and
+    // keeps them, so its extrema could answer otherwise only where the curve
+    // passes the point as near a second time. Found 0 for other kinds.
+    std::int32_t ProjectPointBySpanSeeds(const Interval& range, const Point3& point, const double* tolerance,
+                                         std::uint8_t& found, CurveProjectionResult& out) const;
+
     // Every foot within the tolerance (a limit of 0).
     std::int32_t InvertPoint(const Interval& range, const Point3& point, const double* tolerance,
                              RkgArray<CurveProjectionResult>& out) const;
@@ -391,7 +400,7 @@ protected:
     // Feet in the caller's parameter by a global search (OpenCASCADE's
     // extrema refined by Newton), for kinds without a closed form.
     std::int32_t FindGlobalFeet(const Interval& range, const Point3& point, const double* tolerance,
-                                double* parameters, std::uint32_t& count) const;
+                                double* parameters, std::uint32_t& count, bool extrema = true) const;
 
     // The map to change: the closed form decides again at the next
     // evaluation, so change it before evaluating, not across an evaluation.
@@ -409,6 +418,13 @@ public:
     static constexpr std::uint32_t kMaxFeet = 32;
 
 private:
+    // ProjectPoint, its global search with or without the extrema; with
+    // firstFromSearch, whether the first foot answered is a record of the
+    // search (not of an end).
+    std::int32_t ProjectPointSearching(const Interval& range, const Point3& point, std::uint8_t all,
+                                       const double* limit, const double* tolerance, bool extrema,
+                                       RkgArray<CurveProjectionResult>& out,
+                                       bool* firstFromSearch = nullptr) const;
     // Evaluate when the line's closed form is not ready for the call: the
     // guards, the closed forms and the general path.
     [[gnu::visibility("hidden"), gnu::noinline]] std::int32_t EvaluateGuarded(double t, std::uint32_t order,

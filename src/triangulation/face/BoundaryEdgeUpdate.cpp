@@ -40,6 +40,13 @@ bool FirstFoot(const RkgCurve& curve, const Point3& point, const double* limit, 
     return true;
 }
 
+// The first foot of a point that lies on the curve, as FirstFoot finds it,
+// without the extrema search where the B-spline's span seeds answer it.
+bool FootOnCurve(const RkgCurve& curve, const Point3& point, const double* tolerance, CurveProjectionResult& out) {
+    std::uint8_t found = 0;
+    return curve.ProjectPointBySpanSeeds(curve.GetInterval(), point, tolerance, found, out) == 0 && found != 0;
+}
+
 // The feet remembered under a LoopEdgeFeetScope: a curve, a point's bits
 // and the kind of search (on the UV curve, on the space curve) to the foot's
 // parameter.
@@ -200,10 +207,13 @@ void ComputeLoopEdgeSplitPoint(const RkCoEdge& c, const MeshVertex& p, const Mes
             double t2 = 0.0;
             const Point3 uv1(p.u / e.uScale, p.v / e.vScale, 0.0);
             const Point3 uv2(q.u / e.uScale, q.v / e.vScale, 0.0);
-            if (!RememberedFoot(*uvCurve, uv1, kFootOnUVCurve, t1,
-                                [&](CurveProjectionResult& f) { return FirstFoot(*uvCurve, uv1, nullptr, tol, f); }) ||
-                !RememberedFoot(*uvCurve, uv2, kFootOnUVCurve, t2,
-                                [&](CurveProjectionResult& f) { return FirstFoot(*uvCurve, uv2, nullptr, tol, f); })) {
+            auto onUVCurve = [&](const Point3& x) {
+                return [&uvCurve, &x, tol](CurveProjectionResult& f) {
+                    return FootOnCurve(*uvCurve, x, tol, f) || FirstFoot(*uvCurve, x, nullptr, tol, f);
+                };
+            };
+            if (!RememberedFoot(*uvCurve, uv1, kFootOnUVCurve, t1, onUVCurve(uv1)) ||
+                !RememberedFoot(*uvCurve, uv2, kFootOnUVCurve, t2, onUVCurve(uv2))) {
                 throw RkDelaunayException();
             }
             const double mid = palvex::detail::LoopEdgeParameterMidpoint(uvCurve->GetInterval(), t1, t2, IsLone(c));
@@ -232,7 +242,8 @@ void ComputeLoopEdgeSplitPoint(const RkCoEdge& c, const MeshVertex& p, const Mes
         const Point3 p2(q.x / face.scale, q.y / face.scale, q.z / face.scale);
         auto onCurve = [&](const Point3& x) {
             return [&curve, &x, &zero, tol](CurveProjectionResult& f) {
-                return FirstFoot(*curve, x, &zero, tol, f) || FirstFoot(*curve, x, nullptr, tol, f);
+                return FootOnCurve(*curve, x, tol, f) || FirstFoot(*curve, x, &zero, tol, f) ||
+                       FirstFoot(*curve, x, nullptr, tol, f);
             };
         };
         double t1 = 0.0;

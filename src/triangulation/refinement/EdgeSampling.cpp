@@ -556,6 +556,13 @@ std::int32_t RefinementMeshState::SampleEdges() {
                 if (edge == nullptr || edgeSampleLists.Lookup(RefinementKey(edge), known)) {
                     continue;
                 }
+                if (edge->Curve().IsNull() && coedge->CurveUV().IsNull()) {
+                    // Nothing to sample between the ends: a chord between
+                    // two vertices keeps no chord height. A coedge of the
+                    // edge that has a UV curve may still sample it.
+                    status = -1;
+                    continue;
+                }
                 bool isForward = coedge->GetOrientationWithLoop() == 1;
                 if ((faceSense == 1) != (loopSense == 1)) {
                     isForward = !isForward;
@@ -571,7 +578,11 @@ std::int32_t RefinementMeshState::SampleEdges() {
                     step = sampler.SampleVertex(0, vertexPoints, edgeSampleLists, endSample, endIndex);
                 }
                 if (step != 0) {
-                    return step;
+                    // An edge whose ends cannot be sampled (neither curve)
+                    // gets no list: its faces are left out, the others are
+                    // still sampled.
+                    status = step;
+                    continue;
                 }
                 SampleNode* first = nullptr;
                 SampleNode* last = nullptr;

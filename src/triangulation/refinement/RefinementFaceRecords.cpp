@@ -203,7 +203,8 @@ std::int32_t RefinementMeshState::BuildFaceRecords() {
     const double scale = data.GetScale();
     const double tolerance = palvex::detail::RefinementLengthTolerance(data.GetTolerance(), squaredDistance, scale);
     RefinementFaceRecord* tail = nullptr;
-    return VisitRefinementFaces(data, [&](RkFace& face, std::uint8_t faceSense,
+    bool missingList = false;
+    const std::int32_t walked = VisitRefinementFaces(data, [&](RkFace& face, std::uint8_t faceSense,
                                           std::uint32_t faceIndex) -> std::int32_t {
         if (face.Surface().IsNull()) {
             return 0;
@@ -227,7 +228,11 @@ std::int32_t RefinementMeshState::BuildFaceRecords() {
                 std::uintptr_t value = 0;
                 if (coedge.Edge().IsNull() ||
                     !edgeSampleLists.Lookup(RefinementKey(coedge.Edge().GetPointer()), value)) {
-                    return -1;
+                    // An edge the sampling could not sample abandons its
+                    // face only.
+                    missingList = true;
+                    abandoned = true;
+                    break;
                 }
                 EdgeSampleList& list = *reinterpret_cast<EdgeSampleList*>(value);
                 const bool sense = coedge.GetOrientationWithLoop() == 1;
@@ -314,6 +319,7 @@ std::int32_t RefinementMeshState::BuildFaceRecords() {
         }
         return 0;
     });
+    return walked != 0 ? walked : (missingList ? -1 : 0);
 }
 
 void SeedSingularCorners(RefinementFaceRecord& record) {
