@@ -42,6 +42,27 @@ struct PoolScope {
     PrcMeshRecordPool* pools;
 };
 
+// The format's square root of a float: the Newton iteration from its
+// exponent-halved start, to where it stops.
+double IteratedRoot(float f) {
+    const double dividend = f;
+    const auto bits = std::bit_cast<std::uint32_t>(f);
+    const std::uint32_t e = (bits >> 23) & 0xFFu;
+    float guess = f;
+    if (e > 127) {
+        guess = std::bit_cast<float>((bits & 0x807FFFFFu) | ((((e - 127) / 2) + 127) << 23));
+    }
+    double g = guess;
+    for (int i = 0; i < 100; ++i) {
+        const double next = 0.5 * (g + dividend / g);
+        if (next == g) {
+            return next;
+        }
+        g = next;
+    }
+    return -1.0;
+}
+
 // ---- coded double array
 
 TEST(PrcCodedDoubleArray, StepZeroTravelsAsFloatsWithNoWidthStream) {
@@ -153,24 +174,6 @@ TEST(PrcPt, NormalisesOnlyAboveTheSinglePrecisionEpsilon) {
 // whole runs at the binade edges and in [1, 4), where the even and odd
 // exponents meet.
 TEST(PrcPt, FloatSquareRootIsWhereTheNewtonIterationStops) {
-    const auto iterated = [](float f) {
-        const double dividend = f;
-        const auto bits = std::bit_cast<std::uint32_t>(f);
-        const std::uint32_t e = (bits >> 23) & 0xFFu;
-        float guess = f;
-        if (e > 127) {
-            guess = std::bit_cast<float>((bits & 0x807FFFFFu) | ((((e - 127) / 2) + 127) << 23));
-        }
-        double g = guess;
-        for (int i = 0; i < 100; ++i) {
-            const double next = 0.5 * (g + dividend / g);
-            if (next == g) {
-                return next;
-            }
-            g = next;
-        }
-        return -1.0;
-    };
     std::vector<std::uint32_t> samples;
     for (std::uint32_t b = 1; b < 0x7F800000u; b += 1021) {
         samples.push_back(b);
@@ -188,7 +191,7 @@ TEST(PrcPt, FloatSquareRootIsWhereTheNewtonIterationStops) {
     std::uint64_t differing = 0;
     for (const std::uint32_t b : samples) {
         const float f = std::bit_cast<float>(b);
-        const double expected = iterated(f);
+        const double expected = IteratedRoot(f);
         const double length = FloatSquareRoot(f);
         if (std::bit_cast<std::uint64_t>(length) != std::bit_cast<std::uint64_t>(expected) && differing++ < 5) {
             ADD_FAILURE() << std::hexfloat << "square " << f << ": " << length << ", the iteration " << expected;
@@ -431,27 +434,8 @@ TEST(NormalNumerics, VectorLengthIsTheFormatsFloatRootedLength) {
     EXPECT_DOUBLE_EQ(angle, kHalfPi);
 }
 
-// The format's length: the Newton iteration on the float-rounded square from
-// its exponent-halved start, to where it stops.
-double IteratedLength(const PrcPt& v) {
-    const auto f = static_cast<float>(v.x * v.x + v.y * v.y + v.z * v.z);
-    const double dividend = f;
-    const auto bits = std::bit_cast<std::uint32_t>(f);
-    const std::uint32_t e = (bits >> 23) & 0xFFu;
-    float guess = f;
-    if (e > 127) {
-        guess = std::bit_cast<float>((bits & 0x807FFFFFu) | ((((e - 127) / 2) + 127) << 23));
-    }
-    double g = guess;
-    for (int i = 0; i < 100; ++i) {
-        const double next = 0.5 * (g + dividend / g);
-        if (next == g) {
-            return next;
-        }
-        g = next;
-    }
-    return -1.0;
-}
+// The format's length: the Newton iteration on the float-rounded square.
+double IteratedLength(const PrcPt& v) { return IteratedRoot(static_cast<float>(v.x * v.x + v.y * v.y + v.z * v.z)); }
 
 // The shortcut through the rounded root gives the iteration's own result to
 // the bit: on vectors of every scale, on unit vectors, on squares that are

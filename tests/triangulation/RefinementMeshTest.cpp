@@ -577,21 +577,31 @@ TEST(RefinementLoopStripes, EveryLoopGetsItsStripesAndFlag) {
     }
 }
 
-// Every undirected point pair of the triangles is used exactly twice.
-bool EveryIndexPairTwice(const std::vector<const RkSolidFaceTessData*>& faces) {
-    std::map<std::pair<std::uint32_t, std::uint32_t>, int> uses;
+using IndexPairUses = std::map<std::pair<std::uint32_t, std::uint32_t>, int>;
+
+// How often each undirected point pair of the faces' triangles is used;
+// false when a face has no tessellation (it leaves a hole).
+bool CountIndexPairs(const std::vector<const RkSolidFaceTessData*>& faces, IndexPairUses& uses) {
     for (const RkSolidFaceTessData* f : faces) {
-        // A face without tessellation leaves a hole.
         if (f == nullptr) {
             return false;
         }
         for (std::uint32_t t = 0; t < f->triangles.size; ++t) {
             for (int i = 0; i < 3; ++i) {
-                std::uint32_t a = f->triangles.data[t].corners[i].point;
-                std::uint32_t b = f->triangles.data[t].corners[(i + 1) % 3].point;
-                uses[std::make_pair(a < b ? a : b, a < b ? b : a)] += 1;
+                const std::uint32_t a = f->triangles.data[t].corners[i].point;
+                const std::uint32_t b = f->triangles.data[t].corners[(i + 1) % 3].point;
+                uses[{std::min(a, b), std::max(a, b)}] += 1;
             }
         }
+    }
+    return true;
+}
+
+// Every undirected point pair of the triangles is used exactly twice.
+bool EveryIndexPairTwice(const std::vector<const RkSolidFaceTessData*>& faces) {
+    IndexPairUses uses;
+    if (!CountIndexPairs(faces, uses)) {
+        return false;
     }
     for (const auto& [pair, count] : uses) {
         if (count != 2) {
@@ -1729,18 +1739,9 @@ SolidFixture UVOnlyGrid(std::uint32_t n, std::uint32_t m,
 // or once where both its ends lie on the open rim.
 bool ClosedOverIndicesBut(const std::vector<const RkSolidFaceTessData*>& faces, const RkPoolOfPoints& pool,
                           const std::function<bool(const Point3&)>& onRim) {
-    std::map<std::pair<std::uint32_t, std::uint32_t>, int> uses;
-    for (const RkSolidFaceTessData* f : faces) {
-        if (f == nullptr) {
-            return false;
-        }
-        for (std::uint32_t t = 0; t < f->triangles.size; ++t) {
-            for (int i = 0; i < 3; ++i) {
-                std::uint32_t a = f->triangles.data[t].corners[i].point;
-                std::uint32_t b = f->triangles.data[t].corners[(i + 1) % 3].point;
-                uses[{std::min(a, b), std::max(a, b)}] += 1;
-            }
-        }
+    IndexPairUses uses;
+    if (!CountIndexPairs(faces, uses)) {
+        return false;
     }
     for (const auto& [pair, count] : uses) {
         if (count > 2 || (count == 1 && !(onRim(PoolPoint(pool, pair.first)) && onRim(PoolPoint(pool, pair.second))))) {
