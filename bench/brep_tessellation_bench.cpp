@@ -852,20 +852,12 @@ void RegisterModelRows() {
             }
         }
     }
-    benchmark::RegisterBenchmark("Ours/SquareGrid", SquareGridPerFace)
-        ->ArgName("side")
-        ->Arg(10)
-        ->Arg(32)
-        ->Arg(100)
-        ->Arg(316)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ModelWalk/SquareGrid", SquareGridModelWalk)
-        ->ArgName("side")
-        ->Arg(10)
-        ->Arg(32)
-        ->Arg(100)
-        ->Arg(316)
-        ->Unit(benchmark::kMillisecond);
+    using Row = std::pair<const char*, void (*)(benchmark::State&)>;
+    for (const auto& [name, run] :
+         {Row{"Ours/SquareGrid", SquareGridPerFace}, Row{"ModelWalk/SquareGrid", SquareGridModelWalk}}) {
+        benchmark::RegisterBenchmark(name, run)->ArgName("side")->Arg(10)->Arg(32)->Arg(100)->Arg(316)->Unit(
+            benchmark::kMillisecond);
+    }
 }
 
 // OpenCASCADE's triangle count at the deviation given, interpolated

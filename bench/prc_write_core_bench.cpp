@@ -89,17 +89,23 @@ void GetOrAssignUniqueIdOfAHundredThousandEntities(benchmark::State& state) {
 }
 BENCHMARK(GetOrAssignUniqueIdOfAHundredThousandEntities)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// n entities made one after another, as a read or a build makes them.
+std::vector<RkgCountedPtr<RkPRCBase>> MakeEntities(std::uint32_t n) {
+    std::vector<RkgCountedPtr<RkPRCBase>> entities;
+    entities.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        entities.emplace_back(new RkPRCBase());
+    }
+    return entities;
+}
+
 // n entities listed as referenced (each twice: the second is refused), their
 // write positions set and every one looked up, as a write of a file with n
 // filtered entities does: the cost per entity stays flat with n. Only the
 // calls are timed: the entities are made before, the table let go after.
 void WriteEntityTableReferences(benchmark::State& state) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
-    std::vector<RkgCountedPtr<RkPRCBase>> entities;
-    entities.reserve(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        entities.emplace_back(new RkPRCBase());
-    }
+    const std::vector<RkgCountedPtr<RkPRCBase>> entities = MakeEntities(n);
     palvex::bench::PerItemClock clock(n);
     for (auto _ : state) {
         clock.Start();
@@ -130,11 +136,7 @@ BENCHMARK(WriteEntityTableReferences)->Apply([](benchmark::internal::Benchmark* 
 // does, without hashing.
 void PlainEntityTableTwin(benchmark::State& state) {
     const auto n = static_cast<std::uint32_t>(state.range(0));
-    std::vector<RkgCountedPtr<RkPRCBase>> entities;
-    entities.reserve(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        entities.emplace_back(new RkPRCBase());
-    }
+    const std::vector<RkgCountedPtr<RkPRCBase>> entities = MakeEntities(n);
     palvex::bench::PerItemClock clock(n);
     for (auto _ : state) {
         clock.Start();

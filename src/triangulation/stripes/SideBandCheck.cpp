@@ -328,6 +328,18 @@ public:
     }
 
 private:
+    // Slot i's face tessellation, null where the slot holds none or its face
+    // has no surface.
+    RkSolidFaceTessData* FaceTessellation(std::uint32_t i) const {
+        RkTessData* entry = result.Items.data[i].GetPointer();
+        const RkFace* face = faces.data[i];
+        if (entry == nullptr || face == nullptr || face->Surface().IsNull() ||
+            !entry->IsOfType(kRkSolidFaceTessDataType)) {
+            return nullptr;
+        }
+        return static_cast<RkSolidFaceTessData*>(entry);
+    }
+
     RkArrayOfTessData& result;
     const RkgArray<RkFace*>& faces;
     const RkGraphicParameters& parameters;
@@ -357,12 +369,11 @@ private:
 
     void Collect() {
         for (std::uint32_t i = 0; i < result.Items.size && i < faces.size; ++i) {
-            RkTessData* entry = result.Items.data[i].GetPointer();
-            const RkFace* face = faces.data[i];
-            if (entry == nullptr || face == nullptr || face->Surface().IsNull() ||
-                !entry->IsOfType(kRkSolidFaceTessDataType)) {
+            RkSolidFaceTessData* const entry = FaceTessellation(i);
+            if (entry == nullptr) {
                 continue;
             }
+            const RkFace* face = faces.data[i];
             // Faces beside a coarse side edge, and every face the adaptive
             // grid fills: edges sampled by the surface's bend alone still
             // leave triangles off the surface between their samples and a
@@ -373,7 +384,7 @@ private:
             }
             Band band;
             band.slot = i;
-            band.data = static_cast<RkSolidFaceTessData*>(entry);
+            band.data = entry;
             band.surface = face->Surface().GetPointer();
             band.coarse = coarse;
             if (band.data->pool.GetPointer() != &pool) {
@@ -438,16 +449,11 @@ private:
         std::vector<RkSolidFaceTessData*> datas;
         std::size_t segments = 0;
         for (std::uint32_t i = 0; i < result.Items.size && i < faces.size; ++i) {
-            RkTessData* entry = result.Items.data[i].GetPointer();
+            RkSolidFaceTessData* const data = FaceTessellation(i);
+            if (data == nullptr || data->pool.GetPointer() != &pool) {
+                continue;
+            }
             const RkFace* face = faces.data[i];
-            if (entry == nullptr || face == nullptr || face->Surface().IsNull() ||
-                !entry->IsOfType(kRkSolidFaceTessDataType)) {
-                continue;
-            }
-            auto* data = static_cast<RkSolidFaceTessData*>(entry);
-            if (data->pool.GetPointer() != &pool) {
-                continue;
-            }
             faceRefs.push_back(StripeRef{bandOf[i], nullptr, face->Surface().GetPointer()});
             datas.push_back(data);
             const RkgArray<RkArrayOfStripes>& loops = data->GetLoopStripes();
