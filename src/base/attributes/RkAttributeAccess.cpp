@@ -21,11 +21,17 @@ RkgCountedObject* GetPointerAttribute(const RkgObjectWithAdditionalData* object,
     if (object == nullptr) {
         return nullptr;
     }
-    const RkgCountedPtr<RkgAdditionalData> entry = object->GetAdditionalData(key);
-    if (entry.IsNull() || !entry->IsOfType(kRkPointerAttributeType)) {
+    // Looked at in place: the conversion asks this of every item several
+    // times, and a counted copy would write to each entry it reads.
+    const std::int32_t index = object->FindAdditionalData(key);
+    if (index < 0) {
         return nullptr;
     }
-    return static_cast<const RkPointerAttribute*>(entry.GetPointer())->GetValue();
+    const RkgAdditionalData* entry = object->GetAdditionalDataList()->data[index].GetPointer();
+    if (entry == nullptr || !entry->IsOfType(kRkPointerAttributeType)) {
+        return nullptr;
+    }
+    return static_cast<const RkPointerAttribute*>(entry)->GetValue();
 }
 
 void RemovePointerAttribute(RkgObjectWithAdditionalData* object, std::uint32_t key) {

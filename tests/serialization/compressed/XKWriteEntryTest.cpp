@@ -19,6 +19,7 @@
 #include "geometry/RkBrepModel.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgMemory.h"
 #include "streaming/RkXKSerialization.h"
 #include "serialization/compressed/core/RkXKReadState.h"
 #include "serialization/compressed/RkCompressedBodyWrites.h"
@@ -26,6 +27,7 @@
 #include "serialization/compressed/core/RkXKTopology.h"
 #include "serialization/compressed/core/RkXKWriteVersion.h"
 #include "serialization/compressed/faces/RkXKFaces.h"
+#include "serialization/compressed/streams/RkXKBrepDataReader.h"
 #include "serialization/compressed/streams/RkXKBrepDataWriter.h"
 #include "serialization/compressed/streams/RkXKBrepWriteEntry.h"
 #include "support/TopologyBuilders.h"
@@ -553,5 +555,198 @@ TEST_F(XKWriteEntry, TheCallersItemsStayWhereTheyWereAndAMappedBodyIsRefused) {
             EXPECT_EQ(GetXKAttachment(cube.faces[2].GetPointer()), marker.GetPointer());
         }
         SetXKAttachment(cube.faces[2].GetPointer(), nullptr);
+    }
+}
+
+namespace {
+
+// Whether the copy the conversion works on came from an arena.
+bool copyFromArena = false;
+palvex::detail::XKModelBuild notedBuild = &BuildXKModel;
+std::int32_t NotingTheCopy(RkXKBrepDataWriter& writer) {
+    copyFromArena = palvex::detail::IsObjectArenaBlock(writer.body.GetPointer());
+    return notedBuild(writer);
+}
+
+// The decoded copy a read-back keeps, and its first face.
+bool KeptFromArena(RkXKSerialization& xk) {
+    EXPECT_EQ(xk.bodyCopies.size, 1u);
+    if (xk.bodyCopies.size == 0) {
+        return true;
+    }
+    auto* copy = static_cast<RkBrepData*>(static_cast<RkgCountedObjectWithType*>(xk.bodyCopies.data[0].GetPointer()));
+    RkBrepData::FaceList faces;
+    copy->GetFaces(faces, nullptr);
+    return palvex::detail::IsObjectArenaBlock(copy) ||
+           (faces.size != 0 && palvex::detail::IsObjectArenaBlock(faces.data[0].GetPointer()));
+}
+
+}  // namespace
+
+// The copy, its conversion and the decode check are cut from an arena of
+// the write's own, and nothing of theirs outlives the write: written or
+// refused, no arena chunk stays in use after it. (The first write of a kind
+// may make or grow the process-wide tables of the compressed read, which
+// then keep a chunk: the first round of each row is not counted.) What
+// a read-back keeps comes from the heap, so that it holds no chunk of the
+// write.
+TEST_F(XKWriteEntry, TheWritesOwnObjectsComeFromItsArenaAndGoWithIt) {
+    if (!palvex::detail::ObjectArenasServed()) {
+        GTEST_SKIP() << "no arenas in this build";
+    }
+    using Make = RkgCountedPtr<RkBrepData> (*)();
+    struct Row {
+        const char* what;
+        Make make;
+        palvex::detail::XKModelBuild build;
+        bool stored;
+    };
+    const Row rows[] = {
+        {"cube with UV curves", [] { return palvex::test::UnitCube(true).data; }, &BuildXKModel, true},
+        {"closed cylinder", [] { return palvex::test::ClosedCylinder().data; }, &BuildXKModel, true},
+        {"SquareGrid 6", [] { return palvex::test::SquareGrid(6).data; }, &BuildXKModel, true},
+        {"SquareGrid 4 of patches", [] { return palvex::test::SquareGrid(4, true).data; }, &BuildXKModel, true},
+        {"refused by the decode check", [] { return palvex::test::UnitCube(true).data; },
+         &ConvertWithTestFace<false>, false},
+        {"refused at the manifold gate", [] { return NonManifoldBody(); }, &BuildXKModel, false}};
+    const ModelBuildScope noting(&NotingTheCopy);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        notedBuild = row.build;
+        // Each round writes a body of its own: nothing the write leaves on
+        // the caller's body may hold a chunk either.
+        for (int round = 0; round < 3; ++round) {
+            const RkgCountedPtr<RkBrepData> body = row.make();
+            ASSERT_EQ(body->BuildVertices(), 0);
+            const std::uint64_t before = palvex::detail::ObjectArenaChunksInUse();
+            copyFromArena = false;
+            EntryStream out(8227);
+            out.stream.XKSerialization().SetTolerance(0.01);
+            EXPECT_EQ(WriteCompressedBrep(out.stream, *body), row.stored ? 1u : 0u);
+            if (round != 0) {
+                EXPECT_EQ(palvex::detail::ObjectArenaChunksInUse(), before) << "round " << round;
+            }
+            if (row.build != &BuildXKModel || row.stored) {
+                EXPECT_TRUE(copyFromArena);
+            }
+            if (row.stored) {
+                StoredRead back(out.Bytes(), 8227);
+                ASSERT_EQ(back.Header(), 156u);
+                EXPECT_EQ(back.read.Read(), 1u);
+                EXPECT_EQ(FaceCount(*back.read.body), FaceCount(*body));
+            }
+        }
+    }
+    notedBuild = &BuildXKModel;
+
+    SolidFixture cube = palvex::test::UnitCube(true);
+    ASSERT_EQ(cube.data->BuildVertices(), 0);
+    RkBrepModel* raw = nullptr;
+    ASSERT_EQ(RkBrepModel::CreateFromBrepData(cube.data.GetPointer(), 0, raw), 0u);
+    const RkgCountedPtr<RkBrepModel> model(raw);
+    {
+        EntryStream first(8227);
+        first.stream.XKSerialization().SetReadBack(1);
+        ASSERT_EQ(WriteCompressedBrep(first.stream, *cube.data), 1u);
+    }
+    const std::uint64_t before = palvex::detail::ObjectArenaChunksInUse();
+    {
+        EntryStream out(8227);
+        RkXKSerialization& xk = out.stream.XKSerialization();
+        xk.SetReadBack(1);
+        ASSERT_EQ(WriteCompressedBrep(out.stream, *cube.data), 1u);
+        EXPECT_TRUE(copyFromArena);
+        EXPECT_FALSE(KeptFromArena(xk));
+        EXPECT_EQ(palvex::detail::ObjectArenaChunksInUse(), before) << "while the stream keeps the copy";
+    }
+    EXPECT_EQ(palvex::detail::ObjectArenaChunksInUse(), before);
+}
+
+namespace {
+
+// What a read of an entity's body stream ends with.
+struct Decoded {
+    std::uint32_t result = 0;
+    std::uint32_t status = 0;
+    std::uint64_t bits = 0;
+    std::uint32_t faces = 0;
+    bool operator==(const Decoded& o) const {
+        return result == o.result && status == o.status && bits == o.bits && faces == o.faces;
+    }
+};
+
+// The entity's body stream read in full or as the decode check reads it.
+Decoded Decode(const std::vector<std::uint8_t>& bytes, bool checkOnly) {
+    StoredRead in(bytes, 8227);
+    Decoded d;
+    if (in.Header() != 156u || in.read.body->RkBody::ReadPRC(in.read.stream) == 0) {
+        return d;
+    }
+    {
+        RkXKBrepDataReader reader(&in.read.xk(), in.read.body.GetPointer());
+        reader.checkOnly = checkOnly;
+        d.result = static_cast<std::uint32_t>(ReadBrepData(reader));
+    }
+    d.status = in.read.stream.GetStatus();
+    d.bits = in.read.stream.GetInput() != nullptr ? in.read.stream.GetInput()->SectionBitsRead() : 0;
+    d.faces = FaceCount(*in.read.body);
+    DeleteRegisteredXKObjects();
+    DeleteXKReadMaps();
+    return d;
+}
+
+}  // namespace
+
+// The decode check reads the body stream leaving out the faces' UV domains,
+// which read no bit and cannot fail: over written bodies of every face kind
+// the check's read, cut short at every byte or with any one bit flipped
+// (type codes, counts, flags, curve and surface fields alike), ends with the
+// same result, status, bit count and faces as the full read.
+TEST_F(XKWriteEntry, TheDecodeCheckRefusesExactlyWhatTheFullReadRefuses) {
+    struct Row {
+        const char* what;
+        RkgCountedPtr<RkBrepData> body;
+    };
+    Row rows[] = {{"cube with UV curves", palvex::test::UnitCube(true).data},
+                  {"cube without UV curves", palvex::test::UnitCube(false).data},
+                  {"closed cylinder", palvex::test::ClosedCylinder().data},
+                  {"SquareGrid 2", palvex::test::SquareGrid(2).data},
+                  {"SquareGrid 2 of patches", palvex::test::SquareGrid(2, true).data}};
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(row.body->BuildVertices(), 0);
+        EntryStream out(8227);
+        out.stream.XKSerialization().SetTolerance(0.01);
+        ASSERT_EQ(WriteCompressedBrep(out.stream, *row.body), 1u);
+        const std::vector<std::uint8_t> whole = out.Bytes();
+        const Decoded intact = Decode(whole, true);
+        ASSERT_EQ(intact.result, 1u);
+        EXPECT_EQ(intact.faces, FaceCount(*row.body));
+        EXPECT_EQ(Decode(whole, false), intact);
+
+        std::uint32_t refused = 0;
+        std::uint32_t cases = 0;
+        const auto compare = [&](const std::vector<std::uint8_t>& damaged, const char* how, std::size_t at) {
+            const Decoded check = Decode(damaged, true);
+            const Decoded full = Decode(damaged, false);
+            EXPECT_EQ(check, full) << how << " at " << at << ": result " << check.result << "/" << full.result
+                                   << ", status " << check.status << "/" << full.status << ", bits " << check.bits
+                                   << "/" << full.bits;
+            refused += full.result == 1 && full.status == 0 && full.bits == intact.bits ? 0 : 1;
+            ++cases;
+        };
+        for (std::size_t size = 0; size < whole.size(); ++size) {
+            compare(std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)),
+                    "cut", size);
+        }
+        for (std::size_t bit = 0; bit < whole.size() * 8; ++bit) {
+            std::vector<std::uint8_t> flipped = whole;
+            flipped[bit / 8] = static_cast<std::uint8_t>(flipped[bit / 8] ^ (0x80u >> (bit % 8)));
+            compare(flipped, "flip", bit);
+        }
+        // Much of the damage is refused; a flip in a field the reader takes
+        // as it comes (a coordinate, a padding bit) is not.
+        EXPECT_GT(refused, cases / 4);
+        EXPECT_LT(refused, cases);
     }
 }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <typeinfo>
 
 #include "base/util/RkXKTolerances.h"
@@ -422,9 +423,11 @@ std::int32_t ChooseXKFaceKind(RkXKBrepDataWriter* writer, RkgCountedPtr<RkFace>*
     const FaceRef& face = *slot;
     const RkFace& own = palvex::detail::NonNull(face.GetPointer());
     Choice choice;
-    RkTopoContext fallback;
+    // Made only for a body without a context: a context per face costs its
+    // allocations for nothing.
+    std::optional<RkTopoContext> fallback;
     RkTopoContext* bodyContext = ContextOf(writer);
-    RkTopoContext& context = bodyContext != nullptr ? *bodyContext : fallback;
+    RkTopoContext& context = bodyContext != nullptr ? *bodyContext : fallback.emplace();
 
     // A face without a surface has none to analyse or approximate: the
     // generic form carries its null surface, as the reader takes it.

@@ -357,7 +357,7 @@ std::int32_t RebuildXKBrepGeometry(RkXKBrepDataReader& reader) {
             return 0;
         }
         const RkgSurface* surface = face->Surface().GetPointer();
-        if (surface != nullptr && surface->GetType() != RkgTypeBSplineSurface &&
+        if (!reader.checkOnly && surface != nullptr && surface->GetType() != RkgTypeBSplineSurface &&
             surface->GetType() != kKeptDomainSurfaceType) {
             // A domain that cannot be worked out leaves the stored one.
             RkTopoContext scratch(0);

@@ -43,6 +43,11 @@ public:
     // The faces whose base data follow the topology, in reading order: the
     // face records append to it from 5073 on.
     RkgArray<RkgCountedPtr<RkFace>> faceList;
+    // Set by a caller that only wants to know whether the stream decodes and
+    // how many bits it takes, and discards the body after: the read then
+    // leaves out the work that only shapes the body, reads no bit and cannot
+    // fail (the UV domains of the faces), so status and bits stay the same.
+    bool checkOnly = false;
 };
 
 // The body stream into the reader's body. 1, or 0 with a status on the

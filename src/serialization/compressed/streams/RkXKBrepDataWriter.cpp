@@ -98,11 +98,11 @@ RkXKBrepDataWriter::RkXKBrepDataWriter(RkXKSerialization* context, RkBrepData* b
     : body(body), context(context) {}
 
 RkXKBrepDataWriter::~RkXKBrepDataWriter() {
-    if (body) {
+    if (body && !bodyDropped) {
         DetachAll(*body);
     }
     // A listed face may not belong to the body's shells.
-    for (std::uint32_t i = 0; i < faceList.size; ++i) {
+    for (std::uint32_t i = 0; i < faceList.size && !bodyDropped; ++i) {
         Detach(faceList.data[i].GetPointer());
     }
     body = nullptr;

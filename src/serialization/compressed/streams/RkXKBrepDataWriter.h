@@ -31,7 +31,7 @@ public:
     RkXKBrepDataWriter(const RkXKBrepDataWriter&) = delete;
     RkXKBrepDataWriter& operator=(const RkXKBrepDataWriter&) = delete;
     // Every face, edge and vertex of the body loses its compressed object
-    // (key 10001), then the body is released.
+    // (key 10001), unless the body is dropped; then the body is released.
     ~RkXKBrepDataWriter() override;
 
     // Bytes the context's stream holds so far; 0 without stream.
@@ -54,6 +54,10 @@ public:
     // Faces whose base data follow the shells, in record order: each face
     // record appends its face.
     RkgArray<RkgCountedPtr<RkFace>> faceList;
+    // Set by a caller whose body goes with the writer (a copy of its own):
+    // the compressed objects then go with the items that carry them, and the
+    // destructor leaves out the walk that would take them off first.
+    bool bodyDropped = false;
 };
 
 // The body stream. 0, or -1 as soon as a field or a face record fails (the

@@ -14,6 +14,7 @@
 #include "base/util/RkXKTolerances.h"
 #include "geometry/RkRepresentationItem.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
+#include "rkgeom/core/RkgMemory.h"
 #include "streaming/RkDeserialization.h"
 #include "streaming/RkDeserializationContext.h"
 #include "streaming/RkSerialization.h"
@@ -27,6 +28,7 @@
 #include "serialization/compressed/streams/RkXKSerializeRoundTrip.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkTopoContext.h"
+#include "topology/swap/RkSwapState.h"
 
 namespace {
 
@@ -114,6 +116,20 @@ void RecordReadBack(RkXKSerialization& xk, RkBrepData& body, const RkgCountedPtr
 
 palvex::detail::XKModelBuild modelBuild = nullptr;
 
+// An arena let go when the write ends (its blocks stay valid until freed);
+// null where arenas are not served.
+class WriteArena {
+public:
+    explicit WriteArena(bool wanted) noexcept : arena(wanted ? palvex::detail::NewObjectArena() : nullptr) {}
+    WriteArena(const WriteArena&) = delete;
+    WriteArena& operator=(const WriteArena&) = delete;
+    ~WriteArena() { palvex::detail::ReleaseObjectArena(arena); }
+    palvex::detail::ObjectArena* Get() const noexcept { return arena; }
+
+private:
+    palvex::detail::ObjectArena* arena;
+};
+
 }  // namespace
 
 namespace palvex::detail {
@@ -131,6 +147,16 @@ std::uint32_t WriteCompressedBrep(RkSerialization& stream, RkBrepData& body) {
     }
     const std::uint32_t version = GetXKWriteVersion();
     RkXKSerialization& xk = stream.XKSerialization();
+
+    // The manifold gate, the copy, its conversion and the decode check make
+    // and drop some tens of objects per face, which nothing keeps after the
+    // write: from an arena of the write's own they cost no heap call each,
+    // and their teardown only counts them off their chunks. A swapped-out
+    // body is swapped in by the reading steps, into the caller's body: it
+    // keeps the heap.
+    const WriteArena arena(IsEntityInMemory(*context));
+    const palvex::detail::ObjectArenaScope objects(arena.Get());
+    const palvex::detail::ArrayArenaScope arrays(arena.Get());
 
     // Manifold gate, on a copy: the caller's body never changes.
     const bool manifold = body.IsManifold(nullptr);
@@ -157,6 +183,7 @@ std::uint32_t WriteCompressedBrep(RkSerialization& stream, RkBrepData& body) {
     }
 
     RkXKBrepDataWriter writer(&xk, copy.GetPointer());
+    writer.bodyDropped = true;
     if (version < kCheckedBodyVersion && !CheckXKCompressibleBody(writer)) {
         return Refuse(stream);
     }
@@ -172,6 +199,14 @@ std::uint32_t WriteCompressedBrep(RkSerialization& stream, RkBrepData& body) {
     // context carries the globals tables the body's base data refer to.
     const bool readBack = xk.readBackFlag != 0 && HeldByBrepModel(body);
     std::optional<RkDeserializationContext> readBackContext;
+    // What the read-back keeps (the globals tables, the decoded copy) comes
+    // from the heap: it would hold the arena's chunks after the write.
+    std::optional<palvex::detail::ObjectArenaScope> keptObjects;
+    std::optional<palvex::detail::ArrayArenaScope> keptArrays;
+    if (readBack) {
+        keptObjects.emplace(nullptr);
+        keptArrays.emplace(nullptr);
+    }
     if (readBack && SerializeRoundTrip(xk.GetSerializedObject(), xk.GetSerializationContext(),
                                        &readBackContext.emplace(stream.GetVersion())) != 0) {
         WarnStoredPlain(stream, false);
@@ -204,6 +239,8 @@ std::uint32_t WriteCompressedBrep(RkSerialization& stream, RkBrepData& body) {
         const RkgCountedPtr<RkBrepData> decoded(empty);
         decoded->TopoContext()->SetTolerance(context->GetTolerance());
         RkXKBrepDataReader reader(&in.XKDeserialization(), decoded.GetPointer());
+        // Only a read-back keeps the decoded copy.
+        reader.checkOnly = !readBack;
         if (ReadBrepData(reader) != 1) {
             return false;
         }
