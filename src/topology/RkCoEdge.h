@@ -204,10 +204,17 @@ public:
                                            Point2* uv = nullptr) const;
 
 private:
+    // The loop keeps the count of the lists that hold this coedge.
+    friend class RkLoop;
+
     std::int32_t EvaluateEnd(bool start, Point2& out) const;
 
     RkLoop* loop = nullptr;
     std::uint8_t orientationWithLoop = 2;
+    // How many entries of loop lists hold this coedge: 0 tells a loop at
+    // once, from the line its back-pointer is on, that it lists no entry of
+    // it. Never below the true count; stuck at its top once it reaches it.
+    std::uint32_t listings = 0;
     RkCoEdge* neighbour = nullptr;
     std::uint8_t orientationUV = 2;
     RkgCountedPtr<RkgCurve> curveUV;

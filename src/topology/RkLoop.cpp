@@ -1,6 +1,7 @@
 #include "topology/RkLoop.h"
 
 #include <cmath>
+#include <utility>
 
 #include "base/RkTypeIds.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -9,7 +10,13 @@
 #include "topology/checks/RkCheckWalk.h"
 #include "topology/RkShell.h"
 
-RkLoop::~RkLoop() = default;
+RkLoop::~RkLoop() {
+    for (std::uint32_t i = 0; i < coedges.size; ++i) {
+        if (RkCoEdge* const coedge = coedges.data[i].GetPointer()) {
+            UncountListing(*coedge);
+        }
+    }
+}
 
 RKG_DEFINE_KIND(RkLoop, kRkLoopType)
 
@@ -24,7 +31,23 @@ namespace {
 // Below this many coedges a scan costs less than the listing.
 constexpr std::uint32_t kListingFrom = 32;
 
+constexpr std::uint32_t kListingsTop = 0xFFFFFFFFu;
+
 }  // namespace
+
+void RkLoop::CountListing(RkCoEdge& coedge) noexcept {
+    if (coedge.listings != kListingsTop) {
+        ++coedge.listings;
+    }
+}
+
+void RkLoop::UncountListing(RkCoEdge& coedge) noexcept {
+    // At the top the true count is unknown: it stays there, too high at
+    // worst, which only costs a look-up.
+    if (coedge.listings != kListingsTop && coedge.listings != 0) {
+        --coedge.listings;
+    }
+}
 
 bool RkLoop::ListIfAbsent(const RkCoEdge* coedge) {
     if (listing == nullptr) {
@@ -37,40 +60,100 @@ bool RkLoop::ListIfAbsent(const RkCoEdge* coedge) {
             return true;
         }
         listing = std::make_unique<Listing>();
-        listing->Reserve(coedges.size + 1);
-        for (std::uint32_t i = 0; i < coedges.size; ++i) {
-            listing->Add(coedges.data[i].GetPointer());
+        listedUpTo = 0;
+    }
+    if (listedUpTo < coedges.size) {
+        // Room first: no Add below then grows the table, so none can fail
+        // half way.
+        listing->Reserve(std::size_t{coedges.size} + 1);
+        for (; listedUpTo < coedges.size; ++listedUpTo) {
+            listing->Add(coedges.data[listedUpTo].GetPointer());
         }
     }
-    return listing->AddIfAbsent(coedge);
+    if (!listing->AddIfAbsent(coedge)) {
+        return false;
+    }
+    ++listedUpTo;
+    return true;
 }
 
-void RkLoop::NoteListed(const RkCoEdge* coedge) {
-    if (listing != nullptr) {
-        listing->Add(coedge);
+void RkLoop::NoteInserted(std::uint32_t position) noexcept {
+    if (listing == nullptr || position >= listedUpTo) {
+        return;
+    }
+    try {
+        listing->Add(coedges.data[position].GetPointer());
+        ++listedUpTo;
+    } catch (...) {
+        // The table could not grow: the next look-up builds it afresh.
+        DropListing();
     }
 }
 
-void RkLoop::NoteUnlisted(const RkCoEdge* coedge) {
-    if (listing != nullptr) {
-        listing->Remove(coedge);
+void RkLoop::NoteLeaving(std::uint32_t position) noexcept {
+    if (listing != nullptr && position < listedUpTo) {
+        listing->Remove(coedges.data[position].GetPointer());
+        --listedUpTo;
     }
+}
+
+void RkLoop::NoteReplaced(std::uint32_t position, const RkCoEdge* replaced) noexcept {
+    if (listing == nullptr || position >= listedUpTo) {
+        return;
+    }
+    listing->Remove(replaced);
+    try {
+        listing->Add(coedges.data[position].GetPointer());
+    } catch (...) {
+        DropListing();
+    }
+}
+
+void RkLoop::DropListing() noexcept {
+    listing.reset();
+    listedUpTo = 0;
+}
+
+void RkLoop::TakeCoEdges(CoEdgeList& read) noexcept {
+    for (std::uint32_t i = 0; i < read.size; ++i) {
+        if (RkCoEdge* const coedge = read.data[i].GetPointer()) {
+            CountListing(*coedge);
+        }
+    }
+    std::swap(coedges.data, read.data);
+    std::swap(coedges.size, read.size);
+    std::swap(coedges.capacity, read.capacity);
+    for (std::uint32_t i = 0; i < read.size; ++i) {
+        if (RkCoEdge* const coedge = read.data[i].GetPointer()) {
+            UncountListing(*coedge);
+        }
+    }
+    // It counted the old list.
+    DropListing();
 }
 
 std::int32_t RkLoop::AddCoEdge(const RkgCountedPtr<RkCoEdge>& coedge) {
     if (coedge.IsNull()) {
         return 200;
     }
-    if (ListIfAbsent(coedge.GetPointer())) {
+    RkCoEdge& added = *coedge;
+    // A coedge no list holds needs no look-up: the common case of a build
+    // touches no table.
+    if (added.listings == 0 || ListIfAbsent(&added)) {
+        CountListing(added);
         try {
             palvex::detail::AppendDoubling(coedges, coedge);
         } catch (...) {
+            UncountListing(added);
             // The listing counts only what the list holds.
-            NoteUnlisted(coedge.GetPointer());
+            if (listing != nullptr && listedUpTo > coedges.size) {
+                listing->Remove(&added);
+                --listedUpTo;
+            }
             throw;
         }
     }
-    coedge->SetLoop(this);
+    added.SetLoop(this);
     return 0;
 }
 
@@ -84,8 +167,11 @@ std::int32_t RkLoop::InsertCoEdge(std::uint32_t position, const RkgCountedPtr<Rk
     if (position == coedges.size) {
         return AddCoEdge(coedge);
     }
+    // Counted before the list changes, so that a failure leaves the count
+    // too high at worst.
+    CountListing(*coedge);
     coedges.InsertAt(position, coedge);
-    NoteListed(coedge.GetPointer());
+    NoteInserted(position);
     coedge->SetLoop(this);
     return 0;
 }
@@ -97,9 +183,14 @@ std::uint32_t RkLoop::SetCoEdge(std::uint32_t position, const RkgCountedPtr<RkCo
     if (position >= coedges.size) {
         return 0xFFFFFFFFu;
     }
-    NoteUnlisted(coedges.data[position].GetPointer());
+    CountListing(*coedge);
+    // The entry may hold the last reference of the replaced coedge.
+    const RkgCountedPtr<RkCoEdge> replaced = coedges.data[position];
     coedges.data[position] = coedge;
-    NoteListed(coedge.GetPointer());
+    NoteReplaced(position, replaced.GetPointer());
+    if (RkCoEdge* const old = replaced.GetPointer()) {
+        UncountListing(*old);
+    }
     coedge->SetLoop(this);
     return 0;
 }

@@ -151,19 +151,33 @@ public:
                                 std::uint8_t* direction, Point2* start, Point2* end) const;
 
 private:
-    // How many entries of the list hold each coedge, built once the list is
-    // long enough that a scan for duplicates would make a loop's build
-    // quadratic; every change of the list keeps it current.
+    // How many entries of the list hold each coedge, asked only for a
+    // coedge that some list holds: one that none holds is absent by its own
+    // count, so a build from fresh coedges touches no table. Built when first
+    // needed once a scan would make a loop's build quadratic. It counts the
+    // first `listedUpTo` entries: those appended since are counted when it is
+    // next needed, every other change of the counted ones keeps it current.
     using Listing = palvex::detail::PointerCounts;
     // True when the list holds no entry of the coedge, which the listing
     // (when built) then counts: the caller appends it.
     bool ListIfAbsent(const RkCoEdge* coedge);
-    void NoteListed(const RkCoEdge* coedge);
-    void NoteUnlisted(const RkCoEdge* coedge);
+    // The entry at the position came in by insertion, is about to be
+    // removed, or has replaced the coedge given.
+    void NoteInserted(std::uint32_t position) noexcept;
+    void NoteLeaving(std::uint32_t position) noexcept;
+    void NoteReplaced(std::uint32_t position, const RkCoEdge* replaced) noexcept;
+    void DropListing() noexcept;
+    // The read list becomes the loop's; `read` receives the old one.
+    void TakeCoEdges(CoEdgeList& read) noexcept;
+    // Every writer of the list counts a coedge before its entry comes in and
+    // uncounts it after its entry left, so that the count is never too low.
+    static void CountListing(RkCoEdge& coedge) noexcept;
+    static void UncountListing(RkCoEdge& coedge) noexcept;
 
     CoEdgeList coedges;
     std::unique_ptr<Listing> listing;
     std::uint8_t orientationWithSurface;
+    std::uint32_t listedUpTo = 0;
     RkgSurface* surface = nullptr;
 };
 

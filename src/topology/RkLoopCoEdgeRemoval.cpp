@@ -10,8 +10,11 @@ std::int32_t RkLoop::RemoveCoEdge(const RkCoEdge* coedge) {
             if (listed->GetLoop() == this) {
                 listed->SetLoop(nullptr);
             }
-            NoteUnlisted(listed);
+            NoteLeaving(i);
+            // Held past the removal, which may release the last reference.
+            const RkgCountedPtr<RkCoEdge> removed = coedges.data[i];
             coedges.RemoveAt(i);
+            UncountListing(*listed);
             return 0;
         }
     }

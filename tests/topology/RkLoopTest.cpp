@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "base/RkTypeIds.h"
@@ -11,6 +13,7 @@
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
 #include "tessellation/containers/RkStripe.h"
+#include "topology/RkFace.h"
 
 using namespace palvex::test;
 
@@ -195,6 +198,157 @@ TEST(RkLoop, AddCoEdgeRefusesExactlyTheListedCoEdges) {
         ASSERT_EQ(loop->AddCoEdge(coedges[0]), 0);
         EXPECT_EQ(loop->CoEdges().size, length + 1);
         EXPECT_EQ(loop->CoEdges().data[length].GetPointer(), coedges[0].GetPointer());
+    }
+}
+
+namespace {
+
+// A loop beside the list its calls must give: AddCoEdge appends a coedge
+// its list holds no entry of, whatever other lists hold it.
+struct MirroredLoop {
+    LoopPtr loop{new RkLoop};
+    std::vector<const RkCoEdge*> expected;
+
+    void Add(const CoEdgePtr& coedge) {
+        ASSERT_EQ(loop->AddCoEdge(coedge), 0);
+        if (std::find(expected.begin(), expected.end(), coedge.GetPointer()) == expected.end()) {
+            expected.push_back(coedge.GetPointer());
+        }
+        EXPECT_EQ(coedge->GetLoop(), loop.GetPointer());
+    }
+    void Insert(std::uint32_t position, const CoEdgePtr& coedge) {
+        ASSERT_EQ(loop->InsertCoEdge(position, coedge), 0);
+        if (position == expected.size()) {
+            if (std::find(expected.begin(), expected.end(), coedge.GetPointer()) == expected.end()) {
+                expected.push_back(coedge.GetPointer());
+            }
+        } else {
+            expected.insert(expected.begin() + position, coedge.GetPointer());
+        }
+    }
+    void Set(std::uint32_t position, const CoEdgePtr& coedge) {
+        ASSERT_EQ(loop->SetCoEdge(position, coedge), 0u);
+        expected[position] = coedge.GetPointer();
+    }
+    void Remove(const RkCoEdge* coedge) {
+        const auto at = std::find(expected.begin(), expected.end(), coedge);
+        ASSERT_EQ(loop->RemoveCoEdge(coedge), at == expected.end() ? -1 : 0);
+        if (at != expected.end()) {
+            expected.erase(at);
+        }
+    }
+    void Renew() {
+        loop = LoopPtr(new RkLoop);
+        expected.clear();
+    }
+    void Check() const {
+        const RkLoop::CoEdgeList& list = loop->CoEdges();
+        ASSERT_EQ(list.size, expected.size());
+        for (std::uint32_t i = 0; i < list.size; ++i) {
+            ASSERT_EQ(list.data[i].GetPointer(), expected[i]) << i;
+        }
+    }
+};
+
+}  // namespace
+
+// Every writer of the lists, mixed over loops that share coedges, short and
+// long enough to keep their listing: no add admits a duplicate or refuses a
+// coedge its list lost.
+TEST(RkLoop, AddCoEdgeFollowsEveryWriterOfEveryList) {
+    std::vector<CoEdgePtr> pool;
+    for (int i = 0; i < 120; ++i) {
+        pool.push_back(CoEdge(Edge()));
+    }
+    MirroredLoop loops[3];
+    std::mt19937 random(20270101);
+    const auto pick = [&](std::size_t n) { return static_cast<std::uint32_t>(random() % n); };
+    for (int step = 0; step < 30000; ++step) {
+        SCOPED_TRACE(step);
+        MirroredLoop& target = loops[pick(3)];
+        const CoEdgePtr& coedge = pool[pick(pool.size())];
+        const std::uint32_t size = static_cast<std::uint32_t>(target.expected.size());
+        const std::uint32_t op = pick(100);
+        if (op < 60) {
+            target.Add(coedge);
+        } else if (op < 70) {
+            target.Insert(pick(size + 1), coedge);
+        } else if (op < 80 && size > 0) {
+            target.Set(pick(size), coedge);
+        } else if (op < 90 && size > 0) {
+            target.Remove(target.expected[pick(size)]);
+        } else if (op < 99) {
+            target.Remove(coedge.GetPointer());
+        } else if (pick(4) == 0) {
+            // Let go with its coedges still held elsewhere.
+            target.Renew();
+        }
+        target.Check();
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    for (const MirroredLoop& loop : loops) {
+        loop.Check();
+        // Each coedge again: none of the lists grows.
+        for (const CoEdgePtr& coedge : pool) {
+            const std::uint32_t before = loop.loop->CoEdges().size;
+            const bool listed = std::find(loop.expected.begin(), loop.expected.end(), coedge.GetPointer()) !=
+                                loop.expected.end();
+            ASSERT_EQ(loop.loop->AddCoEdge(coedge), 0);
+            EXPECT_EQ(loop.loop->CoEdges().size, before + (listed ? 0u : 1u));
+        }
+    }
+}
+
+// Coedges of a destroyed loop, of a copy and of its source: each list
+// refuses exactly its own, at lengths on both sides of the listing.
+TEST(RkLoop, AddCoEdgeAfterCopiesAndDestroyedLoops) {
+    for (const std::uint32_t length : {5u, 31u, 32u, 33u, 300u}) {
+        SCOPED_TRACE(length);
+        std::vector<CoEdgePtr> coedges;
+        {
+            const LoopPtr first(new RkLoop);
+            for (std::uint32_t i = 0; i < length; ++i) {
+                coedges.push_back(CoEdge(Edge()));
+                ASSERT_EQ(first->AddCoEdge(coedges.back()), 0);
+                ASSERT_EQ(first->AddCoEdge(coedges.front()), 0);
+            }
+            ASSERT_EQ(first->CoEdges().size, length);
+        }
+        // The first loop is gone: its coedges go into another one, once.
+        const LoopPtr second(new RkLoop);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const CoEdgePtr& coedge : coedges) {
+                ASSERT_EQ(second->AddCoEdge(coedge), 0);
+            }
+        }
+        ASSERT_EQ(second->CoEdges().size, length);
+        for (std::uint32_t i = 0; i < length; ++i) {
+            EXPECT_EQ(second->CoEdges().data[i].GetPointer(), coedges[i].GetPointer());
+        }
+
+        const FacePtr face = Face(Plane().GetPointer(), {second});
+        RkFace* made = nullptr;
+        ASSERT_EQ(face->CopyTopology(made), 0);
+        const FacePtr copy(made);
+        RkLoop& copied = *copy->Loops().data[0];
+        ASSERT_EQ(copied.CoEdges().size, length);
+        const std::vector<CoEdgePtr> copies(copied.CoEdges().data, copied.CoEdges().data + length);
+        for (const CoEdgePtr& coedge : copies) {
+            ASSERT_EQ(copied.AddCoEdge(coedge), 0);
+            ASSERT_EQ(second->AddCoEdge(coedge), 0);
+        }
+        for (const CoEdgePtr& coedge : coedges) {
+            ASSERT_EQ(copied.AddCoEdge(coedge), 0);
+        }
+        EXPECT_EQ(copied.CoEdges().size, 2 * length) << "the sources added once";
+        EXPECT_EQ(second->CoEdges().size, 2 * length) << "the copies added once";
+        for (std::uint32_t i = 0; i < length; ++i) {
+            EXPECT_EQ(copied.CoEdges().data[i].GetPointer(), copies[i].GetPointer());
+            EXPECT_EQ(copied.CoEdges().data[length + i].GetPointer(), coedges[i].GetPointer());
+            EXPECT_EQ(second->CoEdges().data[length + i].GetPointer(), copies[i].GetPointer());
+        }
     }
 }
 

@@ -311,7 +311,7 @@ std::uint32_t RkLoop::Deserialize(RkDeserialization& stream) {
             read.data[i]->SetLoop(this);
         }
     }
-    palvex::detail::TakeArray(coedges, read);
+    TakeCoEdges(read);
     return 1;
 }
 

@@ -248,7 +248,7 @@ std::uint32_t RkLoop::ReadPRC(RkDeserialization& stream) {
             static_cast<RkCoEdge*>(neighbour)->AddNeighbour(coedge.GetPointer());
         }
     }
-    palvex::detail::TakeArray(coedges, read);
+    TakeCoEdges(read);
     return palvex::detail::EndTopoEntity(stream, kLoopCode);
 }
 

@@ -689,6 +689,48 @@ TEST(NativeTopologyItems, FaceRecordForms) {
     }
 }
 
+// A loop read into one that had listed other coedges: only the read list
+// counts for the adds that follow.
+TEST(NativeTopologyItems, ALoopReadOverALongOneRefusesExactlyItsReadCoEdges) {
+    const palvex::test::LoopPtr written =
+        palvex::test::Loop({palvex::test::CoEdge(palvex::test::Edge()), palvex::test::CoEdge(palvex::test::Edge())}, 1);
+    ItemStream out;
+    for (std::uint32_t i = 0; i < written->CoEdges().size; ++i) {
+        out.table.RegisterWrittenItem(RkTopoItemTable::kCoEdge, written->CoEdges().data[i].GetPointer());
+    }
+    const std::vector<std::uint8_t> bits = out.Write([&](RkSerialization& s) { written->Serialize(s); });
+
+    const palvex::test::LoopPtr target(new RkLoop);
+    std::vector<palvex::test::CoEdgePtr> old;
+    for (int i = 0; i < 40; ++i) {
+        old.push_back(palvex::test::CoEdge(palvex::test::Edge()));
+        ASSERT_EQ(target->AddCoEdge(old.back()), 0);
+        ASSERT_EQ(target->AddCoEdge(old.front()), 0);
+    }
+    ASSERT_EQ(target->CoEdges().size, 40u);
+    ItemReader in(bits);
+    std::vector<palvex::test::CoEdgePtr> held;
+    for (int i = 0; i < 2; ++i) {
+        held.push_back(palvex::test::CoEdge(palvex::test::Edge()));
+        in.table.HoldReadItem(RkTopoItemTable::kCoEdge, held.back().GetPointer(), held.back().GetPointer());
+    }
+    std::uint32_t type = 0;
+    ASSERT_EQ(in.reader.stream.ReadTypeId(type), 1u);
+    ASSERT_EQ(type, kRkLoopType);
+    ASSERT_EQ(target->Deserialize(in.reader.stream), 1u);
+    ASSERT_EQ(target->CoEdges().size, 2u);
+
+    for (const palvex::test::CoEdgePtr& coedge : held) {
+        EXPECT_EQ(target->AddCoEdge(coedge), 0);
+    }
+    EXPECT_EQ(target->CoEdges().size, 2u) << "a read coedge is listed";
+    EXPECT_EQ(target->AddCoEdge(old[7]), 0);
+    ASSERT_EQ(target->CoEdges().size, 3u) << "a coedge of the old list is not";
+    EXPECT_EQ(target->CoEdges().data[0].GetPointer(), held[0].GetPointer());
+    EXPECT_EQ(target->CoEdges().data[1].GetPointer(), held[1].GetPointer());
+    EXPECT_EQ(target->CoEdges().data[2].GetPointer(), old[7].GetPointer());
+}
+
 TEST(NativeTopologyItems, AFaceSharedByTwoShells) {
     struct Case {
         std::uint32_t version;

@@ -269,6 +269,39 @@ TEST(PrcTopologyLoops, NeighbourIndicesRebuildTheRing) {
     EXPECT_EQ(WriteReferences({item.GetPointer()}), bytes);
 }
 
+// A loop read into one that had listed other coedges: only the read list
+// counts for the adds that follow.
+TEST(PrcTopologyLoops, ALoopReadOverALongOneRefusesExactlyItsReadCoEdges) {
+    const t::LoopPtr written = t::Loop({t::CoEdge(t::Edge()), t::CoEdge(t::Edge())}, 1);
+    const auto bytes = WriteReferences({written.GetPointer()});
+    const t::LoopPtr target(new RkLoop);
+    std::vector<t::CoEdgePtr> old;
+    for (int i = 0; i < 40; ++i) {
+        old.push_back(t::CoEdge(t::Edge()));
+        ASSERT_EQ(target->AddCoEdge(old.back()), 0);
+        ASSERT_EQ(target->AddCoEdge(old.front()), 0);
+    }
+    ASSERT_EQ(target->CoEdges().size, 40u);
+
+    ItemReader reader(bytes);
+    RecordingDeserialization& s = reader.stream;
+    std::uint32_t stored = 1, code = 0;
+    ASSERT_EQ(s.ReadBoolean(stored) & s.ReadUnsignedInteger(code), 1u);
+    ASSERT_EQ(code, 148u);
+    s.AddTopoItem(target.GetPointer(), 0);
+    ASSERT_EQ(target->ReadPRC(s), 1u);
+    ASSERT_EQ(target->CoEdges().size, 2u);
+    const std::vector<t::CoEdgePtr> read(target->CoEdges().data, target->CoEdges().data + 2);
+
+    for (const t::CoEdgePtr& coedge : read) {
+        EXPECT_EQ(target->AddCoEdge(coedge), 0);
+    }
+    EXPECT_EQ(target->CoEdges().size, 2u) << "a read coedge is listed";
+    EXPECT_EQ(target->AddCoEdge(old[7]), 0);
+    ASSERT_EQ(target->CoEdges().size, 3u) << "a coedge of the old list is not";
+    EXPECT_EQ(target->CoEdges().data[2].GetPointer(), old[7].GetPointer());
+}
+
 TEST(PrcTopologyLoops, ANeighbourInALaterFaceIsJoinedWhenThatFaceIsRead) {
     const t::SurfacePtr plane = t::Plane();
     const t::EdgePtr edge = t::Edge(t::Line3d().GetPointer());
