@@ -289,6 +289,45 @@ TEST(PrcMeshRecordPool, HandsOutEveryRecordOfEveryBlockInOrder) {
     EXPECT_EQ(edges[700]->lo, nullptr);
 }
 
+TEST(PrcMeshRecordPool, AReservedTableHandsOutFreshRecordsThenOrdinaryBlocks) {
+    PoolScope scope;
+    PrcMeshRecordPool& pools = *scope.pools;
+    pools.ReserveEdges(1200);
+    if (pools.edges.first.large == 0) {
+        GTEST_SKIP() << "no large blocks on this system";
+    }
+    EXPECT_EQ(pools.edges.first.count, 1200u);
+    std::vector<PrcMeshEdge*> edges;
+    for (int i = 0; i < 1701; ++i) {
+        PrcMeshEdge* e = nullptr;
+        ASSERT_EQ(AllocMeshEdge(&pools, e), 0);
+        edges.push_back(e);
+    }
+    EXPECT_EQ(edges[0], pools.edges.first.items);
+    EXPECT_EQ(edges[1199], pools.edges.first.items + 1199);
+    // Past the table: blocks of the pool's size, as without one.
+    ASSERT_NE(pools.edges.first.next, nullptr);
+    EXPECT_EQ(pools.edges.first.next->count, kPrcPoolBlockSize);
+    EXPECT_EQ(edges[1200], pools.edges.first.next->items);
+    EXPECT_EQ(edges[1699], pools.edges.first.next->items + 499);
+    ASSERT_NE(pools.edges.first.next->next, nullptr);
+    EXPECT_EQ(edges[1700], pools.edges.first.next->next->items);
+    EXPECT_EQ(pools.edges.handedOut, 1701u);
+    // Records of the table come from their constructors, not as zero bytes.
+    for (const int i : {0, 600, 1199}) {
+        EXPECT_EQ(edges[i]->triangle[0], kPrcNone);
+        EXPECT_EQ(edges[i]->hiCorner[1], kPrcNone);
+        EXPECT_EQ(edges[i]->lo, nullptr);
+    }
+    // Once a record is out, a reservation changes nothing.
+    PrcEdgeLink* link = nullptr;
+    ASSERT_EQ(pools.AllocEdgeLink(link), 0);
+    pools.ReserveLinks(5000);
+    EXPECT_EQ(pools.links.first.large, 0);
+    EXPECT_EQ(pools.links.first.count, kPrcPoolBlockSize);
+    EXPECT_EQ(link, pools.links.first.items);
+}
+
 TEST(PrcMeshRecordPool, ExhaustionAnswersMinusOneNeverANullRecord) {
     PoolScope scope;
     PrcNormalNode* node = nullptr;

@@ -83,8 +83,11 @@ template <class T, class Slow>
 bool TakeRecord(PrcMeshRecordPool& pools, PrcSubPool<T>& pool, T*& out, Slow slow) {
     PrcPoolBlock<T>* block = pool.current;
     const std::uint32_t i = pool.nextIndex;
-    if (block != nullptr && block->items != nullptr && i < block->count && i < pools.blockSize) {
+    if (block != nullptr && block->items != nullptr && i < block->count) {
         out = block->items + i;
+        if (block->large != 0) {
+            new (out) T;
+        }
         ++pool.nextIndex;
         ++pool.handedOut;
         return true;
@@ -92,6 +95,10 @@ bool TakeRecord(PrcMeshRecordPool& pools, PrcSubPool<T>& pool, T*& out, Slow slo
     out = nullptr;
     return (pools.*slow)(out) == 0 && out != nullptr;
 }
+
+// From this many triangles on the builder's edges, links and vertices come
+// from large blocks (AllocateLargeBlock).
+constexpr std::uint64_t kLargeMeshTriangles = 32768;
 
 // AddTriangleEdge for the builder, which has just looked the edge up and
 // knows where each vertex's list ends (null: at the vertex's own first
@@ -304,7 +311,7 @@ bool GrowVertices(PrcMesh& mesh, std::uint32_t used, std::uint32_t capacity) {
     for (std::uint32_t i = 0; i < mesh.vertexCount; ++i) {
         fresh[i] = old[i];
     }
-    delete[] old;
+    FreeMeshVertices(mesh);
     mesh.vertices = fresh;
     mesh.vertexCount = capacity;
     return true;
@@ -364,6 +371,13 @@ std::int32_t BuildCompressionMesh(RkgArray<PrcTessPt>& points, RkgArray<std::uin
         delete mesh;
         return -1;
     }
+    // A large mesh takes its edges and links from one table each: each
+    // triangle makes at most three edges and each edge two links; the
+    // pages past those used are never touched.
+    if (triangleCount >= kLargeMeshTriangles) {
+        pools->ReserveEdges(static_cast<std::uint32_t>(std::min<std::uint64_t>(vertexSlots, 0x7FFFFFFFu)));
+        pools->ReserveLinks(static_cast<std::uint32_t>(std::min<std::uint64_t>(2 * vertexSlots, 0x7FFFFFFFu)));
+    }
     SetCurrentMeshPools(pools);
     out = mesh;
     mesh->indices = &indices;
@@ -379,7 +393,19 @@ std::int32_t BuildCompressionMesh(RkgArray<PrcTessPt>& points, RkgArray<std::uin
     const std::uint64_t recordLimit = std::min<std::uint64_t>(std::uint64_t{points.size} + vertexSlots, 0xFFFFFFFFu);
     const auto initial = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(recordLimit, std::uint64_t{points.size} + 3 + triangleCount / 64));
-    mesh->vertices = new (std::nothrow) PrcMeshVertex[initial];
+    if (triangleCount >= kLargeMeshTriangles) {
+        void* block = AllocateLargeBlock(sizeof(PrcMeshVertex) * std::size_t{initial});
+        if (block != nullptr) {
+            mesh->vertices = static_cast<PrcMeshVertex*>(block);
+            mesh->largeVertexRecords = initial;
+            for (std::uint32_t i = 0; i < initial; ++i) {
+                new (mesh->vertices + i) PrcMeshVertex;
+            }
+        }
+    }
+    if (mesh->vertices == nullptr) {
+        mesh->vertices = new (std::nothrow) PrcMeshVertex[initial];
+    }
     if (mesh->vertices == nullptr) {
         return -1;
     }

@@ -51,8 +51,7 @@ PrcMeshAnalysis::~PrcMeshAnalysis() {
         // Every edge the vertices list came from our pool, which goes with
         // them: clearing each edge's ends first would walk every list of the
         // mesh for nothing.
-        delete[] mesh->vertices;
-        mesh->vertices = nullptr;
+        FreeMeshVertices(*mesh);
         mesh->vertexCount = 0;
         ReleaseCompressionMesh(*mesh);
         // Another run's context stays in force; ours is gone either way.

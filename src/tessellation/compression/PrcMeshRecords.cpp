@@ -1,11 +1,25 @@
 #include "tessellation/compression/PrcMeshRecords.h"
 
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
 PrcMeshRecordPool* currentMeshPools = nullptr;
+
+#if defined(__linux__)
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+std::size_t LargeBlockSpan(std::size_t bytes) {
+    return (bytes + kLargePage - 1) / kLargePage * kLargePage;
+}
+#endif
 
 // Null when memory runs out: a pool reports exhaustion, it never throws.
 template <class T>
@@ -26,6 +40,56 @@ int SideOf(const PrcMeshEdge& e, std::uint32_t t) {
 }
 
 }  // namespace
+
+void* AllocateLargeBlock(std::size_t bytes) noexcept {
+#if defined(__linux__)
+    if (bytes == 0 || bytes > (std::size_t{1} << 40)) {
+        return nullptr;
+    }
+    const std::size_t span = LargeBlockSpan(bytes);
+    // Mapped one page over and trimmed to a page boundary: the system lends
+    // whole large pages only to aligned ranges.
+    void* mapped = mmap(nullptr, span + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        return nullptr;
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + kLargePage - 1) / kLargePage * kLargePage;
+    if (aligned > start) {
+        munmap(mapped, aligned - start);
+    }
+    if (aligned + span < start + span + kLargePage) {
+        munmap(reinterpret_cast<void*>(aligned + span), start + span + kLargePage - (aligned + span));
+    }
+    auto* block = reinterpret_cast<void*>(aligned);
+    // Only advice: refused, the block still works on small pages.
+    madvise(block, span, MADV_HUGEPAGE);
+    return block;
+#else
+    (void)bytes;
+    return nullptr;
+#endif
+}
+
+bool LargeTable(std::size_t bytes) noexcept {
+#if defined(__linux__)
+    return bytes >= kPrcLargeTableBytes;
+#else
+    (void)bytes;
+    return false;
+#endif
+}
+
+void ReleaseLargeBlock(void* block, std::size_t bytes) noexcept {
+#if defined(__linux__)
+    if (block != nullptr) {
+        munmap(block, LargeBlockSpan(bytes));
+    }
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
 
 template <class T>
 std::int32_t PrcPoolBlock<T>::AppendBlock(std::uint32_t blockCount) {
@@ -75,9 +139,16 @@ void PrcPoolBlock<T>::Release() noexcept {
         chain = following;
     }
     next = nullptr;
-    delete[] items;
+    if (large != 0) {
+        // Records of a large block hold nothing to destroy.
+        static_assert(std::is_trivially_destructible_v<T>);
+        ReleaseLargeBlock(items, sizeof(T) * std::size_t{count});
+    } else {
+        delete[] items;
+    }
     items = nullptr;
     count = 0;
+    large = 0;
 }
 
 template struct PrcPoolBlock<PrcMeshEdge>;
@@ -126,12 +197,16 @@ std::int32_t PrcMeshRecordPool::Take(PrcSubPool<T>& pool, T*& out) {
         return -1;
     }
     const std::uint32_t i = pool.nextIndex;
+    const bool large = i < pool.current->count && pool.current->large != 0;
     T* record = pool.current->RecordAt(i, blockSize);
     if (record == nullptr) {
         // Nothing moved: a later request may still find memory.
         return -1;
     }
-    if (++pool.nextIndex > blockSize) {
+    if (large) {
+        new (record) T;
+    }
+    if (++pool.nextIndex > pool.current->count) {
         pool.current = pool.current->next;
         pool.nextIndex = 1;
     }
@@ -139,6 +214,25 @@ std::int32_t PrcMeshRecordPool::Take(PrcSubPool<T>& pool, T*& out) {
     out = record;
     return 0;
 }
+
+template <class T>
+void PrcMeshRecordPool::ReserveLarge(PrcSubPool<T>& pool, std::uint32_t count) {
+    if (pool.current != &pool.first || pool.nextIndex != 0 || pool.handedOut != 0 || pool.first.next != nullptr ||
+        pool.first.large != 0 || count <= blockSize) {
+        return;
+    }
+    void* block = AllocateLargeBlock(sizeof(T) * std::size_t{count});
+    if (block == nullptr) {
+        return;
+    }
+    delete[] pool.first.items;
+    pool.first.items = static_cast<T*>(block);
+    pool.first.count = count;
+    pool.first.large = 1;
+}
+
+void PrcMeshRecordPool::ReserveEdges(std::uint32_t count) { ReserveLarge(edges, count); }
+void PrcMeshRecordPool::ReserveLinks(std::uint32_t count) { ReserveLarge(links, count); }
 
 std::int32_t PrcMeshRecordPool::AllocateEdge(PrcMeshEdge*& out) { return Take(edges, out); }
 std::int32_t PrcMeshRecordPool::AllocEdgeLink(PrcEdgeLink*& out) { return Take(links, out); }
@@ -397,14 +491,24 @@ void DestroyMeshVertex(PrcMeshVertex& vertex) {
     vertex.edges = PrcEdgeLink{};
 }
 
+void FreeMeshVertices(PrcMesh& mesh) noexcept {
+    static_assert(std::is_trivially_destructible_v<PrcMeshVertex>);
+    if (mesh.largeVertexRecords != 0) {
+        ReleaseLargeBlock(mesh.vertices, sizeof(PrcMeshVertex) * std::size_t{mesh.largeVertexRecords});
+    } else {
+        delete[] mesh.vertices;
+    }
+    mesh.vertices = nullptr;
+    mesh.largeVertexRecords = 0;
+}
+
 void ReleaseCompressionMesh(PrcMesh& mesh) {
-    mesh.triangleEdges = std::vector<PrcMeshEdge*>();
+    mesh.triangleEdges = decltype(mesh.triangleEdges)();
     if (mesh.vertices != nullptr) {
         for (std::uint32_t i = 0; i < mesh.vertexCount; ++i) {
             DestroyMeshVertex(mesh.vertices[i]);
         }
-        delete[] mesh.vertices;
-        mesh.vertices = nullptr;
+        FreeMeshVertices(mesh);
         mesh.vertexCount = 0;
     }
     if (PrcMeshRecordPool* pools = GetCurrentMeshPools()) {

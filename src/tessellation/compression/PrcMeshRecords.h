@@ -7,6 +7,7 @@
 // takes only the texture lists' records from here. Records are never freed
 // one by one: they die with their pool.
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -122,6 +123,54 @@ struct PALVEX_API PrcMeshEdge {
 };
 static_assert(sizeof(PrcMeshEdge) == 64, "an edge is one cache line");
 
+// Zero-filled storage of at least `bytes` for a large table walked at
+// random: whole 2 MiB pages where the system lends them, which a mesh of a
+// million triangles otherwise meets as hundreds of thousands of page faults
+// and translation misses; pages never touched are never made. Null where
+// the system has none to lend or memory runs out. Freed by
+// ReleaseLargeBlock with the same size.
+PALVEX_API void* AllocateLargeBlock(std::size_t bytes) noexcept;
+PALVEX_API void ReleaseLargeBlock(void* block, std::size_t bytes) noexcept;
+
+// The writer's large tables: from AllocateLargeBlock from kPrcLargeTableBytes
+// on where the system has large blocks (std::bad_alloc when it has none to
+// give then), from the heap below that or elsewhere. Which one a table came
+// from follows from its size alone, so that it is given back to it.
+constexpr std::size_t kPrcLargeTableBytes = std::size_t{4} << 20;
+PALVEX_API bool LargeTable(std::size_t bytes) noexcept;
+
+template <class T>
+struct PrcLargeTableAllocator {
+    using value_type = T;
+    PrcLargeTableAllocator() = default;
+    template <class U>
+    PrcLargeTableAllocator(const PrcLargeTableAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) {
+            throw std::bad_array_new_length();
+        }
+        if (!LargeTable(n * sizeof(T))) {
+            return static_cast<T*>(::operator new(n * sizeof(T)));
+        }
+        void* block = AllocateLargeBlock(n * sizeof(T));
+        if (block == nullptr) {
+            throw std::bad_alloc();
+        }
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (LargeTable(n * sizeof(T))) {
+            ReleaseLargeBlock(p, n * sizeof(T));
+        } else {
+            ::operator delete(p);
+        }
+    }
+    template <class U>
+    bool operator==(const PrcLargeTableAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+
 // Block chain of one record kind.
 template <class T>
 struct PrcPoolBlock {
@@ -129,6 +178,8 @@ struct PrcPoolBlock {
     PrcPoolBlock* next = nullptr;
     std::uint32_t count = 0;
     std::uint32_t level = 0;  // ordinal in the chain
+    // From AllocateLargeBlock: its records are made as they are handed out.
+    std::uint8_t large = 0;
 
     // Record `index` counted from this block along the chain, appending blocks
     // of growCount (this block's count when 0) as needed; null when memory
@@ -180,6 +231,13 @@ public:
     // Its first block is made on the first request: most meshes ask none.
     std::int32_t AllocEdgeExtras(PrcEdgeExtras*& out);
 
+    // Before the first edge or link is taken: a first block of `count`
+    // records from AllocateLargeBlock in place of the usual one, the
+    // following blocks as usual. Nothing changes where no large block can
+    // be had, or after a record was taken.
+    void ReserveEdges(std::uint32_t count);
+    void ReserveLinks(std::uint32_t count);
+
     std::uint32_t blockSize;
     PrcSubPool<PrcMeshEdge> edges;
     PrcSubPool<PrcEdgeLink> links;
@@ -191,6 +249,8 @@ public:
 private:
     template <class T>
     std::int32_t Take(PrcSubPool<T>& pool, T*& out);
+    template <class T>
+    void ReserveLarge(PrcSubPool<T>& pool, std::uint32_t count);
 };
 using PrcMeshPools = PrcMeshRecordPool;
 
@@ -245,8 +305,13 @@ struct PALVEX_API PrcMesh {
     // what FindEdge finds for those ends while the lists stay as built, at
     // the cost of a look instead of a walk (TriangleEdge). Empty for a mesh
     // made by hand; whatever re-links edges empties it.
-    std::vector<PrcMeshEdge*> triangleEdges;
+    std::vector<PrcMeshEdge*, PrcLargeTableAllocator<PrcMeshEdge*>> triangleEdges;
+    // The records of `vertices` when it came from AllocateLargeBlock; 0 for
+    // an array from new[]. FreeMeshVertices frees either.
+    std::uint32_t largeVertexRecords = 0;
 };
+// Frees the mesh's vertex array without destroying the records (null after).
+PALVEX_API void FreeMeshVertices(PrcMesh& mesh) noexcept;
 // Destroys the vertices, then the current pool context, which becomes null.
 PALVEX_API void ReleaseCompressionMesh(PrcMesh& mesh);
 

@@ -278,7 +278,7 @@ namespace {
 // per-triangle edges no longer say what the lists hold.
 void ForgetTriangleEdges(PrcMeshAnalysis* analysis) {
     if (analysis != nullptr && analysis->mesh != nullptr) {
-        analysis->mesh->triangleEdges = std::vector<PrcMeshEdge*>();
+        analysis->mesh->triangleEdges = decltype(analysis->mesh->triangleEdges)();
     }
 }
 }  // namespace

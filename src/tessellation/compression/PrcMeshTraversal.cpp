@@ -222,7 +222,7 @@ private:
     // The writing number of point i, none for a point not written (or
     // beyond the points).
     std::uint32_t NumberOf(std::uint32_t i) const { return i < facts.size() ? facts[i].number : kPrcNone; }
-    std::vector<PointFacts> facts;
+    std::vector<PointFacts, PrcLargeTableAllocator<PointFacts>> facts;
     // How far a placed point may lie from where it was read: a step, with
     // room for the rounding of coordinates of the mesh's magnitude.
     double reach = 0;
