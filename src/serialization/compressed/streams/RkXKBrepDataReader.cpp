@@ -199,26 +199,21 @@ RkXKBrepDataReader::RkXKBrepDataReader(RkXKDeserialization* context, RkBrepData*
 RkXKBrepDataReader::~RkXKBrepDataReader() {
     if (body != nullptr && !body->TopoContext().IsNull()) {
         RkgArray<RkFace*> faces;
-        const std::int32_t listed = static_cast<const RkBrepData*>(body)->GetFaces(faces, nullptr);
+        (void)static_cast<const RkBrepData*>(body)->GetFaces(faces, nullptr);
+        // The body's edge collection would pay a set of every edge for
+        // nothing: the edges come straight from the faces' coedges, and an
+        // edge met twice loses nothing the second time. The refresh marks
+        // the body as that collection does (the context swapped in and
+        // marked modified, bit 7 cleared): those marks stay. One visit
+        // serves a face and its edges.
+        (void)body->RefreshAfterLoad();
         for (std::uint32_t i = 0; i < faces.size; ++i) {
-            RemovePointerAttribute10001(faces.data[i]);
-        }
-        // The edges straight from the faces' coedges: an edge met twice loses
-        // nothing the second time, and the body's edge collection would pay a
-        // set of every edge for nothing. That collection answers for a body
-        // whose topology is there (its face list then answers 0), and marks
-        // it as a change does (the context swapped in and marked modified,
-        // bit 7 cleared): those marks stay.
-        if (listed != 0) {
-            faces.Clear();
-        } else {
-            (void)body->RefreshAfterLoad();
-        }
-        for (std::uint32_t i = 0; i < faces.size; ++i) {
-            if (faces.data[i] == nullptr) {
+            RkFace* face = faces.data[i];
+            if (face == nullptr) {
                 continue;
             }
-            const RkFace::LoopList& loops = faces.data[i]->Loops();
+            RemovePointerAttribute10001(face);
+            const RkFace::LoopList& loops = face->Loops();
             for (std::uint32_t l = 0; l < loops.size; ++l) {
                 const RkLoop* loop = loops.data[l].GetPointer();
                 if (loop == nullptr) {
@@ -346,10 +341,14 @@ std::int32_t RebuildXKFaceGeometry(RkXKBrepDataReader& reader, RkFace& face) {
 }
 
 std::int32_t RebuildXKBrepGeometry(RkXKBrepDataReader& reader) {
-    RkBrepData::FaceList faces;
-    reader.body->GetFaces(faces, nullptr);
+    // The faces by address (the shells hold them): a list of counted
+    // pointers would write every face's count twice, two more passes over
+    // the faces. The refresh marks the body as the counted listing does.
+    (void)reader.body->RefreshAfterLoad();
+    RkgArray<RkFace*> faces;
+    (void)static_cast<const RkBrepData*>(reader.body)->GetFaces(faces, nullptr);
     for (std::uint32_t i = 0; i < faces.size; ++i) {
-        RkFace* face = faces.data[i].GetPointer();
+        RkFace* face = faces.data[i];
         if (face == nullptr) {
             return XK_FAILED(*reader.context);
         }
