@@ -970,16 +970,19 @@ void PrintClosingTable() {
 
 // Bicubic patch grids of 10^2, 10^3 and 10^4 faces (SquareGrid(n, true):
 // n x n unit squares, each on a Bezier patch of its own, neighbours sharing
-// their straight edges), ours and BRepMesh at the same chord height and
-// 0.5 rad. One measure for both: the largest distance of a triangle's
-// centroid or edge midpoint from its patch's exact surface, found by our
-// surface projection (Newton from the point's own (x, y): the patches are
-// graphs over their squares).
+// their straight edges), ours (the stripe road, then the refinement road)
+// and BRepMesh at the same chord height and 0.5 rad, each row's time and
+// faces giving its cost per face. One measure for all: the largest distance
+// of a triangle's centroid or edge midpoint from its patch's exact surface,
+// found by our surface projection (Newton from the point's own (x, y): the
+// patches are graphs over their squares).
 namespace patchrows {
 
 const std::uint32_t kSides[] = {10, 32, 100};
 const double kPatchHeights[] = {0.01, 0.001};
 const double kPatchAngle = 0.5 * 180.0 / std::numbers::pi;
+// The refinement rows' grids are kept under the side's index plus this.
+constexpr int kRefinedPatchModels = 8;
 
 struct PatchModel {
     palvex::test::SolidFixture grid;
@@ -996,10 +999,10 @@ std::map<int, PatchModel>& PatchModels() {
     return models;
 }
 
-PatchModel& PatchModelOf(int side) {
-    PatchModel& m = PatchModels()[side];
+PatchModel& PatchModelOf(int model) {
+    PatchModel& m = PatchModels()[model];
     if (m.model.IsNull()) {
-        const std::uint32_t n = kSides[side];
+        const std::uint32_t n = kSides[model % kRefinedPatchModels];
         m.grid = palvex::test::SquareGrid(n, true);
         RkBrepModel* made = nullptr;
         if (RkBrepModel::CreateFromBrepData(m.grid.data.GetPointer(), 0, made) == 0) {
@@ -1050,12 +1053,76 @@ double PatchTriangleDeviation(const PatchModel& m, std::uint32_t n, const Point3
 struct PatchRun {
     Figures ours;
     Figures occt;
+    Figures refined;
     double coarserFaces = 0.0;
+    double refinedCoarserFaces = 0.0;
 };
 
 std::map<std::pair<int, int>, PatchRun>& PatchTable() {
     static std::map<std::pair<int, int>, PatchRun> table;
     return table;
+}
+
+// Triangles and the largest deviation of every face of the results, and
+// the faces that say they are coarser than the chord height.
+void MeasurePatchFaces(const PatchModel& m, std::uint32_t n, const RkArrayOfTessData& results, Figures& f,
+                       double& coarserFaces) {
+    coarserFaces = 0.0;
+    const RkPoolOfPoints& pool = *results.PoolOfPoints;
+    for (std::uint32_t i = 0; i < results.Items.size; ++i) {
+        const auto* face = static_cast<const RkSolidFaceTessData*>(results.Items.data[i].GetPointer());
+        if (face == nullptr) {
+            f.failedFaces += 1.0;
+            continue;
+        }
+        coarserFaces += face->coarserThanChordHeight != 0 ? 1.0 : 0.0;
+        for (std::uint32_t t = 0; t < face->triangles.size; ++t) {
+            Point3 p[3];
+            for (int k = 0; k < 3; ++k) {
+                const float* c = pool.Coordinates.data + face->triangles.data[t].corners[k].point;
+                p[k] = Point3(c[0], c[1], c[2]);
+            }
+            f.deviation = std::max(f.deviation, PatchTriangleDeviation(m, n, p));
+            f.triangles += 1.0;
+        }
+    }
+}
+
+// The same grids through the refinement mesh (option 0x40's road), on
+// grids of their own: the road settles the coedges' senses in the model.
+void RefinedOnPatches(benchmark::State& state) {
+    SetTessGranularity(0.0);
+    const int side = static_cast<int>(state.range(0));
+    const int chord = static_cast<int>(state.range(1));
+    PatchModel& m = PatchModelOf(side + kRefinedPatchModels);
+    if (m.model.IsNull() || SettleRefinementTopology(*m.grid.data) != 0) {
+        state.SkipWithError("model not built");
+        return;
+    }
+    const double h = kPatchHeights[chord];
+    double seconds = 0.0;
+    std::int64_t runs = 0;
+    RefinedRun last;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        last = palvex::bench::TessellateRefined(m.grid.data.GetPointer(), h, 0.5);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++runs;
+        benchmark::DoNotOptimize(last.results.GetPointer());
+    }
+    Figures f;
+    PatchRun& run = PatchTable()[{side, chord}];
+    MeasurePatchFaces(m, kSides[side], *last.results, f, run.refinedCoarserFaces);
+    f.fallbackShare =
+        static_cast<double>(last.fellBack) / static_cast<double>(std::max<std::uint32_t>(last.results->Items.size, 1));
+    f.microseconds = 1e6 * seconds / static_cast<double>(std::max<std::int64_t>(runs, 1));
+    f.done = last.status == 0;
+    run.refined = f;
+    state.counters["triangles"] = f.triangles;
+    state.counters["deviation"] = f.deviation;
+    state.counters["fallback_share"] = f.fallbackShare;
+    state.counters["failed_faces"] = f.failedFaces;
+    state.counters["status"] = last.status;
 }
 
 void OursOnPatches(benchmark::State& state) {
@@ -1085,25 +1152,7 @@ void OursOnPatches(benchmark::State& state) {
     TessellateOurs(*m.model, h, kPatchAngle, parameters);
     Figures f;
     PatchRun& run = PatchTable()[{side, chord}];
-    run.coarserFaces = 0.0;
-    const RkArrayOfTessData& results = *parameters.Results;
-    const RkPoolOfPoints& pool = *results.PoolOfPoints;
-    for (std::uint32_t i = 0; i < results.Items.size; ++i) {
-        const auto* face = static_cast<const RkSolidFaceTessData*>(results.Items.data[i].GetPointer());
-        if (face == nullptr) {
-            continue;
-        }
-        run.coarserFaces += face->coarserThanChordHeight != 0 ? 1.0 : 0.0;
-        for (std::uint32_t t = 0; t < face->triangles.size; ++t) {
-            Point3 p[3];
-            for (int k = 0; k < 3; ++k) {
-                const float* c = pool.Coordinates.data + face->triangles.data[t].corners[k].point;
-                p[k] = Point3(c[0], c[1], c[2]);
-            }
-            f.deviation = std::max(f.deviation, PatchTriangleDeviation(m, kSides[side], p));
-            f.triangles += 1.0;
-        }
-    }
+    MeasurePatchFaces(m, kSides[side], *parameters.Results, f, run.coarserFaces);
     f.microseconds = 1e6 * seconds / static_cast<double>(std::max<std::int64_t>(runs, 1));
     f.done = true;
     run.ours = f;
@@ -1219,6 +1268,28 @@ void PrintPatchTable() {
                         run.ours.microseconds / run.occt.microseconds);
         }
     }
+    std::printf("\nthe same grids through the refinement road (0x40); fb = share of faces that fell back\n");
+    std::printf("faces    h       | refined: tri   dev       dev/h   us          coarser fb    fail "
+                "| tri ratio  time ratio  (over BRepMesh)\n");
+    for (int side = 0; side < 3; ++side) {
+        for (int chord = 0; chord < 2; ++chord) {
+            const auto found = PatchTable().find({side, chord});
+            if (found == PatchTable().end() || !found->second.refined.done) {
+                continue;
+            }
+            const PatchRun& run = found->second;
+            const Figures& r = run.refined;
+            const double h = kPatchHeights[chord];
+            std::printf("%-8u %-7.3g | %9.0f %9.3g %7.2f %11.1f %7.0f %5.2f %4.0f ", kSides[side] * kSides[side], h,
+                        r.triangles, r.deviation, r.deviation / h, r.microseconds, run.refinedCoarserFaces,
+                        r.fallbackShare, r.failedFaces);
+            if (!run.occt.done || r.failedFaces > 0.0) {
+                std::printf("| %9s  %9s\n", "-", "-");
+                continue;
+            }
+            std::printf("| %9.2f  %9.2f\n", r.triangles / run.occt.triangles, r.microseconds / run.occt.microseconds);
+        }
+    }
 }
 
 }  // namespace patchrows
@@ -1235,6 +1306,11 @@ BENCHMARK(patchrows::OcctOnPatches)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.05);
 #endif
+BENCHMARK(patchrows::RefinedOnPatches)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"faces", "h"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.05);
 
 }  // namespace
 

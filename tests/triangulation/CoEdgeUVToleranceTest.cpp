@@ -130,6 +130,8 @@ std::int32_t FailingProjection(const RkgSurface&, const Point3&, double, const P
 }
 
 TEST(ProjectWithRetry, AnswersTheSecondAttemptsStatus) {
+    // Counted from this run on: a repeated run starts again.
+    scriptedCalls = 0;
     const palvex::detail::SurfaceProjectionAccess saved = palvex::detail::SurfaceProjection();
     palvex::detail::InstallSurfaceProjectionAccess(palvex::detail::SurfaceProjectionAccess{&FailingProjection});
     ScriptedSurface surface;

@@ -18,6 +18,8 @@
 
 #include "support/TopologyBuilders.h"
 #include "base/util/RkMapPtrToPtr.h"
+#include "rkgeom/core/RkgAxis2Placement.h"
+#include "rkgeom/curves/RkgConic.h"
 #include "rkgeom/curves/RkgPolyline.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
@@ -1826,6 +1828,109 @@ TEST_F(RefinementFallback, FacesBoundedByUVCurvesOnlyMeshWithinTheChordHeightWat
                 EXPECT_EQ(faces[i]->coarserThanChordHeight, 0) << i;
                 EXPECT_GT(SmallestAreaRatio(*faces[i], *run.pool), 1e-6) << i;
             }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The largest turn between consecutive boundary legs of a face's triangles,
+// the boundary found by positions (a closed edge without vertices may pool
+// its two ends apart); -1 when the boundary is not one closed chain.
+double LargestBoundaryTurn(const RkSolidFaceTessData& face, const RkPoolOfPoints& pool) {
+    using Key3 = std::tuple<float, float, float>;
+    const auto keyOf = [&](std::uint32_t index) {
+        const float* c = pool.Coordinates.data + index;
+        return Key3(c[0], c[1], c[2]);
+    };
+    std::map<std::pair<Key3, Key3>, int> uses;
+    for (std::uint32_t t = 0; t < face.triangles.size; ++t) {
+        for (int i = 0; i < 3; ++i) {
+            uses[{keyOf(face.triangles.data[t].corners[i].point),
+                  keyOf(face.triangles.data[t].corners[(i + 1) % 3].point)}] += 1;
+        }
+    }
+    std::map<Key3, Key3> next;
+    for (const auto& [leg, count] : uses) {
+        if (!uses.contains({leg.second, leg.first})) {
+            if (count != 1 || next.contains(leg.first)) {
+                return -1.0;
+            }
+            next[leg.first] = leg.second;
+        }
+    }
+    const auto point = [](const Key3& k) { return Point3(std::get<0>(k), std::get<1>(k), std::get<2>(k)); };
+    double largest = 0.0;
+    std::size_t walked = 0;
+    Key3 at = next.empty() ? Key3() : next.begin()->first;
+    do {
+        const auto b = next.find(at);
+        const auto c = b == next.end() ? next.end() : next.find(b->second);
+        if (c == next.end()) {
+            return -1.0;
+        }
+        const Point3 p = point(at), q = point(b->second), r = point(c->second);
+        const Point3 u(q.x - p.x, q.y - p.y, q.z - p.z), v(r.x - q.x, r.y - q.y, r.z - q.z);
+        const double cosine =
+            (u.x * v.x + u.y * v.y + u.z * v.z) / (std::hypot(u.x, u.y, u.z) * std::hypot(v.x, v.y, v.z));
+        largest = std::fmax(largest, std::acos(std::fmax(-1.0, std::fmin(1.0, cosine))));
+        at = b->second;
+    } while (++walked < next.size() && at != next.begin()->first);
+    return next.size() >= 3 && walked == next.size() && at == next.begin()->first ? largest : -1.0;
+}
+
+// A face bounded by one edge on a UV curve only that closes on itself: a
+// flat ellipse whose parameter starts at the tip of its long axis, where it
+// turns fastest (radius 0.0025, below the chord heights: the chord test
+// alone leaves the tip a sharp turn). The closing vertex is a sample like
+// any other, so the boundary turns by at most the angle there as at the far
+// tip, and every triangle keeps the chord height; on a plane and on a
+// cylinder, at two chord heights.
+TEST_F(RefinementFallback, TheClosingVertexOfAClosedUVOnlyEdgeTurnsWithinTheAngle) {
+    const double pi = std::numbers::pi;
+    const double angle = 0.5;
+    SurfacePtr cylinder;
+    ASSERT_EQ(MakeCylinder(RkgAxis2Placement(), 1.0, cylinder), 0);
+    // The cylinder's u in its own units: the ellipse keeps its shape in
+    // space on the unit radius.
+    const Box2 turn = cylinder->GetDomain();
+    const struct {
+        const char* name;
+        SurfacePtr surface;
+        double uScale;
+    } cases[] = {{"plane", Plane(), 1.0}, {"cylinder", cylinder, (turn.max.x - turn.min.x) / (2.0 * pi)}};
+    for (const auto& c : cases) {
+        for (const double h : {0.01, 0.001}) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << h);
+            const double u = pi * c.uScale;
+            RkgAxis2Placement frame;
+            frame.SetFrame(Point3(u, 1.0, 0.0), Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1));
+            CurvePtr ellipse;
+            ASSERT_EQ(MakeEllipse(frame, c.uScale, 0.05, ellipse), 0);
+            const EdgePtr edge = Edge();
+            const CoEdgePtr coedge(new RkCoEdge(1, nullptr, ellipse.GetPointer(), 1, edge));
+            const FacePtr face(new RkFace(c.surface.GetPointer()));
+            ASSERT_EQ(face->SetUVDomain(Box2(Point2(u - 1.5 * c.uScale, 0.5), Point2(u + 1.5 * c.uScale, 1.5))), 0);
+            face->AddLoop(Loop({coedge}, 1));
+            const BrepPtr data = Brep(ContextPtr(new RkTopoContext), {face}, 0);
+            MeshRun run(data, h, angle);
+            ASSERT_EQ(run.mesh.Run(run.results, 0), 0);
+            const auto faces = run.Faces();
+            ASSERT_EQ(faces.size(), 1u);
+            ASSERT_NE(faces[0], nullptr);
+            EXPECT_EQ(run.mesh.GetState()->fallbackFaces, 0u);
+            EXPECT_EQ(faces[0]->coarserThanChordHeight, 0);
+            double deviation = 0.0, smallestAngle = 0.0;
+            MeasureAgainstSurface(*faces[0], *run.pool, *c.surface, deviation, smallestAngle);
+            EXPECT_LE(deviation, h);
+            EXPECT_GT(SmallestAreaRatio(*faces[0], *run.pool), 1e-6);
+            // Float coordinates: a few ten-thousandths of a radian on legs
+            // a few thousandths long.
+            const double largest = LargestBoundaryTurn(*faces[0], *run.pool);
+            EXPECT_GE(largest, 0.0) << "the boundary is one closed chain";
+            EXPECT_LE(largest, angle + 1e-3);
         }
     }
 }

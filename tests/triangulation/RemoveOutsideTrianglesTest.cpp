@@ -23,6 +23,9 @@ protected:
         e.loopsCrossed = 0;
         e.snapToChord = 0;
         e.periodicInsertion = 0;
+        // The ray cast aims just past the face's domain; a face meshed
+        // before would leave its own there. The vertices below span this.
+        e.periodicDomain = Box2(Point2(-3, -3), Point2(13, 13));
     }
 
     std::int32_t Vertex(double u, double v) {

@@ -450,13 +450,6 @@ std::int32_t EdgeSampler::Bisect(double t0, double t1, SampleNode* a, SampleNode
 std::int32_t EdgeSampler::RefineTurns() {
     const RkEdge* edge = coEdge->Edge().GetPointer();
     const RkgCurve* curve = edge != nullptr ? edge->Curve().GetPointer() : nullptr;
-    bool closed = false;
-    if (curve != nullptr) {
-        Interval own = curve->GetInterval();
-        Interval used;
-        edge->GetInterval(used);
-        closed = own.min == used.min && own.max == used.max && curve->IsPeriodic();
-    }
     // A leg shorter than the body tolerance is not split again: at a tangent
     // break the turn never becomes small.
     const double tolerance =
@@ -464,6 +457,22 @@ std::int32_t EdgeSampler::RefineTurns() {
                           : palvex::detail::RefinementLengthTolerance(brepData->GetTolerance(), squaredDistance, scale) *
                                 scale;
     const double shortestLeg = tolerance * tolerance;
+    bool closed = false;
+    if (curve != nullptr) {
+        Interval own = curve->GetInterval();
+        Interval used;
+        edge->GetInterval(used);
+        closed = own.min == used.min && own.max == used.max && curve->IsPeriodic();
+    } else if (edge != nullptr && nodeCount >= 2) {
+        // An edge on a UV curve only closes where its ends are one vertex,
+        // or, without vertices, one point: its closing vertex then turns
+        // like any other sample.
+        const RkVertex* start = edge->StartVertex().GetPointer();
+        const RkVertex* end = edge->EndVertex().GetPointer();
+        closed = start != nullptr || end != nullptr
+                     ? start == end
+                     : RefinementSquaredDistance(nodes[0].sample.point, nodes[1].sample.point) <= shortestLeg;
+    }
     for (std::uint32_t slot = 1; slot < nodeCount; ++slot) {
         SampleNode* n = &nodes[slot];
         const bool closingNode = slot == 1;
