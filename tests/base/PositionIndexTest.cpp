@@ -12,8 +12,8 @@
 namespace {
 
 using palvex::detail::HomeShiftOf;
-using palvex::detail::HomeSlotOf;
 using palvex::detail::PointerCounts;
+using palvex::detail::PositionHomeOf;
 using palvex::detail::PositionIndex;
 using palvex::detail::TagBitsOf;
 
@@ -84,7 +84,7 @@ TEST(PositionIndex, KeysSharingHomeAndTagAreToldApartByTheKey) {
         const std::uintptr_t address = 0x7e0000000000 + ((random() & 0xFFFFFFFFFFull) << 4);
         const void* const key = Address(address);
         const std::uint64_t bucket =
-            (std::uint64_t{HomeSlotOf(key, kSlots - 1, shift)} << 32) | (TagBitsOf(key) >> kPositionBits);
+            (std::uint64_t{PositionHomeOf(key, kSlots - 1, shift)} << 32) | (TagBitsOf(key) >> kPositionBits);
         const auto [at, added] = seen.emplace(bucket, address);
         if (!added) {
             twins.emplace_back(at->second, address);
@@ -131,6 +131,10 @@ TEST(PositionIndex, PositionsOfAnySizeAndOrderStayFound) {
         {"sparse, rising", [](std::uint32_t i, std::uint32_t) { return 977 * i; }},
         {"largest first", [](std::uint32_t i, std::uint32_t count) { return 977 * (count - 1 - i); }},
         {"one far position first", [](std::uint32_t i, std::uint32_t) { return i == 0 ? 977 * kCount : i; }},
+        {"in order, then one far position",
+         [](std::uint32_t i, std::uint32_t count) {
+             return i < count / 3 ? i : (i == count / 3 ? 977 * kCount : i - 1);
+         }},
     };
     for (const Order& order : orders) {
         SCOPED_TRACE(order.name);
@@ -179,6 +183,118 @@ TEST(PositionIndex, ObjectsMadeOneAfterAnotherLeaveShortRuns) {
             EXPECT_LE(counts.LongestProbe(), 32u);
             EXPECT_EQ(index.Find(keys[count / 2], keys.data()), count / 2);
             EXPECT_TRUE(counts.Contains(keys[count - 1]));
+        }
+    }
+}
+
+// Keys as allocators hand them out, from one region or from several listed
+// in turn, each against a reference map: every key finds its position, a
+// key listed again is refused with its first position, an address between
+// keys is absent, and no key is more than a short run of slots from its
+// home. Regions a power of two apart (the heaps of several threads, the size
+// classes of a sanitizer's allocator) are the patterns a hash on the low
+// address bits piles onto the same slots; with one slot per 32 bytes of a
+// page, regions listed in turn probed over a hundred slots.
+TEST(PositionIndex, KeysOfEveryAllocationPatternKeepTheirAnswersAndShortRuns) {
+    using Keys = std::vector<const void*>;
+    struct Distribution {
+        const char* name;
+        Keys (*make)(std::uint32_t count);
+    };
+    // `regions` regions `apart` bytes apart, each of objects `stride` bytes
+    // apart, listed in turn.
+    static constexpr auto inTurn = [](std::uint32_t count, std::uint32_t regions, std::uintptr_t apart,
+                                      std::uintptr_t stride) {
+        Keys keys;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            keys.push_back(Address(0x600000000000 + apart * (i % regions) + stride * (i / regions)));
+        }
+        return keys;
+    };
+    static constexpr auto oneAfterAnother = [](std::uint32_t count, std::uintptr_t stride) {
+        return inTurn(count, 1, 0, stride);
+    };
+    const Distribution distributions[] = {
+        {"16-byte neighbours", [](std::uint32_t n) { return oneAfterAnother(n, 16); }},
+        {"48-byte objects", [](std::uint32_t n) { return oneAfterAnother(n, 48); }},
+        {"64-byte objects", [](std::uint32_t n) { return oneAfterAnother(n, 64); }},
+        {"144-byte objects", [](std::uint32_t n) { return oneAfterAnother(n, 144); }},
+        {"one per page", [](std::uint32_t n) { return oneAfterAnother(n, 4096); }},
+        {"a page and 16 bytes apart", [](std::uint32_t n) { return oneAfterAnother(n, 4112); }},
+        {"16 MiB apart", [](std::uint32_t n) { return oneAfterAnother(n, std::uintptr_t{1} << 24); }},
+        {"random",
+         [](std::uint32_t n) {
+             std::mt19937_64 random(5);
+             Keys keys;
+             for (std::uint32_t i = 0; i < n; ++i) {
+                 keys.push_back(Address(0x7e0000000000 + ((random() & 0xFFFFFFFFFFull) << 4)));
+             }
+             return keys;
+         }},
+        {"freed and reused between objects",
+         [](std::uint32_t n) {
+             std::mt19937 random(9);
+             Keys keys;
+             std::uintptr_t at = 0x55aa00000000;
+             for (std::uint32_t i = 0; i < n; ++i) {
+                 at += 16 * (2 + random() % 12);
+                 keys.push_back(Address(at));
+             }
+             return keys;
+         }},
+        {"two regions 1 GiB apart, 48-byte objects",
+         [](std::uint32_t n) { return inTurn(n, 2, std::uintptr_t{1} << 30, 48); }},
+        {"four heaps 64 MiB apart", [](std::uint32_t n) { return inTurn(n, 4, std::uintptr_t{1} << 26, 64); }},
+        {"eight regions 4 GiB apart", [](std::uint32_t n) { return inTurn(n, 8, std::uintptr_t{1} << 32, 64); }},
+        {"size classes 64 GiB apart, mixed",
+         [](std::uint32_t n) {
+             constexpr std::uintptr_t kClassSizes[] = {64, 96, 128, 176, 256};
+             std::uintptr_t next[5] = {};
+             std::mt19937 random(3);
+             Keys keys;
+             for (std::uint32_t i = 0; i < n; ++i) {
+                 const std::uintptr_t c = random() % 5;
+                 keys.push_back(Address(0x602000000000 + (c << 36) + next[c]));
+                 next[c] += kClassSizes[c];
+             }
+             return keys;
+         }},
+    };
+    // Each pattern is made once at the largest size; the smaller sizes list
+    // its first keys.
+    constexpr std::uint32_t kSizes[] = {1000, 60000, 1000000, 1500000};
+    for (const Distribution& distribution : distributions) {
+        // One key more, the place of a key listed again.
+        Keys keys = distribution.make(kSizes[3] + 1);
+        std::unordered_map<const void*, std::uint32_t> reference;
+        reference.reserve(keys.size());
+        for (std::uint32_t i = 0; i < keys.size(); ++i) {
+            ASSERT_TRUE(reference.emplace(keys[i], i).second) << distribution.name << ": the keys are distinct";
+        }
+        for (const std::uint32_t count : kSizes) {
+            SCOPED_TRACE(testing::Message() << distribution.name << ", " << count);
+            PositionIndex index;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                ASSERT_EQ(index.Add(i, keys.data()), std::make_pair(i, true)) << i;
+            }
+            // Listed again at the next position: refused with the first one.
+            const void* const atCount = keys[count];
+            for (std::uint32_t i = 0; i < count; i += 7) {
+                keys[count] = keys[i];
+                ASSERT_EQ(index.Add(count, keys.data()), std::make_pair(i, false)) << i;
+            }
+            keys[count] = atCount;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                ASSERT_EQ(index.Find(keys[i], keys.data()), i) << i;
+                // Every key is 16-byte aligned: 8 bytes on is never listed.
+                const auto at = reinterpret_cast<std::uintptr_t>(keys[i]);
+                ASSERT_EQ(index.Find(Address(at + 8), keys.data()), PositionIndex::kAbsent) << i;
+                const auto next = reference.find(Address(at + 16));
+                const bool listed = next != reference.end() && next->second < count;
+                ASSERT_EQ(index.Find(Address(at + 16), keys.data()), listed ? next->second : PositionIndex::kAbsent)
+                    << i;
+            }
+            EXPECT_LE(index.LongestProbe(keys.data()), 64u);
         }
     }
 }

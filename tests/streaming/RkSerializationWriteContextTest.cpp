@@ -2,7 +2,10 @@
 // the life of its child and linked contexts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
+#include <unordered_map>
 #include <vector>
 
 #include "serialization/SerializationTestSupport.h"
@@ -22,6 +25,7 @@
 #include "streaming/RkReferencableTypes.h"
 #include "streaming/RkSerialization.h"
 #include "support/SerializedBits.h"
+#include "visual/RkFilter.h"
 
 namespace {
 
@@ -268,6 +272,76 @@ TEST(RkSerializationWriteContextTest, TheEntityTableListsEachObjectOnceUntilRese
         table.Reset();
         EXPECT_EQ(table.IndexOfObject(entities[0].GetPointer()), -1);
         EXPECT_EQ(table.IndexOfObject(standIn.GetPointer()), -1);
+    }
+}
+
+// A table naming many entities answers as a map would: positions in listing
+// order, each object refused when listed again, stand-ins sharing their
+// entries, holders listed once, write indices by object; after a reset, the
+// same objects listed in another order take their new positions.
+TEST(RkSerializationWriteContextTest, TheEntityTableAnswersForManyObjectsAsAMapWould) {
+    constexpr std::uint32_t kCount = 120000;
+    std::vector<RkgCountedPtr<RkPRCBase>> entities;
+    for (std::uint32_t i = 0; i < kCount + kCount / 10; ++i) {
+        entities.emplace_back(new RkPRCBase());
+    }
+    std::vector<RkgCountedPtr<RkEntityFilterItem>> holders;
+    for (std::uint32_t i = 0; i < 3000; ++i) {
+        holders.emplace_back(new RkEntityFilterItem());
+    }
+    // The first kCount are listed, the rest stand in or are never listed.
+    std::vector<std::uint32_t> order(kCount);
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        order[i] = i;
+    }
+    WriteEntityTable table;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        if (pass == 1) {
+            table.Reset();
+            std::shuffle(order.begin(), order.end(), std::mt19937(4));
+        }
+        std::unordered_map<const void*, std::uint32_t> position;
+        for (std::uint32_t i = 0; i < kCount; ++i) {
+            const RkPRCBase* object = entities[order[i]].GetPointer();
+            ASSERT_EQ(table.AddReferencedObject(object), i);
+            position[object] = i;
+            if (i % 5 == 0) {
+                const RkPRCBase* earlier = entities[order[i / 2]].GetPointer();
+                ASSERT_EQ(table.AddReferencedObject(earlier), 0xFFFFFFFFu) << i;
+            }
+        }
+        ASSERT_EQ(table.GetObjectCount(), kCount);
+        for (std::uint32_t s = kCount; s < kCount + kCount / 20; ++s) {
+            const RkPRCBase* object = entities[(s * 7) % kCount].GetPointer();
+            ASSERT_EQ(table.AddStandIn(entities[s].GetPointer(), object), position.at(object)) << s;
+            position[entities[s].GetPointer()] = position.at(object);
+        }
+        EXPECT_EQ(table.AddStandIn(entities[kCount].GetPointer(), entities[0].GetPointer()), 0xFFFFFFFFu)
+            << "a stand-in listed already";
+        EXPECT_EQ(table.AddStandIn(entities[kCount + kCount / 20].GetPointer(), entities.back().GetPointer()),
+                  0xFFFFFFFFu)
+            << "a stand-in for an object not listed";
+        EXPECT_EQ(table.AddStandIn(entities[kCount + kCount / 20].GetPointer(), entities[kCount + 1].GetPointer()),
+                  0xFFFFFFFFu)
+            << "a stand-in for a stand-in";
+        for (std::uint32_t h = 0; h < holders.size(); ++h) {
+            ASSERT_EQ(table.AddHolder(holders[h].GetPointer(), h), h);
+            ASSERT_EQ(table.AddHolder(holders[h / 3].GetPointer(), 0), 0xFFFFFFFFu) << h;
+        }
+        EXPECT_EQ(table.GetHolderCount(), holders.size());
+        table.PrepareIndices();
+        for (std::uint32_t i = 0; i < kCount; i += 3) {
+            table.EntityCounter = 2 * i + 1;
+            ASSERT_EQ(table.SetWriteIndex(i), 0);
+        }
+        for (const auto& entity : entities) {
+            const auto listed = position.find(entity.GetPointer());
+            const std::int32_t expected = listed != position.end() ? static_cast<std::int32_t>(listed->second) : -1;
+            ASSERT_EQ(table.IndexOfObject(entity.GetPointer()), expected);
+            const std::int32_t written = expected >= 0 && expected % 3 == 0 ? 2 * expected + 1 : -1;
+            ASSERT_EQ(table.FindWriteIndex(entity.GetPointer()), written);
+        }
     }
 }
 

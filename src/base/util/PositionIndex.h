@@ -66,6 +66,20 @@ inline std::size_t HomeSlotOf(const void* key, std::size_t mask, int shift) noex
     return (mixed + static_cast<std::size_t>((bits >> 5) & 127)) & mask;
 }
 
+// The home slot of PositionIndex: as HomeSlotOf, with one slot for each
+// 16-byte step of the page. Objects at least 32 bytes apart (as allocators
+// hand them out) then fill at most half of their page's slots, so that the
+// pages of several allocation regions listed in turn, whose slots the page
+// mix may lay over one another, still find free slots next to their homes:
+// at 32-byte steps, keys from a few heaps listed in turn probed a hundred
+// slots and more.
+inline std::size_t PositionHomeOf(const void* key, std::size_t mask, int shift) noexcept {
+    const auto bits = reinterpret_cast<std::uintptr_t>(key);
+    const auto page = static_cast<std::uint64_t>(bits >> 12);
+    const auto mixed = static_cast<std::size_t>((page * 0x9E3779B97F4A7C15ull) >> shift);
+    return (mixed + static_cast<std::size_t>((bits >> 4) & 255)) & mask;
+}
+
 // The bits a slot of PositionIndex keeps of its key beside the position: a
 // mix of the whole address, apart from the home slot's.
 inline std::uint64_t TagBitsOf(const void* key) noexcept {
@@ -94,7 +108,7 @@ public:
         }
         const std::size_t mask = slots.size() - 1;
         const std::uint32_t tag = TagOf(key);
-        for (std::size_t i = HomeSlotOf(key, mask, shift);; i = (i + 1) & mask) {
+        for (std::size_t i = PositionHomeOf(key, mask, shift);; i = (i + 1) & mask) {
             const std::uint32_t slot = slots[i];
             if (slot == kEmpty) {
                 return kAbsent;
@@ -116,10 +130,11 @@ public:
         const void* const key = keys[position];
         const std::size_t mask = slots.size() - 1;
         const std::uint32_t tag = TagOf(key);
-        for (std::size_t i = HomeSlotOf(key, mask, shift);; i = (i + 1) & mask) {
+        for (std::size_t i = PositionHomeOf(key, mask, shift);; i = (i + 1) & mask) {
             const std::uint32_t slot = slots[i];
             if (slot == kEmpty) {
                 slots[i] = tag | (position + 1);
+                inOrder = inOrder && position == count;
                 ++count;
                 return {position, true};
             }
@@ -133,6 +148,7 @@ public:
         if (count != 0) {
             std::fill(slots.begin(), slots.end(), kEmpty);
             count = 0;
+            inOrder = true;
         }
     }
     // The most slots a lookup of an indexed key reads (0 when empty).
@@ -143,7 +159,7 @@ public:
         for (std::size_t i = 0; i < slots.size(); ++i) {
             if (slots[i] != kEmpty) {
                 const void* const key = keys[(slots[i] & positionMask) - 1];
-                longest = std::max(longest, ((i - HomeSlotOf(key, mask, shift)) & mask) + 1);
+                longest = std::max(longest, ((i - PositionHomeOf(key, mask, shift)) & mask) + 1);
             }
         }
         return longest;
@@ -162,6 +178,11 @@ private:
     // The position bits only ever widen: to what a table of `size` takes (at
     // most half full, so every position of a list indexed in order fits)
     // and to `position`, so that the tags change only when the table grows.
+    //
+    // When the positions are 0 to count - 1, the keys are placed in position
+    // order: the array is read in sequence, and keys listed in allocation
+    // order write the new table nearly in sequence too, where placing them
+    // in slot order reads the array and writes the new table at random.
     template <class T>
     void Rehash(std::size_t size, std::uint32_t position, const T* const* keys) {
         const std::uint32_t oldMask = positionMask;
@@ -172,17 +193,24 @@ private:
         std::vector<std::uint32_t> larger(size, kEmpty);
         const std::size_t mask = size - 1;
         const int largerShift = HomeShiftOf(mask);
-        for (const std::uint32_t slot : slots) {
-            if (slot == kEmpty) {
-                continue;
-            }
-            const std::uint32_t listed = slot & oldMask;
+        const auto place = [&](std::uint32_t listed) {
             const void* const key = keys[listed - 1];
-            std::size_t i = HomeSlotOf(key, mask, largerShift);
+            std::size_t i = PositionHomeOf(key, mask, largerShift);
             while (larger[i] != kEmpty) {
                 i = (i + 1) & mask;
             }
             larger[i] = TagOf(key) | listed;
+        };
+        if (inOrder) {
+            for (std::uint32_t listed = 1; listed <= count; ++listed) {
+                place(listed);
+            }
+        } else {
+            for (const std::uint32_t slot : slots) {
+                if (slot != kEmpty) {
+                    place(slot & oldMask);
+                }
+            }
         }
         slots.swap(larger);
         shift = largerShift;
@@ -190,6 +218,8 @@ private:
 
     std::vector<std::uint32_t> slots;
     std::size_t count = 0;
+    // Whether the indexed positions are 0 to count - 1, each listed in turn.
+    bool inOrder = true;
     int shift = 0;
     // Each slot: the tag above, the position plus one in these bits.
     int positionBits = 0;
