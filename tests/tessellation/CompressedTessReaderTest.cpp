@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -1171,6 +1173,105 @@ TEST_F(CompressedTessReader, AHugeCountAsksForNoLargeBlock) {
     EXPECT_EQ(ReadCompressedTess3D(read.stream, mesh), -1);
     EXPECT_LT(watch.Largest(), std::size_t{64} << 10);
     EXPECT_EQ(read.Status(), kRkgInputDamaged);
+}
+
+
+TEST_F(CompressedTessReader, AWalkOfMoreTrianglesThanCoordinatesKeepsEveryOne) {
+    // The target's normals and entries are reserved for as many triangles as
+    // there are coordinates (or face numbers, if fewer): a mesh whose edges
+    // each take two triangles but whose vertices take many has more, and the
+    // walk's appends must grow past the reservation. Every triangle of
+    // sixteen points whose edges are still free is a start triangle here
+    // (gate codes 0), its corners named by reference once made.
+    constexpr std::uint32_t kPoints = 16;
+    std::vector<std::array<std::uint32_t, 3>> triples;
+    std::vector<std::uint32_t> uses(kPoints * kPoints, 0);
+    for (std::uint32_t i = 0; i < kPoints; ++i) {
+        for (std::uint32_t j = i + 1; j < kPoints; ++j) {
+            for (std::uint32_t k = j + 1; k < kPoints; ++k) {
+                std::uint32_t& ij = uses[i * kPoints + j];
+                std::uint32_t& ik = uses[i * kPoints + k];
+                std::uint32_t& jk = uses[j * kPoints + k];
+                if (ij < 2 && ik < 2 && jk < 2) {
+                    ++ij;
+                    ++ik;
+                    ++jk;
+                    triples.push_back({i, j, k});
+                }
+            }
+        }
+    }
+    const auto triangles = static_cast<std::uint32_t>(triples.size());
+    ASSERT_GT(triangles, 3 * kPoints);
+
+    Rk3DTessData mesh;
+    XKRk3DTessDataReader reader(nullptr, &mesh);
+    const double tolerance = 0.01;
+    reader.tolerance = &tolerance;
+    // Points are numbered as the walk makes them: by first use.
+    std::vector<std::uint32_t> number(kPoints, kPrcNone);
+    std::uint32_t made = 0;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::int32_t>((seed >> 16) % 201) - 100;
+    };
+    std::vector<std::array<std::uint32_t, 3>> expected;
+    for (const auto& t : triples) {
+        std::array<std::uint32_t, 3> corners{};
+        for (std::uint32_t c = 0; c < 3; ++c) {
+            std::uint32_t& n = number[t[c]];
+            if (n == kPrcNone) {
+                n = made++;
+                reader.vertexFlags.Append(0);
+                for (int k = 0; k < 3; ++k) {
+                    reader.quantisedCoordinates.Append(next());
+                }
+            } else {
+                reader.vertexFlags.Append(1);
+                reader.vertexReferences.Append(static_cast<std::int32_t>(n));
+            }
+            corners[c] = n;
+        }
+        std::sort(corners.begin(), corners.end());
+        expected.push_back(corners);
+        reader.gateCodes.Append(0);
+        reader.triangleFaces.Append(0);
+    }
+    ASSERT_EQ(made, kPoints);
+    // One normal coded per point: no further normals, no flip, no signs.
+    for (std::uint32_t i = 0; i < (4 * kPoints + 7) / 8; ++i) {
+        reader.normalBits.bytes.Append(0);
+    }
+    for (std::uint32_t i = 0; i < kPoints; ++i) {
+        reader.normalCodes.Append(static_cast<std::uint16_t>(100 + 37 * i));
+        reader.normalCodes.Append(static_cast<std::uint16_t>(50 + 29 * i));
+    }
+    for (RkgArray<std::uint8_t>* table : {&reader.flatFaces, &reader.faceHasColours, &reader.severalStyles}) {
+        table->Append(0);
+    }
+    reader.textureSets.Append(0);
+    reader.styles.Append(0);
+
+    ASSERT_EQ(RebuildTess3DMesh(reader), 0);
+    EXPECT_EQ(mesh.Coordinates().size, 3 * kPoints);
+    ASSERT_EQ(mesh.normals.size, 9 * triangles);
+    ASSERT_EQ(mesh.triangulatedIndices.size, 6 * triangles);
+    for (std::uint32_t t = 0; t < triangles; ++t) {
+        const std::uint32_t* e = mesh.triangulatedIndices.data + 6 * t;
+        std::array<std::uint32_t, 3> normals = {e[0], e[2], e[4]};
+        std::array<std::uint32_t, 3> points = {e[1] / 3, e[3] / 3, e[5] / 3};
+        std::sort(normals.begin(), normals.end());
+        std::sort(points.begin(), points.end());
+        EXPECT_EQ(normals, (std::array<std::uint32_t, 3>{9 * t, 9 * t + 3, 9 * t + 6})) << "triangle " << t;
+        EXPECT_EQ(points, expected[t]) << "triangle " << t;
+    }
+    for (std::uint32_t i = 0; i < mesh.normals.size; ++i) {
+        ASSERT_TRUE(std::isfinite(mesh.normals.data[i])) << i;
+    }
+    ASSERT_EQ(mesh.faceRecords.size, 1u);
+    ASSERT_EQ(mesh.faceRecords.data[0].triangulatedSizes.size, 1u);
+    EXPECT_EQ(mesh.faceRecords.data[0].triangulatedSizes.data[0], triangles);
 }
 
 }  // namespace

@@ -97,6 +97,54 @@ void PushAll(RkgArray<T>& array, const T* values, std::uint32_t n) {
     }
 }
 
+// Appends to an array through a cursor of its own, the array's size set back
+// (Close) before anything else looks at it: a size kept in the array would be
+// stored with every append and, as an integer like the walk's own counters,
+// could alias them all and have them read again. The values go where the
+// array's own appends would have put them, growth included.
+template <class T>
+class AppendCursor {
+public:
+    void Open(RkgArray<T>& a) {
+        array = &a;
+        at = a.data + a.size;
+        limit = a.data + a.capacity;
+    }
+    void Close() {
+        Sync();
+        array = nullptr;
+    }
+    template <std::size_t N>
+    void Put(const T (&values)[N]) {
+        if (static_cast<std::size_t>(limit - at) >= N) [[likely]] {
+            std::copy(values, values + N, at);
+            at += N;
+        } else {
+            Grow(values, N);
+        }
+    }
+
+private:
+    void Sync() {
+        if (array != nullptr) {
+            array->size = static_cast<std::uint32_t>(at - array->data);
+        }
+    }
+    // The array keeps its own size while it grows, so a failed growth
+    // leaves it as its own appends would have.
+    [[gnu::noinline]] void Grow(const T* values, std::size_t n) {
+        Sync();
+        RkgArray<T>& grown = *array;
+        array = nullptr;
+        PushAll(grown, values, static_cast<std::uint32_t>(n));
+        Open(grown);
+    }
+
+    RkgArray<T>* array = nullptr;
+    T* at = nullptr;
+    T* limit = nullptr;
+};
+
 // Whether e normalises to a finite vector, as a gate's frame needs. A square
 // far from both limits decides it without the length; only one near them is
 // normalised.
@@ -160,10 +208,9 @@ constexpr std::uint32_t kSeveralNormals = kPrcNone - 2;
 // point and normal come in one fetch, and the first edge of its list.
 // Texture sets, when the mesh has any, live in a table of their own. The
 // point is set when the vertex is made and the normal when it is read, and
-// neither is looked at before: the table is sized without writing them.
+// neither is looked at before: the table is sized without writing anything,
+// and each record is filled as its vertex is made.
 struct WalkVertex {
-    WalkVertex() : firstEdge(kPrcNone), normals(kNoNormal) {}
-
     PrcPt position;
     PrcPt normal;
     std::uint32_t firstEdge;
@@ -184,6 +231,10 @@ struct LaterNormal {
 class MeshWalk {
 public:
     explicit MeshWalk(XKRk3DTessDataReader& r) : reader(r) {}
+    // Whatever ends the walk, the target's arrays hold what it appended.
+    ~MeshWalk() { CloseOutputs(); }
+    MeshWalk(const MeshWalk&) = delete;
+    MeshWalk& operator=(const MeshWalk&) = delete;
 
     std::int32_t Run();
     std::int32_t Output();
@@ -250,7 +301,8 @@ private:
     XKRk3DTessDataReader& reader;
     double tol = 0.0;
     std::uint32_t pointCount = 0;
-    std::vector<WalkVertex> vertices;
+    // pointCount records, each filled as its vertex is made.
+    std::unique_ptr<WalkVertex[]> vertices;
     // Per vertex, when a face is textured: the texture sets met there.
     std::vector<PrcMeshVertex> textureVertices;
     // Per triangle its corners a, b, d, unless the walk writes the output's
@@ -295,6 +347,13 @@ private:
     // The target's coordinates, written as the walk places the points, and
     // their box.
     float* coordinateOut = nullptr;
+    // The target's corner normals and, with directEntries, its entries.
+    AppendCursor<float> normalOut;
+    AppendCursor<std::uint32_t> entryOut;
+    void CloseOutputs() {
+        normalOut.Close();
+        entryOut.Close();
+    }
     float box[6] = {0, 0, 0, 0, 0, 0};
     std::uint32_t textureIndexCursor = 0;
     std::uint32_t textureValueCursor = 0;
@@ -313,6 +372,8 @@ bool MeshWalk::ReadSlot(std::uint32_t& out, bool& isNew) {
             return false;
         }
         out = created++;
+        vertices[out].firstEdge = kPrcNone;
+        vertices[out].normals = kNoNormal;
         return true;
     }
     std::int32_t reference = 0;
@@ -660,7 +721,7 @@ std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_
         reader.decodedNormals->Append(nb);
         reader.decodedNormals->Append(nd);
     }
-    PushAll(reader.target->normals, stored, 9);
+    normalOut.Put(stored);
     const PrcPt sum(double{stored[0]} + double{stored[3]} + double{stored[6]},
                     double{stored[1]} + double{stored[4]} + double{stored[7]},
                     double{stored[2]} + double{stored[5]} + double{stored[8]});
@@ -674,7 +735,7 @@ std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_
         const std::uint32_t second = keep ? d : b;
         const std::uint32_t entries[6] = {9 * t,     3 * a,          9 * t + (keep ? 3u : 6u),
                                           3 * first, 9 * t + (keep ? 6u : 3u), 3 * second};
-        PushAll(reader.target->triangulatedIndices, entries, 6);
+        entryOut.Put(entries);
     }
     const std::uint32_t first = flip ? ad : bd;
     const std::uint32_t second = flip ? bd : ad;
@@ -719,9 +780,8 @@ std::int32_t MeshWalk::Run() {
         return -1;
     }
     pointCount = static_cast<std::uint32_t>(n / 3);
-    vertices.reserve(pointCount);
-    OfferLargePages(vertices.data(), sizeof(WalkVertex) * vertices.capacity());
-    vertices.resize(pointCount);
+    vertices = std::make_unique_for_overwrite<WalkVertex[]>(pointCount);
+    OfferLargePages(vertices.get(), sizeof(WalkVertex) * pointCount);
     // A closed mesh has about one and a half edges per triangle; the file's
     // counts are bounded by what was read, never by a count it states.
     edges.reserve(std::min<std::uint64_t>(std::uint64_t{reader.triangleFaces.size} + pointCount, 0x7FFFFFFFu));
@@ -739,6 +799,7 @@ std::int32_t MeshWalk::Run() {
         reader.target->triangulatedIndices.Clear();
         reader.target->triangulatedIndices.Reserve(static_cast<std::uint32_t>(6 * mostTriangles));
         OfferLargePages(reader.target->triangulatedIndices);
+        entryOut.Open(reader.target->triangulatedIndices);
     } else {
         triangles.reserve(3 * mostTriangles);
     }
@@ -770,6 +831,7 @@ std::int32_t MeshWalk::Run() {
     reader.target->normals.Reserve(static_cast<std::uint32_t>(
         std::min<std::uint64_t>(9 * mostTriangles, 0xFFFFFFFFu)));
     OfferLargePages(reader.target->normals);
+    normalOut.Open(reader.target->normals);
     std::uint32_t t = 0;
     for (;;) {
         if (created == pointCount && referenceCursor == reader.vertexReferences.size) {
@@ -810,6 +872,7 @@ std::int32_t MeshWalk::Run() {
 }
 
 std::int32_t MeshWalk::Output() {
+    CloseOutputs();
     Rk3DTessData& target = *reader.target;
     const std::uint32_t triangleCount = walked;
     {

@@ -1,5 +1,6 @@
 #include "tessellation/compression/THuffman.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 #include <type_traits>
@@ -121,8 +122,12 @@ THuffman<T>::~THuffman() = default;
 
 template <class T>
 typename THuffman<T>::Node* THuffman<T>::NewNode() {
-    nodes.push_back(std::make_unique<Node>());
-    return nodes.back().get();
+    if (nodesInBlock == nodeBlockSize) {
+        nodeBlockSize = nodeBlockSize == 0 ? 16 : std::min<std::uint32_t>(2 * nodeBlockSize, 4096);
+        nodes.push_back(std::make_unique<Node[]>(nodeBlockSize));
+        nodesInBlock = 0;
+    }
+    return &nodes.back()[nodesInBlock++];
 }
 
 template <class T>

@@ -80,8 +80,12 @@ private:
     bool WidthUsable() const noexcept { return symbolBits >= 1 && symbolBits <= 8 * sizeof(T); }
 
     // Every node of the tree, so that a damaged table that replaces a subtree
-    // frees it all the same.
-    std::vector<std::unique_ptr<Node>> nodes;
+    // frees it all the same. They come in blocks, each twice the last: a
+    // table of a thousand symbols makes two thousand nodes, and an
+    // allocation each costs more than decoding a small block.
+    std::vector<std::unique_ptr<Node[]>> nodes;
+    std::uint32_t nodesInBlock = 0;
+    std::uint32_t nodeBlockSize = 0;
 };
 
 extern template class THuffman<char>;
