@@ -19,6 +19,7 @@
 #include "streaming/RkSerialization.h"
 #include "streaming/TessellationStreaming.h"
 #include "support/SerializedBits.h"
+#include "tessellation/CompressedMeshBuilders.h"
 #include "tessellation/CompressedMeshFixture.h"
 #include "tessellation/compression/PrcTess3DWriter.h"
 #include "tessellation/prc/Rk3DTessData.h"
@@ -30,19 +31,7 @@ using CompressedTessLargeMesh = palvex::test::CompressedMeshStateTest;
 
 constexpr std::uint32_t kVersion = 8137;
 
-void OneFace(Rk3DTessData& tess, const std::vector<std::array<std::uint32_t, 3>>& triangles, bool normalPerPoint) {
-    RkFaceTessData face;
-    face.usedEntities = 0x0002;
-    face.startTriangulated = tess.triangulatedIndices.size;
-    face.triangulatedSizes.Append(static_cast<std::uint32_t>(triangles.size()));
-    for (const auto& t : triangles) {
-        for (const std::uint32_t p : t) {
-            tess.triangulatedIndices.Append(normalPerPoint ? 3 * p : 0);
-            tess.triangulatedIndices.Append(3 * p);
-        }
-    }
-    tess.faceRecords.Append(face);
-}
+using palvex::test::AppendOneFace;
 
 // A UV sphere of 100 rings (39,800 triangles), one normal per point.
 void Sphere(Rk3DTessData& tess) {
@@ -54,47 +43,16 @@ void Sphere(Rk3DTessData& tess) {
             tess.normals.Append(static_cast<float>(n[k]));
         }
     }
-    OneFace(tess, sphere.triangles, true);
+    AppendOneFace(tess, sphere.triangles, true);
 }
 
 // A faceless wavy height field of 200 x 100 squares (40,000 triangles) with
 // its points in a scrambled order, normals recomputed at a crease angle.
 void ShuffledTerrain(Rk3DTessData& tess) {
-    tess.SetFlags(0);
-    const std::uint32_t nx = 201;
-    const std::uint32_t ny = 101;
-    const std::uint32_t count = nx * ny;
-    // i -> (i * 7919) mod count is a permutation: 7919 is prime to 20301.
-    const auto slot = [&](std::uint32_t i) { return static_cast<std::uint32_t>((std::uint64_t{i} * 7919u) % count); };
-    std::vector<float> coordinates(3 * std::size_t{count});
-    for (std::uint32_t j = 0; j < ny; ++j) {
-        for (std::uint32_t i = 0; i < nx; ++i) {
-            const std::uint32_t s = slot(j * nx + i);
-            coordinates[3 * s] = static_cast<float>(0.5 * i);
-            coordinates[3 * s + 1] = static_cast<float>(0.5 * j);
-            coordinates[3 * s + 2] = static_cast<float>(2 * std::sin(i / 9.0) * std::cos(j / 13.0));
-        }
-    }
-    for (const float c : coordinates) {
-        tess.Coordinates().Append(c);
-    }
-    tess.normals.Append(0);
-    tess.normals.Append(0);
-    tess.normals.Append(1);
-    std::vector<std::array<std::uint32_t, 3>> triangles;
-    for (std::uint32_t j = 0; j + 1 < ny; ++j) {
-        for (std::uint32_t i = 0; i + 1 < nx; ++i) {
-            const std::uint32_t a = slot(j * nx + i);
-            const std::uint32_t b = slot(j * nx + i + 1);
-            const std::uint32_t c = slot((j + 1) * nx + i);
-            const std::uint32_t d = slot((j + 1) * nx + i + 1);
-            triangles.push_back({a, b, d});
-            triangles.push_back({a, d, c});
-        }
-    }
-    OneFace(tess, triangles, false);
-    tess.mustRecalculateNormals = 1;
-    tess.creaseAngle = 35.0;
+    // 7919 is prime to 201 x 101.
+    palvex::test::AppendShuffledHeightField(tess, 201, 101, 7919, 0.5, [](std::uint32_t i, std::uint32_t j) {
+        return 2 * std::sin(i / 9.0) * std::cos(j / 13.0);
+    });
 }
 
 std::vector<std::uint8_t> Write(Rk3DTessData& tess, double tolerance) {

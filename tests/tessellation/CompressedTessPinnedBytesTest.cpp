@@ -26,6 +26,7 @@
 #include "streaming/TessellationStreaming.h"
 #include "support/FileBytes.h"
 #include "support/SerializedBits.h"
+#include "tessellation/CompressedMeshBuilders.h"
 #include "tessellation/CompressedMeshFixture.h"
 #include "tessellation/compression/PrcTess3DWriter.h"
 #include "tessellation/prc/Rk3DTessData.h"
@@ -46,19 +47,7 @@ double Noise(std::uint32_t i) {
     return static_cast<double>(x & 0xFFFFFu) / double{1u << 19} - 1.0;
 }
 
-void OneFace(Rk3DTessData& tess, const std::vector<std::array<std::uint32_t, 3>>& triangles, bool normalPerPoint) {
-    RkFaceTessData face;
-    face.usedEntities = 0x0002;
-    face.startTriangulated = tess.triangulatedIndices.size;
-    face.triangulatedSizes.Append(static_cast<std::uint32_t>(triangles.size()));
-    for (const auto& t : triangles) {
-        for (const std::uint32_t p : t) {
-            tess.triangulatedIndices.Append(normalPerPoint ? 3 * p : 0);
-            tess.triangulatedIndices.Append(3 * p);
-        }
-    }
-    tess.faceRecords.Append(face);
-}
+using palvex::test::AppendOneFace;
 
 // A UV sphere of radius 10 off the origin, one normal per point.
 void Sphere(Rk3DTessData& tess) {
@@ -72,47 +61,16 @@ void Sphere(Rk3DTessData& tess) {
         }
     }
     const std::vector<std::array<std::uint32_t, 3>>& triangles = sphere.triangles;
-    OneFace(tess, triangles, true);
+    AppendOneFace(tess, triangles, true);
 }
 
 // A faceless height field of 32 x 32 squares, its points stored in a
 // scrambled order so that neighbours lie far apart in the arrays.
 void ShuffledTerrain(Rk3DTessData& tess) {
-    tess.SetFlags(0);
-    const std::uint32_t n = 33;
-    const std::uint32_t count = n * n;
-    // i -> (i * 389) mod count is a permutation: 389 is prime to 1089.
-    const auto slot = [&](std::uint32_t i) { return (i * 389u) % count; };
-    std::vector<float> coordinates(3 * count);
-    for (std::uint32_t j = 0; j < n; ++j) {
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const std::uint32_t s = slot(j * n + i);
-            coordinates[3 * s] = static_cast<float>(2.0 * i);
-            coordinates[3 * s + 1] = static_cast<float>(2.0 * j);
-            coordinates[3 * s + 2] =
-                static_cast<float>(3 * std::sin(i / 5.0) * std::cos(j / 7.0) + 0.05 * Noise(j * n + i));
-        }
-    }
-    for (const float c : coordinates) {
-        tess.Coordinates().Append(c);
-    }
-    tess.normals.Append(0);
-    tess.normals.Append(0);
-    tess.normals.Append(1);
-    std::vector<std::array<std::uint32_t, 3>> triangles;
-    for (std::uint32_t j = 0; j + 1 < n; ++j) {
-        for (std::uint32_t i = 0; i + 1 < n; ++i) {
-            const std::uint32_t a = slot(j * n + i);
-            const std::uint32_t b = slot(j * n + i + 1);
-            const std::uint32_t c = slot((j + 1) * n + i);
-            const std::uint32_t d = slot((j + 1) * n + i + 1);
-            triangles.push_back({a, b, d});
-            triangles.push_back({a, d, c});
-        }
-    }
-    OneFace(tess, triangles, false);
-    tess.mustRecalculateNormals = 1;
-    tess.creaseAngle = 35.0;
+    // 389 is prime to 33 x 33.
+    palvex::test::AppendShuffledHeightField(tess, 33, 33, 389, 2.0, [](std::uint32_t i, std::uint32_t j) {
+        return 3 * std::sin(i / 5.0) * std::cos(j / 7.0) + 0.05 * Noise(j * 33 + i);
+    });
 }
 
 // Faceted hills: each corner carries its own triangle's normal, so every
