@@ -8,6 +8,7 @@
 // degrees 1 to 5, plain and rational, against the Cox-de Boor recursion.
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <limits>
@@ -739,6 +740,68 @@ TEST(RkgBSplineEvaluation, SurfacesMatchTheRecursiveBasisAtEveryDegreePair) {
     }
 }
 
+
+// A derivative's bits do not depend on the order asked: callers that need
+// only the first derivatives (a normal) ask for order 1 and must get the
+// bits an order-2 call gives, and the bicubic net's own paths for orders 0
+// to 2 must agree with the general one of order 3. Plain, rational and
+// swapped nets, inside spans, on inner knots and at the domain's corners.
+TEST(RkgBSplineEvaluation, LowerOrdersGiveTheHigherOrdersBits) {
+    const int pairs[][2] = {{3, 3}, {2, 3}, {3, 1}};
+    for (const auto& pair : pairs) {
+        for (bool rational : {false, true}) {
+            for (bool swap : {false, true}) {
+                const int pu = pair[0];
+                const int pv = pair[1];
+                const int nu = pu + 4;
+                const int nv = pv + 3;
+                std::vector<Point3> points;
+                std::vector<double> weights;
+                for (int i = 0; i < nu; ++i) {
+                    for (int j = 0; j < nv; ++j) {
+                        points.push_back(Point3(i + 0.1 * j, j, std::sin(0.9 * i) * std::cos(0.6 * j)));
+                        weights.push_back(rational ? 1.0 + 0.25 * std::cos(1.7 * i + 0.9 * j) : 1.0);
+                    }
+                }
+                const Knots ku = MakeKnots(pu, nu);
+                const Knots kv = MakeKnots(pv, nv);
+                auto array = [](const auto& v) {
+                    using T = typename std::decay_t<decltype(v)>::value_type;
+                    return RkgArray<T>(static_cast<std::uint32_t>(v.size()), v.data());
+                };
+                const RkgArray<double> wa = array(weights);
+                RkgCountedPtr<RkgSurface> surface;
+                ASSERT_EQ(MakeBSplineSurface(array(points), rational ? &wa : nullptr, array(ku.distinct),
+                                             array(kv.distinct), array(ku.multiplicities), array(kv.multiplicities),
+                                             pu, pv, 0, 0, surface),
+                          0);
+                if (swap) {
+                    ASSERT_EQ(surface->SwapUV(), 0);
+                }
+                const Box2 d = surface->GetDomain();
+                const Point2 at[] = {Point2(0.11 * d.max.x, 0.83 * d.max.y), Point2(ku.distinct[1], 0.27 * d.max.y),
+                                     Point2(0.61 * d.max.x, kv.distinct[1]), d.min, d.max};
+                for (const Point2& uv : at) {
+                    Point3 full[16];
+                    ASSERT_EQ(surface->Evaluate(uv, 3, nullptr, 0, full), 0);
+                    for (std::uint32_t order = 0; order <= 2; ++order) {
+                        Point3 grid[9];
+                        ASSERT_EQ(surface->Evaluate(uv, order, nullptr, 0, grid), 0);
+                        const std::uint32_t n = order + 1;
+                        for (std::uint32_t k = 0; k < n; ++k) {
+                            for (std::uint32_t l = 0; l < n; ++l) {
+                                EXPECT_EQ(std::memcmp(&grid[k * n + l], &full[k * 4 + l], sizeof(Point3)), 0)
+                                    << "degrees " << pu << ", " << pv << (rational ? " rational" : "")
+                                    << (swap ? " swapped" : "") << " at (" << uv.x << ", " << uv.y << ") order "
+                                    << order << " entry (" << k << ", " << l << ")";
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Evaluators that keep a span's polynomial

@@ -296,6 +296,41 @@ TEST(RefinementFaceRecords, AFarNearProjectionIsRedoneGlobally) {
     EXPECT_NEAR(uvs[1].y, 0.0, 1e-9);
 }
 
+// On B-spline patches a loop's first point is found by a local search from
+// the nearest corner (or centre) of the face's domain, not the global one:
+// every boundary UV, first points included, is the global foot of its point.
+TEST(RefinementFaceRecords, PatchBoundaryUVsAreTheGlobalFeet) {
+    const SolidFixture grid = SquareGrid(3, true);
+    ASSERT_EQ(SettleRefinementTopology(*grid.data), 0);
+    Sampled s(grid.data);
+    ASSERT_EQ(s.status, 0);
+    ASSERT_EQ(s.state.BuildFaceRecords(), 0);
+    const double scale = s.state.brepData->GetScale();
+    std::uint32_t checked = 0;
+    for (const FacePtr& face : grid.faces) {
+        const RkgSurface& surface = *face->Surface();
+        for (std::uint32_t l = 0; l < face->Loops().size; ++l) {
+            const RkLoop& loop = *face->Loops().data[l];
+            for (std::uint32_t c = 0; c < loop.CoEdges().size; ++c) {
+                const EdgePtr edge = loop.CoEdges().data[c]->Edge();
+                const EdgeSampleList* list = s.ListOf(edge);
+                ASSERT_NE(list, nullptr);
+                const Point2* uvs = list->surfaceA == &surface ? list->uvA : list->uvB;
+                ASSERT_NE(uvs, nullptr);
+                for (std::uint32_t i = 0; i < list->count; ++i) {
+                    const Point3 p = PoolPoint(*s.pool, list->poolIndices[i]);
+                    Point2 global;
+                    ASSERT_EQ(surface.ProjectPoint(Point3(p.x / scale, p.y / scale, p.z / scale), global, 0), 0);
+                    EXPECT_NEAR(uvs[i].x, global.x, 1e-9) << "face " << face.GetPointer() << " sample " << i;
+                    EXPECT_NEAR(uvs[i].y, global.y, 1e-9) << "face " << face.GetPointer() << " sample " << i;
+                    checked += 1;
+                }
+            }
+        }
+    }
+    EXPECT_GE(checked, 9u * 4u * 2u);
+}
+
 TEST(RefinementFaceRecords, DomainsFollowClosureAndSeamEdgesUseBothSides) {
     const SolidFixture cylinder = CylinderWithVertices();
     Sampled s(cylinder.data);

@@ -32,11 +32,13 @@ namespace {
 // The body of BasisDerivatives; Fixed, when not 0, is the degree, so that the
 // common low degrees run with every loop bound known (the same operations in
 // the same order as the general form).
-template <std::uint32_t Fixed>
-void BasisDerivativesOf(const double* U, std::uint32_t span, std::uint32_t degree, double t, std::uint32_t order,
+// Order, when not -1, is the order asked, with the same effect.
+template <std::uint32_t Fixed, int Order = -1>
+void BasisDerivativesOf(const double* U, std::uint32_t span, std::uint32_t degree, double t, std::uint32_t asked,
                         double* ders) {
     constexpr std::uint32_t M = Fixed != 0 ? Fixed + 1 : kMaxBSplineDegree + 1;
     const std::uint32_t p = Fixed != 0 ? Fixed : degree;
+    const std::uint32_t order = Order >= 0 ? static_cast<std::uint32_t>(Order) : asked;
     double ndu[M][M];
     double left[M];
     double right[M];
@@ -103,7 +105,15 @@ void BasisDerivatives(const double* U, std::uint32_t span, std::uint32_t p, doub
     switch (p) {
         case 1: return BasisDerivativesOf<1>(U, span, p, t, order, ders);
         case 2: return BasisDerivativesOf<2>(U, span, p, t, order, ders);
-        case 3: return BasisDerivativesOf<3>(U, span, p, t, order, ders);
+        case 3:
+            // The bicubic surface's evaluations: points, and the first and
+            // second derivatives of the foot searches.
+            switch (order) {
+                case 0: return BasisDerivativesOf<3, 0>(U, span, p, t, order, ders);
+                case 1: return BasisDerivativesOf<3, 1>(U, span, p, t, order, ders);
+                case 2: return BasisDerivativesOf<3, 2>(U, span, p, t, order, ders);
+                default: return BasisDerivativesOf<3>(U, span, p, t, order, ders);
+            }
         default: return BasisDerivativesOf<0>(U, span, p, t, order, ders);
     }
 }

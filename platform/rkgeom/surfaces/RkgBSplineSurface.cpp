@@ -47,6 +47,75 @@ void ReverseKnots(RkgArray<double>& knots, std::uint32_t degree, std::uint32_t c
     }
 }
 
+// The poles and weights of the span a point falls in.
+struct SpanNet {
+    const Point3* points;
+    // Null for a polynomial net.
+    const double* weights;
+    std::uint32_t vCount;
+    std::uint32_t uSpan;
+    std::uint32_t vSpan;
+    std::uint32_t uDegree;
+    std::uint32_t vDegree;
+};
+
+// The sums of EvaluateInSpans over the span's poles: the homogeneous points
+// and weights of each derivative. P and Q, when not 0, are the degrees, so
+// that the bicubic net runs with its loop bounds known; the operations and
+// their order are the general form's, so the bits are too.
+// Order, when not -1, is the order evaluated (n = Order + 1, both tops
+// Order, which the degrees must not be below).
+template <std::uint32_t P, std::uint32_t Q, bool Rational, int Order = -1>
+void SumSpanNet(const SpanNet& net, std::uint32_t uTopAsked, std::uint32_t vTopAsked, std::uint32_t nAsked,
+                const double* nu, const double* nv, Point3* grid, double* w) {
+    constexpr std::uint32_t M = kMaxBSplineDegree + 1;
+    const std::uint32_t uTop = Order >= 0 ? static_cast<std::uint32_t>(Order) : uTopAsked;
+    const std::uint32_t vTop = Order >= 0 ? static_cast<std::uint32_t>(Order) : vTopAsked;
+    const std::uint32_t n = Order >= 0 ? static_cast<std::uint32_t>(Order) + 1 : nAsked;
+    const std::uint32_t uDegree = P != 0 ? P : net.uDegree;
+    const std::uint32_t vDegree = Q != 0 ? Q : net.vDegree;
+    // The net's v direction first, row by row of the span's poles, then u:
+    // (p + 1)(q + 1)(top_v + 1) + (p + 1)(top_u + 1)(top_v + 1) products in
+    // place of (p + 1)(q + 1)(top_u + 1)(top_v + 1).
+    // Uninitialised: every entry read is written first.
+    double partial[M * M * 4];
+    const std::uint32_t columns = vTop + 1;
+    for (std::uint32_t a = 0; a <= uDegree; ++a) {
+        const std::uint32_t row = (net.uSpan - uDegree + a) * net.vCount + (net.vSpan - vDegree);
+        for (std::uint32_t l = 0; l <= vTop; ++l) {
+            Point3 sum;
+            double weightSum = 0.0;
+            for (std::uint32_t b = 0; b <= vDegree; ++b) {
+                const double weight = Rational ? net.weights[row + b] : 1.0;
+                const double basis = nv[l * (vDegree + 1) + b] * weight;
+                sum = Vector3Add(sum, Vector3Scale(net.points[row + b], basis));
+                weightSum += basis;
+            }
+            double* entry = partial + 4 * (a * columns + l);
+            entry[0] = sum.x;
+            entry[1] = sum.y;
+            entry[2] = sum.z;
+            entry[3] = weightSum;
+        }
+    }
+    for (std::uint32_t k = 0; k < n; ++k) {
+        for (std::uint32_t l = 0; l < n; ++l) {
+            Point3 sum;
+            double weightSum = 0.0;
+            if (k <= uTop && l <= vTop) {
+                for (std::uint32_t a = 0; a <= uDegree; ++a) {
+                    const double bu = nu[k * (uDegree + 1) + a];
+                    const double* entry = partial + 4 * (a * columns + l);
+                    sum = Vector3Add(sum, Vector3Scale(Point3(entry[0], entry[1], entry[2]), bu));
+                    weightSum += bu * entry[3];
+                }
+            }
+            grid[k * n + l] = sum;
+            w[k * n + l] = weightSum;
+        }
+    }
+}
+
 }  // namespace
 
 RkgBSplineSurface::RkgBSplineSurface(const RkgArray<Point3>& net, const RkgArray<double>& netWeights,
@@ -99,47 +168,25 @@ std::int32_t RkgBSplineSurface::EvaluateInSpans(const Point2& at, std::uint32_t 
     palvex::detail::BasisDerivatives(vKnots.data, vSpan, vDegree, at.y, vTop, nv);
     const bool rational = IsRational();
     const std::uint32_t n = order + 1;
-    // The net's v direction first, row by row of the span's poles, then u:
-    // (p + 1)(q + 1)(top_v + 1) + (p + 1)(top_u + 1)(top_v + 1) products in
-    // place of (p + 1)(q + 1)(top_u + 1)(top_v + 1).
-    // Uninitialised: every entry read is written first.
-    double partial[M * M * 4];
-    const std::uint32_t columns = vTop + 1;
-    for (std::uint32_t a = 0; a <= uDegree; ++a) {
-        const std::uint32_t row = (uSpan - uDegree + a) * vCount + (vSpan - vDegree);
-        for (std::uint32_t l = 0; l <= vTop; ++l) {
-            Point3 sum;
-            double weightSum = 0.0;
-            for (std::uint32_t b = 0; b <= vDegree; ++b) {
-                const double weight = rational ? weights.data[row + b] : 1.0;
-                const double basis = nv[l * (vDegree + 1) + b] * weight;
-                sum = Vector3Add(sum, Vector3Scale(points.data[row + b], basis));
-                weightSum += basis;
-            }
-            double* entry = partial + 4 * (a * columns + l);
-            entry[0] = sum.x;
-            entry[1] = sum.y;
-            entry[2] = sum.z;
-            entry[3] = weightSum;
-        }
-    }
     // Every one of the n * n entries is written below.
     double w[M * M];
-    for (std::uint32_t k = 0; k < n; ++k) {
-        for (std::uint32_t l = 0; l < n; ++l) {
-            Point3 sum;
-            double weightSum = 0.0;
-            if (k <= uTop && l <= vTop) {
-                for (std::uint32_t a = 0; a <= uDegree; ++a) {
-                    const double bu = nu[k * (uDegree + 1) + a];
-                    const double* entry = partial + 4 * (a * columns + l);
-                    sum = Vector3Add(sum, Vector3Scale(Point3(entry[0], entry[1], entry[2]), bu));
-                    weightSum += bu * entry[3];
-                }
-            }
-            grid[k * n + l] = sum;
-            w[k * n + l] = weightSum;
+    const SpanNet net{points.data, rational ? weights.data : nullptr, vCount, uSpan, vSpan, uDegree, vDegree};
+    if (uDegree == 3 && vDegree == 3 && !rational && order <= 2) {
+        switch (order) {
+            case 0: SumSpanNet<3, 3, false, 0>(net, uTop, vTop, n, nu, nv, grid, w); break;
+            case 1: SumSpanNet<3, 3, false, 1>(net, uTop, vTop, n, nu, nv, grid, w); break;
+            default: SumSpanNet<3, 3, false, 2>(net, uTop, vTop, n, nu, nv, grid, w); break;
         }
+    } else if (uDegree == 3 && vDegree == 3) {
+        if (rational) {
+            SumSpanNet<3, 3, true>(net, uTop, vTop, n, nu, nv, grid, w);
+        } else {
+            SumSpanNet<3, 3, false>(net, uTop, vTop, n, nu, nv, grid, w);
+        }
+    } else if (rational) {
+        SumSpanNet<0, 0, true>(net, uTop, vTop, n, nu, nv, grid, w);
+    } else {
+        SumSpanNet<0, 0, false>(net, uTop, vTop, n, nu, nv, grid, w);
     }
     if (rational) {
         if (!(w[0] > 0.0)) {

@@ -130,6 +130,55 @@ bool ProjectBoundaryPoint(const RkFace& face, const Box2& domain, const Point3& 
     return true;
 }
 
+// Whether a loop's first point may be found by a local search on the face:
+// a B-spline that neither wraps, nor closes within `closeness` (two sides
+// of a seam hold the point), nor collapses a corner (a pole holds it at
+// every parameter of its side). There the global search sorts the point
+// out, grid over the whole surface; elsewhere it would be spent per loop.
+bool LocalFirstPoints(const RkgSurface& surface, const double* tolerance, double closeness) {
+    if (surface.GetType() != RkgTypeBSplineSurface || surface.IsPeriodic(0) || surface.IsPeriodic(1) ||
+        surface.IsClosed(0, closeness) || surface.IsClosed(1, closeness)) {
+        return false;
+    }
+    const Box2 d = surface.GetDomain();
+    for (const Point2& corner : {d.min, Point2(d.max.x, d.min.y), d.max, Point2(d.min.x, d.max.y)}) {
+        bool constantV = false;
+        bool singular = false;
+        if (surface.TestSingularity(corner, tolerance, &constantV, &singular) != 0 || singular) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The start of that local search: the nearest of the face domain's corners
+// and centre (a loop's first point is most often a corner). False when none
+// evaluates.
+bool FirstPointStart(const RkgSurface& surface, const Box2& faceDomain, const Point3& p, const double* tolerance,
+                     Point2& out) {
+    if (!(faceDomain.min.x <= faceDomain.max.x) || !(faceDomain.min.y <= faceDomain.max.y)) {
+        return false;
+    }
+    const Box2& d = faceDomain;
+    const Point2 starts[5] = {d.min, Point2(d.max.x, d.min.y), d.max, Point2(d.min.x, d.max.y),
+                              Point2((d.min.x + d.max.x) / 2, (d.min.y + d.max.y) / 2)};
+    double best = 0.0;
+    bool any = false;
+    for (const Point2& start : starts) {
+        Point3 s(0.0, 0.0, 0.0);
+        if (surface.Evaluate(start, 0, tolerance, 0, &s) != 0) {
+            continue;
+        }
+        const double squared = Point3SquaredDistance(s, p);
+        if (!any || squared < best) {
+            best = squared;
+            out = start;
+            any = true;
+        }
+    }
+    return any;
+}
+
 }  // namespace
 
 void RefinementMeshState::Initialize(const RkgCountedPtr<RkBrepData>& data,
@@ -213,6 +262,8 @@ std::int32_t RefinementMeshState::BuildFaceRecords() {
         Box2 box;
         Box2InitEmpty(box);
         bool abandoned = false;
+        // Unknown (-1) until a loop's first point asks.
+        int localFirstPoints = -1;
         const RkFace::LoopList& loops = face.Loops();
         for (std::uint32_t l = 0; l < loops.size && !abandoned; ++l) {
             const RkLoop& loop = *loops[static_cast<std::int32_t>(l)].Get();
@@ -263,7 +314,17 @@ std::int32_t RefinementMeshState::BuildFaceRecords() {
                         uv = previous;
                     } else {
                         const Point3 p = PoolPoint(*pool, list.poolIndices[i], scale);
-                        if (!ProjectBoundaryPoint(face, faceDomain, p, hasPrevious ? &previous : nullptr,
+                        if (!hasPrevious && localFirstPoints < 0) {
+                            const double closeness = std::fmax(tolerance, std::sqrt(squaredDistance) / scale);
+                            localFirstPoints = LocalFirstPoints(*own, &tolerance, closeness) ? 1 : 0;
+                        }
+                        Point2 start;
+                        const bool started = hasPrevious || (localFirstPoints == 1 &&
+                                                             FirstPointStart(*own, faceDomain, p, &tolerance, start));
+                        if (!hasPrevious && started) {
+                            previous = start;
+                        }
+                        if (!ProjectBoundaryPoint(face, faceDomain, p, started ? &previous : nullptr,
                                                   tolerance, scale, squaredDistance, uv)) {
                             abandoned = true;
                             break;
