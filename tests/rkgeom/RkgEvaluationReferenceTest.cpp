@@ -611,6 +611,43 @@ Knots MakeKnots(int degree, int points) {
     return k;
 }
 
+// A wavy net of (pu + 4) x (pv + extraV) points over MakeKnots' knots, its
+// weights 1 or varying; `surface` stays null when it cannot be made.
+struct TestNet {
+    int nu = 0;
+    int nv = 0;
+    std::vector<Point3> points;
+    std::vector<double> weights;
+    Knots ku;
+    Knots kv;
+    RkgCountedPtr<RkgSurface> surface;
+};
+
+TestNet MakeTestNet(int pu, int pv, int extraV, bool rational) {
+    TestNet net;
+    net.nu = pu + 4;
+    net.nv = pv + extraV;
+    for (int i = 0; i < net.nu; ++i) {
+        for (int j = 0; j < net.nv; ++j) {
+            net.points.push_back(Point3(i + 0.1 * j, j, std::sin(0.9 * i) * std::cos(0.6 * j)));
+            net.weights.push_back(rational ? 1.0 + 0.25 * std::cos(1.7 * i + 0.9 * j) : 1.0);
+        }
+    }
+    net.ku = MakeKnots(pu, net.nu);
+    net.kv = MakeKnots(pv, net.nv);
+    auto array = [](const auto& v) {
+        using T = typename std::decay_t<decltype(v)>::value_type;
+        return RkgArray<T>(static_cast<std::uint32_t>(v.size()), v.data());
+    };
+    const RkgArray<double> wa = array(net.weights);
+    if (MakeBSplineSurface(array(net.points), rational ? &wa : nullptr, array(net.ku.distinct), array(net.kv.distinct),
+                           array(net.ku.multiplicities), array(net.kv.multiplicities), pu, pv, 0, 0,
+                           net.surface) != 0) {
+        net.surface = nullptr;
+    }
+    return net;
+}
+
 // Homogeneous sums A(d) and w(d) of the d-th derivatives at t.
 void CurveSums(const std::vector<Point3>& P, const std::vector<double>& W, const std::vector<double>& U, int p,
                double t, int d, Point3& a, double& w) {
@@ -671,28 +708,15 @@ TEST(RkgBSplineEvaluation, SurfacesMatchTheRecursiveBasisAtEveryDegreePair) {
         for (bool rational : {false, true}) {
             const int pu = pair[0];
             const int pv = pair[1];
-            const int nu = pu + 4;
-            const int nv = pv + 3;
-            std::vector<Point3> points;
-            std::vector<double> weights;
-            for (int i = 0; i < nu; ++i) {
-                for (int j = 0; j < nv; ++j) {
-                    points.push_back(Point3(i + 0.1 * j, j, std::sin(0.9 * i) * std::cos(0.6 * j)));
-                    weights.push_back(rational ? 1.0 + 0.25 * std::cos(1.7 * i + 0.9 * j) : 1.0);
-                }
-            }
-            const Knots ku = MakeKnots(pu, nu);
-            const Knots kv = MakeKnots(pv, nv);
-            auto array = [](const auto& v) {
-                using T = typename std::decay_t<decltype(v)>::value_type;
-                return RkgArray<T>(static_cast<std::uint32_t>(v.size()), v.data());
-            };
-            const RkgArray<Point3> pa = array(points);
-            const RkgArray<double> wa = array(weights);
-            RkgCountedPtr<RkgSurface> surface;
-            ASSERT_EQ(MakeBSplineSurface(pa, rational ? &wa : nullptr, array(ku.distinct), array(kv.distinct),
-                                         array(ku.multiplicities), array(kv.multiplicities), pu, pv, 0, 0, surface),
-                      0);
+            const TestNet net = MakeTestNet(pu, pv, 3, rational);
+            ASSERT_FALSE(net.surface.IsNull());
+            const int nu = net.nu;
+            const int nv = net.nv;
+            const std::vector<Point3>& points = net.points;
+            const std::vector<double>& weights = net.weights;
+            const Knots& ku = net.ku;
+            const Knots& kv = net.kv;
+            const RkgCountedPtr<RkgSurface>& surface = net.surface;
             for (const Point2 f : {Point2(0.11, 0.83), Point2(0.5003, 0.27), Point2(0.93, 0.61)}) {
                 const Point2 uv(f.x * ku.distinct.back(), f.y * kv.distinct.back());
                 Point3 grid[9];
@@ -753,28 +777,11 @@ TEST(RkgBSplineEvaluation, LowerOrdersGiveTheHigherOrdersBits) {
             for (bool swap : {false, true}) {
                 const int pu = pair[0];
                 const int pv = pair[1];
-                const int nu = pu + 4;
-                const int nv = pv + 3;
-                std::vector<Point3> points;
-                std::vector<double> weights;
-                for (int i = 0; i < nu; ++i) {
-                    for (int j = 0; j < nv; ++j) {
-                        points.push_back(Point3(i + 0.1 * j, j, std::sin(0.9 * i) * std::cos(0.6 * j)));
-                        weights.push_back(rational ? 1.0 + 0.25 * std::cos(1.7 * i + 0.9 * j) : 1.0);
-                    }
-                }
-                const Knots ku = MakeKnots(pu, nu);
-                const Knots kv = MakeKnots(pv, nv);
-                auto array = [](const auto& v) {
-                    using T = typename std::decay_t<decltype(v)>::value_type;
-                    return RkgArray<T>(static_cast<std::uint32_t>(v.size()), v.data());
-                };
-                const RkgArray<double> wa = array(weights);
-                RkgCountedPtr<RkgSurface> surface;
-                ASSERT_EQ(MakeBSplineSurface(array(points), rational ? &wa : nullptr, array(ku.distinct),
-                                             array(kv.distinct), array(ku.multiplicities), array(kv.multiplicities),
-                                             pu, pv, 0, 0, surface),
-                          0);
+                TestNet net = MakeTestNet(pu, pv, 3, rational);
+                ASSERT_FALSE(net.surface.IsNull());
+                const Knots& ku = net.ku;
+                const Knots& kv = net.kv;
+                RkgCountedPtr<RkgSurface>& surface = net.surface;
                 if (swap) {
                     ASSERT_EQ(surface->SwapUV(), 0);
                 }
@@ -880,24 +887,13 @@ TEST(RkgBSplineEvaluators, SurfacesAnswerAsTheSurfaceAlongAnyWalk) {
     for (const auto& pair : pairs) {
         const int pu = pair[0];
         const int pv = pair[1];
-        const int nu = pu + 4;
-        const int nv = pv + 4;
-        std::vector<Point3> points;
-        for (int i = 0; i < nu; ++i) {
-            for (int j = 0; j < nv; ++j) {
-                points.push_back(Point3(i + 0.1 * j, j, std::sin(0.9 * i) * std::cos(0.6 * j)));
-            }
-        }
-        const Knots ku = MakeKnots(pu, nu);
-        const Knots kv = MakeKnots(pv, nv);
-        auto array = [](const auto& v) {
-            using T = typename std::decay_t<decltype(v)>::value_type;
-            return RkgArray<T>(static_cast<std::uint32_t>(v.size()), v.data());
-        };
-        RkgCountedPtr<RkgSurface> surface;
-        ASSERT_EQ(MakeBSplineSurface(array(points), nullptr, array(ku.distinct), array(kv.distinct),
-                                     array(ku.multiplicities), array(kv.multiplicities), pu, pv, 0, 0, surface),
-                  0);
+        const TestNet net = MakeTestNet(pu, pv, 4, false);
+        ASSERT_FALSE(net.surface.IsNull());
+        const int nu = net.nu;
+        const int nv = net.nv;
+        const Knots& ku = net.ku;
+        const Knots& kv = net.kv;
+        const RkgCountedPtr<RkgSurface>& surface = net.surface;
         RkgBSplineSurfaceEvaluator evaluator(*surface);
         const std::vector<double> us = Walk(ku.distinct);
         const std::vector<double> vs = Walk(kv.distinct);
