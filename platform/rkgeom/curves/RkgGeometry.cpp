@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
@@ -136,6 +137,21 @@ bool Orthonormal(const RkgAxis2Placement& frame) {
 
 // The record of the foot at uv: point, du, dv, duu, duv, dvv, normal,
 // vector to the point.
+// The unit normal du x dv at a point, where it is not lost in rounding
+// against the derivatives' and the point's size; false (out untouched) at a
+// pole or apex.
+bool RegularNormal(const Point3& point, const Point3& du, const Point3& dv, Point3& out) {
+    const double size = 1.0 + std::fabs(point.x) + std::fabs(point.y) + std::fabs(point.z);
+    Point3 normal = Vector3Cross(du, dv);
+    const double scaleUV = std::sqrt(Vector3Dot(du, du) * Vector3Dot(dv, dv));
+    if (!(std::sqrt(Vector3Dot(normal, normal)) > 1e-12 * std::max(scaleUV, size * size * 1e-6))) {
+        return false;
+    }
+    out = normal;
+    Vector3Normalize(out);
+    return true;
+}
+
 // The unit normal of an order 2 grid at uv (poles and apices from the mixed
 // derivative); EvaluateNormal's answer without evaluating again.
 std::int32_t NormalFromGrid(const RkgSurface& surface, const Point2& uv, const Point3* grid, Point3& out);
@@ -811,6 +827,16 @@ bool RkgSurface::IsOfType(std::uint32_t type) const {
 std::int32_t RkgSurface::EvaluateNormal(const Point2& uv, const double* tolerance, std::uint8_t extend,
                                         Point3& out) const {
     out = Point3();
+    // A B-spline's first derivatives come out of an order-1 evaluation with
+    // the bits of an order-2 one: the second derivatives serve only a pole.
+    if (typeid(*this) == typeid(RkgBSplineSurface)) {
+        Point3 first[4];
+        if (Evaluate(uv, 1, tolerance, extend, first) == RkgStatusSuccess &&
+            RegularNormal(first[0], first[2], first[1], out)) {
+            return RkgStatusSuccess;
+        }
+        out = Point3();
+    }
     Point3 grid[9];
     std::int32_t status = Evaluate(uv, 2, tolerance, extend, grid);
     if (status != RkgStatusSuccess) {
@@ -826,19 +852,14 @@ std::int32_t NormalFromGrid(const RkgSurface& surface, const Point2& uv, const P
     const Point3& du = grid[3];
     const Point3& dv = grid[1];
     const Point3& duv = grid[4];
-    const double size = 1.0 + std::fabs(grid[0].x) + std::fabs(grid[0].y) + std::fabs(grid[0].z);
-    Point3 normal = Vector3Cross(du, dv);
-    const double scaleUV = std::sqrt(Vector3Dot(du, du) * Vector3Dot(dv, dv));
-    if (std::sqrt(Vector3Dot(normal, normal)) > 1e-12 * std::max(scaleUV, size * size * 1e-6)) {
-        out = normal;
-        Vector3Normalize(out);
+    if (RegularNormal(grid[0], du, dv, out)) {
         return RkgStatusSuccess;
     }
     // A pole or apex: du vanishes and du(v) ~ (v - v0) duv along the constant-u
     // line, approached from inside the domain.
     const Box2 domain = surface.GetDomain();
     const double sign = uv.y >= 0.5 * (domain.min.y + domain.max.y) ? -1.0 : 1.0;
-    normal = Vector3Scale(Vector3Cross(duv, dv), sign);
+    Point3 normal = Vector3Scale(Vector3Cross(duv, dv), sign);
     if (Vector3Normalize(normal) != 0) {
         return RkgStatusUndefined;
     }

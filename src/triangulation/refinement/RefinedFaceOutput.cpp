@@ -1,16 +1,13 @@
 #include "triangulation/refinement/RefinedFaceOutput.h"
 
 #include <cmath>
-#include <algorithm>
 #include <new>
-#include <typeinfo>
 
 #include "base/RkGraphics.h"
 #include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgGeometry.h"
-#include "rkgeom/surfaces/RkgBSplineSurface.h"
 #include "rkgeom/surfaces/SurfaceProjectionResult.h"
 #include "tessellation/containers/RkArrayOfTessData.h"
 #include "triangulation/refinement/FaceBoundaryLoading.h"
@@ -69,38 +66,6 @@ bool OtherSideUV(const RkgSurface& s, const Point3& x, const Point2& guess, cons
     }
     out = all.data[0].uv;
     return true;
-}
-
-// The corner's normal as ComputeVertexNormal gives it. A B-spline's normal
-// needs only the first derivatives, whose bits an order-1 evaluation gives
-// as the order-2 one does: the second ones serve only a pole, which the
-// general path takes.
-std::uint32_t RefinedVertexNormal(const RkgSurface& surface, RkNormalizedPoolOfPoints& pool,
-                                  MeshVertex* const* corners, std::int32_t k, bool keepSign) {
-    MeshVertex* v = corners[k];
-    if (VertexAuxIndex(v) == -1 && typeid(surface) == typeid(RkgBSplineSurface)) {
-        // The same sums as there, origin 0 added included (it clears a -0).
-        const Point2 uv(v->u / E().uScale + 0.0, v->v / E().vScale + 0.0);
-        const double tolerance = 5e-9;
-        Point3 grid[4];
-        if (surface.Evaluate(uv, 1, &tolerance, 1, grid) == 0) {
-            const Point3& du = grid[2];
-            const Point3& dv = grid[1];
-            const double size = 1.0 + std::fabs(grid[0].x) + std::fabs(grid[0].y) + std::fabs(grid[0].z);
-            Point3 n = Vector3Cross(du, dv);
-            const double scaleUV = std::sqrt(Vector3Dot(du, du) * Vector3Dot(dv, dv));
-            if (std::sqrt(Vector3Dot(n, n)) > 1e-12 * std::max(scaleUV, size * size * 1e-6)) {
-                Vector3Normalize(n);
-                if (!keepSign) {
-                    n = Point3(-n.x, -n.y, -n.z);
-                }
-                const std::uint32_t index = pool.AddNormal3d(n);
-                SetVertexAuxIndex(v, static_cast<std::int32_t>(index));
-                return index;
-            }
-        }
-    }
-    return ComputeVertexNormal(surface, 0.0, 0.0, pool, corners, k, keepSign);
 }
 
 }  // namespace
@@ -163,7 +128,7 @@ void WriteRefinedFaceTriangles(RkgCountedPtr<RkArrayOfTessData> results, Refinem
                       static_cast<std::uint32_t>(corners[map[2]]->pointIndex));
         std::uint32_t cornerNormal[3];
         for (int k = 2; k >= 0; --k) {
-            cornerNormal[k] = RefinedVertexNormal(surface, normals, corners, map[k], !reversed);
+            cornerNormal[k] = ComputeVertexNormal(surface, 0.0, 0.0, normals, corners, map[k], !reversed);
         }
         tri.SetNormals(cornerNormal[0], cornerNormal[1], cornerNormal[2]);
         double facet[3];
