@@ -4,15 +4,22 @@
 // tessellation also with its edge and vertex maps left at the default table
 // size, to show what sizing them to the mesh buys), the triangulation of
 // 10^4 poly faces with a hole (faces/s), and a line picked on a set of strips
-// of 10^5 triangles (queries/s). No library here builds shared-edge B-rep
-// from a mesh, so the figures stand alone. Each benchmark first checks that
-// its call succeeds, so no figure times a failure.
+// of 10^5 triangles (queries/s). Beside the grid conversions, CGAL's
+// polygon soup into a half-edge Polyhedron_3 of the same grid when the bench
+// dependencies brought it: not the same model (no face, plane and loop per
+// triangle) but the nearest peer. Each benchmark first checks that its call
+// succeeds, so no figure times a failure; the bytes a conversion keeps per
+// triangle (heap and arena chunks) are counted once, outside the timing.
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/RkGraphics.h"
 #include "base/RkString.h"
@@ -31,8 +38,22 @@
 #include "topology/RkFace.h"
 #include "topology/RkShell.h"
 #include "topology/RkTopoContext.h"
+#include "meshgeometry/SingleShellBrep.h"
+#include "rkgeom/core/RkgMemory.h"
+
+#ifdef PALVEX_BENCH_CGAL
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Polyhedron_3.h>
+#include <CGAL/Simple_cartesian.h>
+#endif
 
 namespace {
+
+// The bytes in use: the heap's and the arena chunks' (256 KiB each).
+double BytesInUse() {
+    return static_cast<double>(mallinfo2().uordblks) +
+           static_cast<double>(palvex::detail::ObjectArenaChunksInUse()) * static_cast<double>(1u << 18);
+}
 
 // A grid of columns x rows unit squares, two triangles each: the point
 // number of (i, j).
@@ -92,10 +113,11 @@ RkgCountedPtr<Rk3DTessData> TessGrid(const GridShape& g) {
     return tess;
 }
 
-// The same walk as Rk3DTessData::ConvertToBrepData, through its own pieces,
-// with the parameter's maps put back to the default table size: the figure
-// without the sizing.
+// The same walk as Rk3DTessData::ConvertToBrepData, through its own pieces
+// (its arena too), with the parameter's maps put back to the default table
+// size: the figure without the sizing.
 std::uint32_t ConvertWithDefaultTables(Rk3DTessData& tess, RkgCountedPtr<RkBrepData>& out) {
+    const palvex::detail::ConversionArena arena;
     const RkgCountedPtr<RkTopoContext> context(new RkTopoContext(1));
     context->SetTolerance(0.0001);
     RkgCountedPtr<RkBrepData> brep(new RkBrepData);
@@ -110,6 +132,7 @@ std::uint32_t ConvertWithDefaultTables(Rk3DTessData& tess, RkgCountedPtr<RkBrepD
     parameter.vertexMap.InitHashTable(RkMapPtrToPtr::kDefaultTableSize, false);
     shell->Allocate(tess.GetNumberOfTriangles());
     RkgArray<std::uint32_t> corners;
+    const RkString noName;
     for (std::uint32_t f = 0; f < tess.faceRecords.size; ++f) {
         RkTessDataIteratorTriangleNormal iterator(tess.faceRecords.data[f], tess, RkTessDataIterator::kNoStyle, 0);
         std::uint32_t triangle[6];
@@ -129,7 +152,7 @@ std::uint32_t ConvertWithDefaultTables(Rk3DTessData& tess, RkgCountedPtr<RkBrepD
             }
             const RkFaceTessData& record = tess.faceRecords.data[f];
             const std::uint16_t style = record.lineAttributes.size > 0 ? record.lineAttributes.data[0] : 0xFFFF;
-            face->SetSpecificBaseData(new RkSpecificBaseData(0, RkString(), 0, style));
+            face->SetSpecificBaseData(new RkSpecificBaseData(0, noName, 0, style));
             shell->AddFace(face, orientation);
         }
     }
@@ -147,7 +170,8 @@ bool OneFacePerTriangle(const RkBrepData* brep, const GridShape& g) {
     return connex.Shells().size == 1 && connex.Shells().data[0]->Faces().size == g.Triangles();
 }
 
-void PerTriangle(benchmark::State& state, const GridShape& g) {
+void PerTriangle(benchmark::State& state, const GridShape& g, double keptBytes) {
+    state.counters["bytes/triangle"] = keptBytes / g.Triangles();
     state.counters["ns/triangle"] = benchmark::Counter(
         static_cast<double>(g.Triangles()) * 1e-9,
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -157,10 +181,13 @@ void PerTriangle(benchmark::State& state, const GridShape& g) {
 void BM_TessToBrep(benchmark::State& state) {
     const GridShape g = ShapeFor(state.range(0));
     const RkgCountedPtr<Rk3DTessData> tess = TessGrid(g);
+    double kept = 0;
     {
+        const double before = BytesInUse();
         RkBrepData* raw = nullptr;
         const std::uint32_t status = tess->ConvertToBrepData(nullptr, raw);
         const RkgCountedPtr<RkBrepData> held(raw);
+        kept = BytesInUse() - before;
         if (status != 0 || !OneFacePerTriangle(raw, g)) {
             state.SkipWithError("the 3D tessellation did not convert into one face per triangle");
             return;
@@ -171,16 +198,20 @@ void BM_TessToBrep(benchmark::State& state) {
         benchmark::DoNotOptimize(tess->ConvertToBrepData(nullptr, raw));
         const RkgCountedPtr<RkBrepData> held(raw);
     }
-    PerTriangle(state, g);
+    PerTriangle(state, g, kept);
 }
 BENCHMARK(BM_TessToBrep)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_TessToBrepDefaultTables(benchmark::State& state) {
     const GridShape g = ShapeFor(state.range(0));
     const RkgCountedPtr<Rk3DTessData> tess = TessGrid(g);
+    double kept = 0;
     {
+        const double before = BytesInUse();
         RkgCountedPtr<RkBrepData> brep;
-        if (ConvertWithDefaultTables(*tess, brep) != 0 || !OneFacePerTriangle(brep.GetPointer(), g)) {
+        const std::uint32_t status = ConvertWithDefaultTables(*tess, brep);
+        kept = BytesInUse() - before;
+        if (status != 0 || !OneFacePerTriangle(brep.GetPointer(), g)) {
             state.SkipWithError("the 3D tessellation did not convert into one face per triangle");
             return;
         }
@@ -189,7 +220,7 @@ void BM_TessToBrepDefaultTables(benchmark::State& state) {
         RkgCountedPtr<RkBrepData> brep;
         benchmark::DoNotOptimize(ConvertWithDefaultTables(*tess, brep));
     }
-    PerTriangle(state, g);
+    PerTriangle(state, g, kept);
 }
 BENCHMARK(BM_TessToBrepDefaultTables)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -223,10 +254,13 @@ RkgCountedPtr<RkPolyBrepData> PolyGrid(const GridShape& g) {
 void BM_PolyBrepToBrep(benchmark::State& state) {
     const GridShape g = ShapeFor(state.range(0));
     const RkgCountedPtr<RkPolyBrepData> data = PolyGrid(g);
+    double kept = 0;
     {
+        const double before = BytesInUse();
         RkBrepData* raw = nullptr;
         const std::uint32_t status = data->ConvertToBrepData(raw);
         const RkgCountedPtr<RkBrepData> held(raw);
+        kept = BytesInUse() - before;
         if (status != 0 || !OneFacePerTriangle(raw, g)) {
             state.SkipWithError("the poly B-rep data did not convert into one face per triangle");
             return;
@@ -237,9 +271,52 @@ void BM_PolyBrepToBrep(benchmark::State& state) {
         benchmark::DoNotOptimize(data->ConvertToBrepData(raw));
         const RkgCountedPtr<RkBrepData> held(raw);
     }
-    PerTriangle(state, g);
+    PerTriangle(state, g, kept);
 }
 BENCHMARK(BM_PolyBrepToBrep)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+#ifdef PALVEX_BENCH_CGAL
+// The grid's points and triangles as a soup into a Polyhedron_3, freed inside
+// the timing as ours is.
+void BM_CgalGridToPolyhedron(benchmark::State& state) {
+    using Kernel = CGAL::Simple_cartesian<double>;
+    using Polyhedron = CGAL::Polyhedron_3<Kernel>;
+    const GridShape g = ShapeFor(state.range(0));
+    std::vector<Kernel::Point_3> points;
+    points.reserve(std::size_t{g.columns + 1} * (g.rows + 1));
+    for (std::uint32_t j = 0; j <= g.rows; ++j) {
+        for (std::uint32_t i = 0; i <= g.columns; ++i) {
+            points.emplace_back(i, j, 0.0);
+        }
+    }
+    std::vector<std::array<std::size_t, 3>> triangles;
+    triangles.reserve(g.Triangles());
+    for (std::uint32_t j = 0; j < g.rows; ++j) {
+        for (std::uint32_t i = 0; i < g.columns; ++i) {
+            triangles.push_back({g.Point(i, j), g.Point(i + 1, j), g.Point(i + 1, j + 1)});
+            triangles.push_back({g.Point(i, j), g.Point(i + 1, j + 1), g.Point(i, j + 1)});
+        }
+    }
+    double kept = 0;
+    {
+        const double before = BytesInUse();
+        Polyhedron mesh;
+        CGAL::Polygon_mesh_processing::polygon_soup_to_polygon_mesh(points, triangles, mesh);
+        kept = BytesInUse() - before;
+        if (mesh.size_of_facets() != g.Triangles()) {
+            state.SkipWithError("CGAL did not make one facet per triangle");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        Polyhedron mesh;
+        CGAL::Polygon_mesh_processing::polygon_soup_to_polygon_mesh(points, triangles, mesh);
+        benchmark::DoNotOptimize(mesh.size_of_facets());
+    }
+    PerTriangle(state, g, kept);
+}
+BENCHMARK(BM_CgalGridToPolyhedron)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+#endif
 
 // ---- 10^4 poly faces, each an outer boundary of 8 points (a 4 x 4 square
 // with its side midpoints) around a 2 x 2 square hole, on planes tilted a

@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "meshgeometry/PlanesFromPoints.h"
+#include "meshgeometry/SingleShellBrep.h"
 #include "tessellation/polybrep/PolyBrepEntityBoxes.h"
 #include "tessellation/polybrep/PolyBrepEntityNormals.h"
 #include "tessellation/polybrep/PolyBrepEntityTriangles.h"
@@ -325,13 +326,13 @@ std::int32_t BuildTriangleFace(std::uint32_t a, std::uint32_t b, std::uint32_t c
     face.SetSurface(plane);
     orientation = 1;
     const RkgCountedPtr<RkLoop> loop(new RkLoop);
-    face.SetLoopCount(1);
+    palvex::detail::SetSingleLoopSlot(face);
     face.SetLoop(0, loop);
     loop->SetOrientationWithSurface(1);
     const std::uint32_t corners[4] = {a, b, c, a};
     for (int k = 0; k < 3; ++k) {
         const RkgCountedPtr<RkCoEdge> coedge(new RkCoEdge);
-        loop->AddCoEdge(coedge);
+        palvex::detail::AppendLoopCoEdge(*loop, coedge);
         if (parameter.SetCoEdgeEdge(points.GetPointer(), coedge.GetPointer(), corners[k], corners[k + 1]) != 0) {
             return -1;
         }

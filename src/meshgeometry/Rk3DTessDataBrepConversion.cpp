@@ -69,13 +69,13 @@ std::uint32_t Rk3DTessData::AddTriangleFace(const RkgArray<float>& coordinates, 
     face.SetSurface(plane);
     orientation = 1;
     const RkgCountedPtr<RkLoop> loop(new RkLoop);
-    face.SetLoopCount(1);
+    palvex::detail::SetSingleLoopSlot(face);
     face.SetLoop(0, loop);
     loop->SetOrientationWithSurface(1);
     const float* const points = coordinates.data;
     for (int k = 0; k < 3; ++k) {
         const RkgCountedPtr<RkCoEdge> coedge(new RkCoEdge);
-        loop->AddCoEdge(coedge);
+        palvex::detail::AppendLoopCoEdge(*loop, coedge);
         if (RkTessDataConversionParameter::LinkCoEdge(parameter, &points, coedge.GetPointer(), corners[k],
                                                       corners[k + 1]) != 0) {
             return 0xFFFFFFFF;
@@ -89,6 +89,7 @@ std::uint32_t Rk3DTessData::AddTriangleFace(const RkgArray<float>& coordinates, 
 
 std::uint32_t Rk3DTessData::ConvertToBrepData(const void* /*unused*/, RkBrepData*& out) {
     out = nullptr;
+    const palvex::detail::ConversionArena arena;
     RkgCountedPtr<RkBrepData> brep;
     RkShell* const shell = &palvex::detail::MakeSingleShellBrep(kMeshTolerance, brep);
 
@@ -100,6 +101,8 @@ std::uint32_t Rk3DTessData::ConvertToBrepData(const void* /*unused*/, RkBrepData
     shell->Allocate(triangles < triangulatedIndices.size ? triangles : triangulatedIndices.size);
 
     RkgArray<std::uint32_t> corners;
+    // Every face's record takes only the text of this empty name.
+    const RkString noName;
     for (std::uint32_t f = 0; f < faceRecords.size; ++f) {
         const RkFaceTessData& record = faceRecords.data[f];
         const std::uint16_t style = FaceStyle(record);
@@ -123,7 +126,7 @@ std::uint32_t Rk3DTessData::ConvertToBrepData(const void* /*unused*/, RkBrepData
                 RkTessDataConversionParameter::ForgetFace(parameter, *face);
                 continue;
             }
-            face->SetSpecificBaseData(new RkSpecificBaseData(0, RkString(), 0, style));
+            face->SetSpecificBaseData(new RkSpecificBaseData(0, noName, 0, style));
             shell->AddFace(face, orientation);
         }
     }

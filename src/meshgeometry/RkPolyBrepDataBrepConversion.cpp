@@ -129,7 +129,9 @@ RkSpecificBaseData* RkPolyBrepData::CreateStyleRecord(std::int32_t index) const 
             if (range.styleIndex == 0xFFFF) {
                 return nullptr;
             }
-            return new RkSpecificBaseData(0, RkString(), 0, range.styleIndex);
+            // Only the name's text is taken: one empty name serves all.
+            static const RkString noName;
+            return new RkSpecificBaseData(0, noName, 0, range.styleIndex);
         }
     }
     return nullptr;
@@ -137,6 +139,7 @@ RkSpecificBaseData* RkPolyBrepData::CreateStyleRecord(std::int32_t index) const 
 
 std::uint32_t RkPolyBrepData::ConvertToBrepData(RkBrepData*& result) {
     result = nullptr;
+    const palvex::detail::ConversionArena arena;
     RkgCountedPtr<RkBrepData> brep;
     RkShell* const shell = &palvex::detail::MakeSingleShellBrep(Tolerance, brep);
     shell->Allocate(static_cast<std::uint32_t>(GetNumberOfBrepFaces()));
