@@ -18,6 +18,7 @@ constinit XKReadMap* faceSenseMap = nullptr;
 // unload, so no static destructor is involved.
 constinit palvex::detail::CleanupNode mapsCleanup;
 constinit bool mapsCleanupRegistered = false;
+constinit std::uint64_t edgeAttachments = 0;
 
 void FreeMaps() noexcept {
     delete coEdgeToFaceMap;
@@ -38,7 +39,6 @@ void MakeOrEmpty(XKReadMap*& map) {
 
 // The first array: a small body's read never grows it.
 constexpr std::uint32_t kFirstCapacity = 256;
-constexpr std::uint32_t kFirstShift = 64 - 8;
 
 }  // namespace
 
@@ -51,8 +51,19 @@ std::uint32_t XKReadMap::Home(std::uintptr_t key) const noexcept {
     return static_cast<std::uint32_t>((static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> shift);
 }
 
-void XKReadMap::Grow() {
-    const std::uint32_t grown = capacity == 0 ? kFirstCapacity : capacity * 2;
+void XKReadMap::Grow() { Rehash(capacity == 0 ? kFirstCapacity : capacity * 2); }
+
+void XKReadMap::Reserve(std::uintptr_t entries) {
+    std::uint64_t wanted = capacity == 0 ? kFirstCapacity : capacity;
+    while (wanted < 2 * static_cast<std::uint64_t>(entries)) {
+        wanted *= 2;
+    }
+    if (wanted > capacity) {
+        Rehash(wanted > 0x80000000ull ? 0 : static_cast<std::uint32_t>(wanted));
+    }
+}
+
+void XKReadMap::Rehash(std::uint32_t grown) {
     if (grown == 0) {
         throw std::bad_alloc();
     }
@@ -64,7 +75,10 @@ void XKReadMap::Grow() {
     const std::uint32_t oldCapacity = capacity;
     slots = fresh;
     capacity = grown;
-    shift = capacity == kFirstCapacity ? kFirstShift : shift - 1;
+    shift = 64;
+    for (std::uint32_t c = capacity; c > 1; c >>= 1) {
+        --shift;
+    }
     for (std::uint32_t i = 0; i < oldCapacity; ++i) {
         if (old[i].key != 0) {
             std::uint32_t at = Home(old[i].key);
@@ -155,6 +169,9 @@ void DeleteXKReadMaps() { FreeMaps(); }
 
 XKReadMap* GetCoEdgeToFaceMap() noexcept { return coEdgeToFaceMap; }
 XKReadMap* GetFaceSenseMap() noexcept { return faceSenseMap; }
+
+void NoteXKEdgeAttachment() noexcept { ++edgeAttachments; }
+std::uint64_t XKEdgeAttachmentCount() noexcept { return edgeAttachments; }
 
 void RegisterXKFaceForDeletion(RkXKFace* face) {
     if (face != nullptr) {

@@ -32,6 +32,8 @@ public:
     std::uintptr_t GetCount() const noexcept { return count; }
     // Empties the map; its array stays for the next read.
     void RemoveAll() noexcept;
+    // Room for `entries` entries in all without growing.
+    void Reserve(std::uintptr_t entries);
     // Starts loading the line an entry of the key would take, changing
     // nothing, so that the miss overlaps the work before the entry.
     void Prefetch(std::uintptr_t key) const noexcept;
@@ -43,6 +45,9 @@ private:
     };
     std::uint32_t Home(std::uintptr_t key) const noexcept;
     void Grow();
+    // Moves the entries into a zeroed array of `grown` slots, a power of 2
+    // (0 when too large).
+    void Rehash(std::uint32_t grown);
 
     // Key 0 marks a free slot: a null key has its entry apart.
     Slot* slots = nullptr;
@@ -64,6 +69,12 @@ PALVEX_API void DeleteXKReadMaps();
 PALVEX_API palvex::detail::XKReadMap* GetCoEdgeToFaceMap() noexcept;
 // Every face read, to its sense byte.
 PALVEX_API palvex::detail::XKReadMap* GetFaceSenseMap() noexcept;
+
+// Counts the compressed curves the loop readers attach to edges, over the
+// process's life: a body read that sees the count unchanged left no edge
+// with one.
+PALVEX_API void NoteXKEdgeAttachment() noexcept;
+PALVEX_API std::uint64_t XKEdgeAttachmentCount() noexcept;
 
 // Appends the object to its deletion list (nothing for null); the list owns
 // it from then on.

@@ -26,6 +26,8 @@ palvex::detail::XKFaceCreator faceCreator = &CreateXKFace;
 constexpr std::uint32_t kConnexBits = 1;
 constexpr std::uint32_t kShellBits = 1;
 constexpr std::uint32_t kFaceBits = 6;
+// The most faces a shell's count reserves map room for.
+constexpr std::uint32_t kReservedFaces = 1u << 18;
 
 using palvex::detail::XKInputOf;
 
@@ -115,6 +117,12 @@ std::int32_t ReadShellFaces(RkXKDeserialization& stream, RkXKBrepDataReader* rea
     if (GetFaceSenseMap() == nullptr) {
         CreateXKReadMaps();
     }
+    // Room for the shell's faces and, at four a face, their coedges, made
+    // at once rather than by doubling: up to a bound, since a count is only
+    // checked against the bits left.
+    GetFaceSenseMap()->Reserve(GetFaceSenseMap()->GetCount() + (count < kReservedFaces ? count : kReservedFaces));
+    GetCoEdgeToFaceMap()->Reserve(GetCoEdgeToFaceMap()->GetCount() +
+                                  4 * std::uintptr_t{count < kReservedFaces ? count : kReservedFaces});
     RkProgressCounter* progress = stream.GetProgressCounter();
     for (std::uint32_t i = 0; i < count; ++i) {
         const RkgCountedPtr<RkFace> face(new RkFace());

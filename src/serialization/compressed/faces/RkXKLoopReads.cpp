@@ -178,6 +178,7 @@ public:
     // Takes an object made after the keeper (which then held none).
     void Adopt(RkXKCurve* made) noexcept { curve = made; }
     void Attach(RkEdge& edge) {
+        NoteXKEdgeAttachment();
         SetPointerAttribute10001(&edge, curve);
         curve = nullptr;
     }

@@ -148,6 +148,8 @@ std::int32_t RestoreShellOrder(RkXKBrepDataReader& reader, const RkgArray<RkgArr
     RkXKDeserialization& xk = *reader.context;
     const RkBrepData::ConnexList& connexes = reader.body->Connexes();
     std::uint32_t k = 0;
+    // The shell's first face in the body's face order.
+    std::uint32_t first = 0;
     for (std::uint32_t c = 0; c < connexes.size; ++c) {
         const RkConnex* connex = connexes.data[c].GetPointer();
         if (connex == nullptr) {
@@ -181,8 +183,14 @@ std::int32_t RestoreShellOrder(RkXKBrepDataReader& reader, const RkgArray<RkgArr
                     if (object->IsIsoFace() != (g.data[i] != 0)) {
                         return XK_FAILED(xk);
                     }
+                } else if (first + from < reader.facesWithObject.size &&
+                           reader.facesWithObject.data[first + from] != 0 && g.data[i] != 0) {
+                    // The rebuild took it off: it was not an iso face's,
+                    // which the rebuild refuses.
+                    return XK_FAILED(xk);
                 }
             }
+            first += m;
         }
     }
     if (k != shellFlags.size) {
@@ -197,7 +205,16 @@ RkXKBrepDataReader::RkXKBrepDataReader(RkXKDeserialization* context, RkBrepData*
     : body(brep), context(context) {}
 
 RkXKBrepDataReader::~RkXKBrepDataReader() {
-    if (body != nullptr && !body->TopoContext().IsNull()) {
+    if (nothingAttached) {
+        // The rebuild took every face's object off and no edge has one: the
+        // walk below would only read every face and edge again. Its marks
+        // on the body stay.
+        if (body != nullptr && !body->TopoContext().IsNull()) {
+            RkgArray<RkFace*> faces;
+            (void)static_cast<const RkBrepData*>(body)->GetFaces(faces, nullptr);
+            (void)body->RefreshAfterLoad();
+        }
+    } else if (body != nullptr && !body->TopoContext().IsNull()) {
         RkgArray<RkFace*> faces;
         (void)static_cast<const RkBrepData*>(body)->GetFaces(faces, nullptr);
         // The body's edge collection would pay a set of every edge for
@@ -229,8 +246,10 @@ RkXKBrepDataReader::~RkXKBrepDataReader() {
             }
         }
     }
-    // A listed face may have failed before it joined its shell.
-    for (std::uint32_t i = 0; i < faceList.size; ++i) {
+    // A listed face may have failed before it joined its shell (then the
+    // rebuild did not run); after a whole rebuild every listed face is one
+    // of the body's.
+    for (std::uint32_t i = 0; i < faceList.size && !nothingAttached; ++i) {
         if (faceList.data[i]) {
             RemovePointerAttribute10001(faceList.data[i].GetPointer());
         }
@@ -347,6 +366,12 @@ std::int32_t RebuildXKBrepGeometry(RkXKBrepDataReader& reader) {
     (void)reader.body->RefreshAfterLoad();
     RkgArray<RkFace*> faces;
     (void)static_cast<const RkBrepData*>(reader.body)->GetFaces(faces, nullptr);
+    reader.nothingAttached = false;
+    reader.facesWithObject.Clear();
+    reader.facesWithObject.Reserve(faces.size);
+    for (std::uint32_t i = 0; i < faces.size; ++i) {
+        reader.facesWithObject.Append(0);
+    }
     for (std::uint32_t i = 0; i < faces.size; ++i) {
         RkFace* face = faces.data[i];
         if (face == nullptr) {
@@ -362,7 +387,13 @@ std::int32_t RebuildXKBrepGeometry(RkXKBrepDataReader& reader) {
             RkTopoContext scratch(0);
             (void)face->UpdateUVDomain(scratch, 0);
         }
+        // Nothing after this face's rebuild asks for its object but the
+        // shell order check, which keeps the answer: freed now, its memory
+        // serves the next faces' curves and surfaces.
+        reader.facesWithObject.data[i] = AttachedFace(*face) != nullptr ? 1 : 0;
+        RemovePointerAttribute10001(face);
     }
+    reader.nothingAttached = reader.bodyWasEmpty && XKEdgeAttachmentCount() == reader.edgeAttachmentsBefore;
     return 1;
 }
 
@@ -374,6 +405,9 @@ std::int32_t ReadBrepData(RkXKBrepDataReader& reader) {
         return 0;
     }
     ResetXKReaderState(xk);
+    reader.nothingAttached = false;
+    reader.edgeAttachmentsBefore = XKEdgeAttachmentCount();
+    reader.bodyWasEmpty = body.Connexes().size == 0;
     const std::uint32_t version = xk.GetVersion();
     const std::uint32_t fileVersion = xk.GetVersionForGeometry();
 

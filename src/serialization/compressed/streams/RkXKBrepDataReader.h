@@ -48,6 +48,18 @@ public:
     // leaves out the work that only shapes the body, reads no bit and cannot
     // fail (the UV domains of the faces), so status and bits stay the same.
     bool checkOnly = false;
+    // In the body's face order, whether each face had its compressed object
+    // when RebuildXKBrepGeometry rebuilt it: the rebuild takes the object off
+    // the face once it has served, and the shell order check still asks.
+    RkgArray<std::uint8_t> facesWithObject;
+    // The loop readers' edge attachment count as the read began (see
+    // XKEdgeAttachmentCount), and whether the body had no connex then: the
+    // count knows nothing of edges the body brought.
+    std::uint64_t edgeAttachmentsBefore = 0;
+    bool bodyWasEmpty = false;
+    // Every face of the body rebuilt and its object taken off, and no edge
+    // given a compressed curve: the destructor has nothing to take off.
+    bool nothingAttached = false;
 };
 
 // The body stream into the reader's body. 1, or 0 with a status on the
@@ -59,7 +71,8 @@ PALVEX_API std::int32_t ReadBrepData(RkXKBrepDataReader& reader);
 PALVEX_API void ResetXKReaderState(RkXKDeserialization& context);
 
 // The exact geometry of every face of the body, then the UV domain of each
-// face whose surface is not a B-spline. 1, or 0.
+// face whose surface is not a B-spline, then the face's compressed object
+// taken off. 1, or 0.
 PALVEX_API std::int32_t RebuildXKBrepGeometry(RkXKBrepDataReader& reader);
 // A face with an attached non-iso face object and no surface: its loops'
 // curves, then its surface. A face without object is complete already (1);
