@@ -4,16 +4,21 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "serialization/compressed/XKStreams.h"
 #include "serialization/compressed/XKUVFaces.h"
+#include "support/TopologyBuilders.h"
 #include "base/RkXKTypeIds.h"
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/core/RkgAxis2Placement.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "serialization/compressed/conversion/RkXKFaceBuilders.h"
+#include "serialization/compressed/conversion/RkXKIsoParametricAnalysis.h"
 #include "serialization/compressed/core/RkXKTopology.h"
 #include "serialization/compressed/faces/RkXKFaces.h"
 #include "serialization/compressed/streams/RkXKBrepDataWriter.h"
@@ -254,6 +259,83 @@ TEST_F(XKBSplineFaceBuilder, IsoOrAnalyticOverTheUsedBox) {
         EXPECT_EQ(m.result, -1);
         EXPECT_EQ(m.face, nullptr);
     }
+}
+
+// Samples of each loop curve, bit for bit: the same curves, or copies that
+// evaluate alike.
+std::vector<Point3> LoopCurveSamples(const RkXKFace& face) {
+    std::vector<Point3> samples;
+    for (std::uint32_t l = 0; l < face.loops.size; ++l) {
+        for (std::uint32_t c = 0; c < face.loops.data[l].size; ++c) {
+            const RkgCurve* curve = face.loops.data[l].data[c].GetPointer();
+            if (curve == nullptr) {
+                samples.emplace_back(-1e300, l, c);
+                continue;
+            }
+            const Interval over = curve->GetInterval();
+            for (int k = 0; k <= 4; ++k) {
+                Point3 p;
+                EXPECT_EQ(curve->EvaluatePoint(over.min + (over.max - over.min) * k / 4, nullptr, 0, p), 0);
+                samples.push_back(p);
+            }
+        }
+    }
+    return samples;
+}
+
+bool SameBits(const std::vector<Point3>& a, const std::vector<Point3>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Point3)) == 0);
+}
+
+TEST_F(XKBSplineFaceBuilder, TheAnalysisAnswerStandsForTheBoxComputation) {
+    struct Row {
+        const char* what;
+        SurfaceRef surface;
+        Box2 box;
+        bool uv;
+    };
+    const SurfaceRef bumpy = palvex::test::BicubicPatch(2, 1);
+    const SurfaceRef wide = palvex::test::BicubicPatch(0, 3, 6);
+    const std::vector<Row> rows = {
+        {"a bumpy patch, projected sides", bumpy, bumpy->GetDomain(), false},
+        {"a bumpy patch, its own UV sides", bumpy, bumpy->GetDomain(), true},
+        {"part of a patch of six poles, projected", wide, Box2(Point2(0.1, 0.2), Point2(0.7, 0.9)), false},
+        {"part of a patch of six poles, its own UV sides", wide, Box2(Point2(0.1, 0.2), Point2(0.7, 0.9)), true},
+    };
+    std::uint32_t computed = 0;
+    for (const double tolerance : {0.1, 1e-3}) {
+        SetXKToleranceState(tolerance);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + " at " + std::to_string(tolerance));
+            Quad q = QuadOn(row.surface, row.box, row.uv);
+            RkXKBrepDataWriter writer(nullptr, body.GetPointer());
+            XKFaceUVBoxAnswer answer;
+            RkXKFace* analysed = nullptr;
+            ASSERT_EQ(AnalyseIsoParametricFace(&writer, q.face, analysed, &answer), 0u);
+            ASSERT_EQ(analysed, nullptr);
+            if (!answer.known) {
+                // Refused after its curves served a test: the builder
+                // computes its own.
+                ++computed;
+                continue;
+            }
+            Made taken;
+            taken.result = BuildXKBSplineFace(&writer, q.face, taken.face, &answer);
+            taken.Keep();
+            const Made own = Build(q.face);
+            ASSERT_EQ(taken.result, own.result);
+            ASSERT_NE(taken.face, nullptr);
+            ASSERT_NE(own.face, nullptr);
+            EXPECT_EQ(taken.face->GetType(), own.face->GetType());
+            EXPECT_TRUE(SameBits(LoopCurveSamples(*taken.face), LoopCurveSamples(*own.face)));
+            const auto bytes = [](RkXKFace& face) {
+                return Written([&](RkXKSerialization& w) { (void)face.Write(nullptr, 1, w, nullptr); });
+            };
+            EXPECT_EQ(bytes(*taken.face), bytes(*own.face));
+            EXPECT_EQ(row.surface->GetDomain().min.x, q.face->Surface()->GetDomain().min.x);
+        }
+    }
+    EXPECT_LE(computed, 2u);
 }
 
 }  // namespace

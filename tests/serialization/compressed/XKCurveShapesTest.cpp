@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -202,6 +205,134 @@ TEST_F(XKCurveShapes, FollowingComparesUnitDerivativesAtTheFeet) {
     const CurvePtr axis = Segment3d(Point3(-1, 0, 0), Point3(2, 0, 0));
     EXPECT_EQ(CurveFollowsCurve(30, 1, 0, 1e-6, *slowing, *axis), 1);
     EXPECT_EQ(CurveFollowsCurve(30, 1, 1, 1e-6, *slowing, *axis), 0);
+}
+
+// A straight run of `count` poles of a degree 1 spline, sampled at its poles
+// by a test of `count` samples, with pole k raised by `bump`.
+CurvePtr BumpedRun(std::uint32_t count, std::uint32_t k, double bump) {
+    std::vector<Point3> poles;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        poles.push_back(Point3(i, 0.5 * i, 0));
+    }
+    poles[k].z += bump;
+    return Spline(poles, 1);
+}
+
+TEST_F(XKCurveShapes, EarlyLineTestFlagsAsTheFullOne) {
+    constexpr double kTol = 1e-3;
+    constexpr std::uint32_t kCount = 50;
+    struct Row {
+        std::string what;
+        CurvePtr curve;
+        std::uint32_t count;
+        // -1: not checked against a known answer.
+        int line;
+    };
+    std::vector<Row> rows;
+    for (std::uint32_t k = 1; k + 1 < kCount; ++k) {
+        rows.push_back({"within at " + std::to_string(k), BumpedRun(kCount, k, 0.5 * kTol), kCount, 1});
+        rows.push_back({"beyond at " + std::to_string(k), BumpedRun(kCount, k, 2.0 * kTol), kCount, 0});
+    }
+    rows.push_back({"a segment", Segment3d(Point3(0, 0, 0), Point3(3, 0, 0)), kCount, 1});
+    rows.push_back({"a zig-zag on one line",
+                    Polyline3d({Point3(0, 0, 0), Point3(2, 0, 0), Point3(-1, 0, 0), Point3(3, 0, 0)}), kCount, 0});
+    rows.push_back({"a bow within", Arc(1000.0, 89.99, 90.01), kCount, 1});
+    rows.push_back({"a bow beyond", Arc(10.0, 80.0, 100.0), kCount, 0});
+    rows.push_back({"a closed circle", Arc(1.0, 0.0, 360.0), kCount, 0});
+    rows.push_back({"two samples", Arc(10.0, 80.0, 100.0), 2, 1});
+    rows.push_back({"one sample", Segment3d(Point3(0, 0, 0), Point3(3, 0, 0)), 1, 0});
+    ProbeCurve failing(Segment3d(Point3(0, 0, 0), Point3(1, 0, 0)));
+    failing.failFrom = 0;
+    rows.push_back({"no evaluation", CurvePtr(new ProbeCurve(failing)), kCount, 0});
+    for (const bool keepCoded : {false, true}) {
+        SetXKKeepCodedGeometry(keepCoded ? 1 : 0);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what + (keepCoded ? ", keep-coded" : ""));
+            std::uint8_t line = 7;
+            Point3 origin(9, 9, 9), direction(9, 9, 9);
+            IsCurveLine(*row.curve, kTol, row.count, line, origin, direction);
+            Point3 earlyOrigin(9, 9, 9), earlyDirection(9, 9, 9);
+            const bool early = palvex::detail::CurveIsLine(*row.curve, kTol, row.count, earlyOrigin, earlyDirection);
+            EXPECT_EQ(early, line != 0);
+            if (!keepCoded && row.line >= 0) {
+                EXPECT_EQ(early, row.line != 0);
+            }
+            if (early) {
+                EXPECT_EQ(std::memcmp(&origin, &earlyOrigin, sizeof(Point3)), 0);
+                EXPECT_EQ(std::memcmp(&direction, &earlyDirection, sizeof(Point3)), 0);
+            }
+        }
+    }
+    SetXKKeepCodedGeometry(0);
+}
+
+TEST_F(XKCurveShapes, FarFirstFollowingAnswersAsTheOrderedTest) {
+    std::mt19937 random(20270101u);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto pick = [&](std::uint32_t n) { return static_cast<std::uint32_t>(unit(random) * n) % n; };
+    const auto spline = [&](std::vector<Point3>& poles) {
+        poles.clear();
+        for (int k = 0; k < 10; ++k) {
+            poles.push_back(Point3(k + unit(random), 3.0 * unit(random), 3.0 * unit(random)));
+        }
+        return Spline(poles, 3);
+    };
+    const double offsets[] = {1e-7, 1e-4, 0.01, 0.5};
+    const std::uint32_t counts[] = {1, 2, 3, 7, 30};
+    const double tolerances[] = {1e-6, 1e-3, 0.05};
+    std::uint32_t follows = 0, refused = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<Point3> poles;
+        const CurvePtr b = spline(poles);
+        CurvePtr a;
+        std::string what;
+        switch (pick(5)) {
+            case 0:
+                what = "the same curve";
+                a = Spline(poles, 3);
+                break;
+            case 1: {
+                const std::uint32_t k = pick(10);
+                const double by = offsets[pick(4)];
+                what = "pole " + std::to_string(k) + " moved by " + std::to_string(by);
+                poles[k].z += by;
+                a = Spline(poles, 3);
+                break;
+            }
+            case 2: {
+                ProbeCurve probe(Spline(poles, 3));
+                probe.jumpAt = 7.0 * unit(random);
+                probe.jumpBy = Point3(0, 0, offsets[pick(4)]);
+                what = "a gap after " + std::to_string(probe.jumpAt);
+                a = CurvePtr(new ProbeCurve(probe));
+                break;
+            }
+            case 3: {
+                ProbeCurve probe(Spline(poles, 3));
+                probe.failFrom = 0;
+                what = "no evaluation";
+                a = CurvePtr(new ProbeCurve(probe));
+                break;
+            }
+            default: {
+                what = "a stretch of B";
+                const Interval over = b->GetInterval();
+                ASSERT_EQ(b->Clone(a), 0);
+                const double from = over.min + 0.5 * unit(random) * (over.max - over.min);
+                ASSERT_EQ(a->SetInterval(Interval(from, over.max)), 0);
+                break;
+            }
+        }
+        const std::uint32_t count = counts[pick(5)];
+        const double tolerance = tolerances[pick(3)];
+        SCOPED_TRACE(what + ", " + std::to_string(count) + " samples within " + std::to_string(tolerance));
+        const std::uint8_t ordered = CurveFollowsCurve(count, 0, 0, tolerance, *a, *b);
+        EXPECT_EQ(palvex::detail::CurveFollowsCurveFarFirst(count, tolerance, *a, *b), ordered);
+        (ordered != 0 ? follows : refused) += 1;
+    }
+    // Both answers come up often enough to mean something.
+    EXPECT_GT(follows, 60u);
+    EXPECT_GT(refused, 60u);
 }
 
 TEST_F(XKCurveShapes, LineFitRunsFromTheFirstPointToTheLast) {

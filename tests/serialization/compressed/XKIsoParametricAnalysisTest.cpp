@@ -105,6 +105,25 @@ TEST_F(XKIsoParametricAnalysis, ShapesRecognised) {
     }
 }
 
+// A sphere patch reaching its pole: the parallels' family holds a point
+// among its circles and is of no kind, the meridians' family names the
+// centre. Either way round, u or v, it is still a sphere.
+TEST_F(XKIsoParametricAnalysis, ASpherePatchThroughItsPole) {
+    SurfaceRef sphere;
+    ASSERT_EQ(MakeSphere(Frame(Point3(0, 0, 3)), 4.0, sphere), 0);
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "parallels at fixed u" : "parallels at fixed v");
+        SurfaceRef bspline = AsBSpline(sphere, Box2(Point2(0, 30), Point2(90, 90)));
+        if (swapped) {
+            ASSERT_EQ(bspline->SwapUV(), 0);
+        }
+        Analysed a = Analyse(bspline, false);
+        EXPECT_EQ(a.result, 3u);
+        ASSERT_EQ(a.Type(), kRkXKAnaSphereType);
+        ExpectPoint(static_cast<const RkXKAnaSphere&>(*a.face).point1, Point3(0, 0, 3), 1e-6);
+    }
+}
+
 TEST_F(XKIsoParametricAnalysis, ValuesOfTheFacesMade) {
     {
         SCOPED_TRACE("plane: the normal turned to the surface's");

@@ -188,7 +188,8 @@ std::int32_t MakeXKIsoBSpline(RkXKBrepDataWriter*, const XKFaceRef& face, const 
     return Fitted(std::move(made), surface, out);
 }
 
-std::int32_t BuildXKBSplineFace(RkXKBrepDataWriter* writer, const XKFaceRef& face, RkXKFace*& out) {
+std::int32_t BuildXKBSplineFace(RkXKBrepDataWriter* writer, const XKFaceRef& face, RkXKFace*& out,
+                                XKFaceUVBoxAnswer* answer) {
     out = nullptr;
     const RkFace& brepFace = palvex::detail::NonNull(face.GetPointer());
     const RkgSurface* own = brepFace.Surface().GetPointer();
@@ -226,7 +227,15 @@ std::int32_t BuildXKBSplineFace(RkXKBrepDataWriter* writer, const XKFaceRef& fac
     bool restricted = false;
     RkTopoContext* context =
         writer != nullptr && !writer->body.IsNull() ? writer->body->TopoContext().GetPointer() : nullptr;
-    if (context != nullptr && ComputeFaceUVBoxAndCurves(*context, face, box, curves, nullptr) == 0) {
+    // The kept-geometry steps above may have touched the curves: only a
+    // fresh set takes the analysis's answer.
+    const bool answered = answer != nullptr && answer->known && !keepCoded;
+    if (answered) {
+        box = answer->box;
+        curves = answer->curves;
+    }
+    if (context != nullptr &&
+        (answered ? answer->status : ComputeFaceUVBoxAndCurves(*context, face, box, curves, nullptr)) == 0) {
         boxFound = true;
         SnapUVBoxToKnots(*copy, box);
         restricted = copy->RestrictToBox(box) == 0;

@@ -34,6 +34,16 @@ using XKUVCurveSet = RkgArray<RkgArray<RkgCountedPtr<RkgCurve>>>;
 PALVEX_API std::uint32_t ComputeFaceUVBoxAndCurves(RkTopoContext& context, const RkgCountedPtr<RkFace>& face,
                                                    Box2& out, XKUVCurveSet& curves, const RkgSurface* surface);
 
+// What ComputeFaceUVBoxAndCurves answered for a face and its own surface,
+// kept by a step that went no further with it: a later step on the same,
+// unchanged face takes it instead of projecting every edge once more.
+struct XKFaceUVBoxAnswer {
+    bool known = false;
+    std::uint32_t status = 0;
+    Box2 box;
+    XKUVCurveSet curves;
+};
+
 // Whether the face is one loop of four coedges on distinct opposite edges
 // whose UV curves are alternating constant-u and constant-v lines within the
 // tolerance measured on the surface. A face that carries a compressed face

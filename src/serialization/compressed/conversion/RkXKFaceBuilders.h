@@ -68,8 +68,10 @@ PALVEX_API std::int32_t MakeXKAnaGenericFace(RkXKBrepDataWriter* writer, const X
 // the face uses (its bounds moved onto knots where the iso lines there agree
 // within t / 2), as an iso B-spline face when it is a patch of four iso
 // lines, else as an analytic one. -1 for another surface kind or when even
-// the analytic fit fails.
-PALVEX_API std::int32_t BuildXKBSplineFace(RkXKBrepDataWriter* writer, const XKFaceRef& face, RkXKFace*& out);
+// the analytic fit fails. A known `answer` (the analysis's, on this face
+// unchanged since) stands for the face's UV box computation.
+PALVEX_API std::int32_t BuildXKBSplineFace(RkXKBrepDataWriter* writer, const XKFaceRef& face, RkXKFace*& out,
+                                           XKFaceUVBoxAnswer* answer = nullptr);
 // An analytic B-spline face fitted to the surface; -1 when the fit fails.
 PALVEX_API std::int32_t MakeXKAnaBSpline(RkXKBrepDataWriter* writer, const XKFaceRef& face,
                                          const RkgSurface* surface, RkXKFace*& out);

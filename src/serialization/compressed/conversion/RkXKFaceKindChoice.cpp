@@ -210,11 +210,12 @@ std::int32_t BuildUnscaled(RkXKBrepDataWriter* writer, const FaceRef& working, b
 // Fits and analyses a B-spline face: the iso-parametric recognition for a
 // face with loops, else (or when it recognises nothing) the B-spline kinds.
 std::int32_t BuildBSplineKinds(RkXKBrepDataWriter* writer, const FaceRef& working, bool analyse, Choice& choice) {
-    if (analyse && AnalyseIsoParametricFace(writer, working, choice.xk) != 0) {
+    XKFaceUVBoxAnswer answer;
+    if (analyse && AnalyseIsoParametricFace(writer, working, choice.xk, &answer) != 0) {
         return 0;
     }
     choice.Drop();
-    return BuildXKBSplineFace(writer, working, choice.xk) != 0 ? -1 : 0;
+    return BuildXKBSplineFace(writer, working, choice.xk, &answer) != 0 ? -1 : 0;
 }
 
 // Step 9: the surface restricted to the face's UV box and replaced by an

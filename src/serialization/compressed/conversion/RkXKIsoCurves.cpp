@@ -36,12 +36,10 @@ bool FrenetAt(const RkgCurve& curve, double t, FrenetPoint& out) {
 
 std::int32_t ClassifyIsoCurve(const RkgCurve& curve, Point3& point, Point3& direction, double& radius) {
     const double t = *GetXKTolerance();
-    std::uint8_t line = 0;
     Point3 origin;
     Point3 chord;
-    // An unevaluable curve is simply no line; the flag says all.
-    IsCurveLine(curve, t, kLineSamples, line, origin, chord);
-    if (line != 0) {
+    // An unevaluable curve is simply no line.
+    if (palvex::detail::CurveIsLine(curve, t, kLineSamples, origin, chord)) {
         point = origin;
         direction = chord;
         return 3;
@@ -80,7 +78,7 @@ bool IsTranslatedCurve(const RkgCurve& a, const RkgCurve& b) {
     if (moved->Transform(translation, nullptr) != 0) {
         return false;
     }
-    return CurveFollowsCurve(kFollowSamples, 0, 0, *GetXKTolerance(), *moved, b) != 0;
+    return palvex::detail::CurveFollowsCurveFarFirst(kFollowSamples, *GetXKTolerance(), *moved, b) != 0;
 }
 
 std::int32_t ComposeAxisPlacement(const RkgAxis2Placement& a, const RkgAxis2Placement& b, RkgAxis2Placement& out) {

@@ -113,7 +113,10 @@ bool SampleFamily(const RkgSurface& surface, const Box2& box, std::uint8_t direc
         if (i == 0) {
             family.kind = kind;
             first = curve;
-        } else if ((kind != family.kind || kind == 0) && !IsTranslatedCurve(*first, *curve)) {
+        } else if ((kind != family.kind || kind == 0) && (family.kind != 0 || family.flag) &&
+                   !IsTranslatedCurve(*first, *curve)) {
+            // A family already found neither one kind nor moved copies has
+            // nothing left for the test to change.
             family.kind = 0;
             family.flag = false;
         }
@@ -270,7 +273,7 @@ Point3 SumOf(const RkgArray<Point3>& vectors) {
 }  // namespace
 
 std::uint32_t AnalyseIsoParametricFace(RkXKBrepDataWriter* writer, const RkgCountedPtr<RkFace>& face,
-                                       RkXKFace*& out) {
+                                       RkXKFace*& out, XKFaceUVBoxAnswer* answer) {
     out = nullptr;
     Slot slot{out};
     const RkFace& brepFace = palvex::detail::NonNull(face.GetPointer());
@@ -289,20 +292,46 @@ std::uint32_t AnalyseIsoParametricFace(RkXKBrepDataWriter* writer, const RkgCoun
     const RkgSurface* surface = own;
     RkTopoContext* context =
         writer != nullptr && !writer->body.IsNull() ? writer->body->TopoContext().GetPointer() : nullptr;
-    if (context != nullptr && ComputeFaceUVBoxAndCurves(*context, face, box, curves, nullptr) == 0) {
+    std::uint32_t boxed = 0;
+    Box2 computed;
+    if (context != nullptr) {
+        boxed = ComputeFaceUVBoxAndCurves(*context, face, box, curves, nullptr);
+        computed = box;
+    }
+    if (context != nullptr && boxed == 0) {
         if (copy->RestrictToBox(box) == 0) {
             surface = copy.GetPointer();
         }
     } else {
         box = own->GetDomain();
     }
+    // None of the shapes, the face and its UV curves as the computation left
+    // them: the B-spline kinds take the answer on.
+    const auto none = [&]() {
+        if (answer != nullptr && context != nullptr) {
+            answer->known = true;
+            answer->status = boxed;
+            answer->box = computed;
+            answer->curves = curves;
+        }
+        return kNone;
+    };
 
     Family u;
     Family v;
-    if (!SampleFamily(*surface, box, 1, u) || !SampleFamily(*surface, box, 0, v)) {
-        return kNone;
+    if (!SampleFamily(*surface, box, 1, u)) {
+        return none();
     }
     SettleFamily(u, t);
+    // A u family of no kind, unflagged, with at most three circles serves
+    // no sphere and makes the face none of the shapes, whatever the v
+    // family is.
+    if (u.kind == 0 && !u.flag && u.radii.size <= 3) {
+        return none();
+    }
+    if (!SampleFamily(*surface, box, 0, v)) {
+        return none();
+    }
     SettleFamily(v, t);
 
     // Sphere: one family of equal circles about one centre, the other of at
@@ -339,7 +368,7 @@ std::uint32_t AnalyseIsoParametricFace(RkXKBrepDataWriter* writer, const RkgCoun
     }
 
     if (u.kind == 0 || v.kind == 0) {
-        return kNone;
+        return none();
     }
 
     // Plane: two families of lines, all square to one normal.
@@ -370,11 +399,11 @@ std::uint32_t AnalyseIsoParametricFace(RkXKBrepDataWriter* writer, const RkgCoun
     const bool ruledAndRound = (u.kind == 3 && v.kind == 4) || (u.kind == 4 && v.kind == 3);
     const bool bothRound = u.kind == 4 && v.kind == 4;
     if (!ruledAndRound && !bothRound) {
-        return kNone;
+        return none();
     }
     auto frames = std::make_unique<Frames>();
     if (!SampleFrames(*surface, box, swap, *frames)) {
-        return kNone;
+        return none();
     }
     const Frames& f = *frames;
 

@@ -14,15 +14,18 @@
 class RkFace;
 class RkXKBrepDataWriter;
 class RkXKFace;
+struct XKFaceUVBoxAnswer;
 
 // Samples 11 iso-curves of the face's B-spline surface (over the face's UV
 // box when it has one) in each direction, and from their lines and circles
 // and the derivative frames along one of them makes the compressed face of
 // the shape: 1 plane, 2 cylinder, 3 sphere, 4 torus, 5 cone, with the face in
 // `out` (owned by the caller; a plane may leave it empty); 0 with `out` null
-// when the face is none of them.
+// when the face is none of them. With `answer`, a face found none of them
+// before its UV curves served any test leaves there the face's UV box
+// answer (when the analysis computed one).
 PALVEX_API std::uint32_t AnalyseIsoParametricFace(RkXKBrepDataWriter* writer, const RkgCountedPtr<RkFace>& face,
-                                                  RkXKFace*& out);
+                                                  RkXKFace*& out, XKFaceUVBoxAnswer* answer = nullptr);
 
 // The analysis's small helpers.
 PALVEX_API double IsoZeroLength() noexcept;

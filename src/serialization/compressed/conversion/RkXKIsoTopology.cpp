@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/RkXKTypeIds.h"
 #include "base/util/RkMapPtrToPtr.h"
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -418,8 +419,8 @@ std::int32_t RewriteXKIsoFaceTopology(RkXKBrepDataWriter& writer, RkgCountedPtr<
         }
     }
     const Shell state{codedEdges, coedgeFaces, snapped};
-    if (auto* bspline = dynamic_cast<RkXKIsoBSplineSurface*>(&xk)) {
-        return RewriteIsoBSpline(face, *bspline, coedges, state);
+    if (xk.IsOfType(kRkXKIsoBSplineSurfaceType)) {
+        return RewriteIsoBSpline(face, static_cast<RkXKIsoBSplineSurface&>(xk), coedges, state);
     }
     return RewriteAnalyticIso(face, xk, coedges, state);
 }

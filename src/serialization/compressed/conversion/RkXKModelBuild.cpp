@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/RkTypeIds.h"
+#include "base/RkXKTypeIds.h"
 #include "base/output/RkOutputFunctions.h"
 #include "base/runtime/RkProgressCounter.h"
 #include "base/util/RkMapPtrToPtr.h"
@@ -39,7 +41,11 @@ T& Checked(T* pointer) {
     return palvex::detail::NonNull(pointer);
 }
 
-bool Mapped(const RkgObjectWithAdditionalData* item) { return GetXKAttachment(item) != nullptr; }
+// An item without additional data carries no attachment: the common case
+// of the test before the conversion, answered without the lookup.
+bool Mapped(const RkgObjectWithAdditionalData* item) {
+    return item != nullptr && item->GetAdditionalDataList() != nullptr && GetXKAttachment(item) != nullptr;
+}
 
 // Visits every face of the body, shell by shell: visit(shell, face slot,
 // orientation) answers 0 to go on; its first other answer is the result.
@@ -90,10 +96,11 @@ bool CoEdgeItemsFree(const RkCoEdge& coedge) {
            !Mapped(coedge.EndVertex().GetPointer());
 }
 
+// Attachments are kinds: the kind test names a compressed face without a
+// dynamic cast.
 RkXKFace* XKFaceOf(const RkFace& face) {
-    RkgCountedObject* attached = GetXKAttachment(&face);
-    auto* target = dynamic_cast<RkXKFace*>(attached);
-    return DynamicCastByType(target, 1001142u);
+    auto* attached = static_cast<RkgCountedObjectWithType*>(GetXKAttachment(&face));
+    return attached != nullptr && attached->IsOfType(kRkXKFaceType) ? static_cast<RkXKFace*>(attached) : nullptr;
 }
 
 bool Cancelled(const RkXKBrepDataWriter& writer) {
@@ -199,9 +206,10 @@ std::int32_t SnapVertexToPoint(RkgCountedPtr<RkVertex>* slot, const Point3& poin
     }
     Point3 snapped;
     SnapPointToGrid(snapped, point, *GetXKQuantizationStep());
-    if (auto* unique = dynamic_cast<RkUniqueVertex*>(&vertex)) {
-        unique->SetPoint(snapped);
-    } else if (auto* multiple = dynamic_cast<RkMultipleVertex*>(&vertex)) {
+    if (vertex.IsOfType(kRkUniqueVertexType)) {
+        static_cast<RkUniqueVertex&>(vertex).SetPoint(snapped);
+    } else if (vertex.IsOfType(kRkMultipleVertexType)) {
+        auto* multiple = static_cast<RkMultipleVertex*>(&vertex);
         RkgArray<Point3>& points = multiple->ModifiablePoints();
         points.Clear();
         points.Append(snapped);
@@ -232,7 +240,18 @@ std::int32_t BuildXKModel(RkXKBrepDataWriter& writer) {
 
     FixTolerances(writer);
 
+    // Room for an edge per coedge at once: the list grows by a tenth at a
+    // time, and a large body would copy it over and over.
+    std::uint32_t coedgeCount = 0;
+    ForEachFace(body, [&](RkShell&, FaceRef* slot, std::uint8_t, bool) {
+        AllCoEdges(Checked(slot->GetPointer()), [&](const RkCoEdge&) {
+            ++coedgeCount;
+            return true;
+        });
+        return 0;
+    });
     RkgArray<RkgCountedPtr<RkEdge>> codedEdges;
+    codedEdges.Reserve(coedgeCount);
     RkShell* current = nullptr;
     // Entries come in blocks of this many: one allocation per block.
     constexpr std::intptr_t kMapBlock = 256;
@@ -265,15 +284,17 @@ std::int32_t BuildXKModel(RkXKBrepDataWriter& writer) {
     writer.isoVertexCount = writer.xkVertexCount;
     writer.isoEdgeCount = codedEdges.size;
 
+    // Only ordinary faces read the map: a shell's is made at its first one,
+    // the iso faces before it having changed nothing.
     current = nullptr;
     const std::int32_t others = ForEachFace(body, [&](RkShell& shell, FaceRef* slot, std::uint8_t, bool) {
-        if (&shell != current) {
-            current = &shell;
-            coedgeFaces.RemoveAll();
-            MapCoEdgesToFaces(shell, coedgeFaces);
-        }
         const RkXKFace* xk = XKFaceOf(Checked(slot->GetPointer()));
         if (xk == nullptr || !xk->IsIsoFace()) {
+            if (&shell != current) {
+                current = &shell;
+                coedgeFaces.RemoveAll();
+                MapCoEdgesToFaces(shell, coedgeFaces);
+            }
             CreateXKEdgesOfOrdinaryFace(writer, slot, coedgeFaces);
         }
         return Cancelled(writer) ? -1 : 0;

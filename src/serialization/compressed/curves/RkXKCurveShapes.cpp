@@ -30,6 +30,17 @@ double DistanceToLine(const Point3& origin, const Point3& direction, const Point
     return Length(Vector3Difference(d, Vector3Scale(direction, Vector3Dot(d, direction))));
 }
 
+// Whether a sample lies within the tolerance of the line and within the
+// angle of its direction, seen from the origin.
+bool OnChord(const Point3& origin, const Point3& direction, const Point3& p, double tolerance) {
+    if (DistanceToLine(origin, direction, p) > tolerance) {
+        return false;
+    }
+    double angle = 0.0;
+    return !(Vector3Angle(direction, Vector3Difference(p, origin), angle) == 0 &&
+             angle * kDegrees > kLineAngleDegrees);
+}
+
 // One usable sample of the circle fit.
 struct CurvatureSample {
     Point3 centre;
@@ -107,18 +118,58 @@ std::uint8_t IsCurveLine(const RkgCurve& curve, const double& tolerance, const s
         return 1;
     }
     for (std::uint32_t i = 1; i < count; ++i) {
-        const Point3& p = points[i];
-        if (DistanceToLine(origin, direction, p) > tolerance) {
-            return 1;
-        }
-        double angle = 0.0;
-        if (Vector3Angle(direction, Vector3Difference(p, origin), angle) == 0 &&
-            angle * kDegrees > kLineAngleDegrees) {
+        if (!OnChord(origin, direction, points[i], tolerance)) {
             return 1;
         }
     }
     line = 1;
     return 1;
+}
+
+bool palvex::detail::CurveIsLine(const RkgCurve& curve, double tolerance, std::uint32_t count, Point3& origin,
+                                 Point3& direction) {
+    if (IsXKKeepCodedGeometry() != 0 && !curve.IsOfType(RkgTypeLine)) {
+        return false;
+    }
+    if (count < 2) {
+        return false;
+    }
+    const Interval range = curve.GetInterval();
+    const double fine = tolerance / 100.0;
+    const auto sample = [&](std::uint32_t i, Point3& p) {
+        const double t = range.min + (range.max - range.min) * i / (count - 1);
+        return curve.EvaluatePoint(t, &fine, 0, p) == 0;
+    };
+    Point3 first;
+    Point3 last;
+    if (!sample(0, first) || !sample(count - 1, last)) {
+        return false;
+    }
+    Point3 chord = Vector3Difference(last, first);
+    if (Vector3Normalize(chord) != 0) {
+        return false;
+    }
+    // The middle first: a curve that bows away from its chord does so most
+    // there. Each sample's test stands alone.
+    const std::uint32_t middle = count / 2;
+    const auto passes = [&](std::uint32_t i) {
+        Point3 p;
+        return sample(i, p) && OnChord(first, chord, p, tolerance);
+    };
+    if (middle + 1 < count && middle > 0 && !passes(middle)) {
+        return false;
+    }
+    for (std::uint32_t i = 1; i + 1 < count; ++i) {
+        if (i != middle && !passes(i)) {
+            return false;
+        }
+    }
+    if (!OnChord(first, chord, last, tolerance)) {
+        return false;
+    }
+    origin = first;
+    direction = chord;
+    return true;
 }
 
 namespace palvex::detail {
@@ -210,8 +261,8 @@ XKCircleFit FitXKCircle(const RkgCurve& curve, double tolerance, std::uint32_t c
     }
     placement = frame;
     radius = meanRadius;
-    return CurveFollowsCurve(count, 0, 0, tolerance, curve, *circle) != 0 ? XKCircleFit::Follows
-                                                                           : XKCircleFit::Fitted;
+    return CurveFollowsCurveFarFirst(count, tolerance, curve, *circle) != 0 ? XKCircleFit::Follows
+                                                                              : XKCircleFit::Fitted;
 }
 
 }  // namespace palvex::detail
@@ -225,30 +276,39 @@ std::uint8_t FitCircleToCurve(const RkgCurve& curve, const double& tolerance, co
                : 0;
 }
 
-std::uint8_t CurveFollowsCurve(std::uint32_t count, std::uint8_t firstDerivatives, std::uint8_t secondDerivatives,
-                               const double& tolerance, const RkgCurve& a, const RkgCurve& b) {
-    const std::uint32_t level = secondDerivatives != 0 ? 2 : (firstDerivatives != 0 ? 1 : 0);
-    const Interval rangeA = a.GetInterval();
-    const Interval rangeB = b.GetInterval();
-    const double step = rangeA.max < rangeA.min || count == 0 ? 0.0 : (rangeA.max - rangeA.min) / count;
-    const double fine = tolerance / 100.0;
-    const double squared = tolerance * tolerance;
-    RkgArray<CurveProjectionResult> feet;
-    for (std::uint32_t i = 0; i < count; ++i) {
+namespace {
+
+// Whether sample i of CurveFollowsCurve passes: a pure test of that sample
+// alone, so the samples may be taken in any order.
+class FollowTest {
+public:
+    FollowTest(std::uint32_t count, std::uint8_t firstDerivatives, std::uint8_t secondDerivatives,
+               const double& tolerance, const RkgCurve& a, const RkgCurve& b)
+        : level(secondDerivatives != 0 ? 2 : (firstDerivatives != 0 ? 1 : 0)),
+          rangeA(a.GetInterval()),
+          rangeB(b.GetInterval()),
+          step(rangeA.max < rangeA.min || count == 0 ? 0.0 : (rangeA.max - rangeA.min) / count),
+          fine(tolerance / 100.0),
+          squared(tolerance * tolerance),
+          tolerance(tolerance),
+          a(a),
+          b(b) {}
+
+    bool Passes(std::uint32_t i) {
         Point3 da[3];
         if (a.Evaluate(rangeA.min + i * step, level, &fine, 0, da) != 0) {
-            return 0;
+            return false;
         }
         if (b.ProjectPoint(rangeB, da[0], 0, nullptr, &fine, 1, feet) != 0 || feet.size == 0 ||
             feet.data[0].distance > tolerance) {
-            return 0;
+            return false;
         }
         if (level == 0) {
-            continue;
+            return true;
         }
         Point3 db[3];
         if (b.Evaluate(feet.data[0].parameter, level, &fine, 0, db) != 0) {
-            return 0;
+            return false;
         }
         for (std::uint32_t order = 1; order <= level; ++order) {
             Point3 u = da[order];
@@ -261,8 +321,52 @@ std::uint8_t CurveFollowsCurve(std::uint32_t count, std::uint8_t firstDerivative
             }
             const Point3 d = Vector3Difference(u, w);
             if (Vector3Dot(d, d) > squared) {
-                return 0;
+                return false;
             }
+        }
+        return true;
+    }
+
+private:
+    const std::uint32_t level;
+    const Interval rangeA;
+    const Interval rangeB;
+    const double step;
+    const double fine;
+    const double squared;
+    const double tolerance;
+    const RkgCurve& a;
+    const RkgCurve& b;
+    RkgArray<CurveProjectionResult> feet;
+};
+
+}  // namespace
+
+std::uint8_t CurveFollowsCurve(std::uint32_t count, std::uint8_t firstDerivatives, std::uint8_t secondDerivatives,
+                               const double& tolerance, const RkgCurve& a, const RkgCurve& b) {
+    FollowTest test(count, firstDerivatives, secondDerivatives, tolerance, a, b);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!test.Passes(i)) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+std::uint8_t palvex::detail::CurveFollowsCurveFarFirst(std::uint32_t count, const double& tolerance,
+                                                       const RkgCurve& a, const RkgCurve& b) {
+    FollowTest test(count, 0, 0, tolerance, a, b);
+    if (count == 0) {
+        return 1;
+    }
+    const std::uint32_t last = count - 1;
+    const std::uint32_t middle = count / 2;
+    if (!test.Passes(last) || (middle != last && !test.Passes(middle))) {
+        return 0;
+    }
+    for (std::uint32_t i = 0; i < last; ++i) {
+        if (i != middle && !test.Passes(i)) {
+            return 0;
         }
     }
     return 1;

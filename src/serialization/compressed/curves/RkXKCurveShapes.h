@@ -68,6 +68,21 @@ namespace palvex::detail {
 // fitted that it does not follow, or no circle could be fitted at all.
 enum class XKCircleFit : std::uint8_t { Follows, Fitted, None };
 
+// CurveFollowsCurve without derivatives, the same answer with the samples
+// taken farthest first: the last, the middle, then the others in order.
+// Each sample's test stands alone, and a curve that strays from B strays
+// most towards A's far end, so a refusal costs one or two projections onto
+// B instead of all those before it.
+// IsCurveLine's flag, sample by sample, the middle one first: the first
+// sample off the line (or one that fails to evaluate) ends the test, where
+// IsCurveLine evaluates all before it looks. origin and direction are
+// written only for a line.
+PALVEX_API bool CurveIsLine(const RkgCurve& curve, double tolerance, std::uint32_t count, Point3& origin,
+                            Point3& direction);
+
+PALVEX_API std::uint8_t CurveFollowsCurveFarFirst(std::uint32_t count, const double& tolerance, const RkgCurve& a,
+                                                  const RkgCurve& b);
+
 // FitCircleToCurve with that distinction.
 PALVEX_API XKCircleFit FitXKCircle(const RkgCurve& curve, double tolerance, std::uint32_t count,
                                    RkgAxis2Placement& placement, double& radius, RkgArray<Point3>* points,

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/RkXKTypeIds.h"
 #include "base/attributes/RkAdditionalDataKeys.h"
 #include "base/attributes/RkAttributeAccess.h"
 #include "base/util/RkXKTolerances.h"
@@ -168,7 +169,9 @@ std::int32_t WriteXKShell(RkXKBrepDataWriter& writer, RkShell& shell) {
     objects.Reserve(n);
     for (std::uint32_t i = 0; i < n; ++i) {
         RkFace* face = faces.data[i].GetPointer();
-        auto* object = face != nullptr ? dynamic_cast<RkXKFace*>(GetXKAttachment(face)) : nullptr;
+        auto* attached = face != nullptr ? static_cast<RkgCountedObjectWithType*>(GetXKAttachment(face)) : nullptr;
+        auto* object = attached != nullptr && attached->IsOfType(kRkXKFaceType) ? static_cast<RkXKFace*>(attached)
+                                                                                 : nullptr;
         if (object == nullptr) {
             return -1;
         }
