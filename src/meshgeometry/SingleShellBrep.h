@@ -33,13 +33,10 @@ inline RkShell& MakeSingleShellBrep(double tolerance, RkgCountedPtr<RkBrepData>&
 // outlive it; each chunk goes back once the last object cut from it goes.
 class ConversionArena {
 public:
-    ConversionArena() noexcept : arena(NewObjectArena()), scope(arena) {}
-    ConversionArena(const ConversionArena&) = delete;
-    ConversionArena& operator=(const ConversionArena&) = delete;
-    ~ConversionArena() { ReleaseObjectArena(arena); }
+    ConversionArena() noexcept : scope(arena.Get()) {}
 
 private:
-    ObjectArena* const arena;
+    const OwnedObjectArena arena;
     const ObjectArenaScope scope;
 };
 

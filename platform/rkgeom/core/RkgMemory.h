@@ -73,6 +73,21 @@ public:
 private:
     ObjectArena* previous;
 };
+
+// An arena of its holder's own, let go on every exit of its scope (the
+// blocks cut from it stay valid until freed); null when not wanted or not
+// served.
+class OwnedObjectArena {
+public:
+    explicit OwnedObjectArena(bool wanted = true) noexcept : arena(wanted ? NewObjectArena() : nullptr) {}
+    ~OwnedObjectArena() { ReleaseObjectArena(arena); }
+    OwnedObjectArena(const OwnedObjectArena&) = delete;
+    OwnedObjectArena& operator=(const OwnedObjectArena&) = delete;
+    ObjectArena* Get() const noexcept { return arena; }
+
+private:
+    ObjectArena* const arena;
+};
 }  // namespace palvex::detail
 
 // Root of the allocation rules: no data and no virtual table. The operators are

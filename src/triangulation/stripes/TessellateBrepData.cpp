@@ -84,17 +84,6 @@ void RemoveEdgeRecords(const RkFace& face, RkEdgeTessellationMap& map) {
     }
 }
 
-// An arena of its own for one run, let go on every exit; its blocks live on
-// until the objects cut from them go.
-struct RunArena {
-    RunArena() noexcept = default;
-    RunArena(const RunArena&) = delete;
-    RunArena& operator=(const RunArena&) = delete;
-    ~RunArena() { palvex::detail::ReleaseObjectArena(arena); }
-
-    palvex::detail::ObjectArena* const arena = palvex::detail::NewObjectArena();
-};
-
 // The steps of the look-ahead over a face's model data, the one run
 // farthest ahead first; each step reads only what the step before loaded a
 // face earlier: the face, its loop list, the loops, their coedge lists, the
@@ -333,8 +322,8 @@ std::uint32_t RkBrepData::GetTessellation(RkGraphicParameters& parameters, RkgCo
         // The objects the faces make (their face data, stripes, loop lists)
         // lie one after the other in the run's own chunks, not scattered
         // through a heap that holds the whole model.
-        const RunArena runArena;
-        const palvex::detail::ObjectArenaScope arenaScope(runArena.arena);
+        const palvex::detail::OwnedObjectArena runArena;
+        const palvex::detail::ObjectArenaScope arenaScope(runArena.Get());
         palvex::detail::ArmSideEdges(true);
         for (std::uint32_t i = 0; i < n; ++i) {
             const WalkedFace& walked = faces[i];

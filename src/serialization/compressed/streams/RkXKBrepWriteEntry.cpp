@@ -116,20 +116,6 @@ void RecordReadBack(RkXKSerialization& xk, RkBrepData& body, const RkgCountedPtr
 
 palvex::detail::XKModelBuild modelBuild = nullptr;
 
-// An arena let go when the write ends (its blocks stay valid until freed);
-// null where arenas are not served.
-class WriteArena {
-public:
-    explicit WriteArena(bool wanted) noexcept : arena(wanted ? palvex::detail::NewObjectArena() : nullptr) {}
-    WriteArena(const WriteArena&) = delete;
-    WriteArena& operator=(const WriteArena&) = delete;
-    ~WriteArena() { palvex::detail::ReleaseObjectArena(arena); }
-    palvex::detail::ObjectArena* Get() const noexcept { return arena; }
-
-private:
-    palvex::detail::ObjectArena* arena;
-};
-
 }  // namespace
 
 namespace palvex::detail {
@@ -154,7 +140,7 @@ std::uint32_t WriteCompressedBrep(RkSerialization& stream, RkBrepData& body) {
     // and their teardown only counts them off their chunks. A swapped-out
     // body is swapped in by the reading steps, into the caller's body: it
     // keeps the heap.
-    const WriteArena arena(IsEntityInMemory(*context));
+    const palvex::detail::OwnedObjectArena arena(IsEntityInMemory(*context));
     const palvex::detail::ObjectArenaScope objects(arena.Get());
     const palvex::detail::ArrayArenaScope arrays(arena.Get());
 
