@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -261,6 +262,106 @@ TEST_F(CompressedTessWriter, ANonManifoldTriangleIsCutLooseOntoThreeCopies) {
             }
         }
     }
+}
+
+// The builder against a model of its rules over random triangle soups on few
+// points (fins, folds and neighbours met twice all along): which triangles
+// are cut loose onto copies, the corners they get, and the two sides of
+// every edge in the order the triangles took them. The builder orders an
+// edge's ends by the place of their records, which it numbers itself, so
+// every record must keep its place as its index, copies and grown arrays
+// included.
+TEST_F(CompressedTessWriter, TheBuilderCutsLooseAndTakesSidesAsAModelOfItsRulesSays) {
+    struct Soup {
+        std::uint32_t pointCount;
+        std::uint32_t triangleCount;
+    };
+    // Few points make nearly every triangle non-manifold somewhere; more
+    // points leave longer manifold runs; many triangles on few points grow
+    // the vertex array past its first size.
+    const std::vector<Soup> soups = {{4, 12}, {6, 30}, {12, 40}, {40, 60}, {5, 200}};
+    std::uint32_t state = 12345;
+    const auto next = [&state](std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+    std::uint32_t cutSeen = 0;
+    for (const Soup& soup : soups) {
+        for (int round = 0; round < 40; ++round) {
+            SCOPED_TRACE(::testing::Message() << soup.pointCount << " points, round " << round);
+            MeshInput in;
+            for (std::uint32_t i = 0; i < soup.pointCount; ++i) {
+                in.positions.push_back({double(i), double(next(100)), double(next(100))});
+            }
+            for (std::uint32_t t = 0; t < soup.triangleCount; ++t) {
+                const std::uint32_t a = next(soup.pointCount);
+                std::uint32_t b = next(soup.pointCount - 1);
+                b += b >= a ? 1 : 0;
+                std::uint32_t c = next(soup.pointCount);
+                while (c == a || c == b) {
+                    c = (c + 1) % soup.pointCount;
+                }
+                in.triangles.insert(in.triangles.end(), {a, b, c});
+            }
+            // The model: sides per pair of ends, smaller end first.
+            std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::uint32_t>> sides;
+            std::vector<std::uint32_t> corners = in.triangles;
+            std::uint32_t points = soup.pointCount;
+            const auto key = [](std::uint32_t i, std::uint32_t j) { return std::pair{std::min(i, j), std::max(i, j)}; };
+            for (std::uint32_t t = 0; t < soup.triangleCount; ++t) {
+                std::uint32_t* c = corners.data() + 3 * t;
+                bool full = false;
+                std::uint32_t taken[3];
+                const std::pair<std::uint32_t, std::uint32_t> pairs[3] = {key(c[0], c[1]), key(c[0], c[2]),
+                                                                          key(c[1], c[2])};
+                for (int k = 0; k < 3; ++k) {
+                    const auto found = sides.find(pairs[k]);
+                    const std::size_t n = found == sides.end() ? 0 : found->second.size();
+                    full = full || n >= 2;
+                    taken[k] = n == 1 ? found->second[0] : kPrcNone;
+                }
+                const bool cut = full || (taken[0] != kPrcNone && (taken[0] == taken[1] || taken[0] == taken[2])) ||
+                                 (taken[1] != kPrcNone && taken[1] == taken[2]);
+                if (cut) {
+                    cutSeen++;
+                    for (int k = 0; k < 3; ++k) {
+                        c[k] = points++;
+                    }
+                }
+                for (const auto& pair : {key(c[0], c[1]), key(c[0], c[2]), key(c[1], c[2])}) {
+                    sides[pair].push_back(t);
+                }
+            }
+
+            ASSERT_EQ(in.Build(), 0);
+            ASSERT_EQ(in.points.size, points);
+            ASSERT_GE(in.mesh->vertexCount, points);
+            for (std::uint32_t i = 0; i < points; ++i) {
+                ASSERT_EQ(in.V(i)->index, i);
+            }
+            for (std::size_t i = 0; i < corners.size(); ++i) {
+                ASSERT_EQ(in.indices.data[i], corners[i]) << "corner " << i;
+            }
+            for (const auto& [ends, taken] : sides) {
+                PrcMeshEdge* e = in.E(ends.first, ends.second);
+                ASSERT_NE(e, nullptr) << ends.first << "-" << ends.second;
+                EXPECT_EQ(e->lo, in.V(ends.first));
+                EXPECT_EQ(e->hi, in.V(ends.second));
+                ASSERT_LE(taken.size(), 2u);
+                EXPECT_EQ(e->triangle[0], taken[0]);
+                EXPECT_EQ(e->triangle[1], taken.size() > 1 ? taken[1] : kPrcNone);
+            }
+            const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+            for (std::uint32_t t = 0; t < soup.triangleCount; ++t) {
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_EQ(in.mesh->triangleEdges[3 * t + k],
+                              in.E(corners[3 * t + pairs[k][0]], corners[3 * t + pairs[k][1]]));
+                }
+            }
+        }
+    }
+    // The soups reach the cut-loose rule often, not by chance alone.
+    EXPECT_GT(cutSeen, 1000u);
 }
 
 // The builder keeps each triangle's edges (corners 0-1, 0-2, 1-2) beside the

@@ -24,23 +24,36 @@ std::uint32_t TakenTriangle(const PrcMeshEdge* e, bool& full) {
 }
 
 // FindEdge's order of the ends: the smaller index as signed 32-bit first
-// (the second when equal).
-void OrderEnds(PrcMeshVertex* p, PrcMeshVertex* q, PrcMeshVertex*& lo, PrcMeshVertex*& hi) {
-    const bool pFirst = static_cast<std::int32_t>(p->index) < static_cast<std::int32_t>(q->index);
-    lo = pFirst ? p : q;
-    hi = pFirst ? q : p;
+// (the second when equal). The builder numbers each record by its place in
+// the array, so the index is known without reading the record, whose index
+// lies on another cache line than its list head.
+void OrderEnds(PrcMeshVertex* vertices, std::uint32_t p, std::uint32_t q, PrcMeshVertex*& lo, PrcMeshVertex*& hi) {
+    const bool pFirst = static_cast<std::int32_t>(p) < static_cast<std::int32_t>(q);
+    lo = vertices + (pFirst ? p : q);
+    hi = vertices + (pFirst ? q : p);
+}
+
+// The first edge with these ends in the list, as FindEdge's walk finds it.
+PrcMeshEdge* EdgeInList(const PrcEdgeLink* list, const PrcMeshVertex* lo, const PrcMeshVertex* hi) {
+    for (const PrcEdgeLink* link = list; link != nullptr && link->edge != nullptr; link = link->next) {
+        if (link->edge->lo == lo && link->edge->hi == hi) {
+            return link->edge;
+        }
+    }
+    return nullptr;
 }
 
 // FindEdge(&p->edges, p, q) and FindEdge(&p->edges, p, r) in one walk of
 // p's list: the first link of each pair of ends.
-void FindTwoEdges(PrcMeshVertex* p, PrcMeshVertex* q, PrcMeshVertex* r, PrcMeshEdge*& pq, PrcMeshEdge*& pr) {
+void FindTwoEdges(PrcMeshVertex* vertices, std::uint32_t p, std::uint32_t q, std::uint32_t r, PrcMeshEdge*& pq,
+                  PrcMeshEdge*& pr) {
     PrcMeshVertex* lo[2];
     PrcMeshVertex* hi[2];
-    OrderEnds(p, q, lo[0], hi[0]);
-    OrderEnds(p, r, lo[1], hi[1]);
+    OrderEnds(vertices, p, q, lo[0], hi[0]);
+    OrderEnds(vertices, p, r, lo[1], hi[1]);
     pq = nullptr;
     pr = nullptr;
-    for (PrcEdgeLink* link = &p->edges; link != nullptr && link->edge != nullptr; link = link->next) {
+    for (PrcEdgeLink* link = &vertices[p].edges; link != nullptr && link->edge != nullptr; link = link->next) {
         PrcMeshEdge* e = link->edge;
         if (pq == nullptr && e->lo == lo[0] && e->hi == hi[0]) {
             pq = e;
@@ -55,9 +68,11 @@ void FindTwoEdges(PrcMeshVertex* p, PrcMeshVertex* q, PrcMeshVertex* r, PrcMeshE
 
 // A third side on an edge, or one neighbour met across two edges. The edges
 // (p, q), (p, r) and (q, r) found on the way, null where there is none yet.
-bool MustCutLoose(PrcMeshVertex* p, PrcMeshVertex* q, PrcMeshVertex* r, PrcMeshEdge* (&found)[3]) {
+// p, q and r are records of the builder's numbering.
+bool MustCutLoose(PrcMeshVertex* vertices, std::uint32_t p, std::uint32_t q, std::uint32_t r,
+                  PrcMeshEdge* (&found)[3]) {
     bool full = false;
-    FindTwoEdges(p, q, r, found[0], found[1]);
+    FindTwoEdges(vertices, p, q, r, found[0], found[1]);
     const std::uint32_t npq = TakenTriangle(found[0], full);
     if (full) {
         return true;
@@ -66,7 +81,10 @@ bool MustCutLoose(PrcMeshVertex* p, PrcMeshVertex* q, PrcMeshVertex* r, PrcMeshE
     if (full) {
         return true;
     }
-    found[2] = FindEdge(&q->edges, q, r);
+    PrcMeshVertex* lo = nullptr;
+    PrcMeshVertex* hi = nullptr;
+    OrderEnds(vertices, q, r, lo, hi);
+    found[2] = EdgeInList(&vertices[q].edges, lo, hi);
     const std::uint32_t nqr = TakenTriangle(found[2], full);
     if (full) {
         return true;
@@ -445,7 +463,7 @@ std::int32_t BuildCompressionMesh(RkgArray<PrcTessPt>& points, RkgArray<std::uin
             return -1;
         }
         PrcMeshEdge* found[3] = {nullptr, nullptr, nullptr};
-        if (MustCutLoose(mesh->vertices + p, mesh->vertices + q, mesh->vertices + r, found)) {
+        if (MustCutLoose(mesh->vertices, p, q, r, found)) {
             found[0] = found[1] = found[2] = nullptr;
             const std::uint32_t n = points.size;
             if (std::uint64_t{n} + 2 >= recordLimit) {

@@ -340,7 +340,16 @@ bool Traversal::ApartFromWrittenNeighbours(const PrcMeshVertex* v, const PrcPt& 
         for (int k = 0; k < n; ++k) {
             far[k] = edges[k]->lo == v ? edges[k]->hi : edges[k]->lo;
             if (far[k] != nullptr) {
-                __builtin_prefetch(far[k]);
+                __builtin_prefetch(&far[k]->index);
+                // The facts and point of the record's place, which is its
+                // index in a mesh the builder made, along with it.
+                const std::size_t place = (reinterpret_cast<std::uintptr_t>(far[k]) -
+                                           reinterpret_cast<std::uintptr_t>(mesh.vertices)) /
+                                          sizeof(PrcMeshVertex);
+                if (place < facts.size() && place < analysis.points.size) {
+                    __builtin_prefetch(&facts[place]);
+                    __builtin_prefetch(analysis.points.data + place);
+                }
             }
         }
         std::uint32_t index[kBatch];
@@ -410,6 +419,16 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
     // the gate can find the old triangle's face on both new edges.
     if (!ThirdVertexOf(mesh, g, tNew, x) || !FaceOf(g, tNew, f) || f >= analysis.flat.size) {
         return false;
+    }
+    // A record built for the walk carries its own place as its index, a
+    // cache line away from its head: the facts and point of that place are
+    // asked for now, so that their miss overlaps the index's own instead of
+    // following it.
+    if (const auto place = static_cast<std::size_t>(x - mesh.vertices); place < facts.size()) {
+        __builtin_prefetch(&facts[place]);
+        if (place < analysis.points.size) {
+            __builtin_prefetch(analysis.points.data + place);
+        }
     }
     palvex::detail::Push(triangleFaces, f);
     highestFace = f > highestFace ? f : highestFace;
