@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkgDefs.h"
 
 class RkDeserialization;
+class RkFace;
 class RkSerialization;
 class RkSerializationWriteContext;
 class RkTopoItem;
@@ -40,4 +41,10 @@ PALVEX_API void CountTopoReadToWalk() noexcept;
 // The preparation of a surface or curve a topology record writes: the
 // graphics its base data names. Nothing for null.
 void PrepareTopoGeometry(RkSerializationWriteContext& context, const RkgGeometry* geometry);
+// The faces' walks ahead of face `at` of the `count` at `faces`: starts
+// loading the records the prepare and write walks of the next faces reach,
+// `spacing` faces between two steps down the records. Nothing is changed;
+// out-of-range and null faces are passed over.
+PALVEX_API void LookAheadOfFace(const RkgCountedPtr<RkFace>* faces, std::uint32_t count, std::uint32_t at,
+                                std::uint32_t spacing);
 }  // namespace palvex::detail

@@ -19,6 +19,11 @@ constexpr std::uint32_t kBodyCode = 152;
 constexpr std::uint32_t kSingleWireBodyCode = 153;
 constexpr std::uint8_t kBoxBit1 = 0x10;
 constexpr std::uint8_t kBoxBit2 = 0x20;
+// Faces between two steps of the look-ahead over the faces' records: the
+// prepare walk does little per face, so its loads are asked for further
+// ahead than the write's, which also deflates what it writes.
+constexpr std::uint32_t kPrepareLookAheadSpacing = 4;
+constexpr std::uint32_t kWriteLookAheadSpacing = 1;
 
 bool NoBrep(RkSerializationWriteContext& context) {
     return context.FileInfo().IsNoBrep();
@@ -321,6 +326,7 @@ void RkShell::WriteContent(RkSerialization& stream) {
     stream.WriteBool(closed);
     stream.WriteUnsignedInteger(faces.size);
     for (std::uint32_t i = 0; i < faces.size; ++i) {
+        palvex::detail::LookAheadOfFace(faces.data, faces.size, i, kWriteLookAheadSpacing);
         stream.WriteTopoItemReference(faces.data[i].GetPointer());
         stream.WriteCharacter(orientations.data[i]);
     }
@@ -331,6 +337,7 @@ std::uint32_t RkShell::PrepareWritePRC(RkSerializationWriteContext& context) {
         return 0;
     }
     for (std::uint32_t i = 0; i < faces.size; ++i) {
+        palvex::detail::LookAheadOfFace(faces.data, faces.size, i, kPrepareLookAheadSpacing);
         if (faces.data[i] && faces.data[i]->PrepareWritePRC(context) == 0) {
             return 0;
         }

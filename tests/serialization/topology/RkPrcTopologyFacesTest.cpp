@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
 #include "topology/RkShell.h"
+#include "topology/RkVertex.h"
 #include "visual/styles/RkCategory1LineStyle.h"
 
 namespace {
@@ -319,6 +321,63 @@ TEST(PrcTopologyLoops, ANeighbourInALaterFaceIsJoinedWhenThatFaceIsRead) {
     EXPECT_EQ(readFirst.GetNeighbour(), &readSecond);
     EXPECT_EQ(readSecond.Edge().GetPointer(), readFirst.Edge().GetPointer());
     EXPECT_EQ(WriteReferences({a.GetPointer(), b.GetPointer()}), bytes);
+}
+
+// The look-ahead of the shell walks runs ahead of the face it is on: each
+// list it is given ends exactly at its count (the sanitizer build reports a
+// read past it), and it meets null faces, faces without loops, loops without
+// coedges, coedges without edge or UV curve and edges without vertices or
+// curve on the way. It reads only: the records and their counts are as they
+// were, and the faces write the same bits.
+TEST(PrcTopologyShells, TheFaceLookAheadStaysInItsListAndPassesOverMissingRecords) {
+    const t::SurfacePtr plane = t::Plane();
+    const t::EdgePtr shared = t::Edge(t::Line3d().GetPointer());
+    shared->SetStartVertex(RkgCountedPtr<RkVertex>(new RkUniqueVertex(Point3(0, 0, 0), 0.0)));
+    shared->SetEndVertex(RkgCountedPtr<RkVertex>(new RkUniqueVertex(Point3(1, 0, 0), 0.0)));
+    const t::CoEdgePtr first = t::CoEdge(shared, t::SegmentUV().GetPointer());
+    const t::CoEdgePtr second = t::CoEdge(shared);
+    first->AddNeighbour(second.GetPointer());
+    const t::CoEdgePtr bare = t::CoEdge(t::Edge());
+    const t::CoEdgePtr edgeless = t::CoEdge(t::EdgePtr());
+    // The first face is never ahead of another: the records under test follow.
+    const std::vector<t::FacePtr> model = {
+        t::Face(plane.GetPointer()),
+        t::Face(plane.GetPointer(), {t::Loop({first, bare}, 1)}),
+        t::FacePtr(),
+        t::Face(plane.GetPointer()),
+        t::Face(t::SurfacePtr().GetPointer(), {t::Loop({}, 1), t::Loop({second, edgeless}, 1)}),
+        t::Face(plane.GetPointer(), {t::Loop({t::CoEdge(t::Edge())}, 1)}),
+    };
+    std::vector<RkTopoItem*> written;
+    std::vector<std::uint32_t> counts;
+    for (const t::FacePtr& face : model) {
+        if (face) {
+            written.push_back(face.GetPointer());
+            counts.push_back(face->GetReferenceCount());
+        }
+    }
+    const std::uint32_t sharedCount = shared->GetReferenceCount();
+    const auto before = WriteReferences(written);
+    for (const std::uint32_t spacing : {1u, 3u, 0xFFFFFFFFu}) {
+        for (std::uint32_t count = 0; count <= model.size(); ++count) {
+            // A list of exactly `count` faces on the heap: one past it is
+            // outside the block.
+            const std::unique_ptr<t::FacePtr[]> faces(new t::FacePtr[count]);
+            std::copy(model.begin(), model.begin() + count, faces.get());
+            for (std::uint32_t at = 0; at < count; ++at) {
+                palvex::detail::LookAheadOfFace(faces.get(), count, at, spacing);
+            }
+        }
+    }
+    std::vector<std::uint32_t> after;
+    for (const t::FacePtr& face : model) {
+        if (face) {
+            after.push_back(face->GetReferenceCount());
+        }
+    }
+    EXPECT_EQ(after, counts);
+    EXPECT_EQ(shared->GetReferenceCount(), sharedCount);
+    EXPECT_EQ(WriteReferences(written), before);
 }
 
 TEST(PrcTopologyCoEdges, A2dUVCurveOfAnotherKindBecomesItsBSpline) {
