@@ -4,12 +4,69 @@
 
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "rkgeom/stream/RkgValueCoding.h"
 
 namespace {
 constexpr std::uint32_t kNoPosition = 0xFFFFFFFFu;
 constexpr std::size_t kCompressedChunk = 16384;
+constexpr std::uint32_t kAdlerBase = 65521;
+// The most bytes whose sums fit 32 bits before they are reduced (zlib's NMAX).
+constexpr std::size_t kAdlerRun = 5552;
 }  // namespace
+
+std::uint32_t palvex::detail::Adler32(std::uint32_t adler, const std::uint8_t* bytes, std::size_t count) noexcept {
+    std::uint64_t a = adler & 0xFFFFu;
+    std::uint64_t b = adler >> 16;
+#if defined(__SSE2__)
+    // 16 bytes a step: their sum, and each byte weighted by the sums it
+    // enters within the step (16 for the first down to 1); the steps before
+    // each add their sums 16 times over.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lowWeights = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i highWeights = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    while (count >= 16) {
+        const std::size_t steps = (count < kAdlerRun ? count : kAdlerRun) / 16;
+        __m128i sums = zero;
+        __m128i before = zero;
+        __m128i weighted = zero;
+        for (std::size_t k = 0; k < steps; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+            before = _mm_add_epi32(before, sums);
+            sums = _mm_add_epi32(sums, _mm_sad_epu8(v, zero));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), lowWeights));
+            weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), highWeights));
+            bytes += 16;
+        }
+        alignas(16) std::uint32_t lanes[3][4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[0]), sums);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), before);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes[2]), weighted);
+        std::uint64_t total[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            total[i] = std::uint64_t{lanes[i][0]} + lanes[i][1] + lanes[i][2] + lanes[i][3];
+        }
+        b = (b + 16 * steps * a + 16 * total[1] + total[2]) % kAdlerBase;
+        a = (a + total[0]) % kAdlerBase;
+        count -= steps * 16;
+    }
+#endif
+    while (count > 0) {
+        const std::size_t run = count < kAdlerRun ? count : kAdlerRun;
+        for (std::size_t i = 0; i < run; ++i) {
+            a += bytes[i];
+            b += a;
+        }
+        a %= kAdlerBase;
+        b %= kAdlerBase;
+        bytes += run;
+        count -= run;
+    }
+    return static_cast<std::uint32_t>((b << 16) | a);
+}
 
 // The bytes of a plain section, straight from the source.
 class RkgInputBuffer::PlainSupply final : public palvex::detail::BitSupply {
@@ -38,11 +95,15 @@ private:
     std::uint64_t limit;
 };
 
-// The inflated bytes of a zlib section, inflated as the reader asks.
+// The inflated bytes of a zlib section, inflated as the reader asks. zlib
+// inflates the raw deflate data; the two header bytes, the checksum and the
+// trailer are taken here, in the calls and at the bytes where zlib's own
+// zlib-format inflate would take them, with the same verdicts: the checksum
+// is summed faster than zlib's own does.
 class RkgInputBuffer::ZlibSupply final : public palvex::detail::BitSupply {
 public:
     ZlibSupply(RkgInputBuffer& owner, std::uint64_t from, std::uint64_t to) : input(owner), cursor(from), limit(to) {
-        ready = inflateInit(&stream) == Z_OK;
+        ready = inflateInit2(&stream, -MAX_WBITS) == Z_OK;
         if (!ready) {
             input.Fail(kRkgInputDecompression);
         }
@@ -67,7 +128,7 @@ public:
             if (stream.avail_in == 0 && !Refill()) {
                 return 0;
             }
-            const int rc = inflate(&stream, Z_NO_FLUSH);
+            const int rc = Inflate();
             if (rc == Z_STREAM_END) {
                 ended = true;
                 streamEnd = cursor - stream.avail_in;
@@ -90,6 +151,55 @@ public:
     std::uint64_t StreamEnd() const noexcept { return streamEnd; }
 
 private:
+    // Where the zlib format stands: its header, a preset dictionary's
+    // identifier (refused once read, as zlib's inflate asks for the
+    // dictionary), the deflate data, the checksum after them.
+    enum class Part { kHeader, kDictionary, kData, kChecksum };
+
+    // Moves up to `count` - `have` input bytes into `word`, first most
+    // significant: whether it holds them all.
+    bool TakeBytes(std::uint32_t& word, unsigned& have, unsigned count) noexcept {
+        while (have < count && stream.avail_in > 0) {
+            word = (word << 8) | *stream.next_in++;
+            --stream.avail_in;
+            ++have;
+        }
+        return have == count;
+    }
+
+    // As far as the input and the output room allow, like one call of
+    // zlib's inflate of the zlib format, with its answers.
+    int Inflate() {
+        if (part == Part::kHeader) {
+            if (!TakeBytes(word, have, 2)) {
+                return Z_OK;
+            }
+            const std::uint32_t method = word >> 8;
+            if (word % 31 != 0 || (method & 0x0Fu) != Z_DEFLATED || (method >> 4) + 8 > MAX_WBITS) {
+                return Z_DATA_ERROR;
+            }
+            part = (word & 0x20u) != 0 ? Part::kDictionary : Part::kData;
+            word = 0;
+            have = 0;
+        }
+        if (part == Part::kDictionary) {
+            return TakeBytes(word, have, 4) ? Z_NEED_DICT : Z_OK;
+        }
+        if (part == Part::kData) {
+            Bytef* const from = stream.next_out;
+            const int rc = inflate(&stream, Z_NO_FLUSH);
+            check = palvex::detail::Adler32(check, from, static_cast<std::size_t>(stream.next_out - from));
+            if (rc != Z_STREAM_END) {
+                return rc;
+            }
+            part = Part::kChecksum;
+        }
+        if (!TakeBytes(word, have, 4)) {
+            return Z_OK;
+        }
+        return word == check ? Z_STREAM_END : Z_DATA_ERROR;
+    }
+
     bool Refill() {
         const std::uint64_t left = limit - cursor;
         const std::uint32_t n = static_cast<std::uint32_t>(left < kCompressedChunk ? left : kCompressedChunk);
@@ -115,6 +225,11 @@ private:
     z_stream stream{};
     bool ready = false;
     bool ended = false;
+    Part part = Part::kHeader;
+    // The header or checksum bytes taken so far, and how many.
+    std::uint32_t word = 0;
+    unsigned have = 0;
+    std::uint32_t check = 1;
     std::uint64_t streamEnd = 0;
     std::uint64_t inflated = 0;
     std::uint8_t chunk[kCompressedChunk];

@@ -2,6 +2,7 @@
 // The byte input of a deserialization: raw bytes outside sections, bits inside;
 // each section is one zlib stream (flag 1) or plain bits (flag 0).
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -165,4 +166,7 @@ namespace palvex::detail {
 // section, in the bounded look-ahead; readers then grow as elements arrive).
 PALVEX_API std::uint64_t BitsLeftInSection(RkgInputBuffer& input, std::uint64_t wanted = ~std::uint64_t{0});
 PALVEX_API bool CountFits(RkgInputBuffer& input, std::uint64_t count, std::uint32_t elementBits);
+// The zlib format's checksum of `count` more bytes, continuing `adler` (1
+// for none yet), as zlib's adler32 answers it.
+PALVEX_API std::uint32_t Adler32(std::uint32_t adler, const std::uint8_t* bytes, std::size_t count) noexcept;
 }  // namespace palvex::detail
