@@ -762,6 +762,88 @@ TEST(NormalNumerics, RebuiltNormalsAreTheSeriesOfTheirCodesAtEveryWidth) {
     SetNormalQuantisationBits(10);
 }
 
+// The walk's own frame state rebuilds, to the last bit and with the same
+// status, the normal ReconstructNormal rebuilds: a frame built afresh, with
+// the walk's unit edge given or not, a frame held for the triangle's later
+// corners, and the unit edges it leaves, which the walk's gates take (as
+// they are or negated) in place of normalising the edge again. Triangles
+// with edges along grid lines (zero differences of either sign), tiny,
+// huge, flat and random ones.
+TEST(NormalNumerics, TheWalksFrameStateRebuildsReconstructNormalsNormal) {
+    std::mt19937 random(41);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    const auto point = [&] { return PrcPt(coordinate(random), coordinate(random), coordinate(random)); };
+    std::vector<std::array<PrcPt, 3>> triangles = {
+        {PrcPt(-0.0, 0, 0), PrcPt(0, 2, 0), PrcPt(-0.0, 1, 0)},       // -0 against +0, p2 on the p0 line
+        {PrcPt(0, -0.0, 3), PrcPt(-0.0, 0, 1), PrcPt(1, -0.0, 3)},    // +0 against -0
+        {PrcPt(1e-3, 1e-3, 0), PrcPt(1e-3, 2e-3, 0), PrcPt(0, 0, 1e-3)},
+        {PrcPt(1e6, -1e6, 3), PrcPt(1e6, -1e6 + 7, 3), PrcPt(1e6 + 1, 0, 3)},
+        {PrcPt(2, 5, 1), PrcPt(2, 7, 1), PrcPt(3, 6, 0)},              // p0 - p1 zero in x and z
+        {PrcPt(0, 0, 0), PrcPt(1, 1, 1), PrcPt(2, 2, 2)},              // no area: the fall-back frame
+        {PrcPt(0, 0, 0), PrcPt(1, 0, 0), PrcPt(0, 0, 0)},              // p2 on p0: no frame
+    };
+    for (int i = 0; i < 3000; ++i) {
+        std::array<PrcPt, 3> t = {point(), point(), point()};
+        if (i % 3 == 0) {
+            t[2].x = t[i % 2].x;
+            t[2].z = i % 4 == 0 ? -t[0].z * 0.0 : t[2].z;
+        } else if (i % 3 == 1) {
+            t[1].y = t[0].y;
+        }
+        triangles.push_back(t);
+    }
+    const auto same = [](const PrcPt& a, const PrcPt& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    std::uint32_t rebuilt = 0;
+    std::uint32_t differing = 0;
+    std::uint32_t counter = 0;
+    for (const auto& t : triangles) {
+        for (const bool given : {false, true}) {
+            PrcWalkFrame frame;
+            PrcPt unit = t[0] - t[1];
+            if (given) {
+                if (unit.Normalize() != 0) {
+                    continue;
+                }
+                frame.givenEdge = true;
+                frame.unit01 = unit;
+            }
+            // A fresh frame, then two more corners on the frame held.
+            for (int corner = 0; corner < 3; ++corner) {
+                ++counter;
+                const auto flip = static_cast<std::uint8_t>((counter >> 1) & 1u);
+                const std::uint32_t signs = counter % 4;
+                const auto qa = static_cast<std::uint16_t>((counter * 37) % 1024);
+                const auto qb = static_cast<std::uint16_t>((counter * 101) % 1024);
+                PrcPt expected(7, 7, 7);
+                PrcPt back(7, 7, 7);
+                const std::int32_t expectedResult = ReconstructNormal(t[0], t[1], t[2], flip, signs, qa, qb, expected);
+                const std::int32_t result = ReconstructWalkNormal(frame, t[0], t[1], t[2], flip, signs, qa, qb, back);
+                ++rebuilt;
+                differing += result != expectedResult || !same(back, expected) ? 1 : 0;
+                if (result != 0) {
+                    break;
+                }
+            }
+            if (!frame.held) {
+                continue;
+            }
+            // The edges left: p2 - p0 and p2 - p1 normalised, and their
+            // negations those of p0 - p2 and p1 - p2.
+            for (int k = 0; k < 2; ++k) {
+                PrcPt forward = t[2] - t[k];
+                PrcPt backward = t[k] - t[2];
+                const PrcPt& left = k == 0 ? frame.unit20 : frame.unit21;
+                const PrcPt negated = NegatedUnit(backward, left);
+                ASSERT_EQ(forward.Normalize(), 0);
+                ASSERT_EQ(backward.Normalize(), 0);
+                differing += !same(left, forward) || !same(negated, backward) ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(rebuilt, 15000u);
+    EXPECT_EQ(differing, 0u);
+}
+
 TEST(NormalNumerics, QuantisesToTheNearerCodeWithTiesDown) {
     SetNormalQuantisationBits(8);
     EXPECT_EQ(GetNormalCodeMax(), 255u);

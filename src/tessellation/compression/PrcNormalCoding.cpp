@@ -146,8 +146,7 @@ bool NotedUnitEdge(const PrcPt& p0, const PrcPt& p1, const PrcPt& raw, PrcPt& ou
         return true;
     }
     if (SameBits(note.a, p0) && SameBits(note.b, p1)) {
-        out = PrcPt(raw.x == 0 ? raw.x : -note.unit.x, raw.y == 0 ? raw.y : -note.unit.y,
-                    raw.z == 0 ? raw.z : -note.unit.z);
+        out = NegatedUnit(raw, note.unit);
         return true;
     }
     return false;
@@ -162,15 +161,8 @@ namespace {
 // The frame's axes before it is oriented: x along the edge at the corner
 // nearest a right angle, z across the triangle (y only as a fall-back sets
 // it). -1 when the triangle gives none.
-std::int32_t FrameAxes(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, PrcPt& x, PrcPt& y, PrcPt& z) {
-    PrcPt e1 = p1 - p0;
-    PrcPt e2 = p2 - p0;
-    PrcPt e3 = p2 - p1;
-    // The edge a caller noted from these very points normalises to the unit
-    // it noted: the same differences, lengths and quotients.
-    if (!NotedUnitEdge(p0, p1, e1, e1) && e1.Normalize() != 0) {
-        return -1;
-    }
+// e1 comes normalised; e2 = p2 - p0 and e3 = p2 - p1 are left normalised.
+std::int32_t AxesOfUnitEdge(const PrcPt& e1, PrcPt& e2, PrcPt& e3, PrcPt& x, PrcPt& y, PrcPt& z) {
     if (e2.Normalize() != 0 || e3.Normalize() != 0) {
         return -1;
     }
@@ -209,6 +201,18 @@ std::int32_t FrameAxes(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, PrcPt&
         return -1;
     }
     return 0;
+}
+
+std::int32_t FrameAxes(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, PrcPt& x, PrcPt& y, PrcPt& z) {
+    PrcPt e1 = p1 - p0;
+    PrcPt e2 = p2 - p0;
+    PrcPt e3 = p2 - p1;
+    // The edge a caller noted from these very points normalises to the unit
+    // it noted: the same differences, lengths and quotients.
+    if (!NotedUnitEdge(p0, p1, e1, e1) && e1.Normalize() != 0) {
+        return -1;
+    }
+    return AxesOfUnitEdge(e1, e2, e3, x, y, z);
 }
 
 // The axes of the last triangle framed. Its corners are coded one after the
@@ -329,7 +333,7 @@ thread_local SeriesOfCodes seriesOfCodes;
 
 constexpr std::uint32_t kLargestTabulatedCodeMax = 0xFFFF;
 
-void SeriesOfCode(SeriesOfCodes& table, std::uint16_t q, double& sine, double& cosine) {
+[[gnu::noinline]] void SeriesOfNewCode(SeriesOfCodes& table, std::uint16_t q, double& sine, double& cosine) {
     if (q > table.codeMax || table.known.empty()) {
         double angle = 0;
         double unused = 0;
@@ -350,6 +354,16 @@ void SeriesOfCode(SeriesOfCodes& table, std::uint16_t q, double& sine, double& c
     cosine = table.cosine[q];
 }
 
+// A code met before is looked up in line; the rest, out of line, as above.
+inline void SeriesOfCode(SeriesOfCodes& table, std::uint16_t q, double& sine, double& cosine) {
+    if (q <= table.codeMax && !table.known.empty() && table.known[q] != 0) [[likely]] {
+        sine = table.sine[q];
+        cosine = table.cosine[q];
+        return;
+    }
+    SeriesOfNewCode(table, q, sine, cosine);
+}
+
 // The table for the current code maximum, emptied when the maximum changed.
 SeriesOfCodes& SeriesTable() {
     SeriesOfCodes& table = seriesOfCodes;
@@ -366,18 +380,9 @@ SeriesOfCodes& SeriesTable() {
     return table;
 }
 
-}  // namespace
-
-std::int32_t ReconstructNormal(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, std::uint8_t flip,
-                               std::uint32_t signBits, std::uint16_t qa, std::uint16_t qb, PrcPt& out) {
-    PrcPt x;
-    PrcPt y;
-    PrcPt z;
-    std::uint8_t flipOut = 0;
-    if (BuildTriangleFrame(p0, p1, p2, nullptr, &flip, x, y, z, flipOut) != 0 || flipOut != flip) {
-        return -1;
-    }
-    SeriesOfCodes& table = SeriesTable();
+// The normal of the two angle codes and sign bits in the oriented frame.
+[[gnu::always_inline]] inline void NormalInFrame(SeriesOfCodes& table, const PrcPt& x, const PrcPt& y, const PrcPt& z,
+                                                 std::uint32_t signBits, std::uint16_t qa, std::uint16_t qb, PrcPt& out) {
     double sinA = 0;
     double cosA = 0;
     double sinE = 0;
@@ -396,6 +401,62 @@ std::int32_t ReconstructNormal(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2
     PrcPt n = (cx * x + cy * y) + cz * z;
     n.Normalize();
     out = n;
+}
+
+}  // namespace
+
+std::int32_t ReconstructNormal(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, std::uint8_t flip,
+                               std::uint32_t signBits, std::uint16_t qa, std::uint16_t qb, PrcPt& out) {
+    PrcPt x;
+    PrcPt y;
+    PrcPt z;
+    std::uint8_t flipOut = 0;
+    if (BuildTriangleFrame(p0, p1, p2, nullptr, &flip, x, y, z, flipOut) != 0 || flipOut != flip) {
+        return -1;
+    }
+    NormalInFrame(SeriesTable(), x, y, z, signBits, qa, qb, out);
+    return 0;
+}
+
+std::int32_t ReconstructWalkNormal(PrcWalkFrame& frame, const PrcPt& p0, const PrcPt& p1, const PrcPt& p2,
+                                   std::uint8_t flip, std::uint32_t signBits, std::uint16_t qa, std::uint16_t qb,
+                                   PrcPt& out) {
+    // As BuildTriangleFrame with the flip given.
+    PrcPt x;
+    PrcPt y;
+    PrcPt z;
+    if (frame.held) {
+        x = frame.x;
+        z = frame.z;
+    } else {
+        PrcPt e1 = p1 - p0;
+        frame.unit20 = p2 - p0;
+        frame.unit21 = p2 - p1;
+        if (frame.givenEdge) {
+            e1 = NegatedUnit(e1, frame.unit01);
+        } else if (e1.Normalize() != 0) {
+            return -1;
+        }
+        if (AxesOfUnitEdge(e1, frame.unit20, frame.unit21, x, y, z) != 0) {
+            return -1;
+        }
+        frame.x = x;
+        frame.z = z;
+        frame.held = true;
+    }
+    if (flip == 1) {
+        z = -z;
+    }
+    y = Cross(z, x);
+    if (y.Normalize() != 0 && BuildFallbackFrame(x, y, z) != 0) {
+        return -1;
+    }
+    // The series table stays where it is while the code maximum does.
+    if (frame.series == nullptr || frame.seriesMax != GetNormalCodeMax()) {
+        frame.series = &SeriesTable();
+        frame.seriesMax = GetNormalCodeMax();
+    }
+    NormalInFrame(*static_cast<SeriesOfCodes*>(frame.series), x, y, z, signBits, qa, qb, out);
     return 0;
 }
 

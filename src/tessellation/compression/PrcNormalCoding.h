@@ -82,6 +82,39 @@ inline std::int32_t DecodeNormalAngles(std::uint16_t qa, std::uint16_t qb, doubl
 }
 PALVEX_API std::int32_t ReconstructNormal(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, std::uint8_t flip,
                                           std::uint32_t signBits, std::uint16_t qa, std::uint16_t qb, PrcPt& out);
+
+// p1 - p0 normalised, from raw = p1 - p0 and unit = p0 - p1 normalised: the
+// negation is exact in every step (a difference, the same length, a
+// quotient), except that a zero difference keeps its own sign.
+inline PrcPt NegatedUnit(const PrcPt& raw, const PrcPt& unit) {
+    return PrcPt(raw.x == 0 ? raw.x : -unit.x, raw.y == 0 ? raw.y : -unit.y, raw.z == 0 ? raw.z : -unit.z);
+}
+
+// A rebuild's own frame state, kept by its walk in place of the thread's
+// notes: the axes of the triangle whose normals it reads, the unit edge the
+// walk gives it, and the unit edges a frame leaves behind, which the walk's
+// next gates are likely to ask for again.
+struct PrcWalkFrame {
+    // x and z are the axes of the points last framed: the caller clears it
+    // when the points change. The caller sets givenEdge when unit01 is
+    // p0 - p1 normalised.
+    bool held = false;
+    bool givenEdge = false;
+    PrcPt unit01{0, 0, 0};
+    PrcPt x{0, 0, 0};
+    PrcPt z{0, 0, 0};
+    // While held: p2 - p0 and p2 - p1 normalised.
+    PrcPt unit20{0, 0, 0};
+    PrcPt unit21{0, 0, 0};
+    // The thread's angle series, looked up once for the code maximum.
+    void* series = nullptr;
+    std::uint32_t seriesMax = 0;
+};
+// ReconstructNormal, its frame from and into the walk's state; bit for bit
+// the same normal and status.
+PALVEX_API std::int32_t ReconstructWalkNormal(PrcWalkFrame& frame, const PrcPt& p0, const PrcPt& p1, const PrcPt& p2,
+                                              std::uint8_t flip, std::uint32_t signBits, std::uint16_t qa,
+                                              std::uint16_t qb, PrcPt& out);
 // Tells the frames that unit is a - b as PrcPt::Normalize leaves it (and
 // that it normalised): a frame with an edge between those very points (bit
 // for bit) takes it instead of normalising the edge again. One note is held

@@ -36,7 +36,7 @@ constexpr std::uint64_t kMantissaMask = (std::uint64_t{1} << 52) - 1;
 // positive finite float: nine in ten are answered here, all equal. The end
 // is selected, not branched to: which case a length falls in is as good as
 // random, and a mispredicted branch costs more than computing both.
-std::uint64_t EndFromResidual(double dividend, double root) {
+[[gnu::always_inline]] inline std::uint64_t EndFromResidual(double dividend, double root) {
     const auto rootBits = std::bit_cast<std::uint64_t>(root);
     const std::uint64_t mantissa = rootBits & kMantissaMask;
     const auto dividendBits = std::bit_cast<std::uint64_t>(dividend);
@@ -52,38 +52,32 @@ std::uint64_t EndFromResidual(double dividend, double root) {
     }
     const std::uint64_t m = mantissa | (std::uint64_t{1} << 52);
     const std::uint64_t n = (dividendBits & kMantissaMask) | (std::uint64_t{1} << 52);
-    const unsigned __int128 square = static_cast<unsigned __int128>(m) * m;
-    const unsigned __int128 target = static_cast<unsigned __int128>(n) << shift;
-    const bool above = square >= target;
-    const unsigned __int128 gap = above ? square - target : target - square;
-    if ((gap >> 60) != 0) {
-        return 0;
-    }
+    // r is d's root correctly rounded, so m is within a half of the root of
+    // n 2^shift and m^2 - n 2^shift within m < 2^53 of zero: its low 64 bits,
+    // taken as signed, are the whole of it.
+    const std::uint64_t gap = m * m - (n << shift);
+    // All ones when r is below the root, and the size of the gap. The
+    // selections below are masks and products: the compiler would branch on
+    // them, each as good as random.
+    const std::uint64_t below = 0 - (gap >> 63);
     // a = residual / 2m.
-    const auto residual = static_cast<std::uint64_t>(gap);
-    const bool settlesOnRoot = 20 * residual <= 9 * m;
-    const bool settlesOnEven = 20 * residual >= 11 * m;
-    const std::uint64_t neighbour = above ? rootBits - 1 : rootBits + 1;
-    const std::uint64_t end = settlesOnRoot || (m & 1u) == 0 ? rootBits : neighbour;
-    return settlesOnRoot || settlesOnEven ? end : 0;
+    const std::uint64_t residual = (gap ^ below) - below;
+    const std::uint64_t settlesOnRoot = 20 * residual <= 9 * m ? 1 : 0;
+    const std::uint64_t settlesOnEven = 20 * residual >= 11 * m ? 1 : 0;
+    // The neighbour towards the root, taken off the root unless it settles
+    // there or its mantissa is even.
+    const std::uint64_t towardsRoot = (settlesOnRoot ^ 1) & m & 1;
+    const std::uint64_t end = rootBits + ((below & 2) - 1) * towardsRoot;
+    return end & (0 - (settlesOnRoot | settlesOnEven));
 }
 
-// The length is where the Newton iteration below stops on the square rounded
-// to single precision. No value more than an ulp off the root is a fixed
-// point, and every step from farther lands within two ulps of the correctly
-// rounded root, so where every start within those two ulps settles on one
-// fixed point, the iteration ends there whatever its start: a root and a few
-// steps instead of up to a dozen divisions. Anything else runs the iteration
-// itself.
-double RootOfFloatSquare(float f) {
+// RootOfFloatSquare's part for the squares the residual leaves open:
+// positive finite ones whose end it did not settle, and the rest. Out of
+// line, so that the settled ones take only the few instructions before it.
+[[gnu::noinline]] double UnsettledRoot(float f) {
     const double dividend = f;
     if (dividend > 0 && std::isfinite(dividend)) {
         const double root = std::sqrt(dividend);
-        // A positive root's bits, and those of its neighbours, are never 0.
-        const std::uint64_t end = EndFromResidual(dividend, root);
-        if (end != 0) [[likely]] {
-            return std::bit_cast<double>(end);
-        }
         // A positive finite double's neighbours are one unit of its bits away.
         const auto rootBits = std::bit_cast<std::uint64_t>(root);
         if (NewtonStep(root, dividend) == root &&
@@ -118,6 +112,26 @@ double RootOfFloatSquare(float f) {
     return -1.0;
 }
 
+// The length is where the Newton iteration below stops on the square rounded
+// to single precision. No value more than an ulp off the root is a fixed
+// point, and every step from farther lands within two ulps of the correctly
+// rounded root, so where every start within those two ulps settles on one
+// fixed point, the iteration ends there whatever its start: a root and a few
+// steps instead of up to a dozen divisions. Anything else runs the iteration
+// itself (UnsettledRoot).
+inline double RootOfFloatSquare(float f) {
+    const double dividend = f;
+    if (dividend > 0 && std::isfinite(dividend)) {
+        const double root = std::sqrt(dividend);
+        // A positive root's bits, and those of its neighbours, are never 0.
+        const std::uint64_t end = EndFromResidual(dividend, root);
+        if (end != 0) [[likely]] {
+            return std::bit_cast<double>(end);
+        }
+    }
+    return UnsettledRoot(f);
+}
+
 // The squares of vectors normalised before round to a few single-precision
 // ulps from one, and most lengths asked are of such vectors: their roots come
 // from a table the general route fills once.
@@ -128,7 +142,8 @@ struct NearOneRoots {
     double root[2 * kNearOneSpan + 1];
 };
 
-const NearOneRoots& RootsNearOne() {
+// Out of line: the table's one-time set-up stays out of the general route.
+[[gnu::noinline]] double RootNearOne(std::uint32_t offset) {
     static const NearOneRoots roots = [] {
         NearOneRoots r{};
         for (std::uint32_t i = 0; i <= 2 * kNearOneSpan; ++i) {
@@ -136,7 +151,7 @@ const NearOneRoots& RootsNearOne() {
         }
         return r;
     }();
-    return roots;
+    return roots.root[offset];
 }
 
 }  // namespace
@@ -148,7 +163,7 @@ double FloatSquareRoot(float f) {
     }
     const std::uint32_t offset = std::bit_cast<std::uint32_t>(f) - (kOneBits - kNearOneSpan);
     if (offset <= 2 * kNearOneSpan) {
-        return RootsNearOne().root[offset];
+        return RootNearOne(offset);
     }
     return RootOfFloatSquare(f);
 }

@@ -117,7 +117,11 @@ public:
     template <std::size_t N>
     void Put(const T (&values)[N]) {
         if (static_cast<std::size_t>(limit - at) >= N) [[likely]] {
-            std::copy(values, values + N, at);
+            // Stored one by one from where they were computed: a copy of
+            // the block becomes a call of memmove for a few dozen bytes.
+            for (std::size_t i = 0; i < N; ++i) {
+                at[i] = values[i];
+            }
             at += N;
         } else {
             Grow(values, N);
@@ -359,6 +363,10 @@ private:
     std::uint32_t textureValueCursor = 0;
     std::uint32_t created = 0;
     std::uint32_t highestFace = 0;
+    // The normal frame of the triangle being read, and the corners a, b, d
+    // of the last one built, whose edges a-d and b-d it holds normalised.
+    PrcWalkFrame normalFrame;
+    std::uint32_t frameEdges[3] = {kPrcNone, kPrcNone, kPrcNone};
 };
 
 bool MeshWalk::ReadSlot(std::uint32_t& out, bool& isNew) {
@@ -551,12 +559,23 @@ std::int32_t MeshWalk::GateTriangle(std::uint32_t gate, std::uint32_t& a, std::u
         const PrcPt& pc = vertices[c].position;
         const PrcPt m = (pa + pb) * 0.5;
         PrcPt e = pa - pb;
+        // An edge the last normal frame normalised is taken from it, as its
+        // unit or that negated (see NegatedUnit); the frame normalised it
+        // from these very points, so it normalises.
+        if (frameEdges[2] == b && (frameEdges[0] == a || frameEdges[1] == a)) {
+            e = NegatedUnit(e, frameEdges[0] == a ? normalFrame.unit20 : normalFrame.unit21);
+        } else if (frameEdges[2] == a && (frameEdges[0] == b || frameEdges[1] == b)) {
+            e = frameEdges[0] == b ? normalFrame.unit20 : normalFrame.unit21;
+        } else if (e.Normalize() != 0) {
+            return -1;
+        }
         // NaN or infinite points give no frame at all.
-        if (e.Normalize() != 0 || !Finite(e)) {
+        if (!Finite(e)) {
             return -1;
         }
         // The frame of the triangle's first normal starts on this edge.
-        NoteUnitEdge(pa, pb, e);
+        normalFrame.givenEdge = true;
+        normalFrame.unit01 = e;
         PrcPt w = Cross(pc - m, e);
         PrcPt u{0, 0, 0};
         if (w.Normalize() != 0 && e.BuildFrame(u, w) != 0) {
@@ -647,8 +666,17 @@ bool MeshWalk::ReadCoded(std::uint32_t a, std::uint32_t b, std::uint32_t d, PrcP
     const std::uint16_t qa = reader.normalCodes.data[codeCursor];
     const std::uint16_t qb = reader.normalCodes.data[codeCursor + 1];
     codeCursor += 2;
-    return ReconstructNormal(vertices[a].position, vertices[b].position, vertices[d].position, flip,
-                             s0 | (std::uint32_t{s1} << 1), qa, qb, out) == 0;
+    const bool held = normalFrame.held;
+    if (ReconstructWalkNormal(normalFrame, vertices[a].position, vertices[b].position, vertices[d].position, flip,
+                              s0 | (std::uint32_t{s1} << 1), qa, qb, out) != 0) {
+        return false;
+    }
+    if (!held) {
+        frameEdges[0] = a;
+        frameEdges[1] = b;
+        frameEdges[2] = d;
+    }
+    return true;
 }
 
 std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_t b, std::uint32_t d,
@@ -843,6 +871,9 @@ std::int32_t MeshWalk::Run() {
         std::uint32_t face = 0;
         std::uint32_t ad = kPrcNone;
         std::uint32_t bd = kPrcNone;
+        // Each triangle frames its own corners.
+        normalFrame.held = false;
+        normalFrame.givenEdge = false;
         if (gateCount == 0) {
             if (StartTriangle(a, b, d, face, ad, bd) != 0) {
                 return -1;
