@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "support/FaceServiceBuilders.h"
+#include "rkgeom/core/RkgBoxHelpers.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "rkgeom/surfaces/RkgSurfOfRevolution.h"
 #include "topology/RkVertex.h"
@@ -242,6 +244,69 @@ TEST(FaceUVDomainTest, PoleLoopWithoutAnyOtherLoopHasNoSide) {
     FaceFixture lonely = FaceOn(sphere, {poleLoop});
     Box2 out;
     EXPECT_EQ(lonely.face->ComputeUVDomain(*lonely.context, false, out), -1);
+}
+
+// Every corner of the edges' space box, each projected by the inversion: a
+// flat box repeats corners, and skipping a repeat must never skip a corner
+// of its own (nor one whose ends differ only by the sign of a zero).
+TEST(FaceUVDomainTest, LoopBoxFrom3DCurvesMapsEveryCornerOfTheSpaceBox) {
+    struct Case {
+        const char* name;
+        Point3 origin, xAxis, yAxis;
+        bool signedZero;  // the loop's first corner at z = -0 on the plane z = 0
+    };
+    const Case cases[] = {
+        {"flat in z", Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), false},
+        {"flat in z, a signed zero", Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0), true},
+        {"flat in z, turned axes", Point3(0.5, -1, 0), Point3(0.6, 0.8, 0), Point3(-0.8, 0.6, 0), false},
+        {"flat in x", Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1), false},
+        {"flat in y", Point3(0, -3, 0), Point3(0, 0, 1), Point3(1, 0, 0), false},
+        {"tilted", Point3(0.25, 0, 0.5), Point3(0.6, 0, 0.8), Point3(0, 1, 0), false},
+        {"tilted twice", Point3(0, 0, 0), Point3(0.6, 0, 0.8), Point3(-0.64, 0.6, 0.48), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RkgAxis2Placement placement;
+        ASSERT_EQ(placement.Initialize(c.origin, c.xAxis, c.yAxis, 0), 0);
+        SurfacePtr plane;
+        ASSERT_EQ(MakePlane(placement, plane), 0);
+        // A quadrilateral of the plane, corners off the parameter lines.
+        const Point2 at[4] = {Point2(-0.3, 0.1), Point2(1.7, -0.2), Point2(2.1, 1.9), Point2(0.2, 1.4)};
+        Point3 corners[4];
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_EQ(plane->EvaluatePoint(at[k], corners[k]), 0);
+        }
+        if (c.signedZero) {
+            corners[0].z = -0.0;
+        }
+        LoopPtr loop(new RkLoop(1));
+        Box3 space;
+        for (int k = 0; k < 4; ++k) {
+            const CurvePtr segment = Segment(corners[k], corners[(k + 1) % 4], 3);
+            Box3 box;
+            ASSERT_EQ(segment->GetBoundingBox(segment->GetInterval(), box), 0);
+            Box3Union(space, box);
+            const EdgePtr edge(new RkEdge(segment.GetPointer(), Interval()));
+            ASSERT_EQ(loop->AddCoEdge(CoEdgePtr(new RkCoEdge(1, nullptr, nullptr, 2, edge))), 0);
+        }
+        FaceFixture face = FaceOn(plane, {loop});
+        const double tolerance = std::fmax(face.face->GetTolerance(), face.context->GetTolerance());
+
+        Box2 expected;
+        Point3 all[8];
+        ASSERT_EQ(Box3Corners(space, all), 0u);
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            RkgArray<SurfaceProjectionResult> found;
+            ASSERT_EQ(plane->InvertPoint(all[k], &tolerance, nullptr, found), 0);
+            ASSERT_GT(found.size, 0u);
+            Box2AddPoint(expected, found.data[0].uv, k > 0);
+        }
+        Box2 reach(Point2(7, 7), Point2(8, 8));
+        ASSERT_EQ(face.face->LoopUVBoxFrom3DCurves(*loop, face.context->GetTolerance(), false, false, reach), 0);
+        EXPECT_EQ(std::memcmp(&reach, &expected, sizeof(Box2)), 0)
+            << reach.min.x << " " << reach.min.y << " " << reach.max.x << " " << reach.max.y << " against "
+            << expected.min.x << " " << expected.min.y << " " << expected.max.x << " " << expected.max.y;
+    }
 }
 
 TEST(FaceUVDomainTest, ThinResultOrMissingCurvesFail) {

@@ -76,41 +76,86 @@ void ListValues(bool periodic, double lo, double hi, double a, double c, RkgArra
     }
 }
 
-// The (u, v) of a point on the surface, as the 3D-curve path maps corners.
-std::int32_t MapCorner(const RkgSurface& surface, const RkgSurface& target, const Point3& corner, double tolerance,
-                       Box3& out) {
-    if (target.IsOfType(RkgTypeSurfOfRevolution)) {
-        Point2 uv;
-        const std::int32_t status = target.ProjectPointWithSolver(corner, palvex::detail::BrepServices().pointProjection, nullptr, uv);
-        if (status != 0) {
-            return status;
-        }
-        AddPoint(out, uv.x, uv.y);
-        return 0;
-    }
-    // A plane's one foot: the parameters the inversion's first record
-    // holds, without the record.
-    if (&typeid(surface) == &typeid(RkgPlane)) {
-        Point2 uv;
-        bool alone = false;
-        const std::int32_t status =
-            static_cast<const RkgPlane&>(surface).ProjectPointToOneFoot(corner, &tolerance, uv, alone);
-        if (alone) {
+// The (u, v) of points on the surface, as the 3D-curve path maps corners:
+// the surface's kind is read once for all the corners of a loop.
+class CornerMapper {
+public:
+    CornerMapper(const RkgSurface& surface, const RkgSurface& target, double tolerance)
+        : surface(surface),
+          target(target),
+          plane(&typeid(surface) == &typeid(RkgPlane) ? static_cast<const RkgPlane*>(&surface) : nullptr),
+          revolution(target.IsOfType(RkgTypeSurfOfRevolution)),
+          tolerance(tolerance) {}
+
+    std::int32_t Map(const Point3& corner, Box3& out) const {
+        if (revolution) {
+            Point2 uv;
+            const std::int32_t status =
+                target.ProjectPointWithSolver(corner, palvex::detail::BrepServices().pointProjection, nullptr, uv);
+            if (status != 0) {
+                return status;
+            }
             AddPoint(out, uv.x, uv.y);
             return 0;
         }
-        if (status != 0 && status != RkgStatusNotOffered) {
+        double reach = tolerance;
+        // A plane's one foot: the parameters the inversion's first record
+        // holds, without the record.
+        if (plane != nullptr) {
+            Point2 uv;
+            bool alone = false;
+            const std::int32_t status = plane->ProjectPointToOneFoot(corner, &reach, uv, alone);
+            if (alone) {
+                AddPoint(out, uv.x, uv.y);
+                return 0;
+            }
+            if (status != 0 && status != RkgStatusNotOffered) {
+                return -1;
+            }
+        }
+        RkgArray<SurfaceProjectionResult> found;
+        if (surface.InvertPoint(corner, &reach, nullptr, found) != 0) {
             return -1;
         }
+        if (found.size > 0) {
+            AddPoint(out, found.data[0].uv.x, found.data[0].uv.y);
+        }
+        return 0;
     }
-    RkgArray<SurfaceProjectionResult> found;
-    if (surface.InvertPoint(corner, &tolerance, nullptr, found) != 0) {
-        return -1;
+
+private:
+    const RkgSurface& surface;
+    const RkgSurface& target;
+    const RkgPlane* plane;
+    bool revolution;
+    double tolerance;
+};
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
+
+// The corners of a box that differ bitwise (a flat box repeats some), each
+// once and in Box3Corners' order: two corners are alike exactly where they
+// take the same end on every axis whose ends differ.
+std::uint32_t DistinctCorners(const Box3& box, Point3 corners[8]) {
+    if (Box3Corners(box, corners) != 0) {
+        return 0;
     }
-    if (found.size > 0) {
-        AddPoint(out, found.data[0].uv.x, found.data[0].uv.y);
+    static_assert(sizeof(Point3) == 3 * sizeof(double));
+    const bool flat[3] = {SameBits(box.min.x, box.max.x), SameBits(box.min.y, box.max.y),
+                          SameBits(box.min.z, box.max.z)};
+    std::uint32_t seen = 0, count = 0;
+    for (std::uint32_t k = 0; k < 8; ++k) {
+        const Point3& c = corners[k];
+        const std::uint32_t key = (!flat[0] && SameBits(c.x, box.max.x) ? 1u : 0u) |
+                                  (!flat[1] && SameBits(c.y, box.max.y) ? 2u : 0u) |
+                                  (!flat[2] && SameBits(c.z, box.max.z) ? 4u : 0u);
+        if ((seen & (1u << key)) != 0) {
+            continue;
+        }
+        seen |= 1u << key;
+        corners[count++] = c;
     }
-    return 0;
+    return count;
 }
 
 Box3 Enlarged(const Box3& box, double by) {
@@ -405,8 +450,9 @@ std::int32_t RkFace::LoopUVBoxFrom3DCurves(const RkLoop& loop, double contextTol
         std::int32_t status = 0;
         if (coedge.CurveUV().IsNull()) {
             missingUV = true;
-            const RkgCountedPtr<RkgCurve> curve = coedge.Curve3d();
-            if (curve.IsNull()) {
+            // The edge holds the curve: no count taken for each coedge.
+            const RkgCurve* curve = coedge.Edge().IsNull() ? nullptr : coedge.Edge()->Curve().GetPointer();
+            if (curve == nullptr) {
                 return -1;
             }
             Interval range;
@@ -466,19 +512,11 @@ std::int32_t RkFace::LoopUVBoxFrom3DCurves(const RkLoop& loop, double contextTol
             const bool onBasis = basis != nullptr && basis->IsOfType(RkgTypeSurfOfRevolution);
             const Box3 space = onBasis ? Enlarged(spaceBox, offset) : spaceBox;
             Point3 corners[8];
-            if (Box3Corners(space, corners) == 0) {
-                for (std::uint32_t k = 0; k < 8; ++k) {
-                    // A flat box repeats its corners: a repeated one maps
-                    // where the first did.
-                    bool repeated = false;
-                    for (std::uint32_t j = 0; j < k && !repeated; ++j) {
-                        repeated = std::memcmp(&corners[j], &corners[k], sizeof(Point3)) == 0;
-                    }
-                    if (repeated) {
-                        continue;
-                    }
-                    const std::int32_t status =
-                        MapCorner(surfaceRef, onBasis ? *basis : surfaceRef, corners[k], tolerance, parameterBox);
+            const std::uint32_t count = DistinctCorners(space, corners);
+            if (count > 0) {
+                const CornerMapper mapper(surfaceRef, onBasis ? *basis : surfaceRef, tolerance);
+                for (std::uint32_t k = 0; k < count; ++k) {
+                    const std::int32_t status = mapper.Map(corners[k], parameterBox);
                     if (status != 0) {
                         return status;
                     }
