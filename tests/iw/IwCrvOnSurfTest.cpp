@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "iw/core/IwAxis2Placement.h"
@@ -121,33 +122,44 @@ TEST(IwCrvOnSurf, DerivativesOfTheCompositionMatchItsPoints) {
 }
 
 // Each order of the curve is the same whatever the highest order asked for
-// with it, bit for bit: the point alone (its own short path) included.
+// with it, bit for bit: the point alone (its own short path) included, and
+// the low orders' unrolled compositions against the general one of order 5.
+// The paths: a cubic, an iso line (dv zero throughout, so terms drop out)
+// and a line running backwards in both directions (negative increments).
 TEST(IwCrvOnSurf, AnOrderDoesNotDependOnTheOrdersAskedWithIt) {
     IwTA<IwVector3d> poles;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) poles.Add({1.0 * i, 1.0 * j, std::cos(0.9 * i - 0.4 * j) - 0.2 * i * j});
     IwBSplineSurface* surface = Surface(3, 3, {0, 1}, {4, 4}, {0, 1}, {4, 4}, poles);
-    IwCurve* path = UVCurve(3, {0, 2}, {4, 4}, {{0.05, 0.9, 0}, {0.7, 0.3, 0}, {0.4, 0.6, 0}, {0.95, 0.1, 0}});
-    IwCrvOnSurf* curve = nullptr;
-    ASSERT_EQ(IwCrvOnSurf::CreateCrvOnSurf(nullptr, path, surface, surface->GetUVDomain(), curve), 1000U);
-    for (double t : {0.0, 0.3, 1.0, 1.61, 2.0}) {
-        IwTA<IwVector3d> most;
-        ASSERT_EQ(curve->Evaluate(t, 3, false, most), 1000U);
-        for (std::uint32_t n = 0; n < 3; ++n) {
-            IwTA<IwVector3d> fewer;
-            ASSERT_EQ(curve->Evaluate(t, n, false, fewer), 1000U);
-            ASSERT_EQ(fewer.GetSize(), n + 1);
-            for (std::uint32_t k = 0; k <= n; ++k) {
-                EXPECT_EQ(std::memcmp(&fewer[k], &most[k], sizeof(IwVector3d)), 0)
-                    << "t " << t << " order " << k << " asked with " << n;
+    constexpr std::uint32_t kReference = 5;
+    IwCurve* const paths[] = {
+        UVCurve(3, {0, 2}, {4, 4}, {{0.05, 0.9, 0}, {0.7, 0.3, 0}, {0.4, 0.6, 0}, {0.95, 0.1, 0}}),
+        UVCurve(1, {0, 2}, {2, 2}, {{0.1, 0.35, 0}, {0.9, 0.35, 0}}),
+        UVCurve(2, {0, 2}, {3, 3}, {{0.9, 0.8, 0}, {0.55, 0.5, 0}, {0.1, 0.05, 0}}),
+    };
+    for (std::size_t c = 0; c < std::size(paths); ++c) {
+        IwCrvOnSurf* curve = nullptr;
+        ASSERT_EQ(IwCrvOnSurf::CreateCrvOnSurf(nullptr, paths[c], surface, surface->GetUVDomain(), curve), 1000U);
+        for (double t : {0.0, 0.3, 1.0, 1.61, 2.0}) {
+            IwTA<IwVector3d> most;
+            ASSERT_EQ(curve->Evaluate(t, kReference, false, most), 1000U);
+            ASSERT_EQ(most.GetSize(), kReference + 1);
+            for (std::uint32_t n = 0; n < kReference; ++n) {
+                IwTA<IwVector3d> fewer;
+                ASSERT_EQ(curve->Evaluate(t, n, false, fewer), 1000U);
+                ASSERT_EQ(fewer.GetSize(), n + 1);
+                for (std::uint32_t k = 0; k <= n; ++k) {
+                    EXPECT_EQ(std::memcmp(&fewer[k], &most[k], sizeof(IwVector3d)), 0)
+                        << "path " << c << " t " << t << " order " << k << " asked with " << n;
+                }
             }
+            IwVector3d point{};
+            ASSERT_EQ(curve->EvaluatePoint(t, point), 1000U);
+            EXPECT_EQ(std::memcmp(&point, &most[0], sizeof point), 0) << c << " " << t;
         }
-        IwVector3d point{};
-        ASSERT_EQ(curve->EvaluatePoint(t, point), 1000U);
-        EXPECT_EQ(std::memcmp(&point, &most[0], sizeof point), 0) << t;
+        curve->Destroy(1);
+        paths[c]->Destroy(1);
     }
-    curve->Destroy(1);
-    path->Destroy(1);
     surface->Destroy(1);
 }
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -249,6 +250,42 @@ TEST(IwLine, TrimReparametriseReverseMapsTheParameter) {
         EXPECT_EQ(IwLine::CreateLine(nullptr, 2, {0, 0, 0}, bad.direction, bad.interval, line), 1007U);
         EXPECT_EQ(line, nullptr);
     }
+}
+
+// An evaluation into an array the caller keeps (of the size asked, larger, or
+// holding other values) answers the bits a fresh array gets, through a
+// reversed and rescaled map (every derivative scaled), and a refusal leaves
+// the array empty whatever it held.
+TEST(IwCurve, AKeptArrayAnswersAsAFreshOne) {
+    IwBSplineCurve* curve = nullptr;
+    ASSERT_EQ(IwBSplineCurve::CreateFromKnots(nullptr, 3, Cubic(true, false), curve), 1000U);
+    ASSERT_EQ(curve->ReparametrizeWithInterval({-1.0, 4.0}), 1000U);
+    ASSERT_EQ(curve->ReverseParameter(), 1000U);
+    const IwVector3d junk{7.5, -3.25, 1e300};
+    IwTA<IwVector3d> kept;
+    const std::uint32_t orders[] = {2, 2, 0, 3, 3, 1, 2, 0, 0, 3};
+    for (int step = 0; step < 40; ++step) {
+        const std::uint32_t n = orders[step % 10];
+        const double t = -1.0 + 5.0 * step / 39.0;
+        IwTA<IwVector3d> fresh;
+        ASSERT_EQ(curve->Evaluate(t, n, step % 3 == 0, fresh), 1000U);
+        ASSERT_EQ(fresh.GetSize(), n + 1);
+        // Every fourth step the kept array holds junk of the size asked.
+        if (step % 4 == 3) {
+            kept.RemoveAll();
+            for (std::uint32_t k = 0; k <= n; ++k) kept.Add(junk);
+        }
+        ASSERT_EQ(curve->Evaluate(t, n, step % 3 == 0, kept), 1000U);
+        ASSERT_EQ(kept.GetSize(), n + 1) << step;
+        for (std::uint32_t k = 0; k <= n; ++k)
+            EXPECT_EQ(std::memcmp(&kept[k], &fresh[k], sizeof(IwVector3d)), 0) << "step " << step << " order " << k;
+    }
+    EXPECT_EQ(curve->Evaluate(NAN, 1, false, kept), 1007U);
+    EXPECT_EQ(kept.GetSize(), 0U);
+    kept.Add(junk);
+    EXPECT_EQ(curve->Evaluate(0.5, IwCurve::kMaxDerivativeOrder + 1, false, kept), 1007U);
+    EXPECT_EQ(kept.GetSize(), 0U);
+    curve->Destroy(1);
 }
 
 TEST(IwCurve, InPlaceChangesAreBracketedByNotices) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -461,6 +462,115 @@ TEST_F(IwNextPointStep, AStandingUVPointEndsTheMarch) {
                                  uv.list),
               1022u);
     EXPECT_EQ(uv.list.GetSize(), 0u);
+}
+
+// The cylinder adapter that records where its grids of first derivatives
+// are asked for.
+class GridLogCylinder : public iwfix::NativeCylinder {
+public:
+    using NativeCylinder::NativeCylinder;
+    mutable std::vector<IwVector2d> firstOrderAt;
+    std::uint32_t EvaluateNative(const IwVector2d& uv, std::uint32_t o1, std::uint32_t o2, bool s1, bool s2,
+                                 std::uint32_t extra, double tolerance, std::uint32_t flag,
+                                 IwVector3d* values) const override {
+        if (o1 == 1 && o2 == 1) firstOrderAt.push_back(uv);
+        return NativeCylinder::EvaluateNative(uv, o1, o2, s1, s2, extra, tolerance, flag, values);
+    }
+};
+
+// The refinement reaches the foot of a point off the cylinder (radius 2,
+// kit u in degrees), never asks for the same grid twice in a row at the
+// same parameters, and from its own foot, where the first step moves
+// nothing, it answers the same bits after one grid.
+TEST_F(IwNextPointStep, TheRefinementAsksNoGridTwiceAndSettlesOnItsOwnFoot) {
+    GridLogCylinder* const made = Adapter(new (&context) GridLogCylinder(2.0), {-5, 5});
+    ASSERT_NE(made, nullptr);
+    Own<IwSurface> surface(made);
+    Start(*surface);
+    struct Row {
+        double theta, z, radius;  // the point, in cylinder coordinates
+        IwVector2d start;
+    };
+    const Row rows[] = {{40, 1.5, 2.3, {30, 1.0}}, {200, -2.0, 1.7, {215, -1.2}}, {359, 0.25, 2.0, {350, 0.5}}};
+    int settled = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.theta);
+        const double t = row.theta * iwfix::kDegree;
+        const IwVector3d x{row.radius * std::cos(t), row.radius * std::sin(t), row.z};
+        made->firstOrderAt.clear();
+        IwVector2d uv{};
+        bool within = false;
+        std::uint32_t inner = 0;
+        double d2 = -1;
+        ASSERT_EQ(IwRefineFootPoint(*surface, *offset.p, surface->GetUVDomain(), row.start, x, {0, 0, 1}, tolerance,
+                                    false, uv, within, inner, d2),
+                  1000u);
+        EXPECT_TRUE(within);
+        EXPECT_EQ(inner, 1000u);
+        EXPECT_NEAR(uv.x, row.theta, 1e-9);
+        EXPECT_NEAR(uv.y, row.z, 1e-12);
+        EXPECT_NEAR(d2, (row.radius - 2.0) * (row.radius - 2.0), 1e-12);
+        ASSERT_FALSE(made->firstOrderAt.empty());
+        for (std::size_t k = 1; k < made->firstOrderAt.size(); ++k)
+            EXPECT_NE(std::memcmp(&made->firstOrderAt[k], &made->firstOrderAt[k - 1], sizeof(IwVector2d)), 0) << k;
+        made->firstOrderAt.clear();
+        IwVector2d again{};
+        bool withinAgain = false;
+        std::uint32_t innerAgain = 0;
+        double d2Again = -1;
+        ASSERT_EQ(IwRefineFootPoint(*surface, *offset.p, surface->GetUVDomain(), uv, x, {0, 0, 1}, tolerance, false,
+                                    again, withinAgain, innerAgain, d2Again),
+                  1000u);
+        EXPECT_TRUE(withinAgain);
+        EXPECT_EQ(innerAgain, inner);
+        EXPECT_NEAR(again.x, uv.x, 1e-12);
+        EXPECT_NEAR(again.y, uv.y, 1e-12);
+        // Where the foot is a fixed point to the bit, one grid answers.
+        if (std::memcmp(&again, &uv, sizeof uv) == 0) {
+            ++settled;
+            EXPECT_EQ(std::memcmp(&d2Again, &d2, sizeof d2), 0);
+            EXPECT_EQ(made->firstOrderAt.size(), 1u);
+        }
+        for (std::size_t k = 1; k < made->firstOrderAt.size(); ++k)
+            EXPECT_NE(std::memcmp(&made->firstOrderAt[k], &made->firstOrderAt[k - 1], sizeof(IwVector2d)), 0) << k;
+    }
+    EXPECT_GE(settled, 1);
+}
+
+// The refinement's verdict is the part of X - S(uv) in the tangent plane at
+// the uv it returns, even where the iteration is still moving when its
+// steps run out: a point near the axis of the cylinder (radius 2), far in
+// angle from the start, with the tolerance just above and just below that
+// part.
+TEST_F(IwNextPointStep, TheVerdictIsTheTangentialResidualAtTheReturnedPoint) {
+    GridLogCylinder* const made = Adapter(new (&context) GridLogCylinder(2.0), {-5, 5});
+    ASSERT_NE(made, nullptr);
+    Own<IwSurface> surface(made);
+    Start(*surface);
+    const IwVector3d x{0.3 * std::cos(100 * iwfix::kDegree), 0.3 * std::sin(100 * iwfix::kDegree), 0.7};
+    const IwVector2d start{20, 0.2};
+    const auto refine = [&](double tol, IwVector2d& uv, bool& within) {
+        std::uint32_t inner = 0;
+        double d2 = 0;
+        ASSERT_EQ(IwRefineFootPoint(*surface, *offset.p, surface->GetUVDomain(), start, x, {0, 0, 1}, tol, false, uv,
+                                    within, inner, d2),
+                  1000u);
+    };
+    IwVector2d uv{};
+    bool within = true;
+    refine(1e-9, uv, within);
+    EXPECT_FALSE(within);
+    // Along the circle's tangent and Z at the returned angle.
+    const double a = uv.x * iwfix::kDegree;
+    const IwVector3d r = x - IwVector3d{2 * std::cos(a), 2 * std::sin(a), uv.y};
+    const double tangential = std::hypot(r.Dot({-std::sin(a), std::cos(a), 0}), r.z);
+    ASSERT_GT(tangential, 1e-6);
+    for (const double factor : {1 + 1e-6, 1 - 1e-6}) {
+        IwVector2d at{};
+        refine(tangential * factor, at, within);
+        EXPECT_EQ(std::memcmp(&at, &uv, sizeof uv), 0);
+        EXPECT_EQ(within, factor > 1) << factor;
+    }
 }
 
 TEST_F(IwNextPointStep, AtAPoleTheFreeTangentIsTheParameterStep) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "iw/core/IwContext.h"
@@ -53,9 +54,12 @@ public:
         askedOrders[1] = o2;
         for (std::uint32_t j = 0; j <= o1; ++j)
             for (std::uint32_t i = 0; i <= o2; ++i)
-                values[j * (o2 + 1) + i] = CylinderDerivative(radius, uv.x, uv.y, j, i);
+                if (!writesOnlyNonZero || !(j > 0 && i > 0))
+                    values[j * (o2 + 1) + i] = CylinderDerivative(radius, uv.x, uv.y, j, i);
         return 1000;
     }
+    // The mixed derivatives (all zero) left to the grid the adapter cleared.
+    bool writesOnlyNonZero = false;
     std::uint32_t IsPointDegenerateNative(const IwVector2d&, double tolerance, std::uint32_t& direction,
                                           bool& degenerate) const override {
         ++nativeCalls;
@@ -295,6 +299,39 @@ TEST_F(IwRkSurfaceTest, DerivativesFollowTheChainRuleAndTheExchange) {
     ExpectNear(d[1], CylinderDerivative(2, 20, 3, 1, 0) * -2.0, 1e-15);
     ExpectNear(d[2], CylinderDerivative(2, 20, 3, 2, 0) * 4.0, 1e-15);
     c->Destroy(1);
+}
+
+// A caller's kept array (of the grid's size, larger, or holding other
+// values) answers the bits a fresh one gets, the entries the native surface
+// leaves unwritten included, swapped and scaled alike.
+TEST_F(IwRkSurfaceTest, AKeptArrayAnswersAsAFreshOne) {
+    const IwVector3d junk{-4.5, 1e200, 0.125};
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "plain");
+        NativeCylinder* const c = MakeCylinder(IwRkParam1d({0, 180}, -2, 360), IwRkParam1d({0, 10}, 0.5, 1));
+        c->writesOnlyNonZero = true;
+        if (swapped) {
+            ASSERT_EQ(c->SwapUV(), 1000u);
+        }
+        const std::uint32_t orders[][2] = {{2, 2}, {2, 2}, {1, 1}, {3, 2}, {3, 2}, {0, 0}, {2, 1}, {2, 2}};
+        IwTA<IwVector3d> kept;
+        for (int step = 0; step < 32; ++step) {
+            const std::uint32_t ou = orders[step % 8][0], ov = orders[step % 8][1];
+            const double a = 10.0 + 5.0 * step, b = 0.5 + 0.25 * step;
+            const IwVector2d uv = swapped ? IwVector2d{b, a} : IwVector2d{a, b};
+            IwTA<IwVector3d> fresh;
+            ASSERT_EQ(c->Evaluate(uv, ou, ov, false, false, fresh), 1000u);
+            if (step % 3 == 1) {
+                kept.RemoveAll();
+                for (std::uint32_t k = 0; k < (ou + 1) * (ov + 1); ++k) kept.Add(junk);
+            }
+            ASSERT_EQ(c->Evaluate(uv, ou, ov, false, false, kept), 1000u);
+            ASSERT_EQ(kept.GetSize(), fresh.GetSize()) << step;
+            for (std::uint32_t k = 0; k < fresh.GetSize(); ++k)
+                EXPECT_EQ(std::memcmp(&kept[k], &fresh[k], sizeof(IwVector3d)), 0) << "step " << step << " entry " << k;
+        }
+        c->Destroy(1);
+    }
 }
 
 TEST_F(IwRkSurfaceTest, PlacementMovesPointsDerivativesNormalsAndBoxes) {

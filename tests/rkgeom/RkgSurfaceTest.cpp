@@ -989,3 +989,91 @@ TEST(RkgSurfaceKinds, OrientedBoxesFollowThePlacement) {
     EXPECT_NEAR(box.zRange.min, oz, 1e-13);
     EXPECT_NEAR(box.zRange.max, oz + 1.0, 1e-13);
 }
+
+// A run of foot solves, each from the last one's foot, answers the same bits
+// with the surface's evaluation carry living as without it, for every kind,
+// with and without a bound and with the tolerance changing along the run; a
+// carry for another surface (a moved copy, its last grid at the very point
+// the next run starts from) changes nothing, and the innermost of nested
+// carries answers for its own surface.
+TEST(RkgSurfaceKinds, TheFootEvaluationCarryKeepsEveryBit) {
+    std::mt19937_64 random(2027);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double tolerances[] = {1e-7, 1e-6};
+    const Point3 unitScale(1, 1, 1);
+    for (const SurfaceKind& kind : Kinds()) {
+        SCOPED_TRACE(kind.name);
+        RkgCountedPtr<RkgSurface> surface = kind.make();
+        RkgCountedPtr<RkgSurface> other;
+        ASSERT_EQ(surface->Clone(other), 0);
+        ASSERT_EQ(other->Transform(rkgtest::TiltedFrame(), &unitScale), 0);
+        ASSERT_EQ(other->SetParameterDomain(surface->GetDomain()), 0);
+        const Box2 box = kind.samples;
+        const Box2 domain = surface->GetDomain();
+        struct Foot {
+            std::int32_t status;
+            std::uint8_t found;
+            Point2 uv;
+            double distance;
+        };
+        const auto pointsOf = [&](const RkgSurface& on) {
+            std::vector<Point3> points;
+            for (int i = 0; i < 60; ++i) {
+                const double f = (i + 0.5) / 60.0;
+                const Point2 at = Box2PointAt(box, 0.1 + 0.8 * f, 0.5 + 0.3 * std::sin(6.0 * f));
+                Point3 grid[4];
+                EXPECT_EQ(on.Evaluate(at, 1, nullptr, 0, grid), 0);
+                const Point3 lift(unit(random) - 0.5, unit(random) - 0.5, unit(random) - 0.5);
+                points.push_back(Vector3Add(grid[0], Vector3Scale(lift, 0.01)));
+            }
+            return points;
+        };
+        const std::vector<Point3> points = pointsOf(*surface);
+        const std::vector<Point3> otherPoints = pointsOf(*other);
+        const auto run = [&](const RkgSurface& on, const std::vector<Point3>& at, Point2 guess, double enough) {
+            std::vector<Foot> feet;
+            for (std::size_t i = 0; i < at.size(); ++i) {
+                Foot foot{0, 0, Point2(), -1.0};
+                const double* tolerance = i % 5 == 4 ? nullptr : &tolerances[i % 3 == 0 ? 1 : 0];
+                foot.status = RkgProjectPointFootWithin(on, domain, at[i], guess, tolerance, enough, foot.found,
+                                                        foot.uv, foot.distance);
+                feet.push_back(foot);
+                if (foot.status == 0 && foot.found != 0) guess = foot.uv;
+            }
+            return feet;
+        };
+        const auto same = [](const std::vector<Foot>& a, const std::vector<Foot>& b) {
+            ASSERT_EQ(a.size(), b.size());
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                EXPECT_EQ(a[i].status, b[i].status) << i;
+                EXPECT_EQ(a[i].found, b[i].found) << i;
+                EXPECT_EQ(std::memcmp(&a[i].uv, &b[i].uv, sizeof(Point2)), 0) << i;
+                EXPECT_EQ(std::memcmp(&a[i].distance, &b[i].distance, sizeof(double)), 0) << i;
+            }
+        };
+        const Point2 first = Box2PointAt(box, 0.1, 0.5);
+        for (const double enough : {0.0, 0.004}) {
+            const std::vector<Foot> plain = run(*surface, points, first, enough);
+            int found = 0;
+            for (const Foot& foot : plain) found += foot.found;
+            EXPECT_GT(found, 40);
+            // The moved copy's run from where the surface's run ended.
+            const Point2 last = plain.back().uv;
+            const std::vector<Foot> otherPlain = run(*other, otherPoints, last, enough);
+            {
+                RkgFootEvaluationCarry carry(*surface);
+                same(run(*surface, points, first, enough), plain);
+                same(run(*other, otherPoints, last, enough), otherPlain);
+                {
+                    RkgFootEvaluationCarry inner(*other);
+                    EXPECT_EQ(RkgFootEvaluationCarry::Active(), &inner);
+                    same(run(*other, otherPoints, last, enough), otherPlain);
+                    same(run(*surface, points, first, enough), plain);
+                }
+                EXPECT_EQ(RkgFootEvaluationCarry::Active(), &carry);
+                same(run(*surface, points, first, enough), plain);
+            }
+            EXPECT_EQ(RkgFootEvaluationCarry::Active(), nullptr);
+        }
+    }
+}

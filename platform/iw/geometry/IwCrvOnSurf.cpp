@@ -59,24 +59,73 @@ struct EvaluationBuffers {
     IwTA<IwVector3d> partials;
 };
 constexpr std::uint32_t kKeptLevels = 4;
-thread_local EvaluationBuffers keptBuffers[kKeptLevels];
-thread_local std::uint32_t evaluationDepth = 0;
+// One thread-local object, its address taken once per evaluation: from a
+// shared library each thread-local access is a call.
+struct KeptEvaluationState {
+    EvaluationBuffers levels[kKeptLevels];
+    std::uint32_t depth = 0;
+};
+thread_local KeptEvaluationState keptState;
 
 class BuffersOfThisLevel {
 public:
-    BuffersOfThisLevel() : level(evaluationDepth++) {}
+    BuffersOfThisLevel() : state(keptState), level(state.depth++) {}
     BuffersOfThisLevel(const BuffersOfThisLevel&) = delete;
     BuffersOfThisLevel& operator=(const BuffersOfThisLevel&) = delete;
-    ~BuffersOfThisLevel() { --evaluationDepth; }
-    EvaluationBuffers& Get() { return level < kKeptLevels ? keptBuffers[level] : own; }
+    ~BuffersOfThisLevel() { --state.depth; }
+    EvaluationBuffers& Get() { return level < kKeptLevels ? state.levels[level] : own; }
 
 private:
+    KeptEvaluationState& state;
     std::uint32_t level;
     EvaluationBuffers own;
 };
 
 // Every order the curve base passes down stays on the stack.
 constexpr std::uint32_t kStackOrder = IwCurve::kMaxDerivativeOrder;
+
+// S(uv(t + h)) = sum over i, j of S_ij du^i dv^j / (i! j!), with du and dv
+// the Taylor series of the UV curve's increments: the coefficient of h^k
+// times k! is the k-th derivative. Fixed is the order known at compile time
+// (0: the runtime order n, up to kStackOrder).
+template <std::uint32_t Fixed>
+void ComposeTaylor(std::uint32_t runtimeOrder, const IwVector3d* uv, const IwVector3d* partials, IwVector3d* values) {
+    constexpr std::uint32_t kSize = Fixed != 0 ? Fixed + 1 : kStackOrder + 1;
+    const std::uint32_t n = Fixed != 0 ? Fixed : runtimeOrder;
+    const std::uint32_t m = n + 1;
+    // Only the first m entries of each series are used, so only they are set.
+    double du[kSize], dv[kSize];
+    du[0] = dv[0] = 0.0;
+    for (std::uint32_t k = 1; k <= n; ++k) {
+        du[k] = uv[k].x / kFactorials[k];
+        dv[k] = uv[k].y / kFactorials[k];
+    }
+    // Row i: the series of du^i (dv^i), truncated at h^n.
+    double duPower[kSize][kSize], dvPower[kSize][kSize];
+    for (std::uint32_t k = 0; k < m; ++k) duPower[0][k] = dvPower[0][k] = k == 0 ? 1.0 : 0.0;
+    // Truncated power series in h, coefficients of h^0 .. h^n.
+    auto multiply = [&](const double* a, const double* b, double* c) {
+        for (std::uint32_t k = 0; k < m; ++k) c[k] = 0.0;
+        for (std::uint32_t i = 0; i < m; ++i)
+            for (std::uint32_t j = 0; i + j < m; ++j) c[i + j] += a[i] * b[j];
+    };
+    for (std::uint32_t i = 1; i <= n; ++i) {
+        multiply(duPower[i - 1], du, duPower[i]);
+        multiply(dvPower[i - 1], dv, dvPower[i]);
+    }
+    IwVector3d coefficients[kSize];
+    for (std::uint32_t k = 0; k <= n; ++k) coefficients[k] = IwVector3d{0, 0, 0};
+    double term[kSize];
+    for (std::uint32_t i = 0; i <= n; ++i)
+        for (std::uint32_t j = 0; i + j <= n; ++j) {
+            multiply(duPower[i], dvPower[j], term);
+            const IwVector3d& s = partials[i * m + j];
+            const double weight = 1.0 / (kFactorials[i] * kFactorials[j]);
+            for (std::uint32_t k = 0; k <= n; ++k)
+                if (term[k] != 0.0) coefficients[k] = coefficients[k] + s * (weight * term[k]);
+        }
+    for (std::uint32_t k = 0; k <= n; ++k) values[k] = coefficients[k] * kFactorials[k];
+}
 }  // namespace
 
 std::uint32_t IwCrvOnSurf::EvaluateOwn(double t, std::uint32_t n, bool fromLeft, IwVector3d* values) const {
@@ -95,46 +144,26 @@ std::uint32_t IwCrvOnSurf::EvaluateOwn(double t, std::uint32_t n, bool fromLeft,
     if (partialValues.GetSize() < (n + 1) * (n + 1)) return 1001;
     const IwVector3d* const partials = partialValues.GetData();
     if (n == 0) {
-        // The sum below with its single term: the point added to zero.
+        // The composition with its single term: the point added to zero.
         values[0] = IwVector3d{0, 0, 0} + partials[0];
         return 1000;
     }
-    // S(uv(t + h)) = sum over i, j of S_ij du^i dv^j / (i! j!), with du and
-    // dv the Taylor series of the UV curve's increments: the coefficient of
-    // h^k times k! is the k-th derivative.
     if (n > kStackOrder) return 1007;
-    const std::uint32_t m = n + 1;
-    // Only the first m entries of each series are used, so only they are set.
-    double du[kStackOrder + 1], dv[kStackOrder + 1];
-    du[0] = dv[0] = 0.0;
-    for (std::uint32_t k = 1; k <= n; ++k) {
-        du[k] = uv[k].x / kFactorials[k];
-        dv[k] = uv[k].y / kFactorials[k];
+    // The orders the approximations and marches ask for get their own
+    // unrolled copy of the composition; the arithmetic is the same.
+    switch (n) {
+    case 1:
+        ComposeTaylor<1>(n, uv, partials, values);
+        break;
+    case 2:
+        ComposeTaylor<2>(n, uv, partials, values);
+        break;
+    case 3:
+        ComposeTaylor<3>(n, uv, partials, values);
+        break;
+    default:
+        ComposeTaylor<0>(n, uv, partials, values);
+        break;
     }
-    // Row i: the series of du^i (dv^i), truncated at h^n.
-    double duPower[kStackOrder + 1][kStackOrder + 1], dvPower[kStackOrder + 1][kStackOrder + 1];
-    for (std::uint32_t k = 0; k < m; ++k) duPower[0][k] = dvPower[0][k] = k == 0 ? 1.0 : 0.0;
-    // Truncated power series in h, coefficients of h^0 .. h^n.
-    auto multiply = [m](const double* a, const double* b, double* c) {
-        for (std::uint32_t k = 0; k < m; ++k) c[k] = 0.0;
-        for (std::uint32_t i = 0; i < m; ++i)
-            for (std::uint32_t j = 0; i + j < m; ++j) c[i + j] += a[i] * b[j];
-    };
-    for (std::uint32_t i = 1; i <= n; ++i) {
-        multiply(duPower[i - 1], du, duPower[i]);
-        multiply(dvPower[i - 1], dv, dvPower[i]);
-    }
-    IwVector3d coefficients[kStackOrder + 1];
-    for (std::uint32_t k = 0; k <= n; ++k) coefficients[k] = IwVector3d{0, 0, 0};
-    double term[kStackOrder + 1];
-    for (std::uint32_t i = 0; i <= n; ++i)
-        for (std::uint32_t j = 0; i + j <= n; ++j) {
-            multiply(duPower[i], dvPower[j], term);
-            const IwVector3d& s = partials[i * m + j];
-            const double weight = 1.0 / (kFactorials[i] * kFactorials[j]);
-            for (std::uint32_t k = 0; k <= n; ++k)
-                if (term[k] != 0.0) coefficients[k] = coefficients[k] + s * (weight * term[k]);
-        }
-    for (std::uint32_t k = 0; k <= n; ++k) values[k] = coefficients[k] * kFactorials[k];
     return 1000;
 }

@@ -73,15 +73,30 @@ std::uint32_t IwCurve::Evaluate(double t, std::uint32_t n, bool fromLeft, IwTA<I
 
 std::uint32_t IwCurve::EvaluateExtended(double t, std::uint32_t n, bool fromLeft, double, std::uint32_t,
                                         IwTA<IwVector3d>& values) const {
-    values.RemoveAll();
-    if (!std::isfinite(t) || n > kMaxDerivativeOrder) return 1007;
+    if (!std::isfinite(t) || n > kMaxDerivativeOrder) {
+        values.RemoveAll();
+        return 1007;
+    }
     IwVector3d own[kMaxDerivativeOrder + 1];
     for (std::uint32_t k = 0; k <= n; ++k) own[k] = IwVector3d{0, 0, 0};
     // A reversed map turns the left of a kit break into the right of the own one.
     const std::uint32_t status = EvaluateOwn(ToOwn(t), n, scale < 0 ? !fromLeft : fromLeft, own);
-    if (status != 1000) return status;
-    values.Reserve(n + 1);
+    if (status != 1000) {
+        values.RemoveAll();
+        return status;
+    }
     double factor = 1.0;
+    if (values.GetSize() == n + 1) {
+        // A caller's kept array of this order is written in place.
+        IwVector3d* const out = &values[0];
+        for (std::uint32_t k = 0; k <= n; ++k) {
+            out[k] = own[k] * factor;
+            factor *= scale;
+        }
+        return 1000;
+    }
+    values.RemoveAll();
+    values.Reserve(n + 1);
     for (std::uint32_t k = 0; k <= n; ++k) {
         values.Add(own[k] * factor);
         factor *= scale;

@@ -300,9 +300,11 @@ const IwVector3d* IwCurveBridgeEvaluator::Evaluate(double t, std::uint32_t n) co
     const std::uint32_t status = curve->EvaluateExtended(t, n, fromLeft, tolerance, 0, values);
     if (status != 1000) IwOcctRaiseEvaluationFailure(status);
     if (values.GetSize() != n + 1) IwOcctRaiseEvaluationFailure(1001);
+    // The size is checked: the data needs no bounds check per entry.
+    const IwVector3d* const data = values.GetData();
     for (std::uint32_t k = 0; k <= n; ++k)
-        if (!Finite(values[k])) IwOcctRaiseEvaluationFailure(1001);
-    return values.GetData();
+        if (!Finite(data[k])) IwOcctRaiseEvaluationFailure(1001);
+    return data;
 }
 
 double IwCurveBridgeEvaluator::LargestSpeed() const {
@@ -571,9 +573,11 @@ const IwVector3d* EvaluateCopy(const IwCurve& curve, double t, std::uint32_t n, 
     const std::uint32_t status = curve.EvaluateExtended(t, n, fromLeft, IwCurve::kDefaultTolerance, 0, values);
     if (status != 1000) IwOcctRaiseEvaluationFailure(status);
     if (values.GetSize() != n + 1) IwOcctRaiseEvaluationFailure(1001);
+    // The size is checked: the data needs no bounds check per entry.
+    const IwVector3d* const data = values.GetData();
     for (std::uint32_t k = 0; k <= n; ++k)
-        if (!Finite(values[k])) IwOcctRaiseEvaluationFailure(1001);
-    return values.GetData();
+        if (!Finite(data[k])) IwOcctRaiseEvaluationFailure(1001);
+    return data;
 }
 
 bool HasInnerBreaks(const IwCurve& curve) {
@@ -792,9 +796,10 @@ const IwVector3d* CheckedSurfaceValues(const IwSurface& surface, const IwExtent2
     if (status != 1000) IwOcctRaiseEvaluationFailure(status);
     const std::uint32_t count = (orderU + 1) * (orderV + 1);
     if (values.GetSize() != count) IwOcctRaiseEvaluationFailure(1001);
+    const IwVector3d* const data = values.GetData();
     for (std::uint32_t k = 0; k < count; ++k)
-        if (!Finite(values[k])) IwOcctRaiseEvaluationFailure(1001);
-    return values.GetData();
+        if (!Finite(data[k])) IwOcctRaiseEvaluationFailure(1001);
+    return data;
 }
 
 // Samples of a range: every piece between the breaks at its ends and evenly

@@ -145,11 +145,17 @@ std::uint32_t IwRkSurface::EvaluateExtended(const IwVector2d& uv, std::uint32_t 
         std::swap(side1, side2);
     }
     const std::uint32_t count = (p + 1) * (q + 1);
-    values.RemoveAll();
-    // Room for the whole grid at once: a caller's fresh array would otherwise
-    // grow through several allocations on every evaluation.
-    values.Reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) values.Add(IwVector3d{0.0, 0.0, 0.0});
+    if (values.GetSize() != count) {
+        values.RemoveAll();
+        // Room for the whole grid at once: a caller's fresh array would
+        // otherwise grow through several allocations on every evaluation.
+        values.Reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i) values.Add(IwVector3d{0.0, 0.0, 0.0});
+    } else {
+        // A caller's kept array of this order: its entries cleared in place.
+        IwVector3d* const kept = &values[0];
+        for (std::uint32_t i = 0; i < count; ++i) kept[i] = IwVector3d{0.0, 0.0, 0.0};
+    }
     IwVector3d* const out = &values[0];
     if (EvaluateNative(IwVector2d{native[0], native[1]}, p, q, side1, side2, extra, tolerance, flag, out) != 1000)
         return 1001;

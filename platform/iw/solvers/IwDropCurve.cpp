@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -186,16 +187,20 @@ std::uint32_t IwRefineFootPoint(const IwSurface& surface, const IwOffsetSurface&
     };
     IwVector2d step{};
     double along = HUGE_VAL;
+    // Whether the last step left uv at its very bits: the step and its image
+    // length there are then already known.
+    bool settled = false;
     for (int k = 0; k < kNewtonSteps; ++k) {
         const std::uint32_t status = stepAt(uv, step, along);
         if (status != 1000) return status;
         IwVector2d moved = uv + step;
         if (!extrapolate) moved = Clamp(moved, domain);
         const double change = (moved - uv).Length();
+        settled = std::memcmp(&moved, &uv, sizeof uv) == 0;
         uv = moved;
         if (change <= 1e-15 * scale) break;
     }
-    std::uint32_t status = stepAt(uv, step, along);
+    std::uint32_t status = settled ? 1000 : stepAt(uv, step, along);
     IwVector3d s{};
     if (status == 1000) status = surface.EvaluatePointExtended(uv, kSolveTolerance, extrapolate ? 1 : 0, s);
     if (status != 1000) return status;

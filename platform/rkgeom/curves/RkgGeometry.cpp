@@ -1029,6 +1029,55 @@ std::int32_t RkgSurface::InvertPoint(const Point3& point, const double* toleranc
 
 namespace {
 
+thread_local RkgFootEvaluationCarry* activeFootCarry = nullptr;
+
+}  // namespace
+
+RkgFootEvaluationCarry::RkgFootEvaluationCarry(const RkgSurface& s) noexcept : surface(&s), outer(activeFootCarry) {
+    activeFootCarry = this;
+}
+
+RkgFootEvaluationCarry::~RkgFootEvaluationCarry() {
+    activeFootCarry = outer;
+}
+
+RkgFootEvaluationCarry* RkgFootEvaluationCarry::Active() noexcept {
+    return activeFootCarry;
+}
+
+std::int32_t RkgFootEvaluationCarry::Evaluate(const Point2& at, const double* tol, const Point3*& out) {
+    out = grid;
+    if (valid && std::memcmp(&at, &uv, sizeof at) == 0 && hasTolerance == (tol != nullptr) &&
+        (tol == nullptr || std::memcmp(tol, &tolerance, sizeof tolerance) == 0)) {
+        return RkgStatusSuccess;
+    }
+    // A failed evaluation may have written part of the grid.
+    valid = false;
+    const std::int32_t status = surface->Evaluate(at, 2, tol, 1, grid);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    valid = true;
+    uv = at;
+    hasTolerance = tol != nullptr;
+    tolerance = tol != nullptr ? *tol : 0.0;
+    return RkgStatusSuccess;
+}
+
+namespace {
+
+// The order-2 grid of a foot solve at uv: from the thread's carry when it
+// is for this surface, else evaluated into the caller's grid.
+std::int32_t FootGrid(const RkgSurface& surface, const Point2& uv, const double* tolerance, Point3* local,
+                      const Point3*& grid) {
+    RkgFootEvaluationCarry* const carry = RkgFootEvaluationCarry::Active();
+    if (carry != nullptr && &carry->Surface() == &surface) {
+        return carry->Evaluate(uv, tolerance, grid);
+    }
+    grid = local;
+    return surface.Evaluate(uv, 2, tolerance, 1, local);
+}
+
 // The last point the iteration evaluated the surface at, with the grid's
 // point there.
 struct LastEvaluation {
@@ -1062,11 +1111,13 @@ std::int32_t NewtonFoot(const RkgSurface& surface, const Box2& domain, const Poi
         if (outside(uv)) {
             return RkgStatusSuccess;
         }
-        Point3 g[9];
-        const std::int32_t status = surface.Evaluate(uv, 2, tolerance, 1, g);
+        Point3 local[9];
+        const Point3* grid = nullptr;
+        const std::int32_t status = FootGrid(surface, uv, tolerance, local, grid);
         if (status != RkgStatusSuccess) {
             return status;
         }
+        const Point3* const g = grid;
         if (last != nullptr) {
             last->uv = uv;
             last->point = g[0];
@@ -1161,11 +1212,12 @@ std::int32_t RkgProjectPointFootWithin(const RkgSurface& surface, const Box2& do
     Point3 footPoint = last.point;
     if (std::memcmp(&at, &last.uv, sizeof at) != 0) {
         Point3 foot[9];
-        const std::int32_t final = surface.Evaluate(at, 2, tolerance, 1, foot);
+        const Point3* grid = nullptr;
+        const std::int32_t final = FootGrid(surface, at, tolerance, foot, grid);
         if (final != RkgStatusSuccess) {
             return final;
         }
-        footPoint = foot[0];
+        footPoint = grid[0];
     }
     const Point3 r = Vector3Difference(point, footPoint);
     uv = at;

@@ -6,6 +6,7 @@
 
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/curves/RkgGeometry.h"
+#include "rkgeom/curves/RkgSurfaceFoot.h"
 #include "rkgeom/surfaces/RkgBlendSurface.h"
 #include "tessellation/RkGraphicParameters.h"
 #include "tessellation/TessSettings.h"
@@ -232,6 +233,10 @@ std::int32_t SampleCoEdgeUV(const RkLoop* loop, const RkCoEdge* coEdge, const Rk
     }
     const std::uint8_t loopSense = loop->GetOrientationWithSurface() == 1 ? 1 : 0;
     const RkgSurface& surface = *loop->GetSurface();
+    // Each sample's foot solve starts at the last one's foot: the grid there
+    // is carried over instead of evaluated again. The face's surface is left
+    // as it is for the whole call.
+    RkgFootEvaluationCarry carry(surface);
     const RkEdge* const edge = coEdge->Edge().GetPointer();
     const std::uint8_t orientation = coEdge->GetOrientationWithLoop();
 
