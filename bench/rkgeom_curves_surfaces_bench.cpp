@@ -396,6 +396,33 @@ void ConvertToBSpline(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Making a segment line and a plane on a rotated frame, as the mesh's
+// conversion into B-rep does for every edge and face.
+void MakeLineAndPlane(benchmark::State& state) {
+    const bool plane = state.range(0) != 0;
+    std::uint32_t k = 0;
+    for (auto _ : state) {
+        const double a = 0.001 * static_cast<double>(k++ & 1023u);
+        const Point3 p(a, 1.0 - a, 0.5 * a);
+        const Point3 q(1.0 + a, 2.0, -a);
+        if (plane) {
+            RkgAxis2Placement frame;
+            frame.Initialize(p, Vector3Difference(q, p), Point3(0.0, a, 1.0), 0);
+            RkgSurface* made = nullptr;
+            MakePlane(frame, made);
+            benchmark::DoNotOptimize(made);
+            delete made;
+        } else {
+            RkgCurve* made = nullptr;
+            MakeLineSegment(p, q, 3, made);
+            benchmark::DoNotOptimize(made);
+            delete made;
+        }
+    }
+    state.SetLabel(plane ? "plane" : "line");
+    state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(CurveEvaluate)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {0, 1}});
@@ -403,3 +430,4 @@ BENCHMARK(SurfaceEvaluate)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 
 BENCHMARK(NurbsInversionFromGuess);
 BENCHMARK(NurbsGlobalProjection);
 BENCHMARK(ConvertToBSpline)->Arg(0)->Arg(1);
+BENCHMARK(MakeLineAndPlane)->Arg(0)->Arg(1);

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -119,4 +121,128 @@ TEST(RkgParam1d, MappingKeepsTheImplicitParameter) {
     EXPECT_DOUBLE_EQ(back.x, 5.5);
     EXPECT_DOUBLE_EQ(back.y, 0.5);
     EXPECT_EQ(pair.GetType(), RkgTypeParam2d);
+}
+
+namespace {
+
+// Every member of a transformation, bit for bit.
+bool SameBits(const RkgTransformation& a, const RkgTransformation& b) {
+    const RkgAxis2Placement& p = a.GetPlacement();
+    const RkgAxis2Placement& q = b.GetPlacement();
+    const Point3 pa[6] = {p.GetOrigin(), p.GetXDirection(), p.GetYDirection(), p.GetZDirection(), a.GetScaleVector(),
+                          Point3(a.GetScale(), a.GetLengthFactor(), 0)};
+    const Point3 pb[6] = {q.GetOrigin(), q.GetXDirection(), q.GetYDirection(), q.GetZDirection(), b.GetScaleVector(),
+                          Point3(b.GetScale(), b.GetLengthFactor(), 0)};
+    return a.GetBehaviour() == b.GetBehaviour() && std::memcmp(pa, pb, sizeof pa) == 0 &&
+           std::memcmp(a.GetMatrix(), b.GetMatrix(), 9 * sizeof(double)) == 0 &&
+           std::memcmp(a.GetHomogeneous(), b.GetHomogeneous(), 4 * sizeof(double)) == 0;
+}
+
+// SetAffine written out member by member: unit columns as the frame, the
+// narrowest behaviour, an orthogonal form's linear part derived by
+// FromMembers from its frame and scales.
+RkgTransformation ReferenceAffine(const double m[9], const Point3& t) {
+    const Point3 c[3] = {Point3(m[0], m[3], m[6]), Point3(m[1], m[4], m[7]), Point3(m[2], m[5], m[8])};
+    double l[3];
+    for (int k = 0; k < 3; ++k) {
+        l[k] = std::sqrt(c[k].x * c[k].x + c[k].y * c[k].y + c[k].z * c[k].z);
+    }
+    const auto dot = [](const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    const bool orthogonal = std::fabs(dot(c[0], c[1])) <= 1e-12 * l[0] * l[1] &&
+                            std::fabs(dot(c[1], c[2])) <= 1e-12 * l[1] * l[2] &&
+                            std::fabs(dot(c[0], c[2])) <= 1e-12 * l[0] * l[2] && l[0] > 0 && l[1] > 0 && l[2] > 0;
+    const Point3 x(c[0].x / l[0], c[0].y / l[0], c[0].z / l[0]);
+    const Point3 y(c[1].x / l[1], c[1].y / l[1], c[1].z / l[1]);
+    const Point3 z(c[2].x / l[2], c[2].y / l[2], c[2].z / l[2]);
+    RkgAxis2Placement frame;
+    frame.SetFrame(t, x, y, z);
+    std::uint8_t bits = t.x != 0.0 || t.y != 0.0 || t.z != 0.0 ? RkgTransformation::kTranslate : 0;
+    Point3 scales(1, 1, 1);
+    double factor = 1.0;
+    const double unit[4] = {0, 0, 0, 1};
+    if (!orthogonal) {
+        return RkgTransformation::FromMembers(bits | RkgTransformation::kNonOrthogonal, frame, m, scales, factor, unit);
+    }
+    if (x.x != 1.0 || y.y != 1.0 || z.z != 1.0) {
+        bits |= RkgTransformation::kRotate;
+    }
+    const Point3 n(x.y * y.z - x.z * y.y, x.z * y.x - x.x * y.z, x.x * y.y - x.y * y.x);
+    if (dot(n, z) < 0.0) {
+        bits |= RkgTransformation::kMirror;
+    }
+    const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-12 * (1.0 + std::fabs(a) + std::fabs(b)); };
+    if (near(l[0], l[1]) && near(l[1], l[2])) {
+        if (!near(l[0], 1.0)) {
+            bits |= RkgTransformation::kUniformScale;
+            factor = l[0];
+        }
+    } else {
+        bits |= RkgTransformation::kNonUniformScale;
+        scales = Point3(l[0], l[1], l[2]);
+    }
+    return RkgTransformation::FromMembers(bits, frame, m, scales, factor, unit);
+}
+
+}  // namespace
+
+// Random rigid, mirrored, scaled, sheared and degenerate maps, set over a
+// transformation that held other members (every one must be rewritten), and
+// made from placements: each must equal the reference bit for bit.
+TEST(RkgTransformation, SetAffineMatchesItsReferenceBitForBit) {
+    std::uint64_t seed = 0x9e3779b97f4a7c15ull;
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0 * 2.0 - 1.0;
+    };
+    const Point3 scaleKinds[] = {Point3(1, 1, 1), Point3(2.5, 2.5, 2.5), Point3(1, 1, -1), Point3(1, 2, 3),
+                                 Point3(1 + 1e-13, 1, 1), Point3(1e-9, 1e-9, 1e-9)};
+    const double dirty[9] = {3, 1, 0, 0, 2, 0, 1, 0, 5};
+    const double terms[4] = {0.5, 0.25, 0.125, 2};
+    int nonOrthogonal = 0;
+    int scaled = 0;
+    for (int n = 0; n < 4000; ++n) {
+        RkgAxis2Placement frame;
+        const Point3 origin = n % 3 == 0 ? Point3() : Point3(next(), next(), 100 * next());
+        const Point3 first = n % 5 == 0 ? Point3(1, 0, 0) : Point3(next(), next(), next());
+        if (frame.Initialize(origin, first, Point3(next(), next(), next()), n % 2) != 0) {
+            continue;
+        }
+        double m[9];
+        Point3 t;
+        const Point3 scale = scaleKinds[n % 6];
+        PlacementScaleAffine(frame, &scale, m, t);
+        if (n % 7 == 0) {
+            m[1] += 0.5;
+        }
+        if (n % 29 == 0) {
+            m[2] = m[5] = m[8] = 0.0;
+        }
+        const RkgTransformation expected = ReferenceAffine(m, t);
+        nonOrthogonal += (expected.GetBehaviour() & RkgTransformation::kNonOrthogonal) != 0 ? 1 : 0;
+        scaled += (expected.GetBehaviour() & RkgTransformation::kUniformScale) != 0 ? 1 : 0;
+        RkgTransformation held = RkgTransformation::FromMembers(
+            RkgTransformation::kNonOrthogonal | RkgTransformation::kHomogeneous | RkgTransformation::kNonUniformScale,
+            frame, dirty, Point3(2, 3, 4), 7.0, terms);
+        held.SetAffine(m, t);
+        ASSERT_TRUE(SameBits(held, expected)) << n;
+
+        double unscaled[9];
+        PlacementScaleAffine(frame, nullptr, unscaled, t);
+        ASSERT_TRUE(SameBits(RkgTransformation(frame), ReferenceAffine(unscaled, t))) << n;
+    }
+    EXPECT_GT(nonOrthogonal, 100);
+    EXPECT_GT(scaled, 100);
+
+    // A map read from the transformation's own members reads them reset.
+    const double shear[9] = {1, 0.5, 0, 0, 1, 0, 0, 0, 1};
+    RkgTransformation own;
+    own.SetAffine(shear, Point3(1, 2, 3));
+    own.SetAffine(own.GetMatrix(), Point3());
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    EXPECT_TRUE(SameBits(own, ReferenceAffine(identity, Point3())));
+    own.SetAffine(shear, Point3(1, 2, 3));
+    own.SetAffine(shear, own.GetPlacement().GetOrigin());
+    EXPECT_TRUE(SameBits(own, ReferenceAffine(shear, Point3())));
 }

@@ -1,6 +1,8 @@
 #include "rkgeom/core/RkgTransformation.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
@@ -48,11 +50,12 @@ RkgTransformation::RkgTransformation() noexcept
     : behaviour(0), placement(), matrix{1, 0, 0, 0, 1, 0, 0, 0, 1}, scaleVector(1, 1, 1), scale(1.0),
       homogeneous{0, 0, 0, 1} {}
 
-RkgTransformation::RkgTransformation(const RkgAxis2Placement& frame) noexcept : RkgTransformation() {
-    double m[9];
-    Point3 t;
-    PlacementScaleAffine(frame, nullptr, m, t);
-    SetAffine(m, t);
+RkgTransformation::RkgTransformation(const RkgAxis2Placement& frame) noexcept {
+    // The frame's axes are the map's columns (PlacementScaleAffine without a
+    // scale); every member is written once, without the identity first.
+    const Point3 s(1.0, 1.0, 1.0);
+    SetColumns(Vector3Scale(frame.GetXDirection(), s.x), Vector3Scale(frame.GetYDirection(), s.y),
+               Vector3Scale(frame.GetZDirection(), s.z), frame.GetOrigin());
 }
 
 RkgTransformation RkgTransformation::FromMembers(std::uint8_t bits, const RkgAxis2Placement& frame,
@@ -100,10 +103,22 @@ void RkgTransformation::CacheLinearPart() noexcept {
 }
 
 void RkgTransformation::SetAffine(const double m[9], const Point3& translation) noexcept {
-    *this = RkgTransformation();
-    const Point3 c0 = Column(m, 0);
-    const Point3 c1 = Column(m, 1);
-    const Point3 c2 = Column(m, 2);
+    // The members are reset before the map is read: a map or translation
+    // read from this transformation's own members reads the reset ones.
+    const auto self = reinterpret_cast<std::uintptr_t>(this);
+    const std::uintptr_t end = self + sizeof *this;
+    const auto within = [self, end](const void* p, std::size_t size) {
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        return at + size > self && at < end;
+    };
+    if (within(m, 9 * sizeof(double)) || within(&translation, sizeof translation)) {
+        *this = RkgTransformation();
+    }
+    SetColumns(Column(m, 0), Column(m, 1), Column(m, 2), translation, m);
+}
+
+void RkgTransformation::SetColumns(const Point3& c0, const Point3& c1, const Point3& c2, const Point3& translation,
+                                   const double* given) noexcept {
     const double l0 = std::sqrt(Vector3Dot(c0, c0));
     const double l1 = std::sqrt(Vector3Dot(c1, c1));
     const double l2 = std::sqrt(Vector3Dot(c2, c2));
@@ -111,14 +126,24 @@ void RkgTransformation::SetAffine(const double m[9], const Point3& translation) 
                             std::fabs(Vector3Dot(c1, c2)) <= kOrthoTolerance * l1 * l2 &&
                             std::fabs(Vector3Dot(c0, c2)) <= kOrthoTolerance * l0 * l2 && l0 > 0 && l1 > 0 && l2 > 0;
     const bool moved = translation.x != 0.0 || translation.y != 0.0 || translation.z != 0.0;
-    Point3 origin = translation;
-    if (moved) {
-        behaviour |= kTranslate;
-    }
+    const Point3 origin = translation;
+    behaviour = moved ? kTranslate : 0;
+    scaleVector = Point3(1, 1, 1);
+    scale = 1.0;
+    homogeneous[0] = 0;
+    homogeneous[1] = 0;
+    homogeneous[2] = 0;
+    homogeneous[3] = 1;
     if (!orthogonal) {
         behaviour |= kNonOrthogonal;
-        for (int k = 0; k < 9; ++k) {
-            matrix[k] = m[k];
+        if (given != nullptr) {
+            for (int k = 0; k < 9; ++k) {
+                matrix[k] = given[k];
+            }
+        } else {
+            SetColumn(matrix, 0, c0);
+            SetColumn(matrix, 1, c1);
+            SetColumn(matrix, 2, c2);
         }
         placement.SetFrame(origin, Vector3Divide(c0, l0), Vector3Divide(c1, l1), Vector3Divide(c2, l2));
         return;
@@ -133,16 +158,23 @@ void RkgTransformation::SetAffine(const double m[9], const Point3& translation) 
     if (Vector3Dot(Vector3Cross(x, y), z) < 0.0) {
         behaviour |= kMirror;
     }
+    // The linear part as CacheLinearPart derives it: the unit axes times
+    // the scales the behaviour keeps (1 without one).
+    Point3 s(1.0, 1.0, 1.0);
     if (Near(l0, l1) && Near(l1, l2)) {
         if (!Near(l0, 1.0)) {
             behaviour |= kUniformScale;
             scale = l0;
+            s = Point3(l0, l0, l0);
         }
     } else {
         behaviour |= kNonUniformScale;
         scaleVector = Point3(l0, l1, l2);
+        s = scaleVector;
     }
-    CacheLinearPart();
+    SetColumn(matrix, 0, Vector3Scale(x, s.x));
+    SetColumn(matrix, 1, Vector3Scale(y, s.y));
+    SetColumn(matrix, 2, Vector3Scale(z, s.z));
 }
 
 Point3 RkgTransformation::TransformVector(const Point3& vector) const noexcept {

@@ -70,6 +70,11 @@ public:
 private:
     // Fills matrix from the members of an orthogonal form.
     void CacheLinearPart() noexcept;
+    // SetAffine on the map's columns, writing every member; given is the
+    // map itself when the columns came from one (a non-orthogonal form keeps
+    // it as given).
+    void SetColumns(const Point3& c0, const Point3& c1, const Point3& c2, const Point3& translation,
+                    const double* given = nullptr) noexcept;
 
     std::uint8_t behaviour;
     RkgAxis2Placement placement;
