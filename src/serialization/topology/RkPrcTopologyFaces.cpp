@@ -10,6 +10,7 @@
 #include "topology/RkCoEdge.h"
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"
+#include "topology/RkFaceLookAhead.h"
 #include "topology/RkLoop.h"
 
 namespace {
@@ -67,85 +68,45 @@ bool AcceptUVCurve(RkgCountedPtr<RkgCurve>& curve) {
     return RkgCurve::ConvertInPlace(curve, parameters, nullptr) == 0 && curve->IsOfType(RkgTypeBSplineCurve);
 }
 
-// The steps of the look-ahead over a face's records, the one run farthest
-// ahead first; each step reads only what the step before loaded a face
-// earlier: the face, its loop list and surface, the loops, their coedge
-// lists, the coedges, then the edges, the coedges across and the UV curves,
-// then the vertices and the edge curves.
-enum class FaceLookAhead { Face, LoopList, Loops, CoEdgeLists, CoEdges, Edges, Vertices };
-constexpr std::uint32_t kFaceLookAheadSteps = 7;
+// The steps of the look-ahead over a face's records past the face chain's
+// own (the face, its loop list and surface, the loops, their coedge lists,
+// the coedges), the one run farthest ahead first: the edges, the coedges
+// across and the UV curves, then the vertices and the edge curves.
+constexpr std::uint32_t kFaceEdgesStep = palvex::detail::kFaceChainSteps;
+constexpr std::uint32_t kFaceLookAheadSteps = kFaceEdgesStep + 2;
 
-using palvex::detail::PrefetchLines;
-
-// A grid's faces meet edges and vertices written a row of faces before; on
-// a large model they lie far apart and long out of cache, and the walks
-// waiting on each pointer of the chain in turn made the cost per face grow
-// with the model. Inlined into its one caller: a call of its own would be
-// found to change nothing and be dropped, prefetches and all.
-[[gnu::always_inline]] inline void PrefetchFaceRecords(const RkFace& face, FaceLookAhead step) {
-    if (step == FaceLookAhead::Face) {
-        PrefetchLines(&face, sizeof(RkFace));
-        return;
-    }
-    const RkFace::LoopList& loops = face.Loops();
-    if (step == FaceLookAhead::LoopList) {
-        if (loops.size != 0) {
-            PrefetchLines(loops.data, sizeof(*loops.data) * loops.size);
+// A grid's faces meet edges and vertices written a row of faces before.
+[[gnu::always_inline]] inline void PrefetchFaceRecords(const RkFace& face, std::uint32_t step) {
+    palvex::detail::PrefetchFaceChain(face, step, [step](const RkCoEdge& coedge) {
+        const RkEdge* const edge = coedge.Edge().GetPointer();
+        if (step == kFaceEdgesStep) {
+            if (edge != nullptr) {
+                palvex::detail::PrefetchLines(edge, sizeof(RkEdge));
+            }
+            if (const RkCoEdge* across = coedge.GetNeighbour(); across != nullptr) {
+                __builtin_prefetch(across);
+            }
+            if (const RkgCurve* uv = coedge.CurveUV().GetPointer(); uv != nullptr) {
+                __builtin_prefetch(uv);
+            }
+            return;
         }
+        if (edge == nullptr) {
+            return;
+        }
+        for (const RkVertex* vertex : {edge->StartVertex().GetPointer(), edge->EndVertex().GetPointer()}) {
+            if (vertex != nullptr) {
+                __builtin_prefetch(vertex);
+            }
+        }
+        if (const RkgCurve* curve = edge->Curve().GetPointer(); curve != nullptr) {
+            __builtin_prefetch(curve);
+        }
+    });
+    if (step == 1) {
+        // Beside the loop list: the surface is read with the loops.
         if (const RkgSurface* surface = face.Surface().GetPointer(); surface != nullptr) {
             __builtin_prefetch(surface);
-        }
-        return;
-    }
-    for (std::uint32_t l = 0; l < loops.size; ++l) {
-        const RkLoop* const loop = loops.data[l].GetPointer();
-        if (loop == nullptr) {
-            continue;
-        }
-        if (step == FaceLookAhead::Loops) {
-            PrefetchLines(loop, sizeof(RkLoop));
-            continue;
-        }
-        const RkLoop::CoEdgeList& coedges = loop->CoEdges();
-        if (step == FaceLookAhead::CoEdgeLists) {
-            if (coedges.size != 0) {
-                PrefetchLines(coedges.data, sizeof(*coedges.data) * coedges.size);
-            }
-            continue;
-        }
-        for (std::uint32_t c = 0; c < coedges.size; ++c) {
-            const RkCoEdge* const coedge = coedges.data[c].GetPointer();
-            if (coedge == nullptr) {
-                continue;
-            }
-            if (step == FaceLookAhead::CoEdges) {
-                PrefetchLines(coedge, sizeof(RkCoEdge));
-                continue;
-            }
-            const RkEdge* const edge = coedge->Edge().GetPointer();
-            if (step == FaceLookAhead::Edges) {
-                if (edge != nullptr) {
-                    PrefetchLines(edge, sizeof(RkEdge));
-                }
-                if (const RkCoEdge* across = coedge->GetNeighbour(); across != nullptr) {
-                    __builtin_prefetch(across);
-                }
-                if (const RkgCurve* uv = coedge->CurveUV().GetPointer(); uv != nullptr) {
-                    __builtin_prefetch(uv);
-                }
-                continue;
-            }
-            if (edge == nullptr) {
-                continue;
-            }
-            for (const RkVertex* vertex : {edge->StartVertex().GetPointer(), edge->EndVertex().GetPointer()}) {
-                if (vertex != nullptr) {
-                    __builtin_prefetch(vertex);
-                }
-            }
-            if (const RkgCurve* curve = edge->Curve().GetPointer(); curve != nullptr) {
-                __builtin_prefetch(curve);
-            }
         }
     }
 }
@@ -157,7 +118,7 @@ void palvex::detail::LookAheadOfFace(const RkgCountedPtr<RkFace>* faces, std::ui
     for (std::uint32_t ahead = kFaceLookAheadSteps; ahead >= 1; --ahead) {
         const std::uint64_t face = at + std::uint64_t{ahead} * spacing;
         if (face < count && faces[face]) {
-            PrefetchFaceRecords(*faces[face], static_cast<FaceLookAhead>(kFaceLookAheadSteps - ahead));
+            PrefetchFaceRecords(*faces[face], kFaceLookAheadSteps - ahead);
         }
     }
 }

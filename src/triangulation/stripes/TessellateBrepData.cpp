@@ -22,6 +22,7 @@
 #include "topology/RkEdge.h"
 #include "topology/RkConnex.h"
 #include "topology/RkFace.h"
+#include "topology/RkFaceLookAhead.h"
 #include "topology/RkLoop.h"
 #include "topology/RkShell.h"
 #include "topology/RkTopoContext.h"
@@ -84,94 +85,49 @@ void RemoveEdgeRecords(const RkFace& face, RkEdgeTessellationMap& map) {
     }
 }
 
-// The steps of the look-ahead over a face's model data, the one run
-// farthest ahead first; each step reads only what the step before loaded a
-// face earlier: the face, its loop list, the loops, their coedge lists, the
-// coedges, the edges and the coedges across, then the edges' curves, the
-// loops across and the edge map's buckets, then the buckets' newest entries.
-enum class EdgeLookAhead { Face, LoopList, Loops, CoEdgeLists, CoEdges, Edges, Buckets, Heads };
-constexpr std::uint32_t kLookAheadSteps = 8;
+// The steps of the look-ahead over a face's model data past the face
+// chain's own (the face, its loop list, the loops, their coedge lists, the
+// coedges), the one run farthest ahead first: the edges and the coedges
+// across, then the edges' curves, the loops across and the edge map's
+// buckets, then the buckets' newest entries.
+constexpr std::uint32_t kEdgesStep = palvex::detail::kFaceChainSteps;
+constexpr std::uint32_t kBucketsStep = kEdgesStep + 1;
+constexpr std::uint32_t kLookAheadSteps = kEdgesStep + 3;
 
 using palvex::detail::PrefetchLines;
 
 // Starts loading, for the face and each of its edges, what the face's
-// sampling will reach. A grid's faces meet edges first sampled a row of
-// faces before and their model data lies far apart on a large model, long
-// out of cache; waiting on each pointer of the chain in turn is what made
-// the cost per face grow with the model. Nothing is changed.
-void PrefetchFaceEdges(const RkFace& face, const RkEdgeTessellationMap& map, EdgeLookAhead step) {
-    if (step == EdgeLookAhead::Face) {
-        PrefetchLines(&face, sizeof(RkFace));
-        return;
-    }
-    const RkFace::LoopList& loops = face.Loops();
-    if (step == EdgeLookAhead::LoopList) {
-        if (loops.size != 0) {
-            PrefetchLines(loops.data, sizeof(*loops.data) * loops.size);
+// sampling will reach: its edges were first sampled a row of faces before.
+void PrefetchFaceEdges(const RkFace& face, const RkEdgeTessellationMap& map, std::uint32_t step) {
+    palvex::detail::PrefetchFaceChain(face, step, [&map, step](const RkCoEdge& coedge) {
+        const RkEdge* const edge = coedge.Edge().GetPointer();
+        const RkCoEdge* const across = coedge.GetNeighbour();
+        if (edge == nullptr) {
+            return;
         }
-        return;
-    }
-    for (std::uint32_t l = 0; l < loops.size; ++l) {
-        const RkLoop* const loop = loops.data[l].GetPointer();
-        if (loop == nullptr) {
-            continue;
+        const auto key = reinterpret_cast<std::uintptr_t>(edge);
+        if (step == kEdgesStep) {
+            PrefetchLines(edge, sizeof(RkEdge));
+            if (across != nullptr) {
+                PrefetchLines(across, sizeof(RkCoEdge));
+            }
+        } else if (step == kBucketsStep) {
+            palvex::detail::PrefetchBucket(*map.EdgeRecordMap, key);
+            palvex::detail::PrefetchBucket(*map.KeyMap, key);
+            const RkgCurve* const curve = edge->Curve().GetPointer();
+            if (curve != nullptr) {
+                // The interval is read apart from the first line.
+                __builtin_prefetch(curve);
+                PrefetchLines(&curve->GetParametrization(), sizeof(RkgParam1d));
+            }
+            if (across != nullptr && across->GetLoop() != nullptr) {
+                PrefetchLines(across->GetLoop(), sizeof(RkLoop));
+            }
+        } else {
+            palvex::detail::PrefetchBucketHead(*map.EdgeRecordMap, key);
+            palvex::detail::PrefetchBucketHead(*map.KeyMap, key);
         }
-        if (step == EdgeLookAhead::Loops) {
-            PrefetchLines(loop, sizeof(RkLoop));
-            continue;
-        }
-        const RkLoop::CoEdgeList& coedges = loop->CoEdges();
-        if (step == EdgeLookAhead::CoEdgeLists) {
-            if (coedges.size != 0) {
-                PrefetchLines(coedges.data, sizeof(*coedges.data) * coedges.size);
-            }
-            continue;
-        }
-        for (std::uint32_t c = 0; c < coedges.size; ++c) {
-            const RkCoEdge* const coedge = coedges.data[c].GetPointer();
-            if (coedge == nullptr) {
-                continue;
-            }
-            if (step == EdgeLookAhead::CoEdges) {
-                PrefetchLines(coedge, sizeof(RkCoEdge));
-                continue;
-            }
-            const RkEdge* const edge = coedge->Edge().GetPointer();
-            const RkCoEdge* const across = coedge->GetNeighbour();
-            if (edge == nullptr) {
-                continue;
-            }
-            const auto key = reinterpret_cast<std::uintptr_t>(edge);
-            switch (step) {
-                case EdgeLookAhead::Edges:
-                    PrefetchLines(edge, sizeof(RkEdge));
-                    if (across != nullptr) {
-                        PrefetchLines(across, sizeof(RkCoEdge));
-                    }
-                    break;
-                case EdgeLookAhead::Buckets: {
-                    palvex::detail::PrefetchBucket(*map.EdgeRecordMap, key);
-                    palvex::detail::PrefetchBucket(*map.KeyMap, key);
-                    const RkgCurve* const curve = edge->Curve().GetPointer();
-                    if (curve != nullptr) {
-                        // The interval is read apart from the first line.
-                        __builtin_prefetch(curve);
-                        PrefetchLines(&curve->GetParametrization(), sizeof(RkgParam1d));
-                    }
-                    if (across != nullptr && across->GetLoop() != nullptr) {
-                        PrefetchLines(across->GetLoop(), sizeof(RkLoop));
-                    }
-                    break;
-                }
-                case EdgeLookAhead::Heads:
-                    palvex::detail::PrefetchBucketHead(*map.EdgeRecordMap, key);
-                    palvex::detail::PrefetchBucketHead(*map.KeyMap, key);
-                    break;
-                default:
-                    break;
-            }
-        }
-    }
+    });
 }
 
 // The pool of the earlier run, cut back below the passes this run redoes.
@@ -329,8 +285,7 @@ std::uint32_t RkBrepData::GetTessellation(RkGraphicParameters& parameters, RkgCo
             const WalkedFace& walked = faces[i];
             for (std::uint32_t ahead = kLookAheadSteps; ahead >= 1; --ahead) {
                 if (i + ahead < n) {
-                    PrefetchFaceEdges(*faces[i + ahead].face, map,
-                                      static_cast<EdgeLookAhead>(kLookAheadSteps - ahead));
+                    PrefetchFaceEdges(*faces[i + ahead].face, map, kLookAheadSteps - ahead);
                 }
             }
             ResetTessBox();
