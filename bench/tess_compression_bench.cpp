@@ -453,12 +453,25 @@ void Print(const char* kind, const char* coder, const Mesh& m, const Row& r) {
                 1e6 * r.decode / triangles, r.error, r.trianglesOut, r.degenerate);
 }
 
+// A whole number from `least` to `most`, or -1.
+long NumberArgument(const char* text, long least, long most) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value >= least && value <= most ? value : -1;
+}
+
 }  // namespace
 
+// Arguments: the largest and smallest triangle counts, then one mesh kind
+// (0 sphere, 1 terrain, 2 irregular); the meshes are never empty.
 int main(int argc, char** argv) {
-    const std::uint32_t largest = argc > 1 ? static_cast<std::uint32_t>(std::atol(argv[1])) : 1000000;
-    const std::uint32_t smallest = argc > 2 ? static_cast<std::uint32_t>(std::atol(argv[2])) : 10000;
-    const int onlyKind = argc > 3 ? std::atoi(argv[3]) : -1;
+    const long largest = argc > 1 ? NumberArgument(argv[1], 1, 100000000) : 1000000;
+    const long smallest = argc > 2 ? NumberArgument(argv[2], 1, 100000000) : 10000;
+    const int onlyKind = argc > 3 ? static_cast<int>(NumberArgument(argv[3], 0, 2)) : -1;
+    if (argc > 4 || largest < 0 || smallest < 0 || smallest > largest || (argc > 3 && onlyKind < 0)) {
+        std::fprintf(stderr, "usage: %s [largest triangles [smallest triangles [kind 0-2]]]\n", argv[0]);
+        return 2;
+    }
     const char* kinds[] = {"sphere", "terrain", "irregular"};
     std::printf("%-9s %8s %-5s %10s %7s %9s %9s %7s %7s %6s %8s %6s\n", "mesh", "tri", "coder", "bytes", "bits/v",
                 "enc ms", "dec ms", "enc us", "dec us", "err/t", "tri out", "degen");
@@ -469,7 +482,7 @@ int main(int argc, char** argv) {
         }
         double first[4] = {0, 0, 0, 0};
         double last[4] = {0, 0, 0, 0};
-        for (std::uint32_t n = smallest; n <= largest; n *= 10) {
+        for (std::uint32_t n = static_cast<std::uint32_t>(smallest); n <= largest; n *= 10) {
             const Mesh m = kind == 0 ? Sphere(n) : kind == 1 ? Terrain(n) : Irregular(n);
             const double t = m.extent / std::ldexp(1.0, kPositionBits);
             const int runs = n >= 1000000 ? 3 : n >= 100000 ? 5 : 15;
