@@ -1626,8 +1626,7 @@ std::int32_t RkgParamSurface::ComputeBoundingBox(const Box2& box, Box3& out) con
     return RkgStatusSuccess;
 }
 
-std::int32_t RkgParamSurface::ClosedFormFeet(const Point3& point, std::uint8_t all, const double* tolerance,
-                                             SurfaceProjectionResult* records, std::uint32_t& kept) const {
+std::int32_t RkgParamSurface::ClosedFormParameters(const Point3& point, Point2* parameters, std::uint32_t& kept) const {
     kept = 0;
     if (hasTransformation && !transformation.IsSimilarity()) {
         return RkgStatusNotOffered;
@@ -1671,13 +1670,25 @@ std::int32_t RkgParamSurface::ClosedFormFeet(const Point3& point, std::uint8_t a
         }
         bool duplicate = false;
         for (std::uint32_t j = 0; j < kept && !duplicate; ++j) {
-            duplicate = SameParameter(records[j].uv.x, uv.x) && SameParameter(records[j].uv.y, uv.y);
+            duplicate = SameParameter(parameters[j].x, uv.x) && SameParameter(parameters[j].y, uv.y);
         }
-        if (duplicate) {
-            continue;
+        if (!duplicate) {
+            parameters[kept++] = uv;
         }
-        records[kept] = SurfaceProjectionResult();
-        records[kept++].uv = uv;
+    }
+    return RkgStatusSuccess;
+}
+
+std::int32_t RkgParamSurface::ClosedFormFeet(const Point3& point, std::uint8_t all, const double* tolerance,
+                                             SurfaceProjectionResult* records, std::uint32_t& kept) const {
+    Point2 parameters[kMaxSurfaceFeet];
+    const std::int32_t status = ClosedFormParameters(point, parameters, kept);
+    if (status != RkgStatusSuccess) {
+        return status;
+    }
+    for (std::uint32_t k = 0; k < kept; ++k) {
+        records[k] = SurfaceProjectionResult();
+        records[k].uv = parameters[k];
     }
     // The nearest alone needs only the candidates' points; the rest of its
     // record follows for it alone.
@@ -1754,19 +1765,20 @@ std::int32_t RkgParamSurface::ProjectPointToOneFoot(const Point3& point, const d
     if (!IsNumber(point.x) || !IsNumber(point.y) || !IsNumber(point.z)) {
         return RkgStatusBadArgument;
     }
-    SurfaceProjectionResult records[kMaxSurfaceFeet];
+    // The feet's parameters alone: no records to build for one answer.
+    Point2 feet[kMaxSurfaceFeet];
     std::uint32_t kept = 0;
-    std::int32_t status = ClosedFormFeet(point, 1, tolerance, records, kept);
+    std::int32_t status = ClosedFormParameters(point, feet, kept);
     if (status != RkgStatusSuccess || kept != 1) {
         return status;
     }
     // The evaluation ProjectPoint completes the record with, for its status.
     Point3 grid[9];
-    status = Evaluate(records[0].uv, 2, tolerance, 1, grid);
+    status = Evaluate(feet[0], 2, tolerance, 1, grid);
     if (status != RkgStatusSuccess) {
         return status;
     }
-    uv = records[0].uv;
+    uv = feet[0];
     alone = true;
     return RkgStatusSuccess;
 }

@@ -837,6 +837,9 @@ private:
     // without a closed form.
     std::int32_t ClosedFormFeet(const Point3& point, std::uint8_t all, const double* tolerance,
                                 SurfaceProjectionResult* records, std::uint32_t& kept) const;
+    // Their parameters alone, in the same order (RkgStatusNotOffered
+    // without a closed form); parameters holds kMaxSurfaceFeet.
+    std::int32_t ClosedFormParameters(const Point3& point, Point2* parameters, std::uint32_t& kept) const;
 
     // The frame follows the transformation.
     void RefreshFrame() noexcept {
