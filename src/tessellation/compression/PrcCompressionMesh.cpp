@@ -33,15 +33,6 @@ void OrderEnds(PrcMeshVertex* vertices, std::uint32_t p, std::uint32_t q, PrcMes
     hi = vertices + (pFirst ? q : p);
 }
 
-// The first edge with these ends in the list, as FindEdge's walk finds it.
-PrcMeshEdge* EdgeInList(const PrcEdgeLink* list, const PrcMeshVertex* lo, const PrcMeshVertex* hi) {
-    for (const PrcEdgeLink* link = list; link != nullptr && link->edge != nullptr; link = link->next) {
-        if (link->edge->lo == lo && link->edge->hi == hi) {
-            return link->edge;
-        }
-    }
-    return nullptr;
-}
 
 // FindEdge(&p->edges, p, q) and FindEdge(&p->edges, p, r) in one walk of
 // p's list: the first link of each pair of ends.
@@ -84,7 +75,7 @@ bool MustCutLoose(PrcMeshVertex* vertices, std::uint32_t p, std::uint32_t q, std
     PrcMeshVertex* lo = nullptr;
     PrcMeshVertex* hi = nullptr;
     OrderEnds(vertices, q, r, lo, hi);
-    found[2] = EdgeInList(&vertices[q].edges, lo, hi);
+    found[2] = FindOrderedEdge(&vertices[q].edges, lo, hi);
     const std::uint32_t nqr = TakenTriangle(found[2], full);
     if (full) {
         return true;

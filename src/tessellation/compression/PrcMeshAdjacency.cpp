@@ -107,6 +107,10 @@ PrcMeshEdge* FindEdge(PrcEdgeLink* list, PrcMeshVertex* p, PrcMeshVertex* q) {
     return Search(list, lo, hi, nullptr);
 }
 
+PrcMeshEdge* FindOrderedEdge(PrcEdgeLink* list, PrcMeshVertex* lo, PrcMeshVertex* hi) {
+    return Search(list, lo, hi, nullptr);
+}
+
 PrcMeshEdge* TriangleEdge(const PrcMesh& mesh, std::uint32_t t, PrcMeshVertex* p, PrcMeshVertex* q) {
     if (p == nullptr || q == nullptr) {
         return nullptr;

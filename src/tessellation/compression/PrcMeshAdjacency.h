@@ -14,6 +14,8 @@ PALVEX_API std::int32_t AddEdgeToVertex(PrcMeshVertex& vertex, PrcMeshEdge* edge
 // 0, or -1 when the edge is not listed.
 PALVEX_API std::int32_t RemoveEdgeFromVertex(PrcMeshVertex& vertex, PrcMeshEdge* edge);
 PALVEX_API PrcMeshEdge* FindEdge(PrcEdgeLink* list, PrcMeshVertex* p, PrcMeshVertex* q);
+// The same walk for ends already ordered (lo before hi).
+PALVEX_API PrcMeshEdge* FindOrderedEdge(PrcEdgeLink* list, PrcMeshVertex* lo, PrcMeshVertex* hi);
 // FindEdge(&p->edges, p, q) for two corners of triangle t: the builder's
 // edge of t when the mesh keeps its table, else the walk of p's list.
 PALVEX_API PrcMeshEdge* TriangleEdge(const PrcMesh& mesh, std::uint32_t t, PrcMeshVertex* p, PrcMeshVertex* q);
