@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <random>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "rkgeom/core/RkgMemory.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "tessellation/prc/Rk3DTessData.h"
@@ -141,6 +145,53 @@ TEST(TessDataConversionParameter, EdgesAreNumberedInFirstMeetingOrderAndRecorded
     EXPECT_THROW(parameter.GetEdgeNumber(30, 0), RkStrongAssertFailed);
     EXPECT_THROW(parameter.GetEdgeNumber(0, 30), RkStrongAssertFailed);
     EXPECT_EQ(parameter.nextEdgeNumber, 5u);
+}
+
+// Random pairs, repeated and reversed, against a plain map: the numbers and
+// every point's list match it while the lists' storage comes from the
+// parameter's own arena, the caller's arrays stay on the heap, and the
+// arena's chunks go back with the parameter.
+TEST(TessDataConversionParameter, RandomPairsNumberLikeAMapWhileTheListsLieInTheParametersArena) {
+    using palvex::detail::IsObjectArenaBlock;
+    using palvex::detail::ObjectArenaChunksInUse;
+    const bool served = palvex::detail::ObjectArenasServed();
+    const std::uint64_t baseline = ObjectArenaChunksInUse();
+    std::mt19937 random(7);
+    for (const std::uint32_t points : {2u, 17u, 3000u}) {
+        SCOPED_TRACE(points);
+        std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> reference;
+        {
+            RkTessDataConversionParameter parameter(points);
+            RkgArray<std::uint32_t> callers;
+            for (std::uint32_t step = 0; step < 20 * points; ++step) {
+                std::uint32_t a = random() % points;
+                std::uint32_t b = random() % points;
+                const std::uint32_t number = parameter.GetEdgeNumber(3 * a, 3 * b);
+                if (b < a) {
+                    std::swap(a, b);
+                }
+                const auto next = static_cast<std::uint32_t>(reference.size());
+                const auto found = reference.emplace(std::make_pair(a, b), next);
+                ASSERT_EQ(number, found.first->second) << a << "-" << b;
+                callers.Append(number);
+            }
+            EXPECT_FALSE(IsObjectArenaBlock(callers.data)) << "the arena serves the lists alone";
+            EXPECT_EQ(parameter.nextEdgeNumber, reference.size());
+            std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> listed;
+            for (std::uint32_t p = 0; p < points; ++p) {
+                const RkgArray<PointEdgeEntry>& list = parameter.pointEdgeLists.data[p];
+                if (list.size > 0) {
+                    EXPECT_EQ(IsObjectArenaBlock(list.data), served) << "list " << p;
+                }
+                for (std::uint32_t i = 0; i < list.size; ++i) {
+                    const PointEdgeEntry& entry = list.data[i];
+                    EXPECT_TRUE(listed.emplace(std::make_pair(p, entry.higherPoint), entry.edgeNumber).second);
+                }
+            }
+            EXPECT_EQ(listed, reference);
+        }
+        EXPECT_EQ(ObjectArenaChunksInUse(), baseline);
+    }
 }
 
 TEST(TessDataConversionParameter, ParameterForNoPointsRefusesEveryLookup) {

@@ -41,7 +41,12 @@ std::uint32_t RkTessDataConversionParameter::GetEdgeNumber(std::uint32_t a, std:
         }
     }
     const std::uint32_t number = nextEdgeNumber++;
-    list.Append(PointEdgeEntry{hi, number});
+    if (list.size < list.capacity) {
+        list.Append(PointEdgeEntry{hi, number});
+    } else {
+        const palvex::detail::ArrayArenaScope lists(listArena.Get());
+        list.Append(PointEdgeEntry{hi, number});
+    }
     return number;
 }
 

@@ -13,6 +13,7 @@
 #include "base/util/RkMapPtrToPtr.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgMemory.h"
 
 class RkCoEdge;
 class RkFace;
@@ -73,6 +74,11 @@ public:
     };
     RkgArray<AttachRecord> pendingAttaches;
     const RkLoop* pendingLoop = nullptr;
+
+private:
+    // Serves the storage of the point edge lists: one short list a point
+    // costs a cut instead of a heap call, and its free no heap work.
+    const palvex::detail::OwnedObjectArena listArena;
 };
 
 // Gives the coedge from coordinate index a to b its edge: the edge's earlier
