@@ -301,6 +301,67 @@ TEST_F(XKLoopRecordsTest, PointRecordsFillTheirRangesAndReferencesWaitForThem) {
     EXPECT_EQ(xk.vertexKnown.data[12], 1);
 }
 
+TEST_F(XKLoopRecordsTest, APlaceholderHasItsPointOnlyOnceItsRecordCame) {
+    XKStreamBuilder b;
+    b.VertexRef(2).VertexPoint(Point3(1, 0, 0)).VertexPoint(Point3(2, 0, 0)).VertexPoint(Point3(3, 0, 0));
+    Padded(b);
+    auto r = b.Reader();
+    RkXKDeserialization& xk = r->xk();
+    Prepare(xk, 0);
+    std::uint8_t known = 9;
+    RkgCountedPtr<RkVertex> placeholder;
+    ASSERT_EQ(ReadVertexRecord(xk, placeholder, known), 1u);
+    ASSERT_FALSE(placeholder.IsNull());
+    EXPECT_EQ(known, 0);
+    EXPECT_FALSE(palvex::detail::XKVertexHasPoint(*placeholder)) << "a slot only referenced has no point";
+    RkgCountedPtr<RkVertex> first;
+    ASSERT_EQ(ReadVertexRecord(xk, first, known), 1u);
+    EXPECT_TRUE(palvex::detail::XKVertexHasPoint(*first)) << "a vertex made by its point record";
+    EXPECT_FALSE(palvex::detail::XKVertexHasPoint(*placeholder)) << "another slot's point fills nothing here";
+    RkgCountedPtr<RkVertex> second;
+    ASSERT_EQ(ReadVertexRecord(xk, second, known), 1u);
+    RkgCountedPtr<RkVertex> filled;
+    ASSERT_EQ(ReadVertexRecord(xk, filled, known), 1u);
+    EXPECT_EQ(filled.GetPointer(), placeholder.GetPointer());
+    EXPECT_TRUE(palvex::detail::XKVertexHasPoint(*placeholder)) << "its own slot's record gave it the point";
+    // A unique vertex of another class, even one derived from the same base,
+    // is never taken for a placeholder.
+    struct Derived final : RkUniqueVertex {};
+    const Derived other;
+    EXPECT_TRUE(palvex::detail::XKVertexHasPoint(other));
+}
+
+// The first two coedges and the count, against the face's counted list,
+// over loops of every length in any order (empty loops included).
+TEST_F(XKLoopRecordsTest, FirstTwoCoEdgesAreTheListsFirstTwo) {
+    const std::vector<std::vector<std::uint32_t>> shapes = {
+        {}, {0}, {1}, {2}, {3}, {4}, {0, 2}, {1, 1}, {1, 3}, {0, 0, 1}, {0, 1, 0, 1}, {2, 2}, {0, 0, 0},
+    };
+    for (const std::vector<std::uint32_t>& shape : shapes) {
+        RkFace face;
+        for (const std::uint32_t n : shape) {
+            const RkgCountedPtr<RkLoop> loop(new RkLoop(1));
+            for (std::uint32_t k = 0; k < n; ++k) {
+                ASSERT_EQ(loop->AddCoEdge(RkgCountedPtr<RkCoEdge>(new RkCoEdge())), 0);
+            }
+            ASSERT_EQ(face.AddLoop(loop), 0);
+        }
+        RkgArray<RkgCountedPtr<RkCoEdge>> listed;
+        face.GetCoEdges(listed);
+        RkCoEdge* first[2] = {reinterpret_cast<RkCoEdge*>(&face), reinterpret_cast<RkCoEdge*>(&face)};
+        const std::uint32_t count = palvex::detail::XKFirstTwoCoEdges(face, first);
+        std::string name;
+        for (const std::uint32_t n : shape) {
+            name += std::to_string(n) + " ";
+        }
+        SCOPED_TRACE("loops of " + name);
+        EXPECT_EQ(count, listed.size);
+        for (std::uint32_t k = 0; k < 2; ++k) {
+            EXPECT_EQ(first[k], k < listed.size ? listed.data[k].GetPointer() : nullptr) << k;
+        }
+    }
+}
+
 TEST_F(XKLoopRecordsTest, APointRecordOutsideAFaceFails) {
     XKStreamBuilder b;
     b.VertexPoint(Point3(1, 0, 0));

@@ -136,13 +136,12 @@ bool ReadSide(RkXKDeserialization& stream, RkCoEdge& coedge, std::uint8_t faceSe
 // The first two sides of the face chained (see Chain), with the second as
 // the source when `second`, else the first. False for a side missing.
 bool ChainFirstSides(RkFace& face, bool second, RkCoEdge*& source, bool& reversed, Corners& corners) {
-    RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
-    face.GetCoEdges(coedges);
-    if (coedges.size < 2 || coedges.data[0].IsNull() || coedges.data[1].IsNull()) {
+    RkCoEdge* sides[2];
+    if (palvex::detail::XKFirstTwoCoEdges(face, sides) < 2 || sides[0] == nullptr || sides[1] == nullptr) {
         return false;
     }
-    RkCoEdge& c1 = *coedges.data[0];
-    RkCoEdge& c2 = *coedges.data[1];
+    RkCoEdge& c1 = *sides[0];
+    RkCoEdge& c2 = *sides[1];
     source = second ? &c2 : &c1;
     return Chain(c1, c2, *source, reversed, corners);
 }

@@ -1,12 +1,15 @@
 #include "serialization/compressed/faces/RkXKLoopReads.h"
 
 #include <cmath>
+#include <type_traits>
+#include <typeinfo>
 
 #include "base/RkTypeIds.h"
 #include "base/RkXKTypeIds.h"
 #include "base/attributes/RkAttributeAccess.h"
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
+#include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/stream/RkgDeserialization.h"
@@ -107,6 +110,15 @@ public:
     ~PlaceholderVertex() override = default;
     bool hasPoint = false;
 };
+
+// The vertex as a placeholder, or null: the class is final, so its exact
+// type alone says so, without the cast's walk of the hierarchy.
+template <class Vertex>
+auto AsPlaceholder(Vertex* vertex) {
+    using Placeholder = std::conditional_t<std::is_const_v<Vertex>, const PlaceholderVertex, PlaceholderVertex>;
+    return vertex != nullptr && typeid(*vertex) == typeid(PlaceholderVertex) ? static_cast<Placeholder*>(vertex)
+                                                                                : nullptr;
+}
 
 RkgCountedPtr<RkEdge> NewEdge() {
     RkgCountedPtr<RkEdge> edge(new RkEdge());
@@ -409,6 +421,24 @@ std::uint8_t XKFaceSenseOf(const RkFace* face) {
     return static_cast<std::uint8_t>(value);
 }
 
+std::uint32_t XKFirstTwoCoEdges(const RkFace& face, RkCoEdge* (&first)[2]) {
+    first[0] = nullptr;
+    first[1] = nullptr;
+    std::uint32_t count = 0;
+    const RkFace::LoopList& loops = face.Loops();
+    for (std::uint32_t i = 0; i < loops.size; ++i) {
+        const RkLoop::CoEdgeList& coedges = NonNull(loops.data[i].GetPointer()).CoEdges();
+        for (std::uint32_t k = 0; k < coedges.size; ++k) {
+            RkCoEdge& coedge = NonNull(coedges.data[k].GetPointer());
+            if (count < 2) {
+                first[count] = &coedge;
+            }
+            ++count;
+        }
+    }
+    return count;
+}
+
 bool GrowXKEdgeSlots(RkXKDeserialization& stream, std::uint32_t count, std::uint32_t paid) {
     if (!SlotsFit(stream, stream.edgeTable.size, count > paid ? count - paid : 0)) {
         return false;
@@ -464,7 +494,7 @@ void AdvanceXKEdgeCounter(RkXKDeserialization& stream, bool isoFace) {
 }
 
 bool XKVertexHasPoint(const RkVertex& vertex) {
-    const auto* placeholder = dynamic_cast<const PlaceholderVertex*>(&vertex);
+    const auto* placeholder = AsPlaceholder(&vertex);
     return placeholder == nullptr || placeholder->hasPoint;
 }
 
@@ -540,7 +570,7 @@ std::uint32_t ReadVertexRecord(RkXKDeserialization& stream, RkgCountedPtr<RkVert
             vertex = RkgCountedPtr<RkVertex>(new RkUniqueVertex(point, 0.0));
         }
         static_cast<RkUniqueVertex&>(*vertex).SetPoint(point);
-        if (auto* placeholder = dynamic_cast<PlaceholderVertex*>(vertex.GetPointer())) {
+        if (auto* placeholder = AsPlaceholder(vertex.GetPointer())) {
             placeholder->hasPoint = true;
         }
         entry = vertex;

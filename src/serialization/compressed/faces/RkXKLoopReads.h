@@ -53,6 +53,11 @@ PALVEX_API std::uint32_t CompleteIsoFaceLoop(RkXKDeserialization& stream, RkFace
 
 namespace palvex::detail {
 
+// The face's first two coedges in GetCoEdges' order (null past the count)
+// and its coedge count, every loop and coedge checked as GetCoEdges checks
+// them, without building the list.
+PALVEX_API std::uint32_t XKFirstTwoCoEdges(const RkFace& face, RkCoEdge* (&first)[2]);
+
 // The slots of a table grown to `count` (capacity by the library's rule,
 // new slots empty); false, nothing grown, when the bits left in the stream
 // cannot define every new slot (kXKSlotBits each).

@@ -11,6 +11,7 @@
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
 #include "serialization/compressed/faces/RkXKFaces.h"
+#include "serialization/compressed/faces/RkXKLoopReads.h"
 #include "topology/RkCoEdge.h"
 #include "topology/RkEdge.h"
 #include "topology/RkFace.h"
@@ -81,24 +82,25 @@ Point3 CircleNormal(const RkCoEdge& a, const RkCoEdge& b) {
 }  // namespace
 
 bool RkXKIsoPlane::RebuildSurface(RkFace& face) {
-    RkgArray<RkgCountedPtr<RkCoEdge>> coedges;
-    face.GetCoEdges(coedges);
-    if (coedges.size == 0 || coedges.data[0].IsNull()) {
+    // The first two sides alone, without a counted list of every coedge.
+    RkCoEdge* sides[2];
+    const std::uint32_t count = palvex::detail::XKFirstTwoCoEdges(face, sides);
+    if (count == 0 || sides[0] == nullptr) {
         return false;
     }
-    const RkCoEdge& first = *coedges.data[0];
+    const RkCoEdge& first = *sides[0];
     if (Vector3Dot(normal, normal) > kStoredNormal) {
         Point3 origin;
         return PointOf(first.StartVertex(), origin) && AttachPlane(face, origin, normal);
     }
-    if (coedges.size < 2 || coedges.data[1].IsNull()) {
+    if (count < 2 || sides[1] == nullptr) {
         return false;
     }
     Point3 p0;
     Point3 p1;
     Point3 ignored;
     Point3 p2;
-    if (!LoopEnds(first, p0, p1) || !LoopEnds(*coedges.data[1], ignored, p2)) {
+    if (!LoopEnds(first, p0, p1) || !LoopEnds(*sides[1], ignored, p2)) {
         return false;
     }
     Point3 u = Vector3Difference(p1, p0);
@@ -107,7 +109,7 @@ bool RkXKIsoPlane::RebuildSurface(RkFace& face) {
     (void)Vector3Normalize(v);
     normal = Vector3Cross(u, v);
     if (!(Vector3Dot(normal, normal) > kStoredNormal)) {
-        normal = CircleNormal(first, *coedges.data[1]);
+        normal = CircleNormal(first, *sides[1]);
     }
     const RkFace::LoopList& loops = face.Loops();
     if (loops.size != 0 && !loops.data[0].IsNull() && loops.data[0]->GetOrientationWithSurface() == 0) {
