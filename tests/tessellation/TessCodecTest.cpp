@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tessellation/CodecStreamSupport.h"
@@ -415,6 +416,132 @@ TEST(THuffman, LongRunsOfValuesDecodeAsTheirCodesSayWhateverTheirLengths) {
         // Cut inside value k.
         THuffman<char> cut(6, 0, CopyBits(encoder.bits, start + 2 * k + 1, total));
         EXPECT_FALSE(cut.Decode());
+    }
+}
+
+
+// The values of the coded bits from `start`, read a bit at a time against
+// the encoder's code table (a prefix code, marker first, then the code's
+// bits from its top): false where a marker is 0 or the bits run out first.
+template <class T>
+using CodeMap = std::unordered_map<std::uint64_t, T>;
+
+// Codes by their length above their bits, marker included.
+template <class T>
+CodeMap<T> CodesOf(const THuffman<T>& encoder) {
+    CodeMap<T> symbols;
+    for (std::uint32_t s = 0; s < encoder.tableSize; ++s) {
+        if (encoder.table[s].length != 0) {
+            symbols[std::uint64_t{encoder.table[s].length} << 32 | encoder.table[s].code] = encoder.ValueOf(s);
+        }
+    }
+    return symbols;
+}
+
+template <class T>
+bool ReferenceDecode(const CodeMap<T>& symbols, PrcWordBitStream bits, std::uint64_t start, std::uint32_t n,
+                     std::vector<T>& out) {
+    std::uint32_t bit = 0;
+    for (std::uint64_t i = 0; i < start; ++i) {
+        if (bits.ReadBit(bit) != 0) {
+            return false;
+        }
+    }
+    out.clear();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (bits.ReadBit(bit) != 0 || bit != 1) {
+            return false;
+        }
+        std::uint32_t code = 1;
+        std::uint32_t length = 1;
+        bool found = false;
+        while (!found) {
+            if (length >= kHuffmanLongestCode || bits.ReadBit(bit) != 0) {
+                return false;
+            }
+            code = code << 1 | bit;
+            ++length;
+            const auto symbol = symbols.find(std::uint64_t{length} << 32 | code);
+            if (symbol != symbols.end()) {
+                out.push_back(symbol->second);
+                found = true;
+            }
+        }
+    }
+    return true;
+}
+
+// Long arrays decode through a table of whole codes, one wider than ten bits
+// where long codes are common, and two short codes at a time where a pattern
+// holds both: every value and every refusal as a bit-by-bit reading of the
+// same bits, clean, with a bit of the values inverted, or cut short.
+TEST(THuffman, TableDecodingAgreesWithABitByBitReadingOfTheSameBits) {
+    std::mt19937 random(4711);
+    struct Case {
+        const char* name;
+        std::uint32_t count;
+        std::uint32_t spread;  // values drawn from [0, spread), skewed
+        bool skewed;
+        int damaged;  // variants with a bit inverted or cut short
+    };
+    // Two or four symbols pair in every pattern (an odd count leaves one
+    // value for the last look-up); a few thousand even symbols give codes of
+    // twelve bits and more, so the table widens; a halving skew mixes both.
+    const Case cases[] = {{"two symbols, odd count", 20001, 2, false, 24},
+                          {"four symbols", 30000, 4, false, 24},
+                          {"halving skew", 50000, 40, true, 24},
+                          {"wide even spread", 20000, 6000, false, 24},
+                          {"widest table", 140000, 6000, false, 6},
+                          {"wide spread, few values", 3000, 6000, false, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<short> values(c.count);
+        for (short& v : values) {
+            std::uint32_t r = random() % c.spread;
+            if (c.skewed) {
+                r = 0;
+                while (r + 1 < c.spread && (random() & 1u) != 0) {
+                    ++r;
+                }
+            }
+            v = static_cast<short>(static_cast<std::int32_t>(r) * 5 - 3000);
+        }
+        THuffman<short> encoder(16, 0, ArrayOf(values));
+        ASSERT_TRUE(encoder.Encode());
+        const std::uint64_t total = encoder.bits.BitsHeld();
+        std::uint64_t coded = 0;
+        for (const short v : values) {
+            coded += encoder.table[encoder.SymbolOf(v)].length;
+        }
+        const std::uint64_t start = total - coded;
+        const CodeMap<short> codes = CodesOf(encoder);
+        std::vector<short> expected;
+        ASSERT_TRUE(ReferenceDecode(codes, CopyBits(encoder.bits, total, total), start, c.count, expected));
+        ASSERT_EQ(expected, values);
+        {
+            THuffman<short> whole(16, 0, CopyBits(encoder.bits, total, total));
+            ASSERT_TRUE(whole.Decode());
+            ASSERT_EQ(VectorOf(whole.values), values);
+        }
+        // The last three variants cut the last code short, where a table
+        // looking past the bits held would find a value.
+        for (int k = 0; k < c.damaged + 3; ++k) {
+            const bool last = k >= c.damaged;
+            const std::uint64_t at = last ? total - 1 - (k - c.damaged) : start + random() % coded;
+            // Inverted, then cut just after, at or a little before that bit.
+            const bool cut = last || k % 3 == 2;
+            const std::uint64_t keep = last ? at : cut ? at + 1 - random() % 3 : total;
+            const std::uint64_t flip = cut ? total : at;
+            SCOPED_TRACE(std::string(cut ? "cut at " : "inverted at ") + std::to_string(at - start));
+            const PrcWordBitStream bits = CopyBits(encoder.bits, keep, flip);
+            const bool expectedOk = ReferenceDecode(codes, bits, start, c.count, expected);
+            THuffman<short> damaged(16, 0, bits);
+            const bool ok = damaged.Decode();
+            ASSERT_EQ(ok, expectedOk);
+            if (ok) {
+                ASSERT_EQ(VectorOf(damaged.values), expected);
+            }
+        }
     }
 }
 

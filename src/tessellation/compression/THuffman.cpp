@@ -100,8 +100,11 @@ private:
 };
 
 // Bits looked at at once by the table decode: the marker and up to nine
-// code bits.
+// code bits, or, for a stream long enough to repay a larger table, up to
+// kWidestTableBits, as many as its longest code takes: a code longer than
+// the table goes on bit by bit through the tree.
 constexpr std::uint32_t kTableBits = 10;
+constexpr std::uint32_t kWidestTableBits = 14;
 // Fewer values than this are decoded bit by bit: the table would cost more.
 constexpr std::uint32_t kTableValues = 512;
 
@@ -402,7 +405,7 @@ bool THuffman<T>::Decode() {
     } catch (...) {
         return false;
     }
-    // For many values, a table over the next kTableBits bits gives each
+    // For many values, a table over the next tableBits bits gives each
     // value whose marker and code fit in them with its length, the walk of
     // the tree bit by bit done once per pattern; a longer code goes on from
     // the node the table reached, a bit at a time from the cursor. Any
@@ -417,25 +420,100 @@ bool THuffman<T>::Decode() {
     };
     const auto isLeaf = [](const Node* at) { return at->child0 == nullptr && at->child1 == nullptr; };
     std::vector<Entry> table;
-    // The leaves of the table again, four bytes each: the length above the
-    // value's 16 bits, 0 where the pattern reaches no leaf.
-    std::vector<std::uint32_t> leaves;
-    if (single == nullptr && n >= kTableValues) {
-        table.resize(std::size_t{1} << kTableBits);
-        leaves.assign(std::size_t{1} << kTableBits, 0);
-        for (std::uint32_t pattern = 1; pattern < table.size(); pattern += 2) {
-            const Node* at = tree;
-            std::uint32_t used = 1;
-            while (at != nullptr && (at->child0 != nullptr || at->child1 != nullptr) && used < kTableBits) {
-                at = ((pattern >> used) & 1u) != 0 ? at->child1 : at->child0;
-                ++used;
+    // The leaves of the table again, eight bytes each, 0 where the pattern
+    // reaches no leaf: the value's 16 bits, the bits it takes at kTaken and
+    // its code's length at kFirstLength. When the bits after that code hold
+    // a whole second one, its value sits in bits 16 to 31, kTaken counts
+    // both codes and kPaired holds a 1, so that a pattern of short codes
+    // gives two values in one look-up; the second is the very leaf the table
+    // gives the next pattern.
+    std::vector<std::uint64_t> leaves;
+    constexpr std::uint32_t kTaken = 32;
+    constexpr std::uint32_t kPaired = 40;
+    constexpr std::uint32_t kFirstLength = 48;
+    // A code of L bits (marker included) stands for about 2^(1 - L) of the
+    // values. Each bit past kTableBits doubles the table and its misses in
+    // the cache, so it is taken only while the codes longer than the table
+    // stand for a sixteenth of the values or more, and the values are eight
+    // times the entries or more.
+    std::uint32_t tableBits = kTableBits;
+    if (single == nullptr && n >= kTableValues && maxCodeLength > kTableBits) {
+        // The share of each length, in units of 2^-kHuffmanLongestCode.
+        std::uint64_t share[kHuffmanLongestCode + 1] = {};
+        for (std::uint32_t s = 0; s < tableSize; ++s) {
+            const std::uint32_t length = this->table[s].length;
+            if (length >= 1 && length <= kHuffmanLongestCode) {
+                share[length] += std::uint64_t{1} << (kHuffmanLongestCode + 1 - length);
             }
-            if (at != nullptr && at != tree) {
-                const bool leaf = isLeaf(at);
-                table[pattern] = {at, used, leaf, leaf ? ValueOf(at->symbol) : T{}};
-                if (leaf) {
-                    leaves[pattern] = used << 16 | static_cast<std::uint16_t>(table[pattern].value);
+        }
+        const auto longer = [&](std::uint32_t bits) {
+            std::uint64_t sum = 0;
+            for (std::uint32_t length = bits + 1; length <= kHuffmanLongestCode; ++length) {
+                sum += share[length];
+            }
+            return sum;
+        };
+        while (tableBits < maxCodeLength && tableBits < kWidestTableBits && (n >> (tableBits + 4)) != 0 &&
+               longer(tableBits) >= (std::uint64_t{1} << (kHuffmanLongestCode - 4))) {
+            ++tableBits;
+        }
+    }
+    if (single == nullptr && n >= kTableValues) {
+        table.resize(std::size_t{1} << tableBits);
+        leaves.assign(std::size_t{1} << tableBits, 0);
+        // A pattern walks from the root a bit at a time past its marker and
+        // stops at a missing child, a leaf or the table's width. Every
+        // pattern whose low `used` bits are a node's path stops there, so the
+        // tree is walked once, to that width, each stop filling the patterns
+        // that share its path. The pending nodes are held in an array: one
+        // sibling per level, the width bounding the levels.
+        struct Pending {
+            const Node* node;
+            std::uint32_t used;
+            std::uint32_t path;
+        };
+        Pending pending[2 * kWidestTableBits + 2];
+        std::uint32_t pendingCount = 0;
+        if (tree->child0 != nullptr || tree->child1 != nullptr) {
+            pending[pendingCount++] = {tree, 1, 1};
+        }
+        while (pendingCount > 0) {
+            const Pending p = pending[--pendingCount];
+            if (p.node != tree && (isLeaf(p.node) || p.used >= tableBits)) {
+                const bool leaf = isLeaf(p.node);
+                const Entry e{p.node, p.used, leaf, leaf ? ValueOf(p.node->symbol) : T{}};
+                const std::uint64_t packed = leaf ? std::uint64_t{p.used} << kFirstLength |
+                                                        std::uint64_t{p.used} << kTaken |
+                                                        static_cast<std::uint16_t>(e.value)
+                                                  : 0;
+                for (std::size_t pattern = p.path; pattern < table.size(); pattern += std::size_t{1} << p.used) {
+                    table[pattern] = e;
+                    leaves[pattern] = packed;
                 }
+                continue;
+            }
+            if (p.node->child1 != nullptr) {
+                pending[pendingCount++] = {p.node->child1, p.used + 1, p.path | 1u << p.used};
+            }
+            if (p.node->child0 != nullptr) {
+                pending[pendingCount++] = {p.node->child0, p.used + 1, p.path};
+            }
+        }
+        // The bits past a leaf's code, zero above the table's width, reach
+        // the same leaf as the whole next pattern when its length fits in
+        // them: the walk reads no bit past its length.
+        for (std::uint32_t pattern = 1; pattern < leaves.size(); pattern += 2) {
+            const std::uint64_t first = leaves[pattern];
+            const auto used = static_cast<std::uint32_t>(first >> kFirstLength);
+            if (first == 0 || used >= tableBits) {
+                continue;
+            }
+            const std::uint32_t rest = pattern >> used;
+            const std::uint64_t second = (rest & 1u) != 0 ? leaves[rest] : 0;
+            const auto secondUsed = static_cast<std::uint32_t>(second >> kFirstLength);
+            if (second != 0 && secondUsed <= tableBits - used) {
+                leaves[pattern] = (first & ~(std::uint64_t{0xFF} << kTaken)) | (second & 0xFFFFu) << 16 |
+                                  std::uint64_t{used + secondUsed} << kTaken | std::uint64_t{1} << kPaired;
             }
         }
     }
@@ -462,21 +540,34 @@ bool THuffman<T>::Decode() {
             };
             std::uint32_t pairWord = 0;
             std::uint64_t pair = 0;
-            if (position + kTableBits <= held) {
+            if (position + tableBits <= held) {
                 pairWord = static_cast<std::uint32_t>(position >> 5);
                 pair = pairAt(pairWord);
             }
-            for (; i < n && position + kTableBits <= held; ++i) {
+            for (; i < n && position + tableBits <= held; ++i) {
                 if (static_cast<std::uint32_t>(position >> 5) != pairWord) {
                     pairWord = static_cast<std::uint32_t>(position >> 5);
                     pair = pairAt(pairWord);
                 }
                 const std::uint32_t pattern =
-                    static_cast<std::uint32_t>(pair >> (position & 31)) & ((1u << kTableBits) - 1);
-                const std::uint32_t leaf = leaves[pattern];
+                    static_cast<std::uint32_t>(pair >> (position & 31)) & ((1u << tableBits) - 1);
+                const std::uint64_t leaf = leaves[pattern];
                 if (leaf != 0) {
-                    position += leaf >> 16;
-                    storage[count++] = static_cast<T>(static_cast<std::uint16_t>(leaf));
+                    // While two values are owed both slots are written and
+                    // the count moves by what the pattern held: as good as
+                    // random to a branch, so it is not one. A second value
+                    // not held is overwritten by the next.
+                    if (i + 1 < n) [[likely]] {
+                        const auto two = static_cast<std::uint32_t>(leaf >> kPaired) & 1u;
+                        storage[count] = static_cast<T>(static_cast<std::uint16_t>(leaf));
+                        storage[count + 1] = static_cast<T>(static_cast<std::uint16_t>(leaf >> 16));
+                        count += 1 + two;
+                        i += two;
+                        position += (leaf >> kTaken) & 0xFFu;
+                    } else {
+                        storage[count++] = static_cast<T>(static_cast<std::uint16_t>(leaf));
+                        position += leaf >> kFirstLength;
+                    }
                     continue;
                 }
                 cursor.MoveTo(position);
