@@ -752,3 +752,54 @@ TEST(IwSurface, GridOfPointsIsThePointsOneByOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A reparametrised copy's partials are the original's at the mapped
+// parameters times the scales' powers, pow's own, entry for entry and bit
+// for bit: straight and with the directions exchanged, at uneven orders (a
+// power taken for the wrong direction or order shows), one scale inexact
+// and such that its third power by products is not pow's.
+TEST(IwSurface, ReparametrisedPartialsAreTheOwnOnesTimesThePowersOfTheScales) {
+    IwBSplineSurface* plain = Make(nullptr, iwtest::Bicubic(true));
+    // u [0, 3] onto [0, 13]: own u = (3/13) s; v [-1, 2] onto [0, 0.75]: own v
+    // = 4 s - 1, exact at the samples.
+    const double ku = 3.0 / 13.0, kv = 4.0;
+    for (const bool swap : {false, true}) {
+        SCOPED_TRACE(swap ? "swapped" : "straight");
+        IwSurface* changed = nullptr;
+        ASSERT_EQ(plain->Copy(nullptr, changed), 1000U);
+        if (swap) {
+            ASSERT_EQ(changed->SwapUV(), 1000U);
+        }
+        const IwExtent1d uTo{0, 13}, vTo{0, 0.75};
+        ASSERT_EQ(changed->ReparametrizeWithDomain(swap ? IwExtent2d{vTo, uTo} : IwExtent2d{uTo, vTo}), 1000U);
+        using Orders = std::pair<std::uint32_t, std::uint32_t>;
+        for (const auto& [orderU, orderV] : {Orders{3, 2}, Orders{2, 3}, Orders{1, 4}, Orders{4, 1}, Orders{0, 2}}) {
+            for (int i = 0; i <= 10; ++i)
+                for (int j = 0; j <= 8; ++j) {
+                    const double su = 13.0 * i / 10.0, sv = 0.75 * j / 8.0;
+                    const IwVector2d at = swap ? IwVector2d{sv, su} : IwVector2d{su, sv};
+                    const std::uint32_t na = swap ? orderV : orderU, nb = swap ? orderU : orderV;
+                    IwTA<IwVector3d> got, own;
+                    ASSERT_EQ(changed->Evaluate(at, orderU, orderV, false, false, got), 1000U);
+                    ASSERT_EQ(plain->Evaluate({ku * su + 0.0, kv * sv - 1.0}, na, nb, false, false, own), 1000U);
+                    ASSERT_EQ(got.GetSize(), (orderU + 1) * (orderV + 1));
+                    for (std::uint32_t a = 0; a <= orderU; ++a)
+                        for (std::uint32_t b = 0; b <= orderV; ++b) {
+                            const std::uint32_t p = swap ? b : a, q = swap ? a : b;
+                            const double factor =
+                                std::pow(ku, static_cast<double>(p)) * std::pow(kv, static_cast<double>(q));
+                            const IwVector3d want = own[p * (nb + 1) + q] * factor;
+                            const IwVector3d& have = got[a * (orderV + 1) + b];
+                            EXPECT_TRUE(have.x == want.x && have.y == want.y && have.z == want.z)
+                                << "(" << a << ", " << b << ") at " << su << ", " << sv;
+                        }
+                }
+        }
+        changed->Destroy(1);
+    }
+    plain->Destroy(1);
+}
+
+}  // namespace

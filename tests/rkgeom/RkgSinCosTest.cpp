@@ -203,6 +203,58 @@ TEST_F(SinCosTest, NanAndInfinitiesGiveNan) {
     }
 }
 
+// The paired form must give each lane SinCos's bits: every quadrant and both
+// signs, the neighbours of k pi/2, tiny and huge arguments, the bound, the
+// library's range, infinities and NaN, each lane beside every kind of the
+// other (a lane past the bound sends the pair down the scalar path).
+TEST(SinCos2, EachLaneIsSinCosBitForBit) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> xs = {0.0, -0.0, std::numeric_limits<double>::denorm_min(), 1e-300, 0x1p-30, kPi / 4.0,
+                              kPi / 2.0, kPi, 1.5 * kPi, 2.0 * kPi, 0x1.6c6cbc45dc8dep+5, 0x1.39c6fd67805a7p+18,
+                              kSinCosFastBound, std::nextafter(kSinCosFastBound, 0.0),
+                              std::nextafter(kSinCosFastBound, inf), 1e7, 1e22, inf, nan};
+    for (long k = -40; k <= 40; ++k) {
+        const double centre = k * (kPi / 2.0);
+        xs.push_back(centre);
+        xs.push_back(std::nextafter(centre, inf));
+        xs.push_back(std::nextafter(centre, -inf));
+    }
+    std::mt19937_64 random(91);
+    std::uniform_real_distribution<double> turns(-20.0, 20.0);
+    std::uniform_real_distribution<double> wide(-1e6, 1e6);
+    for (int i = 0; i < 3000; ++i) {
+        xs.push_back(turns(random));
+        xs.push_back(wide(random));
+    }
+    const std::size_t n = xs.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        xs.push_back(-xs[i]);
+    }
+    std::vector<double> sines(xs.size());
+    std::vector<double> cosines(xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        SinCos(xs[i], sines[i], cosines[i]);
+    }
+    const auto check = [&](std::size_t a, std::size_t b) {
+        palvex::detail::SinCosLanes s;
+        palvex::detail::SinCosLanes c;
+        palvex::detail::SinCos2(palvex::detail::SinCosLanes{xs[a], xs[b]}, s, c);
+        const bool same = Bits(s[0]) == Bits(sines[a]) && Bits(c[0]) == Bits(cosines[a]) &&
+                          Bits(s[1]) == Bits(sines[b]) && Bits(c[1]) == Bits(cosines[b]);
+        EXPECT_TRUE(same) << std::hexfloat << "at (" << xs[a] << ", " << xs[b] << ")";
+        return same;
+    };
+    std::size_t failures = 0;
+    // Neighbours in the list, and each value against a spread of partners.
+    for (std::size_t i = 0; i + 1 < xs.size() && failures < 10; ++i) {
+        failures += check(i, i + 1) ? 0 : 1;
+        failures += check(i + 1, i) ? 0 : 1;
+        failures += check(i, (i * 7919) % xs.size()) ? 0 : 1;
+    }
+    EXPECT_EQ(failures, 0u);
+}
+
 // The orders of the analytic kinds turn one sine/cosine pair by quarters:
 // each turn must give the value of the turned angle, for any count of turns.
 TEST(QuarterTurnOf, GivesTheSineAndCosineOfTheAngleTurnedByQuarters) {

@@ -101,12 +101,19 @@ std::uint32_t IwSurface::EvaluateExtended(const IwVector2d& uv, std::uint32_t or
     const std::uint32_t status = EvaluateOwn(ab.x, ab.y, na, nb, leftA, leftB, own);
     if (status != 1000) return status;
     values.Reserve(count);
+    // The powers of each scale once per order, not once per entry: powers 0
+    // and 1 are exact (1 and the scale, as pow answers them), the others
+    // pow's own.
+    double powerA[kMaxOrder + 1], powerB[kMaxOrder + 1];
+    for (std::uint32_t k = 0; k <= na; ++k)
+        powerA[k] = k == 0 ? 1.0 : k == 1 ? scale[0] : std::pow(scale[0], static_cast<double>(k));
+    for (std::uint32_t k = 0; k <= nb; ++k)
+        powerB[k] = k == 0 ? 1.0 : k == 1 ? scale[1] : std::pow(scale[1], static_cast<double>(k));
     // d/du = sa d/da (or sb d/db when swapped), likewise for v.
     for (std::uint32_t i = 0; i <= orderU; ++i)
         for (std::uint32_t j = 0; j <= orderV; ++j) {
             const std::uint32_t p = swapped ? j : i, q = swapped ? i : j;
-            const double factor = std::pow(scale[0], static_cast<double>(p)) * std::pow(scale[1], static_cast<double>(q));
-            values.Add(own[p * (nb + 1) + q] * factor);
+            values.Add(own[p * (nb + 1) + q] * (powerA[p] * powerB[q]));
         }
     return 1000;
 }

@@ -110,6 +110,88 @@ inline constexpr double kC6 = -0x1.907d9316a965fp-37;
     c = std::bit_cast<double>(std::bit_cast<std::uint64_t>(odd ? sinY : cosY) ^ cosSign);
 }
 
+// SinCos of two angles at once, one per lane: the same operations in the same
+// order as SinCos on each, so each lane's bits are SinCos's. The surfaces of
+// revolution take one angle per direction, and one pass over both costs
+// about what one scalar pass does. Either lane outside the fast bound sends
+// both through SinCos.
+using SinCosLanes = double __attribute__((vector_size(16)));
+
+// SinCos's constants in pairs, for SinCos2. Not const, and never written: a
+// constant pair the compiler can see it makes from its scalar (a load and a
+// broadcast each), where this is read as one 16-byte operand.
+struct SinCosPairs {
+    SinCosLanes twoOverPi, shift, pio2A, pio2B, pio2C, pio2D, half, one, bound;
+    SinCosLanes s[7];
+    SinCosLanes c[6];
+    SinCosLanes signBit, lowBit, secondBit;
+};
+
+#define PALVEX_SINCOS_PAIR(v) {(v), (v)}
+[[gnu::visibility("hidden")]] inline SinCosPairs kSinCosPairs = {
+    PALVEX_SINCOS_PAIR(sincos::kTwoOverPi), PALVEX_SINCOS_PAIR(sincos::kRoundShift),
+    PALVEX_SINCOS_PAIR(sincos::kPio2A), PALVEX_SINCOS_PAIR(sincos::kPio2B), PALVEX_SINCOS_PAIR(sincos::kPio2C),
+    PALVEX_SINCOS_PAIR(sincos::kPio2D), PALVEX_SINCOS_PAIR(0.5), PALVEX_SINCOS_PAIR(1.0),
+    PALVEX_SINCOS_PAIR(kSinCosFastBound),
+    {PALVEX_SINCOS_PAIR(sincos::kS1), PALVEX_SINCOS_PAIR(sincos::kS2), PALVEX_SINCOS_PAIR(sincos::kS3),
+     PALVEX_SINCOS_PAIR(sincos::kS4), PALVEX_SINCOS_PAIR(sincos::kS5), PALVEX_SINCOS_PAIR(sincos::kS6),
+     PALVEX_SINCOS_PAIR(sincos::kS7)},
+    {PALVEX_SINCOS_PAIR(sincos::kC1), PALVEX_SINCOS_PAIR(sincos::kC2), PALVEX_SINCOS_PAIR(sincos::kC3),
+     PALVEX_SINCOS_PAIR(sincos::kC4), PALVEX_SINCOS_PAIR(sincos::kC5), PALVEX_SINCOS_PAIR(sincos::kC6)},
+    PALVEX_SINCOS_PAIR(std::bit_cast<double>(1ull << 63)), PALVEX_SINCOS_PAIR(std::bit_cast<double>(1ull)),
+    PALVEX_SINCOS_PAIR(std::bit_cast<double>(2ull))};
+#undef PALVEX_SINCOS_PAIR
+
+[[gnu::always_inline]] inline void SinCos2(SinCosLanes x, SinCosLanes& s, SinCosLanes& c) noexcept {
+    using namespace sincos;
+    using Bits = std::uint64_t __attribute__((vector_size(16)));
+    using Mask = std::int64_t __attribute__((vector_size(16)));
+    const SinCosPairs& k = kSinCosPairs;
+    const SinCosLanes ax = (SinCosLanes)((Bits)x & ~(Bits)k.signBit);
+    const Mask inside = ax <= k.bound;
+    if ((inside[0] & inside[1]) == 0) [[unlikely]] {
+        double sin0 = 0.0;
+        double cos0 = 0.0;
+        double sin1 = 0.0;
+        double cos1 = 0.0;
+        SinCos(x[0], sin0, cos0);
+        SinCos(x[1], sin1, cos1);
+        s = SinCosLanes{sin0, sin1};
+        c = SinCosLanes{cos0, cos1};
+        return;
+    }
+    const SinCosLanes shifted = ax * k.twoOverPi + k.shift;
+    const Bits quadrant = (Bits)shifted;
+    const SinCosLanes n = shifted - k.shift;
+    const SinCosLanes r = ax - n * k.pio2A;
+    // TwoSum per lane, as in SinCos.
+    const SinCosLanes b1 = -(n * k.pio2B);
+    const SinCosLanes h = r + b1;
+    const SinCosLanes h1 = h - r;
+    const SinCosLanes e1 = (r - (h - h1)) + (b1 - h1);
+    const SinCosLanes b2 = -(n * k.pio2C);
+    const SinCosLanes y = h + b2;
+    const SinCosLanes y1 = y - h;
+    const SinCosLanes e2 = (h - (y - y1)) + (b2 - y1);
+    const SinCosLanes t = (e1 + e2) - n * k.pio2D;
+
+    const SinCosLanes z = y * y;
+    const SinCosLanes sinTail = z * (k.s[1] + z * (k.s[2] + z * (k.s[3] + z * (k.s[4] + z * (k.s[5] + z * k.s[6])))));
+    const SinCosLanes sinY = y + ((y * z) * (k.s[0] + sinTail) + (t - (k.half * z) * t));
+    const SinCosLanes half = k.half * z;
+    const SinCosLanes lead = k.one - half;
+    const SinCosLanes cosTail = k.c[0] + z * (k.c[1] + z * (k.c[2] + z * (k.c[3] + z * (k.c[4] + z * k.c[5]))));
+    const SinCosLanes cosY = lead + (((k.one - lead) - half) + ((z * z) * cosTail - y * t));
+
+    const Bits odd = -(quadrant & (Bits)k.lowBit);
+    const Bits sinSign = ((quadrant & (Bits)k.secondBit) << 62) ^ ((Bits)x & (Bits)k.signBit);
+    const Bits cosSign = ((quadrant + (Bits)k.lowBit) & (Bits)k.secondBit) << 62;
+    const Bits sinBits = (Bits)sinY;
+    const Bits cosBits = (Bits)cosY;
+    s = (SinCosLanes)(((cosBits & odd) | (sinBits & ~odd)) ^ sinSign);
+    c = (SinCosLanes)(((sinBits & odd) | (cosBits & ~odd)) ^ cosSign);
+}
+
 // cos and sin of s + k pi / 2 from cos s and sin s: one sincos serves every order.
 inline void QuarterTurnOf(double cs, double ss, std::uint32_t k, double& c, double& sn) {
     switch (k % 4) {

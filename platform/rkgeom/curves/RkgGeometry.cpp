@@ -1066,16 +1066,40 @@ std::int32_t RkgFootEvaluationCarry::Evaluate(const Point2& at, const double* to
 
 namespace {
 
-// The order-2 grid of a foot solve at uv: from the thread's carry when it
-// is for this surface, else evaluated into the caller's grid.
-std::int32_t FootGrid(const RkgSurface& surface, const Point2& uv, const double* tolerance, Point3* local,
-                      const Point3*& grid) {
+// The thread's carry when it is for this surface, else null: looked up once
+// per solve (a thread-local read from a shared library is a call), since
+// the innermost carry is the same before and after any evaluation.
+RkgFootEvaluationCarry* FootCarry(const RkgSurface& surface) {
     RkgFootEvaluationCarry* const carry = RkgFootEvaluationCarry::Active();
-    if (carry != nullptr && &carry->Surface() == &surface) {
+    return carry != nullptr && &carry->Surface() == &surface ? carry : nullptr;
+}
+
+// The order-2 grid of a foot solve at uv: from the carry FootCarry found,
+// else evaluated into the caller's grid.
+std::int32_t FootGrid(const RkgSurface& surface, RkgFootEvaluationCarry* carry, const Point2& uv,
+                      const double* tolerance, Point3* local, const Point3*& grid) {
+    if (carry != nullptr) {
         return carry->Evaluate(uv, tolerance, grid);
     }
     grid = local;
     return surface.Evaluate(uv, 2, tolerance, 1, local);
+}
+
+// Box2ClampPoint inline, the same tests in the same order: it runs once a
+// foot, where the exported call costs more than the clamp.
+[[gnu::always_inline]] inline Point2 ClampIntoDomain(const Box2& box, const Point2& point) {
+    Point2 clamped = point;
+    if (clamped.x < box.min.x) {
+        clamped.x = box.min.x;
+    } else if (clamped.x > box.max.x) {
+        clamped.x = box.max.x;
+    }
+    if (clamped.y < box.min.y) {
+        clamped.y = box.min.y;
+    } else if (clamped.y > box.max.y) {
+        clamped.y = box.max.y;
+    }
+    return clamped;
 }
 
 // The last point the iteration evaluated the surface at, with the grid's
@@ -1093,9 +1117,9 @@ struct LastEvaluation {
 // settled there: its point is a surface point within the distance asked,
 // which is all a caller testing a bound needs. So does one whose distance
 // the remaining steps would lower by less than a 1e-6 part.
-std::int32_t NewtonFoot(const RkgSurface& surface, const Box2& domain, const Point3& point, const Point2& guess,
-                        const double* tolerance, bool& converged, Point2& foot, LastEvaluation* last = nullptr,
-                        double enoughSquared = 0.0) {
+std::int32_t NewtonFoot(const RkgSurface& surface, RkgFootEvaluationCarry* carry, const Box2& domain,
+                        const Point3& point, const Point2& guess, const double* tolerance, bool& converged,
+                        Point2& foot, LastEvaluation* last = nullptr, double enoughSquared = 0.0) {
     converged = false;
     if (!IsNumber(guess.x) || !IsNumber(guess.y) || !IsNumber(point.x) || !IsNumber(point.y) || !IsNumber(point.z)) {
         return RkgStatusBadArgument;
@@ -1113,7 +1137,7 @@ std::int32_t NewtonFoot(const RkgSurface& surface, const Box2& domain, const Poi
         }
         Point3 local[9];
         const Point3* grid = nullptr;
-        const std::int32_t status = FootGrid(surface, uv, tolerance, local, grid);
+        const std::int32_t status = FootGrid(surface, carry, uv, tolerance, local, grid);
         if (status != RkgStatusSuccess) {
             return status;
         }
@@ -1176,7 +1200,7 @@ std::int32_t RkgSurface::ProjectPointFrom(const Box2& domain, const Point3& poin
     found = 0;
     bool converged = false;
     Point2 uv;
-    const std::int32_t status = NewtonFoot(*this, domain, point, guess, tolerance, converged, uv);
+    const std::int32_t status = NewtonFoot(*this, FootCarry(*this), domain, point, guess, tolerance, converged, uv);
     if (status != RkgStatusSuccess || !converged) {
         return status;
     }
@@ -1199,8 +1223,9 @@ std::int32_t RkgProjectPointFootWithin(const RkgSurface& surface, const Box2& do
     Point2 settled;
     LastEvaluation last;
     const double enoughSquared = enough > 0.0 ? enough * enough : 0.0;
+    RkgFootEvaluationCarry* const carry = FootCarry(surface);
     const std::int32_t status =
-        NewtonFoot(surface, domain, point, guess, tolerance, converged, settled, &last, enoughSquared);
+        NewtonFoot(surface, carry, domain, point, guess, tolerance, converged, settled, &last, enoughSquared);
     if (status != RkgStatusSuccess || !converged) {
         return status;
     }
@@ -1208,12 +1233,12 @@ std::int32_t RkgProjectPointFootWithin(const RkgSurface& surface, const Box2& do
     // without the record's derivatives and normal. A last step that moved
     // nothing left the iteration at these very bits: its grid already holds
     // the point.
-    const Point2 at = Box2ClampPoint(domain, settled);
+    const Point2 at = ClampIntoDomain(domain, settled);
     Point3 footPoint = last.point;
     if (std::memcmp(&at, &last.uv, sizeof at) != 0) {
         Point3 foot[9];
         const Point3* grid = nullptr;
-        const std::int32_t final = FootGrid(surface, at, tolerance, foot, grid);
+        const std::int32_t final = FootGrid(surface, carry, at, tolerance, foot, grid);
         if (final != RkgStatusSuccess) {
             return final;
         }

@@ -330,13 +330,23 @@ struct Turn {
     Packed z;
 };
 
+[[gnu::always_inline]] inline Turn TurnOf(double c, double sn, const PlacedFrame& w) {
+    const Packed x = Load(w.x);
+    const Packed y = Load(w.y);
+    return Turn{Combine(c, x, sn, y), Combine(-sn, x, c, y), Load(w.z)};
+}
+
 [[gnu::always_inline]] inline Turn TurnOf(double s1, const PlacedFrame& w) {
     double c = 0.0;
     double sn = 0.0;
     SinCos(s1, sn, c);
-    const Packed x = Load(w.x);
-    const Packed y = Load(w.y);
-    return Turn{Combine(c, x, sn, y), Combine(-sn, x, c, y), Load(w.z)};
+    return TurnOf(c, sn, w);
+}
+
+// sin and cos of s1 and s2 in one paired pass: (sin s1, sin s2) and
+// (cos s1, cos s2).
+[[gnu::always_inline]] inline void SinCosOfBoth(const Point2& s, SinCosLanes& sines, SinCosLanes& cosines) {
+    SinCos2(SinCosLanes{s.x, s.y}, sines, cosines);
 }
 
 // A surface rho(s2) (cos s1, sin s1) + height(s2) Z, rho and height with
@@ -344,8 +354,8 @@ struct Turn {
 // W_i + [i = 0] height_j Z), W_i being the i-th s1 derivative of the world
 // image of (cos s1, sin s1).
 [[gnu::always_inline]] inline void RevolvedGrid(const ClosedFormFrame& f, const PlacedFrame& w, std::uint32_t order,
-                                                const double* rho, const double* height, Point3* grid) {
-    const Turn t = TurnOf(f.s.x, w);
+                                                const Turn& t, const double* rho, const double* height,
+                                                Point3* grid) {
     const Packed& w0 = t.w0;
     const Packed& z = t.z;
     Store(grid[0], Plus(Plus(Times(w0, rho[0]), Times(z, height[0])), Load(w.origin)));
@@ -375,23 +385,27 @@ struct Turn {
 // The sphere r (cos s2 (cos s1, sin s1) + sin s2 Z).
 [[gnu::always_inline]] inline void SphereGrid(const ClosedFormFrame& f, const PlacedFrame& w, std::uint32_t order,
                                               double radius, Point3* grid) {
-    double cv = 0.0;
-    double sv = 0.0;
-    SinCos(f.s.y, sv, cv);
+    SinCosLanes sines;
+    SinCosLanes cosines;
+    SinCosOfBoth(f.s, sines, cosines);
+    const double cv = cosines[1];
+    const double sv = sines[1];
     const double rho[3] = {radius * cv, radius * -sv, radius * -cv};
     const double height[3] = {radius * sv, radius * cv, radius * -sv};
-    RevolvedGrid(f, w, order, rho, height, grid);
+    RevolvedGrid(f, w, order, TurnOf(cosines[0], sines[0], w), rho, height, grid);
 }
 
 // The torus (R + r cos s2) (cos s1, sin s1) + r sin s2 Z.
 [[gnu::always_inline]] inline void TorusGrid(const ClosedFormFrame& f, const PlacedFrame& w, std::uint32_t order,
                                              double major, double minor, Point3* grid) {
-    double cv = 0.0;
-    double sv = 0.0;
-    SinCos(f.s.y, sv, cv);
+    SinCosLanes sines;
+    SinCosLanes cosines;
+    SinCosOfBoth(f.s, sines, cosines);
+    const double cv = cosines[1];
+    const double sv = sines[1];
     const double rho[3] = {major + minor * cv, minor * -sv, minor * -cv};
     const double height[3] = {minor * sv, minor * cv, minor * -sv};
-    RevolvedGrid(f, w, order, rho, height, grid);
+    RevolvedGrid(f, w, order, TurnOf(cosines[0], sines[0], w), rho, height, grid);
 }
 
 // The cylinder r (cos s1, sin s1) + s2 Z: RevolvedGrid with rho = (r, 0, 0)
