@@ -90,21 +90,6 @@ std::int32_t Box3Union(Box3& a, const Box3& b) { return UniteBoxes(a, b); }
 
 std::int32_t Box2Union(Box2& a, const Box2& b) { return UniteBoxes(a, b); }
 
-Point2 Box2ClampPoint(const Box2& box, const Point2& point) {
-    Point2 clamped = point;
-    if (clamped.x < box.min.x) {
-        clamped.x = box.min.x;
-    } else if (clamped.x > box.max.x) {
-        clamped.x = box.max.x;
-    }
-    if (clamped.y < box.min.y) {
-        clamped.y = box.min.y;
-    } else if (clamped.y > box.max.y) {
-        clamped.y = box.max.y;
-    }
-    return clamped;
-}
-
 bool IntervalContainsValue(const Interval& interval, double value, bool strict, double tolerance) {
     if (!(interval.max >= interval.min)) {
         return false;

@@ -73,8 +73,22 @@ inline PALVEX_API Point2 Box2PointAt(const Box2& box, double s, double t) {
     return Point2((1.0 - s) * box.min.x + s * box.max.x, (1.0 - t) * box.min.y + t * box.max.y);
 }
 
-// The point with each coordinate brought into the box.
-PALVEX_API Point2 Box2ClampPoint(const Box2& box, const Point2& point);
+// The point with each coordinate brought into the box. Inline: foot solves
+// clamp once a foot, where a call costs more than the clamp.
+inline PALVEX_API Point2 Box2ClampPoint(const Box2& box, const Point2& point) {
+    Point2 clamped = point;
+    if (clamped.x < box.min.x) {
+        clamped.x = box.min.x;
+    } else if (clamped.x > box.max.x) {
+        clamped.x = box.max.x;
+    }
+    if (clamped.y < box.min.y) {
+        clamped.y = box.min.y;
+    } else if (clamped.y > box.max.y) {
+        clamped.y = box.max.y;
+    }
+    return clamped;
+}
 
 // False for an invalid interval (max below min). Otherwise
 // min - tolerance <= value <= max + tolerance, with < in place of <= when

@@ -1085,23 +1085,6 @@ std::int32_t FootGrid(const RkgSurface& surface, RkgFootEvaluationCarry* carry, 
     return surface.Evaluate(uv, 2, tolerance, 1, local);
 }
 
-// Box2ClampPoint inline, the same tests in the same order: it runs once a
-// foot, where the exported call costs more than the clamp.
-[[gnu::always_inline]] inline Point2 ClampIntoDomain(const Box2& box, const Point2& point) {
-    Point2 clamped = point;
-    if (clamped.x < box.min.x) {
-        clamped.x = box.min.x;
-    } else if (clamped.x > box.max.x) {
-        clamped.x = box.max.x;
-    }
-    if (clamped.y < box.min.y) {
-        clamped.y = box.min.y;
-    } else if (clamped.y > box.max.y) {
-        clamped.y = box.max.y;
-    }
-    return clamped;
-}
-
 // The last point the iteration evaluated the surface at, with the grid's
 // point there.
 struct LastEvaluation {
@@ -1233,7 +1216,7 @@ std::int32_t RkgProjectPointFootWithin(const RkgSurface& surface, const Box2& do
     // without the record's derivatives and normal. A last step that moved
     // nothing left the iteration at these very bits: its grid already holds
     // the point.
-    const Point2 at = ClampIntoDomain(domain, settled);
+    const Point2 at = Box2ClampPoint(domain, settled);
     Point3 footPoint = last.point;
     if (std::memcmp(&at, &last.uv, sizeof at) != 0) {
         Point3 foot[9];
