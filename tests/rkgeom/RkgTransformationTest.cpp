@@ -8,6 +8,7 @@
 #include "rkgeom/curves/RkgGeometry.h"
 #include "rkgeom/core/RkgParam.h"
 #include "rkgeom/core/RkgTransformation.h"
+#include "rkgeom/surfaces/RkgElementarySurface.h"
 
 using rkgtest::Near;
 
@@ -230,7 +231,18 @@ TEST(RkgTransformation, SetAffineMatchesItsReferenceBitForBit) {
 
         double unscaled[9];
         PlacementScaleAffine(frame, nullptr, unscaled, t);
-        ASSERT_TRUE(SameBits(RkgTransformation(frame), ReferenceAffine(unscaled, t))) << n;
+        const RkgTransformation rigid = ReferenceAffine(unscaled, t);
+        ASSERT_TRUE(SameBits(RkgTransformation(frame), rigid)) << n;
+        // In place over the members the map left, and from its own frame.
+        held.SetRigid(frame);
+        ASSERT_TRUE(SameBits(held, rigid)) << n;
+        held.SetAffine(m, t);
+        const RkgAxis2Placement ownFrame = held.GetPlacement();
+        double ownColumns[9];
+        Point3 ownOrigin;
+        PlacementScaleAffine(ownFrame, nullptr, ownColumns, ownOrigin);
+        held.SetRigid(held.GetPlacement());
+        ASSERT_TRUE(SameBits(held, ReferenceAffine(ownColumns, ownOrigin))) << n;
     }
     EXPECT_GT(nonOrthogonal, 100);
     EXPECT_GT(scaled, 100);
@@ -245,4 +257,101 @@ TEST(RkgTransformation, SetAffineMatchesItsReferenceBitForBit) {
     own.SetAffine(shear, Point3(1, 2, 3));
     own.SetAffine(shear, own.GetPlacement().GetOrigin());
     EXPECT_TRUE(SameBits(own, ReferenceAffine(shear, Point3())));
+}
+
+namespace {
+
+// A plane holds RkgTransformation(frame) bit for bit (none for the
+// identity), and evaluates in the frame's xy plane: a frame its closed form
+// kept from before would put its points elsewhere.
+::testing::AssertionResult HoldsRigid(const RkgParamSurface& plane, const RkgAxis2Placement& frame) {
+    const RkgTransformation expected(frame);
+    const RkgTransformation* held = plane.GetTransformationData();
+    if (expected.IsIdentity() != (held == nullptr) || (held != nullptr && !SameBits(*held, expected))) {
+        return ::testing::AssertionFailure() << "members differ";
+    }
+    for (const Point2 uv : {Point2(0, 0), Point2(1.5, -2), Point2(-3, 0.25)}) {
+        Point3 p;
+        if (plane.Evaluate(uv, 0, nullptr, 1, &p) != 0) {
+            return ::testing::AssertionFailure() << "evaluation failed";
+        }
+        const Point3 local = frame.ToLocal(p);
+        if (!(std::fabs(local.z) <= 1e-12 * rkgtest::Size(p))) {
+            return ::testing::AssertionFailure() << "point " << local.z << " off the frame's plane";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A curve holds the transformation alone, and evaluates on the frame's x
+// axis: a frame left from before would put its points elsewhere.
+::testing::AssertionResult HoldsRigidCurve(const RkgCurve& curve, const RkgAxis2Placement& frame) {
+    const RkgTransformation expected(frame);
+    const RkgTransformation* held = curve.GetTransformationData();
+    if (expected.IsIdentity() != (held == nullptr) || (held != nullptr && !SameBits(*held, expected))) {
+        return ::testing::AssertionFailure() << "members differ";
+    }
+    const Interval range = curve.GetInterval();
+    for (const double t : {range.min, 0.5 * (range.min + range.max), range.max}) {
+        Point3 p;
+        if (curve.Evaluate(t, 0, nullptr, 0, &p) != 0) {
+            return ::testing::AssertionFailure() << "evaluation failed at " << t;
+        }
+        const Point3 local = frame.ToLocal(p);
+        const double off = std::hypot(local.y, local.z);
+        if (!(off <= 1e-12 * rkgtest::Size(p))) {
+            return ::testing::AssertionFailure() << "point " << off << " off the frame's axis at " << t;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// Lines and planes placed over a transformation that held a scale or a shear
+// (every member rewritten, the frame refreshed), from their own frame, and
+// at the identity: each holds RkgTransformation(frame) exactly.
+TEST(RkgTransformation, RigidPlacementsOfLinesAndPlanesHoldTheFrameAlone) {
+    std::uint64_t seed = 0x2545f4914f6cdd1dull;
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0 * 2.0 - 1.0;
+    };
+    const Point3 scales[] = {Point3(1, 2, 3), Point3(2.5, 2.5, 2.5), Point3(1, 1, -1)};
+    int placed = 0;
+    for (int n = 0; n < 2000; ++n) {
+        RkgAxis2Placement frame;
+        const Point3 origin = n % 4 == 0 ? Point3() : Point3(next(), 10 * next(), next());
+        const Point3 first = n % 6 == 0 ? Point3(1, 0, 0) : Point3(next(), next(), next());
+        const Point3 second = n % 6 == 0 ? Point3(0, 1, 0) : Point3(next(), next(), next());
+        if (frame.Initialize(origin, first, second, n % 2) != 0) {
+            continue;
+        }
+        ++placed;
+        RkgCountedPtr<RkgCurve> line;
+        ASSERT_EQ(MakeLine(Point3(next(), next(), next()), Point3(next(), next(), 1 + next()), line), 0);
+        ASSERT_EQ(line->SetInterval(Interval(-2.0, 3.0)), 0);
+        ASSERT_EQ(line->Transform(rkgtest::TiltedFrame(), &scales[n % 3]), 0);
+        ASSERT_EQ(line->SetPlacement(&frame), 0);
+        ASSERT_TRUE(HoldsRigidCurve(*line, frame)) << n;
+
+        RkgCountedPtr<RkgSurface> plane;
+        ASSERT_EQ(MakePlane(rkgtest::TiltedFrame(), plane), 0);
+        auto& surface = static_cast<RkgParamSurface&>(*plane);
+        ASSERT_EQ(surface.Transform(frame, &scales[n % 3]), 0);
+        ASSERT_EQ(surface.SetPlacement(&frame), 0);
+        ASSERT_TRUE(HoldsRigid(surface, frame)) << n;
+        const RkgAxis2Placement own = *surface.GetPlacement();
+        ASSERT_EQ(surface.SetPlacement(surface.GetPlacement()), 0);
+        ASSERT_TRUE(HoldsRigid(surface, own)) << n;
+    }
+    EXPECT_GT(placed, 1500);
+    RkgCountedPtr<RkgSurface> plane;
+    ASSERT_EQ(MakePlane(rkgtest::TiltedFrame(), plane), 0);
+    auto& surface = static_cast<RkgParamSurface&>(*plane);
+    const RkgAxis2Placement world;
+    ASSERT_EQ(surface.SetPlacement(&world), 0);
+    EXPECT_TRUE(HoldsRigid(surface, world));
 }

@@ -33,6 +33,10 @@ void Multiply(const double a[9], const double b[9], double out[9]) {
 
 bool Near(double a, double b) { return std::fabs(a - b) <= kOrthoTolerance * (1.0 + std::fabs(a) + std::fabs(b)); }
 
+// v / length; a unit length (the common rigid frame) divides by nothing,
+// which is the same value.
+Point3 Unit(const Point3& v, double length) { return length == 1.0 ? v : Vector3Divide(v, length); }
+
 }  // namespace
 
 Point3 AffineApply(const double m[9], const Point3& v) { return palvex::detail::LinearApply(m, v); }
@@ -50,12 +54,15 @@ RkgTransformation::RkgTransformation() noexcept
     : behaviour(0), placement(), matrix{1, 0, 0, 0, 1, 0, 0, 0, 1}, scaleVector(1, 1, 1), scale(1.0),
       homogeneous{0, 0, 0, 1} {}
 
-RkgTransformation::RkgTransformation(const RkgAxis2Placement& frame) noexcept {
+RkgTransformation::RkgTransformation(const RkgAxis2Placement& frame) noexcept { SetRigid(frame); }
+
+void RkgTransformation::SetRigid(const RkgAxis2Placement& frame) noexcept {
     // The frame's axes are the map's columns (PlacementScaleAffine without a
-    // scale); every member is written once, without the identity first.
+    // scale); every member is written once, without the identity first. The
+    // columns are copies: the frame may be this transformation's own.
     const Point3 s(1.0, 1.0, 1.0);
     SetColumns(Vector3Scale(frame.GetXDirection(), s.x), Vector3Scale(frame.GetYDirection(), s.y),
-               Vector3Scale(frame.GetZDirection(), s.z), frame.GetOrigin());
+               Vector3Scale(frame.GetZDirection(), s.z), Point3(frame.GetOrigin()));
 }
 
 RkgTransformation RkgTransformation::FromMembers(std::uint8_t bits, const RkgAxis2Placement& frame,
@@ -145,12 +152,12 @@ void RkgTransformation::SetColumns(const Point3& c0, const Point3& c1, const Poi
             SetColumn(matrix, 1, c1);
             SetColumn(matrix, 2, c2);
         }
-        placement.SetFrame(origin, Vector3Divide(c0, l0), Vector3Divide(c1, l1), Vector3Divide(c2, l2));
+        placement.SetFrame(origin, Unit(c0, l0), Unit(c1, l1), Unit(c2, l2));
         return;
     }
-    const Point3 x = Vector3Divide(c0, l0);
-    const Point3 y = Vector3Divide(c1, l1);
-    const Point3 z = Vector3Divide(c2, l2);
+    const Point3 x = Unit(c0, l0);
+    const Point3 y = Unit(c1, l1);
+    const Point3 z = Unit(c2, l2);
     placement.SetFrame(origin, x, y, z);
     if (x.x != 1.0 || y.y != 1.0 || z.z != 1.0) {
         behaviour |= kRotate;

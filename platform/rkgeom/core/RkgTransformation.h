@@ -22,6 +22,9 @@ public:
     RkgTransformation() noexcept;
     // The rigid placement (a mirrored frame sets the mirror bit).
     explicit RkgTransformation(const RkgAxis2Placement& placement) noexcept;
+    // Becomes RkgTransformation(placement) in place: a holder then sets its
+    // own member without a temporary and its copy.
+    void SetRigid(const RkgAxis2Placement& placement) noexcept;
 
     std::uint8_t GetBehaviour() const noexcept { return behaviour; }
     // Origin and unit axes; the scale is apart.

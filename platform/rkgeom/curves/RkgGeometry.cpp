@@ -693,13 +693,19 @@ std::int32_t RkgCurve::SetPlacement(const RkgAxis2Placement* placement) {
         RefreshFrame();
         return RkgStatusSuccess;
     }
-    SetTransformationData(RkgTransformation(*placement));
+    SetRigidTransformation(*placement);
     return RkgStatusSuccess;
 }
 
 void RkgCurve::SetTransformationData(const RkgTransformation& data) noexcept {
     transformation = data;
     hasTransformation = !data.IsIdentity();
+    RefreshFrame();
+}
+
+void RkgCurve::SetRigidTransformation(const RkgAxis2Placement& frame) noexcept {
+    transformation.SetRigid(frame);
+    hasTransformation = !transformation.IsIdentity();
     RefreshFrame();
 }
 
@@ -1381,13 +1387,23 @@ const RkgAxis2Placement* RkgParamSurface::GetPlacement() const {
 }
 
 std::int32_t RkgParamSurface::SetPlacement(const RkgAxis2Placement* placement) {
-    SetTransformationData(placement != nullptr ? RkgTransformation(*placement) : RkgTransformation());
+    if (placement == nullptr) {
+        SetTransformationData(RkgTransformation());
+    } else {
+        SetRigidTransformation(*placement);
+    }
     return RkgStatusSuccess;
 }
 
 void RkgParamSurface::SetTransformationData(const RkgTransformation& data) noexcept {
     transformation = data;
     hasTransformation = !data.IsIdentity();
+    RefreshFrame();
+}
+
+void RkgParamSurface::SetRigidTransformation(const RkgAxis2Placement& frame) noexcept {
+    transformation.SetRigid(frame);
+    hasTransformation = !transformation.IsIdentity();
     RefreshFrame();
 }
 

@@ -411,6 +411,8 @@ protected:
     void SetParam(const RkgParam1d& newParam) noexcept { MutableParam() = newParam; }
     bool HasTransformation() const noexcept { return hasTransformation; }
     void SetTransformationData(const RkgTransformation& data) noexcept;
+    // SetTransformationData(RkgTransformation(frame)), built in place.
+    void SetRigidTransformation(const RkgAxis2Placement& frame) noexcept;
     void ToggleReversed() noexcept { reversed = !reversed; }
 
 public:
@@ -822,6 +824,8 @@ protected:
         return param;
     }
     void SetTransformationData(const RkgTransformation& data) noexcept;
+    // SetTransformationData(RkgTransformation(frame)), built in place.
+    void SetRigidTransformation(const RkgAxis2Placement& frame) noexcept;
     bool HasTransformation() const noexcept { return hasTransformation; }
     const RkgTransformation& TransformationData() const noexcept { return transformation; }
     // The transformation's frame as the closed forms read it.

@@ -15,7 +15,7 @@ Point3 Across(const Point3& direction) {
     return y;
 }
 
-RkgTransformation LineFrame(const Point3& point, const Point3& unitDirection, const Point3* yHint) {
+RkgAxis2Placement LineFrame(const Point3& point, const Point3& unitDirection, const Point3* yHint) {
     Point3 y = yHint != nullptr ? Vector3Difference(*yHint, Vector3Scale(unitDirection, Vector3Dot(*yHint, unitDirection)))
                                 : Point3();
     if (yHint == nullptr || Vector3Normalize(y) != 0) {
@@ -23,7 +23,7 @@ RkgTransformation LineFrame(const Point3& point, const Point3& unitDirection, co
     }
     RkgAxis2Placement frame;
     frame.SetFrame(point, unitDirection, y, Vector3Cross(unitDirection, y));
-    return RkgTransformation(frame);
+    return frame;
 }
 
 bool Coincident(const Point3& p, const Point3& q) {
@@ -42,7 +42,7 @@ RkgLine::RkgLine(const Point3& point, const Point3& direction, const Interval& r
     if (Vector3Normalize(unit) != 0) {
         unit = Point3(1, 0, 0);
     }
-    SetTransformationData(LineFrame(point, unit, nullptr));
+    SetRigidTransformation(LineFrame(point, unit, nullptr));
     MutableParam().SetRange(range);
 }
 
@@ -108,7 +108,7 @@ std::int32_t RkgLine::ApplyTransform(const RkgAxis2Placement& placement, const P
     }
     const RkgAxis2Placement* frame = GetPlacement();
     const Point3 yHint = AffineApply(m, frame != nullptr ? frame->GetYDirection() : Point3(0, 1, 0));
-    SetTransformationData(LineFrame(origin, direction, &yHint));
+    SetRigidTransformation(LineFrame(origin, direction, &yHint));
     MutableParam().ScaleLengths(stretch);
     return RkgStatusSuccess;
 }
