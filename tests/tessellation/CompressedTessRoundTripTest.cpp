@@ -16,6 +16,7 @@
 #include <limits>
 #include <string>
 #include <unordered_map>
+#include <set>
 #include <vector>
 
 #include "base/util/RkXKTolerances.h"
@@ -421,6 +422,76 @@ TEST_F(CompressedTessRoundTrip, AGridReadsBackWithinTheQuantisation) {
                 EXPECT_LE(std::acos(std::min(1.0, n.z / std::sqrt(PrcPt::Dot(n, n)))), step + 1e-6);
             }
         }
+    }
+}
+
+// Triangles listed far from walk order leave many gates waiting at once:
+// the reader replays the walk's last-in first-out order of them, so a gate
+// taken out of that order anywhere in a deep front shows as triangles read
+// back on other points than they were written with.
+TEST_F(CompressedTessRoundTrip, AGridListedOutOfOrderReadsBackTriangleForTriangle) {
+    constexpr std::uint32_t n = 40;
+    for (const std::uint32_t stride : {1u, 7u, 1601u}) {
+        SCOPED_TRACE(::testing::Message() << "stride " << stride);
+        Mesh source;
+        Grid(source, n);
+        const RkFaceTessData& grid = source.tess.faceRecords.data[0];
+        const std::uint32_t count = grid.triangulatedSizes.data[0];
+        Mesh m;
+        m.tess.Coordinates() = source.tess.Coordinates();
+        m.tess.normals = source.tess.normals;
+        // Triangle k of the listing is the grid's (k * stride) mod count:
+        // every stride here is prime to 2 n^2, so each triangle comes once.
+        std::vector<std::array<std::uint32_t, 3>> listed;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const std::uint32_t t = static_cast<std::uint32_t>((std::uint64_t{k} * stride) % count);
+            std::array<std::uint32_t, 3> c{};
+            for (int j = 0; j < 3; ++j) {
+                c[j] = source.tess.triangulatedIndices.data[6 * t + 2 * j + 1] / 3;
+            }
+            listed.push_back(c);
+        }
+        m.Face(listed, {0});
+        const WriteResult w = WriteMesh(m.tess, 8137);
+        ASSERT_EQ(w.result, 1);
+        Rk3DTessData back;
+        ASSERT_EQ(ReadMesh(w.bytes, 8137, back), 0);
+        // Grid points lie 0.25 apart and move by at most the tolerance.
+        const std::uint32_t points = back.Coordinates().size / 3;
+        ASSERT_EQ(points, m.tess.Coordinates().size / 3);
+        std::vector<std::uint32_t> original(points);
+        for (std::uint32_t i = 0; i < points; ++i) {
+            const PrcPt p = Coordinate(back, i);
+            const auto column = static_cast<std::uint32_t>(std::lround(p.x * n / 10.0));
+            const auto row = static_cast<std::uint32_t>(std::lround(p.y * n / 10.0));
+            ASSERT_LE(column, n);
+            ASSERT_LE(row, n);
+            original[i] = row * (n + 1) + column;
+            EXPECT_LE(Distance(p, Coordinate(m.tess, original[i])), 0.01) << "point " << i;
+        }
+        std::multiset<std::array<std::uint32_t, 3>> written;
+        for (std::array<std::uint32_t, 3> c : listed) {
+            std::sort(c.begin(), c.end());
+            written.insert(c);
+        }
+        std::multiset<std::array<std::uint32_t, 3>> read;
+        ASSERT_EQ(back.faceRecords.size, 1u);
+        const RkFaceTessData& face = back.faceRecords.data[0];
+        ASSERT_EQ(face.triangulatedSizes.size, 1u);
+        ASSERT_EQ(face.triangulatedSizes.data[0], count);
+        // Corners as (normal, point) entries, as they were written.
+        ASSERT_EQ(face.usedEntities, m.tess.faceRecords.data[0].usedEntities);
+        for (std::uint32_t t = 0; t < count; ++t) {
+            std::array<std::uint32_t, 3> c{};
+            for (int j = 0; j < 3; ++j) {
+                const std::uint32_t entry = face.startTriangulated + 6 * t + 2 * j + 1;
+                ASSERT_LT(entry, back.triangulatedIndices.size);
+                c[j] = original[back.triangulatedIndices.data[entry] / 3];
+            }
+            std::sort(c.begin(), c.end());
+            read.insert(c);
+        }
+        EXPECT_TRUE(read == written);
     }
 }
 

@@ -226,7 +226,10 @@ private:
     // How far a placed point may lie from where it was read: a step, with
     // room for the rounding of coordinates of the mesh's magnitude.
     double reach = 0;
-    PrcGateList gates;
+    // The gates waiting, last in first out as PrcGateList keeps them, in
+    // one array: a list node per gate costs a heap block while the walk's
+    // front grows, a cold node at each pop and a free of each at the end.
+    std::vector<PrcMeshEdge*> gates;
     std::vector<std::uint8_t> normalKnown;
     std::vector<PrcPt> faceNormals;
     std::vector<std::uint8_t> firstTriangle;
@@ -523,9 +526,7 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
         if (across == kPrcNone || across >= triangleCount || visited[across] != 0) {
             continue;
         }
-        if (gates.Push(edge) != 0) {
-            return false;
-        }
+        gates.push_back(edge);
         edge->flags = static_cast<std::uint8_t>(edge->flags | 1u);
         code = static_cast<std::uint8_t>(code | bit);
         Prefetch(*edge, across);
@@ -684,7 +685,10 @@ std::int32_t Traversal::Run() {
     std::uint32_t nextStart = 0;
     while (nextStart < triangleCount) {
         PrcMeshEdge* g = nullptr;
-        if (gates.Pop(g) != 0) {
+        if (!gates.empty()) {
+            g = gates.back();
+            gates.pop_back();
+        } else {
             const std::uint32_t t = nextStart++;
             if (visited[t] != 0) {
                 continue;
