@@ -184,19 +184,23 @@ RkgTransformation ReferenceAffine(const double m[9], const Point3& t) {
     return RkgTransformation::FromMembers(bits, frame, m, scales, factor, unit);
 }
 
+// Doubles in [-1, 1) from a xorshift sequence: the same cases every run.
+auto SignedUnits(std::uint64_t seed) {
+    return [seed]() mutable {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0 * 2.0 - 1.0;
+    };
+}
+
 }  // namespace
 
 // Random rigid, mirrored, scaled, sheared and degenerate maps, set over a
 // transformation that held other members (every one must be rewritten), and
 // made from placements: each must equal the reference bit for bit.
 TEST(RkgTransformation, SetAffineMatchesItsReferenceBitForBit) {
-    std::uint64_t seed = 0x9e3779b97f4a7c15ull;
-    const auto next = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return static_cast<double>(seed >> 11) / 9007199254740992.0 * 2.0 - 1.0;
-    };
+    auto next = SignedUnits(0x9e3779b97f4a7c15ull);
     const Point3 scaleKinds[] = {Point3(1, 1, 1), Point3(2.5, 2.5, 2.5), Point3(1, 1, -1), Point3(1, 2, 3),
                                  Point3(1 + 1e-13, 1, 1), Point3(1e-9, 1e-9, 1e-9)};
     const double dirty[9] = {3, 1, 0, 0, 2, 0, 1, 0, 5};
@@ -312,13 +316,7 @@ namespace {
 // (every member rewritten, the frame refreshed), from their own frame, and
 // at the identity: each holds RkgTransformation(frame) exactly.
 TEST(RkgTransformation, RigidPlacementsOfLinesAndPlanesHoldTheFrameAlone) {
-    std::uint64_t seed = 0x2545f4914f6cdd1dull;
-    const auto next = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return static_cast<double>(seed >> 11) / 9007199254740992.0 * 2.0 - 1.0;
-    };
+    auto next = SignedUnits(0x2545f4914f6cdd1dull);
     const Point3 scales[] = {Point3(1, 2, 3), Point3(2.5, 2.5, 2.5), Point3(1, 1, -1)};
     int placed = 0;
     for (int n = 0; n < 2000; ++n) {
