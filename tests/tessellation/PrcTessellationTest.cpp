@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include "rkgeom/stream/RkgDeserialization.h"
@@ -686,6 +687,59 @@ TEST_F(PrcTessellationTest, AStripWithoutTrianglesKeepsItsEntriesThroughStripped
         RkgCountedPtr<Rk3DTessData> third(new Rk3DTessData());
         ASSERT_EQ(ReadMesh(rereader, *third), 1u);
         EXPECT_EQ(Words(third->triangulatedIndices), Words(back->triangulatedIndices));
+    }
+}
+
+// Faces may share triangulated entries (a second face over the first one's
+// triangles, over part of them, or over its last one). With its normals the
+// mesh travels as it is; without them (must-recalculate, from 7047) the
+// stripped array has no place of its own for each face's entries, so the
+// write fails rather than leave a stream no reader takes back.
+TEST_F(PrcTessellationTest, FacesSharingEntriesTravelWithTheirNormalsAndFailTheStrippedWrite) {
+    struct Shared {
+        std::uint32_t start;
+        std::uint32_t triangles;
+    };
+    for (const Shared shared : {Shared{0, 4}, Shared{6, 2}, Shared{18, 1}}) {
+        for (const auto& [version, recalculate, writes] :
+             {std::tuple{8227u, std::uint8_t{0}, true}, std::tuple{7046u, std::uint8_t{1}, true},
+              std::tuple{8227u, std::uint8_t{1}, false}}) {
+            SCOPED_TRACE(testing::Message() << shared.start << " at " << version << " recalculate "
+                                            << int{recalculate});
+            RkgCountedPtr<Rk3DTessData> mesh = Tetra(recalculate);
+            RkFaceTessData face;
+            face.usedEntities = FaceTessTriangle;
+            face.startTriangulated = shared.start;
+            face.triangulatedSizes.Append(shared.triangles);
+            mesh->faceRecords.Append(face);
+
+            PrcEntityWriter writer(version);
+            mesh->PrepareWritePRC(writer.context);
+            std::uint32_t answer = 0;
+            std::uint32_t status = 0;
+            const std::vector<std::uint8_t> first = palvex::test::WriteInFileStructure(
+                writer,
+                [&](RkSerialization& stream) {
+                    answer = mesh->WritePRC(stream);
+                    stream.WriteUnsignedInteger(kSentinel);
+                },
+                &status);
+            if (!writes) {
+                EXPECT_EQ(answer, 0u);
+                EXPECT_NE(status, 0u);
+                continue;
+            }
+            ASSERT_EQ(answer, 1u);
+            ASSERT_EQ(status, 0u);
+            PrcEntityReader reader(first, version);
+            RkgCountedPtr<Rk3DTessData> back(new Rk3DTessData());
+            ASSERT_EQ(ReadMesh(reader, *back), 1u) << reader.stream.ReadPlace().Reason;
+            ASSERT_EQ(back->faceRecords.size, 2u);
+            EXPECT_EQ(back->faceRecords.data[1].startTriangulated, shared.start);
+            EXPECT_EQ(PointSlots(back->triangulatedIndices), PointSlots(mesh->triangulatedIndices));
+            PrcEntityWriter again(version);
+            EXPECT_EQ(WriteMesh(again, *back), first);
+        }
     }
 }
 

@@ -6,13 +6,16 @@
 // rebuilds the layout from the face records and computes the normals from
 // the crease angle.
 
+#include <algorithm>
 #include <new>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
+#include "rkgeom/stream/RkgOutputBuffer.h"
 #include "streaming/RkDeserialization.h"
 #include "streaming/RkPrcBaseContent.h"
 #include "streaming/RkSerialization.h"
@@ -148,6 +151,45 @@ std::uint64_t CountDataEntries(const RkgArray<RkFaceTessData>& faces) {
     return total;
 }
 
+// Two faces whose layouts claim a common entry, as (first, second) in face
+// order; none: (0, 0). Without its normal slots a mesh keeps no place of
+// its own for each face's entries, so neither the writer nor the reader of
+// the stripped form can share them.
+std::pair<std::uint32_t, std::uint32_t> FacesSharingEntries(const RkgArray<RkFaceTessData>& faces) {
+    struct Span {
+        std::uint64_t first;
+        std::uint64_t end;
+        std::uint32_t face;
+    };
+    std::vector<Span> spans;
+    spans.reserve(faces.size);
+    for (std::uint32_t f = 0; f < faces.size; ++f) {
+        std::uint64_t entries = 0;
+        palvex::detail::WalkFaceTessLayout(faces.data[f], [&](const palvex::detail::FaceTessRun& run) {
+            entries = run.firstEntry + run.Entries();
+            return true;
+        });
+        if (entries != 0) {
+            const std::uint64_t first = faces.data[f].startTriangulated;
+            spans.push_back({first, first + entries, f});
+        }
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+        return a.first != b.first ? a.first < b.first : a.face < b.face;
+    });
+    // The span reaching furthest so far overlaps any that starts before its end.
+    std::size_t furthest = 0;
+    for (std::size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i].first < spans[furthest].end) {
+            return std::minmax(spans[furthest].face, spans[i].face);
+        }
+        if (spans[i].end > spans[furthest].end) {
+            furthest = i;
+        }
+    }
+    return {0, 0};
+}
+
 void WriteUnsignedList(RkSerialization& stream, const RkgArray<std::uint32_t>& values) {
     stream.WriteUnsignedInteger(values.size);
     for (std::uint32_t i = 0; i < values.size; ++i) {
@@ -209,6 +251,15 @@ std::uint32_t Rk3DTessData::WriteContent(RkSerialization& stream) {
     const std::uint8_t flagBits = GetFlags();
     const bool recalculateBlock = version >= kRecalculateVersion;
     const bool stripped = recalculateBlock && mustRecalculateNormals != 0;
+    // Faces sharing entries have no place of their own in the stripped
+    // array, so no reader could give them their values back.
+    if (const auto shared = stripped ? FacesSharingEntries(faceRecords) : std::pair<std::uint32_t, std::uint32_t>{};
+        shared.first != shared.second) {
+        if (stream.GetOutput() != nullptr && stream.GetStatus() == 0) {
+            stream.GetOutput()->SetStatus(kRkgOutputCorrupted);
+        }
+        return 0;
+    }
     WriteBaseContent(stream);
     stream.WriteBool((flagBits & kHasFaces) != 0 ? 1 : 0);
     if (version >= kHasLoopsVersion) {
@@ -334,6 +385,12 @@ std::uint32_t Rk3DTessData::ReadPRC(RkDeserialization& stream) {
         }
         // A stripped array too short for the faces' data is damage, not a
         // mesh to trim: the rebuild would have nothing to put in its slots.
+        if (const auto [face, other] = stripped && read.size != 0 ? FacesSharingEntries(faceRecords)
+                                                                   : std::pair<std::uint32_t, std::uint32_t>{};
+            face != other) {
+            return stream.FailDamaged("3D tessellation without normals: faces " + std::to_string(face) + " and " +
+                                      std::to_string(other) + " share triangulated entries");
+        }
         if (const std::uint64_t needed = CountDataEntries(faceRecords);
             stripped && read.size != 0 && needed > read.size) {
             return stream.FailDamaged("3D tessellation: its faces need " + std::to_string(needed) +

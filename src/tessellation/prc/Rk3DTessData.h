@@ -207,7 +207,7 @@ public:
     // PRC forms: the plain entity 172 with its face records, and the entry
     // points of the compressed 173.
 
-    // The code 172, then WriteContent. 1.
+    // The code 172, then WriteContent: its answer.
     std::uint32_t WritePRC(RkSerialization& stream) override;
     // Registers every face record's line styles. 1.
     std::uint32_t PrepareWritePRC(RkSerializationWriteContext& context) override;
@@ -215,7 +215,9 @@ public:
     // (damaged input is never an exception out of the read).
     std::uint32_t ReadPRC(RkDeserialization& stream) override;
     // The common part and the 172 fields at the stream's version; from 7047
-    // with must-recalculate set no normals and stripped indices. 1.
+    // with must-recalculate set no normals and stripped indices. 1; 0 with
+    // the output failed when that form cannot hold the mesh (faces sharing
+    // triangulated entries), with nothing written.
     std::uint32_t WriteContent(RkSerialization& stream);
     // The triangulated indices as the stream carries them: a copy, or with
     // must-recalculate set every entry but the normal slots of the faces'
