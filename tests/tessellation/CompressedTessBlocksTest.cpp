@@ -924,6 +924,100 @@ TEST(NormalNumerics, QuantisedNormalsComeBackWithinTheStepBound) {
     SetNormalQuantisationBits(10);
 }
 
+// The encoder codes a corner as the angles, their quantisation and the
+// rebuild do one after the other: the same codes, bits and rebuilt normal,
+// also for normals whose angles fall next to a code boundary or the pole's
+// step (where the codes cannot be read from the sines alone), on the frame's
+// axes, opposite, unnormalised, zero, denormal or NaN.
+TEST(NormalNumerics, TheEncoderCodesACornerAsTheAnglesQuantisedAndRebuilt) {
+    std::mt19937 random(4021);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    const double nan = std::nan("");
+    std::uint32_t compared = 0;
+    std::uint32_t nearBoundary = 0;
+    for (const int b : {1, 2, 3, 8, 10, 12, 16}) {
+        SetNormalQuantisationBits(static_cast<std::int8_t>(b));
+        const double m = static_cast<double>(GetNormalCodeMax());
+        const double step = kHalfPi / m;
+        for (int i = 0; i < 160; ++i) {
+            PrcPt p0(coordinate(random), coordinate(random), coordinate(random));
+            PrcPt p1(coordinate(random), coordinate(random), coordinate(random));
+            PrcPt p2(coordinate(random), coordinate(random), coordinate(random));
+            if (i % 8 == 0) {
+                // On the axes: frames whose axes are the coordinate axes.
+                p0 = PrcPt(0, 0, 0);
+                p1 = PrcPt(1, 0, 0);
+                p2 = PrcPt(0, i % 16 == 0 ? 1 : 2, 0);
+            }
+            PrcPt x;
+            PrcPt y;
+            PrcPt z;
+            const std::uint8_t unflipped = 0;
+            std::uint8_t flipped = 0;
+            if (BuildTriangleFrame(p0, p1, p2, nullptr, &unflipped, x, y, z, flipped) != 0) {
+                continue;
+            }
+            const auto inFrame = [&](double azimuth, double elevation, double sign) {
+                return sign * (std::sin(elevation) * z +
+                               std::cos(elevation) * (std::cos(azimuth) * x + std::sin(azimuth) * y));
+            };
+            std::vector<PrcPt> normals = {x, -x, y, -y, z, -z, 2.0 * z, 0.5 * y, PrcPt(0, 0, 0),
+                                          PrcPt(4.9e-324, 0, 1), PrcPt(1e-310, -1e-310, -1), PrcPt(nan, 0, 1),
+                                          PrcPt(coordinate(random), coordinate(random), coordinate(random))};
+            // Angles at a code boundary (halfway between two codes) and the
+            // pole's step, and a few guard widths to either side of them.
+            const double boundary = (std::floor((coordinate(random) + 1) * m / 2) + 0.5) * step;
+            for (const double offset : {0.0, 1e-15, -1e-15, 1e-13, -1e-13, 1e-12, -1e-12, 3e-12, -3e-12, 1e-9}) {
+                const double sign = offset < 0 ? -1.0 : 1.0;
+                const double other = (coordinate(random) + 1) * kHalfPi / 2;
+                normals.push_back(inFrame(other, std::min(boundary + offset, kHalfPi), sign));
+                normals.push_back(inFrame(boundary + offset, other, sign));
+                normals.push_back(inFrame(other, kHalfPi - step + offset, sign));
+                nearBoundary += 3;
+            }
+            for (PrcPt n : normals) {
+                if (n.x == n.x && i % 3 == 0) {
+                    n.Normalize();
+                }
+                double a = 0;
+                double e = 0;
+                std::uint32_t signs = 0;
+                std::uint8_t flip = 0;
+                const bool framed = ComputeNormalAngles(p0, p1, p2, n, a, e, signs, flip) == 0;
+                std::uint16_t qa = 0;
+                std::uint16_t qb = 0;
+                PrcPt expected(0, 0, 0);
+                if (framed) {
+                    QuantiseNormalAngles(a, e, qa, qb);
+                    ASSERT_EQ(ReconstructNormal(p0, p1, p2, flip, signs, qa, qb, expected), 0);
+                }
+                PrcMeshVertex vertex;
+                PrcByteBitStream bits;
+                RkgArray<std::uint16_t> codes;
+                PrcPt out(0, 0, 0);
+                const std::int32_t status = EncodeVertexNormal(vertex.normal, 7, p0, p1, p2, n, bits, codes, out);
+                ASSERT_EQ(status, framed ? 0 : -1) << "b=" << b << " i=" << i;
+                if (!framed) {
+                    continue;
+                }
+                ++compared;
+                ASSERT_EQ(codes.size, 2u);
+                EXPECT_EQ(codes.data[0], qa) << "b=" << b << " i=" << i << " n=" << n.x << "," << n.y << "," << n.z;
+                EXPECT_EQ(codes.data[1], qb) << "b=" << b << " i=" << i << " n=" << n.x << "," << n.y << "," << n.z;
+                ASSERT_EQ(bits.bytes.size, 1u);
+                // The several-normals flag, then the flip and the two signs.
+                EXPECT_EQ(bits.bytes.data[0], (flip << 1) | ((signs & 3u) << 2)) << "b=" << b << " i=" << i;
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(out.x), std::bit_cast<std::uint64_t>(expected.x));
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(out.y), std::bit_cast<std::uint64_t>(expected.y));
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(out.z), std::bit_cast<std::uint64_t>(expected.z));
+            }
+        }
+    }
+    EXPECT_GT(compared, 20000u);
+    EXPECT_GT(nearBoundary, 20000u);
+    SetNormalQuantisationBits(10);
+}
+
 TEST(PrcByteBitStream, NineBitsMakeTwoBytesAndTheTenthReadFails) {
     PrcByteBitStream s;
     for (int i = 0; i < 9; ++i) {
@@ -1210,6 +1304,94 @@ TEST(CreaseTests, CompactAndWideNormalsMarkAlike) {
             EXPECT_EQ(fromCompact, fromPlain);
         }
     }
+}
+
+// Matches, marks and creases decide as the angle between the normals does,
+// also for angles a rounding away from the bound they are held against (the
+// match tolerance, the crease angle), for unnormalised normals and ones on
+// the axes.
+TEST(CreaseTests, MatchesMarksAndCreasesFollowTheAngleRightAtTheirBounds) {
+    PoolScope scope;
+    SetNormalQuantisationBits(10);
+    PrcMeshVertex v;
+    PrcMeshVertex other;
+    PrcMeshEdge e;
+    e.lo = &v;
+    e.hi = &other;
+    SetEdgeSideIndices(e, 0, 0, 0, 1);
+    SetEdgeSideIndices(e, 1, 0, 3, 4);
+    PrcEdgeLink end;
+    v.edges = PrcEdgeLink{&e, &end};
+    std::mt19937 random(9127);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    const double tolerance = GetNormalMatchTolerance();
+    const double offsets[] = {0, 1e-16, -1e-16, 1e-14, -1e-14, 1e-13, -1e-13, 1e-12, -1e-12, 3e-12, -3e-12, 1e-6, -1e-6};
+    const double creases[] = {0, 0.5, 10, 35, 90, 179, 180, 200};
+    const auto turned = [&](const PrcPt& r, double angle) {
+        // r turned by angle about an axis across it.
+        PrcPt u = r;
+        u.Normalize();
+        PrcPt p = Cross(u, PrcPt(coordinate(random), coordinate(random), coordinate(random)));
+        p.Normalize();
+        return std::cos(angle) * u + std::sin(angle) * p;
+    };
+    std::uint32_t above = 0;
+    std::uint32_t below = 0;
+    for (int i = 0; i < 3000; ++i) {
+        PrcPt r(coordinate(random), coordinate(random), coordinate(random));
+        if (i % 10 == 0) {
+            r = PrcPt(0, 0, i % 20 == 0 ? 1 : -1);
+        }
+        if (r.Normalize() != 0) {
+            continue;
+        }
+        const double offset = offsets[i % std::size(offsets)];
+        const double degrees = creases[(i / std::size(offsets)) % std::size(creases)];
+        const double threshold = degrees * 3.14159265358979323846 / 180;
+        const double scale = i % 7 == 0 ? 2.0 : 1.0;
+        SCOPED_TRACE(::testing::Message() << "i=" << i << " offset=" << offset << " degrees=" << degrees);
+
+        // The several-normals mark and the crease, against the match
+        // tolerance and the crease angle.
+        for (const double bound : {tolerance, threshold}) {
+            const PrcPt n = scale * turned(r, bound * (1 + offset) + offset);
+            RkgArray<PrcPt> normals;
+            for (const PrcPt& c : {r, r, r, n, r, r}) {
+                normals.Append(c);
+            }
+            double angle = 0;
+            ASSERT_EQ(AngleBetween(r, n, angle), 0);
+            ASSERT_EQ(MarkSeveralNormals(v, normals), 0);
+            EXPECT_EQ(v.normal.severalNormals, angle > tolerance ? 1 : 0) << angle - tolerance;
+            e.flags = 0;
+            std::uint8_t crease = 9;
+            ASSERT_EQ(IsCreaseEdge(e, normals, &degrees, crease), 0);
+            EXPECT_EQ(crease, angle > threshold ? 1 : 0) << angle - threshold;
+            (angle > bound ? above : below) += 1;
+        }
+
+        // A second corner of a vertex with several normals refers to the
+        // first when within the tolerance of its rebuilt normal.
+        const PrcPt p0(0, 0, 0);
+        const PrcPt p1(1, 0, 0);
+        const PrcPt p2(0, 1, 0);
+        PrcMeshVertex vertex;
+        vertex.normal.severalNormals = 1;
+        PrcByteBitStream bits;
+        RkgArray<std::uint16_t> codes;
+        PrcPt first;
+        ASSERT_EQ(EncodeVertexNormal(vertex.normal, 0, p0, p1, p2, r, bits, codes, first), 0);
+        const PrcPt n = scale * turned(first, tolerance * (1 + offset) + offset);
+        double angle = 0;
+        ASSERT_EQ(AngleBetween(n, first, angle), 0);
+        PrcPt second;
+        ASSERT_EQ(EncodeVertexNormal(vertex.normal, 1, p0, p1, p2, n, bits, codes, second), 0);
+        ASSERT_NE(vertex.normal.next, nullptr);
+        EXPECT_EQ(vertex.normal.next->referenceIndex != kPrcNone, angle < tolerance) << angle - tolerance;
+    }
+    // Both sides of the bounds are met.
+    EXPECT_GT(above, 1500u);
+    EXPECT_GT(below, 1500u);
 }
 
 // ---- texture coordinates

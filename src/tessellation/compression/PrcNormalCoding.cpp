@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -100,6 +101,83 @@ std::int32_t AngleBetween(const PrcPt& a, const PrcPt& b, double& out) {
     out = std::acos(c);
     return 0;
 }
+
+namespace {
+
+// An angle bound the encoder compares AngleBetween's angles with, by its
+// cosine: the arc cosine falls as the cosine grows, with a slope of at least
+// one, so a cosine beyond kCosineGuard of the bound's orders its angle
+// against the bound as the angle itself would (the roundings of the arc
+// cosine and the bound's cosine are a few 1e-16). Only nearer than that, or
+// for a bound too near 0 or pi to separate, is the angle taken.
+constexpr double kCosineGuard = 1e-12;
+
+struct AngleBound {
+    double bound = __builtin_nan("");
+    double cosine = 0;
+    bool usable = false;
+};
+
+void SetAngleBound(AngleBound& b, double bound) {
+    b.bound = bound;
+    b.usable = bound > 1e-6 && bound < 3.0;
+    b.cosine = b.usable ? std::cos(bound) : 0.0;
+}
+
+// AngleBetween's angle against the bound: order is 1 above it, -1 below it,
+// 0 at it (or for a NaN angle, neither); the status as AngleBetween's.
+std::int32_t CompareAngle(const PrcPt& a, const PrcPt& b, const AngleBound& bound, int& order) {
+    const double la = VectorLength(a);
+    const double lb = VectorLength(b);
+    if (!(la >= kPrcShortestVector) || !(lb >= kPrcShortestVector)) {
+        return -1;
+    }
+    double c = PrcPt::Dot(Unit(a, la), Unit(b, lb));
+    if (c > 0.999999999999) {
+        c = 1.0;
+    } else if (c < -0.999999999999) {
+        c = -1.0;
+    }
+    if (bound.usable) {
+        if (c - bound.cosine > kCosineGuard) {
+            order = -1;
+            return 0;
+        }
+        if (bound.cosine - c > kCosineGuard) {
+            order = 1;
+            return 0;
+        }
+    }
+    const double angle = std::acos(c);
+    order = angle > bound.bound ? 1 : (angle < bound.bound ? -1 : 0);
+    return 0;
+}
+
+// The bounds last compared with on this thread: the match tolerance and the
+// crease angle, their cosines taken once a value.
+struct AngleBounds {
+    AngleBound match;
+    AngleBound crease;
+};
+thread_local AngleBounds angleBounds;
+
+const AngleBound& MatchBound() {
+    AngleBound& b = angleBounds.match;
+    if (!(b.bound == settings.tolerance)) [[unlikely]] {
+        SetAngleBound(b, settings.tolerance);
+    }
+    return b;
+}
+
+const AngleBound& CreaseBound(double threshold) {
+    AngleBound& b = angleBounds.crease;
+    if (!(b.bound == threshold)) [[unlikely]] {
+        SetAngleBound(b, threshold);
+    }
+    return b;
+}
+
+}  // namespace
 
 std::int32_t BuildFallbackFrame(const PrcPt& x, PrcPt& y, PrcPt& z) {
     PrcPt copy = x;
@@ -514,7 +592,10 @@ double SeriesCos(double x) {
     return negate ? -r : r;
 }
 
-void WriteFlagBit(PrcByteBitStream& stream, std::uint8_t bit) {
+namespace {
+
+// WriteFlagBit in line, for the encoder's runs of flag bits.
+[[gnu::always_inline]] inline void PutFlagBit(PrcByteBitStream& stream, std::uint8_t bit) {
     if (stream.bitPos == 0) {
         stream.bytes.Append(0);
         stream.current = stream.bytes.data + stream.byteIndex;
@@ -528,6 +609,10 @@ void WriteFlagBit(PrcByteBitStream& stream, std::uint8_t bit) {
     }
     stream.lastBits = stream.bitPos;
 }
+
+}  // namespace
+
+void WriteFlagBit(PrcByteBitStream& stream, std::uint8_t bit) { PutFlagBit(stream, bit); }
 
 std::int32_t ReadFlagBit(PrcByteBitStream& stream, std::uint8_t& out) {
     const std::uint64_t read = stream.bitPos + std::uint64_t{8} * stream.byteIndex;
@@ -580,22 +665,214 @@ std::int32_t ReadBoundedIndex(PrcByteBitStream& stream, std::uint32_t maximum, s
 
 namespace {
 
-// Codes n into the node: angles, codes, the rebuilt normal.
-bool CodeInto(PrcNormalNode& target, const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt& n,
-              std::uint8_t& flip, std::uint32_t& signs, std::uint16_t& qa, std::uint16_t& qb) {
-    double a = 0;
-    double e = 0;
-    if (ComputeNormalAngles(p0, p1, p2, n, a, e, signs, flip) != 0) {
+// The codes of the angles ComputeNormalAngles takes the arc sines of, read
+// from the sines themselves: the arc sine grows with the sine, so the code of
+// an angle is the count of code boundaries (the angles halfway between two
+// codes) whose sines lie below its own. A sine within kSineGuard of a
+// boundary's is left to the arc sine and QuantiseAngle, whose roundings (a
+// few 1e-16) are far inside the guard, as is that of the boundaries' sines;
+// the arc sine's slope of at least one keeps the margin an angle's too.
+constexpr double kSineGuard = 1e-12;
+constexpr std::uint32_t kLargestSineCodeMax = 0xFFFF;
+
+struct SineCodes {
+    // The settings the boundaries are of.
+    std::uint32_t codeMax = 0;
+    double step = 0;
+    double scale = 0;
+    // rise[k]: the sine of the angle halfway between codes k and k + 1.
+    std::vector<double> rise;
+    // The sine of the elevation a step short of the pole, from which the
+    // azimuth is coded as 0.
+    double pole = 2;
+    bool usable = false;
+};
+
+void BuildSineCodes(SineCodes& table, std::uint32_t m, double step) {
+    table.codeMax = m;
+    table.step = step;
+    table.usable = false;
+    table.rise.clear();
+    if (m == 0 || m > kLargestSineCodeMax || !(step > 0)) {
+        return;
+    }
+    table.scale = m / kHalfPi;
+    table.rise.resize(m);
+    for (std::uint32_t k = 0; k < m; ++k) {
+        table.rise[k] = std::sin((k + 0.5) * kHalfPi / m);
+    }
+    table.pole = std::sin(kHalfPi - step);
+    // Boundaries must stand well apart for the guard to separate them.
+    bool apart = table.rise[0] > 2 * kSineGuard && table.rise[m - 1] < 1 - 2 * kSineGuard;
+    for (std::uint32_t k = 1; k < m && apart; ++k) {
+        apart = table.rise[k] - table.rise[k - 1] > 4 * kSineGuard;
+    }
+    table.usable = apart;
+}
+
+// The boundaries of a code width (1 to 16 bits), built once per process on
+// first use: the settings are the process's, and the tables only grow.
+constexpr std::uint32_t kLargestSineBits = 16;
+[[gnu::noinline]] const SineCodes* SineCodesOf(std::uint32_t bits) {
+    if (bits == 0 || bits > kLargestSineBits) {
+        return nullptr;
+    }
+    static std::once_flag built[kLargestSineBits + 1];
+    static SineCodes tables[kLargestSineBits + 1];
+    std::call_once(built[bits], [bits] {
+        const std::uint32_t m = (std::uint32_t{1} << bits) - 1;
+        BuildSineCodes(tables[bits], m, kHalfPi / m);
+    });
+    return &tables[bits];
+}
+
+// The encoder's per-thread state, plain data (one look-up of the thread's
+// storage, no guard): the boundaries for the settings last seen and the
+// thread's frame memo and series table, found once.
+struct EncoderNormalState {
+    const SineCodes* sines = nullptr;
+    std::uint32_t codeMax = 0;
+    double step = 0;
+    FrameMemo* memo = nullptr;
+    SeriesOfCodes* series = nullptr;
+};
+thread_local EncoderNormalState encoderNormals;
+
+// The boundaries for the current settings; null when none fit them.
+[[gnu::noinline]] void FindSineCodes(EncoderNormalState& state) {
+    const SineCodes* table = SineCodesOf(settings.bits);
+    if (table != nullptr && (!table->usable || table->codeMax != settings.codeMax || table->step != settings.step)) {
+        table = nullptr;
+    }
+    state.sines = table;
+    state.codeMax = settings.codeMax;
+    state.step = settings.step;
+}
+
+// The code of the angle of sine s in [0, 1]; false when s is not in [0, 1]
+// or too near a boundary.
+inline bool CodeOfSine(const SineCodes& table, double s, std::uint16_t& q) {
+    if (!(s >= 0.0 && s <= 1.0)) {
         return false;
     }
-    QuantiseNormalAngles(a, e, qa, qb);
-    return ReconstructNormal(p0, p1, p2, flip, signs, qa, qb, target.normal) == 0;
+    // A start within a code or two: the arc sine to about 5e-5 (the
+    // classic cubic under a root).
+    const double guess =
+        kHalfPi - std::sqrt(1.0 - s) * (1.5707288 + s * (-0.2121144 + s * (0.0742610 + s * -0.0187293)));
+    const std::uint32_t m = table.codeMax;
+    const double g = guess * table.scale + 0.5;
+    std::uint32_t k = g <= 0 ? 0 : (g >= m ? m : static_cast<std::uint32_t>(g));
+    const double* rise = table.rise.data();
+    while (k > 0 && !(s > rise[k - 1])) {
+        --k;
+    }
+    while (k < m && !(s < rise[k])) {
+        ++k;
+    }
+    if ((k > 0 && s - rise[k - 1] <= kSineGuard) || (k < m && rise[k] - s <= kSineGuard)) {
+        return false;
+    }
+    q = static_cast<std::uint16_t>(k);
+    return true;
+}
+
+// QuantiseNormalAngles of the angles ComputeNormalAngles takes from the sine
+// of the elevation sz (clamped as it clamps) and the absolute sine of the
+// azimuth sy; false where those must be taken.
+inline bool CodesOfSines(const SineCodes& table, double sz, double sy, std::uint16_t& qa, std::uint16_t& qb) {
+    if (!CodeOfSine(table, sz, qb) || !(std::fabs(sz - table.pole) > kSineGuard)) {
+        return false;
+    }
+    if (sz > table.pole) {
+        qa = 0;
+        return true;
+    }
+    return CodeOfSine(table, sy, qa);
+}
+
+// BuildTriangleFrame with the normal given, on the memo it keeps.
+inline std::int32_t EncoderFrame(FrameMemo& memo, const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt& n,
+                                 PrcPt& x, PrcPt& y, PrcPt& z, std::uint8_t& flip) {
+    if (memo.held && SameBits(memo.corners[0], p0) && SameBits(memo.corners[1], p1) &&
+        SameBits(memo.corners[2], p2)) {
+        x = memo.x;
+        z = memo.z;
+    } else {
+        const PrcPt corners[3] = {p0, p1, p2};
+        memo.held = false;
+        if (FrameAxes(corners[0], corners[1], corners[2], x, y, z) != 0) {
+            return -1;
+        }
+        memo = {{corners[0], corners[1], corners[2]}, x, z, true};
+    }
+    if (PrcPt::Dot(z, n) >= 0) {
+        flip = 0;
+    } else {
+        z = -z;
+        flip = 1;
+    }
+    y = Cross(z, x);
+    if (y.Normalize() != 0 && BuildFallbackFrame(x, y, z) != 0) {
+        return -1;
+    }
+    return 0;
+}
+
+// Codes n into the node: angles, codes, the rebuilt normal. As
+// ComputeNormalAngles, QuantiseNormalAngles and ReconstructNormal one after
+// the other, bit for bit, with one frame for all three: the rebuild's frame
+// is the angles' (the same axes, oriented by the flip the angles chose).
+bool CodeInto(PrcNormalNode& target, const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt& n,
+              std::uint8_t& flip, std::uint32_t& signs, std::uint16_t& qa, std::uint16_t& qb) {
+    EncoderNormalState& state = encoderNormals;
+    if (state.memo == nullptr) {
+        state.memo = &lastFrame;
+    }
+    PrcPt x;
+    PrcPt y;
+    PrcPt z;
+    if (EncoderFrame(*state.memo, p0, p1, p2, n, x, y, z, flip) != 0) {
+        return false;
+    }
+    double cz = PrcPt::Dot(n, z);
+    if (cz > 1.0 || cz < 0.0) {
+        cz = 1.0;
+    }
+    PrcPt t = n - cz * z;
+    t.Normalize();
+    signs = 0;
+    if (PrcPt::Dot(t, x) < 0) {
+        signs |= 1u;
+    }
+    if (PrcPt::Dot(t, y) < 0) {
+        signs |= 2u;
+    }
+    double cy = PrcPt::Dot(t, y);
+    cy = cy > 1.0 ? 1.0 : (cy < -1.0 ? -1.0 : cy);
+    if (state.codeMax != settings.codeMax || state.step != settings.step) [[unlikely]] {
+        FindSineCodes(state);
+    }
+    if (state.sines == nullptr || !CodesOfSines(*state.sines, cz, std::fabs(cy), qa, qb)) [[unlikely]] {
+        double a = 0;
+        double e = 0;
+        if (ComputeNormalAngles(p0, p1, p2, n, a, e, signs, flip) != 0) {
+            return false;
+        }
+        QuantiseNormalAngles(a, e, qa, qb);
+    }
+    SeriesOfCodes* series = state.series;
+    if (series == nullptr || series->codeMax != settings.codeMax ||
+        (series->known.empty() && settings.codeMax <= kLargestTabulatedCodeMax)) [[unlikely]] {
+        series = state.series = &SeriesTable();
+    }
+    NormalInFrame(*series, x, y, z, signs, qa, qb, target.normal);
+    return true;
 }
 
 void WriteCodedBits(PrcByteBitStream& bits, std::uint8_t flip, std::uint32_t signs) {
-    WriteFlagBit(bits, flip);
-    WriteFlagBit(bits, signs & 1u);
-    WriteFlagBit(bits, (signs >> 1) & 1u);
+    PutFlagBit(bits, flip);
+    PutFlagBit(bits, signs & 1u);
+    PutFlagBit(bits, (signs >> 1) & 1u);
 }
 
 bool ReadCoded(PrcNormalNode& target, const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, PrcByteBitStream& bits,
@@ -648,7 +925,7 @@ std::int32_t EncodeVertexNormal(PrcNormalNode& node, std::uint32_t t, const PrcP
             return -1;
         }
         node.flipFlag = flip;
-        WriteFlagBit(bits, node.severalNormals != 0 ? 1 : 0);
+        PutFlagBit(bits, node.severalNormals != 0 ? 1 : 0);
         WriteCodedBits(bits, flip, signs);
         codes.Append(qa);
         codes.Append(qb);
@@ -658,6 +935,7 @@ std::int32_t EncodeVertexNormal(PrcNormalNode& node, std::uint32_t t, const PrcP
     std::uint32_t primaryCount = 0;
     std::int64_t matchIndex = -1;
     const PrcNormalNode* match = nullptr;
+    const AngleBound& tolerance = MatchBound();
     for (const PrcNormalNode* at = &node; at != nullptr; at = at->next) {
         if (at->referenceIndex != kPrcNone) {
             continue;
@@ -666,11 +944,11 @@ std::int32_t EncodeVertexNormal(PrcNormalNode& node, std::uint32_t t, const PrcP
         if (match != nullptr) {
             ++matchIndex;
         }
-        double angle = 0;
-        if (AngleBetween(n, at->normal, angle) != 0) {
+        int order = 0;
+        if (CompareAngle(n, at->normal, tolerance, order) != 0) {
             return -1;
         }
-        if (angle < GetNormalMatchTolerance()) {
+        if (order < 0) {
             match = at;
             matchIndex = 0;
         }
@@ -688,7 +966,7 @@ std::int32_t EncodeVertexNormal(PrcNormalNode& node, std::uint32_t t, const PrcP
     added->coded = 1;
     added->flipFlag = 0;
     added->severalNormals = 1;
-    WriteFlagBit(bits, match != nullptr ? 1 : 0);
+    PutFlagBit(bits, match != nullptr ? 1 : 0);
     if (match != nullptr) {
         added->normal = match->normal;
         added->referenceIndex = static_cast<std::uint32_t>(matchIndex);
@@ -808,12 +1086,12 @@ std::int32_t MarkSeveralNormalsIn(PrcMeshVertex& vertex, const Normals& normals)
                 referenceMeasurable) {
                 continue;
             }
-            double angle = 0;
-            if (AngleBetween(reference, corner, angle) != 0) {
+            int order = 0;
+            if (CompareAngle(reference, corner, MatchBound(), order) != 0) {
                 return -1;
             }
             referenceMeasurable = true;
-            stopped = angle > GetNormalMatchTolerance();
+            stopped = order > 0;
         }
     }
     vertex.normal.severalNormals = stopped ? 1 : 0;
@@ -833,16 +1111,18 @@ std::int32_t IsCreaseEdgeIn(PrcMeshEdge& edge, const Normals& normals, const dou
         return 0;
     }
     const double threshold = (degrees != nullptr ? *degrees : 0.0) * kPi / 180;
+    // The angle is never negative: above the threshold is its size above it.
+    const AngleBound& bound = CreaseBound(threshold);
     for (PrcMeshVertex* end : {edge.lo, edge.hi}) {
         PrcPt n1;
         PrcPt n0;
-        double angle = 0;
+        int order = 0;
         if (!CornerNormal(edge, end, edge.triangle[1], normals, n1) ||
-            !CornerNormal(edge, end, edge.triangle[0], normals, n0) || AngleBetween(n1, n0, angle) != 0) {
+            !CornerNormal(edge, end, edge.triangle[0], normals, n0) || CompareAngle(n1, n0, bound, order) != 0) {
             edge.flags |= 4u;
             return -1;
         }
-        if (std::fabs(angle) > threshold) {
+        if (order > 0) {
             edge.flags |= 4u;
             out = 1;
             return 0;
