@@ -1625,4 +1625,211 @@ TEST_F(CompressedTessRoundTrip, EveryTriangleOfThreePointsIsWrittenAtTheAskedTol
     }
 }
 
+// Closed meshes leave many gates whose far triangle the walk reached another
+// way before popping them, and the listing order decides which: a torus of
+// rings x sectors quads, its triangles listed in a shuffled order with their
+// corners turned, one normal per point; with pinch, one extra triangle on an
+// edge of the first quad, which the builder cuts loose.
+struct Listed {
+    Rk3DTessData tess;
+    std::vector<std::array<std::uint32_t, 3>> triangles;
+};
+
+void ShuffledTorus(Listed& m, std::uint32_t rings, std::uint32_t sectors, std::uint32_t seed, bool pinch) {
+    m.tess.SetFlags(RkBaseTessData::kHasFaces);
+    const double pi = 3.14159265358979323846;
+    for (std::uint32_t j = 0; j < rings; ++j) {
+        for (std::uint32_t i = 0; i < sectors; ++i) {
+            const double a = 2 * pi * (i + 0.21 * std::sin(3.7 * j + i)) / sectors;
+            const double b = 2 * pi * (j + 0.17 * std::cos(2.3 * i + j)) / rings;
+            const double ring = 5 + 1.5 * std::cos(b);
+            for (const double v : {ring * std::cos(a), ring * std::sin(a), 1.5 * std::sin(b)}) {
+                m.tess.Coordinates().Append(static_cast<float>(v));
+            }
+            for (const double v : {std::cos(b) * std::cos(a), std::cos(b) * std::sin(a), std::sin(b)}) {
+                m.tess.normals.Append(static_cast<float>(v));
+            }
+        }
+    }
+    const auto at = [&](std::uint32_t j, std::uint32_t i) { return (j % rings) * sectors + i % sectors; };
+    for (std::uint32_t j = 0; j < rings; ++j) {
+        for (std::uint32_t i = 0; i < sectors; ++i) {
+            m.triangles.push_back({at(j, i), at(j, i + 1), at(j + 1, i + 1)});
+            m.triangles.push_back({at(j, i), at(j + 1, i + 1), at(j + 1, i)});
+        }
+    }
+    if (pinch) {
+        m.triangles.push_back({at(0, 1), at(0, 0), at(rings / 2, sectors / 2)});
+    }
+    std::uint32_t state = seed;
+    const auto next = [&](std::uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    for (std::uint32_t t = static_cast<std::uint32_t>(m.triangles.size()); t > 1; --t) {
+        std::swap(m.triangles[t - 1], m.triangles[next(t)]);
+    }
+    for (auto& t : m.triangles) {
+        std::rotate(t.begin(), t.begin() + next(3), t.end());
+    }
+    RkFaceTessData face;
+    face.usedEntities = 0x0002;
+    face.triangulatedSizes.Append(static_cast<std::uint32_t>(m.triangles.size()));
+    for (const auto& t : m.triangles) {
+        for (const std::uint32_t p : t) {
+            m.tess.triangulatedIndices.Append(3 * p);
+            m.tess.triangulatedIndices.Append(3 * p);
+        }
+    }
+    m.tess.faceRecords.Append(face);
+}
+
+TEST_F(CompressedTessRoundTrip, GatesReachedAnotherWayArePassedOverAndEveryTriangleReadsBackOnce) {
+    struct Case {
+        std::uint32_t rings;
+        std::uint32_t sectors;
+        std::uint32_t seed;
+        bool pinch;
+    };
+    const Case cases[] = {{6, 9, 1, false}, {7, 13, 2, false}, {5, 8, 3, true}, {9, 11, 4, true}, {4, 23, 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rings) + " x " + std::to_string(c.sectors) + " seed " +
+                     std::to_string(c.seed) + (c.pinch ? " pinched" : ""));
+        Listed in;
+        ShuffledTorus(in, c.rings, c.sectors, c.seed, c.pinch);
+        const std::uint32_t count = static_cast<std::uint32_t>(in.triangles.size());
+        // The walk pushes more gates than it enters: the rest go stale.
+        Walk walk;
+        ASSERT_EQ(walk.Run(in.tess, 0.01), 0);
+        ASSERT_EQ(walk.codes.size, count);
+        std::uint32_t pushed = 0;
+        for (const std::uint8_t code : Values(walk.codes)) {
+            pushed += std::popcount(static_cast<unsigned>(code));
+        }
+        EXPECT_GT(pushed, count + count / 4);
+
+        const WriteResult w = WriteMesh(in.tess, 8137);
+        ASSERT_EQ(w.result, 1);
+        Rk3DTessData out;
+        ASSERT_EQ(ReadMesh(w.bytes, 8137, out), 0);
+        const std::uint32_t points = out.Coordinates().size / 3;
+        std::vector<std::uint32_t> original(points, kPrcNone);
+        for (std::uint32_t i = 0; i < points; ++i) {
+            double best = 1e9;
+            for (std::uint32_t j = 0; j < in.tess.Coordinates().size / 3; ++j) {
+                const double d = Distance(Coordinate(out, i), Coordinate(in.tess, j));
+                if (d < best) {
+                    best = d;
+                    original[i] = j;
+                }
+            }
+            ASSERT_LE(best, 0.01) << "point " << i;
+        }
+        std::vector<int> seen(count, 0);
+        ASSERT_EQ(out.faceRecords.size, 1u);
+        const RkFaceTessData& face = out.faceRecords.data[0];
+        ASSERT_EQ(face.triangulatedSizes.size, 1u);
+        ASSERT_EQ(face.triangulatedSizes.data[0], count);
+        for (std::uint32_t t = 0; t < count; ++t) {
+            std::array<std::uint32_t, 3> corners{};
+            for (std::uint32_t k = 0; k < 3; ++k) {
+                corners[k] = original[out.triangulatedIndices.data[face.startTriangulated + 2 * (3 * t + k) + 1] / 3];
+            }
+            std::sort(corners.begin(), corners.end());
+            for (std::uint32_t u = 0; u < count; ++u) {
+                std::array<std::uint32_t, 3> listed = in.triangles[u];
+                std::sort(listed.begin(), listed.end());
+                seen[u] += listed == corners ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), static_cast<long>(count));
+    }
+}
+
+// A hexagonal fan of six triangles round a centre point, every corner's
+// normal up but for one corner of the centre, in the triangle listed at
+// `odd` with the centre at corner `corner`: the walk must see the centre's
+// normals differ whichever corner it met first, and each corner read back
+// keeps its own normal.
+TEST_F(CompressedTessRoundTrip, ACornerWhoseNormalDiffersFromItsPointsFirstKeepsItsOwn) {
+    struct Case {
+        std::uint32_t odd;
+        std::uint32_t corner;
+    };
+    const Case cases[] = {{0, 0}, {0, 2}, {2, 1}, {5, 0}, {5, 2}, {3, 1}};
+    const double pi = 3.14159265358979323846;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("triangle " + std::to_string(c.odd) + " corner " + std::to_string(c.corner));
+        Rk3DTessData in;
+        in.SetFlags(RkBaseTessData::kHasFaces);
+        for (std::uint32_t i = 0; i <= 6; ++i) {
+            const double a = 2 * pi * (i + 0.1 * (i % 2)) / 6;
+            for (const double v : {i == 0 ? 0.0 : 4 * std::cos(a), i == 0 ? 0.0 : 4 * std::sin(a), 0.0}) {
+                in.Coordinates().Append(static_cast<float>(v));
+            }
+        }
+        const PrcPt up(0, 0, 1);
+        const PrcPt tilted(0.6, 0, 0.8);
+        for (const PrcPt& n : {up, tilted}) {
+            for (const double v : {n.x, n.y, n.z}) {
+                in.normals.Append(static_cast<float>(v));
+            }
+        }
+        RkFaceTessData face;
+        face.usedEntities = 0x0002;
+        face.triangulatedSizes.Append(6);
+        for (std::uint32_t t = 0; t < 6; ++t) {
+            std::array<std::uint32_t, 3> points = {0, 1 + t, 1 + (t + 1) % 6};
+            std::rotate(points.begin(), points.begin() + (3 - c.corner) % 3, points.end());
+            for (const std::uint32_t p : points) {
+                in.triangulatedIndices.Append(t == c.odd && p == 0 ? 3 : 0);
+                in.triangulatedIndices.Append(3 * p);
+            }
+        }
+        in.faceRecords.Append(face);
+        ASSERT_EQ(in.triangulatedIndices.data[2 * (3 * c.odd + c.corner) + 1], 0u);
+
+        const WriteResult w = WriteMesh(in, 8137);
+        ASSERT_EQ(w.result, 1);
+        Rk3DTessData out;
+        ASSERT_EQ(ReadMesh(w.bytes, 8137, out), 0);
+        ASSERT_EQ(out.faceRecords.size, 1u);
+        const RkFaceTessData& f = out.faceRecords.data[0];
+        ASSERT_EQ(f.triangulatedSizes.size, 1u);
+        ASSERT_EQ(f.triangulatedSizes.data[0], 6u);
+        const auto nearest = [&](const PrcPt& p) {
+            std::uint32_t best = 0;
+            for (std::uint32_t j = 1; j <= 6; ++j) {
+                best = Distance(p, Coordinate(in, j)) < Distance(p, Coordinate(in, best)) ? j : best;
+            }
+            return best;
+        };
+        std::uint32_t centres = 0;
+        for (std::uint32_t t = 0; t < 6; ++t) {
+            const std::uint32_t* entry = out.triangulatedIndices.data + f.startTriangulated + 6 * t;
+            std::uint32_t centre = 3;
+            std::vector<std::uint32_t> ring;
+            for (std::uint32_t k = 0; k < 3; ++k) {
+                const std::uint32_t p = nearest(Coordinate(out, entry[2 * k + 1] / 3));
+                if (p == 0) {
+                    centre = k;
+                } else {
+                    ring.push_back(p);
+                }
+            }
+            ASSERT_LT(centre, 3u);
+            ASSERT_EQ(ring.size(), 2u);
+            ++centres;
+            // The listed triangle of ring points t + 1 and t + 2 (6 and 1 for the last).
+            const std::uint32_t low = std::min(ring[0], ring[1]);
+            const std::uint32_t high = std::max(ring[0], ring[1]);
+            const std::uint32_t listed = low == 1 && high == 6 ? 5 : low - 1;
+            const float* n = out.normals.data + entry[2 * centre];
+            const PrcPt got(n[0], n[1], n[2]);
+            EXPECT_LT(Distance(got, listed == c.odd ? tilted : up), 0.02) << "listed triangle " << listed;
+        }
+        EXPECT_EQ(centres, 6u);
+    }
+}
+
 }  // namespace

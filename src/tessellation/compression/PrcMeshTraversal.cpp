@@ -82,6 +82,20 @@ bool ThirdVertexOf(const PrcMesh& mesh, const PrcMeshEdge& e, std::uint32_t t, P
     return false;
 }
 
+// Whether corners a and b (both held) hold the same normal to the bit, as
+// At gives them. Floats without a NaN widen one to one, so their own bits
+// answer without widening them.
+bool SameCornerNormal(const PrcCornerNormals& normals, std::uint32_t a, std::uint32_t b) {
+    const PrcCornerNormal& p = normals.data[a];
+    const PrcCornerNormal& q = normals.data[b];
+    if (p.x == p.x && p.y == p.y && p.z == p.z && q.x == q.x && q.y == q.y && q.z == q.z) {
+        return std::memcmp(&p, &q, sizeof p) == 0;
+    }
+    const PrcPt n = normals.At(a);
+    const PrcPt m = normals.At(b);
+    return std::memcmp(&n, &m, sizeof n) == 0;
+}
+
 // A grid point near an offset v: its multiples of the step and its squared
 // distance from v, in steps.
 struct GridChoice {
@@ -209,16 +223,20 @@ private:
     // What the walk asks of a point when it writes it, gathered in one pass
     // over the triangles and kept side by side, so that a point of a mesh
     // in no particular order costs one cache line instead of several: its
-    // writing number once written, the normal of its first corner and
-    // whether another corner's differs from it in a bit; its squared
-    // distance to its nearest neighbour as read.
+    // writing number once written; its first corner, none where another
+    // corner's normal differs from that one's in a bit (or a corner has
+    // none); its squared distance to its nearest neighbour as read. Sixteen
+    // bytes, four to a line: a million-triangle mesh's table is a third of
+    // what it was with the first normal held here, so more of it stays in
+    // the caches and fewer fresh pages are made for it.
     struct PointFacts {
-        PrcPt normal{0, 0, 0};
         double nearest = std::numeric_limits<double>::infinity();
         std::uint32_t firstCorner = kPrcNone;
+        // While the table is filled, kMixed for a point whose corners
+        // differ; none for every point once it is.
         std::uint32_t number = kPrcNone;
-        std::uint8_t mixed = 0;
     };
+    static constexpr std::uint32_t kMixed = 0;
     // The writing number of point i, none for a point not written (or
     // beyond the points).
     std::uint32_t NumberOf(std::uint32_t i) const { return i < facts.size() ? facts[i].number : kPrcNone; }
@@ -229,7 +247,18 @@ private:
     // The gates waiting, last in first out as PrcGateList keeps them, in
     // one array: a list node per gate costs a heap block while the walk's
     // front grows, a cold node at each pop and a free of each at the end.
-    std::vector<PrcMeshEdge*> gates;
+    // Each keeps the triangles on its sides as they were when it was pushed,
+    // pushed from and across, so that a gate whose far triangle was reached
+    // another way meanwhile (a third of the gates of a closed mesh) is
+    // passed over without its edge, long out of the caches, being read.
+    // None from: an edge with neither side on the triangle it was pushed
+    // from, looked at as it stands when popped.
+    struct Gate {
+        PrcMeshEdge* edge = nullptr;
+        std::uint32_t from = kPrcNone;
+        std::uint32_t across = kPrcNone;
+    };
+    std::vector<Gate> gates;
     std::vector<std::uint8_t> normalKnown;
     std::vector<PrcPt> faceNormals;
     std::vector<std::uint8_t> firstTriangle;
@@ -295,10 +324,10 @@ bool Traversal::WriteVertex(PrcMeshVertex* v, Predict predict) {
 // between that normal and itself, and no second normal.
 bool Traversal::MarkNormals(PrcMeshVertex* v) {
     const std::uint32_t i = v->index;
-    if (i >= facts.size() || facts[i].firstCorner == kPrcNone || facts[i].mixed != 0) {
+    if (i >= facts.size() || facts[i].firstCorner == kPrcNone) {
         return MarkSeveralNormals(*v, analysis.cornerNormals) == 0;
     }
-    const PrcPt& n = facts[i].normal;
+    const PrcPt n = analysis.cornerNormals.At(facts[i].firstCorner);
     double angle = 0;
     if (AngleBetween(n, n, angle) != 0) {
         return false;
@@ -526,7 +555,9 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
         if (across == kPrcNone || across >= triangleCount || visited[across] != 0) {
             continue;
         }
-        gates.push_back(edge);
+        const bool sides = (edge->triangle[0] == tNew && edge->triangle[1] == across) ||
+                           (edge->triangle[1] == tNew && edge->triangle[0] == across);
+        gates.push_back(Gate{edge, sides ? tNew : kPrcNone, across});
         edge->flags = static_cast<std::uint8_t>(edge->flags | 1u);
         code = static_cast<std::uint8_t>(code | bit);
         Prefetch(*edge, across);
@@ -628,7 +659,7 @@ std::int32_t Traversal::Run() {
             for (int k = 0; k < 3; ++k) {
                 if (c[k] < analysis.points.size) {
                     facts[c[k]].nearest = std::numeric_limits<double>::quiet_NaN();
-                    facts[c[k]].mixed = 1;
+                    facts[c[k]].number = kMixed;
                 }
             }
             continue;
@@ -637,14 +668,14 @@ std::int32_t Traversal::Run() {
             PointFacts& f = facts[c[k]];
             const std::uint32_t corner = 3 * t + k;
             if (corner >= analysis.cornerNormals.size) {
-                f.mixed = 1;
+                f.number = kMixed;
             } else if (f.firstCorner == kPrcNone) {
                 f.firstCorner = corner;
-                f.normal = analysis.cornerNormals.At(corner);
-            } else {
-                const PrcPt n = analysis.cornerNormals.At(corner);
-                if (std::memcmp(&n, &f.normal, sizeof(PrcPt)) != 0) {
-                    f.mixed = 1;
+            } else if (f.number != kMixed) {
+                // The first corner's triangle came a little before in a
+                // mesh's order: its normal is seldom far.
+                if (!SameCornerNormal(analysis.cornerNormals, corner, f.firstCorner)) {
+                    f.number = kMixed;
                 }
             }
             const PrcPt d = analysis.points.data[c[k]] - analysis.points.data[c[(k + 1) % 3]];
@@ -655,6 +686,12 @@ std::int32_t Traversal::Run() {
                 end->nearest = std::isnan(d2) || std::isnan(end->nearest) ? d2 + end->nearest
                                                                           : std::min(end->nearest, d2);
             }
+        }
+    }
+    for (PointFacts& f : facts) {
+        if (f.number == kMixed) {
+            f.firstCorner = kPrcNone;
+            f.number = kPrcNone;
         }
     }
     residuals.size = 0;
@@ -686,8 +723,20 @@ std::int32_t Traversal::Run() {
     while (nextStart < triangleCount) {
         PrcMeshEdge* g = nullptr;
         if (!gates.empty()) {
-            g = gates.back();
+            const Gate gate = gates.back();
             gates.pop_back();
+            g = gate.edge;
+            if (gate.from != kPrcNone) {
+                // Its sides are still those it was pushed with, the near one
+                // visited: it leads on exactly when the far one is not.
+                if (visited[gate.across] != 0) {
+                    continue;
+                }
+                if (!Triangle(*g, gate.across, gate.from, false)) {
+                    return -1;
+                }
+                continue;
+            }
         } else {
             const std::uint32_t t = nextStart++;
             if (visited[t] != 0) {
