@@ -412,6 +412,107 @@ TEST_F(CompressedTessWriter, EachTriangleKeepsTheEdgesItsListsGive) {
     }
 }
 
+// The walk meets each vertex's edges in list order, so the bytes follow
+// it: every list must hold its edges in the order they were made, whatever
+// path the builder took to find the list's end. Grids give long manifold
+// runs (ends found by the lookups themselves), soups on few points give
+// third sides and repeated neighbours (copies, whose lists start empty),
+// and shuffled corners mix which corner's list was walked.
+TEST_F(CompressedTessWriter, EachVertexListsItsEdgesInTheOrderTheyWereMade) {
+    struct ListCase {
+        const char* name;
+        std::uint32_t grid;       // n x n squares, two triangles each; 0: a soup
+        std::uint32_t soupPoints;
+        std::uint32_t soupTriangles;
+        bool shuffled;
+    };
+    const std::vector<ListCase> cases = {
+        {"grid in rows", 12, 0, 0, false},
+        {"grid shuffled", 12, 0, 0, true},
+        {"soup on few points", 0, 6, 60, false},
+        {"soup on more points", 0, 30, 120, true},
+        {"soup that grows the records", 0, 5, 300, false},
+    };
+    std::uint32_t state = 777;
+    const auto next = [&state](std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+    for (const ListCase& c : cases) {
+        for (int round = 0; round < 10; ++round) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", round " << round);
+            MeshInput in;
+            std::uint32_t pointCount = c.soupPoints;
+            if (c.grid != 0) {
+                pointCount = (c.grid + 1) * (c.grid + 1);
+                for (std::uint32_t j = 0; j < c.grid; ++j) {
+                    for (std::uint32_t i = 0; i < c.grid; ++i) {
+                        const std::uint32_t p = j * (c.grid + 1) + i;
+                        in.triangles.insert(in.triangles.end(), {p, p + 1, p + c.grid + 2});
+                        in.triangles.insert(in.triangles.end(), {p, p + c.grid + 2, p + c.grid + 1});
+                    }
+                }
+            } else {
+                for (std::uint32_t t = 0; t < c.soupTriangles; ++t) {
+                    const std::uint32_t a = next(pointCount);
+                    std::uint32_t b = next(pointCount - 1);
+                    b += b >= a ? 1 : 0;
+                    std::uint32_t d = next(pointCount);
+                    while (d == a || d == b) {
+                        d = (d + 1) % pointCount;
+                    }
+                    in.triangles.insert(in.triangles.end(), {a, b, d});
+                }
+            }
+            const std::uint32_t triangleCount = static_cast<std::uint32_t>(in.triangles.size() / 3);
+            if (c.shuffled) {
+                for (std::uint32_t t = triangleCount; t > 1; --t) {
+                    const std::uint32_t u = next(t);
+                    for (int k = 0; k < 3; ++k) {
+                        std::swap(in.triangles[3 * (t - 1) + k], in.triangles[3 * u + k]);
+                    }
+                    std::rotate(in.triangles.begin() + 3 * (t - 1), in.triangles.begin() + 3 * (t - 1) + next(3),
+                                in.triangles.begin() + 3 * t);
+                }
+            }
+            for (std::uint32_t i = 0; i < pointCount; ++i) {
+                in.positions.push_back({double(i), double(next(100)), double(next(100))});
+            }
+            ASSERT_EQ(in.Build(), 0);
+            // The model: the other end of each edge at both ends, in order
+            // of making, over the corners as built (copies included).
+            std::vector<std::vector<std::uint32_t>> lists(in.points.size);
+            std::map<std::pair<std::uint32_t, std::uint32_t>, bool> made;
+            const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+            for (std::uint32_t t = 0; t < triangleCount; ++t) {
+                for (const auto& pair : pairs) {
+                    const std::uint32_t a = in.Corner(t, pair[0]);
+                    const std::uint32_t b = in.Corner(t, pair[1]);
+                    const std::pair<std::uint32_t, std::uint32_t> key{std::min(a, b), std::max(a, b)};
+                    if (!made.emplace(key, true).second) {
+                        continue;
+                    }
+                    lists[key.first].push_back(key.second);
+                    lists[key.second].push_back(key.first);
+                }
+            }
+            for (std::uint32_t v = 0; v < in.points.size; ++v) {
+                std::vector<std::uint32_t> listed;
+                const PrcEdgeLink* l = &in.V(v)->edges;
+                for (; l != nullptr && l->edge != nullptr; l = l->next) {
+                    const PrcMeshEdge* e = l->edge;
+                    ASSERT_TRUE(e->lo == in.V(v) || e->hi == in.V(v)) << "vertex " << v;
+                    listed.push_back((e->lo == in.V(v) ? e->hi : e->lo)->index);
+                }
+                // Every list ends with one empty link.
+                ASSERT_NE(l, nullptr) << "vertex " << v;
+                EXPECT_EQ(l->next, nullptr) << "vertex " << v;
+                EXPECT_EQ(listed, lists[v]) << "vertex " << v;
+            }
+        }
+    }
+}
+
 TEST_F(CompressedTessWriter, ColoursTakeAFormatByteAndThreeOrFourBytesPerCorner) {
     struct ColourCase {
         const char* name;

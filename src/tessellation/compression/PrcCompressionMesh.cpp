@@ -35,16 +35,18 @@ void OrderEnds(PrcMeshVertex* vertices, std::uint32_t p, std::uint32_t q, PrcMes
 
 
 // FindEdge(&p->edges, p, q) and FindEdge(&p->edges, p, r) in one walk of
-// p's list: the first link of each pair of ends.
+// p's list: the first link of each pair of ends. `end` receives the list's
+// empty last link when the walk reached it, else stays null.
 void FindTwoEdges(PrcMeshVertex* vertices, std::uint32_t p, std::uint32_t q, std::uint32_t r, PrcMeshEdge*& pq,
-                  PrcMeshEdge*& pr) {
+                  PrcMeshEdge*& pr, PrcEdgeLink*& end) {
     PrcMeshVertex* lo[2];
     PrcMeshVertex* hi[2];
     OrderEnds(vertices, p, q, lo[0], hi[0]);
     OrderEnds(vertices, p, r, lo[1], hi[1]);
     pq = nullptr;
     pr = nullptr;
-    for (PrcEdgeLink* link = &vertices[p].edges; link != nullptr && link->edge != nullptr; link = link->next) {
+    PrcEdgeLink* link = &vertices[p].edges;
+    for (; link != nullptr && link->edge != nullptr; link = link->next) {
         PrcMeshEdge* e = link->edge;
         if (pq == nullptr && e->lo == lo[0] && e->hi == hi[0]) {
             pq = e;
@@ -55,15 +57,30 @@ void FindTwoEdges(PrcMeshVertex* vertices, std::uint32_t p, std::uint32_t q, std
             return;
         }
     }
+    end = link;
+}
+
+// FindOrderedEdge(list, lo, hi), giving the list's empty last link in `end`
+// when the walk reached it.
+PrcMeshEdge* FindOrderedEdgeToEnd(PrcEdgeLink* list, PrcMeshVertex* lo, PrcMeshVertex* hi, PrcEdgeLink*& end) {
+    PrcEdgeLink* link = list;
+    for (; link != nullptr && link->edge != nullptr; link = link->next) {
+        if (link->edge->lo == lo && link->edge->hi == hi) {
+            return link->edge;
+        }
+    }
+    end = link;
+    return nullptr;
 }
 
 // A third side on an edge, or one neighbour met across two edges. The edges
-// (p, q), (p, r) and (q, r) found on the way, null where there is none yet.
-// p, q and r are records of the builder's numbering.
+// (p, q), (p, r) and (q, r) found on the way, null where there is none yet,
+// and the empty last links of p's and q's lists where the walks reached
+// them (null otherwise). p, q and r are records of the builder's numbering.
 bool MustCutLoose(PrcMeshVertex* vertices, std::uint32_t p, std::uint32_t q, std::uint32_t r,
-                  PrcMeshEdge* (&found)[3]) {
+                  PrcMeshEdge* (&found)[3], PrcEdgeLink* (&ends)[3]) {
     bool full = false;
-    FindTwoEdges(vertices, p, q, r, found[0], found[1]);
+    FindTwoEdges(vertices, p, q, r, found[0], found[1], ends[0]);
     const std::uint32_t npq = TakenTriangle(found[0], full);
     if (full) {
         return true;
@@ -75,7 +92,7 @@ bool MustCutLoose(PrcMeshVertex* vertices, std::uint32_t p, std::uint32_t q, std
     PrcMeshVertex* lo = nullptr;
     PrcMeshVertex* hi = nullptr;
     OrderEnds(vertices, q, r, lo, hi);
-    found[2] = FindOrderedEdge(&vertices[q].edges, lo, hi);
+    found[2] = FindOrderedEdgeToEnd(&vertices[q].edges, lo, hi, ends[1]);
     const std::uint32_t nqr = TakenTriangle(found[2], full);
     if (full) {
         return true;
@@ -114,7 +131,10 @@ constexpr std::uint64_t kLargeMeshTriangles = 32768;
 // link): an edge found is in both lists already, a new one is appended to
 // both without walking them. The lists and records come out as
 // AddTriangleEdge leaves them. The pool is the one the builder made
-// current, taken once.
+// current, taken once. `endI` and `endJ` name the empty last links of i's
+// and j's lists where the caller has them at hand (null: looked up here),
+// and receive the new ones: the end table is read at random, a line a
+// vertex, while the walks just passed those links.
 class SideAdder {
 public:
     SideAdder(PrcMesh& m, PrcMeshRecordPool* p) : mesh(m), pools(p), ends(m.vertexCount, nullptr) {}
@@ -128,7 +148,7 @@ public:
                                     std::uint32_t faceId, std::uint32_t cornerI, std::uint32_t cornerJ,
                                     PrcUVNode* uvI, PrcUVNode* uvJ, std::uint16_t style, bool coloured,
                                     const std::uint8_t colourI[5], const std::uint8_t colourJ[5],
-                                    PrcMeshEdge*& made) {
+                                    PrcEdgeLink*& endI, PrcEdgeLink*& endJ, PrcMeshEdge*& made) {
         if (i >= mesh.vertexCount || j >= mesh.vertexCount) {
             return false;
         }
@@ -170,13 +190,16 @@ public:
                 std::memcpy(x->hiColour[side], iFirst ? colourJ : colourI, 5);
             }
         }
-        return found != nullptr || (Append(loIndex, e) && Append(hiIndex, e));
+        return found != nullptr ||
+               (Append(loIndex, e, iFirst ? endI : endJ) && Append(hiIndex, e, iFirst ? endJ : endI));
     }
 
     // The records the corners c[0..2] will be looked up in: their vertices
     // and list ends, or with `firstEdges` the edge in each vertex's first
     // link (the vertex asked for before). Reads nothing it does not check.
-    void Prefetch(const std::uint32_t* c, bool firstEdges) const {
+    // Inlined: GCC takes a call that only reads and prefetches for one
+    // without effect and drops it.
+    [[gnu::always_inline]] void Prefetch(const std::uint32_t* c, bool firstEdges) const {
         for (int k = 0; k < 3; ++k) {
             if (c[k] >= mesh.vertexCount || c[k] >= ends.size()) {
                 continue;
@@ -193,9 +216,10 @@ public:
     }
 
 private:
-    // Fills the list's empty last link and ends the list with a fresh one.
-    [[gnu::always_inline]] bool Append(std::uint32_t v, PrcMeshEdge* e) {
-        PrcEdgeLink* end = ends[v] != nullptr ? ends[v] : &mesh.vertices[v].edges;
+    // Fills the list's empty last link (`known` when not null) and ends the
+    // list with a fresh one, which `known` then names.
+    [[gnu::always_inline]] bool Append(std::uint32_t v, PrcMeshEdge* e, PrcEdgeLink*& known) {
+        PrcEdgeLink* end = known != nullptr ? known : ends[v] != nullptr ? ends[v] : &mesh.vertices[v].edges;
         PrcEdgeLink* fresh = nullptr;
         if (end->edge != nullptr || pools == nullptr ||
             !TakeRecord(*pools, pools->links, fresh, &PrcMeshRecordPool::AllocEdgeLink)) {
@@ -206,6 +230,7 @@ private:
         end->edge = e;
         end->next = fresh;
         ends[v] = fresh;
+        known = fresh;
         return true;
     }
 
@@ -454,8 +479,13 @@ std::int32_t BuildCompressionMesh(RkgArray<PrcTessPt>& points, RkgArray<std::uin
             return -1;
         }
         PrcMeshEdge* found[3] = {nullptr, nullptr, nullptr};
-        if (MustCutLoose(mesh->vertices, p, q, r, found)) {
+        // The empty last links of p's, q's and r's lists, where known.
+        PrcEdgeLink* listEnds[3] = {nullptr, nullptr, nullptr};
+        if (MustCutLoose(mesh->vertices, p, q, r, found, listEnds)) {
             found[0] = found[1] = found[2] = nullptr;
+            // The copies' lists are not the ones walked (and the records
+            // may move).
+            listEnds[0] = listEnds[1] = listEnds[2] = nullptr;
             const std::uint32_t n = points.size;
             if (std::uint64_t{n} + 2 >= recordLimit) {
                 return -1;
@@ -522,11 +552,11 @@ std::int32_t BuildCompressionMesh(RkgArray<PrcTessPt>& points, RkgArray<std::uin
         PrcMeshEdge* made[3] = {nullptr, nullptr, nullptr};
         const bool coloured = cursor.hasColours;
         if (!sides.Add(p, q, found[0], t, faceId, c0, c0 + 1, uv[0], uv[1], style, coloured, colour[0], colour[1],
-                       made[0]) ||
+                       listEnds[0], listEnds[1], made[0]) ||
             !sides.Add(p, r, found[1], t, faceId, c0, c0 + 2, uv[0], uv[2], style, coloured, colour[0], colour[2],
-                       made[1]) ||
+                       listEnds[0], listEnds[2], made[1]) ||
             !sides.Add(q, r, found[2], t, faceId, c0 + 1, c0 + 2, uv[1], uv[2], style, coloured, colour[1],
-                       colour[2], made[2])) {
+                       colour[2], listEnds[1], listEnds[2], made[2])) {
             return -1;
         }
         for (PrcMeshEdge* e : made) {

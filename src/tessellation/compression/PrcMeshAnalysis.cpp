@@ -73,9 +73,11 @@ constexpr std::uint32_t kLookAhead = 8;
 // random: those of the face's triangle `ahead` are asked for now, where a
 // face of plain triangles keeps it (a normal and a point entry a corner, six
 // entries a triangle). For a face laid out otherwise these are hints that
-// miss; nothing read here is used.
-void PrefetchCorners(const Rk3DTessData& tessellation, const RkFaceTessData& face, std::uint32_t ahead,
-                     const RkgArray<PrcTessPt>& points) {
+// miss; nothing read here is used. Inlined where it is called: GCC takes a
+// function that only reads and prefetches for one without effect and drops
+// the call.
+[[gnu::always_inline]] inline void PrefetchCorners(const Rk3DTessData& tessellation, const RkFaceTessData& face, std::uint32_t ahead,
+                     const RkgArray<float>& coordinates) {
     const RkgArray<std::uint32_t>& entries = tessellation.triangulatedIndices;
     const std::uint64_t at = std::uint64_t{face.startTriangulated} + 6 * std::uint64_t{ahead};
     if (at + 6 > entries.size) {
@@ -84,14 +86,22 @@ void PrefetchCorners(const Rk3DTessData& tessellation, const RkFaceTessData& fac
     const RkgArray<float>& normals = tessellation.normals;
     for (std::uint32_t k = 0; k < 6; k += 2) {
         const std::uint32_t normal = entries.data[at + k];
-        const std::uint32_t point = entries.data[at + k + 1] / 3;
+        const std::uint32_t point = entries.data[at + k + 1];
         if (normal < normals.size) {
             __builtin_prefetch(normals.data + normal);
         }
-        if (point < points.size) {
-            __builtin_prefetch(points.data + point);
+        if (point < coordinates.size) {
+            __builtin_prefetch(coordinates.data + point);
         }
     }
+}
+
+// Point i as the analysis holds it, from the tessellation's own floats: a
+// third of the bytes of the analysis's copy, so that the face walk's random
+// reads miss the caches less. Each value widens exactly as in the copy.
+PrcPt PointAt(const float* coordinates, std::uint32_t i) {
+    const float* c = coordinates + 3 * std::size_t{i};
+    return PrcPt(c[0], c[1], c[2]);
 }
 
 }  // namespace
@@ -189,7 +199,7 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
         while (walk.GetNext(pointers, texturePointers, cornerColours) == 0) {
             // The point and normal values of the corners just delivered.
             const std::uint32_t* values = walk.GetTriangle();
-            PrefetchCorners(tessellation, face, delivered++ + kLookAhead, points);
+            PrefetchCorners(tessellation, face, delivered++ + kLookAhead, coordinates);
             const std::uint32_t index[3] = {values[0] / 3, values[2] / 3, values[4] / 3};
             if (index[0] >= n || index[1] >= n || index[2] >= n) {
                 return -1;
@@ -198,9 +208,9 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
                 ++degenerateTriangles;
                 continue;
             }
-            const PrcPt& p0 = points.data[index[0]];
-            const PrcPt& p2 = points.data[index[2]];
-            PrcPt e = points.data[index[1]] - p0;
+            const PrcPt p0 = PointAt(coordinates.data, index[0]);
+            const PrcPt p2 = PointAt(coordinates.data, index[2]);
+            PrcPt e = PointAt(coordinates.data, index[1]) - p0;
             const double length = Norm(e);
             if (length < kShortestLength) {
                 ++degenerateTriangles;
