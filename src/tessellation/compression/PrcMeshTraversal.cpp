@@ -266,7 +266,9 @@ private:
     std::uint32_t normalCounter = 0;
 };
 
-void Traversal::Prefetch(const PrcMeshEdge& gate, std::uint32_t t) {
+// Inlined into the walk: GCC takes a call that only reads and prefetches for
+// one without effect and drops it.
+[[gnu::always_inline]] inline void Traversal::Prefetch(const PrcMeshEdge& gate, std::uint32_t t) {
     const std::size_t at = 3 * std::size_t{t};
     if (at + 2 >= analysis.triangleIndices.size || gate.lo == nullptr || gate.hi == nullptr) {
         return;
