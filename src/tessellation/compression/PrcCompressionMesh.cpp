@@ -196,7 +196,9 @@ public:
 
     // The records the corners c[0..2] will be looked up in: their vertices
     // and list ends, or with `firstEdges` the edge in each vertex's first
-    // link (the vertex asked for before). Reads nothing it does not check.
+    // link (the vertex asked for before). The first corner's list end comes
+    // from the walk of its list, so its entry is not asked for. Reads
+    // nothing it does not check.
     // Inlined: GCC takes a call that only reads and prefetches for one
     // without effect and drops it.
     [[gnu::always_inline]] void Prefetch(const std::uint32_t* c, bool firstEdges) const {
@@ -207,10 +209,14 @@ public:
             const PrcMeshVertex* v = mesh.vertices + c[k];
             if (firstEdges) {
                 __builtin_prefetch(v->edges.edge);
-                __builtin_prefetch(ends[c[k]]);
+                if (k > 0) {
+                    __builtin_prefetch(ends[c[k]]);
+                }
             } else {
                 __builtin_prefetch(v);
-                __builtin_prefetch(&ends[c[k]]);
+                if (k > 0) {
+                    __builtin_prefetch(&ends[c[k]]);
+                }
             }
         }
     }
