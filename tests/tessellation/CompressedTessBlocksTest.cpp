@@ -14,6 +14,7 @@
 #include "support/CountingAllocator.h"
 #include "tessellation/CodecStreamSupport.h"
 #include "tessellation/compression/PrcCodedDoubleArray.h"
+#include "tessellation/compression/PrcFloatRoot.h"
 #include "tessellation/compression/PrcMeshRecords.h"
 #include "tessellation/compression/PrcNormalCoding.h"
 #include "tessellation/compression/PrcPt.h"
@@ -507,6 +508,71 @@ TEST(NormalNumerics, VectorLengthStopsWhereTheIterationStops) {
     EXPECT_EQ(differing, 0u);
 }
 
+// The walks' lengths in line are the iteration's to the bit: the table of the
+// squares round one, every square within 64 floats of one, the binade edges
+// and a spread over every binade; and a normalised vector is the vector over
+// that length (one leaves it as it is), refused below the epsilon.
+TEST(NormalNumerics, TheInlineLengthsAreTheIterationsLengths) {
+    using palvex::detail::kFloatOneBits;
+    using palvex::detail::kNearOneSpan;
+    for (std::uint32_t i = 0; i <= 2 * kNearOneSpan; ++i) {
+        const float f = std::bit_cast<float>(kFloatOneBits - kNearOneSpan + i);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(palvex::detail::kNearOneRoots[i]),
+                  std::bit_cast<std::uint64_t>(IteratedRoot(f)))
+            << "entry " << i;
+    }
+    std::vector<std::uint32_t> samples;
+    for (std::uint32_t b = kFloatOneBits - 64; b <= kFloatOneBits + 64; ++b) {
+        samples.push_back(b);
+    }
+    for (std::uint32_t exponent = 1; exponent < 255; ++exponent) {
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            samples.push_back((exponent << 23) + k);
+            samples.push_back((exponent << 23) - 1 - k);
+        }
+    }
+    for (std::uint32_t b = 1; b < 0x7F800000u; b += 65521) {
+        samples.push_back(b);
+    }
+    std::uint32_t differing = 0;
+    for (const std::uint32_t b : samples) {
+        const float f = std::bit_cast<float>(b);
+        differing += std::bit_cast<std::uint64_t>(palvex::detail::InlineFloatSquareRoot(f)) !=
+                     std::bit_cast<std::uint64_t>(IteratedRoot(f));
+    }
+    EXPECT_EQ(differing, 0u) << "of " << samples.size();
+
+    std::mt19937_64 random(23);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    std::uniform_real_distribution<double> exponent(-30.0, 30.0);
+    std::uint32_t normalised = 0;
+    differing = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const double scale = i % 3 == 0 ? 1.0 : std::exp2(exponent(random));
+        PrcPt v(scale * coordinate(random), scale * coordinate(random), scale * coordinate(random));
+        if (i % 3 == 0) {
+            // Normalised before: a square a few floats from one.
+            const double l = std::sqrt(PrcPt::Dot(v, v));
+            v = PrcPt(v.x / l, v.y / l, v.z / l);
+        }
+        const double length = IteratedLength(v);
+        PrcPt expected = v;
+        const bool refused = !(length >= kPrcShortestVector);
+        if (!refused && length != 1.0) {
+            expected = PrcPt(v.x / length, v.y / length, v.z / length);
+        }
+        PrcPt ours = v;
+        const std::int32_t result = palvex::detail::InlineNormalize(ours);
+        normalised += result == 0 ? 1 : 0;
+        differing += (result != 0) != refused || std::memcmp(&ours, &expected, sizeof ours) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(normalised, 90000u);
+    EXPECT_EQ(differing, 0u);
+    PrcPt tiny(1e-9, 0, 0);
+    EXPECT_EQ(palvex::detail::InlineNormalize(tiny), -1);
+    EXPECT_EQ(tiny.x, 1e-9);
+}
+
 // The frame of a triangle: its corner nearest a right angle by the angles
 // AngleBetween measures, ties to the later corner as the format breaks them.
 // Random triangles and ones with equal or nearly equal corners give the
@@ -565,6 +631,24 @@ TEST(NormalNumerics, TheTriangleFrameIsTheCornerNearestARightAngle) {
             t[2] = (t[0] + t[1]) / 2 + Cross(t[1] - t[0], PrcPt(0, 0, 1)) * (1 + 1e-15 * (i % 7));
         }
         triangles.push_back(t);
+    }
+    // Two corners (an isosceles triangle's base) or three (an equilateral
+    // one's) whose cosines differ by every order from a tenth down to the
+    // last bits: the corner is chosen alike whether the cosines are told
+    // apart from the unit edges' bare products or only by their measured
+    // lengths.
+    for (int k = 1; k <= 52; ++k) {
+        for (int j = 0; j < 16; ++j) {
+            const PrcPt p0(coordinate(random), coordinate(random), coordinate(random));
+            const PrcPt p1(coordinate(random), coordinate(random), coordinate(random));
+            const PrcPt up = Cross(p1 - p0, PrcPt(coordinate(random), coordinate(random), 1.0));
+            const PrcPt across = Cross(up, p1 - p0);
+            const double shift = std::ldexp(j % 2 == 0 ? 1.0 : -1.0, -k) * (1 + coordinate(random) / 4);
+            const PrcPt apex = (p0 + p1) / 2 + (p1 - p0) * shift;
+            const double height = std::sqrt(0.75 * PrcPt::Dot(p1 - p0, p1 - p0) / PrcPt::Dot(across, across));
+            triangles.push_back({p0, p1, apex + across * (0.3 + coordinate(random) * 0.2)});
+            triangles.push_back({p0, p1, apex + across * height});
+        }
     }
     std::uint32_t differing = 0;
     std::uint32_t framed = 0;

@@ -1,6 +1,9 @@
 #include "tessellation/compression/PrcNormalCoding.h"
 
+#include "tessellation/compression/PrcFloatRoot.h"
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -14,6 +17,20 @@ constexpr double kHalfPi = kPi / 2;
 
 // v / length, where division by one, exact, is skipped.
 PrcPt Unit(const PrcPt& v, double length) { return length == 1.0 ? v : v / length; }
+
+// a where the mask is all ones, b where it is zero, bit for bit.
+[[gnu::always_inline]] inline double Pick(std::uint64_t mask, double a, double b) {
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & mask) | (std::bit_cast<std::uint64_t>(b) & ~mask));
+}
+[[gnu::always_inline]] inline PrcPt Pick(std::uint64_t mask, const PrcPt& a, const PrcPt& b) {
+    return PrcPt(Pick(mask, a.x, b.x), Pick(mask, a.y, b.y), Pick(mask, a.z, b.z));
+}
+// v with its signs turned where the mask has the sign bit: a negation, bit
+// for bit, without a branch on a flag as good as random.
+[[gnu::always_inline]] inline double TurnSign(double v, std::uint64_t mask) {
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) ^ mask);
+}
+constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
 
 struct QuantisationSettings {
     std::uint32_t bits = 10;
@@ -236,20 +253,17 @@ void NoteUnitEdge(const PrcPt& a, const PrcPt& b, const PrcPt& unit) { unitEdge 
 
 namespace {
 
-// The frame's axes before it is oriented: x along the edge at the corner
-// nearest a right angle, z across the triangle (y only as a fall-back sets
-// it). -1 when the triangle gives none.
-// e1 comes normalised; e2 = p2 - p0 and e3 = p2 - p1 are left normalised.
-std::int32_t AxesOfUnitEdge(const PrcPt& e1, PrcPt& e2, PrcPt& e3, PrcPt& x, PrcPt& y, PrcPt& z) {
-    if (e2.Normalize() != 0 || e3.Normalize() != 0) {
-        return -1;
-    }
-    // The corner nearest a right angle gives the frame. |acos c - pi/2| grows
-    // with |c|, so cosines apart by far more than acos's rounding order the
-    // corners as their angles do; only near ties are the angles taken.
-    const double l1 = VectorLength(e1);
-    const double l2 = VectorLength(e2);
-    const double l3 = VectorLength(e3);
+// The corner of unit edges e1 = p1 - p0, e2 = p2 - p0 and e3 = p2 - p1
+// nearest a right angle by the cosines measured from their lengths: all ones
+// in `first` for the corner at p0, in `last` for that at p2. |acos c - pi/2|
+// grows with |c|, so cosines apart by far more than acos's rounding order the
+// corners as their angles do; only near ties are the angles taken.
+[[gnu::noinline]] void MeasuredCorner(const PrcPt& e1, const PrcPt& e2, const PrcPt& e3, std::uint64_t& first,
+                                      std::uint64_t& last) {
+    using palvex::detail::InlineVectorLength;
+    const double l1 = InlineVectorLength(e1);
+    const double l2 = InlineVectorLength(e2);
+    const double l3 = InlineVectorLength(e3);
     const PrcPt u1 = Unit(e1, l1);
     const PrcPt u2 = Unit(e2, l2);
     const PrcPt u3 = Unit(e3, l3);
@@ -265,17 +279,52 @@ std::int32_t AxesOfUnitEdge(const PrcPt& e1, PrcPt& e2, PrcPt& e3, PrcPt& x, Prc
         d1 = std::fabs(AngleOfCosine(c1) - kHalfPi);
         d2 = std::fabs(AngleOfCosine(c2) - kHalfPi);
     }
-    if (d0 < d1 && d0 < d2) {
-        x = e1;
-        z = Cross(e1, e2);
-    } else if (d2 <= d1) {
-        x = -e2;
-        z = Cross(e2, e3);
-    } else {
-        x = e3;
-        z = Cross(-e3, e1);
+    first = 0 - std::uint64_t{d0 < d1 && d0 < d2};
+    last = ~first & (0 - std::uint64_t{d2 <= d1});
+}
+
+// The frame's axes before it is oriented: x along the edge at the corner
+// nearest a right angle, z across the triangle (y only as a fall-back sets
+// it). -1 when the triangle gives none.
+// e1 comes normalised; e2 = p2 - p0 and e3 = p2 - p1 are left normalised.
+std::int32_t AxesOfUnitEdge(const PrcPt& e1, PrcPt& e2, PrcPt& e3, PrcPt& x, PrcPt& y, PrcPt& z) {
+    using palvex::detail::InlineNormalize;
+    // Both roots in line, so that neither waits for a call of the other; e3
+    // stays as it was when e2 does not normalise.
+    if (InlineNormalize(e2) != 0 || InlineNormalize(e3) != 0) {
+        return -1;
     }
-    if (z.Normalize() != 0 && BuildFallbackFrame(x, y, z) != 0) {
+    // The corner nearest a right angle gives the frame (all ones in `first`
+    // for the corner at p0, in `last` for that at p2).
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    // The edges are unit to within their float-rounded lengths, so their
+    // bare dot products are the measured cosines to within two parts in a
+    // million: cosines apart by far more than that, and far from one, order
+    // the corners as the measured ones would, without the lengths and
+    // quotients these take. The tests are bitwise: each is as good as random.
+    constexpr double kNearUnit = 1e-6;
+    constexpr double kApart = 1e-5;
+    const double a0 = std::fabs(PrcPt::Dot(e1, e2));
+    const double a1 = std::fabs(PrcPt::Dot(e3, e1));
+    const double a2 = std::fabs(PrcPt::Dot(e2, e3));
+    const auto nearUnit = [](const PrcPt& e) { return std::fabs(PrcPt::Dot(e, e) - 1.0) < kNearUnit ? 1 : 0; };
+    const int unit = nearUnit(e1) & nearUnit(e2) & nearUnit(e3);
+    const bool open = (a0 < 1.0 - kApart) & (a1 < 1.0 - kApart) & (a2 < 1.0 - kApart);
+    const bool apart = (std::fabs(a0 - a1) > kApart) & (std::fabs(a0 - a2) > kApart) & (std::fabs(a1 - a2) > kApart);
+    if (unit & open & apart) [[likely]] {
+        first = 0 - static_cast<std::uint64_t>((a0 < a1) & (a0 < a2));
+        last = ~first & (0 - std::uint64_t{a2 <= a1});
+    } else {
+        MeasuredCorner(e1, e2, e3, first, last);
+    }
+    // x = e1, -e2 or e3 and z = e1 x e2, e2 x e3 or -e3 x e1 by the corner,
+    // selected by masks: which corner wins is as good as random to a branch.
+    const PrcPt minusE2 = -e2;
+    const PrcPt minusE3 = -e3;
+    x = Pick(first, e1, Pick(last, minusE2, e3));
+    z = Cross(Pick(first, e1, Pick(last, e2, minusE3)), Pick(first, e2, Pick(last, e3, e1)));
+    if (InlineNormalize(z) != 0 && BuildFallbackFrame(x, y, z) != 0) {
         return -1;
     }
     return 0;
@@ -467,17 +516,11 @@ SeriesOfCodes& SeriesTable() {
     double cosE = 0;
     SeriesOfCode(table, qa, sinA, cosA);
     SeriesOfCode(table, qb, sinE, cosE);
-    double cx = cosA * cosE;
-    double cy = sinA * cosE;
+    const double cx = TurnSign(cosA * cosE, kSignBit * (signBits & 1u));
+    const double cy = TurnSign(sinA * cosE, kSignBit * ((signBits >> 1) & 1u));
     const double cz = sinE;
-    if ((signBits & 1u) != 0) {
-        cx = -cx;
-    }
-    if ((signBits & 2u) != 0) {
-        cy = -cy;
-    }
     PrcPt n = (cx * x + cy * y) + cz * z;
-    n.Normalize();
+    palvex::detail::InlineNormalize(n);
     out = n;
 }
 
@@ -512,7 +555,7 @@ std::int32_t ReconstructWalkNormal(PrcWalkFrame& frame, const PrcPt& p0, const P
         frame.unit21 = p2 - p1;
         if (frame.givenEdge) {
             e1 = NegatedUnit(e1, frame.unit01);
-        } else if (e1.Normalize() != 0) {
+        } else if (palvex::detail::InlineNormalize(e1) != 0) {
             return -1;
         }
         if (AxesOfUnitEdge(e1, frame.unit20, frame.unit21, x, y, z) != 0) {
@@ -522,11 +565,10 @@ std::int32_t ReconstructWalkNormal(PrcWalkFrame& frame, const PrcPt& p0, const P
         frame.z = z;
         frame.held = true;
     }
-    if (flip == 1) {
-        z = -z;
-    }
+    const std::uint64_t turn = kSignBit * std::uint64_t{flip == 1};
+    z = PrcPt(TurnSign(z.x, turn), TurnSign(z.y, turn), TurnSign(z.z, turn));
     y = Cross(z, x);
-    if (y.Normalize() != 0 && BuildFallbackFrame(x, y, z) != 0) {
+    if (palvex::detail::InlineNormalize(y) != 0 && BuildFallbackFrame(x, y, z) != 0) {
         return -1;
     }
     // The series table stays where it is while the code maximum does.

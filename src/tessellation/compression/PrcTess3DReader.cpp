@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/util/RkXKTolerances.h"
+#include "tessellation/compression/PrcFloatRoot.h"
 #include "tessellation/compression/PrcMeshAdjacency.h"
 #include "tessellation/compression/PrcMeshRecords.h"
 #include "tessellation/compression/PrcUVCoding.h"
@@ -566,7 +567,7 @@ std::int32_t MeshWalk::GateTriangle(std::uint32_t gate, std::uint32_t& a, std::u
             e = NegatedUnit(e, frameEdges[0] == a ? normalFrame.unit20 : normalFrame.unit21);
         } else if (frameEdges[2] == a && (frameEdges[0] == b || frameEdges[1] == b)) {
             e = frameEdges[0] == b ? normalFrame.unit20 : normalFrame.unit21;
-        } else if (e.Normalize() != 0) {
+        } else if (palvex::detail::InlineNormalize(e) != 0) {
             return -1;
         }
         // NaN or infinite points give no frame at all.
@@ -578,11 +579,11 @@ std::int32_t MeshWalk::GateTriangle(std::uint32_t gate, std::uint32_t& a, std::u
         normalFrame.unit01 = e;
         PrcPt w = Cross(pc - m, e);
         PrcPt u{0, 0, 0};
-        if (w.Normalize() != 0 && e.BuildFrame(u, w) != 0) {
+        if (palvex::detail::InlineNormalize(w) != 0 && e.BuildFrame(u, w) != 0) {
             return -1;
         }
         u = Cross(w, e);
-        if (u.Normalize() != 0) {
+        if (palvex::detail::InlineNormalize(u) != 0) {
             return -1;
         }
         if (PrcPt::Dot(u, m - pc) > 0) {
