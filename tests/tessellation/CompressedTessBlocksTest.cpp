@@ -632,22 +632,27 @@ TEST(NormalNumerics, TheTriangleFrameIsTheCornerNearestARightAngle) {
         }
         triangles.push_back(t);
     }
-    // Two corners (an isosceles triangle's base) or three (an equilateral
-    // one's) whose cosines differ by every order from a tenth down to the
-    // last bits: the corner is chosen alike whether the cosines are told
-    // apart from the unit edges' bare products or only by their measured
-    // lengths.
+    // Two corners (an isosceles triangle's base, the two nearest a right
+    // angle of a tall one, the two farthest of a flat one) or three (an
+    // equilateral one's) whose cosines differ by every order from a tenth
+    // down to the last bits, each corner first in turn: the corner is chosen
+    // alike whether the cosines are told apart from the unit edges' bare
+    // products or only by their measured lengths.
     for (int k = 1; k <= 52; ++k) {
-        for (int j = 0; j < 16; ++j) {
+        for (int j = 0; j < 32; ++j) {
             const PrcPt p0(coordinate(random), coordinate(random), coordinate(random));
             const PrcPt p1(coordinate(random), coordinate(random), coordinate(random));
-            const PrcPt up = Cross(p1 - p0, PrcPt(coordinate(random), coordinate(random), 1.0));
-            const PrcPt across = Cross(up, p1 - p0);
+            PrcPt across = Cross(Cross(p1 - p0, PrcPt(coordinate(random), coordinate(random), 1.0)), p1 - p0);
+            // A unit height is the base's length.
+            across = across * std::sqrt(PrcPt::Dot(p1 - p0, p1 - p0) / PrcPt::Dot(across, across));
             const double shift = std::ldexp(j % 2 == 0 ? 1.0 : -1.0, -k) * (1 + coordinate(random) / 4);
             const PrcPt apex = (p0 + p1) / 2 + (p1 - p0) * shift;
-            const double height = std::sqrt(0.75 * PrcPt::Dot(p1 - p0, p1 - p0) / PrcPt::Dot(across, across));
-            triangles.push_back({p0, p1, apex + across * (0.3 + coordinate(random) * 0.2)});
-            triangles.push_back({p0, p1, apex + across * height});
+            for (const double height : {0.3 + coordinate(random) * 0.1, std::sqrt(0.75), 4 + coordinate(random)}) {
+                const PrcPt p2 = apex + across * height;
+                triangles.push_back({p0, p1, p2});
+                triangles.push_back({p1, p2, p0});
+                triangles.push_back({p2, p0, p1});
+            }
         }
     }
     std::uint32_t differing = 0;

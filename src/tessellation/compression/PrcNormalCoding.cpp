@@ -300,8 +300,9 @@ std::int32_t AxesOfUnitEdge(const PrcPt& e1, PrcPt& e2, PrcPt& e3, PrcPt& x, Prc
     std::uint64_t last = 0;
     // The edges are unit to within their float-rounded lengths, so their
     // bare dot products are the measured cosines to within two parts in a
-    // million: cosines apart by far more than that, and far from one, order
-    // the corners as the measured ones would, without the lengths and
+    // million: a cosine below both others by far more than that wins as the
+    // measured ones would (how they would break a tie of the other two, or
+    // clamp them near one, leaves it the least), without the lengths and
     // quotients these take. The tests are bitwise: each is as good as random.
     constexpr double kNearUnit = 1e-6;
     constexpr double kApart = 1e-5;
@@ -310,11 +311,12 @@ std::int32_t AxesOfUnitEdge(const PrcPt& e1, PrcPt& e2, PrcPt& e3, PrcPt& x, Prc
     const double a2 = std::fabs(PrcPt::Dot(e2, e3));
     const auto nearUnit = [](const PrcPt& e) { return std::fabs(PrcPt::Dot(e, e) - 1.0) < kNearUnit ? 1 : 0; };
     const int unit = nearUnit(e1) & nearUnit(e2) & nearUnit(e3);
-    const bool open = (a0 < 1.0 - kApart) & (a1 < 1.0 - kApart) & (a2 < 1.0 - kApart);
-    const bool apart = (std::fabs(a0 - a1) > kApart) & (std::fabs(a0 - a2) > kApart) & (std::fabs(a1 - a2) > kApart);
-    if (unit & open & apart) [[likely]] {
-        first = 0 - static_cast<std::uint64_t>((a0 < a1) & (a0 < a2));
-        last = ~first & (0 - std::uint64_t{a2 <= a1});
+    const bool wins0 = (a0 + kApart < a1) & (a0 + kApart < a2);
+    const bool wins1 = (a1 + kApart < a0) & (a1 + kApart < a2);
+    const bool wins2 = (a2 + kApart < a0) & (a2 + kApart < a1);
+    if (unit & (wins0 | wins1 | wins2)) [[likely]] {
+        first = 0 - std::uint64_t{wins0};
+        last = 0 - std::uint64_t{wins2};
     } else {
         MeasuredCorner(e1, e2, e3, first, last);
     }
