@@ -5,7 +5,9 @@
 // asks.
 
 #include <cstdint>
+#include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -359,6 +361,81 @@ TEST_F(XKFaceListTest, TheReadMapsKeepEveryEntryAcrossGrowth) {
         EXPECT_FALSE(map.Lookup(key(3), value));
         EXPECT_FALSE(map.Lookup(0, value));
         // The second round fills the kept array again.
+    }
+}
+
+// Against a plain hash map over random entries, lookups, reserves and
+// clears, for the key layouts the homes must withstand: objects as a read
+// makes them (ordered, 80 bytes and more apart, in runs with gaps), keys far
+// apart by powers of two (alike in every window of the array, so their homes
+// meet but for the window's offset), keys 16 apart (several to a home) and
+// a run dense enough that its entries wrap past the array's end.
+TEST_F(XKFaceListTest, TheReadMapsAnswerAsAPlainMapForEveryKeyLayout) {
+    struct Layout {
+        std::string what;
+        std::uintptr_t (*key)(std::uintptr_t i);
+    };
+    const std::vector<Layout> layouts = {
+        {"read order", [](std::uintptr_t i) { return 0x5500000000 + 112 * i + (i / 700) * 0x30000 + (i % 3) * 16; }},
+        {"powers of two apart", [](std::uintptr_t i) { return 0x7f0000000000 + (i % 64) * 0x40 + (i / 64) * (1u << (14 + i % 7)); }},
+        {"16 apart", [](std::uintptr_t i) { return 0x100000 + 16 * i; }},
+        {"one dense run", [](std::uintptr_t i) { return 0x10000 + 64 * (i % 4096); }},
+    };
+    std::mt19937 random(1234);
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        palvex::detail::XKReadMap map;
+        std::unordered_map<std::uintptr_t, std::uintptr_t> model;
+        constexpr std::uintptr_t kKeys = 6000;
+        for (std::uint32_t step = 0; step < 60000; ++step) {
+            const std::uint32_t action = random() % 100;
+            // Now and then the null key, which has its entry apart.
+            const std::uintptr_t key = random() % 50 == 0 ? 0 : layout.key(random() % kKeys);
+            if (action < 45) {
+                const std::uintptr_t value = random();
+                map[key] = value;
+                model[key] = value;
+            } else if (action < 98) {
+                std::uintptr_t value = 0xDEAD;
+                const auto found = model.find(key);
+                ASSERT_EQ(map.Lookup(key, value), found != model.end()) << "step " << step << ", key " << key;
+                ASSERT_EQ(value, found != model.end() ? found->second : 0xDEADu) << "step " << step;
+            } else if (action < 99) {
+                map.Reserve(map.GetCount() + random() % 5000);
+            } else if (random() % 8 == 0) {
+                map.RemoveAll();
+                model.clear();
+            }
+            ASSERT_EQ(map.GetCount(), model.size()) << "step " << step;
+        }
+        for (const auto& [key, value] : model) {
+            std::uintptr_t found = 0;
+            ASSERT_TRUE(map.Lookup(key, found)) << key;
+            EXPECT_EQ(found, value) << key;
+        }
+    }
+    // Small maps of keys anywhere: some home on the array's last slots, and
+    // their probes go on from its first.
+    for (std::uint32_t round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        palvex::detail::XKReadMap map;
+        std::vector<std::uintptr_t> keys;
+        for (std::uint32_t i = 0; i < 120; ++i) {
+            keys.push_back((static_cast<std::uintptr_t>(random()) << 20 ^ random()) & 0x7FFFFFFFFFC0);
+            map[keys.back()] = i + 1;
+        }
+        for (std::uint32_t i = 0; i < keys.size(); ++i) {
+            std::uintptr_t value = 0;
+            ASSERT_TRUE(map.Lookup(keys[i], value)) << keys[i];
+            // A key drawn twice holds its later value.
+            std::uint32_t last = i;
+            for (std::uint32_t k = i + 1; k < keys.size(); ++k) {
+                last = keys[k] == keys[i] ? k : last;
+            }
+            ASSERT_EQ(value, last + 1u);
+            // The keys are 64-aligned: one 32 bytes on shares the home and is absent.
+            ASSERT_FALSE(map.Lookup(keys[i] + 32, value));
+        }
     }
 }
 

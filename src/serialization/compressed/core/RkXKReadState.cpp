@@ -39,6 +39,8 @@ void MakeOrEmpty(XKReadMap*& map) {
 
 // The first array: a small body's read never grows it.
 constexpr std::uint32_t kFirstCapacity = 256;
+// The address bits below an object's least spacing.
+constexpr unsigned kUnitShift = 6;
 
 }  // namespace
 
@@ -47,8 +49,16 @@ namespace palvex::detail {
 XKReadMap::~XKReadMap() { std::free(slots); }
 
 std::uint32_t XKReadMap::Home(std::uintptr_t key) const noexcept {
-    // Fibonacci hashing: objects made one after another spread evenly.
-    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> shift);
+    // Keys are heap objects made in read order, at least 64 bytes apart: in
+    // each window of 64 * capacity bytes of addresses, homes follow the
+    // addresses, so an entry lands next to the one made before it and a
+    // lookup of a neighbour read a little earlier finds its line still
+    // cached. The window's own number, Fibonacci hashed, offsets it, so
+    // windows whose objects lie alike do not pile onto the same homes. Keys
+    // closer together share homes and probe on: answered alike, only slower.
+    const std::uint64_t unit = static_cast<std::uint64_t>(key) >> kUnitShift;
+    const std::uint64_t window = (unit >> (64 - shift)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::uint32_t>((unit + (window >> shift)) & (capacity - 1));
 }
 
 void XKReadMap::Grow() { Rehash(capacity == 0 ? kFirstCapacity : capacity * 2); }

@@ -359,6 +359,44 @@ std::int32_t RebuildXKFaceGeometry(RkXKBrepDataReader& reader, RkFace& face) {
     return 1;
 }
 
+namespace {
+
+// A face's read makes its loops, coedges, new edges, vertices and curves
+// right after the face itself: on the heap they mostly lie between it and
+// the next face read. By the rebuild, a large body's are long out of the
+// cache, and each is reached through the one before it; the lines of that
+// stretch, asked for a few faces ahead, arrive while the faces before are
+// rebuilt. Only addresses are read: nothing of the stretch is touched.
+constexpr std::uint32_t kRebuildLead = 4;
+// A longer stretch means the faces' objects were not made in one run.
+constexpr std::uintptr_t kMostPrefetchedBytes = 4096;
+
+// GCC drops a loop of __builtin_prefetch alone once it sees the loop end:
+// the instruction itself is kept.
+inline void PrefetchLine(std::uintptr_t line) {
+#if defined(__x86_64__)
+    asm volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*>(line)));
+#else
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
+#endif
+}
+
+void PrefetchFaceObjects(const RkgArray<RkFace*>& faces, std::uint32_t at) {
+    if (at + 1 >= faces.size) {
+        return;
+    }
+    const auto from = reinterpret_cast<std::uintptr_t>(faces.data[at]) & ~std::uintptr_t{63};
+    const auto to = reinterpret_cast<std::uintptr_t>(faces.data[at + 1]);
+    if (to <= from || to - from > kMostPrefetchedBytes) {
+        return;
+    }
+    for (std::uintptr_t line = from; line < to; line += 64) {
+        PrefetchLine(line);
+    }
+}
+
+}  // namespace
+
 std::int32_t RebuildXKBrepGeometry(RkXKBrepDataReader& reader) {
     // The faces by address (the shells hold them): a list of counted
     // pointers would write every face's count twice, two more passes over
@@ -377,6 +415,7 @@ std::int32_t RebuildXKBrepGeometry(RkXKBrepDataReader& reader) {
         if (face == nullptr) {
             return XK_FAILED(*reader.context);
         }
+        PrefetchFaceObjects(faces, i + kRebuildLead);
         if (RebuildXKFaceGeometry(reader, *face) == 0) {
             return 0;
         }
