@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/util/PrefetchLines.h"
 #include "base/util/RkNumericHelpers.h"
 #include "base/RkTypeIds.h"
 #include "topology/RkBody.h"
@@ -167,7 +168,7 @@ void CollectFrom(const RkgArray<RkBody*>& bodies, RkgArray<RkgCountedPtr<T>>& ou
     out.Reserve(static_cast<std::uint32_t>(met.size()));
     for (std::size_t i = 0; i < met.size(); ++i) {
         if (i + kLookahead < met.size()) {
-            __builtin_prefetch(met[i + kLookahead], 1);
+            palvex::detail::PrefetchLineForWrite(met[i + kLookahead]);
         }
         out.Append(RkgCountedPtr<T>(met[i]));
     }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/util/PrefetchLines.h"
+
 namespace palvex::detail {
 
 class PointerSet {
@@ -57,7 +59,7 @@ public:
     // that the table's cache misses overlap its other work.
     void Prefetch(const void* item) const noexcept {
         if (!slots.empty()) {
-            __builtin_prefetch(&slots[SlotOf(item, slots.size() - 1)], 1);
+            palvex::detail::PrefetchLineForWrite(&slots[SlotOf(item, slots.size() - 1)]);
         }
     }
 
@@ -90,7 +92,7 @@ private:
         const std::size_t mask = larger.size() - 1;
         for (std::size_t i = 0; i < slots.size(); ++i) {
             if (i + kAhead < slots.size() && slots[i + kAhead] != nullptr) {
-                __builtin_prefetch(&larger[SlotOf(slots[i + kAhead], mask)], 1);
+                palvex::detail::PrefetchLineForWrite(&larger[SlotOf(slots[i + kAhead], mask)]);
             }
             if (slots[i] != nullptr) {
                 Place(larger, slots[i]);

@@ -1,4 +1,5 @@
 #include "base/util/RkMapPtrToPtr.h"
+#include "base/util/PrefetchLines.h"
 
 namespace {
 
@@ -234,14 +235,14 @@ std::uintptr_t& EnterAbsentKey(RkMapPtrToPtr& map, std::uintptr_t key) { return 
 
 void PrefetchBucket(const RkMapPtrToPtr& map, std::uintptr_t key) noexcept {
     if (map.hashTable != nullptr) {
-        __builtin_prefetch(&map.hashTable[map.BucketOf(key)], 1);
+        palvex::detail::PrefetchLineForWrite(&map.hashTable[map.BucketOf(key)]);
     }
 }
 
 void PrefetchBucketHead(const RkMapPtrToPtr& map, std::uintptr_t key) noexcept {
     if (map.hashTable != nullptr) {
         if (const RkMapPtrToPtr::Association* const head = map.hashTable[map.BucketOf(key)]; head != nullptr) {
-            __builtin_prefetch(head);
+            palvex::detail::PrefetchLine(head);
         }
     }
 }

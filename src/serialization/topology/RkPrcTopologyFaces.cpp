@@ -12,6 +12,7 @@
 #include "topology/RkFace.h"
 #include "topology/RkFaceLookAhead.h"
 #include "topology/RkLoop.h"
+#include "base/util/PrefetchLines.h"
 
 namespace {
 
@@ -84,10 +85,10 @@ constexpr std::uint32_t kFaceLookAheadSteps = kFaceEdgesStep + 2;
                 palvex::detail::PrefetchLines(edge, sizeof(RkEdge));
             }
             if (const RkCoEdge* across = coedge.GetNeighbour(); across != nullptr) {
-                __builtin_prefetch(across);
+                palvex::detail::PrefetchLine(across);
             }
             if (const RkgCurve* uv = coedge.CurveUV().GetPointer(); uv != nullptr) {
-                __builtin_prefetch(uv);
+                palvex::detail::PrefetchLine(uv);
             }
             return;
         }
@@ -96,17 +97,17 @@ constexpr std::uint32_t kFaceLookAheadSteps = kFaceEdgesStep + 2;
         }
         for (const RkVertex* vertex : {edge->StartVertex().GetPointer(), edge->EndVertex().GetPointer()}) {
             if (vertex != nullptr) {
-                __builtin_prefetch(vertex);
+                palvex::detail::PrefetchLine(vertex);
             }
         }
         if (const RkgCurve* curve = edge->Curve().GetPointer(); curve != nullptr) {
-            __builtin_prefetch(curve);
+            palvex::detail::PrefetchLine(curve);
         }
     });
     if (step == 1) {
         // Beside the loop list: the surface is read with the loops.
         if (const RkgSurface* surface = face.Surface().GetPointer(); surface != nullptr) {
-            __builtin_prefetch(surface);
+            palvex::detail::PrefetchLine(surface);
         }
     }
 }

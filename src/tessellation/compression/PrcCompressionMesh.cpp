@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "base/util/PrefetchLines.h"
 #include "tessellation/compression/PrcMeshAdjacency.h"
 
 namespace {
@@ -199,8 +200,6 @@ public:
     // link (the vertex asked for before). The first corner's list end comes
     // from the walk of its list, so its entry is not asked for. Reads
     // nothing it does not check.
-    // Inlined: GCC takes a call that only reads and prefetches for one
-    // without effect and drops it.
     [[gnu::always_inline]] void Prefetch(const std::uint32_t* c, bool firstEdges) const {
         for (int k = 0; k < 3; ++k) {
             if (c[k] >= mesh.vertexCount || c[k] >= ends.size()) {
@@ -208,14 +207,14 @@ public:
             }
             const PrcMeshVertex* v = mesh.vertices + c[k];
             if (firstEdges) {
-                __builtin_prefetch(v->edges.edge);
+                palvex::detail::PrefetchLine(v->edges.edge);
                 if (k > 0) {
-                    __builtin_prefetch(ends[c[k]]);
+                    palvex::detail::PrefetchLine(ends[c[k]]);
                 }
             } else {
-                __builtin_prefetch(v);
+                palvex::detail::PrefetchLine(v);
                 if (k > 0) {
-                    __builtin_prefetch(&ends[c[k]]);
+                    palvex::detail::PrefetchLine(&ends[c[k]]);
                 }
             }
         }

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "base/util/PrefetchLines.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "base/util/ReservedPush.h"
 #include "tessellation/compression/PrcCompressionMesh.h"
@@ -73,11 +74,9 @@ constexpr std::uint32_t kLookAhead = 8;
 // random: those of the face's triangle `ahead` are asked for now, where a
 // face of plain triangles keeps it (a normal and a point entry a corner, six
 // entries a triangle). For a face laid out otherwise these are hints that
-// miss; nothing read here is used. Inlined where it is called: GCC takes a
-// function that only reads and prefetches for one without effect and drops
-// the call.
-[[gnu::always_inline]] inline void PrefetchCorners(const Rk3DTessData& tessellation, const RkFaceTessData& face, std::uint32_t ahead,
-                     const RkgArray<float>& coordinates) {
+// miss; nothing read here is used.
+[[gnu::always_inline]] inline void PrefetchCorners(const Rk3DTessData& tessellation, const RkFaceTessData& face,
+                                                   std::uint32_t ahead, const RkgArray<float>& coordinates) {
     const RkgArray<std::uint32_t>& entries = tessellation.triangulatedIndices;
     const std::uint64_t at = std::uint64_t{face.startTriangulated} + 6 * std::uint64_t{ahead};
     if (at + 6 > entries.size) {
@@ -88,10 +87,10 @@ constexpr std::uint32_t kLookAhead = 8;
         const std::uint32_t normal = entries.data[at + k];
         const std::uint32_t point = entries.data[at + k + 1];
         if (normal < normals.size) {
-            __builtin_prefetch(normals.data + normal);
+            palvex::detail::PrefetchLine(normals.data + normal);
         }
         if (point < coordinates.size) {
-            __builtin_prefetch(coordinates.data + point);
+            palvex::detail::PrefetchLine(coordinates.data + point);
         }
     }
 }

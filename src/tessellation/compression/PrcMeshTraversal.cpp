@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "base/util/PrefetchLines.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "base/util/ReservedPush.h"
 #include "tessellation/compression/PrcCodedDoubleArray.h"
@@ -266,8 +267,6 @@ private:
     std::uint32_t normalCounter = 0;
 };
 
-// Inlined into the walk: GCC takes a call that only reads and prefetches for
-// one without effect and drops it.
 [[gnu::always_inline]] inline void Traversal::Prefetch(const PrcMeshEdge& gate, std::uint32_t t) {
     const std::size_t at = 3 * std::size_t{t};
     if (at + 2 >= analysis.triangleIndices.size || gate.lo == nullptr || gate.hi == nullptr) {
@@ -275,12 +274,12 @@ private:
     }
     if (at + 2 < mesh.triangleEdges.size()) {
         for (std::size_t k = 0; k < 3; ++k) {
-            __builtin_prefetch(mesh.triangleEdges[at + k]);
+            palvex::detail::PrefetchLine(mesh.triangleEdges[at + k]);
         }
     }
     if (at + 2 < analysis.cornerNormals.size) {
-        __builtin_prefetch(analysis.cornerNormals.data + at);
-        __builtin_prefetch(analysis.cornerNormals.data + at + 2);
+        palvex::detail::PrefetchLine(analysis.cornerNormals.data + at);
+        palvex::detail::PrefetchLine(analysis.cornerNormals.data + at + 2);
     }
     for (std::size_t k = 0; k < 3; ++k) {
         const std::uint32_t p = analysis.triangleIndices.data[at + k];
@@ -288,10 +287,10 @@ private:
             p >= facts.size()) {
             continue;
         }
-        __builtin_prefetch(mesh.vertices + p);
-        __builtin_prefetch(reinterpret_cast<const char*>(mesh.vertices + p) + sizeof(PrcMeshVertex) - 1);
-        __builtin_prefetch(analysis.points.data + p);
-        __builtin_prefetch(&facts[p]);
+        palvex::detail::PrefetchLine(mesh.vertices + p);
+        palvex::detail::PrefetchLine(reinterpret_cast<const char*>(mesh.vertices + p) + sizeof(PrcMeshVertex) - 1);
+        palvex::detail::PrefetchLine(analysis.points.data + p);
+        palvex::detail::PrefetchLine(&facts[p]);
     }
 }
 
@@ -367,22 +366,22 @@ bool Traversal::ApartFromWrittenNeighbours(const PrcMeshVertex* v, const PrcPt& 
         int n = 0;
         for (; n < kBatch && link != nullptr && link->edge != nullptr; link = link->next) {
             edges[n] = link->edge;
-            __builtin_prefetch(edges[n]);
+            palvex::detail::PrefetchLine(edges[n]);
             ++n;
         }
         const PrcMeshVertex* far[kBatch];
         for (int k = 0; k < n; ++k) {
             far[k] = edges[k]->lo == v ? edges[k]->hi : edges[k]->lo;
             if (far[k] != nullptr) {
-                __builtin_prefetch(&far[k]->index);
+                palvex::detail::PrefetchLine(&far[k]->index);
                 // The facts and point of the record's place, which is its
                 // index in a mesh the builder made, along with it.
                 const std::size_t place = (reinterpret_cast<std::uintptr_t>(far[k]) -
                                            reinterpret_cast<std::uintptr_t>(mesh.vertices)) /
                                           sizeof(PrcMeshVertex);
                 if (place < facts.size() && place < analysis.points.size) {
-                    __builtin_prefetch(&facts[place]);
-                    __builtin_prefetch(analysis.points.data + place);
+                    palvex::detail::PrefetchLine(&facts[place]);
+                    palvex::detail::PrefetchLine(analysis.points.data + place);
                 }
             }
         }
@@ -390,8 +389,8 @@ bool Traversal::ApartFromWrittenNeighbours(const PrcMeshVertex* v, const PrcPt& 
         for (int k = 0; k < n; ++k) {
             index[k] = far[k] != nullptr ? far[k]->index : kPrcNone;
             if (index[k] < facts.size() && index[k] < analysis.points.size) {
-                __builtin_prefetch(&facts[index[k]]);
-                __builtin_prefetch(analysis.points.data + index[k]);
+                palvex::detail::PrefetchLine(&facts[index[k]]);
+                palvex::detail::PrefetchLine(analysis.points.data + index[k]);
             }
         }
         for (int k = 0; k < n; ++k) {
@@ -459,9 +458,9 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
     // asked for now, so that their miss overlaps the index's own instead of
     // following it.
     if (const auto place = static_cast<std::size_t>(x - mesh.vertices); place < facts.size()) {
-        __builtin_prefetch(&facts[place]);
+        palvex::detail::PrefetchLine(&facts[place]);
         if (place < analysis.points.size) {
-            __builtin_prefetch(analysis.points.data + place);
+            palvex::detail::PrefetchLine(analysis.points.data + place);
         }
     }
     palvex::detail::Push(triangleFaces, f);
@@ -652,8 +651,8 @@ std::int32_t Traversal::Run() {
             for (int k = 0; k < 3; ++k) {
                 const std::uint32_t ahead = c[3 * kLookAhead + k];
                 if (ahead < analysis.points.size) {
-                    __builtin_prefetch(&facts[ahead]);
-                    __builtin_prefetch(analysis.points.data + ahead);
+                    palvex::detail::PrefetchLine(&facts[ahead]);
+                    palvex::detail::PrefetchLine(analysis.points.data + ahead);
                 }
             }
         }

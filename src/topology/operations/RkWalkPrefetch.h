@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "base/util/PrefetchLines.h"
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
 #include "topology/RkShell.h"
@@ -24,21 +25,21 @@ inline void PrefetchFacesAhead(const RkShell::FaceList& faces, std::uint32_t at,
         return f != nullptr && f->Loops().size != 0 ? f->Loops().data[0].GetPointer() : nullptr;
     };
     if (const RkFace* f = face(4 * kStep)) {
-        __builtin_prefetch(f);
+        palvex::detail::PrefetchLine(f);
     }
     if (const RkFace* f = face(3 * kStep); f != nullptr && f->Loops().size != 0) {
-        __builtin_prefetch(f->Loops().data);
+        palvex::detail::PrefetchLine(f->Loops().data);
     }
     if (const RkLoop* loop = firstLoop(face(2 * kStep))) {
-        __builtin_prefetch(loop);
+        palvex::detail::PrefetchLine(loop);
     }
     if (const RkLoop* loop = firstLoop(face(kStep)); loop != nullptr && loop->CoEdges().size != 0) {
-        __builtin_prefetch(loop->CoEdges().data);
+        palvex::detail::PrefetchLine(loop->CoEdges().data);
     }
     if (coedges) {
         if (const RkLoop* loop = firstLoop(face(kStep / 2))) {
             for (std::uint32_t k = 0; k < loop->CoEdges().size; ++k) {
-                __builtin_prefetch(loop->CoEdges().data[k].GetPointer());
+                palvex::detail::PrefetchLine(loop->CoEdges().data[k].GetPointer());
             }
         }
     }

@@ -11,6 +11,7 @@
 
 #include <sys/mman.h>
 
+#include "base/util/PrefetchLines.h"
 #include "triangulation/engine/DelaunayPredicates.h"
 #include "triangulation/engine/HullMerge.h"
 #include "triangulation/engine/StitchPeriodic.h"
@@ -635,7 +636,7 @@ void RecurseWithin(A a, std::int32_t n, std::int32_t axis, TriangleHandle& farle
     if (n <= 3) {
         if constexpr (std::is_same_v<A, MeshVertex**>) {
             for (std::int32_t k = 0; k < n && a + kFetchAhead + k < end; ++k) {
-                __builtin_prefetch(a[kFetchAhead + k]);
+                palvex::detail::PrefetchLine(a[kFetchAhead + k]);
             }
         }
         if (n == 2) {

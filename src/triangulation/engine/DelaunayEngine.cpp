@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "base/util/PrefetchLines.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "tessellation/containers/RkPoolOfPoints.h"
@@ -491,7 +492,7 @@ private:
                 Grow();
             }
             if (i + kFetchAhead < pendingCount) {
-                __builtin_prefetch(&slots[pending[i + kFetchAhead].hash & (slotCount - 1)]);
+                palvex::detail::PrefetchLine(&slots[pending[i + kFetchAhead].hash & (slotCount - 1)]);
             }
             if (pending[i].vertex == nullptr) {
                 continue;

@@ -117,7 +117,7 @@ void PrefetchFaceEdges(const RkFace& face, const RkEdgeTessellationMap& map, std
             const RkgCurve* const curve = edge->Curve().GetPointer();
             if (curve != nullptr) {
                 // The interval is read apart from the first line.
-                __builtin_prefetch(curve);
+                palvex::detail::PrefetchLine(curve);
                 PrefetchLines(&curve->GetParametrization(), sizeof(RkgParam1d));
             }
             if (across != nullptr && across->GetLoop() != nullptr) {

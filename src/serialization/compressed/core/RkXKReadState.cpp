@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/hooks/RkLoadTimeGlobal.h"
+#include "base/util/PrefetchLines.h"
 #include "serialization/compressed/curves/RkXKCurves.h"
 #include "serialization/compressed/faces/RkXKFaces.h"
 
@@ -158,7 +159,7 @@ void XKReadMap::RemoveAll() noexcept {
 
 void XKReadMap::Prefetch(std::uintptr_t key) const noexcept {
     if (capacity != 0) {
-        __builtin_prefetch(&slots[Home(key)], 1);
+        palvex::detail::PrefetchLineForWrite(&slots[Home(key)]);
     }
 }
 

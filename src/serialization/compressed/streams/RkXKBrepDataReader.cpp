@@ -5,6 +5,7 @@
 
 #include "base/RkXKTypeIds.h"
 #include "base/attributes/RkAttributeAccess.h"
+#include "base/util/PrefetchLines.h"
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
@@ -371,16 +372,6 @@ constexpr std::uint32_t kRebuildLead = 4;
 // A longer stretch means the faces' objects were not made in one run.
 constexpr std::uintptr_t kMostPrefetchedBytes = 4096;
 
-// GCC drops a loop of __builtin_prefetch alone once it sees the loop end:
-// the instruction itself is kept.
-inline void PrefetchLine(std::uintptr_t line) {
-#if defined(__x86_64__)
-    asm volatile("prefetcht0 %0" : : "m"(*reinterpret_cast<const char*>(line)));
-#else
-    __builtin_prefetch(reinterpret_cast<const void*>(line));
-#endif
-}
-
 void PrefetchFaceObjects(const RkgArray<RkFace*>& faces, std::uint32_t at) {
     if (at + 1 >= faces.size) {
         return;
@@ -391,7 +382,7 @@ void PrefetchFaceObjects(const RkgArray<RkFace*>& faces, std::uint32_t at) {
         return;
     }
     for (std::uintptr_t line = from; line < to; line += 64) {
-        PrefetchLine(line);
+        palvex::detail::PrefetchLine(reinterpret_cast<const void*>(line));
     }
 }
 
