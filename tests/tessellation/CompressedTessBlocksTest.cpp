@@ -1293,16 +1293,31 @@ TEST(CreaseTests, ABorderEdgeIsACreaseAndTheAnswerIsCached) {
     EXPECT_EQ(out, 1);
 }
 
-TEST(CreaseTests, MarkSeveralNormalsComparesEveryCornerWithTheFirst) {
+namespace {
+
+// A vertex with one interior edge: the corners of its two triangles at the
+// vertex are 0 and 3, at the edge's other end 1 and 4.
+struct OneEdgeVertex {
     PrcMeshVertex v;
     PrcMeshVertex other;
     PrcMeshEdge e;
-    e.lo = &v;
-    e.hi = &other;
-    SetEdgeSideIndices(e, 0, 0, 0, 1);
-    SetEdgeSideIndices(e, 1, 0, 3, 4);
     PrcEdgeLink end;
-    v.edges = PrcEdgeLink{&e, &end};
+    OneEdgeVertex() {
+        e.lo = &v;
+        e.hi = &other;
+        SetEdgeSideIndices(e, 0, 0, 0, 1);
+        SetEdgeSideIndices(e, 1, 0, 3, 4);
+        v.edges = PrcEdgeLink{&e, &end};
+    }
+    OneEdgeVertex(const OneEdgeVertex&) = delete;
+    OneEdgeVertex& operator=(const OneEdgeVertex&) = delete;
+};
+
+}  // namespace
+
+TEST(CreaseTests, MarkSeveralNormalsComparesEveryCornerWithTheFirst) {
+    OneEdgeVertex one;
+    PrcMeshVertex& v = one.v;
     SetNormalQuantisationBits(10);
     RkgArray<PrcPt> normals;
     for (int i = 0; i < 6; ++i) normals.Append(PrcPt(0, 0, 1));
@@ -1352,15 +1367,9 @@ TEST(CornerNormalStore, GivesBackEveryNormalBitForBit) {
 }
 
 TEST(CreaseTests, CompactAndWideNormalsMarkAlike) {
-    PrcMeshVertex v;
-    PrcMeshVertex other;
-    PrcMeshEdge e;
-    e.lo = &v;
-    e.hi = &other;
-    SetEdgeSideIndices(e, 0, 0, 0, 1);
-    SetEdgeSideIndices(e, 1, 0, 3, 4);
-    PrcEdgeLink end;
-    v.edges = PrcEdgeLink{&e, &end};
+    OneEdgeVertex one;
+    PrcMeshVertex& v = one.v;
+    PrcMeshEdge& e = one.e;
     SetNormalQuantisationBits(10);
     // The second corner just inside and just outside the match tolerance,
     // as a float and as a double floats cannot hold.
@@ -1402,15 +1411,9 @@ TEST(CreaseTests, CompactAndWideNormalsMarkAlike) {
 TEST(CreaseTests, MatchesMarksAndCreasesFollowTheAngleRightAtTheirBounds) {
     PoolScope scope;
     SetNormalQuantisationBits(10);
-    PrcMeshVertex v;
-    PrcMeshVertex other;
-    PrcMeshEdge e;
-    e.lo = &v;
-    e.hi = &other;
-    SetEdgeSideIndices(e, 0, 0, 0, 1);
-    SetEdgeSideIndices(e, 1, 0, 3, 4);
-    PrcEdgeLink end;
-    v.edges = PrcEdgeLink{&e, &end};
+    OneEdgeVertex one;
+    PrcMeshVertex& v = one.v;
+    PrcMeshEdge& e = one.e;
     std::mt19937 random(9127);
     std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
     const double tolerance = GetNormalMatchTolerance();

@@ -383,6 +383,20 @@ double Distance(const PrcPt& a, const PrcPt& b) {
     return std::sqrt(PrcPt::Dot(d, d));
 }
 
+// The input point nearest output point i, and its distance in `best`.
+std::uint32_t NearestInputPoint(const Rk3DTessData& out, std::uint32_t i, const Rk3DTessData& in, double& best) {
+    best = 1e9;
+    std::uint32_t nearest = kPrcNone;
+    for (std::uint32_t j = 0; j < in.Coordinates().size / 3; ++j) {
+        const double d = Distance(Coordinate(out, i), Coordinate(in, j));
+        if (d < best) {
+            best = d;
+            nearest = j;
+        }
+    }
+    return nearest;
+}
+
 TEST_F(CompressedTessRoundTrip, AGridReadsBackWithinTheQuantisation) {
     for (const std::uint8_t recalculate : {0, 1}) {
         SCOPED_TRACE(static_cast<int>(recalculate));
@@ -799,14 +813,8 @@ TEST_F(CompressedTessRoundTrip, GeneratedMeshesKeepTheirTrianglesPointsColoursAn
         ASSERT_LE(points, in.tess.Coordinates().size / 3);
         std::vector<std::uint32_t> original(points, 0);
         for (std::uint32_t i = 0; i < points; ++i) {
-            double best = 1e9;
-            for (std::uint32_t j = 0; j < in.tess.Coordinates().size / 3; ++j) {
-                const double d = Distance(Coordinate(out, i), Coordinate(in.tess, j));
-                if (d < best) {
-                    best = d;
-                    original[i] = j;
-                }
-            }
+            double best = 0;
+            original[i] = NearestInputPoint(out, i, in.tess, best);
             EXPECT_LE(best, std::sqrt(3.0) / 2 * 0.01 + 1e-6);
         }
         // Triangles by their original points, each with its face's colours
@@ -1715,14 +1723,8 @@ TEST_F(CompressedTessRoundTrip, GatesReachedAnotherWayArePassedOverAndEveryTrian
         const std::uint32_t points = out.Coordinates().size / 3;
         std::vector<std::uint32_t> original(points, kPrcNone);
         for (std::uint32_t i = 0; i < points; ++i) {
-            double best = 1e9;
-            for (std::uint32_t j = 0; j < in.tess.Coordinates().size / 3; ++j) {
-                const double d = Distance(Coordinate(out, i), Coordinate(in.tess, j));
-                if (d < best) {
-                    best = d;
-                    original[i] = j;
-                }
-            }
+            double best = 0;
+            original[i] = NearestInputPoint(out, i, in.tess, best);
             ASSERT_LE(best, 0.01) << "point " << i;
         }
         std::vector<int> seen(count, 0);

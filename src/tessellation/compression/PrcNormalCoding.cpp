@@ -356,14 +356,11 @@ struct FrameMemo {
 };
 thread_local FrameMemo lastFrame;
 
-}  // namespace
-
-std::int32_t BuildTriangleFrame(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt* n,
-                                const std::uint8_t* flipIn, PrcPt& x, PrcPt& y, PrcPt& z, std::uint8_t& flipOut) {
-    if (n == nullptr && flipIn == nullptr) {
-        return -1;
-    }
-    FrameMemo& memo = lastFrame;
+// BuildTriangleFrame on a memo the caller has at hand (a thread's storage is
+// looked up at each use from a shared library).
+[[gnu::always_inline]] inline std::int32_t FrameOnMemo(FrameMemo& memo, const PrcPt& p0, const PrcPt& p1,
+                                                       const PrcPt& p2, const PrcPt* n, const std::uint8_t* flipIn,
+                                                       PrcPt& x, PrcPt& y, PrcPt& z, std::uint8_t& flipOut) {
     if (memo.held && SameBits(memo.corners[0], p0) && SameBits(memo.corners[1], p1) &&
         SameBits(memo.corners[2], p2)) {
         x = memo.x;
@@ -394,6 +391,16 @@ std::int32_t BuildTriangleFrame(const PrcPt& p0, const PrcPt& p1, const PrcPt& p
         return -1;
     }
     return 0;
+}
+
+}  // namespace
+
+std::int32_t BuildTriangleFrame(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt* n,
+                                const std::uint8_t* flipIn, PrcPt& x, PrcPt& y, PrcPt& z, std::uint8_t& flipOut) {
+    if (n == nullptr && flipIn == nullptr) {
+        return -1;
+    }
+    return FrameOnMemo(lastFrame, p0, p1, p2, n, flipIn, x, y, z, flipOut);
 }
 
 std::int32_t ComputeNormalAngles(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt& n, double& azimuth,
@@ -834,34 +841,6 @@ inline bool CodesOfSines(const SineCodes& table, double sz, double sy, std::uint
     return CodeOfSine(table, sy, qa);
 }
 
-// BuildTriangleFrame with the normal given, on the memo it keeps.
-inline std::int32_t EncoderFrame(FrameMemo& memo, const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt& n,
-                                 PrcPt& x, PrcPt& y, PrcPt& z, std::uint8_t& flip) {
-    if (memo.held && SameBits(memo.corners[0], p0) && SameBits(memo.corners[1], p1) &&
-        SameBits(memo.corners[2], p2)) {
-        x = memo.x;
-        z = memo.z;
-    } else {
-        const PrcPt corners[3] = {p0, p1, p2};
-        memo.held = false;
-        if (FrameAxes(corners[0], corners[1], corners[2], x, y, z) != 0) {
-            return -1;
-        }
-        memo = {{corners[0], corners[1], corners[2]}, x, z, true};
-    }
-    if (PrcPt::Dot(z, n) >= 0) {
-        flip = 0;
-    } else {
-        z = -z;
-        flip = 1;
-    }
-    y = Cross(z, x);
-    if (y.Normalize() != 0 && BuildFallbackFrame(x, y, z) != 0) {
-        return -1;
-    }
-    return 0;
-}
-
 // Codes n into the node: angles, codes, the rebuilt normal. As
 // ComputeNormalAngles, QuantiseNormalAngles and ReconstructNormal one after
 // the other, bit for bit, with one frame for all three: the rebuild's frame
@@ -875,7 +854,7 @@ bool CodeInto(PrcNormalNode& target, const PrcPt& p0, const PrcPt& p1, const Prc
     PrcPt x;
     PrcPt y;
     PrcPt z;
-    if (EncoderFrame(*state.memo, p0, p1, p2, n, x, y, z, flip) != 0) {
+    if (FrameOnMemo(*state.memo, p0, p1, p2, &n, nullptr, x, y, z, flip) != 0) {
         return false;
     }
     double cz = PrcPt::Dot(n, z);
