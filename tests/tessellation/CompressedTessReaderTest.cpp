@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -1253,9 +1254,27 @@ TEST_F(CompressedTessReader, AWalkOfMoreTrianglesThanCoordinatesKeepsEveryOne) {
     reader.textureSets.Append(0);
     reader.styles.Append(0);
 
+    // The corner normals as the walk rebuilt them, to hold every stored one
+    // to, those appended past the reservation included.
+    RkgArray<PrcPt> rebuilt;
+    reader.decodedNormals = &rebuilt;
+
     ASSERT_EQ(RebuildTess3DMesh(reader), 0);
     EXPECT_EQ(mesh.Coordinates().size, 3 * kPoints);
     ASSERT_EQ(mesh.normals.size, 9 * triangles);
+    ASSERT_EQ(rebuilt.size, 3 * triangles);
+    std::uint32_t unlike = 0;
+    std::uint32_t firstUnlike = kPrcNone;
+    for (std::uint32_t i = 0; i < rebuilt.size; ++i) {
+        const PrcPt& n = rebuilt.data[i];
+        const float* stored = mesh.normals.data + 3 * i;
+        const float expected[3] = {static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z)};
+        if (std::memcmp(stored, expected, sizeof expected) != 0) {
+            firstUnlike = std::min(firstUnlike, i);
+            ++unlike;
+        }
+    }
+    EXPECT_EQ(unlike, 0u) << "first at corner " << firstUnlike << " of " << rebuilt.size;
     ASSERT_EQ(mesh.triangulatedIndices.size, 6 * triangles);
     for (std::uint32_t t = 0; t < triangles; ++t) {
         const std::uint32_t* e = mesh.triangulatedIndices.data + 6 * t;

@@ -551,14 +551,11 @@ std::int32_t ReconstructNormal(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2
 std::int32_t ReconstructWalkNormal(PrcWalkFrame& frame, const PrcPt& p0, const PrcPt& p1, const PrcPt& p2,
                                    std::uint8_t flip, std::uint32_t signBits, std::uint16_t qa, std::uint16_t qb,
                                    PrcPt& out) {
-    // As BuildTriangleFrame with the flip given.
-    PrcPt x;
+    // As BuildTriangleFrame with the flip given. The axes are made in the
+    // frame and read from there: a copy of them just stored reads them wider
+    // than they were written and waits for the stores to drain.
     PrcPt y;
-    PrcPt z;
-    if (frame.held) {
-        x = frame.x;
-        z = frame.z;
-    } else {
+    if (!frame.held) {
         PrcPt e1 = p1 - p0;
         frame.unit20 = p2 - p0;
         frame.unit21 = p2 - p1;
@@ -567,15 +564,14 @@ std::int32_t ReconstructWalkNormal(PrcWalkFrame& frame, const PrcPt& p0, const P
         } else if (palvex::detail::InlineNormalize(e1) != 0) {
             return -1;
         }
-        if (AxesOfUnitEdge(e1, frame.unit20, frame.unit21, x, y, z) != 0) {
+        if (AxesOfUnitEdge(e1, frame.unit20, frame.unit21, frame.x, y, frame.z) != 0) {
             return -1;
         }
-        frame.x = x;
-        frame.z = z;
         frame.held = true;
     }
+    const PrcPt& x = frame.x;
     const std::uint64_t turn = kSignBit * std::uint64_t{flip == 1};
-    z = PrcPt(TurnSign(z.x, turn), TurnSign(z.y, turn), TurnSign(z.z, turn));
+    PrcPt z(TurnSign(frame.z.x, turn), TurnSign(frame.z.y, turn), TurnSign(frame.z.z, turn));
     y = Cross(z, x);
     if (palvex::detail::InlineNormalize(y) != 0 && BuildFallbackFrame(x, y, z) != 0) {
         return -1;

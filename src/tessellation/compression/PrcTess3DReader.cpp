@@ -115,17 +115,23 @@ public:
         Sync();
         array = nullptr;
     }
+    // Where the next N values go, to be written there and then committed:
+    // the array's own storage while it has room, otherwise a spare block
+    // that Commit appends. The values are stored once, from the registers
+    // they were computed in: staged in a block of their own and copied, the
+    // copy reads them wider than they were written, and each such read
+    // waits for the stores to drain.
     template <std::size_t N>
-    void Put(const T (&values)[N]) {
-        if (static_cast<std::size_t>(limit - at) >= N) [[likely]] {
-            // Stored one by one from where they were computed: a copy of
-            // the block becomes a call of memmove for a few dozen bytes.
-            for (std::size_t i = 0; i < N; ++i) {
-                at[i] = values[i];
-            }
+    T* Slots() {
+        static_assert(N <= kSpare);
+        return static_cast<std::size_t>(limit - at) >= N ? at : spare;
+    }
+    template <std::size_t N>
+    void Commit(const T* slots) {
+        if (slots != spare) [[likely]] {
             at += N;
         } else {
-            Grow(values, N);
+            Grow(spare, N);
         }
     }
 
@@ -145,9 +151,11 @@ private:
         Open(grown);
     }
 
+    static constexpr std::size_t kSpare = 9;
     RkgArray<T>* array = nullptr;
     T* at = nullptr;
     T* limit = nullptr;
+    T spare[kSpare] = {};
 };
 
 // Whether e normalises to a finite vector, as a gate's frame needs. A square
@@ -261,7 +269,7 @@ private:
     // The new vertex v at `base` plus its residual, or, with a frame (m, e, u,
     // w of a gate), in that frame; false when the point is not finite.
     bool Place(std::uint32_t v, const PrcPt& base);
-    bool Place(std::uint32_t v, const PrcPt frame[4]);
+    bool Place(std::uint32_t v, const PrcPt& m, const PrcPt& e, const PrcPt& u, const PrcPt& w);
     void Emit(std::uint32_t v, const PrcPt& p);
     std::uint32_t Find(std::uint32_t p, std::uint32_t q) const;
     bool Link(std::uint32_t p, std::uint32_t q, std::uint32_t& edge);
@@ -408,13 +416,13 @@ bool MeshWalk::Place(std::uint32_t v, const PrcPt& base) {
     return true;
 }
 
-bool MeshWalk::Place(std::uint32_t v, const PrcPt frame[4]) {
+bool MeshWalk::Place(std::uint32_t v, const PrcPt& m, const PrcPt& e, const PrcPt& u, const PrcPt& w) {
     const std::int32_t* q = reader.quantisedCoordinates.data + 3 * std::size_t{v};
     const double qx = tol * q[0];
     const double qy = tol * q[1];
     const double qz = tol * q[2];
     PrcPt& p = vertices[v].position;
-    p = ((frame[0] + qx * frame[1]) + qy * frame[2]) + qz * frame[3];
+    p = ((m + qx * e) + qy * u) + qz * w;
     if (!Finite(p)) {
         return false;
     }
@@ -559,7 +567,12 @@ std::int32_t MeshWalk::GateTriangle(std::uint32_t gate, std::uint32_t& a, std::u
     } else {
         const PrcPt& pc = vertices[c].position;
         const PrcPt m = (pa + pb) * 0.5;
-        PrcPt e = pa - pb;
+        // The edge is made where the triangle's normal frame starts from it,
+        // and the frame's vectors are handed on where they are, never copied
+        // as blocks: a copy of a spilled vector reads it wider than it was
+        // written and waits for its stores to drain.
+        PrcPt& e = normalFrame.unit01;
+        e = pa - pb;
         // An edge the last normal frame normalised is taken from it, as its
         // unit or that negated (see NegatedUnit); the frame normalised it
         // from these very points, so it normalises.
@@ -576,7 +589,6 @@ std::int32_t MeshWalk::GateTriangle(std::uint32_t gate, std::uint32_t& a, std::u
         }
         // The frame of the triangle's first normal starts on this edge.
         normalFrame.givenEdge = true;
-        normalFrame.unit01 = e;
         PrcPt w = Cross(pc - m, e);
         PrcPt u{0, 0, 0};
         if (palvex::detail::InlineNormalize(w) != 0 && e.BuildFrame(u, w) != 0) {
@@ -590,8 +602,7 @@ std::int32_t MeshWalk::GateTriangle(std::uint32_t gate, std::uint32_t& a, std::u
             u = -u;
             w = -w;
         }
-        const PrcPt frame[4] = {m, e, u, w};
-        if (!Place(d, frame)) {
+        if (!Place(d, m, e, u, w)) {
             return -1;
         }
     }
@@ -608,13 +619,16 @@ std::int32_t MeshWalk::GateTriangle(std::uint32_t gate, std::uint32_t& a, std::u
 bool MeshWalk::DecodeNormal(std::uint32_t v, std::uint32_t a, std::uint32_t b, std::uint32_t d, PrcPt& out) {
     WalkVertex& vertex = vertices[v];
     const std::uint32_t state = vertex.normals;
+    // A normal is rebuilt where the caller reads it and copied from there:
+    // the caller reading a copy just stored would wait for the stores to
+    // drain (the copy reads them wider than they were written).
     if (state == kNoNormal) {
         std::uint8_t several = 0;
-        if (!ReadNormalBit(several) || !ReadCoded(a, b, d, vertex.normal)) {
+        if (!ReadNormalBit(several) || !ReadCoded(a, b, d, out)) {
             return false;
         }
         vertex.normals = several != 0 ? kSeveralNormals : kOneNormal;
-        out = vertex.normal;
+        vertex.normal = out;
         return true;
     }
     std::uint8_t found = 0;
@@ -623,14 +637,12 @@ bool MeshWalk::DecodeNormal(std::uint32_t v, std::uint32_t a, std::uint32_t b, s
     }
     const std::uint32_t count = state == kSeveralNormals ? 1 : laterNormals[state].count;
     if (found == 0) {
-        PrcPt n{0, 0, 0};
-        if (!ReadCoded(a, b, d, n)) {
+        if (!ReadCoded(a, b, d, out)) {
             return false;
         }
         // Each takes two angle codes: their indices stay below the marks.
         vertex.normals = static_cast<std::uint32_t>(laterNormals.size());
-        laterNormals.push_back({n, state == kSeveralNormals ? kPrcNone : state, count + 1});
-        out = n;
+        laterNormals.push_back({out, state == kSeveralNormals ? kPrcNone : state, count + 1});
         return true;
     }
     // Counted back from the last coded normal.
@@ -742,18 +754,25 @@ std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_
     // The corner normals go to the target as it stores them, single
     // precision, and the output's winding is taken from those while the
     // corners are at hand: the turn of the corners against their sum.
-    const float stored[9] = {static_cast<float>(na.x), static_cast<float>(na.y), static_cast<float>(na.z),
-                             static_cast<float>(nb.x), static_cast<float>(nb.y), static_cast<float>(nb.z),
-                             static_cast<float>(nd.x), static_cast<float>(nd.y), static_cast<float>(nd.z)};
     if (reader.decodedNormals != nullptr) {
         reader.decodedNormals->Append(na);
         reader.decodedNormals->Append(nb);
         reader.decodedNormals->Append(nd);
     }
-    normalOut.Put(stored);
+    float* stored = normalOut.Slots<9>();
+    stored[0] = static_cast<float>(na.x);
+    stored[1] = static_cast<float>(na.y);
+    stored[2] = static_cast<float>(na.z);
+    stored[3] = static_cast<float>(nb.x);
+    stored[4] = static_cast<float>(nb.y);
+    stored[5] = static_cast<float>(nb.z);
+    stored[6] = static_cast<float>(nd.x);
+    stored[7] = static_cast<float>(nd.y);
+    stored[8] = static_cast<float>(nd.z);
     const PrcPt sum(double{stored[0]} + double{stored[3]} + double{stored[6]},
                     double{stored[1]} + double{stored[4]} + double{stored[7]},
                     double{stored[2]} + double{stored[5]} + double{stored[8]});
+    normalOut.Commit<9>(stored);
     const bool keep = PrcPt::Dot(Cross(pd - pb, pb - pa), sum) < 0;
     if (keepsWinding) {
         forward.push_back(keep ? 1 : 0);
@@ -762,9 +781,14 @@ std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_
         // As the output stage writes them: normal, then point, per corner.
         const std::uint32_t first = keep ? b : d;
         const std::uint32_t second = keep ? d : b;
-        const std::uint32_t entries[6] = {9 * t,     3 * a,          9 * t + (keep ? 3u : 6u),
-                                          3 * first, 9 * t + (keep ? 6u : 3u), 3 * second};
-        entryOut.Put(entries);
+        std::uint32_t* entries = entryOut.Slots<6>();
+        entries[0] = 9 * t;
+        entries[1] = 3 * a;
+        entries[2] = 9 * t + (keep ? 3u : 6u);
+        entries[3] = 3 * first;
+        entries[4] = 9 * t + (keep ? 6u : 3u);
+        entries[5] = 3 * second;
+        entryOut.Commit<6>(entries);
     }
     const std::uint32_t first = flip ? ad : bd;
     const std::uint32_t second = flip ? bd : ad;
