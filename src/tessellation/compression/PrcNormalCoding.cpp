@@ -393,6 +393,28 @@ thread_local FrameMemo lastFrame;
     return 0;
 }
 
+// The sine of n's elevation over the frame's plane (1 when the cosine with
+// z falls outside [0, 1]) and the sine of its azimuth from x, clamped, with
+// the sign bits of the in-plane part on x (1) and y (2).
+[[gnu::always_inline]] inline void SinesInFrame(const PrcPt& n, const PrcPt& x, const PrcPt& y, const PrcPt& z,
+                                                double& cz, double& cy, std::uint32_t& signBits) {
+    cz = PrcPt::Dot(n, z);
+    if (cz > 1.0 || cz < 0.0) {
+        cz = 1.0;
+    }
+    PrcPt t = n - cz * z;
+    t.Normalize();
+    signBits = 0;
+    if (PrcPt::Dot(t, x) < 0) {
+        signBits |= 1u;
+    }
+    if (PrcPt::Dot(t, y) < 0) {
+        signBits |= 2u;
+    }
+    cy = PrcPt::Dot(t, y);
+    cy = cy > 1.0 ? 1.0 : (cy < -1.0 ? -1.0 : cy);
+}
+
 }  // namespace
 
 std::int32_t BuildTriangleFrame(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt* n,
@@ -411,22 +433,10 @@ std::int32_t ComputeNormalAngles(const PrcPt& p0, const PrcPt& p1, const PrcPt& 
     if (BuildTriangleFrame(p0, p1, p2, &n, nullptr, x, y, z, flip) != 0) {
         return -1;
     }
-    double cz = PrcPt::Dot(n, z);
-    if (cz > 1.0 || cz < 0.0) {
-        cz = 1.0;
-    }
+    double cz = 0;
+    double cy = 0;
+    SinesInFrame(n, x, y, z, cz, cy, signBits);
     double e = std::asin(cz);
-    PrcPt t = n - cz * z;
-    t.Normalize();
-    signBits = 0;
-    if (PrcPt::Dot(t, x) < 0) {
-        signBits |= 1u;
-    }
-    if (PrcPt::Dot(t, y) < 0) {
-        signBits |= 2u;
-    }
-    double cy = PrcPt::Dot(t, y);
-    cy = cy > 1.0 ? 1.0 : (cy < -1.0 ? -1.0 : cy);
     double a = std::asin(std::fabs(cy));
     a = a < 0 ? 0 : (a > kHalfPi ? kHalfPi : a);
     e = e < 0 ? 0 : (e > kHalfPi ? kHalfPi : e);
@@ -853,21 +863,9 @@ bool CodeInto(PrcNormalNode& target, const PrcPt& p0, const PrcPt& p1, const Prc
     if (FrameOnMemo(*state.memo, p0, p1, p2, &n, nullptr, x, y, z, flip) != 0) {
         return false;
     }
-    double cz = PrcPt::Dot(n, z);
-    if (cz > 1.0 || cz < 0.0) {
-        cz = 1.0;
-    }
-    PrcPt t = n - cz * z;
-    t.Normalize();
-    signs = 0;
-    if (PrcPt::Dot(t, x) < 0) {
-        signs |= 1u;
-    }
-    if (PrcPt::Dot(t, y) < 0) {
-        signs |= 2u;
-    }
-    double cy = PrcPt::Dot(t, y);
-    cy = cy > 1.0 ? 1.0 : (cy < -1.0 ? -1.0 : cy);
+    double cz = 0;
+    double cy = 0;
+    SinesInFrame(n, x, y, z, cz, cy, signs);
     if (state.codeMax != settings.codeMax || state.step != settings.step) [[unlikely]] {
         FindSineCodes(state);
     }
