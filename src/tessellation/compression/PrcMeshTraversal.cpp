@@ -265,6 +265,7 @@ private:
     std::vector<std::uint8_t> firstTriangle;
     std::uint32_t highestFace = 0;
     std::uint32_t normalCounter = 0;
+    PrcCodeFrame codeFrame;
 };
 
 [[gnu::always_inline]] inline void Traversal::Prefetch(const PrcMeshEdge& gate, std::uint32_t t) {
@@ -434,8 +435,16 @@ bool Traversal::Code(PrcMeshVertex* v, std::uint32_t t, PrcMeshVertex* e0, PrcMe
     if (!CornerOf(side, v, t, corner) || corner >= analysis.cornerNormals.size) {
         return false;
     }
+    // A vertex of one normal already coded gives it again and codes nothing.
+    PrcNormalNode& node = v->normal;
+    if (node.severalNormals == 0 && node.ownerTriangle != kPrcNone) {
+        ++normalCounter;
+        out = node.normal;
+        return true;
+    }
     const PrcPt n = analysis.cornerNormals.At(corner);
-    return v->CodeNormal(normalCounter++, P(e0), P(e1), P(x), n, normalBits, normalCodes, out) == 0;
+    return EncodeWalkNormal(codeFrame, node, normalCounter++, P(e0), P(e1), P(x), n, normalBits, normalCodes, out) ==
+           0;
 }
 
 bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld, bool startGate) {
@@ -446,6 +455,9 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
     PrcMeshVertex* earlier = loFirst ? g.lo : g.hi;
     PrcMeshVertex* later = loFirst ? g.hi : g.lo;
     g.flags = static_cast<std::uint8_t>(g.flags | 1u);
+    // The normals of this triangle are coded in its own frame.
+    codeFrame.held = false;
+    codeFrame.givenEdge = false;
     PrcMeshVertex* x = nullptr;
     std::uint32_t f = 0;
     // The face of the new triangle's own side: searching the faces around
@@ -484,7 +496,8 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
         // The frame of the triangle's normals starts on this very edge: it
         // takes the unit instead of normalising the edge again, as the
         // reader's frame does.
-        NoteUnitEdge(P(earlier), P(later), e);
+        codeFrame.unit01 = e;
+        codeFrame.givenEdge = true;
         PrcMeshVertex* c = nullptr;
         if (!ThirdVertexOf(mesh, g, tOld, c)) {
             return false;

@@ -1,6 +1,7 @@
 #include "tessellation/compression/PrcNormalCoding.h"
 
 #include "tessellation/compression/PrcFloatRoot.h"
+#include "base/util/ReservedPush.h"
 
 #include <algorithm>
 #include <bit>
@@ -886,6 +887,69 @@ bool CodeInto(PrcNormalNode& target, const PrcPt& p0, const PrcPt& p1, const Prc
     return true;
 }
 
+// CodeInto on the walk's frame: the axes the walk's triangle was framed in
+// for an earlier corner, else FrameAxes' with the walk's unit edge in place
+// of its note, oriented as FrameOnMemo orients them; the tables as found
+// for the settings last seen. The same axes, codes and normal bit for bit.
+bool CodeInFrame(PrcCodeFrame& frame, PrcNormalNode& target, const PrcPt& p0, const PrcPt& p1, const PrcPt& p2,
+                 const PrcPt& n, std::uint8_t& flip, std::uint32_t& signs, std::uint16_t& qa, std::uint16_t& qb) {
+    PrcPt y;
+    if (!frame.held) {
+        PrcPt e1 = p1 - p0;
+        PrcPt e2 = p2 - p0;
+        PrcPt e3 = p2 - p1;
+        if (frame.givenEdge) {
+            e1 = NegatedUnit(e1, frame.unit01);
+        } else if (e1.Normalize() != 0) {
+            return false;
+        }
+        if (AxesOfUnitEdge(e1, e2, e3, frame.x, y, frame.z) != 0) {
+            return false;
+        }
+        frame.held = true;
+    }
+    const PrcPt x = frame.x;
+    PrcPt z = frame.z;
+    if (PrcPt::Dot(z, n) >= 0) {
+        flip = 0;
+    } else {
+        z = -z;
+        flip = 1;
+    }
+    y = Cross(z, x);
+    if (y.Normalize() != 0 && BuildFallbackFrame(x, y, z) != 0) {
+        return false;
+    }
+    double cz = 0;
+    double cy = 0;
+    SinesInFrame(n, x, y, z, cz, cy, signs);
+    if (!frame.found || frame.codeMax != settings.codeMax || frame.step != settings.step) [[unlikely]] {
+        EncoderNormalState state;
+        FindSineCodes(state);
+        frame.sines = state.sines;
+        frame.codeMax = state.codeMax;
+        frame.step = state.step;
+        frame.found = true;
+    }
+    const auto* sines = static_cast<const SineCodes*>(frame.sines);
+    if (sines == nullptr || !CodesOfSines(*sines, cz, std::fabs(cy), qa, qb)) [[unlikely]] {
+        double a = 0;
+        double e = 0;
+        if (ComputeNormalAngles(p0, p1, p2, n, a, e, signs, flip) != 0) {
+            return false;
+        }
+        QuantiseNormalAngles(a, e, qa, qb);
+    }
+    auto* series = static_cast<SeriesOfCodes*>(frame.series);
+    if (series == nullptr || series->codeMax != settings.codeMax ||
+        (series->known.empty() && settings.codeMax <= kLargestTabulatedCodeMax)) [[unlikely]] {
+        series = &SeriesTable();
+        frame.series = series;
+    }
+    NormalInFrame(*series, x, y, z, signs, qa, qb, target.normal);
+    return true;
+}
+
 void WriteCodedBits(PrcByteBitStream& bits, std::uint8_t flip, std::uint32_t signs) {
     PutFlagBit(bits, flip);
     PutFlagBit(bits, signs & 1u);
@@ -920,9 +984,14 @@ PrcNormalNode* LastOfChain(PrcNormalNode& node) {
 
 }  // namespace
 
-std::int32_t EncodeVertexNormal(PrcNormalNode& node, std::uint32_t t, const PrcPt& p0, const PrcPt& p1,
-                                const PrcPt& p2, const PrcPt& n, PrcByteBitStream& bits,
-                                RkgArray<std::uint16_t>& codes, PrcPt& out) {
+namespace {
+
+// EncodeVertexNormal with `code` coding a normal into a node. The codes are
+// reserved for the walk's rate: their capacity test stays in line.
+template <class Code>
+[[gnu::always_inline]] inline std::int32_t EncodeNormalWith(PrcNormalNode& node, std::uint32_t t, const PrcPt& n,
+                                                            PrcByteBitStream& bits, RkgArray<std::uint16_t>& codes,
+                                                            PrcPt& out, Code code) {
     std::uint8_t flip = 0;
     std::uint32_t signs = 0;
     std::uint16_t qa = 0;
@@ -938,14 +1007,14 @@ std::int32_t EncodeVertexNormal(PrcNormalNode& node, std::uint32_t t, const PrcP
         }
         node.ownerTriangle = t;
         node.coded = 1;
-        if (!CodeInto(node, p0, p1, p2, n, flip, signs, qa, qb)) {
+        if (!code(node, flip, signs, qa, qb)) {
             return -1;
         }
         node.flipFlag = flip;
         PutFlagBit(bits, node.severalNormals != 0 ? 1 : 0);
         WriteCodedBits(bits, flip, signs);
-        codes.Append(qa);
-        codes.Append(qb);
+        palvex::detail::Push(codes, qa);
+        palvex::detail::Push(codes, qb);
         out = node.normal;
         return 0;
     }
@@ -993,15 +1062,35 @@ std::int32_t EncodeVertexNormal(PrcNormalNode& node, std::uint32_t t, const PrcP
         out = added->normal;
         return 0;
     }
-    if (!CodeInto(*added, p0, p1, p2, n, flip, signs, qa, qb)) {
+    if (!code(*added, flip, signs, qa, qb)) {
         return -1;
     }
     added->flipFlag = flip;
     WriteCodedBits(bits, flip, signs);
-    codes.Append(qa);
-    codes.Append(qb);
+    palvex::detail::Push(codes, qa);
+    palvex::detail::Push(codes, qb);
     out = added->normal;
     return 0;
+}
+
+}  // namespace
+
+std::int32_t EncodeVertexNormal(PrcNormalNode& node, std::uint32_t t, const PrcPt& p0, const PrcPt& p1,
+                                const PrcPt& p2, const PrcPt& n, PrcByteBitStream& bits,
+                                RkgArray<std::uint16_t>& codes, PrcPt& out) {
+    return EncodeNormalWith(node, t, n, bits, codes, out,
+                            [&](PrcNormalNode& target, std::uint8_t& flip, std::uint32_t& signs, std::uint16_t& qa,
+                                std::uint16_t& qb) { return CodeInto(target, p0, p1, p2, n, flip, signs, qa, qb); });
+}
+
+std::int32_t EncodeWalkNormal(PrcCodeFrame& frame, PrcNormalNode& node, std::uint32_t t, const PrcPt& p0,
+                              const PrcPt& p1, const PrcPt& p2, const PrcPt& n, PrcByteBitStream& bits,
+                              RkgArray<std::uint16_t>& codes, PrcPt& out) {
+    return EncodeNormalWith(node, t, n, bits, codes, out,
+                            [&](PrcNormalNode& target, std::uint8_t& flip, std::uint32_t& signs, std::uint16_t& qa,
+                                std::uint16_t& qb) {
+                                return CodeInFrame(frame, target, p0, p1, p2, n, flip, signs, qa, qb);
+                            });
 }
 
 std::int32_t DecodeVertexNormal(PrcNormalNode& node, std::uint32_t t, const PrcPt& p0, const PrcPt& p1,

@@ -150,6 +150,31 @@ PALVEX_API std::int32_t ReadBoundedIndex(PrcByteBitStream& stream, std::uint32_t
 PALVEX_API std::int32_t EncodeVertexNormal(PrcNormalNode& node, std::uint32_t t, const PrcPt& p0, const PrcPt& p1,
                                            const PrcPt& p2, const PrcPt& n, PrcByteBitStream& bits,
                                            RkgArray<std::uint16_t>& codes, PrcPt& out);
+// The encoder walk's own frame state, kept by the walk in place of the
+// thread's memo and notes: the axes of the triangle whose corners it codes
+// and the unit edge it gives them, and the tables of the settings last seen.
+struct PrcCodeFrame {
+    // x and z are the axes of the points last framed: the caller clears it
+    // when the points change. The caller sets givenEdge when unit01 is
+    // p0 - p1 normalised.
+    bool held = false;
+    bool givenEdge = false;
+    PrcPt unit01{0, 0, 0};
+    PrcPt x{0, 0, 0};
+    PrcPt z{0, 0, 0};
+    // The sine boundaries and the angle series of the code maximum and step
+    // they were found for.
+    const void* sines = nullptr;
+    void* series = nullptr;
+    std::uint32_t codeMax = 0;
+    double step = 0;
+    bool found = false;
+};
+// EncodeVertexNormal, its frame from and into the walk's state; bit for bit
+// the same bits, codes, node and status.
+PALVEX_API std::int32_t EncodeWalkNormal(PrcCodeFrame& frame, PrcNormalNode& node, std::uint32_t t, const PrcPt& p0,
+                                         const PrcPt& p1, const PrcPt& p2, const PrcPt& n, PrcByteBitStream& bits,
+                                         RkgArray<std::uint16_t>& codes, PrcPt& out);
 // Mirror of the encode; -1 when bits or codes run out or a reference names
 // no earlier normal.
 PALVEX_API std::int32_t DecodeVertexNormal(PrcNormalNode& node, std::uint32_t t, const PrcPt& p0, const PrcPt& p1,
