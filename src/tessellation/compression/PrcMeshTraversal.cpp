@@ -8,11 +8,11 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "base/util/PrefetchLines.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
-#include "base/util/ReservedPush.h"
 #include "tessellation/compression/PrcCodedDoubleArray.h"
 #include "tessellation/compression/PrcMeshAdjacency.h"
 #include "tessellation/compression/PrcMeshAnalysis.h"
@@ -20,6 +20,17 @@
 #include "tessellation/compression/PrcUVCoding.h"
 
 namespace {
+
+// Appends to an array reserved for the walk: its capacity test in line even
+// where the walk's size keeps the compiler from inlining Push.
+template <class T>
+[[gnu::always_inline]] inline void Store(RkgArray<T>& array, const std::type_identity_t<T>& value) {
+    if (array.size < array.capacity) [[likely]] {
+        array.data[array.size++] = value;
+    } else {
+        array.Append(value);
+    }
+}
 
 std::uint32_t OtherSide(const PrcMeshEdge& e, std::uint32_t t) {
     return e.triangle[0] == t ? e.triangle[1] : e.triangle[0];
@@ -149,6 +160,20 @@ bool GridChoices(const PrcPt& v, double step, bool nearestOnly, GridChoice (&out
     return true;
 }
 
+// GridChoices' nearest choice alone, in line: false beyond 2^30 steps.
+[[gnu::always_inline]] inline bool NearestChoice(const PrcPt& v, double step, GridChoice& out) {
+    const double c[3] = {v.x, v.y, v.z};
+    for (int k = 0; k < 3; ++k) {
+        const double ratio = std::fabs(c[k]) / step;
+        if (!(ratio <= double{1u << 30})) {
+            return false;
+        }
+        const auto r = static_cast<std::int32_t>(std::floor(ratio + 0.5));
+        out.q[k] = c[k] < 0 ? -r : r;
+    }
+    return true;
+}
+
 // The residual as the reader forms it from the integers the stream carries:
 // step · q per coordinate, so that a zero is +0 on both ends.
 PrcPt Residual(const GridChoice& g, double step) {
@@ -266,6 +291,10 @@ private:
     std::uint32_t highestFace = 0;
     std::uint32_t normalCounter = 0;
     PrcCodeFrame codeFrame;
+    // The match tolerance last seen and the cosine above which an angle
+    // measured is surely below it.
+    double boundTolerance = std::numeric_limits<double>::quiet_NaN();
+    double boundCosine = 2.0;
 };
 
 [[gnu::always_inline]] inline void Traversal::Prefetch(const PrcMeshEdge& gate, std::uint32_t t) {
@@ -303,11 +332,11 @@ bool Traversal::WriteVertex(PrcMeshVertex* v, Predict predict) {
     }
     std::uint32_t& number = facts[v->index].number;
     if (number != kPrcNone) {
-        palvex::detail::Push(vertexFlags, 1);
-        palvex::detail::Push(references, number);
+        Store(vertexFlags, 1);
+        Store(references, number);
         return true;
     }
-    palvex::detail::Push(vertexFlags, 0);
+    Store(vertexFlags, 0);
     if (!MarkNormals(v)) {
         return false;
     }
@@ -316,7 +345,7 @@ bool Traversal::WriteVertex(PrcMeshVertex* v, Predict predict) {
         return false;
     }
     number = nextNumber++;
-    palvex::detail::Push(residuals, residual);
+    Store(residuals, residual);
     return true;
 }
 
@@ -330,11 +359,31 @@ bool Traversal::MarkNormals(PrcMeshVertex* v) {
         return MarkSeveralNormals(*v, analysis.cornerNormals) == 0;
     }
     const PrcPt n = analysis.cornerNormals.At(facts[i].firstCorner);
-    double angle = 0;
-    if (AngleBetween(n, n, angle) != 0) {
+    // AngleBetween(n, n) as it measures it, in line. Its arc cosine is
+    // taken only near the tolerance: a cosine above the tolerance's by far
+    // more than the roundings of either gives an angle below it.
+    const double length = VectorLength(n);
+    if (!(length >= kPrcShortestVector)) {
         return false;
     }
-    v->normal.severalNormals = angle > GetNormalMatchTolerance() ? 1 : 0;
+    const PrcPt u = length == 1.0 ? n : n / length;
+    double c = PrcPt::Dot(u, u);
+    if (c > 0.999999999999) {
+        c = 1.0;
+    } else if (c < -0.999999999999) {
+        c = -1.0;
+    }
+    const double tolerance = GetNormalMatchTolerance();
+    if (tolerance != boundTolerance) {
+        boundTolerance = tolerance;
+        // Only a tolerance well inside the arc cosine's range has a bound.
+        boundCosine = tolerance > 1e-6 && tolerance < 1.5 ? std::cos(tolerance) + 1e-9 : 2.0;
+    }
+    if (c >= boundCosine) {
+        v->normal.severalNormals = 0;
+        return true;
+    }
+    v->normal.severalNormals = std::acos(c) > tolerance ? 1 : 0;
     return true;
 }
 
@@ -409,21 +458,29 @@ bool Traversal::ApartFromWrittenNeighbours(const PrcMeshVertex* v, const PrcPt& 
 
 template <class Map>
 bool Traversal::Place(PrcMeshVertex* v, const PrcPt& offset, Map map, PrcPt& residual) {
+    // The nearest first, then the others after it in their order: those
+    // are asked for only when it is refused.
+    GridChoice nearest;
+    if (!NearestChoice(offset, step, nearest)) {
+        return false;
+    }
+    if (const PrcPt r = Residual(nearest, step), p = map(r); ApartFromWrittenNeighbours(v, p)) [[likely]] {
+        residual = r;
+        P(v) = p;
+        return true;
+    }
     GridChoice choices[8];
     std::uint32_t count = 0;
-    // The nearest first, then the others after it in their order.
-    for (const bool nearestOnly : {true, false}) {
-        if (!GridChoices(offset, step, nearestOnly, choices, count)) {
-            return false;
-        }
-        for (std::uint32_t i = nearestOnly ? 0 : 1; i < count; ++i) {
-            const PrcPt r = Residual(choices[i], step);
-            const PrcPt p = map(r);
-            if (ApartFromWrittenNeighbours(v, p)) {
-                residual = r;
-                P(v) = p;
-                return true;
-            }
+    if (!GridChoices(offset, step, false, choices, count)) {
+        return false;
+    }
+    for (std::uint32_t i = 1; i < count; ++i) {
+        const PrcPt r = Residual(choices[i], step);
+        const PrcPt p = map(r);
+        if (ApartFromWrittenNeighbours(v, p)) {
+            residual = r;
+            P(v) = p;
+            return true;
         }
     }
     return false;
@@ -475,7 +532,7 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
             palvex::detail::PrefetchLine(analysis.points.data + place);
         }
     }
-    palvex::detail::Push(triangleFaces, f);
+    Store(triangleFaces, f);
     highestFace = f > highestFace ? f : highestFace;
     visited[tNew] = 1;
 
@@ -553,7 +610,7 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
             return false;
         }
         const std::uint8_t against = PrcPt::Dot(X, analysis.cornerNormals.At(corner)) < 0 ? 1 : 0;
-        palvex::detail::Push(orientationFlags, against);
+        Store(orientationFlags, against);
         swapped = against != 0;
     } else {
         swapped = PrcPt::Dot(normal, X) < 0;
@@ -591,8 +648,10 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
     }
     // The texture lists EncodeCornerUV would look up first: without any
     // it codes nothing.
+    // The gate's side and ends are known good: without a texture record its
+    // lists are none.
     PrcUVNode* uvLists[3] = {nullptr, nullptr, nullptr};
-    if (!UVListOf(g, earlier, tNew, uvLists[0]) || !UVListOf(g, later, tNew, uvLists[1]) ||
+    if ((g.extras != nullptr && (!UVListOf(g, earlier, tNew, uvLists[0]) || !UVListOf(g, later, tNew, uvLists[1]))) ||
         !UVListOf(*second, x, tNew, uvLists[2])) {
         return false;
     }
@@ -600,28 +659,28 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
         EncodeCornerUV(texture, earlier, later, x, g, *second, tNew) != 0) {
         return false;
     }
-    palvex::detail::Push(gateCodes, code);
+    Store(gateCodes, code);
 
-    std::uint32_t r = 0;
-    if (!FaceOf(g, tNew, r)) {
-        return false;
-    }
+    // The face of the gate's side, as found above.
+    std::uint32_t r = f;
     if (analysis.hasColours.size == 1) {
         r = 0;
     }
     if (r >= firstTriangle.size() || r >= analysis.severalStyles.size || r >= analysis.hasColours.size) {
         return false;
     }
-    std::uint16_t style = 0;
-    std::uint8_t lo[5];
-    std::uint8_t hi[5];
-    if (StyleAndColoursOfSide(g, tNew, style, lo, hi) != 0) {
-        return false;
-    }
+    // The gate has the side (its face was found): its style and colours
+    // are read only where they are written.
     if (firstTriangle[r] != 0 || analysis.severalStyles.data[r] != 0) {
-        palvex::detail::Push(styleValues, style);
+        Store(styleValues, g.style[SideOf(g, tNew)]);
     }
     if (analysis.hasColours.data[r] != 0) {
+        std::uint16_t style = 0;
+        std::uint8_t lo[5];
+        std::uint8_t hi[5];
+        if (StyleAndColoursOfSide(g, tNew, style, lo, hi) != 0) {
+            return false;
+        }
         std::uint16_t unusedStyle = 0;
         std::uint8_t xlo[5];
         std::uint8_t xhi[5];
@@ -633,7 +692,7 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
         const std::uint8_t* ofX = second->lo == x ? xlo : xhi;
         for (const std::uint8_t* bytes : {ofEarlier, ofLater, ofX}) {
             for (int k = 0; k < 5; ++k) {
-                palvex::detail::Push(colourBytes, bytes[k]);
+                Store(colourBytes, bytes[k]);
             }
         }
     }
