@@ -15,6 +15,7 @@
 #include "rkgeom/core/RkStrongAssertFailed.h"
 #include "tessellation/compression/PrcCodedDoubleArray.h"
 #include "tessellation/compression/PrcMeshAdjacency.h"
+#include "tessellation/compression/PrcFloatRoot.h"
 #include "tessellation/compression/PrcMeshAnalysis.h"
 #include "tessellation/compression/PrcNormalCoding.h"
 #include "tessellation/compression/PrcUVCoding.h"
@@ -362,7 +363,7 @@ bool Traversal::MarkNormals(PrcMeshVertex* v) {
     // AngleBetween(n, n) as it measures it, in line. Its arc cosine is
     // taken only near the tolerance: a cosine above the tolerance's by far
     // more than the roundings of either gives an angle below it.
-    const double length = VectorLength(n);
+    const double length = palvex::detail::InlineVectorLength(n);
     if (!(length >= kPrcShortestVector)) {
         return false;
     }
@@ -486,7 +487,7 @@ bool Traversal::Place(PrcMeshVertex* v, const PrcPt& offset, Map map, PrcPt& res
     return false;
 }
 
-bool Traversal::Code(PrcMeshVertex* v, std::uint32_t t, PrcMeshVertex* e0, PrcMeshVertex* e1, PrcMeshVertex* x,
+[[gnu::always_inline]] inline bool Traversal::Code(PrcMeshVertex* v, std::uint32_t t, PrcMeshVertex* e0, PrcMeshVertex* e1, PrcMeshVertex* x,
                      const PrcMeshEdge& side, PrcPt& out) {
     std::uint32_t corner = 0;
     if (!CornerOf(side, v, t, corner) || corner >= analysis.cornerNormals.size) {
@@ -547,7 +548,7 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
             return Place(x, px - m, [&](const PrcPt& r) { return r + m; }, residual);
         }
         PrcPt e = P(earlier) - P(later);
-        if (e.Normalize() != 0) {
+        if (palvex::detail::InlineNormalize(e) != 0) {
             return false;
         }
         // The frame of the triangle's normals starts on this very edge: it
@@ -562,11 +563,11 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
         const PrcPt& pc = P(c);
         PrcPt w = Cross(pc - m, e);
         PrcPt u{0, 0, 0};
-        if (w.Normalize() != 0 && e.BuildFrame(u, w) != 0) {
+        if (palvex::detail::InlineNormalize(w) != 0 && e.BuildFrame(u, w) != 0) {
             return false;
         }
         u = Cross(w, e);
-        if (u.Normalize() != 0) {
+        if (palvex::detail::InlineNormalize(u) != 0) {
             return false;
         }
         if (PrcPt::Dot(u, m - pc) > 0) {

@@ -1,7 +1,6 @@
 #include "tessellation/compression/PrcNormalCoding.h"
 
 #include "tessellation/compression/PrcFloatRoot.h"
-#include "base/util/ReservedPush.h"
 
 #include <algorithm>
 #include <bit>
@@ -404,7 +403,7 @@ thread_local FrameMemo lastFrame;
         cz = 1.0;
     }
     PrcPt t = n - cz * z;
-    t.Normalize();
+    palvex::detail::InlineNormalize(t);
     signBits = 0;
     if (PrcPt::Dot(t, x) < 0) {
         signBits |= 1u;
@@ -900,7 +899,7 @@ bool CodeInFrame(PrcCodeFrame& frame, PrcNormalNode& target, const PrcPt& p0, co
         PrcPt e3 = p2 - p1;
         if (frame.givenEdge) {
             e1 = NegatedUnit(e1, frame.unit01);
-        } else if (e1.Normalize() != 0) {
+        } else if (palvex::detail::InlineNormalize(e1) != 0) {
             return false;
         }
         if (AxesOfUnitEdge(e1, e2, e3, frame.x, y, frame.z) != 0) {
@@ -917,7 +916,7 @@ bool CodeInFrame(PrcCodeFrame& frame, PrcNormalNode& target, const PrcPt& p0, co
         flip = 1;
     }
     y = Cross(z, x);
-    if (y.Normalize() != 0 && BuildFallbackFrame(x, y, z) != 0) {
+    if (palvex::detail::InlineNormalize(y) != 0 && BuildFallbackFrame(x, y, z) != 0) {
         return false;
     }
     double cz = 0;
@@ -950,7 +949,7 @@ bool CodeInFrame(PrcCodeFrame& frame, PrcNormalNode& target, const PrcPt& p0, co
     return true;
 }
 
-void WriteCodedBits(PrcByteBitStream& bits, std::uint8_t flip, std::uint32_t signs) {
+[[gnu::always_inline]] inline void WriteCodedBits(PrcByteBitStream& bits, std::uint8_t flip, std::uint32_t signs) {
     PutFlagBit(bits, flip);
     PutFlagBit(bits, signs & 1u);
     PutFlagBit(bits, (signs >> 1) & 1u);
@@ -986,6 +985,14 @@ PrcNormalNode* LastOfChain(PrcNormalNode& node) {
 
 namespace {
 
+[[gnu::always_inline]] inline void StoreCode(RkgArray<std::uint16_t>& codes, std::uint16_t q) {
+    if (codes.size < codes.capacity) [[likely]] {
+        codes.data[codes.size++] = q;
+    } else {
+        codes.Append(q);
+    }
+}
+
 // EncodeVertexNormal with `code` coding a normal into a node. The codes are
 // reserved for the walk's rate: their capacity test stays in line.
 template <class Code>
@@ -1013,8 +1020,8 @@ template <class Code>
         node.flipFlag = flip;
         PutFlagBit(bits, node.severalNormals != 0 ? 1 : 0);
         WriteCodedBits(bits, flip, signs);
-        palvex::detail::Push(codes, qa);
-        palvex::detail::Push(codes, qb);
+        StoreCode(codes, qa);
+        StoreCode(codes, qb);
         out = node.normal;
         return 0;
     }
@@ -1067,8 +1074,8 @@ template <class Code>
     }
     added->flipFlag = flip;
     WriteCodedBits(bits, flip, signs);
-    palvex::detail::Push(codes, qa);
-    palvex::detail::Push(codes, qb);
+    StoreCode(codes, qa);
+    StoreCode(codes, qb);
     out = added->normal;
     return 0;
 }
