@@ -169,7 +169,8 @@ bool GridChoices(const PrcPt& v, double step, bool nearestOnly, GridChoice (&out
         if (!(ratio <= double{1u << 30})) {
             return false;
         }
-        const auto r = static_cast<std::int32_t>(std::floor(ratio + 0.5));
+        // ratio + 0.5 is not negative: its truncation is its floor.
+        const auto r = static_cast<std::int32_t>(ratio + 0.5);
         out.q[k] = c[k] < 0 ? -r : r;
     }
     return true;
@@ -224,8 +225,13 @@ private:
     void Prefetch(const PrcMeshEdge& gate, std::uint32_t t);
     bool MarkNormals(PrcMeshVertex* v);
     bool Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld, bool startGate);
-    bool Code(PrcMeshVertex* v, std::uint32_t t, PrcMeshVertex* e0, PrcMeshVertex* e1, PrcMeshVertex* x,
-              const PrcMeshEdge& side, PrcPt& out);
+    // Codes the normal of v's corner (its index) in the triangle e0, e1, x.
+    bool Code(PrcMeshVertex* v, std::uint32_t corner, PrcMeshVertex* e0, PrcMeshVertex* e1, PrcMeshVertex* x,
+              PrcPt& out);
+    // TriangleEdge(mesh, t, a, x) and TriangleEdge(mesh, t, b, x), the
+    // triangle's edges read once for both.
+    void EdgesToThird(std::uint32_t t, PrcMeshVertex* a, PrcMeshVertex* b, PrcMeshVertex* x, PrcMeshEdge*& toA,
+                      PrcMeshEdge*& toB);
 
     PrcMeshAnalysis& analysis;
     PrcMesh& mesh;
@@ -487,10 +493,9 @@ bool Traversal::Place(PrcMeshVertex* v, const PrcPt& offset, Map map, PrcPt& res
     return false;
 }
 
-[[gnu::always_inline]] inline bool Traversal::Code(PrcMeshVertex* v, std::uint32_t t, PrcMeshVertex* e0, PrcMeshVertex* e1, PrcMeshVertex* x,
-                     const PrcMeshEdge& side, PrcPt& out) {
-    std::uint32_t corner = 0;
-    if (!CornerOf(side, v, t, corner) || corner >= analysis.cornerNormals.size) {
+[[gnu::always_inline]] inline bool Traversal::Code(PrcMeshVertex* v, std::uint32_t corner, PrcMeshVertex* e0,
+                                                  PrcMeshVertex* e1, PrcMeshVertex* x, PrcPt& out) {
+    if (corner >= analysis.cornerNormals.size) {
         return false;
     }
     // A vertex of one normal already coded gives it again and codes nothing.
@@ -503,6 +508,47 @@ bool Traversal::Place(PrcMeshVertex* v, const PrcPt& offset, Map map, PrcPt& res
     const PrcPt n = analysis.cornerNormals.At(corner);
     return EncodeWalkNormal(codeFrame, node, normalCounter++, P(e0), P(e1), P(x), n, normalBits, normalCodes, out) ==
            0;
+}
+
+// TriangleEdge orders the ends by index as signed (the second first when
+// equal) and takes the first of the triangle's edges with those ends, else
+// searches the first end's list.
+[[gnu::always_inline]] inline void Traversal::EdgesToThird(std::uint32_t t, PrcMeshVertex* a, PrcMeshVertex* b,
+                                                           PrcMeshVertex* x, PrcMeshEdge*& toA, PrcMeshEdge*& toB) {
+    toA = nullptr;
+    toB = nullptr;
+    const std::size_t at = 3 * std::size_t{t};
+    if (a != nullptr && b != nullptr && x != nullptr && at + 2 < mesh.triangleEdges.size()) {
+        const auto ordered = [](PrcMeshVertex* p, PrcMeshVertex* q, PrcMeshVertex*& lo, PrcMeshVertex*& hi) {
+            const bool pFirst = static_cast<std::int32_t>(p->index) < static_cast<std::int32_t>(q->index);
+            lo = pFirst ? p : q;
+            hi = pFirst ? q : p;
+        };
+        PrcMeshVertex* aLo = nullptr;
+        PrcMeshVertex* aHi = nullptr;
+        PrcMeshVertex* bLo = nullptr;
+        PrcMeshVertex* bHi = nullptr;
+        ordered(a, x, aLo, aHi);
+        ordered(b, x, bLo, bHi);
+        for (std::size_t k = 0; k < 3; ++k) {
+            PrcMeshEdge* e = mesh.triangleEdges[at + k];
+            if (e == nullptr) {
+                continue;
+            }
+            if (toA == nullptr && e->lo == aLo && e->hi == aHi) {
+                toA = e;
+            }
+            if (toB == nullptr && e->lo == bLo && e->hi == bHi) {
+                toB = e;
+            }
+        }
+    }
+    if (toA == nullptr) [[unlikely]] {
+        toA = TriangleEdge(mesh, t, a, x);
+    }
+    if (toB == nullptr) [[unlikely]] {
+        toB = TriangleEdge(mesh, t, b, x);
+    }
 }
 
 bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld, bool startGate) {
@@ -583,17 +629,23 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
         return false;
     }
 
-    PrcMeshEdge* toLater = TriangleEdge(mesh, tNew, later, x);
-    PrcMeshEdge* toEarlier = TriangleEdge(mesh, tNew, earlier, x);
+    PrcMeshEdge* toLater = nullptr;
+    PrcMeshEdge* toEarlier = nullptr;
+    EdgesToThird(tNew, later, earlier, x, toLater, toEarlier);
     if (toLater == nullptr || toEarlier == nullptr) {
         return false;
     }
+    // The gate's side is tNew's (its face was found) and its ends differ:
+    // the corners of its ends there.
+    const int gateSide = SideOf(g, tNew);
+    const std::uint32_t earlierCorner = loFirst ? g.loCorner[gateSide] : g.hiCorner[gateSide];
+    const std::uint32_t laterCorner = loFirst ? g.hiCorner[gateSide] : g.loCorner[gateSide];
     PrcPt normal{0, 0, 0};
     const bool flat = analysis.flat.data[f] != 0;
     if (recalculate == 0) {
         if (flat && normalKnown[f] != 0) {
             normal = faceNormals[f];
-        } else if (!Code(earlier, tNew, earlier, later, x, g, normal)) {
+        } else if (!Code(earlier, earlierCorner, earlier, later, x, normal)) {
             return false;
         }
         if (flat && normalKnown[f] == 0) {
@@ -606,8 +658,8 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
     if (recalculate != 0) {
         // The stored normal of the earlier corner says which way the
         // triangle faces.
-        std::uint32_t corner = 0;
-        if (!CornerOf(g, earlier, tNew, corner) || corner >= analysis.cornerNormals.size) {
+        const std::uint32_t corner = earlierCorner;
+        if (corner >= analysis.cornerNormals.size) {
             return false;
         }
         const std::uint8_t against = PrcPt::Dot(X, analysis.cornerNormals.At(corner)) < 0 ? 1 : 0;
@@ -637,8 +689,9 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
     PrcPt laterNormal = normal;
     PrcPt xNormal = normal;
     if (recalculate == 0 && !flat) {
-        if (!Code(later, tNew, earlier, later, x, g, laterNormal) ||
-            !Code(x, tNew, earlier, later, x, *second, xNormal)) {
+        std::uint32_t xCorner = 0;
+        if (!Code(later, laterCorner, earlier, later, x, laterNormal) || !CornerOf(*second, x, tNew, xCorner) ||
+            !Code(x, xCorner, earlier, later, x, xNormal)) {
             return false;
         }
     }
