@@ -933,6 +933,116 @@ TEST(NormalNumerics, TheWalksFrameStateRebuildsReconstructNormalsNormal) {
     EXPECT_EQ(differing, 0u);
 }
 
+// The encoder walk's frame state against the thread's frame, over the
+// frames above, both orders of the given edge, vertices of one normal and
+// of several (their chains matching or coding again) and widths with and
+// without sine boundaries: the same status, bits, codes, nodes and normals.
+TEST(NormalNumerics, TheWalksEncoderFrameCodesEveryCornerAsTheThreadsFrame) {
+    PoolScope scope;
+    std::mt19937 random(43);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    const auto point = [&] { return PrcPt(coordinate(random), coordinate(random), coordinate(random)); };
+    const auto floatNormal = [&] {
+        PrcPt n = point();
+        if (n.Normalize() != 0) {
+            n = PrcPt(0, 0, 1);
+        }
+        return PrcPt(static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z));
+    };
+    std::vector<std::array<PrcPt, 3>> triangles = {
+        {PrcPt(-0.0, 0, 0), PrcPt(0, 2, 0), PrcPt(-0.0, 1, 0)},
+        {PrcPt(0, -0.0, 3), PrcPt(-0.0, 0, 1), PrcPt(1, -0.0, 3)},
+        {PrcPt(2, 5, 1), PrcPt(2, 7, 1), PrcPt(3, 6, 0)},
+        {PrcPt(0, 0, 0), PrcPt(1, 1, 1), PrcPt(2, 2, 2)},  // no area: the fall-back frame
+        {PrcPt(0, 0, 0), PrcPt(1, 0, 0), PrcPt(0, 0, 0)},  // p2 on p0: no frame
+    };
+    for (int i = 0; i < 600; ++i) {
+        std::array<PrcPt, 3> t = {point(), point(), point()};
+        if (i % 3 == 0) {
+            t[2].x = t[i % 2].x;
+        } else if (i % 3 == 1) {
+            t[1].y = t[0].y;
+        }
+        triangles.push_back(t);
+    }
+    const auto same = [](const PrcPt& a, const PrcPt& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const auto sameCodes = [](const RkgArray<std::uint16_t>& a, const RkgArray<std::uint16_t>& b) {
+        return a.size == b.size && (a.size == 0 || std::memcmp(a.data, b.data, a.size * sizeof *a.data) == 0);
+    };
+    const auto sameBits = [](const PrcByteBitStream& a, const PrcByteBitStream& b) {
+        return a.bytes.size == b.bytes.size && a.bitPos == b.bitPos && a.lastBits == b.lastBits &&
+               (a.bytes.size == 0 || std::memcmp(a.bytes.data, b.bytes.data, a.bytes.size) == 0);
+    };
+    std::uint32_t coded = 0;
+    std::uint32_t failed = 0;
+    std::uint32_t differing = 0;
+    // One frame for the whole run, as the walk keeps it: its tables follow
+    // the width.
+    PrcCodeFrame frame;
+    for (const std::int8_t width : {10, 4, 16, 17}) {
+        SetNormalQuantisationBits(width);
+        PrcByteBitStream threadBits;
+        PrcByteBitStream walkBits;
+        RkgArray<std::uint16_t> threadCodes;
+        RkgArray<std::uint16_t> walkCodes;
+        std::uint32_t t = 0;
+        for (const auto& corners : triangles) {
+            for (const bool given : {false, true}) {
+                frame.held = false;
+                frame.givenEdge = false;
+                if (given) {
+                    PrcPt unit = corners[0] - corners[1];
+                    if (unit.Normalize() != 0) {
+                        continue;
+                    }
+                    frame.givenEdge = true;
+                    frame.unit01 = unit;
+                }
+                // Each corner's vertex twice: a vertex of several normals
+                // codes its second or refers back to its first.
+                PrcMeshVertex threadVertex[3];
+                PrcMeshVertex walkVertex[3];
+                for (int k = 0; k < 6; ++k) {
+                    const int c = k % 3;
+                    if (k < 3) {
+                        threadVertex[c].normal.severalNormals = walkVertex[c].normal.severalNormals =
+                            static_cast<std::uint8_t>(random() % 2);
+                    }
+                    const PrcPt n = k == 5 ? PrcPt(0, 0, 1) : floatNormal();
+                    PrcPt expected(7, 7, 7);
+                    PrcPt out(7, 7, 7);
+                    const std::int32_t expectedResult = EncodeVertexNormal(
+                        threadVertex[c].normal, t, corners[0], corners[1], corners[2], n, threadBits, threadCodes,
+                        expected);
+                    const std::int32_t result = EncodeWalkNormal(frame, walkVertex[c].normal, t, corners[0],
+                                                                 corners[1], corners[2], n, walkBits, walkCodes, out);
+                    ++t;
+                    ++coded;
+                    failed += expectedResult != 0 ? 1 : 0;
+                    const PrcNormalNode* a = &threadVertex[c].normal;
+                    const PrcNormalNode* b = &walkVertex[c].normal;
+                    while (a->next != nullptr && b->next != nullptr) {
+                        a = a->next;
+                        b = b->next;
+                    }
+                    const bool alike = result == expectedResult && same(out, expected) && same(a->normal, b->normal) &&
+                                       a->flipFlag == b->flipFlag && a->referenceIndex == b->referenceIndex &&
+                                       (a->next == nullptr) == (b->next == nullptr) &&
+                                       sameBits(threadBits, walkBits) && sameCodes(threadCodes, walkCodes);
+                    differing += alike ? 0 : 1;
+                    if (!alike || result != 0) {
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    SetNormalQuantisationBits(10);
+    EXPECT_GT(coded, 20000u);
+    EXPECT_GT(failed, 0u);
+    EXPECT_EQ(differing, 0u);
+}
+
 TEST(NormalNumerics, QuantisesToTheNearerCodeWithTiesDown) {
     SetNormalQuantisationBits(8);
     EXPECT_EQ(GetNormalCodeMax(), 255u);

@@ -144,8 +144,8 @@ struct Walk {
 
     // With `simplified`, short edges collapse first, as the writer's walk.
     std::int32_t Run(const Rk3DTessData& tess, double t, std::uint8_t recalculate = 0, PrcPt c = {0, 0, 0},
-                     bool simplified = false) {
-        SetNormalQuantisationBits(10);
+                     bool simplified = false, std::int8_t width = 10) {
+        SetNormalQuantisationBits(width);
         const RkgArray<std::uint32_t> remap;
         if (analysis.Extract(tess, remap) != 0) {
             return -2;
@@ -1492,6 +1492,38 @@ void UvSphere(Rk3DTessData& tess, std::uint32_t rings) {
         }
     }
     tess.faceRecords.Append(record);
+}
+
+// A point whose corners hold one normal is marked as of several normals
+// exactly when the angle measured between that normal and itself is above
+// the match tolerance: float normals a little off unit length measure a
+// few 1e-4, so a fine width marks some points and a coarse one none.
+TEST_F(CompressedTessRoundTrip, APointOfOneNormalIsMarkedByItsOwnMeasuredAngleAtEveryWidth) {
+    std::uint32_t marked = 0;
+    std::uint32_t unmarked = 0;
+    for (const std::int8_t width : {2, 6, 10, 12, 13, 14, 16, 20}) {
+        SCOPED_TRACE(static_cast<int>(width));
+        Rk3DTessData tess;
+        UvSphere(tess, 12);
+        for (std::uint32_t i = 0; i < tess.normals.size; ++i) {
+            tess.normals.data[i] = static_cast<float>(tess.normals.data[i] * (1 + 4e-8 * (i / 3 % 9)));
+        }
+        Walk w;
+        ASSERT_EQ(w.Run(tess, 0.01, 0, {0, 0, 0}, false, width), 0);
+        const PrcMesh& mesh = *w.analysis.mesh;
+        for (std::uint32_t c = 0; c < w.analysis.triangleIndices.size; ++c) {
+            const std::uint32_t p = w.analysis.triangleIndices.data[c];
+            ASSERT_LT(p, mesh.vertexCount);
+            const PrcPt n = w.analysis.cornerNormals.At(c);
+            double angle = 0;
+            ASSERT_EQ(AngleBetween(n, n, angle), 0);
+            const std::uint8_t expected = angle > GetNormalMatchTolerance() ? 1 : 0;
+            ASSERT_EQ(mesh.vertices[p].normal.severalNormals, expected) << "corner " << c;
+            (expected != 0 ? marked : unmarked) += 1;
+        }
+    }
+    EXPECT_GT(marked, 1000u);
+    EXPECT_GT(unmarked, 1000u);
 }
 
 // The largest distance of a point of `back` to its nearest point of `in`:
