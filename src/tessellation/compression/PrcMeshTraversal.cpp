@@ -701,9 +701,8 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
         analysis.codedNormals->Append(xNormal);
     }
     // The texture lists EncodeCornerUV would look up first: without any
-    // it codes nothing.
-    // The gate's side and ends are known good: without a texture record its
-    // lists are none.
+    // it codes nothing. The gate's side and ends are known good, so without
+    // a texture record its lists are none.
     PrcUVNode* uvLists[3] = {nullptr, nullptr, nullptr};
     if ((g.extras != nullptr && (!UVListOf(g, earlier, tNew, uvLists[0]) || !UVListOf(g, later, tNew, uvLists[1]))) ||
         !UVListOf(*second, x, tNew, uvLists[2])) {
