@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <numbers>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -1108,6 +1109,116 @@ TEST_F(CompressedTessWriter, ExtractRefusesWhatItCannotRepresent) {
         }
         EXPECT_EQ(GetCurrentMeshPools(), nullptr);
     }
+}
+
+// Faces of plain triangles are read straight from their entries; an empty fan
+// group beside them changes no triangle but sends the face through the
+// triangle iterator. Both readings must give the same analysis, refusals
+// included, over random faces with repeated points, zero normals, colours,
+// styles and entries, colours or arrays that do not fit, a face whose
+// entries run out inside a triangle.
+TEST_F(CompressedTessWriter, PlainTriangleFacesAnalyseAsTheTriangleIteratorReadsThem) {
+    std::mt19937 rng(20270102);
+    const auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+    const auto build = [&](TessBuilder& b, std::uint32_t damage) {
+        const std::uint32_t points = 3 + below(12);
+        for (std::uint32_t i = 0; i < points; ++i) {
+            b.Point(below(4), below(4), 0.25 * below(3));
+        }
+        const std::uint32_t normals = 1 + below(4);
+        for (std::uint32_t i = 0; i < normals; ++i) {
+            if (below(4) == 0) {
+                b.Normal(0, 0, 0);
+            } else {
+                b.Normal(0.1 * below(5), 0.1 * below(5), 1);
+            }
+        }
+        const std::uint32_t faces = b.tess.GetFlags() != 0 ? 1 + below(3) : 1;
+        for (std::uint32_t f = 0; f < faces; ++f) {
+            std::vector<TriangleRow> rows(below(7));
+            for (TriangleRow& row : rows) {
+                for (int k = 0; k < 3; ++k) {
+                    row.points[k] = below(points);
+                    row.normals[k] = 3 * below(normals);
+                }
+            }
+            RkFaceTessData& face = b.Face(rows);
+            const std::uint32_t components = below(3) == 0 ? 0 : 3 + below(2);
+            if (components != 0) {
+                face.vertexColors.Append(components == 4 ? 1 : 0);
+                for (std::size_t c = 0; c < 3 * components * rows.size(); ++c) {
+                    face.vertexColors.Append(static_cast<std::uint8_t>(below(256)));
+                }
+            }
+            const std::uint32_t styles = below(3) == 2 ? static_cast<std::uint32_t>(rows.size()) : below(2);
+            for (std::uint32_t s = 0; s < styles; ++s) {
+                face.lineAttributes.Append(static_cast<std::uint16_t>(below(3)));
+            }
+        }
+        b.remap = ArrayOf<std::uint32_t>({5, 6});
+        RkFaceTessData& first = b.tess.faceRecords.data[0];
+        RkgArray<std::uint32_t>& entries = b.tess.triangulatedIndices;
+        switch (damage) {
+            case 1: if (first.vertexColors.size > 3) first.vertexColors.size -= 1 + below(3); break;
+            case 2: if (entries.size != 0) entries.data[below(entries.size)] = 3 * points + below(3); break;
+            case 3: if (entries.size != 0) entries.data[below(entries.size)] = 3 * normals + below(3); break;
+            case 4: first.triangulatedSizes.data[0] += 1 + below(2); break;
+            case 5: if (entries.size != 0) entries.data[below(entries.size)] += 1 + below(2); break;
+            case 6: b.tess.Coordinates().size -= 1 + below(2); break;
+            case 7: b.tess.normals.size -= 1 + below(3); break;
+            case 8: if (first.lineAttributes.size > 1) --first.lineAttributes.size; break;
+            case 9: first.triangulatedSizes.size = 0; break;
+            case 10: b.tess.faceRecords.data[faces - 1].startTriangulated += 1 + below(5); break;
+            case 11: entries.size -= std::min<std::uint32_t>(entries.size, 1 + below(5)); break;
+            default: break;
+        }
+    };
+    const auto same = [](const PrcMeshAnalysis& a, const PrcMeshAnalysis& b) {
+        const auto bytes = [](const auto& array) {
+            const auto* p = reinterpret_cast<const unsigned char*>(array.data);
+            return std::vector<unsigned char>(p, p + sizeof(*array.data) * array.size);
+        };
+        EXPECT_EQ(a.degenerateTriangles, b.degenerateTriangles);
+        EXPECT_EQ(bytes(a.triangleIndices), bytes(b.triangleIndices));
+        EXPECT_EQ(bytes(a.cornerNormals), bytes(b.cornerNormals));
+        EXPECT_EQ(bytes(a.cornerNormals.wide), bytes(b.cornerNormals.wide));
+        EXPECT_EQ(bytes(a.styles), bytes(b.styles));
+        EXPECT_EQ(bytes(a.colours), bytes(b.colours));
+        EXPECT_EQ(bytes(a.flat), bytes(b.flat));
+        EXPECT_EQ(bytes(a.severalStyles), bytes(b.severalStyles));
+        EXPECT_EQ(bytes(a.hasColours), bytes(b.hasColours));
+        ASSERT_EQ(a.triangleCountSize, b.triangleCountSize);
+        for (std::uint32_t f = 0; f < a.triangleCountSize; ++f) {
+            EXPECT_EQ(a.triangleCounts[f], b.triangleCounts[f]) << "face " << f;
+        }
+    };
+    std::map<std::int32_t, int> outcomes;
+    for (int round = 0; round < 600; ++round) {
+        SCOPED_TRACE(round);
+        const bool hasFaces = below(4) != 0;
+        const std::uint32_t damage = below(14);
+        const std::uint32_t seed = static_cast<std::uint32_t>(rng());
+        TessBuilder plain(hasFaces);
+        TessBuilder walked(hasFaces);
+        rng.seed(seed);
+        build(plain, damage);
+        rng.seed(seed);
+        build(walked, damage);
+        for (std::uint32_t f = 0; f < walked.tess.faceRecords.size; ++f) {
+            RkFaceTessData& face = walked.tess.faceRecords.data[f];
+            face.usedEntities |= 0x0004;
+            face.triangulatedSizes.Append(0);
+        }
+        PrcMeshAnalysis direct;
+        PrcMeshAnalysis iterated;
+        const std::int32_t status = direct.Extract(plain.tess, plain.remap);
+        ASSERT_EQ(status, iterated.Extract(walked.tess, walked.remap)) << "damage " << damage;
+        same(direct, iterated);
+        ++outcomes[status];
+    }
+    // Both outcomes are met often enough to mean something.
+    EXPECT_GT(outcomes[0], 100);
+    EXPECT_GT(outcomes[-1], 100);
 }
 
 TEST_F(CompressedTessWriter, TheAnalysisReleasesItsOwnContextWhateverIsCurrent) {

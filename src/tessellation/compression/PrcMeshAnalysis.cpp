@@ -103,6 +103,116 @@ PrcPt PointAt(const float* coordinates, std::uint32_t i) {
     return PrcPt(c[0], c[1], c[2]);
 }
 
+// Kind bits the triangle iterator walks (not the polyface ones), and the
+// plain triangle kind: a normal entry then a point entry per corner.
+constexpr std::uint16_t kWalkedKinds = 0xEEEE;
+constexpr std::uint16_t kPlainTriangles = 0x0002;
+
+// The triangles of a face whose only walked kind is the plain triangle and
+// which has no texture sets, the layout the library's own tessellations
+// take, read straight from the entries: the triangle iterator's values,
+// pointers and colours with its checks, a face it raises on refused (-1).
+// Six entries and three colours a triangle need none of its general walk.
+class PlainTriangles {
+public:
+    PlainTriangles(const Rk3DTessData& tessellation, const RkFaceTessData& face, bool coloured, std::uint8_t alpha)
+        : entries(tessellation.triangulatedIndices.data),
+          entryLimit(tessellation.triangulatedIndices.size),
+          at(face.startTriangulated),
+          remaining(face.triangulatedSizes.size != 0 ? face.triangulatedSizes.data[0] & FaceTessSizeMask : 0),
+          points(tessellation.Coordinates().data),
+          pointLimit(tessellation.Coordinates().size),
+          normals(tessellation.normals.data),
+          normalLimit(tessellation.normals.size) {
+        if (coloured) {
+            colours = face.vertexColors.data;
+            colourLimit = face.vertexColors.size;
+            components = alpha != 0 ? 4 : 3;
+        }
+    }
+
+    // 0 with a triangle, 1 after the last, -1 on entries, values or colours
+    // past their arrays.
+    [[gnu::always_inline]] std::int32_t Next(const float* pointers[6], const std::uint8_t* cornerColours[3]) {
+        if (remaining == 0) {
+            return 1;
+        }
+        --remaining;
+        ++current;
+        if (entries == nullptr || at + 6 > entryLimit) {
+            return -1;
+        }
+        const std::uint32_t* e = entries + at;
+        at += 6;
+        for (int i = 0; i < 3; ++i) {
+            values[2 * i] = e[2 * i + 1];
+            values[2 * i + 1] = e[2 * i];
+        }
+        if (colours != nullptr) {
+            // The colour of the triangle's last corner inside the bytes.
+            if (colourAt + 3 * std::uint64_t{components} > colourLimit) {
+                return -1;
+            }
+            for (int i = 0; i < 3; ++i) {
+                cornerColours[i] = colours + colourAt + std::size_t{components} * static_cast<std::uint32_t>(i);
+            }
+            colourAt += 3 * std::uint64_t{components};
+        } else {
+            cornerColours[0] = cornerColours[1] = cornerColours[2] = nullptr;
+        }
+        for (int i = 0; i < 3; ++i) {
+            pointers[2 * i] = nullptr;
+            if (points != nullptr) {
+                if (std::uint64_t{values[2 * i]} + 3 > pointLimit) {
+                    return -1;
+                }
+                pointers[2 * i] = points + values[2 * i];
+            }
+            pointers[2 * i + 1] = nullptr;
+            if (normals != nullptr) {
+                if (std::uint64_t{values[2 * i + 1]} + 3 > normalLimit) {
+                    return -1;
+                }
+                pointers[2 * i + 1] = normals + values[2 * i + 1];
+            }
+        }
+        return 0;
+    }
+    const std::uint32_t* GetTriangle() const noexcept { return values; }
+    // The triangle's number in the face, as the iterator counts a list.
+    std::uint32_t GetCurrentIndex() const noexcept { return current; }
+
+private:
+    const std::uint32_t* entries;
+    std::uint64_t entryLimit;
+    std::uint64_t at;
+    std::uint32_t remaining;
+    std::uint32_t current = ~std::uint32_t{0};
+    std::uint32_t values[6] = {0, 0, 0, 0, 0, 0};
+    const float* points;
+    std::uint64_t pointLimit;
+    const float* normals;
+    std::uint64_t normalLimit;
+    // Null without vertex colours; the first colour follows the flag byte.
+    const std::uint8_t* colours = nullptr;
+    std::uint64_t colourLimit = 0;
+    std::uint64_t colourAt = 1;
+    std::uint32_t components = 3;
+};
+
+// Every other face, through the triangle iterator (which raises on a layout
+// that does not fit its arrays).
+struct IteratorTriangles {
+    RkTessDataIteratorTriangleNormal& iterator;
+    RkgArray<const float*>& texturePointers;
+
+    std::int32_t Next(const float* pointers[6], const std::uint8_t* cornerColours[3]) {
+        return iterator.GetNext(pointers, texturePointers, cornerColours) == 0 ? 0 : 1;
+    }
+    const std::uint32_t* GetTriangle() const noexcept { return iterator.GetTriangle(); }
+    std::uint32_t GetCurrentIndex() const { return iterator.GetCurrentIndex(); }
+};
+
 }  // namespace
 
 std::int32_t PrcMeshAnalysis::Extract(const Rk3DTessData& tessellation,
@@ -175,10 +285,6 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
         if (behaviours.data[f] != 0) {
             anyBehaviour = 1;
         }
-        // Every slot, so that no style is looked up in the session; one
-        // walk gives the point and normal of each corner with its colour and
-        // texture coordinates.
-        RkTessDataIteratorTriangleNormal walk(face, tessellation, RkTessDataIterator::kNoStyle, 1);
         const std::uint32_t lineCount = face.lineAttributes.size;
         std::uint8_t alpha = 0;
         const bool coloured = face.GetVertexColorMode(alpha);
@@ -188,100 +294,122 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
         bool referenceSet = false;
         std::uint8_t flatCandidate = 1;
         std::uint32_t kept = 0;
-        const std::uint8_t* cornerColours[3];
-        const float* pointers[6];
-        // The walk fills its three texture pointers per slot in place.
-        RkgArray<const float*> texturePointers;
-        texturePointers.Reserve(walk.GetTextureBufferSize());
-        texturePointers.size = walk.GetTextureBufferSize();
-        std::uint32_t delivered = 0;
-        while (walk.GetNext(pointers, texturePointers, cornerColours) == 0) {
-            // The point and normal values of the corners just delivered.
-            const std::uint32_t* values = walk.GetTriangle();
-            PrefetchCorners(tessellation, face, delivered++ + kLookAhead, coordinates);
-            const std::uint32_t index[3] = {values[0] / 3, values[2] / 3, values[4] / 3};
-            if (index[0] >= n || index[1] >= n || index[2] >= n) {
-                return -1;
-            }
-            if (index[0] == index[1] || index[1] == index[2] || index[0] == index[2]) {
-                ++degenerateTriangles;
-                continue;
-            }
-            const PrcPt p0 = PointAt(coordinates.data, index[0]);
-            const PrcPt p2 = PointAt(coordinates.data, index[2]);
-            PrcPt e = PointAt(coordinates.data, index[1]) - p0;
-            const double length = Norm(e);
-            if (length < kShortestLength) {
-                ++degenerateTriangles;
-                continue;
-            }
-            e = e / length;
-            for (std::uint32_t k : index) {
-                palvex::detail::Push(triangleIndices, k);
-            }
-            for (int k = 0; k < 3; ++k) {
-                PrcPt normal = Widen(pointers[2 * k + 1]);
-                if (Norm(normal) < kShortestLength) {
-                    normal = Cross(e, p2 - p0);
-                    const double l = Norm(normal);
-                    if (l > 0) {
-                        normal = normal / l;
-                    }
+        // Walks the face's triangles through `walk`: 0, or -1 to refuse.
+        const auto keepTriangles = [&](auto& walk, const RkgArray<const float*>& texturePointers) -> std::int32_t {
+            const std::uint8_t* cornerColours[3];
+            const float* pointers[6];
+            std::uint32_t delivered = 0;
+            for (;;) {
+                const std::int32_t next = walk.Next(pointers, cornerColours);
+                if (next != 0) {
+                    return next > 0 ? 0 : -1;
                 }
-                cornerNormals.Push(normal);
-                if (!referenceSet) {
-                    reference = normal;
-                    referenceSet = true;
-                }
-                if (hasFaces != 0 && flatCandidate != 0) {
-                    double angle = 0;
-                    if (AngleBetween(reference, normal, angle) != 0) {
-                        return -1;
-                    }
-                    if (angle > kFlatAngle) {
-                        flatCandidate = 0;
-                    }
-                }
-            }
-            if (sets > 0) {
-                const std::uint32_t slots = texturePointers.size / 3;
-                if (slots < sets) {
+                // The point and normal values of the corners just delivered.
+                const std::uint32_t* values = walk.GetTriangle();
+                PrefetchCorners(tessellation, face, delivered++ + kLookAhead, coordinates);
+                const std::uint32_t index[3] = {values[0] / 3, values[2] / 3, values[4] / 3};
+                if (index[0] >= n || index[1] >= n || index[2] >= n) {
                     return -1;
                 }
-                for (std::uint32_t s = 0; s < sets; ++s) {
-                    for (std::uint32_t k = 0; k < 3; ++k) {
-                        const float* uv = texturePointers.data[k * slots + s];
-                        if (uv == nullptr) {
+                if (index[0] == index[1] || index[1] == index[2] || index[0] == index[2]) {
+                    ++degenerateTriangles;
+                    continue;
+                }
+                const PrcPt p0 = PointAt(coordinates.data, index[0]);
+                const PrcPt p2 = PointAt(coordinates.data, index[2]);
+                PrcPt e = PointAt(coordinates.data, index[1]) - p0;
+                const double length = Norm(e);
+                if (length < kShortestLength) {
+                    ++degenerateTriangles;
+                    continue;
+                }
+                e = e / length;
+                for (std::uint32_t k : index) {
+                    palvex::detail::Push(triangleIndices, k);
+                }
+                for (int k = 0; k < 3; ++k) {
+                    PrcPt normal = Widen(pointers[2 * k + 1]);
+                    if (Norm(normal) < kShortestLength) {
+                        normal = Cross(e, p2 - p0);
+                        const double l = Norm(normal);
+                        if (l > 0) {
+                            normal = normal / l;
+                        }
+                    }
+                    cornerNormals.Push(normal);
+                    if (!referenceSet) {
+                        reference = normal;
+                        referenceSet = true;
+                    }
+                    if (hasFaces != 0 && flatCandidate != 0) {
+                        double angle = 0;
+                        if (AngleBetween(reference, normal, angle) != 0) {
                             return -1;
                         }
-                        textureCoordinates.Append(uv[0]);
-                        textureCoordinates.Append(uv[1]);
+                        if (angle > kFlatAngle) {
+                            flatCandidate = 0;
+                        }
                     }
                 }
-            }
-            // One style for a face of at most one line attribute (the mesh
-            // builder reads one entry for it), one per triangle otherwise.
-            if (lineCount > 1) {
-                const std::uint32_t entity = walk.GetCurrentIndex();
-                if (entity >= lineCount) {
-                    return -1;
-                }
-                styles.Append(WrittenStyle(face.lineAttributes.data[entity], lineStyleRemap));
-            } else if (kept == 0) {
-                styles.Append(lineCount == 0 ? std::uint16_t{0}
-                                             : WrittenStyle(face.lineAttributes.data[0], lineStyleRemap));
-            }
-            if (coloured) {
-                for (const std::uint8_t* c : cornerColours) {
-                    if (c == nullptr) {
+                if (sets > 0) {
+                    const std::uint32_t slots = texturePointers.size / 3;
+                    if (slots < sets) {
                         return -1;
                     }
-                    for (int b = 0; b < (alpha != 0 ? 4 : 3); ++b) {
-                        colours.Append(c[b]);
+                    for (std::uint32_t s = 0; s < sets; ++s) {
+                        for (std::uint32_t k = 0; k < 3; ++k) {
+                            const float* uv = texturePointers.data[k * slots + s];
+                            if (uv == nullptr) {
+                                return -1;
+                            }
+                            textureCoordinates.Append(uv[0]);
+                            textureCoordinates.Append(uv[1]);
+                        }
                     }
                 }
+                // One style for a face of at most one line attribute (the mesh
+                // builder reads one entry for it), one per triangle otherwise.
+                if (lineCount > 1) {
+                    const std::uint32_t entity = walk.GetCurrentIndex();
+                    if (entity >= lineCount) {
+                        return -1;
+                    }
+                    styles.Append(WrittenStyle(face.lineAttributes.data[entity], lineStyleRemap));
+                } else if (kept == 0) {
+                    styles.Append(lineCount == 0 ? std::uint16_t{0}
+                                                 : WrittenStyle(face.lineAttributes.data[0], lineStyleRemap));
+                }
+                if (coloured) {
+                    for (const std::uint8_t* c : cornerColours) {
+                        if (c == nullptr) {
+                            return -1;
+                        }
+                        for (int b = 0; b < (alpha != 0 ? 4 : 3); ++b) {
+                            colours.Append(c[b]);
+                        }
+                    }
+                }
+                ++kept;
             }
-            ++kept;
+        };
+        if ((face.usedEntities & kWalkedKinds) == kPlainTriangles && sets == 0) {
+            PlainTriangles walk(tessellation, face, coloured, alpha);
+            if (keepTriangles(walk, RkgArray<const float*>()) != 0) {
+                return -1;
+            }
+        } else {
+            // Every slot, so that no style is looked up in the session; one
+            // walk gives the point and normal of each corner with its colour
+            // and texture coordinates.
+            RkTessDataIteratorTriangleNormal iterator(face, tessellation, RkTessDataIterator::kNoStyle, 1);
+            // The walk fills its three texture pointers per slot in place.
+            RkgArray<const float*> texturePointers;
+            texturePointers.Reserve(iterator.GetTextureBufferSize());
+            texturePointers.size = iterator.GetTextureBufferSize();
+            IteratorTriangles walk{iterator, texturePointers};
+            if (keepTriangles(walk, texturePointers) != 0) {
+                return -1;
+            }
         }
         if (kept == 0) {
             styles.Append(0);
