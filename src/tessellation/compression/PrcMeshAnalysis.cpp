@@ -328,15 +328,23 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
                     palvex::detail::Push(triangleIndices, k);
                 }
                 for (int k = 0; k < 3; ++k) {
-                    PrcPt normal = Widen(pointers[2 * k + 1]);
-                    if (Norm(normal) < kShortestLength) {
+                    const float* given = pointers[2 * k + 1];
+                    PrcPt normal = Widen(given);
+                    const double norm = Norm(normal);
+                    if (norm < kShortestLength) {
                         normal = Cross(e, p2 - p0);
                         const double l = Norm(normal);
                         if (l > 0) {
                             normal = normal / l;
                         }
+                        cornerNormals.Push(normal);
+                    } else if (norm == norm) {
+                        // Floats hold a given normal without NaN exactly: its
+                        // own floats are what Push would keep.
+                        palvex::detail::Push(cornerNormals, PrcCornerNormal{given[0], given[1], given[2]});
+                    } else {
+                        cornerNormals.Push(normal);
                     }
-                    cornerNormals.Push(normal);
                     if (!referenceSet) {
                         reference = normal;
                         referenceSet = true;
