@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -259,6 +260,73 @@ TEST(THuffman, RandomArraysRoundTripAtEveryWidth) {
         std::vector<short> back;
         ASSERT_TRUE(RoundTrips<short>(16, 0, shorts, back));
         EXPECT_EQ(back, shorts);
+    }
+}
+
+// The encoder's frequencies are the values' symbol counts, and its bits are
+// the code table, the count, then each value's code written most significant
+// bit first one bit at a time: over random arrays of every width and both
+// signednesses, with values outside the symbols refused, and a stream that
+// already holds bits (as the texture widths') continued.
+template <class T>
+void ExpectEncodedAsItsCodesOneBitAtATime(std::mt19937& random, std::uint8_t b, std::uint8_t isUnsigned,
+                                          std::uint32_t count, bool outside, std::uint32_t heldBits) {
+    const std::int64_t tableSize = std::int64_t{1} << b;
+    std::vector<T> values(count);
+    for (T& v : values) {
+        const std::uint32_t r = random();
+        const std::int64_t raw = r % 3 != 0 ? r % 4 : r % tableSize;
+        v = static_cast<T>(isUnsigned != 0 || raw < tableSize / 2 ? raw : raw - tableSize);
+    }
+    if (outside && count != 0) {
+        values[random() % count] = static_cast<T>(tableSize);
+    }
+    THuffman<T> encoder(b, isUnsigned, ArrayOf(values));
+    encoder.bits.WriteBits(0x2A5u, heldBits);
+    const bool codable = std::all_of(values.begin(), values.end(),
+                                     [&](T v) { return encoder.SymbolOf(v) < encoder.tableSize; });
+    const bool encoded = encoder.Encode();
+    ASSERT_EQ(encoded, codable && count != 0);
+    if (!encoded) {
+        return;
+    }
+    std::unordered_map<std::uint32_t, std::uint32_t> counts;
+    for (T v : values) {
+        ++counts[encoder.SymbolOf(v)];
+    }
+    THuffman<T> reference(b, isUnsigned, ArrayOf(values));
+    reference.bits.WriteBits(0x2A5u, heldBits);
+    ASSERT_TRUE(reference.CountFrequencies());
+    for (std::uint32_t s = 0; s < encoder.tableSize; ++s) {
+        ASSERT_EQ(encoder.table[s].frequency, counts.count(s) != 0 ? counts[s] : 0u) << "symbol " << s;
+    }
+    ASSERT_TRUE(reference.BuildCodeTree());
+    ASSERT_TRUE(reference.WriteCodeTable());
+    reference.bits.WriteBits(count, 32);
+    for (T v : values) {
+        const HuffmanCode& code = reference.table[reference.SymbolOf(v)];
+        for (std::uint32_t k = code.length; k-- > 0;) {
+            reference.bits.WriteBit((code.code >> k) & 1u);
+        }
+    }
+    reference.bits.FlushBits();
+    EXPECT_EQ(BitsOf(encoder.bits), BitsOf(reference.bits));
+    EXPECT_EQ(VectorOf(encoder.bits.words), VectorOf(reference.bits.words));
+    EXPECT_EQ(encoder.bits.lastWordBits, reference.bits.lastWordBits);
+}
+
+TEST(THuffman, EncodedBitsAreEachValuesCodeWrittenBitByBit) {
+    std::mt19937 random(20270102);
+    for (int round = 0; round < 300; ++round) {
+        const std::uint32_t count = random() % 4 == 0 ? random() % 4 : random() % 3000;
+        const bool outside = random() % 5 == 0;
+        const std::uint32_t held = random() % 33;
+        const std::uint8_t isUnsigned = random() % 2;
+        SCOPED_TRACE("round " + std::to_string(round));
+        ExpectEncodedAsItsCodesOneBitAtATime<char>(random, static_cast<std::uint8_t>(1 + random() % 8), isUnsigned,
+                                                   count, outside, held);
+        ExpectEncodedAsItsCodesOneBitAtATime<short>(random, static_cast<std::uint8_t>(1 + random() % 16),
+                                                    isUnsigned, count, outside, held);
     }
 }
 

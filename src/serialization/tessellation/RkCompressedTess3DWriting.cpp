@@ -7,7 +7,9 @@
 #include "serialization/tessellation/RkCompressedTess3DWriting.h"
 
 #include <bit>
+#include <cstring>
 #include <new>
+#include <utility>
 
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/core/RkStrongAssertFailed.h"
@@ -106,6 +108,14 @@ struct Block {
     PrcWordBitStream bits;
 };
 
+// Two arrays exchange their storage (both come from the same allocator).
+template <class T>
+void TradeStorage(RkgArray<T>& a, RkgArray<T>& b) noexcept {
+    std::swap(a.data, b.data);
+    std::swap(a.size, b.size);
+    std::swap(a.capacity, b.capacity);
+}
+
 template <class T, class Source>
 bool EncodeBlock(const RkgArray<Source>& source, std::uint8_t symbolBits, std::uint8_t isUnsigned, bool coded,
                  Block& out) {
@@ -117,13 +127,26 @@ bool EncodeBlock(const RkgArray<Source>& source, std::uint8_t symbolBits, std::u
     THuffman<T> coder(symbolBits, isUnsigned, RkgArray<T>());
     RkgArray<T>& values = coder.values;
     values.Reserve(source.size);
-    for (std::uint32_t i = 0; i < source.size; ++i) {
-        palvex::detail::Push(values, static_cast<T>(source.data[i]));
+    if constexpr (sizeof(T) == sizeof(Source)) {
+        // Same width, signed or not: the conversion keeps every bit.
+        if (source.size != 0) {
+            std::memcpy(values.data, source.data, sizeof(T) * source.size);
+        }
+        values.size = source.size;
+    } else {
+        for (std::uint32_t i = 0; i < source.size; ++i) {
+            palvex::detail::Push(values, static_cast<T>(source.data[i]));
+        }
     }
     if (!coder.Encode()) {
         return false;
     }
+    // The coder's words pass to the block instead of being copied: its
+    // buffer is assigned with no words, then the two word arrays trade.
+    RkgArray<std::uint32_t> words;
+    TradeStorage(words, coder.bits.words);
     out.bits = coder.bits;
+    TradeStorage(out.bits.words, words);
     return true;
 }
 

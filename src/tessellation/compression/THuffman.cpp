@@ -160,6 +160,25 @@ bool THuffman<T>::CountFrequencies() {
     if (!WidthUsable() || !AllocateTable()) {
         return false;
     }
+    if constexpr (sizeof(T) == 1) {
+        // A byte has 256 values: each counted as it comes, then its symbol
+        // once, without a symbol look-up per value.
+        std::uint32_t counts[256] = {};
+        for (std::uint32_t i = 0; i < values.size; ++i) {
+            ++counts[static_cast<std::uint8_t>(values.data[i])];
+        }
+        for (std::uint32_t u = 0; u < 256; ++u) {
+            if (counts[u] == 0) {
+                continue;
+            }
+            const std::uint32_t s = SymbolOf(static_cast<T>(u));
+            if (s >= tableSize) {
+                return false;
+            }
+            table[s].frequency += counts[u];
+        }
+        return true;
+    }
     for (std::uint32_t i = 0; i < values.size; ++i) {
         const std::uint32_t s = SymbolOf(values.data[i]);
         if (s >= tableSize) {
@@ -274,28 +293,61 @@ bool THuffman<T>::Encode() {
     if (words <= 0xFFFFFFFFu) {
         bits.words.Reserve(static_cast<std::uint32_t>(words));
     }
+    // A byte's 256 values map straight to their reversed code with its
+    // length in bits 32 up (0: a symbol without code, which writes nothing),
+    // a value outside the symbols to bit 63: one load a value.
+    constexpr std::uint64_t kNotCodable = std::uint64_t{1} << 63;
+    std::uint64_t byteEntries[sizeof(T) == 1 ? 256 : 1];
+    if constexpr (sizeof(T) == 1) {
+        for (std::uint32_t u = 0; u < 256; ++u) {
+            const std::uint32_t s = SymbolOf(static_cast<T>(u));
+            const std::uint32_t n = s < tableSize ? table[s].length : 0;
+            byteEntries[u] = s >= tableSize       ? kNotCodable
+                             : n == 0 || n > 32 ? 0
+                                                : std::uint64_t{reversed[s]} | std::uint64_t{n} << 32;
+        }
+    }
     std::uint64_t held = bits.current;
     std::uint32_t position = bits.bitPosition;
+    std::uint32_t* out = bits.words.data;
+    std::uint32_t count = bits.words.size;
+    std::uint32_t room = bits.words.capacity;
     bool coded = true;
     for (std::uint32_t i = 0; i < values.size; ++i) {
-        const std::uint32_t s = SymbolOf(values.data[i]);
-        if (s >= tableSize) {
-            coded = false;
-            break;
+        std::uint64_t entry;
+        if constexpr (sizeof(T) == 1) {
+            entry = byteEntries[static_cast<std::uint8_t>(values.data[i])];
+            if ((entry & kNotCodable) != 0) {
+                coded = false;
+                break;
+            }
+        } else {
+            const std::uint32_t s = SymbolOf(values.data[i]);
+            if (s >= tableSize) {
+                coded = false;
+                break;
+            }
+            const std::uint32_t n = table[s].length;
+            // WriteBits takes no field wider than a word.
+            entry = n == 0 || n > 32 ? 0 : std::uint64_t{reversed[s]} | std::uint64_t{n} << 32;
         }
-        const std::uint32_t n = table[s].length;
-        // WriteBits takes no field wider than a word.
-        if (n == 0 || n > 32) {
-            continue;
-        }
-        held |= (n == 32 ? std::uint64_t{reversed[s]} : reversed[s] & ((std::uint32_t{1} << n) - 1)) << position;
-        position += n;
+        held |= (entry & 0xFFFFFFFFu) << position;
+        position += static_cast<std::uint32_t>(entry >> 32);
         if (position >= 32) {
-            bits.words.Append(static_cast<std::uint32_t>(held));
+            if (count < room) {
+                out[count++] = static_cast<std::uint32_t>(held);
+            } else {
+                bits.words.size = count;
+                bits.words.Append(static_cast<std::uint32_t>(held));
+                out = bits.words.data;
+                count = bits.words.size;
+                room = bits.words.capacity;
+            }
             held >>= 32;
             position -= 32;
         }
     }
+    bits.words.size = count;
     bits.current = static_cast<std::uint32_t>(held);
     bits.bitPosition = static_cast<std::uint8_t>(position);
     if (!coded) {
