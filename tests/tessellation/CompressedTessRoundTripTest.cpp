@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <set>
@@ -331,6 +332,91 @@ TEST_F(CompressedTessRoundTrip, ResidualWidthsAndDeltaCoding) {
     EXPECT_EQ(Values(faces), (std::vector<std::uint32_t>{3, 0, 7, 0u - 8}));
     // Widths 4, 2, 5, 5 as changes.
     EXPECT_EQ(Values(noWidths), (std::vector<char>{4, -2, 3, 0}));
+}
+
+// The residual split and the delta coding against their plain reading over
+// random inputs: half steps, coordinates near the 2^30-step limit and past it, or with
+// 32-bit fields (the split stops there, keeping what it took), differences of exactly 2^31 (whose
+// width 33 refuses the coding and leaves the values as they were).
+TEST_F(CompressedTessRoundTrip, ResidualSplitAndDeltaCodingMatchTheirPlainReadingOverRandomInputs) {
+    std::mt19937 random(20270102);
+    const double step = 0.25;
+    SetXKTolerance(step);
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        RkgArray<PrcPt> points;
+        const std::uint32_t count = random() % 40;
+        const auto coordinate = [&]() -> double {
+            switch (random() % 6) {
+                case 0: return std::ldexp(1.0, 28) * ((random() % 2001) / 1000.0 - 1.0);
+                case 1: return (random() % 2 != 0 ? 1 : -1) * (std::ldexp(step, 30) + (random() % 3) * step / 2 - step / 2);
+                case 2: return random() % 50 == 0 ? std::nan("") : 0.0;
+                case 3: return (static_cast<double>(random() % 1001) - 500.5) * step;  // half a step: rounds up
+                default: return (static_cast<double>(random() % 20001) - 10000) / 7.0;
+            }
+        };
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const double x = coordinate();
+            const double y = coordinate();
+            points.Append(PrcPt(x, y, coordinate()));
+        }
+        std::vector<char> expectedWidths;
+        std::vector<std::uint32_t> expectedValues;
+        std::int32_t expectedStatus = 0;
+        for (std::uint32_t i = 0; i < count && expectedStatus == 0; ++i) {
+            for (const double c : {points.data[i].x, points.data[i].y, points.data[i].z}) {
+                const double ratio = std::fabs(c) / step;
+                if (!(ratio <= std::ldexp(1.0, 30))) {
+                    expectedStatus = -1;
+                    break;
+                }
+                const auto q = static_cast<std::uint32_t>(std::floor(ratio + 0.5));
+                // A field of 32 bits or more is refused too.
+                if (ResidualWidth(q) >= 32) {
+                    expectedStatus = -1;
+                    break;
+                }
+                expectedWidths.push_back(static_cast<char>(ResidualWidth(q)));
+                expectedValues.push_back(c < 0 ? 0u - q : q);
+            }
+        }
+        RkgArray<char> widths;
+        RkgArray<std::uint32_t> values;
+        widths.Append(9);
+        ASSERT_EQ(SplitPointResiduals(points, widths, values), expectedStatus);
+        EXPECT_EQ(Values(widths), expectedWidths);
+        EXPECT_EQ(Values(values), expectedValues);
+
+        RkgArray<std::uint32_t> deltas;
+        const std::uint32_t n = random() % 30;
+        std::uint32_t last = 0;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t r = random();
+            last = r % 8 == 0 ? last + 0x80000000u : r % 3 == 0 ? last + r % 5 : r;
+            deltas.Append(last);
+        }
+        const std::vector<std::uint32_t> before = Values(deltas);
+        std::vector<std::uint32_t> expectedDeltas;
+        std::vector<char> expectedChanges;
+        std::int32_t deltaStatus = 0;
+        std::uint32_t previousWidth = 0;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint32_t d = before[i] - (i == 0 ? 0u : before[i - 1]);
+            const std::uint32_t w = ResidualWidth(static_cast<std::int32_t>(d));
+            if (w > 32) {
+                deltaStatus = -1;
+                break;
+            }
+            expectedDeltas.push_back(d);
+            expectedChanges.push_back(static_cast<char>(static_cast<int>(w) - static_cast<int>(previousWidth)));
+            previousWidth = w;
+        }
+        RkgArray<char> changes;
+        changes.Append(5);
+        ASSERT_EQ(DeltaCodeWidths(deltas, changes), deltaStatus);
+        EXPECT_EQ(Values(deltas), deltaStatus == 0 ? expectedDeltas : before);
+        EXPECT_EQ(Values(changes), deltaStatus == 0 ? expectedChanges : std::vector<char>{});
+    }
 }
 
 // What a whole write leaves: the section's bits and the reader's mesh.

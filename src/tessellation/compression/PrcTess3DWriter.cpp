@@ -138,25 +138,41 @@ std::int32_t SplitPointResiduals(const RkgArray<PrcPt>& points, RkgArray<char>& 
     const double step = *tolerance;
     widths.size = 0;
     values.size = 0;
+    // Three entries a point must fit a count.
+    if (points.size > 0xFFFFFFFFu / 3) {
+        return -1;
+    }
     widths.Reserve(3 * points.size);
     values.Reserve(3 * points.size);
-    for (std::uint32_t i = 0; i < points.size; ++i) {
+    // Written through local cursors into the room reserved: a char store
+    // may alias anything, so stores through the arrays would reload them.
+    char* width = widths.data;
+    std::uint32_t* value = values.data;
+    std::uint32_t written = 0;
+    std::int32_t status = 0;
+    for (std::uint32_t i = 0; i < points.size && status == 0; ++i) {
         const PrcPt& p = points.data[i];
         for (const double c : {p.x, p.y, p.z}) {
             const double ratio = std::fabs(c) / step;
             if (!(ratio <= double{1u << 30})) {
-                return -1;
+                status = -1;
+                break;
             }
-            const auto q = static_cast<std::uint32_t>(std::floor(ratio + 0.5));
+            // ratio + 0.5 is positive: truncation is the floor.
+            const auto q = static_cast<std::uint32_t>(ratio + 0.5);
             const std::uint32_t w = ResidualWidth(q);
             if (w >= 32) {
-                return -1;
+                status = -1;
+                break;
             }
-            palvex::detail::Push(widths, static_cast<char>(w));
-            palvex::detail::Push(values, c < 0 ? 0u - q : q);
+            width[written] = static_cast<char>(w);
+            value[written] = c < 0 ? 0u - q : q;
+            ++written;
         }
     }
-    return 0;
+    widths.size = written;
+    values.size = written;
+    return status;
 }
 
 std::int32_t DeltaCodeWidths(RkgArray<std::uint32_t>& values, RkgArray<char>& widths) {
@@ -164,23 +180,27 @@ std::int32_t DeltaCodeWidths(RkgArray<std::uint32_t>& values, RkgArray<char>& wi
     if (values.size == 0) {
         return 0;
     }
-    RkgArray<std::uint32_t> deltas;
-    deltas.Reserve(values.size);
-    RkgArray<char> changes;
-    changes.Reserve(values.size);
+    // The widths first, so that a width past 32 leaves the values as they
+    // were; then each value becomes its difference in place, last first.
+    widths.Reserve(values.size);
+    char* change = widths.data;
+    const std::uint32_t* v = values.data;
+    std::uint32_t previous = 0;
     std::uint32_t previousWidth = 0;
     for (std::uint32_t i = 0; i < values.size; ++i) {
-        const std::uint32_t delta = i == 0 ? values.data[0] : values.data[i] - values.data[i - 1];
+        const std::uint32_t delta = v[i] - previous;
+        previous = v[i];
         const std::uint32_t w = ResidualWidth(static_cast<std::int32_t>(delta));
         if (w > 32) {
             return -1;
         }
-        palvex::detail::Push(deltas, delta);
-        palvex::detail::Push(changes, static_cast<char>(static_cast<std::int32_t>(w) - static_cast<std::int32_t>(previousWidth)));
+        change[i] = static_cast<char>(static_cast<std::int32_t>(w) - static_cast<std::int32_t>(previousWidth));
         previousWidth = w;
     }
-    values = deltas;
-    widths = changes;
+    for (std::uint32_t i = values.size - 1; i > 0; --i) {
+        values.data[i] -= values.data[i - 1];
+    }
+    widths.size = values.size;
     return 0;
 }
 
