@@ -6,6 +6,7 @@
 
 #include "serialization/tessellation/RkCompressedTess3DWriting.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -53,12 +54,25 @@ void WriteFloatBytes(RkXKSerialization& xk, double v) {
         xk.WriteBits((bits >> shift) & 0xFFu, 8, 1);
     }
 }
+// The section bits of the stream Emit writes, to be written straight: that
+// stream is the scratch copy, which has no mirror and opens no user-data
+// block, so while its output is fine a field put here is the bits its write
+// would put. Null (every write through the stream) otherwise.
+palvex::detail::BitWriter* DirectBits(RkXKSerialization& xk) {
+    RkgSerialization& stream = Out(xk);
+    RkgOutputBuffer* output = stream.GetOutput();
+    if (stream.mirror != nullptr || output == nullptr || !output->IsSectionOpen() || output->GetStatus() != 0) {
+        return nullptr;
+    }
+    return output->SectionBits();
+}
+
 // The long runs of small fields (residuals, differences, flags) gathered
 // most significant first and handed to the stream a word at a time: the
 // stream's bits are those of one write per field, without a call per field.
 class BitRun {
 public:
-    explicit BitRun(RkXKSerialization& xk) : xk(xk) {}
+    explicit BitRun(RkXKSerialization& xk) : xk(xk), direct(DirectBits(xk)) {}
 
     // The low n bits of v (n at most 32, v below 2^n).
     void Put(std::uint32_t v, std::uint32_t n) {
@@ -66,7 +80,7 @@ public:
         count += n;
         if (count >= 32) {
             count -= 32;
-            written = xk.WriteBits(static_cast<std::uint32_t>(acc >> count), 32, 0) != 0 && written;
+            Hand(static_cast<std::uint32_t>(acc >> count), 32);
         }
     }
     void PutFlag(std::uint8_t flag) { Put(flag != 0 ? 1u : 0u, 1); }
@@ -87,20 +101,62 @@ public:
     // Hands on the bits still held: true when every write went through.
     bool Flush() {
         if (count != 0) {
-            written = xk.WriteBits(static_cast<std::uint32_t>(acc & ((std::uint64_t{1} << count) - 1)), count, 0) !=
-                          0 &&
-                      written;
+            Hand(static_cast<std::uint32_t>(acc & ((std::uint64_t{1} << count) - 1)), count);
             count = 0;
+        }
+        if (direct != nullptr) {
+            written = written && Out(xk).GetStatus() == 0;
         }
         return written;
     }
 
 private:
+    void Hand(std::uint32_t bits, std::uint32_t n) {
+        if (direct != nullptr) {
+            direct->Put(bits, n);
+        } else {
+            written = xk.WriteBits(bits, n, 0) != 0 && written;
+        }
+    }
+
     RkXKSerialization& xk;
+    palvex::detail::BitWriter* direct;
     std::uint64_t acc = 0;
     std::uint32_t count = 0;
     bool written = true;
 };
+
+// Bits 0-7 of a byte in the opposite order: its bits lowest first as one
+// 8-bit field.
+constexpr std::array<std::uint8_t, 256> kReversedBytes = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (std::uint32_t b = 0; b < 256; ++b) {
+        std::uint32_t r = 0;
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            r |= ((b >> k) & 1u) << (7 - k);
+        }
+        table[b] = static_cast<std::uint8_t>(r);
+    }
+    return table;
+}();
+
+// WriteWordBitStream's fields, the words put straight where the stream allows.
+void WriteWords(RkXKSerialization& xk, const PrcWordBitStream& buffer) {
+    RkgSerialization& stream = Out(xk);
+    stream.WriteUnsignedInteger(buffer.words.size);
+    palvex::detail::BitWriter* direct = DirectBits(xk);
+    for (std::uint32_t i = 0; i < buffer.words.size; ++i) {
+        // Each word's bytes least significant first, each most significant
+        // bit first: the byte-swapped word as one field.
+        const std::uint32_t word = __builtin_bswap32(buffer.words.data[i]);
+        if (direct != nullptr) {
+            direct->Put(word, 32);
+        } else {
+            stream.WriteBits(word, 32, 1);
+        }
+    }
+    stream.WriteUnsignedInteger(buffer.lastWordBits);
+}
 
 // One array ready for the stream: raw, or its Huffman bits.
 struct Block {
@@ -260,7 +316,7 @@ void WriteBlock(RkXKSerialization& xk, const Block& block, const RkgArray<T>& ra
         xk.WriteBoolean(block.coded ? 1 : 0);
     }
     if (block.coded) {
-        WriteWordBitStream(block.bits, Out(xk));
+        WriteWords(xk, block.bits);
     } else if constexpr (sizeof(T) == 2) {
         WriteRaw16(xk, raw);
     } else {
@@ -328,7 +384,12 @@ bool Emit(const XKRk3DTessDataWriter& w, const Encoded& e, RkXKSerialization& xk
         const std::uint32_t bitCount = w.normalBits.byteIndex * 8 + w.normalBits.bitPos;
         xk.WriteUnsignedInteger(bitCount);
         BitRun normalBits(xk);
-        for (std::uint32_t i = 0; i < bitCount; ++i) {
+        // Each byte's bits lowest first: a whole byte goes as its reversal.
+        std::uint32_t i = 0;
+        for (; i + 8 <= bitCount; i += 8) {
+            normalBits.Put(kReversedBytes[w.normalBits.bytes.data[i / 8]], 8);
+        }
+        for (; i < bitCount; ++i) {
             normalBits.PutFlag(static_cast<std::uint8_t>((w.normalBits.bytes.data[i / 8] >> (i % 8)) & 1u));
         }
         if (!normalBits.Flush()) {
