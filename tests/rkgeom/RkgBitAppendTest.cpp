@@ -114,3 +114,23 @@ TEST(RkgWrittenBits, AppendRefusesDeflatedOutputsOpenUserDataAndMissingBytes) {
     EXPECT_EQ(failing.AppendBits(nullptr, 3), 0u);
     EXPECT_NE(failing.GetStatus(), 0u);
 }
+
+// Without a mirror or a user-data block the words go straight into the
+// section: the bits must be those of writing each bit, behind any number of
+// leading bits and before what follows.
+TEST(RkgWrittenBits, AppendStraightIntoTheSectionPutsTheBitsOfWritingThemOneByOne) {
+    for (std::uint32_t lead = 0; lead < 40; lead += 3) {
+        for (std::uint32_t n : {1u, 31u, 32u, 33u, 63u, 64u, 65u, 96u, 200u, 1000u}) {
+            const std::string leading = Pattern(lead, 7 + lead);
+            const std::string body = Pattern(n, 3 * n + lead);
+            MemorySerialization source;
+            WriteBitString(source, body);
+            MemorySerialization target;
+            WriteBitString(target, leading);
+            ASSERT_EQ(source.AppendWrittenBits(target), 1u) << lead << "+" << n;
+            target.WriteBits(0x5, 3);
+            EXPECT_EQ(target.GetWrittenBitCount(), std::uint64_t{lead} + n + 3);
+            EXPECT_EQ(HeldBits(target, lead + n + 3), leading + body + "101") << lead << "+" << n;
+        }
+    }
+}
