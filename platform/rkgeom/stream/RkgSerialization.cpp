@@ -297,20 +297,21 @@ std::uint32_t RkgSerialization::AppendBits(const std::uint8_t* bytes, std::uint6
     }
     std::uint64_t at = 0;
     // While no mirror or user-data block takes the bits, the words go
-    // straight into the open section as WriteBits would put them.
-    if (palvex::detail::BitWriter* w = DirectBits()) {
-        for (; at + 32 <= count; at += 32) {
-            const std::uint8_t* p = bytes + at / 8;
-            w->Put((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3], 32);
-        }
-    }
+    // straight into the open section as WriteBits would put them; the first
+    // write may be the one that opens it.
+    palvex::detail::BitWriter* direct = DirectBits();
     for (; at + 32 <= count; at += 32) {
         const std::uint8_t* p = bytes + at / 8;
         const std::uint32_t word = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
                                    (std::uint32_t{p[2]} << 8) | p[3];
+        if (direct != nullptr) {
+            direct->Put(word, 32);
+            continue;
+        }
         if (WriteBits(word, 32) == 0) {
             return 0;
         }
+        direct = DirectBits();
     }
     for (; at + 8 <= count; at += 8) {
         if (WriteBits(bytes[at / 8], 8) == 0) {
