@@ -439,6 +439,52 @@ TEST_F(XKFaceListTest, TheReadMapsAnswerAsAPlainMapForEveryKeyLayout) {
     }
 }
 
+// A shell's count reserves both maps before its first face: the whole count
+// up to 2^18 faces; past it, one face for each 64 bits left, at least 2^18
+// (a count is only checked at 6 bits a face). The first face record here is
+// zero bits, which name no face: the read stops right after the reserve.
+TEST_F(XKFaceListTest, AShellCountReservesTheMapsWithinItsBitsLeft) {
+    struct Row {
+        std::string what;
+        std::uint32_t count;
+        std::uint64_t bitsAfterCount;
+        std::uint32_t faceSlots;
+    };
+    constexpr std::uint32_t k18 = 1u << 18;
+    const std::vector<Row> rows = {
+        {"a small count, whole", 1000, 6 * 1000, 2048},
+        {"2^18 faces, whole", k18, 6ull * k18, 1u << 19},
+        {"past 2^18 on few bits: 2^18", k18 + 4096, 6ull * (k18 + 4096), 1u << 19},
+        {"past 2^18 on 64 bits a face: whole", 3 * k18, 64ull * 3 * k18, 1u << 21},
+        {"a count past its 64 bits a face: the bits' faces", 1u << 21, 64ull * (k18 + k18 / 2), 1u << 20},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::uint32_t width = 0;
+        while ((row.count >> width) != 0) {
+            ++width;
+        }
+        std::string header = "0 ";
+        for (std::uint32_t b = 5; b-- > 0;) {
+            header += ((width >> b) & 1) != 0 ? '1' : '0';
+        }
+        for (std::uint32_t b = width; b-- > 0;) {
+            header += ((row.count >> b) & 1) != 0 ? '1' : '0';
+        }
+        // The header's padding bits count among the zeros after it.
+        std::vector<std::uint8_t> bytes = xktest::BytesOf(header);
+        bytes.resize(bytes.size() + static_cast<std::size_t>(row.bitsAfterCount / 8), 0);
+        DeleteXKReadMaps();
+        XKRead r(bytes);
+        RkShell shell;
+        RkgArray<std::uint8_t> flags;
+        EXPECT_EQ(ReadShellFaces(r.xk(), nullptr, shell, flags), 0);
+        ASSERT_NE(GetFaceSenseMap(), nullptr);
+        EXPECT_EQ(GetFaceSenseMap()->GetCapacity(), row.faceSlots);
+        EXPECT_EQ(GetCoEdgeToFaceMap()->GetCapacity(), 4 * row.faceSlots) << "four coedges a face";
+    }
+}
+
 TEST_F(XKFaceListTest, ACancelStopsTheListAndProgressCountsFaces) {
     struct Row {
         std::string what;

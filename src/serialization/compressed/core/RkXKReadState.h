@@ -30,6 +30,8 @@ public:
     // True and the value when present; false with `value` untouched.
     bool Lookup(std::uintptr_t key, std::uintptr_t& value) const noexcept;
     std::uintptr_t GetCount() const noexcept { return count; }
+    // The slots of its array (0 before the first entry or reserve).
+    std::uint32_t GetCapacity() const noexcept { return capacity; }
     // Empties the map; its array stays for the next read.
     void RemoveAll() noexcept;
     // Room for `entries` entries in all without growing.

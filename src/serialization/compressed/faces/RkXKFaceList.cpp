@@ -26,8 +26,12 @@ palvex::detail::XKFaceCreator faceCreator = &CreateXKFace;
 constexpr std::uint32_t kConnexBits = 1;
 constexpr std::uint32_t kShellBits = 1;
 constexpr std::uint32_t kFaceBits = 6;
-// The most faces a shell's count reserves map room for.
+// The most faces a shell's count reserves map room for, whatever the bits
+// left; past it, one face for each kReservedFaceBits bits left: a count is
+// only checked at kFaceBits a face, and the room a false count reserves
+// (160 bytes a face) stays within 20 times the bytes left.
 constexpr std::uint32_t kReservedFaces = 1u << 18;
+constexpr std::uint32_t kReservedFaceBits = 64;
 
 using palvex::detail::XKInputOf;
 
@@ -40,6 +44,22 @@ std::int32_t Failed(RkXKDeserialization& stream, std::uint32_t code = kRkgInputD
 }
 
 using palvex::detail::XKCountFits;
+
+// The faces of a shell of `count` the maps make room for at once.
+std::uint32_t ReservedFaces(RkXKDeserialization& stream, std::uint32_t count) {
+    if (count <= kReservedFaces) {
+        return count;
+    }
+    // Only of an open section of a fine input, where asking for no bits
+    // reads and opens nothing (in a zlib section: what is inflated so far).
+    RkgInputBuffer* input = XKInputOf(stream);
+    const bool open = input != nullptr && input->OpenSectionBits() != nullptr;
+    const std::uint64_t held = open ? palvex::detail::BitsLeftInSection(*input, 0) / kReservedFaceBits : 0;
+    if (held <= kReservedFaces) {
+        return kReservedFaces;
+    }
+    return held < count ? static_cast<std::uint32_t>(held) : count;
+}
 
 bool IsFactoryType(std::uint32_t type) {
     return (type >= kRkXKIsoPlaneType && type <= kRkXKIsoBSplineSurfaceType) ||
@@ -118,11 +138,12 @@ std::int32_t ReadShellFaces(RkXKDeserialization& stream, RkXKBrepDataReader* rea
         CreateXKReadMaps();
     }
     // Room for the shell's faces and, at four a face, their coedges, made
-    // at once rather than by doubling: up to a bound, since a count is only
+    // at once rather than by doubling (two rehashes of a million faces'
+    // maps, each into fresh pages): up to a bound, since a count is only
     // checked against the bits left.
-    GetFaceSenseMap()->Reserve(GetFaceSenseMap()->GetCount() + (count < kReservedFaces ? count : kReservedFaces));
-    GetCoEdgeToFaceMap()->Reserve(GetCoEdgeToFaceMap()->GetCount() +
-                                  4 * std::uintptr_t{count < kReservedFaces ? count : kReservedFaces});
+    const std::uint32_t reserved = ReservedFaces(stream, count);
+    GetFaceSenseMap()->Reserve(GetFaceSenseMap()->GetCount() + reserved);
+    GetCoEdgeToFaceMap()->Reserve(GetCoEdgeToFaceMap()->GetCount() + 4 * std::uintptr_t{reserved});
     RkProgressCounter* progress = stream.GetProgressCounter();
     for (std::uint32_t i = 0; i < count; ++i) {
         const RkgCountedPtr<RkFace> face(new RkFace());
