@@ -440,7 +440,7 @@ TEST_F(XKFaceListTest, TheReadMapsAnswerAsAPlainMapForEveryKeyLayout) {
 }
 
 // A shell's count reserves both maps before its first face: the whole count
-// up to 2^18 faces; past it, one face for each 64 bits left, at least 2^18
+// up to 2^18 faces; past it, one face for each 128 bits left, at least 2^18
 // (a count is only checked at 6 bits a face). The first face record here is
 // zero bits, which name no face: the read stops right after the reserve.
 TEST_F(XKFaceListTest, AShellCountReservesTheMapsWithinItsBitsLeft) {
@@ -455,8 +455,8 @@ TEST_F(XKFaceListTest, AShellCountReservesTheMapsWithinItsBitsLeft) {
         {"a small count, whole", 1000, 6 * 1000, 2048},
         {"2^18 faces, whole", k18, 6ull * k18, 1u << 19},
         {"past 2^18 on few bits: 2^18", k18 + 4096, 6ull * (k18 + 4096), 1u << 19},
-        {"past 2^18 on 64 bits a face: whole", 3 * k18, 64ull * 3 * k18, 1u << 21},
-        {"a count past its 64 bits a face: the bits' faces", 1u << 21, 64ull * (k18 + k18 / 2), 1u << 20},
+        {"past 2^18 on 128 bits a face: whole", 3 * k18, 128ull * 3 * k18, 1u << 21},
+        {"a count past its 128 bits a face: the bits' faces", 1u << 21, 128ull * (k18 + k18 / 2), 1u << 20},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -1,6 +1,8 @@
 #include "serialization/compressed/core/XKReadChecks.h"
 #include "serialization/compressed/faces/RkXKFaceList.h"
 
+#include <new>
+
 #include "base/RkXKTypeIds.h"
 #include "base/attributes/RkAttributeAccess.h"
 #include "base/output/RkOutputFunctions.h"
@@ -27,11 +29,13 @@ constexpr std::uint32_t kConnexBits = 1;
 constexpr std::uint32_t kShellBits = 1;
 constexpr std::uint32_t kFaceBits = 6;
 // The most faces a shell's count reserves map room for, whatever the bits
-// left; past it, one face for each kReservedFaceBits bits left: a count is
-// only checked at kFaceBits a face, and the room a false count reserves
-// (160 bytes a face) stays within 20 times the bytes left.
+// left; past it, one face for each kReservedFaceBits bits left (at most
+// kMostReservedFaces): a count is only checked at kFaceBits a face, and the
+// room a false count reserves (160 bytes a face) stays within 10 times the
+// bytes left.
 constexpr std::uint32_t kReservedFaces = 1u << 18;
-constexpr std::uint32_t kReservedFaceBits = 64;
+constexpr std::uint32_t kReservedFaceBits = 128;
+constexpr std::uint32_t kMostReservedFaces = 1u << 26;
 
 using palvex::detail::XKInputOf;
 
@@ -58,7 +62,14 @@ std::uint32_t ReservedFaces(RkXKDeserialization& stream, std::uint32_t count) {
     if (held <= kReservedFaces) {
         return kReservedFaces;
     }
-    return held < count ? static_cast<std::uint32_t>(held) : count;
+    const std::uint64_t most = held < kMostReservedFaces ? held : kMostReservedFaces;
+    return most < count ? static_cast<std::uint32_t>(most) : count;
+}
+
+// Room in both maps for `faces` more faces.
+void ReserveMaps(std::uint32_t faces) {
+    GetFaceSenseMap()->Reserve(GetFaceSenseMap()->GetCount() + faces);
+    GetCoEdgeToFaceMap()->Reserve(GetCoEdgeToFaceMap()->GetCount() + 4 * std::uintptr_t{faces});
 }
 
 bool IsFactoryType(std::uint32_t type) {
@@ -142,8 +153,17 @@ std::int32_t ReadShellFaces(RkXKDeserialization& stream, RkXKBrepDataReader* rea
     // maps, each into fresh pages): up to a bound, since a count is only
     // checked against the bits left.
     const std::uint32_t reserved = ReservedFaces(stream, count);
-    GetFaceSenseMap()->Reserve(GetFaceSenseMap()->GetCount() + reserved);
-    GetCoEdgeToFaceMap()->Reserve(GetCoEdgeToFaceMap()->GetCount() + 4 * std::uintptr_t{reserved});
+    if (reserved <= kReservedFaces) {
+        ReserveMaps(reserved);
+    } else {
+        try {
+            ReserveMaps(reserved);
+        } catch (const std::bad_alloc&) {
+            // Room past 2^18 faces is only a head start: without it the
+            // read goes on as the maps' growth lets it, as it would have.
+            ReserveMaps(kReservedFaces);
+        }
+    }
     RkProgressCounter* progress = stream.GetProgressCounter();
     for (std::uint32_t i = 0; i < count; ++i) {
         const RkgCountedPtr<RkFace> face(new RkFace());
