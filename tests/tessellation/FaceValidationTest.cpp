@@ -237,6 +237,45 @@ TEST(ValidateFaceTriangulation, AFanOfTwoBetweenFansOfFourIsExaminedInPlace) {
     EXPECT_FALSE(ValidateFaceTriangulation(face, tess, indices, false, missing));
 }
 
+// A run of whole normal-point pairs passes in one sweep; any other goes
+// entry by entry. One entry at a time takes a value at the edges of "a whole
+// value below the count" (the last whole one, one or two floats past it, a
+// value that is no multiple of 3, multiples of 3 near 2^32 whose sum with 2
+// wraps in 32 bits) in each slot of a run of four triangles: a bad normal
+// is repaired to 0 and a bad point rejects the face, whatever the sweep
+// made of the run.
+TEST(ValidateFaceTriangulation, EveryEntryOfARunIsHeldToAWholeValueBelowTheCount) {
+    const std::uint32_t floatCounts[] = {3, 30, 31, 32};
+    for (const std::uint32_t floats : floatCounts) {
+        const std::uint64_t last = floats - floats % 3 - 3;
+        const std::uint64_t values[] = {last,       last + 1,    last + 2,    last + 3,   last + 6,  1,
+                                        2,          4,           0xFFFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFDu,
+                                        0xFFFFFFFCu, 0x80000001u, 0x55555555u, 0x55555556u, 0xAAAAAAABu};
+        for (const std::uint64_t value : values) {
+            const bool whole = value % 3 == 0 && value + 2 < floats;
+            for (std::uint32_t slot = 0; slot < 24; ++slot) {
+                const bool isNormal = slot % 2 == 0;
+                SCOPED_TRACE(std::to_string(floats) + " floats, value " + std::to_string(value) + " at entry " +
+                             std::to_string(slot));
+                Rk3DTessData tess;
+                Fill(tess.Coordinates(), Floats(floats));
+                Fill(tess.normals, Floats(floats));
+                RkFaceTessData face = MakeFace({.kinds = 0x0002, .sizes = {4}});
+                std::vector<std::uint32_t> entries(24, 0);
+                entries[slot] = static_cast<std::uint32_t>(value);
+                RkgArray<std::uint32_t> indices;
+                Fill(indices, entries);
+                std::uint32_t missing = 0;
+                const bool usable = ValidateFaceTriangulation(face, tess, indices, false, missing);
+                EXPECT_EQ(usable, whole || isNormal);
+                if (isNormal) {
+                    EXPECT_EQ(indices[slot], whole ? value : 0u);
+                }
+            }
+        }
+    }
+}
+
 // Three faces over one tessellation of 10 points and normals, each one
 // triangle with its own wire.
 struct ThreeFaces {

@@ -243,13 +243,27 @@ bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessell
             return false;
         }
         const std::uint32_t* entries = indices.data + (begin - m);
-        bool whole = true;
+        // In 32 bits, as the entries are: v % 3 == 0 is v times the inverse
+        // of 3 at most a third of the range, and v + 2 < floats is v below
+        // floats - 2 (no float count reaches 2^32). The sweep ors the
+        // failures without a branch or a division, every entry alike.
+        constexpr std::uint32_t kInverseOfThree = 0xAAAAAAABu;
+        constexpr std::uint32_t kThirdOfRange = 0x55555555u;
+        const auto below = [](std::uint64_t floats) {
+            return static_cast<std::uint32_t>(floats >= 2 ? floats - 2 : 0);
+        };
+        const std::uint32_t normalLimit = below(normalFloats);
+        const std::uint32_t pointLimit = below(pointFloats);
+        std::uint32_t failed = 0;
         for (std::uint64_t k = 0; k < count; k += 2) {
-            const std::uint64_t normal = entries[k];
-            const std::uint64_t point = entries[k + 1];
-            whole &= normal % 3 == 0 && normal + 2 < normalFloats && point % 3 == 0 && point + 2 < pointFloats;
+            const std::uint32_t normal = entries[k];
+            const std::uint32_t point = entries[k + 1];
+            failed |= static_cast<std::uint32_t>(normal * kInverseOfThree > kThirdOfRange) |
+                      static_cast<std::uint32_t>(normal >= normalLimit) |
+                      static_cast<std::uint32_t>(point * kInverseOfThree > kThirdOfRange) |
+                      static_cast<std::uint32_t>(point >= pointLimit);
         }
-        return whole;
+        return failed == 0;
     };
     const bool usable = palvex::detail::WalkFaceTessLayout(face, [&](const FaceTessRun& run) {
         // Fans or strips a count promises beyond the last size word: the
