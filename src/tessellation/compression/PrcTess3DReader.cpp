@@ -265,14 +265,17 @@ private:
 
     // The next vertex slot: a vertex made before, or (isNew) a new one whose
     // point the caller places with Place.
-    bool ReadSlot(std::uint32_t& out, bool& isNew);
+    [[gnu::always_inline]] inline bool ReadSlot(std::uint32_t& out, bool& isNew);
     // The new vertex v at `base` plus its residual, or, with a frame (m, e, u,
     // w of a gate), in that frame; false when the point is not finite.
     bool Place(std::uint32_t v, const PrcPt& base);
     bool Place(std::uint32_t v, const PrcPt& m, const PrcPt& e, const PrcPt& u, const PrcPt& w);
-    void Emit(std::uint32_t v, const PrcPt& p);
+    [[gnu::always_inline]] inline void Emit(std::uint32_t v, const PrcPt& p);
     std::uint32_t Find(std::uint32_t p, std::uint32_t q) const;
     bool Link(std::uint32_t p, std::uint32_t q, std::uint32_t& edge);
+    // The edge lo-hi (lo < hi), which is not there yet, at the head of hi's
+    // list.
+    [[gnu::always_inline]] inline bool AddEdge(std::uint32_t lo, std::uint32_t hi, std::uint32_t& edge);
     // The corner opposite the edge on its free side; false when both are
     // taken.
     bool SetOpposite(std::uint32_t edge, std::uint32_t corner);
@@ -465,13 +468,16 @@ bool MeshWalk::Link(std::uint32_t p, std::uint32_t q, std::uint32_t& edge) {
     if (edge != kPrcNone) {
         return true;
     }
+    return AddEdge(std::min(p, q), std::max(p, q), edge);
+}
+
+bool MeshWalk::AddEdge(std::uint32_t lo, std::uint32_t hi, std::uint32_t& edge) {
     if (edges.size() >= kPrcNone - 1) {
         return false;
     }
     edge = static_cast<std::uint32_t>(edges.size());
-    const std::uint32_t hi = std::max(p, q);
     std::uint32_t& first = vertices[hi].firstEdge;
-    edges.push_back({std::min(p, q), hi, {kPrcNone, kPrcNone}, first});
+    edges.push_back({lo, hi, {kPrcNone, kPrcNone}, first});
     gateMarks.push_back(0);
     first = edge;
     return true;
@@ -609,7 +615,12 @@ std::int32_t MeshWalk::GateTriangle(std::uint32_t gate, std::uint32_t& a, std::u
     if (d == a || d == b) {
         return -1;
     }
-    if (!Link(a, d, ad) || !Link(b, d, bd) || !SetOpposite(ad, b) || !SetOpposite(bd, a)) {
+    // A vertex just made has no edge yet and the highest number: its edges
+    // to a and b are both new, with nothing to look for.
+    if (isNew ? !AddEdge(a, d, ad) || !AddEdge(b, d, bd) : !Link(a, d, ad) || !Link(b, d, bd)) {
+        return -1;
+    }
+    if (!SetOpposite(ad, b) || !SetOpposite(bd, a)) {
         return -1;
     }
     return 0;
