@@ -310,20 +310,31 @@ bool ReadDeltaCoded(RkXKDeserialization& stream, const RkgArray<char>& deltas, R
     std::int32_t width = 0;
     std::int32_t value = 0;
     SignedFieldRun fields(stream, XKInputOf(stream));
-    for (std::uint32_t i = 0; i < deltas.size; ++i) {
-        width += deltas.data[i];
+    // The values go straight into the storage reserved for all of them, the
+    // size set once at the end or where the read stops: appended one by one,
+    // each store could alias the array's size and have it read again.
+    // The deltas are read through locals: characters may alias anything, so
+    // each store of a value would have their array's fields read again.
+    std::int32_t* const values = out.data;
+    const char* const steps = deltas.data;
+    const std::uint32_t count = deltas.size;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        width += steps[i];
         std::int32_t field = 0;
         if (width < 1 || width > 32) {
+            out.size = i;
             fields.Sync();
             Damaged(stream);
             return false;
         }
         if (!fields.Next(static_cast<std::uint32_t>(width), field)) {
+            out.size = i;
             return false;
         }
         value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(field));
-        Push(out, value);
+        values[i] = value;
     }
+    out.size = count;
     return true;
 }
 
@@ -385,13 +396,17 @@ std::int32_t ReadFields(XKRk3DTessDataReader& reader) {
     reader.quantisedCoordinates.Reserve(widths.size);
     {
         SignedFieldRun fields(xk, XKInputOf(xk));
+        // Straight into the reserved storage, as the delta-coded arrays.
+        std::int32_t* const coordinates = reader.quantisedCoordinates.data;
         for (std::uint32_t i = 0; i < widths.size; ++i) {
             std::int32_t value = 0;
             if (!fields.Next(static_cast<std::uint32_t>(static_cast<std::int32_t>(widths.data[i])), value)) {
+                reader.quantisedCoordinates.size = i;
                 return -1;
             }
-            Push(reader.quantisedCoordinates, value);
+            coordinates[i] = value;
         }
+        reader.quantisedCoordinates.size = widths.size;
     }
     // 7: gate codes.
     RkgArray<char> codes;
