@@ -4,6 +4,7 @@
 #include "serialization/compressed/core/XKReadChecks.h"
 #include "serialization/tessellation/RkCompressedTess3DReading.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -147,7 +148,22 @@ bool ReadBooleans(RkXKDeserialization& stream, std::uint64_t count, RkgArray<std
     }
     out.Clear();
     out.Reserve(static_cast<std::uint32_t>(count));
-    return ReadBooleanRun(stream, count, [&](std::uint8_t b) { Push(out, b); });
+    // A word of 32 goes straight into the storage reserved for them while it
+    // has room (a count past 32 bits was not reserved in full).
+    const auto take = [&](std::uint8_t b) { Push(out, b); };
+    return ReadBooleanRun(stream, count, take, [&](std::uint32_t word) {
+        if (out.capacity - out.size < 32) {
+            for (std::uint32_t k = 32; k-- > 0;) {
+                take(static_cast<std::uint8_t>((word >> k) & 1u));
+            }
+            return;
+        }
+        std::uint8_t* const at = out.data + out.size;
+        for (std::uint32_t k = 0; k < 32; ++k) {
+            at[k] = static_cast<std::uint8_t>((word >> (31 - k)) & 1u);
+        }
+        out.size += 32;
+    });
 }
 
 // A Huffman block of symbols of `width` bits into `out`.
@@ -172,9 +188,11 @@ bool ReadHuffmanBlock(RkXKDeserialization& stream, std::uint8_t width, std::uint
     }
     out.Clear();
     out.Reserve(coder.values.size);
-    for (std::uint32_t i = 0; i < coder.values.size; ++i) {
-        Push(out, static_cast<Out>(coder.values.data[i]));
-    }
+    // Into the reserved storage in one sweep: appended one by one, each store
+    // could alias the array's size and have it read again.
+    std::transform(coder.values.data, coder.values.data + coder.values.size, out.data,
+                   [](T value) { return static_cast<Out>(value); });
+    out.size = coder.values.size;
     return true;
 }
 
@@ -227,6 +245,38 @@ public:
             return true;
         }
         return ReadUnbuffered(width, out);
+    }
+    // Next over a stretch of fields, body(next) with next as Next but the
+    // window in locals: kept in the run, where a field not buffered takes
+    // its address, the place would be stored and loaded again with every
+    // field. The run holds the place again when body returns.
+    template <class Body>
+    [[gnu::always_inline]] bool Stretch(Body body) {
+        const std::uint8_t* window = bytes;
+        std::uint64_t place = at;
+        std::uint64_t end = buffered;
+        const auto next = [&](std::uint32_t width, std::int32_t& out) {
+            if (width - 1 < 32 && place + width <= end) [[likely]] {
+                std::uint64_t w = 0;
+                std::memcpy(&w, window + (place >> 3), sizeof w);
+                if constexpr (std::endian::native == std::endian::little) {
+                    w = __builtin_bswap64(w);
+                }
+                w <<= place & 7;
+                place += width;
+                out = palvex::detail::SignedOfField(static_cast<std::uint32_t>(w >> (64 - width)), width);
+                return true;
+            }
+            at = place;
+            const bool read = ReadUnbuffered(width, out);
+            window = bytes;
+            place = at;
+            end = buffered;
+            return read;
+        };
+        const bool done = body(next);
+        at = place;
+        return done;
     }
     // Hands the place back to the reader.
     void Sync() {
@@ -318,24 +368,31 @@ bool ReadDeltaCoded(RkXKDeserialization& stream, const RkgArray<char>& deltas, R
     std::int32_t* const values = out.data;
     const char* const steps = deltas.data;
     const std::uint32_t count = deltas.size;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        width += steps[i];
-        std::int32_t field = 0;
-        if (width < 1 || width > 32) {
-            out.size = i;
-            fields.Sync();
-            Damaged(stream);
-            return false;
+    bool badWidth = false;
+    const bool read = fields.Stretch([&](const auto& next) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            width += steps[i];
+            std::int32_t field = 0;
+            if (width < 1 || width > 32) {
+                out.size = i;
+                badWidth = true;
+                return false;
+            }
+            if (!next(static_cast<std::uint32_t>(width), field)) {
+                out.size = i;
+                return false;
+            }
+            value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(field));
+            values[i] = value;
         }
-        if (!fields.Next(static_cast<std::uint32_t>(width), field)) {
-            out.size = i;
-            return false;
-        }
-        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(field));
-        values[i] = value;
+        out.size = count;
+        return true;
+    });
+    if (badWidth) {
+        fields.Sync();
+        Damaged(stream);
     }
-    out.size = count;
-    return true;
+    return read;
 }
 
 bool ReadRawFloat(RkXKDeserialization& stream, double& out) {
@@ -398,15 +455,23 @@ std::int32_t ReadFields(XKRk3DTessDataReader& reader) {
         SignedFieldRun fields(xk, XKInputOf(xk));
         // Straight into the reserved storage, as the delta-coded arrays.
         std::int32_t* const coordinates = reader.quantisedCoordinates.data;
-        for (std::uint32_t i = 0; i < widths.size; ++i) {
-            std::int32_t value = 0;
-            if (!fields.Next(static_cast<std::uint32_t>(static_cast<std::int32_t>(widths.data[i])), value)) {
-                reader.quantisedCoordinates.size = i;
-                return -1;
+        const char* const coordinateWidths = widths.data;
+        const std::uint32_t count = widths.size;
+        const bool read = fields.Stretch([&](const auto& next) {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                std::int32_t value = 0;
+                if (!next(static_cast<std::uint32_t>(static_cast<std::int32_t>(coordinateWidths[i])), value)) {
+                    reader.quantisedCoordinates.size = i;
+                    return false;
+                }
+                coordinates[i] = value;
             }
-            coordinates[i] = value;
+            reader.quantisedCoordinates.size = count;
+            return true;
+        });
+        if (!read) {
+            return -1;
         }
-        reader.quantisedCoordinates.size = widths.size;
     }
     // 7: gate codes.
     RkgArray<char> codes;
@@ -415,9 +480,9 @@ std::int32_t ReadFields(XKRk3DTessDataReader& reader) {
     }
     reader.gateCodes.Clear();
     reader.gateCodes.Reserve(codes.size);
-    for (std::uint32_t i = 0; i < codes.size; ++i) {
-        Push(reader.gateCodes, static_cast<std::uint8_t>(codes.data[i]));
-    }
+    std::transform(codes.data, codes.data + codes.size, reader.gateCodes.data,
+                   [](char code) { return static_cast<std::uint8_t>(code); });
+    reader.gateCodes.size = codes.size;
     // 8-9: face numbers of the triangles.
     RkgArray<char> deltas;
     if (!ReadCharBlock(xk, 6, 0, deltas) || !Fits(xk, deltas.size, 1) ||
