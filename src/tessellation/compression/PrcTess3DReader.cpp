@@ -302,7 +302,7 @@ private:
                                         PrcPt& out);
     // A normal coded in full (flip and sign bits, two angle codes) in the
     // frame of a, b, d.
-    bool ReadCoded(std::uint32_t a, std::uint32_t b, std::uint32_t d, PrcPt& out);
+    [[gnu::always_inline]] inline bool ReadCoded(std::uint32_t a, std::uint32_t b, std::uint32_t d, PrcPt& out);
     // The normal flag bits as ReadFlagBit reads them.
     bool ReadNormalBit(std::uint8_t& out) {
         if (bitRead >= bitsHeld) {
