@@ -722,9 +722,11 @@ std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_
         colourRecords.push_back({{face, colourOffset / 15}, reader.colours.data + colourOffset});
         colourOffset += 15;
     }
-    PrcPt na{0, 0, 0};
-    PrcPt nb{0, 0, 0};
-    PrcPt nd{0, 0, 0};
+    // Each path below sets all three before they are read; cleared first,
+    // they would be stored to memory once more for nothing.
+    PrcPt na;
+    PrcPt nb;
+    PrcPt nd;
     if (reader.mustRecalculateNormals == 0) {
         const bool flat = reader.flatFaces.data[face] != 0;
         if (flat && faceNormalKnown[face] != 0) {
