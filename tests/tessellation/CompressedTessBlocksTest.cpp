@@ -851,15 +851,11 @@ TEST(NormalNumerics, RebuiltNormalsAreTheSeriesOfTheirCodesAtEveryWidth) {
     SetNormalQuantisationBits(10);
 }
 
-// The walk's own frame state rebuilds, to the last bit and with the same
-// status, the normal ReconstructNormal rebuilds: a frame built afresh, with
-// the walk's unit edge given or not, a frame held for the triangle's later
-// corners, and the unit edges it leaves, which the walk's gates take (as
-// they are or negated) in place of normalising the edge again. Triangles
-// with edges along grid lines (zero differences of either sign), tiny,
-// huge, flat and random ones.
-TEST(NormalNumerics, TheWalksFrameStateRebuildsReconstructNormalsNormal) {
-    std::mt19937 random(41);
+// Triangles a frame meets at its edges: edges along grid lines (zero
+// differences of either sign), tiny, huge, flat and degenerate ones, then
+// `count` random ones with coordinates shared between corners.
+namespace {
+std::vector<std::array<PrcPt, 3>> FrameCases(std::mt19937& random, int count) {
     std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
     const auto point = [&] { return PrcPt(coordinate(random), coordinate(random), coordinate(random)); };
     std::vector<std::array<PrcPt, 3>> triangles = {
@@ -871,7 +867,7 @@ TEST(NormalNumerics, TheWalksFrameStateRebuildsReconstructNormalsNormal) {
         {PrcPt(0, 0, 0), PrcPt(1, 1, 1), PrcPt(2, 2, 2)},              // no area: the fall-back frame
         {PrcPt(0, 0, 0), PrcPt(1, 0, 0), PrcPt(0, 0, 0)},              // p2 on p0: no frame
     };
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < count; ++i) {
         std::array<PrcPt, 3> t = {point(), point(), point()};
         if (i % 3 == 0) {
             t[2].x = t[i % 2].x;
@@ -881,6 +877,20 @@ TEST(NormalNumerics, TheWalksFrameStateRebuildsReconstructNormalsNormal) {
         }
         triangles.push_back(t);
     }
+    return triangles;
+}
+}  // namespace
+
+// The walk's own frame state rebuilds, to the last bit and with the same
+// status, the normal ReconstructNormal rebuilds: a frame built afresh, with
+// the walk's unit edge given or not, a frame held for the triangle's later
+// corners, and the unit edges it leaves, which the walk's gates take (as
+// they are or negated) in place of normalising the edge again. Triangles
+// with edges along grid lines (zero differences of either sign), tiny,
+// huge, flat and random ones.
+TEST(NormalNumerics, TheWalksFrameStateRebuildsReconstructNormalsNormal) {
+    std::mt19937 random(41);
+    const std::vector<std::array<PrcPt, 3>> triangles = FrameCases(random, 3000);
     const auto same = [](const PrcPt& a, const PrcPt& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     std::uint32_t rebuilt = 0;
     std::uint32_t differing = 0;
@@ -949,22 +959,7 @@ TEST(NormalNumerics, TheWalksEncoderFrameCodesEveryCornerAsTheThreadsFrame) {
         }
         return PrcPt(static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z));
     };
-    std::vector<std::array<PrcPt, 3>> triangles = {
-        {PrcPt(-0.0, 0, 0), PrcPt(0, 2, 0), PrcPt(-0.0, 1, 0)},
-        {PrcPt(0, -0.0, 3), PrcPt(-0.0, 0, 1), PrcPt(1, -0.0, 3)},
-        {PrcPt(2, 5, 1), PrcPt(2, 7, 1), PrcPt(3, 6, 0)},
-        {PrcPt(0, 0, 0), PrcPt(1, 1, 1), PrcPt(2, 2, 2)},  // no area: the fall-back frame
-        {PrcPt(0, 0, 0), PrcPt(1, 0, 0), PrcPt(0, 0, 0)},  // p2 on p0: no frame
-    };
-    for (int i = 0; i < 600; ++i) {
-        std::array<PrcPt, 3> t = {point(), point(), point()};
-        if (i % 3 == 0) {
-            t[2].x = t[i % 2].x;
-        } else if (i % 3 == 1) {
-            t[1].y = t[0].y;
-        }
-        triangles.push_back(t);
-    }
+    const std::vector<std::array<PrcPt, 3>> triangles = FrameCases(random, 600);
     const auto same = [](const PrcPt& a, const PrcPt& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
     const auto sameCodes = [](const RkgArray<std::uint16_t>& a, const RkgArray<std::uint16_t>& b) {
         return a.size == b.size && (a.size == 0 || std::memcmp(a.data, b.data, a.size * sizeof *a.data) == 0);

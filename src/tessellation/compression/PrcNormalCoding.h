@@ -90,11 +90,9 @@ inline PrcPt NegatedUnit(const PrcPt& raw, const PrcPt& unit) {
     return PrcPt(raw.x == 0 ? raw.x : -unit.x, raw.y == 0 ? raw.y : -unit.y, raw.z == 0 ? raw.z : -unit.z);
 }
 
-// A rebuild's own frame state, kept by its walk in place of the thread's
-// notes: the axes of the triangle whose normals it reads, the unit edge the
-// walk gives it, and the unit edges a frame leaves behind, which the walk's
-// next gates are likely to ask for again.
-struct PrcWalkFrame {
+// The axes of the triangle a walk last framed, and the unit edge the walk
+// gives the next frame.
+struct PrcFrameAxes {
     // x and z are the axes of the points last framed: the caller clears it
     // when the points change. The caller sets givenEdge when unit01 is
     // p0 - p1 normalised.
@@ -103,6 +101,12 @@ struct PrcWalkFrame {
     PrcPt unit01{0, 0, 0};
     PrcPt x{0, 0, 0};
     PrcPt z{0, 0, 0};
+};
+
+// A rebuild's own frame state, kept by its walk in place of the thread's
+// notes: its axes and given edge, and the unit edges a frame leaves behind,
+// which the walk's next gates are likely to ask for again.
+struct PrcWalkFrame : PrcFrameAxes {
     // While held: p2 - p0 and p2 - p1 normalised.
     PrcPt unit20{0, 0, 0};
     PrcPt unit21{0, 0, 0};
@@ -153,15 +157,7 @@ PALVEX_API std::int32_t EncodeVertexNormal(PrcNormalNode& node, std::uint32_t t,
 // The encoder walk's own frame state, kept by the walk in place of the
 // thread's memo and notes: the axes of the triangle whose corners it codes
 // and the unit edge it gives them, and the tables of the settings last seen.
-struct PrcCodeFrame {
-    // x and z are the axes of the points last framed: the caller clears it
-    // when the points change. The caller sets givenEdge when unit01 is
-    // p0 - p1 normalised.
-    bool held = false;
-    bool givenEdge = false;
-    PrcPt unit01{0, 0, 0};
-    PrcPt x{0, 0, 0};
-    PrcPt z{0, 0, 0};
+struct PrcCodeFrame : PrcFrameAxes {
     // The sine boundaries and the angle series of the code maximum and step
     // they were found for.
     const void* sines = nullptr;
