@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -539,32 +540,26 @@ bool ReferenceDecode(const CodeMap<T>& symbols, PrcWordBitStream bits, std::uint
     return true;
 }
 
-// Long arrays decode through a table of whole codes, one wider than ten bits
-// where long codes are common, and two short codes at a time where a pattern
-// holds both: every value and every refusal as a bit-by-bit reading of the
-// same bits, clean, with a bit of the values inverted, or cut short.
-TEST(THuffman, TableDecodingAgreesWithABitByBitReadingOfTheSameBits) {
-    std::mt19937 random(4711);
-    struct Case {
-        const char* name;
-        std::uint32_t count;
-        std::uint32_t spread;  // values drawn from [0, spread), skewed
-        bool skewed;
-        int damaged;  // variants with a bit inverted or cut short
-    };
-    // Two or four symbols pair in every pattern (an odd count leaves one
-    // value for the last look-up); a few thousand even symbols give codes of
-    // twelve bits and more, so the table widens; a halving skew mixes both.
-    const Case cases[] = {{"two symbols, odd count", 20001, 2, false, 24},
-                          {"four symbols", 30000, 4, false, 24},
-                          {"halving skew", 50000, 40, true, 24},
-                          {"wide even spread", 20000, 6000, false, 24},
-                          {"widest table", 140000, 6000, false, 6},
-                          {"wide spread, few values", 3000, 6000, false, 24}};
-    for (const Case& c : cases) {
+struct TableCase {
+    const char* name;
+    std::uint32_t count;
+    std::uint32_t spread;  // values drawn from [0, spread), skewed
+    bool skewed;
+    int damaged;  // variants with a bit inverted or cut short
+};
+
+// Each case's values coded at width b, decoded whole and damaged against a
+// bit-by-bit reading of the same bits; `scale` and `offset` spread the drawn
+// values over the symbols.
+template <class T>
+void ExpectTableDecodingAsBitByBit(std::uint8_t b, const TableCase* cases, std::size_t caseCount, int scale,
+                                   int offset, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    for (std::size_t i = 0; i < caseCount; ++i) {
+        const TableCase& c = cases[i];
         SCOPED_TRACE(c.name);
-        std::vector<short> values(c.count);
-        for (short& v : values) {
+        std::vector<T> values(c.count);
+        for (T& v : values) {
             std::uint32_t r = random() % c.spread;
             if (c.skewed) {
                 r = 0;
@@ -572,22 +567,22 @@ TEST(THuffman, TableDecodingAgreesWithABitByBitReadingOfTheSameBits) {
                     ++r;
                 }
             }
-            v = static_cast<short>(static_cast<std::int32_t>(r) * 5 - 3000);
+            v = static_cast<T>(static_cast<std::int32_t>(r) * scale + offset);
         }
-        THuffman<short> encoder(16, 0, ArrayOf(values));
+        THuffman<T> encoder(b, 0, ArrayOf(values));
         ASSERT_TRUE(encoder.Encode());
         const std::uint64_t total = encoder.bits.BitsHeld();
         std::uint64_t coded = 0;
-        for (const short v : values) {
+        for (const T v : values) {
             coded += encoder.table[encoder.SymbolOf(v)].length;
         }
         const std::uint64_t start = total - coded;
-        const CodeMap<short> codes = CodesOf(encoder);
-        std::vector<short> expected;
+        const CodeMap<T> codes = CodesOf(encoder);
+        std::vector<T> expected;
         ASSERT_TRUE(ReferenceDecode(codes, CopyBits(encoder.bits, total, total), start, c.count, expected));
         ASSERT_EQ(expected, values);
         {
-            THuffman<short> whole(16, 0, CopyBits(encoder.bits, total, total));
+            THuffman<T> whole(b, 0, CopyBits(encoder.bits, total, total));
             ASSERT_TRUE(whole.Decode());
             ASSERT_EQ(VectorOf(whole.values), values);
         }
@@ -603,7 +598,7 @@ TEST(THuffman, TableDecodingAgreesWithABitByBitReadingOfTheSameBits) {
             SCOPED_TRACE(std::string(cut ? "cut at " : "inverted at ") + std::to_string(at - start));
             const PrcWordBitStream bits = CopyBits(encoder.bits, keep, flip);
             const bool expectedOk = ReferenceDecode(codes, bits, start, c.count, expected);
-            THuffman<short> damaged(16, 0, bits);
+            THuffman<T> damaged(b, 0, bits);
             const bool ok = damaged.Decode();
             ASSERT_EQ(ok, expectedOk);
             if (ok) {
@@ -611,6 +606,39 @@ TEST(THuffman, TableDecodingAgreesWithABitByBitReadingOfTheSameBits) {
             }
         }
     }
+}
+
+// Long arrays decode through a table of whole codes, one wider than ten bits
+// where long codes are common, and two short codes at a time where a pattern
+// holds both: every value and every refusal as a bit-by-bit reading of the
+// same bits, clean, with a bit of the values inverted, or cut short.
+TEST(THuffman, TableDecodingAgreesWithABitByBitReadingOfTheSameBits) {
+    // Two or four symbols pair in every pattern (an odd count leaves one
+    // value for the last look-up); a few thousand even symbols give codes of
+    // twelve bits and more, so the table widens; a halving skew mixes both.
+    const TableCase cases[] = {{"two symbols, odd count", 20001, 2, false, 24},
+                               {"four symbols", 30000, 4, false, 24},
+                               {"halving skew", 50000, 40, true, 24},
+                               {"wide even spread", 20000, 6000, false, 24},
+                               {"widest table", 140000, 6000, false, 6},
+                               {"wide spread, few values", 3000, 6000, false, 24}};
+    ExpectTableDecodingAsBitByBit<short>(16, cases, std::size(cases), 5, -3000, 4711);
+}
+
+// A character's pattern holds up to four short codes: two symbols (two bits
+// a code) give four a look-up and three or two in the patterns that end in a
+// longer code of a skew. Counts of every remainder by four leave one to
+// three values for the look-ups of one value at the end.
+TEST(THuffman, CharacterPatternsOfUpToFourCodesDecodeAsBitByBit) {
+    const TableCase cases[] = {{"two symbols", 20000, 2, false, 24},
+                               {"two symbols, one over", 20001, 2, false, 24},
+                               {"two symbols, two over", 20002, 2, false, 24},
+                               {"two symbols, three over", 20003, 2, false, 24},
+                               {"three symbols", 30001, 3, false, 24},
+                               {"halving skew", 50002, 12, true, 24},
+                               {"all of six bits", 40003, 64, false, 24},
+                               {"skew, few values", 515, 8, true, 24}};
+    ExpectTableDecodingAsBitByBit<char>(6, cases, std::size(cases), 1, -32, 815);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tessellation/compression/THuffman.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 #include <type_traits>
@@ -473,15 +474,19 @@ bool THuffman<T>::Decode() {
     const auto isLeaf = [](const Node* at) { return at->child0 == nullptr && at->child1 == nullptr; };
     std::vector<Entry> table;
     // The leaves of the table again, eight bytes each, 0 where the pattern
-    // reaches no leaf: the value's 16 bits, the bits it takes at kTaken and
-    // its code's length at kFirstLength. When the bits after that code hold
-    // a whole second one, its value sits in bits 16 to 31, kTaken counts
-    // both codes and kPaired holds a 1, so that a pattern of short codes
-    // gives two values in one look-up; the second is the very leaf the table
-    // gives the next pattern.
+    // reaches no leaf: the value in the low bits (a value's width each), the
+    // bits it takes at kTaken and its code's length at kFirstLength. While
+    // the bits after the codes taken hold a whole further one and the low 32
+    // bits room for its value, that value follows, kTaken counts its code
+    // too and kFurther how many follow, so that a pattern of short codes
+    // gives two values in one look-up, or four of a character; each is the
+    // very leaf the table gives the pattern after the codes before it.
     std::vector<std::uint64_t> leaves;
+    constexpr std::uint32_t kValueBits = 8 * sizeof(T);
+    constexpr std::uint32_t kSlots = 32 / kValueBits;
+    constexpr std::uint64_t kValueMask = (std::uint64_t{1} << kValueBits) - 1;
     constexpr std::uint32_t kTaken = 32;
-    constexpr std::uint32_t kPaired = 40;
+    constexpr std::uint32_t kFurther = 40;
     constexpr std::uint32_t kFirstLength = 48;
     // A code of L bits (marker included) stands for about 2^(1 - L) of the
     // values. Each bit past kTableBits doubles the table and its misses in
@@ -536,7 +541,7 @@ bool THuffman<T>::Decode() {
                 const Entry e{p.node, p.used, leaf, leaf ? ValueOf(p.node->symbol) : T{}};
                 const std::uint64_t packed = leaf ? std::uint64_t{p.used} << kFirstLength |
                                                         std::uint64_t{p.used} << kTaken |
-                                                        static_cast<std::uint16_t>(e.value)
+                                                        (static_cast<std::uint16_t>(e.value) & kValueMask)
                                                   : 0;
                 for (std::size_t pattern = p.path; pattern < table.size(); pattern += std::size_t{1} << p.used) {
                     table[pattern] = e;
@@ -553,20 +558,30 @@ bool THuffman<T>::Decode() {
         }
         // The bits past a leaf's code, zero above the table's width, reach
         // the same leaf as the whole next pattern when its length fits in
-        // them: the walk reads no bit past its length.
+        // them: the walk reads no bit past its length. A pattern below this
+        // one may have values joined already; its first value and length
+        // stay as they were.
         for (std::uint32_t pattern = 1; pattern < leaves.size(); pattern += 2) {
             const std::uint64_t first = leaves[pattern];
-            const auto used = static_cast<std::uint32_t>(first >> kFirstLength);
-            if (first == 0 || used >= tableBits) {
+            if (first == 0) {
                 continue;
             }
-            const std::uint32_t rest = pattern >> used;
-            const std::uint64_t second = (rest & 1u) != 0 ? leaves[rest] : 0;
-            const auto secondUsed = static_cast<std::uint32_t>(second >> kFirstLength);
-            if (second != 0 && secondUsed <= tableBits - used) {
-                leaves[pattern] = (first & ~(std::uint64_t{0xFF} << kTaken)) | (second & 0xFFFFu) << 16 |
-                                  std::uint64_t{used + secondUsed} << kTaken | std::uint64_t{1} << kPaired;
+            std::uint64_t values = first & kValueMask;
+            auto taken = static_cast<std::uint32_t>(first >> kFirstLength);
+            std::uint32_t further = 0;
+            while (further + 1 < kSlots && taken < tableBits) {
+                const std::uint32_t rest = pattern >> taken;
+                const std::uint64_t next = (rest & 1u) != 0 ? leaves[rest] : 0;
+                const auto nextUsed = static_cast<std::uint32_t>(next >> kFirstLength);
+                if (next == 0 || nextUsed > tableBits - taken) {
+                    break;
+                }
+                ++further;
+                values |= (next & kValueMask) << (kValueBits * further);
+                taken += nextUsed;
             }
+            leaves[pattern] = values | std::uint64_t{taken} << kTaken | std::uint64_t{further} << kFurther |
+                              (first >> kFirstLength) << kFirstLength;
         }
     }
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -605,19 +620,19 @@ bool THuffman<T>::Decode() {
                     static_cast<std::uint32_t>(pair >> (position & 31)) & ((1u << tableBits) - 1);
                 const std::uint64_t leaf = leaves[pattern];
                 if (leaf != 0) {
-                    // While two values are owed both slots are written and
-                    // the count moves by what the pattern held: as good as
-                    // random to a branch, so it is not one. A second value
-                    // not held is overwritten by the next.
-                    if (i + 1 < n) [[likely]] {
-                        const auto two = static_cast<std::uint32_t>(leaf >> kPaired) & 1u;
-                        storage[count] = static_cast<T>(static_cast<std::uint16_t>(leaf));
-                        storage[count + 1] = static_cast<T>(static_cast<std::uint16_t>(leaf >> 16));
-                        count += 1 + two;
-                        i += two;
+                    // While as many values are owed as a pattern can hold,
+                    // every slot is written and the count moves by what the
+                    // pattern held: as good as random to a branch, so it is
+                    // not one. A slot not held is overwritten by the next.
+                    if (i + kSlots - 1 < n) [[likely]] {
+                        const auto further = static_cast<std::uint32_t>(leaf >> kFurther) & 3u;
+                        const auto slots = static_cast<std::uint32_t>(leaf);
+                        std::memcpy(storage + count, &slots, sizeof(slots));
+                        count += 1 + further;
+                        i += further;
                         position += (leaf >> kTaken) & 0xFFu;
                     } else {
-                        storage[count++] = static_cast<T>(static_cast<std::uint16_t>(leaf));
+                        storage[count++] = static_cast<T>(static_cast<std::uint16_t>(leaf & kValueMask));
                         position += leaf >> kFirstLength;
                     }
                     continue;
