@@ -625,15 +625,17 @@ TEST(THuffman, TableDecodingAgreesWithABitByBitReadingOfTheSameBits) {
     ExpectTableDecodingAsBitByBit<short>(16, cases, std::size(cases), 5, -3000, 4711);
 }
 
-// A character's pattern holds up to four short codes: two symbols (two bits
-// a code) give four a look-up and three or two in the patterns that end in a
-// longer code of a skew. Counts of every remainder by four leave one to
-// three values for the look-ups of one value at the end.
-TEST(THuffman, CharacterPatternsOfUpToFourCodesDecodeAsBitByBit) {
+// A character's pattern holds up to five short codes: two symbols (two bits
+// a code) give five a look-up and fewer in the patterns that end in a longer
+// code of a skew. Counts of every remainder by eight (the values one store
+// writes) leave one to seven values for the look-ups of one value at the end.
+TEST(THuffman, CharacterPatternsOfUpToFiveCodesDecodeAsBitByBit) {
     const TableCase cases[] = {{"two symbols", 20000, 2, false, 24},
                                {"two symbols, one over", 20001, 2, false, 24},
                                {"two symbols, two over", 20002, 2, false, 24},
                                {"two symbols, three over", 20003, 2, false, 24},
+                               {"two symbols, five over", 20005, 2, false, 24},
+                               {"two symbols, seven over", 20007, 2, false, 24},
                                {"three symbols", 30001, 3, false, 24},
                                {"halving skew", 50002, 12, true, 24},
                                {"all of six bits", 40003, 64, false, 24},

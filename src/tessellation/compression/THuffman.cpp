@@ -476,18 +476,23 @@ bool THuffman<T>::Decode() {
     // The leaves of the table again, eight bytes each, 0 where the pattern
     // reaches no leaf: the value in the low bits (a value's width each), the
     // bits it takes at kTaken and its code's length at kFirstLength. While
-    // the bits after the codes taken hold a whole further one and the low 32
-    // bits room for its value, that value follows, kTaken counts its code
-    // too and kFurther how many follow, so that a pattern of short codes
-    // gives two values in one look-up, or four of a character; each is the
-    // very leaf the table gives the pattern after the codes before it.
+    // the bits after the codes taken hold a whole further one and the low
+    // bits below kTaken room for its value, that value follows, kTaken
+    // counts its code too and kFurther how many follow, so that a pattern of
+    // short codes gives two values in one look-up, or five of a character;
+    // each is the very leaf the table gives the pattern after the codes
+    // before it. The decode stores the low kStored values' worth of the leaf
+    // at once.
     std::vector<std::uint64_t> leaves;
     constexpr std::uint32_t kValueBits = 8 * sizeof(T);
-    constexpr std::uint32_t kSlots = 32 / kValueBits;
+    constexpr std::uint32_t kTaken = sizeof(T) == 1 ? 40 : 32;
+    constexpr std::uint32_t kSlots = kTaken / kValueBits;
+    constexpr std::uint32_t kStored = sizeof(T) == 1 ? 8 : 2;
+    using StoredWord = std::conditional_t<sizeof(T) == 1, std::uint64_t, std::uint32_t>;
+    static_assert(kStored * sizeof(T) == sizeof(StoredWord));
     constexpr std::uint64_t kValueMask = (std::uint64_t{1} << kValueBits) - 1;
-    constexpr std::uint32_t kTaken = 32;
-    constexpr std::uint32_t kFurther = 40;
-    constexpr std::uint32_t kFirstLength = 48;
+    constexpr std::uint32_t kFurther = kTaken + 8;
+    constexpr std::uint32_t kFirstLength = 56;
     // A code of L bits (marker included) stands for about 2^(1 - L) of the
     // values. Each bit past kTableBits doubles the table and its misses in
     // the cache, so it is taken only while the codes longer than the table
@@ -620,13 +625,13 @@ bool THuffman<T>::Decode() {
                     static_cast<std::uint32_t>(pair >> (position & 31)) & ((1u << tableBits) - 1);
                 const std::uint64_t leaf = leaves[pattern];
                 if (leaf != 0) {
-                    // While as many values are owed as a pattern can hold,
+                    // While as many values are owed as the store writes,
                     // every slot is written and the count moves by what the
                     // pattern held: as good as random to a branch, so it is
                     // not one. A slot not held is overwritten by the next.
-                    if (i + kSlots - 1 < n) [[likely]] {
-                        const auto further = static_cast<std::uint32_t>(leaf >> kFurther) & 3u;
-                        const auto slots = static_cast<std::uint32_t>(leaf);
+                    if (i + kStored - 1 < n) [[likely]] {
+                        const auto further = static_cast<std::uint32_t>(leaf >> kFurther) & 7u;
+                        const auto slots = static_cast<StoredWord>(leaf);
                         std::memcpy(storage + count, &slots, sizeof(slots));
                         count += 1 + further;
                         i += further;
