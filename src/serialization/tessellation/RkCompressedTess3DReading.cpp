@@ -220,6 +220,21 @@ bool ReadSignedField(RkXKDeserialization& stream, RkgInputBuffer* input, std::ui
     return ReadSignedBits(stream, width, out) != 0;
 }
 
+// The signed field of `width` bits (1 to 32) at bit `at` of buffered bytes,
+// through BitReader::Get's window of eight bytes from the bit's byte; `at`
+// moves past it.
+[[gnu::always_inline]] inline std::int32_t BufferedField(const std::uint8_t* bytes, std::uint64_t& at,
+                                                         std::uint32_t width) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, bytes + (at >> 3), sizeof w);
+    if constexpr (std::endian::native == std::endian::little) {
+        w = __builtin_bswap64(w);
+    }
+    w <<= at & 7;
+    at += width;
+    return palvex::detail::SignedOfField(static_cast<std::uint32_t>(w >> (64 - width)), width);
+}
+
 // A run of signed fields (ReadSignedField one after the other) that keeps its
 // place in the section's buffered bits in a local while the fields are
 // buffered, and hands it back to the reader before anything else reads; a
@@ -233,15 +248,7 @@ public:
 
     [[gnu::always_inline]] bool Next(std::uint32_t width, std::int32_t& out) {
         if (width - 1 < 32 && at + width <= buffered) {
-            // BitReader::Get's window: eight bytes from the bit's byte.
-            std::uint64_t w = 0;
-            std::memcpy(&w, bytes + (at >> 3), sizeof w);
-            if constexpr (std::endian::native == std::endian::little) {
-                w = __builtin_bswap64(w);
-            }
-            w <<= at & 7;
-            at += width;
-            out = palvex::detail::SignedOfField(static_cast<std::uint32_t>(w >> (64 - width)), width);
+            out = BufferedField(bytes, at, width);
             return true;
         }
         return ReadUnbuffered(width, out);
@@ -257,14 +264,7 @@ public:
         std::uint64_t end = buffered;
         const auto next = [&](std::uint32_t width, std::int32_t& out) {
             if (width - 1 < 32 && place + width <= end) [[likely]] {
-                std::uint64_t w = 0;
-                std::memcpy(&w, window + (place >> 3), sizeof w);
-                if constexpr (std::endian::native == std::endian::little) {
-                    w = __builtin_bswap64(w);
-                }
-                w <<= place & 7;
-                place += width;
-                out = palvex::detail::SignedOfField(static_cast<std::uint32_t>(w >> (64 - width)), width);
+                out = BufferedField(window, place, width);
                 return true;
             }
             at = place;
