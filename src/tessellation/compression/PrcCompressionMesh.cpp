@@ -35,23 +35,30 @@ void OrderEnds(PrcMeshVertex* vertices, std::uint32_t p, std::uint32_t q, PrcMes
 }
 
 
+// The builder's lists end with an empty link, and every edge in a vertex's
+// list has that vertex as one end, with its ends in OrderEnds' order: two
+// such edges share their unordered ends exactly when they share this key,
+// one compare a link in place of two.
+std::uintptr_t EndsKey(const PrcMeshVertex* a, const PrcMeshVertex* b) {
+    return reinterpret_cast<std::uintptr_t>(a) ^ reinterpret_cast<std::uintptr_t>(b);
+}
+
 // FindEdge(&p->edges, p, q) and FindEdge(&p->edges, p, r) in one walk of
 // p's list: the first link of each pair of ends. `end` receives the list's
 // empty last link when the walk reached it, else stays null.
 void FindTwoEdges(PrcMeshVertex* vertices, std::uint32_t p, std::uint32_t q, std::uint32_t r, PrcMeshEdge*& pq,
                   PrcMeshEdge*& pr, PrcEdgeLink*& end) {
-    PrcMeshVertex* lo[2];
-    PrcMeshVertex* hi[2];
-    OrderEnds(vertices, p, q, lo[0], hi[0]);
-    OrderEnds(vertices, p, r, lo[1], hi[1]);
+    const std::uintptr_t keyPQ = EndsKey(vertices + p, vertices + q);
+    const std::uintptr_t keyPR = EndsKey(vertices + p, vertices + r);
     pq = nullptr;
     pr = nullptr;
     PrcEdgeLink* link = &vertices[p].edges;
-    for (; link != nullptr && link->edge != nullptr; link = link->next) {
+    for (; link->edge != nullptr; link = link->next) {
         PrcMeshEdge* e = link->edge;
-        if (pq == nullptr && e->lo == lo[0] && e->hi == hi[0]) {
+        const std::uintptr_t key = EndsKey(e->lo, e->hi);
+        if (pq == nullptr && key == keyPQ) {
             pq = e;
-        } else if (pr == nullptr && e->lo == lo[1] && e->hi == hi[1]) {
+        } else if (pr == nullptr && key == keyPR) {
             pr = e;
         }
         if (pq != nullptr && pr != nullptr) {
@@ -64,9 +71,10 @@ void FindTwoEdges(PrcMeshVertex* vertices, std::uint32_t p, std::uint32_t q, std
 // FindOrderedEdge(list, lo, hi), giving the list's empty last link in `end`
 // when the walk reached it.
 PrcMeshEdge* FindOrderedEdgeToEnd(PrcEdgeLink* list, PrcMeshVertex* lo, PrcMeshVertex* hi, PrcEdgeLink*& end) {
+    const std::uintptr_t wanted = EndsKey(lo, hi);
     PrcEdgeLink* link = list;
-    for (; link != nullptr && link->edge != nullptr; link = link->next) {
-        if (link->edge->lo == lo && link->edge->hi == hi) {
+    for (; link->edge != nullptr; link = link->next) {
+        if (EndsKey(link->edge->lo, link->edge->hi) == wanted) {
             return link->edge;
         }
     }
