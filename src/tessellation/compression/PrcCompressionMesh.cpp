@@ -114,8 +114,9 @@ constexpr std::uint32_t kLookAhead = 8;
 
 // The pool's take while its current block has room, without the call; the
 // pool's own take (`slow`) otherwise. Records and counts come out alike.
+// Inlined: GCC kept it a call, four or five a triangle.
 template <class T, class Slow>
-bool TakeRecord(PrcMeshRecordPool& pools, PrcSubPool<T>& pool, T*& out, Slow slow) {
+[[gnu::always_inline]] inline bool TakeRecord(PrcMeshRecordPool& pools, PrcSubPool<T>& pool, T*& out, Slow slow) {
     PrcPoolBlock<T>* block = pool.current;
     const std::uint32_t i = pool.nextIndex;
     if (block != nullptr && block->items != nullptr && i < block->count) {
