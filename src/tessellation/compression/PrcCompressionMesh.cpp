@@ -35,10 +35,9 @@ void OrderEnds(PrcMeshVertex* vertices, std::uint32_t p, std::uint32_t q, PrcMes
 }
 
 
-// The builder's lists end with an empty link, and every edge in a vertex's
-// list has that vertex as one end, with its ends in OrderEnds' order: two
-// such edges share their unordered ends exactly when they share this key,
-// one compare a link in place of two.
+// Every edge in a vertex's list has that vertex as one end, with its ends
+// in OrderEnds' order: two such edges share their ends exactly when they
+// share this key, one compare a link in place of two.
 std::uintptr_t EndsKey(const PrcMeshVertex* a, const PrcMeshVertex* b) {
     return reinterpret_cast<std::uintptr_t>(a) ^ reinterpret_cast<std::uintptr_t>(b);
 }
@@ -53,7 +52,7 @@ void FindTwoEdges(PrcMeshVertex* vertices, std::uint32_t p, std::uint32_t q, std
     pq = nullptr;
     pr = nullptr;
     PrcEdgeLink* link = &vertices[p].edges;
-    for (; link->edge != nullptr; link = link->next) {
+    for (; link != nullptr && link->edge != nullptr; link = link->next) {
         PrcMeshEdge* e = link->edge;
         const std::uintptr_t key = EndsKey(e->lo, e->hi);
         if (pq == nullptr && key == keyPQ) {
@@ -73,7 +72,7 @@ void FindTwoEdges(PrcMeshVertex* vertices, std::uint32_t p, std::uint32_t q, std
 PrcMeshEdge* FindOrderedEdgeToEnd(PrcEdgeLink* list, PrcMeshVertex* lo, PrcMeshVertex* hi, PrcEdgeLink*& end) {
     const std::uintptr_t wanted = EndsKey(lo, hi);
     PrcEdgeLink* link = list;
-    for (; link->edge != nullptr; link = link->next) {
+    for (; link != nullptr && link->edge != nullptr; link = link->next) {
         if (EndsKey(link->edge->lo, link->edge->hi) == wanted) {
             return link->edge;
         }
