@@ -777,3 +777,62 @@ TEST(RkgFileStreams, AFileSinkAndSourceCarryRawBytesAndSections) {
     EXPECT_EQ(d.GetInput()->Tell(), source.GetSize());
     std::fclose(file);
 }
+
+namespace {
+// Raw bytes, a plain-bit section of several drained chunks and raw bytes
+// again; a reserve of `early` bytes first and of `late` bytes once the first
+// raw bytes are in (0: none).
+std::vector<std::uint8_t> WrittenThrough(RkgMemoryBuffer& out, std::uint32_t early, std::uint32_t late) {
+    if (early != 0) {
+        out.Reserve(early);
+    }
+    const std::uint8_t head[5] = {1, 2, 3, 4, 5};
+    out.WriteRaw(head, 5);
+    if (late != 0) {
+        out.Reserve(late);
+    }
+    RkgSerialization s;
+    s.SetOutput(&out);
+    std::mt19937 random(7);
+    for (int i = 0; i < 12000; ++i) {
+        s.WriteBits(random() & 0x7FFFFu, 19);
+    }
+    s.EndSection();
+    s.SetOutput(nullptr);
+    out.WriteRaw(head, 3);
+    return std::vector<std::uint8_t>(out.GetData(), out.GetData() + out.GetSize());
+}
+}  // namespace
+
+// A reserve only sets room aside: whether below, at or beyond what is written,
+// before or after bytes are in, the bytes and their count stay those of an
+// output that grew by steps, and room for everything keeps the bytes in place.
+TEST(RkgMemoryOutput, AReserveKeepsTheBytesAndRoomForAllKeepsThemInPlace) {
+    RkgMemoryBuffer grown(0);
+    const std::vector<std::uint8_t> expected = WrittenThrough(grown, 0, 0);
+    const auto total = static_cast<std::uint32_t>(expected.size());
+    ASSERT_EQ(total, 5u + (12000u * 19 + 7) / 8 + 3);
+    struct Case {
+        const char* name;
+        std::uint32_t early;
+        std::uint32_t late;
+    };
+    const Case cases[] = {
+        {"one byte first", 1, 0},          {"all but one first", total - 1, 0}, {"exactly all first", total, 0},
+        {"far beyond first", total * 4, 0}, {"below what is in", 0, 2},          {"all once bytes are in", 0, total},
+        {"beyond, then below", total, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RkgMemoryBuffer out(0);
+        if (c.early >= total) {
+            out.Reserve(c.early);
+            const std::uint8_t* before = out.GetData();
+            EXPECT_EQ(WrittenThrough(out, 0, c.late), expected);
+            EXPECT_EQ(out.GetData(), before);
+        } else {
+            EXPECT_EQ(WrittenThrough(out, c.early, c.late), expected);
+        }
+        EXPECT_EQ(out.GetSize(), total);
+    }
+}

@@ -115,6 +115,9 @@ public:
     explicit RkgMemoryBuffer(std::uint8_t flag = 1) : RkgOutputBuffer(&memorySink, 0, flag) {}
     const std::uint8_t* GetData() const noexcept { return bytes.data; }
     std::uint32_t GetSize() const noexcept { return bytes.size; }
+    // Room for `count` bytes at once: a writer that knows its size about
+    // spares the copies of growing by steps. The bytes do not change.
+    void Reserve(std::uint32_t count) { bytes.Reserve(count); }
     // The framing of the next section.
     void SetFraming(std::uint8_t flag) noexcept { SetFramingFlag(flag); }
 };

@@ -439,6 +439,22 @@ bool Emit(const XKRk3DTessDataWriter& w, const Encoded& e, RkXKSerialization& xk
     return Out(xk).GetStatus() == 0;
 }
 
+// About the bytes the entity takes, most at their widest: the scratch takes
+// them at once instead of growing by copies. A smaller guess only grows.
+std::uint32_t ScratchBytesGuess(const XKRk3DTessDataWriter& w, const Encoded& e) {
+    std::uint64_t words = 0;
+    const std::array<const Block*, 8> blocks{&e.pointWidths, &e.triangleCodes, &e.faceWidthBlock,
+                                             &e.reuseWidthBlock, &e.normalCodes, &e.behaviours, &e.colours,
+                                             &e.styles};
+    for (const Block* block : blocks) {
+        words += block->bits.words.size;
+    }
+    words += std::uint64_t{w.pointValues.size} + w.faceIndices.size + w.reusedPointIndices.size;
+    const std::uint64_t bytes = 256 + words * 4 + w.reuseFlags.size / 8 + w.normalBits.byteIndex +
+                                w.triangleNormalBits.size / 8 + w.cornerColours.size + e.perFace / 2;
+    return bytes > 0x7FFFFFFFu ? 0x7FFFFFFFu : static_cast<std::uint32_t>(bytes);
+}
+
 // Writes the entity into a scratch stream at the section's version, decodes
 // it there and, when the copy decodes, appends its bits to the section. The
 // decode guards the section against a stream our own reader refuses: a
@@ -448,6 +464,7 @@ bool Emit(const XKRk3DTessDataWriter& w, const Encoded& e, RkXKSerialization& xk
 bool WriteThroughScratch(const XKRk3DTessDataWriter& w, const Encoded& e, RkSerialization& section) {
     RkSerialization scratch;
     RkgMemoryBuffer buffer(0);
+    buffer.Reserve(ScratchBytesGuess(w, e));
     scratch.SetOutput(&buffer);
     scratch.SetWriteContext(section.GetWriteContext());
     if (!Emit(w, e, scratch.XKSerialization(), scratchExtraBit)) {
