@@ -439,19 +439,36 @@ bool Emit(const XKRk3DTessDataWriter& w, const Encoded& e, RkXKSerialization& xk
     return Out(xk).GetStatus() == 0;
 }
 
-// About the bytes the entity takes, most at their widest: the scratch takes
-// them at once instead of growing by copies. A smaller guess only grows.
+// Bits of values written at running widths.
+std::uint64_t RunningWidthBits(const RkgArray<char>& widths) {
+    std::uint64_t bits = 0;
+    std::int64_t width = 0;
+    for (std::uint32_t i = 0; i < widths.size; ++i) {
+        width += widths.data[i];
+        bits += static_cast<std::uint64_t>(width);
+    }
+    return bits;
+}
+
+// About the bytes the entity takes, its bulk (coded blocks, coordinates,
+// deltas, normal bits) counted to the bit: the scratch takes them at once
+// instead of growing by copies into fresh pages, and no more, lest a far
+// larger block come from fresh pages itself. A short guess only grows.
 std::uint32_t ScratchBytesGuess(const XKRk3DTessDataWriter& w, const Encoded& e) {
-    std::uint64_t words = 0;
+    std::uint64_t bits = 0;
     const std::array<const Block*, 8> blocks{&e.pointWidths, &e.triangleCodes, &e.faceWidthBlock,
                                              &e.reuseWidthBlock, &e.normalCodes, &e.behaviours, &e.colours,
                                              &e.styles};
     for (const Block* block : blocks) {
-        words += block->bits.words.size;
+        bits += std::uint64_t{block->bits.words.size} * 32;
     }
-    words += std::uint64_t{w.pointValues.size} + w.faceIndices.size + w.reusedPointIndices.size;
-    const std::uint64_t bytes = 256 + words * 4 + w.reuseFlags.size / 8 + w.normalBits.byteIndex +
-                                w.triangleNormalBits.size / 8 + w.cornerColours.size + e.perFace / 2;
+    for (std::uint32_t i = 0; i < w.pointWidths.size; ++i) {
+        bits += static_cast<std::uint8_t>(w.pointWidths.data[i]);
+    }
+    bits += RunningWidthBits(e.faceWidths) + RunningWidthBits(e.reuseWidths);
+    bits += std::uint64_t{w.reuseFlags.size} + w.triangleNormalBits.size + e.faceCount + 3 * std::uint64_t{e.perFace};
+    bits += std::uint64_t{w.normalBits.byteIndex} * 8 + std::uint64_t{w.cornerColours.size} * 8;
+    const std::uint64_t bytes = 1024 + bits / 8;
     return bytes > 0x7FFFFFFFu ? 0x7FFFFFFFu : static_cast<std::uint32_t>(bytes);
 }
 
