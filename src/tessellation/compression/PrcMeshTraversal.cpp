@@ -298,10 +298,8 @@ private:
     std::uint32_t highestFace = 0;
     std::uint32_t normalCounter = 0;
     PrcCodeFrame codeFrame;
-    // The match tolerance last seen and the cosine above which an angle
-    // measured is surely below it.
-    double boundTolerance = std::numeric_limits<double>::quiet_NaN();
-    double boundCosine = 2.0;
+    // The match tolerance last seen, with its cosine.
+    PrcAngleBound matchBound;
 };
 
 [[gnu::always_inline]] inline void Traversal::Prefetch(const PrcMeshEdge& gate, std::uint32_t t) {
@@ -366,31 +364,16 @@ bool Traversal::MarkNormals(PrcMeshVertex* v) {
         return MarkSeveralNormals(*v, analysis.cornerNormals) == 0;
     }
     const PrcPt n = analysis.cornerNormals.At(facts[i].firstCorner);
-    // AngleBetween(n, n) as it measures it, in line. Its arc cosine is
-    // taken only near the tolerance: a cosine above the tolerance's by far
-    // more than the roundings of either gives an angle below it.
-    const double length = palvex::detail::InlineVectorLength(n);
-    if (!(length >= kPrcShortestVector)) {
+    // AngleBetween(n, n) against the tolerance, by its cosine where it can.
+    const double tolerance = GetNormalMatchTolerance();
+    if (!(matchBound.bound == tolerance)) [[unlikely]] {
+        SetAngleBound(matchBound, tolerance);
+    }
+    int order = 0;
+    if (CompareAngle(n, n, matchBound, order) != 0) {
         return false;
     }
-    const PrcPt u = length == 1.0 ? n : n / length;
-    double c = PrcPt::Dot(u, u);
-    if (c > 0.999999999999) {
-        c = 1.0;
-    } else if (c < -0.999999999999) {
-        c = -1.0;
-    }
-    const double tolerance = GetNormalMatchTolerance();
-    if (tolerance != boundTolerance) {
-        boundTolerance = tolerance;
-        // Only a tolerance well inside the arc cosine's range has a bound.
-        boundCosine = tolerance > 1e-6 && tolerance < 1.5 ? std::cos(tolerance) + 1e-9 : 2.0;
-    }
-    if (c >= boundCosine) {
-        v->normal.severalNormals = 0;
-        return true;
-    }
-    v->normal.severalNormals = std::acos(c) > tolerance ? 1 : 0;
+    v->normal.severalNormals = order > 0 ? 1 : 0;
     return true;
 }
 

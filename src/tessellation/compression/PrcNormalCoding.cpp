@@ -104,90 +104,40 @@ double GetNormalAngleStep() { return settings.step; }
 double GetNormalMatchTolerance() { return settings.tolerance; }
 
 std::int32_t AngleBetween(const PrcPt& a, const PrcPt& b, double& out) {
-    const double la = VectorLength(a);
-    const double lb = VectorLength(b);
-    if (!(la >= kPrcShortestVector) || !(lb >= kPrcShortestVector)) {
+    double c = 0;
+    if (!palvex::detail::ClampedCosine(a, b, c)) {
         return -1;
-    }
-    double c = PrcPt::Dot(Unit(a, la), Unit(b, lb));
-    if (c > 0.999999999999) {
-        c = 1.0;
-    } else if (c < -0.999999999999) {
-        c = -1.0;
     }
     out = std::acos(c);
     return 0;
 }
 
-namespace {
-
-// An angle bound the encoder compares AngleBetween's angles with, by its
-// cosine: the arc cosine falls as the cosine grows, with a slope of at least
-// one, so a cosine beyond kCosineGuard of the bound's orders its angle
-// against the bound as the angle itself would (the roundings of the arc
-// cosine and the bound's cosine are a few 1e-16). Only nearer than that, or
-// for a bound too near 0 or pi to separate, is the angle taken.
-constexpr double kCosineGuard = 1e-12;
-
-struct AngleBound {
-    double bound = __builtin_nan("");
-    double cosine = 0;
-    bool usable = false;
-};
-
-void SetAngleBound(AngleBound& b, double bound) {
+void SetAngleBound(PrcAngleBound& b, double bound) {
     b.bound = bound;
     b.usable = bound > 1e-6 && bound < 3.0;
     b.cosine = b.usable ? std::cos(bound) : 0.0;
 }
 
-// AngleBetween's angle against the bound: order is 1 above it, -1 below it,
-// 0 at it (or for a NaN angle, neither); the status as AngleBetween's.
-std::int32_t CompareAngle(const PrcPt& a, const PrcPt& b, const AngleBound& bound, int& order) {
-    const double la = VectorLength(a);
-    const double lb = VectorLength(b);
-    if (!(la >= kPrcShortestVector) || !(lb >= kPrcShortestVector)) {
-        return -1;
-    }
-    double c = PrcPt::Dot(Unit(a, la), Unit(b, lb));
-    if (c > 0.999999999999) {
-        c = 1.0;
-    } else if (c < -0.999999999999) {
-        c = -1.0;
-    }
-    if (bound.usable) {
-        if (c - bound.cosine > kCosineGuard) {
-            order = -1;
-            return 0;
-        }
-        if (bound.cosine - c > kCosineGuard) {
-            order = 1;
-            return 0;
-        }
-    }
-    const double angle = std::acos(c);
-    order = angle > bound.bound ? 1 : (angle < bound.bound ? -1 : 0);
-    return 0;
-}
+namespace {
 
 // The bounds last compared with on this thread: the match tolerance and the
 // crease angle, their cosines taken once a value.
 struct AngleBounds {
-    AngleBound match;
-    AngleBound crease;
+    PrcAngleBound match;
+    PrcAngleBound crease;
 };
 thread_local AngleBounds angleBounds;
 
-const AngleBound& MatchBound() {
-    AngleBound& b = angleBounds.match;
+const PrcAngleBound& MatchBound() {
+    PrcAngleBound& b = angleBounds.match;
     if (!(b.bound == settings.tolerance)) [[unlikely]] {
         SetAngleBound(b, settings.tolerance);
     }
     return b;
 }
 
-const AngleBound& CreaseBound(double threshold) {
-    AngleBound& b = angleBounds.crease;
+const PrcAngleBound& CreaseBound(double threshold) {
+    PrcAngleBound& b = angleBounds.crease;
     if (!(b.bound == threshold)) [[unlikely]] {
         SetAngleBound(b, threshold);
     }
@@ -1028,7 +978,7 @@ template <class Code>
     std::uint32_t primaryCount = 0;
     std::int64_t matchIndex = -1;
     const PrcNormalNode* match = nullptr;
-    const AngleBound& tolerance = MatchBound();
+    const PrcAngleBound& tolerance = MatchBound();
     for (const PrcNormalNode* at = &node; at != nullptr; at = at->next) {
         if (at->referenceIndex != kPrcNone) {
             continue;
@@ -1225,7 +1175,7 @@ std::int32_t IsCreaseEdgeIn(PrcMeshEdge& edge, const Normals& normals, const dou
     }
     const double threshold = (degrees != nullptr ? *degrees : 0.0) * kPi / 180;
     // The angle is never negative: above the threshold is its size above it.
-    const AngleBound& bound = CreaseBound(threshold);
+    const PrcAngleBound& bound = CreaseBound(threshold);
     for (PrcMeshVertex* end : {edge.lo, edge.hi}) {
         PrcPt n1;
         PrcPt n0;

@@ -5,11 +5,13 @@
 // Writer and reader must compute the frames, series and lengths bit for bit
 // alike, so these numerics are part of the format (built without contraction).
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "tessellation/compression/PrcFloatRoot.h"
 #include "tessellation/compression/PrcMeshRecords.h"
 #include "tessellation/compression/PrcPt.h"
 
@@ -62,6 +64,63 @@ PALVEX_API double GetNormalMatchTolerance();
 inline std::uint32_t GetNormalAngleBits() { return GetNormalQuantisationBits(); }
 
 PALVEX_API std::int32_t AngleBetween(const PrcPt& a, const PrcPt& b, double& out);
+// An angle bound AngleBetween's angles are compared with, held with its
+// cosine (SetAngleBound), so that most comparisons take no arc cosine.
+struct PrcAngleBound {
+    double bound = __builtin_nan("");
+    double cosine = 0;
+    bool usable = false;
+};
+void SetAngleBound(PrcAngleBound& b, double bound);
+
+namespace palvex::detail {
+// The cosine AngleBetween takes the arc cosine of: that of the two unit
+// directions, settled to +-1 next to them. False for a vector too short.
+[[gnu::always_inline]] inline bool ClampedCosine(const PrcPt& a, const PrcPt& b, double& c) {
+    const double la = InlineVectorLength(a);
+    const double lb = InlineVectorLength(b);
+    if (!(la >= kPrcShortestVector) || !(lb >= kPrcShortestVector)) {
+        return false;
+    }
+    c = PrcPt::Dot(la == 1.0 ? a : a / la, lb == 1.0 ? b : b / lb);
+    if (c > 0.999999999999) {
+        c = 1.0;
+    } else if (c < -0.999999999999) {
+        c = -1.0;
+    }
+    return true;
+}
+
+// The arc cosine falls as the cosine grows, with a slope of at least one,
+// so a cosine beyond kCosineGuard of the bound's orders its angle against
+// the bound as the angle itself would (the roundings of the arc cosine and
+// the bound's cosine are a few 1e-16). Only nearer than that, or for a
+// bound too near 0 or pi to separate, is the angle taken.
+constexpr double kCosineGuard = 1e-12;
+}  // namespace palvex::detail
+
+// AngleBetween's angle against the bound: order is 1 above it, -1 below it,
+// 0 at it (or for a NaN angle, neither); the status as AngleBetween's.
+[[gnu::always_inline]] inline std::int32_t CompareAngle(const PrcPt& a, const PrcPt& b, const PrcAngleBound& bound,
+                                                        int& order) {
+    double c = 0;
+    if (!palvex::detail::ClampedCosine(a, b, c)) {
+        return -1;
+    }
+    if (bound.usable) {
+        if (c - bound.cosine > palvex::detail::kCosineGuard) {
+            order = -1;
+            return 0;
+        }
+        if (bound.cosine - c > palvex::detail::kCosineGuard) {
+            order = 1;
+            return 0;
+        }
+    }
+    const double angle = std::acos(c);
+    order = angle > bound.bound ? 1 : (angle < bound.bound ? -1 : 0);
+    return 0;
+}
 PALVEX_API std::int32_t BuildFallbackFrame(const PrcPt& x, PrcPt& y, PrcPt& z);
 // N or flipIn must be given; 0 or -1.
 PALVEX_API std::int32_t BuildTriangleFrame(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt* n,
