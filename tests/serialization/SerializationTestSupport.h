@@ -37,6 +37,8 @@ struct PlainReader {
     RkDeserialization stream;
 };
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -54,11 +56,38 @@ inline void PutWord(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint3
     }
 }
 
+// The files and folders the tests made in the temporary folder, removed when
+// the test program ends: every process has its own names, so nothing else
+// would ever remove them.
+class TempPathsOfThisRun {
+public:
+    ~TempPathsOfThisRun() {
+        for (const std::string& path : paths) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+    static void Add(const std::string& path) {
+        std::vector<std::string>& held = Each().paths;
+        if (std::find(held.begin(), held.end(), path) == held.end()) {
+            held.push_back(path);
+        }
+    }
+
+private:
+    static TempPathsOfThisRun& Each() {
+        static TempPathsOfThisRun run;
+        return run;
+    }
+    std::vector<std::string> paths;
+};
+
 // Writes the bytes to a file of the test's temporary folder; its path.
 inline std::string WriteTempFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     // The process id keeps test programs that run at once apart: they share
     // the temporary folder.
     const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "-" + name;
+    TempPathsOfThisRun::Add(path);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;

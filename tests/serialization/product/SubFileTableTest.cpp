@@ -22,6 +22,7 @@ std::string MakeFolder(const std::string& name) {
     const std::string path = ::testing::TempDir() + "subfiles_" + std::to_string(getpid()) + "_" + name;
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
+    TempPathsOfThisRun::Add(path);
     return path;
 }
 
