@@ -573,46 +573,49 @@ TEST(NormalNumerics, TheInlineLengthsAreTheIterationsLengths) {
     EXPECT_EQ(tiny.x, 1e-9);
 }
 
+// The frame as its definition gives it: the angles measured, the corner
+// nearest a right angle, its edges crossed as they are named.
+bool ReferenceFrame(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt& n, PrcPt& x, PrcPt& y, PrcPt& z) {
+    PrcPt e1 = p1 - p0;
+    PrcPt e2 = p2 - p0;
+    PrcPt e3 = p2 - p1;
+    if (e1.Normalize() != 0 || e2.Normalize() != 0 || e3.Normalize() != 0) {
+        return false;
+    }
+    double a[3] = {0, 0, 0};
+    AngleBetween(e1, e2, a[0]);
+    AngleBetween(e3, -e1, a[1]);
+    AngleBetween(-e2, -e3, a[2]);
+    double d[3];
+    for (int k = 0; k < 3; ++k) {
+        d[k] = std::fabs(std::fabs(a[k]) - kHalfPi);
+    }
+    if (d[0] < d[1] && d[0] < d[2]) {
+        x = e1;
+        z = Cross(e1, e2);
+    } else if (d[2] <= d[1]) {
+        x = -e2;
+        z = Cross(e2, e3);
+    } else {
+        x = e3;
+        z = Cross(-e3, e1);
+    }
+    if (z.Normalize() != 0) {
+        return false;
+    }
+    if (PrcPt::Dot(z, n) < 0) {
+        z = -z;
+    }
+    y = Cross(z, x);
+    return y.Normalize() == 0;
+}
+
 // The frame of a triangle: its corner nearest a right angle by the angles
 // AngleBetween measures, ties to the later corner as the format breaks them.
 // Random triangles and ones with equal or nearly equal corners give the
 // frame of this choice to the bit.
 TEST(NormalNumerics, TheTriangleFrameIsTheCornerNearestARightAngle) {
-    const auto reference = [](const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt& n, PrcPt& x, PrcPt& y,
-                              PrcPt& z) {
-        PrcPt e1 = p1 - p0;
-        PrcPt e2 = p2 - p0;
-        PrcPt e3 = p2 - p1;
-        if (e1.Normalize() != 0 || e2.Normalize() != 0 || e3.Normalize() != 0) {
-            return false;
-        }
-        double a[3] = {0, 0, 0};
-        AngleBetween(e1, e2, a[0]);
-        AngleBetween(e3, -e1, a[1]);
-        AngleBetween(-e2, -e3, a[2]);
-        double d[3];
-        for (int k = 0; k < 3; ++k) {
-            d[k] = std::fabs(std::fabs(a[k]) - kHalfPi);
-        }
-        if (d[0] < d[1] && d[0] < d[2]) {
-            x = e1;
-            z = Cross(e1, e2);
-        } else if (d[2] <= d[1]) {
-            x = -e2;
-            z = Cross(e2, e3);
-        } else {
-            x = e3;
-            z = Cross(-e3, e1);
-        }
-        if (z.Normalize() != 0) {
-            return false;
-        }
-        if (PrcPt::Dot(z, n) < 0) {
-            z = -z;
-        }
-        y = Cross(z, x);
-        return y.Normalize() == 0;
-    };
+    const auto reference = ReferenceFrame;
     std::mt19937 random(71);
     std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
     std::vector<std::array<PrcPt, 3>> triangles = {
@@ -676,6 +679,65 @@ TEST(NormalNumerics, TheTriangleFrameIsTheCornerNearestARightAngle) {
     }
     EXPECT_GT(framed, 19000u);
     EXPECT_EQ(differing, 0u);
+}
+
+// The axes are the very bits of the edges named, signs of zeros included:
+// triangles in the coordinate planes, whose edges and crosses have zero
+// components, with the right angle at each corner in turn and either normal.
+// Equal values would pass a -0 for a +0 (a cross taken the other way round
+// and negated), which then shows in the normals rebuilt from the axes.
+TEST(NormalNumerics, TheTriangleFramesAxesAreTheEdgesBitForBit) {
+    const auto bits = [](const PrcPt& a, const PrcPt& b) { return std::memcmp(&a, &b, sizeof(PrcPt)) == 0; };
+    std::vector<std::array<PrcPt, 3>> triangles;
+    const PrcPt axes[3] = {PrcPt(1, 0, 0), PrcPt(0, 1, 0), PrcPt(0, 0, 1)};
+    for (int u = 0; u < 3; ++u) {
+        for (int v = 0; v < 3; ++v) {
+            if (u == v) {
+                continue;
+            }
+            for (const double su : {1.0, -2.0}) {
+                for (const double sv : {3.0, -0.5}) {
+                    const PrcPt corner(0.25, -0.5, 1.0);
+                    const std::array<PrcPt, 3> t = {corner, corner + axes[u] * su, corner + axes[v] * sv};
+                    // The right angle at p0, p1 and p2 in turn.
+                    triangles.push_back({t[0], t[1], t[2]});
+                    triangles.push_back({t[1], t[0], t[2]});
+                    triangles.push_back({t[1], t[2], t[0]});
+                    triangles.push_back({t[2], t[1], t[0]});
+                }
+            }
+        }
+    }
+    std::uint32_t compared = 0;
+    std::uint32_t differing = 0;
+    std::uint32_t corners[3] = {0, 0, 0};
+    for (const auto& t : triangles) {
+        for (const PrcPt& n : {PrcPt(0.3, -0.2, 0.9), PrcPt(-0.3, 0.2, -0.9), PrcPt(0.9, 0.3, -0.2)}) {
+            PrcPt x;
+            PrcPt y;
+            PrcPt z;
+            PrcPt rx;
+            PrcPt ry;
+            PrcPt rz;
+            std::uint8_t flip = 0;
+            ASSERT_EQ(BuildTriangleFrame(t[0], t[1], t[2], &n, nullptr, x, y, z, flip), 0);
+            ASSERT_TRUE(ReferenceFrame(t[0], t[1], t[2], n, rx, ry, rz));
+            ++compared;
+            differing += bits(x, rx) && bits(y, ry) && bits(z, rz) ? 0 : 1;
+            // Which corner framed it: x is e1 at p0, -e2 at p2, e3 at p1.
+            PrcPt e1 = t[1] - t[0];
+            e1.Normalize();
+            PrcPt e3 = t[2] - t[1];
+            e3.Normalize();
+            ++corners[bits(x, e1) ? 0 : bits(x, e3) ? 1 : 2];
+        }
+    }
+    EXPECT_EQ(compared, 3u * triangles.size());
+    EXPECT_EQ(differing, 0u);
+    // Every corner framed some of them.
+    EXPECT_GT(corners[0], 0u);
+    EXPECT_GT(corners[1], 0u);
+    EXPECT_GT(corners[2], 0u);
 }
 
 // A frame depends on the three points and the orientation asked only, never

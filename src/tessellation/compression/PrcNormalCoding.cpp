@@ -272,10 +272,15 @@ std::int32_t AxesOfUnitEdge(const PrcPt& e1, PrcPt& e2, PrcPt& e3, PrcPt& x, Prc
     }
     // x = e1, -e2 or e3 and z = e1 x e2, e2 x e3 or -e3 x e1 by the corner,
     // selected by masks: which corner wins is as good as random to a branch.
-    const PrcPt minusE2 = -e2;
-    const PrcPt minusE3 = -e3;
-    x = Pick(first, e1, Pick(last, minusE2, e3));
-    z = Cross(Pick(first, e1, Pick(last, e2, minusE3)), Pick(first, e2, Pick(last, e3, e1)));
+    // A negation turns the sign bit alone, so -e2 is e2 turned and the first
+    // factor of z is x itself at p0 and x turned at the others: two
+    // selections of three vectors fewer, the same bits.
+    const std::uint64_t turnX = last & kSignBit;
+    const std::uint64_t turnFactor = ~first & kSignBit;
+    const PrcPt picked = Pick(first, e1, Pick(last, e2, e3));
+    x = PrcPt(TurnSign(picked.x, turnX), TurnSign(picked.y, turnX), TurnSign(picked.z, turnX));
+    const PrcPt factor(TurnSign(x.x, turnFactor), TurnSign(x.y, turnFactor), TurnSign(x.z, turnFactor));
+    z = Cross(factor, Pick(first, e2, Pick(last, e3, e1)));
     if (InlineNormalize(z) != 0 && BuildFallbackFrame(x, y, z) != 0) {
         return -1;
     }
