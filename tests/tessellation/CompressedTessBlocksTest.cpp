@@ -573,6 +573,51 @@ TEST(NormalNumerics, TheInlineLengthsAreTheIterationsLengths) {
     EXPECT_EQ(tiny.x, 1e-9);
 }
 
+// The frame takes a vector InlineNormalize normalised as unit to within a
+// millionth without asking: whatever the vector's scale, from the shortest
+// length up to squares past single precision's range (which have no length),
+// what it normalises is that near unit.
+TEST(NormalNumerics, EveryVectorInlineNormalizeNormalisesIsNearUnit) {
+    std::mt19937_64 random(29);
+    std::uint32_t normalised = 0;
+    std::uint32_t far = 0;
+    std::uint32_t refusedWide = 0;
+    const auto check = [&](const PrcPt& v) {
+        const float square = static_cast<float>(PrcPt::Dot(v, v));
+        PrcPt e = v;
+        if (palvex::detail::InlineNormalize(e) != 0) {
+            refusedWide += std::isinf(square) ? 1 : 0;
+            return;
+        }
+        ++normalised;
+        far += std::fabs(PrcPt::Dot(e, e) - 1.0) < 1e-6 ? 0 : 1;
+    };
+    const double edges[] = {0.0, 5e-324, 1e-200, 1e-154, 6.8e-8, 1.1920928955078125e-7, 1.2e-7, 0.5, 1.0,
+                            1.8e19, 1.85e19, 1.9e19, 1e154, 1e200, 1.7976931348623157e308};
+    for (const double a : edges) {
+        for (const double b : edges) {
+            for (const double c : edges) {
+                check(PrcPt(a, -b, c));
+            }
+        }
+    }
+    for (int i = 0; i < 300000; ++i) {
+        // Random mantissas and signs at a random scale, each component up to
+        // 2^40 below it, the scales running from the shortest length's
+        // neighbourhood past the square's single-precision limit (2^64).
+        const int scale = static_cast<int>(random() % 100) - 36;
+        double c[3];
+        for (double& x : c) {
+            const std::uint64_t bits = (random() & 0x800FFFFFFFFFFFFFull) | 0x3FF0000000000000ull;
+            x = std::ldexp(std::bit_cast<double>(bits), scale - static_cast<int>(random() % 41));
+        }
+        check(PrcPt(c[0], c[1], c[2]));
+    }
+    EXPECT_GT(normalised, 200000u);
+    EXPECT_GT(refusedWide, 1000u);
+    EXPECT_EQ(far, 0u);
+}
+
 // The frame as its definition gives it: the angles measured, the corner
 // nearest a right angle, its edges crossed as they are named.
 bool ReferenceFrame(const PrcPt& p0, const PrcPt& p1, const PrcPt& p2, const PrcPt& n, PrcPt& x, PrcPt& y, PrcPt& z) {

@@ -260,7 +260,12 @@ std::int32_t AxesOfUnitEdge(const PrcPt& e1, PrcPt& e2, PrcPt& e3, PrcPt& x, Prc
     const double a1 = std::fabs(PrcPt::Dot(e3, e1));
     const double a2 = std::fabs(PrcPt::Dot(e2, e3));
     const auto nearUnit = [](const PrcPt& e) { return std::fabs(PrcPt::Dot(e, e) - 1.0) < kNearUnit ? 1 : 0; };
-    const int unit = nearUnit(e1) & nearUnit(e2) & nearUnit(e3);
+    // e2 and e3 were just normalised here, and a vector InlineNormalize
+    // normalises is always this near unit: its float square is finite
+    // (an infinite one has no length) and at least the shortest length's
+    // square, so the square's rounding to single precision, some 6e-8, is
+    // the whole of the error. Only the given edge is asked.
+    const int unit = nearUnit(e1);
     const bool wins0 = (a0 + kApart < a1) & (a0 + kApart < a2);
     const bool wins1 = (a1 + kApart < a0) & (a1 + kApart < a2);
     const bool wins2 = (a2 + kApart < a0) & (a2 + kApart < a1);
