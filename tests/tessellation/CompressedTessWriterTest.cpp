@@ -13,6 +13,7 @@
 #include <map>
 #include <numbers>
 #include <random>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -510,6 +511,93 @@ TEST_F(CompressedTessWriter, EachVertexListsItsEdgesInTheOrderTheyWereMade) {
                 EXPECT_EQ(l->next, nullptr) << "vertex " << v;
                 EXPECT_EQ(listed, lists[v]) << "vertex " << v;
             }
+        }
+    }
+}
+
+// The builder hands out edges and links from its pool's current block
+// without the pool's own take and brings the pool's counts up to date
+// after: the counts must match the records in the lists, and the next
+// records the pool gives must be fresh ones, whether the build crossed
+// small blocks, took one large block (from 32768 triangles on) or stopped
+// at a refused triangle, where the edge table keeps the triangles built.
+TEST_F(CompressedTessWriter, ThePoolCountsTheRecordsTheBuildTookAndGivesOnlyFreshOnesAfter) {
+    struct PoolCase {
+        const char* name;
+        std::uint32_t grid;     // n x n squares, two triangles each
+        std::uint32_t refuseAt; // triangle given a point past the points; kPrcNone: none
+    };
+    const std::vector<PoolCase> cases = {
+        {"one small block", 4, kPrcNone},
+        {"small blocks", 20, kPrcNone},
+        {"small blocks, refused on the way", 20, 301},
+        {"one large block", 130, kPrcNone},
+        {"one large block, refused on the way", 130, 20001},
+    };
+    const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+    for (const PoolCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MeshInput in;
+        const std::uint32_t side = c.grid + 1;
+        for (std::uint32_t j = 0; j <= c.grid; ++j) {
+            for (std::uint32_t i = 0; i <= c.grid; ++i) {
+                in.positions.push_back({double(i), double(j), double((i * 7 + j * 3) % 5)});
+            }
+        }
+        for (std::uint32_t j = 0; j < c.grid; ++j) {
+            for (std::uint32_t i = 0; i < c.grid; ++i) {
+                const std::uint32_t p = j * side + i;
+                in.triangles.insert(in.triangles.end(), {p, p + 1, p + side + 1});
+                in.triangles.insert(in.triangles.end(), {p, p + side + 1, p + side});
+            }
+        }
+        const auto triangleCount = static_cast<std::uint32_t>(in.triangles.size() / 3);
+        std::uint32_t built = triangleCount;
+        if (c.refuseAt != kPrcNone) {
+            in.triangles[3 * c.refuseAt + 2] = side * side;
+            built = c.refuseAt;
+        }
+        ASSERT_EQ(in.Build(), c.refuseAt == kPrcNone ? 0 : -1);
+        PrcMeshRecordPool* pools = GetCurrentMeshPools();
+        ASSERT_NE(pools, nullptr);
+
+        std::set<const PrcMeshEdge*> edges;
+        std::set<const PrcEdgeLink*> links;
+        for (std::uint32_t v = 0; v < in.points.size; ++v) {
+            const PrcEdgeLink* l = &in.V(v)->edges;
+            for (; l != nullptr && l->edge != nullptr; l = l->next) {
+                edges.insert(l->edge);
+                if (l->next != nullptr) {
+                    links.insert(l->next);
+                }
+            }
+        }
+        // Each edge lists at both ends, each listing ending on a fresh link.
+        EXPECT_EQ(pools->edges.handedOut, edges.size());
+        EXPECT_EQ(pools->links.handedOut, 2 * edges.size());
+        EXPECT_EQ(links.size(), 2 * edges.size());
+
+        ASSERT_EQ(in.mesh->triangleEdges.size(), 3 * std::size_t{built});
+        for (std::uint32_t t = 0; t < built; ++t) {
+            for (int k = 0; k < 3; ++k) {
+                PrcMeshVertex* a = in.V(in.Corner(t, pairs[k][0]));
+                PrcMeshVertex* b = in.V(in.Corner(t, pairs[k][1]));
+                ASSERT_EQ(in.mesh->triangleEdges[3 * t + k], FindEdge(&a->edges, a, b)) << "triangle " << t;
+            }
+        }
+
+        // The records after the last one taken, however many blocks on.
+        for (int round = 0; round < 700; ++round) {
+            PrcMeshEdge* e = nullptr;
+            PrcEdgeLink* l = nullptr;
+            ASSERT_EQ(pools->AllocateEdge(e), 0);
+            ASSERT_EQ(pools->AllocEdgeLink(l), 0);
+            ASSERT_EQ(edges.count(e), 0u) << "round " << round;
+            ASSERT_EQ(links.count(l), 0u) << "round " << round;
+            ASSERT_EQ(e->triangle[0], kPrcNone);
+            ASSERT_EQ(e->triangle[1], kPrcNone);
+            edges.insert(e);
+            links.insert(l);
         }
     }
 }

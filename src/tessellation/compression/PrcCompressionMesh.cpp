@@ -55,9 +55,10 @@ void FindTwoEdges(PrcMeshVertex* vertices, std::uint32_t p, std::uint32_t q, std
     for (; link != nullptr && link->edge != nullptr; link = link->next) {
         PrcMeshEdge* e = link->edge;
         const std::uintptr_t key = EndsKey(e->lo, e->hi);
-        if (pq == nullptr && key == keyPQ) {
+        // The builder lists one edge a pair of ends: each key matches once.
+        if (key == keyPQ) {
             pq = e;
-        } else if (pr == nullptr && key == keyPR) {
+        } else if (key == keyPR) {
             pr = e;
         }
         if (pq != nullptr && pr != nullptr) {
@@ -131,6 +132,62 @@ template <class T, class Slow>
     return (pools.*slow)(out) == 0 && out != nullptr;
 }
 
+// A sub-pool's current block handed out by moving a pointer: one compare a
+// record in place of TakeRecord's tests and two counts in the pool. The
+// pool's counts are brought up to date before its own take runs (when the
+// block is spent) and when the cursor goes, so that records and counts come
+// out as TakeRecord leaves them. Nothing else may take from the sub-pool
+// while a cursor holds it.
+template <class T>
+class RecordCursor {
+public:
+    explicit RecordCursor(PrcSubPool<T>& p) : pool(p) { Seed(); }
+    ~RecordCursor() { Sync(); }
+    RecordCursor(const RecordCursor&) = delete;
+    RecordCursor& operator=(const RecordCursor&) = delete;
+
+    template <class Slow>
+    [[gnu::always_inline]] bool Take(PrcMeshRecordPool& pools, T*& out, Slow slow) {
+        if (next != limit) {
+            out = next++;
+            if (large) {
+                new (out) T;
+            }
+            return true;
+        }
+        Sync();
+        out = nullptr;
+        const bool taken = (pools.*slow)(out) == 0 && out != nullptr;
+        Seed();
+        return taken;
+    }
+
+private:
+    void Seed() {
+        PrcPoolBlock<T>* block = pool.current;
+        if (block != nullptr && block->items != nullptr && pool.nextIndex < block->count) {
+            start = next = block->items + pool.nextIndex;
+            limit = block->items + block->count;
+            large = block->large != 0;
+        } else {
+            start = next = limit = nullptr;
+            large = false;
+        }
+    }
+    void Sync() {
+        const auto taken = static_cast<std::uint32_t>(next - start);
+        pool.nextIndex += taken;
+        pool.handedOut += taken;
+        start = next;
+    }
+
+    PrcSubPool<T>& pool;
+    T* start = nullptr;
+    T* next = nullptr;
+    T* limit = nullptr;
+    bool large = false;
+};
+
 // From this many triangles on the builder's edges, links and vertices come
 // from large blocks (AllocateLargeBlock).
 constexpr std::uint64_t kLargeMeshTriangles = 32768;
@@ -146,8 +203,13 @@ constexpr std::uint64_t kLargeMeshTriangles = 32768;
 // vertex, while the walks just passed those links.
 class SideAdder {
 public:
-    SideAdder(PrcMesh& m, PrcMeshRecordPool* p) : mesh(m), pools(p), ends(m.vertexCount, nullptr) {}
-    void Grown() { ends.resize(mesh.vertexCount, nullptr); }
+    SideAdder(PrcMesh& m, PrcMeshRecordPool& p)
+        : mesh(m), pools(p), edgeRecords(p.edges), linkRecords(p.links), ends(m.vertexCount, nullptr),
+          bound(m.vertexCount) {}
+    void Grown() {
+        ends.resize(mesh.vertexCount, nullptr);
+        bound = mesh.vertexCount;
+    }
 
     // `made` receives the edge given the side. `coloured` false says both
     // colours are all zero bytes, which a record holds from the pool and a
@@ -158,24 +220,29 @@ public:
                                     PrcUVNode* uvI, PrcUVNode* uvJ, std::uint16_t style, bool coloured,
                                     const std::uint8_t colourI[5], const std::uint8_t colourJ[5],
                                     PrcEdgeLink*& endI, PrcEdgeLink*& endJ, PrcMeshEdge*& made) {
-        if (i >= mesh.vertexCount || j >= mesh.vertexCount) {
-            return false;
-        }
+        // The builder's corners are records below points.size, which the
+        // records cover: i and j need no test against vertexCount here.
         const bool iFirst = static_cast<std::int32_t>(i) < static_cast<std::int32_t>(j);
         const std::uint32_t loIndex = iFirst ? i : j;
         const std::uint32_t hiIndex = iFirst ? j : i;
         PrcMeshEdge* e = found;
-        if (e == nullptr &&
-            (pools == nullptr || !TakeRecord(*pools, pools->edges, e, &PrcMeshRecordPool::AllocateEdge))) {
-            return false;
+        if (e == nullptr) {
+            if (!edgeRecords.Take(pools, e, &PrcMeshRecordPool::AllocateEdge)) {
+                return false;
+            }
+            e->lo = mesh.vertices + loIndex;
+            e->hi = mesh.vertices + hiIndex;
         }
+        // An edge found was found by these very ends, in this order.
         made = e;
-        e->lo = mesh.vertices + loIndex;
-        e->hi = mesh.vertices + hiIndex;
-        // SetEdgeSide: side 0 while free, else side 1.
-        const int side = e->triangle[0] == kPrcNone ? 0 : e->triangle[1] == kPrcNone ? 1 : -1;
-        if (side < 0) {
-            return false;
+        // SetEdgeSide: side 0 while free, else side 1. A fresh record's
+        // sides are both free.
+        int side = 0;
+        if (found != nullptr) {
+            side = e->triangle[0] == kPrcNone ? 0 : e->triangle[1] == kPrcNone ? 1 : -1;
+            if (side < 0) {
+                return false;
+            }
         }
         e->triangle[side] = t;
         e->faceId[side] = faceId;
@@ -187,7 +254,7 @@ public:
         if (uvI != nullptr || uvJ != nullptr || coloured) {
             PrcEdgeExtras* x = e->extras;
             if (x == nullptr) {
-                if (pools == nullptr || !TakeRecord(*pools, pools->extras, x, &PrcMeshRecordPool::AllocEdgeExtras)) {
+                if (!TakeRecord(pools, pools.extras, x, &PrcMeshRecordPool::AllocEdgeExtras)) {
                     return false;
                 }
                 e->extras = x;
@@ -210,7 +277,7 @@ public:
     // nothing it does not check.
     [[gnu::always_inline]] void Prefetch(const std::uint32_t* c, bool firstEdges) const {
         for (int k = 0; k < 3; ++k) {
-            if (c[k] >= mesh.vertexCount || c[k] >= ends.size()) {
+            if (c[k] >= bound) {
                 continue;
             }
             const PrcMeshVertex* v = mesh.vertices + c[k];
@@ -234,8 +301,7 @@ private:
     [[gnu::always_inline]] bool Append(std::uint32_t v, PrcMeshEdge* e, PrcEdgeLink*& known) {
         PrcEdgeLink* end = known != nullptr ? known : ends[v] != nullptr ? ends[v] : &mesh.vertices[v].edges;
         PrcEdgeLink* fresh = nullptr;
-        if (end->edge != nullptr || pools == nullptr ||
-            !TakeRecord(*pools, pools->links, fresh, &PrcMeshRecordPool::AllocEdgeLink)) {
+        if (end->edge != nullptr || !linkRecords.Take(pools, fresh, &PrcMeshRecordPool::AllocEdgeLink)) {
             return false;
         }
         fresh->edge = nullptr;
@@ -248,8 +314,13 @@ private:
     }
 
     PrcMesh& mesh;
-    PrcMeshRecordPool* pools;
+    PrcMeshRecordPool& pools;
+    RecordCursor<PrcMeshEdge> edgeRecords;
+    RecordCursor<PrcEdgeLink> linkRecords;
     std::vector<PrcEdgeLink*> ends;
+    // Both vertexCount and the entries of `ends`: the corners Prefetch may
+    // look up.
+    std::uint32_t bound;
 };
 
 // One texture list of `layers` nodes from the current pool; null when the
@@ -460,8 +531,15 @@ std::int32_t BuildCompressionMesh(RkgArray<PrcTessPt>& points, RkgArray<std::uin
     for (std::uint32_t i = 0; i < points.size; ++i) {
         mesh->vertices[i].index = i;
     }
-    SideAdder sides(*mesh, pools);
-    mesh->triangleEdges.reserve(3 * std::size_t{triangleCount});
+    SideAdder sides(*mesh, *pools);
+    // Each triangle's three edges go straight into their places; whatever
+    // way the build ends, the table holds the triangles built, no more.
+    struct TableFill {
+        PrcMesh& mesh;
+        std::size_t filled = 0;
+        ~TableFill() { mesh.triangleEdges.resize(filled); }
+    } table{*mesh};
+    mesh->triangleEdges.resize(3 * std::size_t{triangleCount});
 
     FaceCursor cursor(triangleCounts, faceCount, styleModes, colourFlags, layerCounts, colours);
     if (!cursor.Start()) {
@@ -521,7 +599,8 @@ std::int32_t BuildCompressionMesh(RkgArray<PrcTessPt>& points, RkgArray<std::uin
             r = n + 2;
         }
 
-        std::uint8_t colour[3][5] = {};
+        // Read only for a coloured face, which fills all of it.
+        std::uint8_t colour[3][5];
         if (cursor.hasColours) {
             const std::uint32_t width = cursor.hasAlpha ? 4 : 3;
             if (cursor.colourCursor + 3 * width > colours.size) {
@@ -562,7 +641,7 @@ std::int32_t BuildCompressionMesh(RkgArray<PrcTessPt>& points, RkgArray<std::uin
 
         const std::uint32_t faceId = recordFaceIds != 0 ? cursor.face : kPrcNone;
         const std::uint32_t c0 = 3 * t;
-        PrcMeshEdge* made[3] = {nullptr, nullptr, nullptr};
+        PrcMeshEdge** made = mesh->triangleEdges.data() + std::size_t{c0};
         const bool coloured = cursor.hasColours;
         if (!sides.Add(p, q, found[0], t, faceId, c0, c0 + 1, uv[0], uv[1], style, coloured, colour[0], colour[1],
                        listEnds[0], listEnds[1], made[0]) ||
@@ -572,9 +651,7 @@ std::int32_t BuildCompressionMesh(RkgArray<PrcTessPt>& points, RkgArray<std::uin
                        colour[2], listEnds[1], listEnds[2], made[2])) {
             return -1;
         }
-        for (PrcMeshEdge* e : made) {
-            mesh->triangleEdges.push_back(e);
-        }
+        table.filled = std::size_t{c0} + 3;
         cursor.Took();
     }
     return 0;
