@@ -271,10 +271,10 @@ public:
     }
 
     // The records the corners c[0..2] will be looked up in: their vertices
-    // and list ends, or with `firstEdges` the edge in each vertex's first
-    // link (the vertex asked for before). The first corner's list end comes
-    // from the walk of its list, so its entry is not asked for. Reads
-    // nothing it does not check.
+    // and list ends, or with `firstEdges` the edge and the second link of
+    // the first two corners' lists, the ones walked (the vertex asked for
+    // before). The first corner's list end comes from the walk of its list,
+    // so its entry is not asked for. Reads nothing it does not check.
     [[gnu::always_inline]] void Prefetch(const std::uint32_t* c, bool firstEdges) const {
         for (int k = 0; k < 3; ++k) {
             if (c[k] >= bound) {
@@ -282,7 +282,10 @@ public:
             }
             const PrcMeshVertex* v = mesh.vertices + c[k];
             if (firstEdges) {
-                palvex::detail::PrefetchLine(v->edges.edge);
+                if (k < 2) {
+                    palvex::detail::PrefetchLine(v->edges.edge);
+                    palvex::detail::PrefetchLine(v->edges.next);
+                }
                 if (k > 0) {
                     palvex::detail::PrefetchLine(ends[c[k]]);
                 }
