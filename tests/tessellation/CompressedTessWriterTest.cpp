@@ -524,42 +524,70 @@ TEST_F(CompressedTessWriter, EachVertexListsItsEdgesInTheOrderTheyWereMade) {
 TEST_F(CompressedTessWriter, ThePoolCountsTheRecordsTheBuildTookAndGivesOnlyFreshOnesAfter) {
     struct PoolCase {
         const char* name;
-        std::uint32_t grid;     // n x n squares, two triangles each
-        std::uint32_t refuseAt; // triangle given a point past the points; kPrcNone: none
+        std::uint32_t grid;       // n x n squares, two triangles each; 0: a soup
+        std::uint32_t soupPoints;
+        std::uint32_t soupTriangles;
+        std::uint32_t refuseAt;   // triangle given a point past the points; kPrcNone: none
     };
+    // Soups on few points cut most triangles loose onto copies, which grow
+    // the vertex records past their first array.
     const std::vector<PoolCase> cases = {
-        {"one small block", 4, kPrcNone},
-        {"small blocks", 20, kPrcNone},
-        {"small blocks, refused on the way", 20, 301},
-        {"one large block", 130, kPrcNone},
-        {"one large block, refused on the way", 130, 20001},
+        {"one small block", 4, 0, 0, kPrcNone},
+        {"small blocks", 20, 0, 0, kPrcNone},
+        {"small blocks, refused on the way", 20, 0, 0, 301},
+        {"one large block", 130, 0, 0, kPrcNone},
+        {"one large block, refused on the way", 130, 0, 0, 20001},
+        {"soup cut loose over small blocks", 0, 40, 3000, kPrcNone},
+        {"soup cut loose over a large block", 0, 400, 34000, kPrcNone},
+    };
+    std::uint32_t state = 4242;
+    const auto next = [&state](std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
     };
     const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
     for (const PoolCase& c : cases) {
         SCOPED_TRACE(c.name);
         MeshInput in;
-        const std::uint32_t side = c.grid + 1;
-        for (std::uint32_t j = 0; j <= c.grid; ++j) {
-            for (std::uint32_t i = 0; i <= c.grid; ++i) {
-                in.positions.push_back({double(i), double(j), double((i * 7 + j * 3) % 5)});
+        std::uint32_t pointCount = c.soupPoints;
+        if (c.grid != 0) {
+            const std::uint32_t side = c.grid + 1;
+            pointCount = side * side;
+            for (std::uint32_t j = 0; j < c.grid; ++j) {
+                for (std::uint32_t i = 0; i < c.grid; ++i) {
+                    const std::uint32_t p = j * side + i;
+                    in.triangles.insert(in.triangles.end(), {p, p + 1, p + side + 1});
+                    in.triangles.insert(in.triangles.end(), {p, p + side + 1, p + side});
+                }
+            }
+        } else {
+            for (std::uint32_t t = 0; t < c.soupTriangles; ++t) {
+                const std::uint32_t a = next(pointCount);
+                std::uint32_t b = next(pointCount - 1);
+                b += b >= a ? 1 : 0;
+                std::uint32_t d = next(pointCount);
+                while (d == a || d == b) {
+                    d = (d + 1) % pointCount;
+                }
+                in.triangles.insert(in.triangles.end(), {a, b, d});
             }
         }
-        for (std::uint32_t j = 0; j < c.grid; ++j) {
-            for (std::uint32_t i = 0; i < c.grid; ++i) {
-                const std::uint32_t p = j * side + i;
-                in.triangles.insert(in.triangles.end(), {p, p + 1, p + side + 1});
-                in.triangles.insert(in.triangles.end(), {p, p + side + 1, p + side});
-            }
+        for (std::uint32_t i = 0; i < pointCount; ++i) {
+            in.positions.push_back({double(i), double(next(100)), double(next(100))});
         }
         const auto triangleCount = static_cast<std::uint32_t>(in.triangles.size() / 3);
         std::uint32_t built = triangleCount;
         if (c.refuseAt != kPrcNone) {
-            in.triangles[3 * c.refuseAt + 2] = side * side;
+            in.triangles[3 * c.refuseAt + 2] = pointCount;
             built = c.refuseAt;
         }
         ASSERT_EQ(in.Build(), c.refuseAt == kPrcNone ? 0 : -1);
         PrcMeshRecordPool* pools = GetCurrentMeshPools();
         ASSERT_NE(pools, nullptr);
+        if (c.grid == 0) {
+            // Copies beyond the first vertex array.
+            EXPECT_GT(in.points.size, pointCount + 3 + triangleCount / 64);
+        }
 
         std::set<const PrcMeshEdge*> edges;
         std::set<const PrcEdgeLink*> links;
