@@ -758,12 +758,8 @@ TEST(NormalNumerics, TheTriangleFramesAxesAreTheEdgesBitForBit) {
     std::uint32_t corners[3] = {0, 0, 0};
     for (const auto& t : triangles) {
         for (const PrcPt& n : {PrcPt(0.3, -0.2, 0.9), PrcPt(-0.3, 0.2, -0.9), PrcPt(0.9, 0.3, -0.2)}) {
-            PrcPt x;
-            PrcPt y;
-            PrcPt z;
-            PrcPt rx;
-            PrcPt ry;
-            PrcPt rz;
+            PrcPt x, y, z;     // ours
+            PrcPt rx, ry, rz;  // the reference's
             std::uint8_t flip = 0;
             ASSERT_EQ(BuildTriangleFrame(t[0], t[1], t[2], &n, nullptr, x, y, z, flip), 0);
             ASSERT_TRUE(ReferenceFrame(t[0], t[1], t[2], n, rx, ry, rz));

@@ -156,6 +156,35 @@ struct MeshInput {
     }
 };
 
+// Triangles of a grid of n x n squares, two a square, or for grid 0 a soup
+// of random ones on soupPoints points; the count of points they index.
+template <class Next>
+std::uint32_t GridOrSoup(std::uint32_t grid, std::uint32_t soupPoints, std::uint32_t soupTriangles, Next& next,
+                         std::vector<std::uint32_t>& triangles) {
+    if (grid == 0) {
+        for (std::uint32_t t = 0; t < soupTriangles; ++t) {
+            const std::uint32_t a = next(soupPoints);
+            std::uint32_t b = next(soupPoints - 1);
+            b += b >= a ? 1 : 0;
+            std::uint32_t d = next(soupPoints);
+            while (d == a || d == b) {
+                d = (d + 1) % soupPoints;
+            }
+            triangles.insert(triangles.end(), {a, b, d});
+        }
+        return soupPoints;
+    }
+    const std::uint32_t side = grid + 1;
+    for (std::uint32_t j = 0; j < grid; ++j) {
+        for (std::uint32_t i = 0; i < grid; ++i) {
+            const std::uint32_t p = j * side + i;
+            triangles.insert(triangles.end(), {p, p + 1, p + side + 1});
+            triangles.insert(triangles.end(), {p, p + side + 1, p + side});
+        }
+    }
+    return side * side;
+}
+
 TEST_F(CompressedTessWriter, ATetrahedronCutsNothingLooseAndEveryEdgeHasTwoSides) {
     MeshInput in;
     in.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -295,16 +324,7 @@ TEST_F(CompressedTessWriter, TheBuilderCutsLooseAndTakesSidesAsAModelOfItsRulesS
             for (std::uint32_t i = 0; i < soup.pointCount; ++i) {
                 in.positions.push_back({double(i), double(next(100)), double(next(100))});
             }
-            for (std::uint32_t t = 0; t < soup.triangleCount; ++t) {
-                const std::uint32_t a = next(soup.pointCount);
-                std::uint32_t b = next(soup.pointCount - 1);
-                b += b >= a ? 1 : 0;
-                std::uint32_t c = next(soup.pointCount);
-                while (c == a || c == b) {
-                    c = (c + 1) % soup.pointCount;
-                }
-                in.triangles.insert(in.triangles.end(), {a, b, c});
-            }
+            GridOrSoup(0, soup.pointCount, soup.triangleCount, next, in.triangles);
             // The model: sides per pair of ends, smaller end first.
             std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::uint32_t>> sides;
             std::vector<std::uint32_t> corners = in.triangles;
@@ -444,28 +464,7 @@ TEST_F(CompressedTessWriter, EachVertexListsItsEdgesInTheOrderTheyWereMade) {
         for (int round = 0; round < 10; ++round) {
             SCOPED_TRACE(::testing::Message() << c.name << ", round " << round);
             MeshInput in;
-            std::uint32_t pointCount = c.soupPoints;
-            if (c.grid != 0) {
-                pointCount = (c.grid + 1) * (c.grid + 1);
-                for (std::uint32_t j = 0; j < c.grid; ++j) {
-                    for (std::uint32_t i = 0; i < c.grid; ++i) {
-                        const std::uint32_t p = j * (c.grid + 1) + i;
-                        in.triangles.insert(in.triangles.end(), {p, p + 1, p + c.grid + 2});
-                        in.triangles.insert(in.triangles.end(), {p, p + c.grid + 2, p + c.grid + 1});
-                    }
-                }
-            } else {
-                for (std::uint32_t t = 0; t < c.soupTriangles; ++t) {
-                    const std::uint32_t a = next(pointCount);
-                    std::uint32_t b = next(pointCount - 1);
-                    b += b >= a ? 1 : 0;
-                    std::uint32_t d = next(pointCount);
-                    while (d == a || d == b) {
-                        d = (d + 1) % pointCount;
-                    }
-                    in.triangles.insert(in.triangles.end(), {a, b, d});
-                }
-            }
+            const std::uint32_t pointCount = GridOrSoup(c.grid, c.soupPoints, c.soupTriangles, next, in.triangles);
             const std::uint32_t triangleCount = static_cast<std::uint32_t>(in.triangles.size() / 3);
             if (c.shuffled) {
                 for (std::uint32_t t = triangleCount; t > 1; --t) {
@@ -549,29 +548,7 @@ TEST_F(CompressedTessWriter, ThePoolCountsTheRecordsTheBuildTookAndGivesOnlyFres
     for (const PoolCase& c : cases) {
         SCOPED_TRACE(c.name);
         MeshInput in;
-        std::uint32_t pointCount = c.soupPoints;
-        if (c.grid != 0) {
-            const std::uint32_t side = c.grid + 1;
-            pointCount = side * side;
-            for (std::uint32_t j = 0; j < c.grid; ++j) {
-                for (std::uint32_t i = 0; i < c.grid; ++i) {
-                    const std::uint32_t p = j * side + i;
-                    in.triangles.insert(in.triangles.end(), {p, p + 1, p + side + 1});
-                    in.triangles.insert(in.triangles.end(), {p, p + side + 1, p + side});
-                }
-            }
-        } else {
-            for (std::uint32_t t = 0; t < c.soupTriangles; ++t) {
-                const std::uint32_t a = next(pointCount);
-                std::uint32_t b = next(pointCount - 1);
-                b += b >= a ? 1 : 0;
-                std::uint32_t d = next(pointCount);
-                while (d == a || d == b) {
-                    d = (d + 1) % pointCount;
-                }
-                in.triangles.insert(in.triangles.end(), {a, b, d});
-            }
-        }
+        const std::uint32_t pointCount = GridOrSoup(c.grid, c.soupPoints, c.soupTriangles, next, in.triangles);
         for (std::uint32_t i = 0; i < pointCount; ++i) {
             in.positions.push_back({double(i), double(next(100)), double(next(100))});
         }
