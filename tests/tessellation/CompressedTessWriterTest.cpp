@@ -156,6 +156,15 @@ struct MeshInput {
     }
 };
 
+// Values below a bound from a seeded congruential sequence.
+struct Draws {
+    std::uint32_t state;
+    std::uint32_t operator()(std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    }
+};
+
 // Triangles of a grid of n x n squares, two a square, or for grid 0 a soup
 // of random ones on soupPoints points; the count of points they index.
 template <class Next>
@@ -311,11 +320,7 @@ TEST_F(CompressedTessWriter, TheBuilderCutsLooseAndTakesSidesAsAModelOfItsRulesS
     // points leave longer manifold runs; many triangles on few points grow
     // the vertex array past its first size.
     const std::vector<Soup> soups = {{4, 12}, {6, 30}, {12, 40}, {40, 60}, {5, 200}};
-    std::uint32_t state = 12345;
-    const auto next = [&state](std::uint32_t below) {
-        state = state * 1664525u + 1013904223u;
-        return (state >> 8) % below;
-    };
+    Draws next{12345u};
     std::uint32_t cutSeen = 0;
     for (const Soup& soup : soups) {
         for (int round = 0; round < 40; ++round) {
@@ -455,11 +460,7 @@ TEST_F(CompressedTessWriter, EachVertexListsItsEdgesInTheOrderTheyWereMade) {
         {"soup on more points", 0, 30, 120, true},
         {"soup that grows the records", 0, 5, 300, false},
     };
-    std::uint32_t state = 777;
-    const auto next = [&state](std::uint32_t below) {
-        state = state * 1664525u + 1013904223u;
-        return (state >> 8) % below;
-    };
+    Draws next{777u};
     for (const ListCase& c : cases) {
         for (int round = 0; round < 10; ++round) {
             SCOPED_TRACE(::testing::Message() << c.name << ", round " << round);
@@ -539,11 +540,7 @@ TEST_F(CompressedTessWriter, ThePoolCountsTheRecordsTheBuildTookAndGivesOnlyFres
         {"soup cut loose over small blocks", 0, 40, 3000, kPrcNone},
         {"soup cut loose over a large block", 0, 400, 34000, kPrcNone},
     };
-    std::uint32_t state = 4242;
-    const auto next = [&state](std::uint32_t below) {
-        state = state * 1664525u + 1013904223u;
-        return (state >> 8) % below;
-    };
+    Draws next{4242u};
     const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
     for (const PoolCase& c : cases) {
         SCOPED_TRACE(c.name);
