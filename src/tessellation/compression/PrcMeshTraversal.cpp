@@ -223,6 +223,12 @@ private:
     // large mesh in no particular order otherwise meets each of them as a
     // miss of its own, one after the other. No value read here is used.
     void Prefetch(const PrcMeshEdge& gate, std::uint32_t t);
+    // The lines of triangle t's own entries in the triangle-indexed tables,
+    // whose places need no load: asked for as soon as t is known to lie
+    // across one of the new edges, so that Prefetch's reads of its corners
+    // and edges find them, instead of holding the walk up behind two
+    // misses in a row.
+    void PrefetchTables(std::uint32_t t);
     bool MarkNormals(PrcMeshVertex* v);
     bool Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld, bool startGate);
     // Codes the normal of v's corner (its index) in the triangle e0, e1, x.
@@ -256,20 +262,31 @@ private:
     // What the walk asks of a point when it writes it, gathered in one pass
     // over the triangles and kept side by side, so that a point of a mesh
     // in no particular order costs one cache line instead of several: its
-    // writing number once written; its first corner, none where another
-    // corner's normal differs from that one's in a bit (or a corner has
-    // none); its squared distance to its nearest neighbour as read. Sixteen
+    // writing number once written; how its one normal measures against the
+    // match tolerance, none where another corner's normal differs from the
+    // first one's in a bit (or a corner has none); its squared distance to
+    // its nearest neighbour as read. The measure is taken when the first
+    // corner is met, in triangle order, rather than when the point is
+    // written: the walk would read that corner's normal at random. Sixteen
     // bytes, four to a line: a million-triangle mesh's table is a third of
     // what it was with the first normal held here, so more of it stays in
     // the caches and fewer fresh pages are made for it.
     struct PointFacts {
         double nearest = std::numeric_limits<double>::infinity();
-        std::uint32_t firstCorner = kPrcNone;
+        // While the table is filled, the first corner; then a OneNormal, or
+        // none.
+        std::uint32_t oneNormal = kPrcNone;
         // While the table is filled, kMixed for a point whose corners
-        // differ; none for every point once it is.
+        // differ, else its first corner's OneNormal plus one once it has
+        // one; none for every point once it is.
         std::uint32_t number = kPrcNone;
     };
     static constexpr std::uint32_t kMixed = 0;
+    // The angle of a point's one normal with itself against the match
+    // tolerance: within it, beyond it, or not measurable (the walk fails
+    // when it writes that point).
+    enum OneNormal : std::uint32_t { kWithin = 0, kBeyond = 1, kUnmeasured = 2 };
+    OneNormal MeasureOneNormal(std::uint32_t corner) const;
     // The writing number of point i, none for a point not written (or
     // beyond the points).
     std::uint32_t NumberOf(std::uint32_t i) const { return i < facts.size() ? facts[i].number : kPrcNone; }
@@ -298,7 +315,7 @@ private:
     std::uint32_t highestFace = 0;
     std::uint32_t normalCounter = 0;
     PrcCodeFrame codeFrame;
-    // The match tolerance last seen, with its cosine.
+    // The match tolerance of the walk, with its cosine.
     PrcAngleBound matchBound;
 };
 
@@ -312,10 +329,6 @@ private:
             palvex::detail::PrefetchLine(mesh.triangleEdges[at + k]);
         }
     }
-    if (at + 2 < analysis.cornerNormals.size) {
-        palvex::detail::PrefetchLine(analysis.cornerNormals.data + at);
-        palvex::detail::PrefetchLine(analysis.cornerNormals.data + at + 2);
-    }
     for (std::size_t k = 0; k < 3; ++k) {
         const std::uint32_t p = analysis.triangleIndices.data[at + k];
         if (p == gate.lo->index || p == gate.hi->index || p >= mesh.vertexCount || p >= analysis.points.size ||
@@ -326,6 +339,24 @@ private:
         palvex::detail::PrefetchLine(reinterpret_cast<const char*>(mesh.vertices + p) + sizeof(PrcMeshVertex) - 1);
         palvex::detail::PrefetchLine(analysis.points.data + p);
         palvex::detail::PrefetchLine(&facts[p]);
+    }
+}
+
+[[gnu::always_inline]] inline void Traversal::PrefetchTables(std::uint32_t t) {
+    const std::size_t at = 3 * std::size_t{t};
+    if (t >= triangleCount || at + 2 >= analysis.triangleIndices.size) {
+        return;
+    }
+    palvex::detail::PrefetchLine(&visited[t]);
+    palvex::detail::PrefetchLine(analysis.triangleIndices.data + at);
+    palvex::detail::PrefetchLine(analysis.triangleIndices.data + at + 2);
+    if (at + 2 < mesh.triangleEdges.size()) {
+        palvex::detail::PrefetchLine(mesh.triangleEdges.data() + at);
+        palvex::detail::PrefetchLine(mesh.triangleEdges.data() + at + 2);
+    }
+    if (at + 2 < analysis.cornerNormals.size) {
+        palvex::detail::PrefetchLine(analysis.cornerNormals.data + at);
+        palvex::detail::PrefetchLine(analysis.cornerNormals.data + at + 2);
     }
 }
 
@@ -360,21 +391,24 @@ bool Traversal::WriteVertex(PrcMeshVertex* v, Predict predict) {
 // between that normal and itself, and no second normal.
 bool Traversal::MarkNormals(PrcMeshVertex* v) {
     const std::uint32_t i = v->index;
-    if (i >= facts.size() || facts[i].firstCorner == kPrcNone) {
+    if (i >= facts.size() || facts[i].oneNormal == kPrcNone) {
         return MarkSeveralNormals(*v, analysis.cornerNormals) == 0;
     }
-    const PrcPt n = analysis.cornerNormals.At(facts[i].firstCorner);
-    // AngleBetween(n, n) against the tolerance, by its cosine where it can.
-    const double tolerance = GetNormalMatchTolerance();
-    if (!(matchBound.bound == tolerance)) [[unlikely]] {
-        SetAngleBound(matchBound, tolerance);
-    }
-    int order = 0;
-    if (CompareAngle(n, n, matchBound, order) != 0) {
+    if (facts[i].oneNormal == kUnmeasured) {
         return false;
     }
-    v->normal.severalNormals = order > 0 ? 1 : 0;
+    v->normal.severalNormals = facts[i].oneNormal == kBeyond ? 1 : 0;
     return true;
+}
+
+// AngleBetween(n, n) against the tolerance, by its cosine where it can.
+Traversal::OneNormal Traversal::MeasureOneNormal(std::uint32_t corner) const {
+    const PrcPt n = analysis.cornerNormals.At(corner);
+    int order = 0;
+    if (CompareAngle(n, n, matchBound, order) != 0) {
+        return kUnmeasured;
+    }
+    return order > 0 ? kBeyond : kWithin;
 }
 
 // Two ends of an edge on one point give the reader an edge it cannot
@@ -390,9 +424,20 @@ bool Traversal::ApartFromWrittenNeighbours(const PrcMeshVertex* v, const PrcPt& 
     // Every point the walk places lies within reach of where it was read,
     // so neighbours read farther apart than twice that and twice the margin
     // stay apart without looking at them.
-    if (v->index < facts.size() && std::isfinite(facts[v->index].nearest) && std::isfinite(size) &&
-        std::sqrt(facts[v->index].nearest) - 2 * reach >= 2 * apart) {
-        return true;
+    if (v->index < facts.size() && std::isfinite(facts[v->index].nearest) && std::isfinite(size)) {
+        const double nearest = std::sqrt(facts[v->index].nearest);
+        if (nearest - 2 * reach >= 2 * apart) {
+            return true;
+        }
+        // Nor those read closer, where the distance v itself moves (it is
+        // not placed yet: its point is still as read) leaves room for a
+        // neighbour's whole reach. A walk over the neighbours of a point is
+        // a chain of misses in a large mesh, and most points move less than
+        // the reach.
+        const PrcPt moved = p - analysis.points.data[v->index];
+        if (nearest - (std::sqrt(PrcPt::Dot(moved, moved)) + reach) >= 2 * apart) {
+            return true;
+        }
     }
     // The records of a neighbour lie anywhere in a mesh in no particular
     // order: a few neighbours' edges, then their far ends, then those ends'
@@ -618,6 +663,11 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
     if (toLater == nullptr || toEarlier == nullptr) {
         return false;
     }
+    for (const PrcMeshEdge* edge : {toLater, toEarlier}) {
+        if ((edge->flags & 1u) == 0) {
+            PrefetchTables(OtherSide(*edge, tNew));
+        }
+    }
     // The gate's side is tNew's (its face was found) and its ends differ:
     // the corners of its ends there.
     const int gateSide = SideOf(g, tNew);
@@ -751,6 +801,7 @@ std::int32_t Traversal::Run() {
     }
     reach = step + 1e-9 * magnitude;
     facts.assign(analysis.points.size, PointFacts{});
+    SetAngleBound(matchBound, GetNormalMatchTolerance());
     for (std::uint32_t t = 0; t < triangleCount; ++t) {
         const std::uint32_t* c = analysis.triangleIndices.data + 3 * std::size_t{t};
         // The points of a mesh in no particular order are met at random:
@@ -778,12 +829,15 @@ std::int32_t Traversal::Run() {
             const std::uint32_t corner = 3 * t + k;
             if (corner >= analysis.cornerNormals.size) {
                 f.number = kMixed;
-            } else if (f.firstCorner == kPrcNone) {
-                f.firstCorner = corner;
+            } else if (f.oneNormal == kPrcNone) {
+                f.oneNormal = corner;
+                if (f.number != kMixed) {
+                    f.number = MeasureOneNormal(corner) + 1;
+                }
             } else if (f.number != kMixed) {
                 // The first corner's triangle came a little before in a
                 // mesh's order: its normal is seldom far.
-                if (!SameCornerNormal(analysis.cornerNormals, corner, f.firstCorner)) {
+                if (!SameCornerNormal(analysis.cornerNormals, corner, f.oneNormal)) {
                     f.number = kMixed;
                 }
             }
@@ -798,10 +852,8 @@ std::int32_t Traversal::Run() {
         }
     }
     for (PointFacts& f : facts) {
-        if (f.number == kMixed) {
-            f.firstCorner = kPrcNone;
-            f.number = kPrcNone;
-        }
+        f.oneNormal = f.number == kMixed || f.oneNormal == kPrcNone ? kPrcNone : f.number - 1;
+        f.number = kPrcNone;
     }
     residuals.size = 0;
     vertexFlags.size = 0;
