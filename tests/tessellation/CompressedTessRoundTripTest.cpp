@@ -1612,6 +1612,86 @@ TEST_F(CompressedTessRoundTrip, APointOfOneNormalIsMarkedByItsOwnMeasuredAngleAt
     EXPECT_GT(unmarked, 1000u);
 }
 
+// The walk marks a point from how its corners measure, whichever of them is
+// met first: one normal to the bit by that normal's angle with itself, a
+// normal turned away at any corner as several; a point whose one normal
+// cannot be measured fails the walk, as the point's first writing would.
+TEST_F(CompressedTessRoundTrip, EveryPointIsMarkedByItsCornersAndAnUnmeasurableNormalFailsTheWalk) {
+    struct Case {
+        const char* name;
+        std::uint32_t point;
+        int corner;  // the point's corner in triangle order given the odd normal; -1 every corner
+        PrcPt odd;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"one normal each", 0, 0, {0, 0, 0}, false},
+        {"the first corner turned", 30, 0, {0.6, 0, 0.8}, false},
+        {"a later corner turned", 30, 2, {0.6, 0, 0.8}, false},
+        {"the last corner turned", 47, 5, {0, 0.8, -0.6}, false},
+        {"a pole's last corner turned", 0, 23, {0.6, 0, 0.8}, false},
+        {"not a number at every corner", 30, -1, {std::nan(""), 0, 0}, true},
+        {"not a number at a pole", 0, -1, {0, std::nan(""), 1}, true},
+    };
+    for (const std::int8_t width : {6, 10, 16}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " width " + std::to_string(width));
+            Rk3DTessData tess;
+            UvSphere(tess, 12);
+            for (std::uint32_t i = 0; i < tess.normals.size; ++i) {
+                tess.normals.data[i] = static_cast<float>(tess.normals.data[i] * (1 + 4e-8 * (i / 3 % 9)));
+            }
+            const bool changed = c.corner != 0 || c.point != 0 || c.fails;
+            const std::uint32_t oddNormal = tess.normals.size;
+            for (const double v : {c.odd.x, c.odd.y, c.odd.z}) {
+                tess.normals.Append(static_cast<float>(v));
+            }
+            int seen = 0;
+            for (std::uint32_t k = 0; changed && k + 1 < tess.triangulatedIndices.size; k += 2) {
+                if (tess.triangulatedIndices.data[k + 1] == 3 * c.point) {
+                    if (c.corner < 0 || seen == c.corner) {
+                        tess.triangulatedIndices.data[k] = oddNormal;
+                    }
+                    ++seen;
+                }
+            }
+            ASSERT_TRUE(!changed || seen > c.corner);
+            Walk w;
+            const std::int32_t status = w.Run(tess, 0.01, 0, {0, 0, 0}, false, width);
+            if (c.fails) {
+                EXPECT_NE(status, 0);
+                continue;
+            }
+            ASSERT_EQ(status, 0);
+            const PrcMesh& mesh = *w.analysis.mesh;
+            std::vector<int> expected(mesh.vertexCount, -1);
+            std::vector<std::uint32_t> first(mesh.vertexCount, kPrcNone);
+            for (std::uint32_t corner = 0; corner < w.analysis.triangleIndices.size; ++corner) {
+                const std::uint32_t p = w.analysis.triangleIndices.data[corner];
+                ASSERT_LT(p, mesh.vertexCount);
+                const PrcPt n = w.analysis.cornerNormals.At(corner);
+                if (first[p] == kPrcNone) {
+                    first[p] = corner;
+                    double angle = 0;
+                    ASSERT_EQ(AngleBetween(n, n, angle), 0);
+                    expected[p] = angle > GetNormalMatchTolerance() ? 1 : 0;
+                } else if (const PrcPt m = w.analysis.cornerNormals.At(first[p]);
+                           std::memcmp(&n, &m, sizeof n) != 0) {
+                    expected[p] = 1;
+                }
+            }
+            for (std::uint32_t p = 0; p < mesh.vertexCount; ++p) {
+                if (expected[p] >= 0) {
+                    ASSERT_EQ(mesh.vertices[p].normal.severalNormals, expected[p]) << "point " << p;
+                }
+            }
+            if (changed) {
+                EXPECT_EQ(expected[c.point], 1);
+            }
+        }
+    }
+}
+
 // The largest distance of a point of `back` to its nearest point of `in`:
 // points of `in` in cells of `cell`, searched in the 27 around.
 double LargestError(const Rk3DTessData& in, const Rk3DTessData& back, double cell) {
