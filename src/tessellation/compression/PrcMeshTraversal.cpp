@@ -97,12 +97,17 @@ bool ThirdVertexOf(const PrcMesh& mesh, const PrcMeshEdge& e, std::uint32_t t, P
 
 // Whether corners a and b (both held) hold the same normal to the bit, as
 // At gives them. Floats without a NaN widen one to one, so their own bits
-// answer without widening them.
+// answer without widening them; the same bits give the same normal with a
+// NaN too (a wide one by the same place), so only differing bits with a NaN
+// are widened.
 bool SameCornerNormal(const PrcCornerNormals& normals, std::uint32_t a, std::uint32_t b) {
     const PrcCornerNormal& p = normals.data[a];
     const PrcCornerNormal& q = normals.data[b];
+    if (std::memcmp(&p, &q, sizeof p) == 0) {
+        return true;
+    }
     if (p.x == p.x && p.y == p.y && p.z == p.z && q.x == q.x && q.y == q.y && q.z == q.z) {
-        return std::memcmp(&p, &q, sizeof p) == 0;
+        return false;
     }
     const PrcPt n = normals.At(a);
     const PrcPt m = normals.At(b);
@@ -217,6 +222,13 @@ private:
     template <class Map>
     bool Place(PrcMeshVertex* v, const PrcPt& offset, Map map, PrcPt& residual);
     bool ApartFromWrittenNeighbours(const PrcMeshVertex* v, const PrcPt& p);
+    // A move not a number makes every later point look at its neighbours.
+    void NoteMove(const PrcPt& moved) {
+        const double m = PrcPt::Dot(moved, moved);
+        if (!(m <= farthestMove2)) {
+            farthestMove2 = m;
+        }
+    }
     // Asks the caches for what triangle t, across the gate just pushed, will
     // read when it is coded: the gate popped next is the one pushed last,
     // and the normals coded meanwhile leave the loads time to arrive. A
@@ -225,10 +237,14 @@ private:
     void Prefetch(const PrcMeshEdge& gate, std::uint32_t t);
     // The lines of triangle t's own entries in the triangle-indexed tables,
     // whose places need no load: asked for as soon as t is known to lie
-    // across one of the new edges, so that Prefetch's reads of its corners
-    // and edges find them, instead of holding the walk up behind two
-    // misses in a row.
+    // across an edge of the triangle entered, so that Prefetch's reads of
+    // its corners and edges find them, instead of holding the walk up
+    // behind two misses in a row.
     void PrefetchTables(std::uint32_t t);
+    // The triangles all of whose entries those tables hold.
+    std::uint32_t tablesEnd = 0;
+    // The points with a vertex record, a point and facts.
+    std::uint32_t pointsEnd = 0;
     bool MarkNormals(PrcMeshVertex* v);
     bool Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld, bool startGate);
     // Codes the normal of v's corner (its index) in the triangle e0, e1, x.
@@ -294,6 +310,9 @@ private:
     // How far a placed point may lie from where it was read: a step, with
     // room for the rounding of coordinates of the mesh's magnitude.
     double reach = 0;
+    // The square of the farthest any point placed so far lies from where it
+    // was read: within the reach, and mostly well within it.
+    double farthestMove2 = 0;
     // The gates waiting, last in first out as PrcGateList keeps them, in
     // one array: a list node per gate costs a heap block while the walk's
     // front grows, a cold node at each pop and a free of each at the end.
@@ -321,18 +340,17 @@ private:
 
 [[gnu::always_inline]] inline void Traversal::Prefetch(const PrcMeshEdge& gate, std::uint32_t t) {
     const std::size_t at = 3 * std::size_t{t};
-    if (at + 2 >= analysis.triangleIndices.size || gate.lo == nullptr || gate.hi == nullptr) {
+    if (t >= tablesEnd || gate.lo == nullptr || gate.hi == nullptr) {
         return;
     }
-    if (at + 2 < mesh.triangleEdges.size()) {
-        for (std::size_t k = 0; k < 3; ++k) {
-            palvex::detail::PrefetchLine(mesh.triangleEdges[at + k]);
-        }
+    for (std::size_t k = 0; k < 3; ++k) {
+        palvex::detail::PrefetchLine(mesh.triangleEdges[at + k]);
     }
+    const std::uint32_t lo = gate.lo->index;
+    const std::uint32_t hi = gate.hi->index;
     for (std::size_t k = 0; k < 3; ++k) {
         const std::uint32_t p = analysis.triangleIndices.data[at + k];
-        if (p == gate.lo->index || p == gate.hi->index || p >= mesh.vertexCount || p >= analysis.points.size ||
-            p >= facts.size()) {
+        if (p == lo || p == hi || p >= pointsEnd) {
             continue;
         }
         palvex::detail::PrefetchLine(mesh.vertices + p);
@@ -343,21 +361,17 @@ private:
 }
 
 [[gnu::always_inline]] inline void Traversal::PrefetchTables(std::uint32_t t) {
-    const std::size_t at = 3 * std::size_t{t};
-    if (t >= triangleCount || at + 2 >= analysis.triangleIndices.size) {
+    if (t >= tablesEnd) {
         return;
     }
-    palvex::detail::PrefetchLine(&visited[t]);
+    const std::size_t at = 3 * std::size_t{t};
+    palvex::detail::PrefetchLine(visited.data() + t);
     palvex::detail::PrefetchLine(analysis.triangleIndices.data + at);
     palvex::detail::PrefetchLine(analysis.triangleIndices.data + at + 2);
-    if (at + 2 < mesh.triangleEdges.size()) {
-        palvex::detail::PrefetchLine(mesh.triangleEdges.data() + at);
-        palvex::detail::PrefetchLine(mesh.triangleEdges.data() + at + 2);
-    }
-    if (at + 2 < analysis.cornerNormals.size) {
-        palvex::detail::PrefetchLine(analysis.cornerNormals.data + at);
-        palvex::detail::PrefetchLine(analysis.cornerNormals.data + at + 2);
-    }
+    palvex::detail::PrefetchLine(mesh.triangleEdges.data() + at);
+    palvex::detail::PrefetchLine(mesh.triangleEdges.data() + at + 2);
+    palvex::detail::PrefetchLine(analysis.cornerNormals.data + at);
+    palvex::detail::PrefetchLine(analysis.cornerNormals.data + at + 2);
 }
 
 template <class Predict>
@@ -430,12 +444,12 @@ bool Traversal::ApartFromWrittenNeighbours(const PrcMeshVertex* v, const PrcPt& 
             return true;
         }
         // Nor those read closer, where the distance v itself moves (it is
-        // not placed yet: its point is still as read) leaves room for a
-        // neighbour's whole reach. A walk over the neighbours of a point is
-        // a chain of misses in a large mesh, and most points move less than
-        // the reach.
+        // not placed yet: its point is still as read) leaves room for the
+        // farthest move of a point placed before. A walk over the
+        // neighbours of a point is a chain of misses in a large mesh, and
+        // most points move much less than the reach.
         const PrcPt moved = p - analysis.points.data[v->index];
-        if (nearest - (std::sqrt(PrcPt::Dot(moved, moved)) + reach) >= 2 * apart) {
+        if (nearest - (std::sqrt(PrcPt::Dot(moved, moved)) + std::sqrt(farthestMove2)) >= 2 * apart) {
             return true;
         }
     }
@@ -501,6 +515,7 @@ bool Traversal::Place(PrcMeshVertex* v, const PrcPt& offset, Map map, PrcPt& res
     }
     if (const PrcPt r = Residual(nearest, step), p = map(r); ApartFromWrittenNeighbours(v, p)) [[likely]] {
         residual = r;
+        NoteMove(p - P(v));
         P(v) = p;
         return true;
     }
@@ -514,6 +529,7 @@ bool Traversal::Place(PrcMeshVertex* v, const PrcPt& offset, Map map, PrcPt& res
         const PrcPt p = map(r);
         if (ApartFromWrittenNeighbours(v, p)) {
             residual = r;
+            NoteMove(p - P(v));
             P(v) = p;
             return true;
         }
@@ -587,6 +603,16 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
     PrcMeshVertex* earlier = loFirst ? g.lo : g.hi;
     PrcMeshVertex* later = loFirst ? g.hi : g.lo;
     g.flags = static_cast<std::uint8_t>(g.flags | 1u);
+    // The triangles across its other edges are the next ones the walk may
+    // enter: its edges were asked for when its gate was pushed.
+    if (const std::size_t at = 3 * std::size_t{tNew}; at + 2 < mesh.triangleEdges.size()) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            const PrcMeshEdge* e = mesh.triangleEdges[at + k];
+            if (e != nullptr && e != &g && (e->flags & 1u) == 0) {
+                PrefetchTables(OtherSide(*e, tNew));
+            }
+        }
+    }
     // The normals of this triangle are coded in its own frame.
     codeFrame.held = false;
     codeFrame.givenEdge = false;
@@ -662,11 +688,6 @@ bool Traversal::Triangle(PrcMeshEdge& g, std::uint32_t tNew, std::uint32_t tOld,
     EdgesToThird(tNew, later, earlier, x, toLater, toEarlier);
     if (toLater == nullptr || toEarlier == nullptr) {
         return false;
-    }
-    for (const PrcMeshEdge* edge : {toLater, toEarlier}) {
-        if ((edge->flags & 1u) == 0) {
-            PrefetchTables(OtherSide(*edge, tNew));
-        }
     }
     // The gate's side is tNew's (its face was found) and its ends differ:
     // the corners of its ends there.
@@ -800,7 +821,10 @@ std::int32_t Traversal::Run() {
         magnitude = std::max({magnitude, std::fabs(corner.x), std::fabs(corner.y), std::fabs(corner.z)});
     }
     reach = step + 1e-9 * magnitude;
+    tablesEnd = static_cast<std::uint32_t>(
+        std::min<std::size_t>({triangleCount, mesh.triangleEdges.size() / 3, analysis.cornerNormals.size / 3}));
     facts.assign(analysis.points.size, PointFacts{});
+    pointsEnd = std::min(mesh.vertexCount, analysis.points.size);
     SetAngleBound(matchBound, GetNormalMatchTolerance());
     for (std::uint32_t t = 0; t < triangleCount; ++t) {
         const std::uint32_t* c = analysis.triangleIndices.data + 3 * std::size_t{t};
