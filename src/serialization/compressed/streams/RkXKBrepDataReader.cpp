@@ -401,6 +401,9 @@ std::int32_t RebuildXKBrepGeometry(RkXKBrepDataReader& reader) {
     for (std::uint32_t i = 0; i < faces.size; ++i) {
         reader.facesWithObject.Append(0);
     }
+    // The domain update only reads its context's tolerance and behaviour,
+    // which no face changes: one context of the defaults serves every face.
+    RkTopoContext scratch(0);
     for (std::uint32_t i = 0; i < faces.size; ++i) {
         RkFace* face = faces.data[i];
         if (face == nullptr) {
@@ -414,7 +417,6 @@ std::int32_t RebuildXKBrepGeometry(RkXKBrepDataReader& reader) {
         if (!reader.checkOnly && surface != nullptr && surface->GetType() != RkgTypeBSplineSurface &&
             surface->GetType() != kKeptDomainSurfaceType) {
             // A domain that cannot be worked out leaves the stored one.
-            RkTopoContext scratch(0);
             (void)face->UpdateUVDomain(scratch, 0);
         }
         // Nothing after this face's rebuild asks for its object but the
