@@ -964,6 +964,108 @@ TEST_F(CompressedTessRoundTrip, GeneratedMeshesKeepTheirTrianglesPointsColoursAn
 }
 
 
+// How a read of the entity in `bytes` (after the lead bit and the code) ends:
+// its result and the input status it leaves.
+struct ReadEnd {
+    std::int32_t result;
+    std::uint32_t status;
+    bool operator==(const ReadEnd&) const = default;
+};
+
+ReadEnd EndOfRead(const std::vector<std::uint8_t>& bytes, bool checkOnly) {
+    RkDeserializationContext context(8137);
+    RkDeserialization in(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+    in.SetReadContext(&context);
+    std::uint8_t lead = 0;
+    std::uint32_t code = 0;
+    if (in.ReadBool(lead) == 0 || in.ReadUnsignedInteger(code) == 0 || code != kPrcTess3DCompressed) {
+        return {-2, in.GetStatus()};
+    }
+    // Each read starts from the same process-wide state, as the guard's does.
+    SetXKToleranceState(0.0);
+    SetNormalQuantisationBits(10);
+    ReadEnd end{};
+    if (checkOnly) {
+        end.result = CheckCompressedTess3D(in);
+    } else {
+        Rk3DTessData out;
+        end.result = ReadCompressedTess3D(in, out);
+    }
+    end.status = in.GetStatus();
+    return end;
+}
+
+// The guard's check against a full read of every cut of the stream, every
+// one-bit flip and every byte set to a few values: the same result and status
+// each time. Meshes the check reads without storing the mesh (faces in
+// order, no colours or texture) and ones it reads whole (colours, texture,
+// recomputed normals), so both of its paths face damage.
+TEST_F(CompressedTessRoundTrip, TheGuardsCheckRefusesExactlyWhatAFullReadRefusesOnCutAndDamagedStreams) {
+    struct Case {
+        Variant variant;
+        bool storesMesh;  // whether the check needs the decoded mesh
+    };
+    const std::vector<Case> cases = {
+        {{"plain grid", 1, true, 0, 0, false, 0, 1}, false},
+        {{"faceless, holes", 1, false, 0, 0, false, 0, 1, true}, false},
+        {{"three faces, several styles", 3, true, 0, 2, false, 0, 3}, true},
+        {{"two faces, RGB", 2, true, 3, 1, false, 0, 1}, true},
+        {{"faceless with RGBA colours", 1, false, 4, 0, false, 0, 1}, true},
+        {{"textured", 2, true, 0, 1, true, 0, 1}, true},
+        {{"faceless, recomputed normals", 1, false, 0, 0, false, 1, 1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant.name);
+        Attributed in;
+        BuildAttributed(in, c.variant, 4);
+        const WriteResult w = WriteMesh(in.tess, 8137, 1.0, c.variant.recalculate);
+        ASSERT_EQ(w.result, 1);
+        // The path the check takes on the whole stream.
+        {
+            RkDeserializationContext context(8137);
+            RkDeserialization stream(w.bytes.data(), static_cast<std::uint32_t>(w.bytes.size()), 1);
+            stream.SetReadContext(&context);
+            std::uint8_t lead = 0;
+            std::uint32_t code = 0;
+            ASSERT_NE(stream.ReadBool(lead), 0u);
+            ASSERT_NE(stream.ReadUnsignedInteger(code), 0u);
+            Rk3DTessData target;
+            XKRk3DTessDataReader reader(&stream.XKDeserialization(), &target);
+            reader.checkOnly = true;
+            ASSERT_EQ(ReadTess3DCompressedStream(reader), 0);
+            ASSERT_EQ(RebuildTess3DMesh(reader), 0);
+            EXPECT_EQ(reader.storedOutput, c.storesMesh);
+            EXPECT_EQ(target.Coordinates().size == 0, !c.storesMesh);
+        }
+        std::vector<std::vector<std::uint8_t>> damaged;
+        for (std::size_t size = 0; size < w.bytes.size(); ++size) {
+            damaged.emplace_back(w.bytes.begin(), w.bytes.begin() + static_cast<std::ptrdiff_t>(size));
+        }
+        for (std::size_t bit = 8; bit < 8 * w.bytes.size(); ++bit) {
+            damaged.push_back(w.bytes);
+            damaged.back()[bit / 8] ^= static_cast<std::uint8_t>(0x80u >> (bit % 8));
+        }
+        for (std::size_t at = 1; at < w.bytes.size(); ++at) {
+            for (const std::uint8_t value : {0x00, 0xFF, 0x7F}) {
+                damaged.push_back(w.bytes);
+                damaged.back()[at] = value;
+            }
+        }
+        std::uint32_t read = 0;
+        std::uint32_t refused = 0;
+        for (std::size_t k = 0; k < damaged.size(); ++k) {
+            const ReadEnd full = EndOfRead(damaged[k], false);
+            const ReadEnd check = EndOfRead(damaged[k], true);
+            ASSERT_EQ(check, full) << "damaged copy " << k << ": full read " << full.result << "/" << full.status
+                                   << ", check " << check.result << "/" << check.status;
+            (full.result == 0 ? read : refused) += 1;
+        }
+        // Damage of both kinds: copies that still read and ones refused.
+        EXPECT_GT(read, 0u);
+        EXPECT_GT(refused, 0u);
+    }
+}
+
 // The independent decoder over a written stream: every field to the end of
 // the entity (the sentinel follows), under both per-face sizings.
 std::vector<palvex::test::Decoded173> DecodeBoth(const std::vector<std::uint8_t>& bytes, std::uint32_t version) {

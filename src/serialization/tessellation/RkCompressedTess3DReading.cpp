@@ -686,7 +686,9 @@ std::int32_t ReadTess3DCompressedStream(XKRk3DTessDataReader& reader) {
     return -1;
 }
 
-std::int32_t ReadCompressedTess3D(RkDeserialization& stream, Rk3DTessData& tessellation) {
+namespace {
+
+std::int32_t ReadOrCheck(RkDeserialization& stream, Rk3DTessData& tessellation, bool checkOnly) {
     const std::int32_t begin = TessCodecBegin();
     if (begin != 1) {
         return begin;
@@ -696,10 +698,15 @@ std::int32_t ReadCompressedTess3D(RkDeserialization& stream, Rk3DTessData& tesse
         XKRk3DTessDataReader reader(&stream.XKDeserialization(), &tessellation);
         reader.mapLineStyle = MapLineStyle;
         reader.mapContext = stream.GetReadContext();
+        reader.checkOnly = checkOnly;
         if (ReadTess3DCompressedStream(reader) != 0) {
             TessCodecEnd();
         } else if (RebuildTess3DMesh(reader) != 0) {
             TessCodecEnd();
+        } else if (!reader.storedOutput) {
+            // The rebuild left out only what passes the validation.
+            TessCodecEnd();
+            result = 0;
         } else {
             TessCodecEnd();
             try {
@@ -718,4 +725,15 @@ std::int32_t ReadCompressedTess3D(RkDeserialization& stream, Rk3DTessData& tesse
         MarkFailed(stream);
     }
     return result;
+}
+
+}  // namespace
+
+std::int32_t ReadCompressedTess3D(RkDeserialization& stream, Rk3DTessData& tessellation) {
+    return ReadOrCheck(stream, tessellation, false);
+}
+
+std::int32_t CheckCompressedTess3D(RkDeserialization& stream) {
+    Rk3DTessData scratch;
+    return ReadOrCheck(stream, scratch, true);
 }

@@ -7,6 +7,7 @@
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgDefs.h"
 
+class RkDeserialization;
 class RkXKDeserialization;
 class XKRk3DTessDataReader;
 
@@ -17,3 +18,7 @@ PALVEX_API std::int32_t ReadTess3DCompressedStream(XKRk3DTessDataReader& reader)
 // An UnsignedInteger count checked against the bits left, then that many
 // Characters: 0, or -1 with the input status set.
 PALVEX_API std::int32_t ReadCharArray(RkXKDeserialization& stream, RkgArray<std::uint8_t>& out);
+// Whether ReadCompressedTess3D would read the stream into a fresh target:
+// its result, with every check it makes and the input status it would leave,
+// but without the decoded mesh wherever that cannot change the answer.
+PALVEX_API std::int32_t CheckCompressedTess3D(RkDeserialization& stream);

@@ -22,6 +22,7 @@
 #include "streaming/RkXKSerialization.h"
 #include "streaming/TessellationStreaming.h"
 #include "serialization/tessellation/PrcTessellationFaultHooks.h"
+#include "serialization/tessellation/RkCompressedTess3DReading.h"
 #include "base/util/ReservedPush.h"
 #include "tessellation/compression/PrcCodedDoubleArray.h"
 #include "tessellation/compression/PrcNormalCoding.h"
@@ -506,8 +507,7 @@ bool WriteThroughScratch(const XKRk3DTessDataWriter& w, const Encoded& e, RkSeri
     std::uint32_t code = 0;
     bool decodes = false;
     if (in.ReadUnsignedInteger(code) != 0 && code == kPrcTess3DCompressed) {
-        Rk3DTessData decoded;
-        decodes = ReadCompressedTess3D(in, decoded) == 0 && in.GetStatus() == 0;
+        decodes = CheckCompressedTess3D(in) == 0 && in.GetStatus() == 0;
     }
     if (scratchDecodeObserver != nullptr) {
         scratchDecodeObserver(decodes);

@@ -333,6 +333,9 @@ private:
     // rising order, no textures): the walk then writes their entries to the
     // target as it makes them, with no table of corners to sort and copy.
     bool directEntries = false;
+    // Whether the target gets the points, normals and entries (always but in
+    // a guard's walk, see XKRk3DTessDataReader::checkOnly).
+    bool storesOutput = true;
     std::uint32_t walked = 0;
     std::vector<WalkEdge> edges;
     // Per edge: whether it went on the gate stack (it goes once).
@@ -415,7 +418,9 @@ bool MeshWalk::Place(std::uint32_t v, const PrcPt& base) {
     if (!Finite(p)) {
         return false;
     }
-    Emit(v, p);
+    if (storesOutput) {
+        Emit(v, p);
+    }
     return true;
 }
 
@@ -429,7 +434,9 @@ bool MeshWalk::Place(std::uint32_t v, const PrcPt& m, const PrcPt& e, const PrcP
     if (!Finite(p)) {
         return false;
     }
-    Emit(v, p);
+    if (storesOutput) {
+        Emit(v, p);
+    }
     return true;
 }
 
@@ -772,36 +779,40 @@ std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_
         reader.decodedNormals->Append(nb);
         reader.decodedNormals->Append(nd);
     }
-    float* stored = normalOut.Slots<9>();
-    stored[0] = static_cast<float>(na.x);
-    stored[1] = static_cast<float>(na.y);
-    stored[2] = static_cast<float>(na.z);
-    stored[3] = static_cast<float>(nb.x);
-    stored[4] = static_cast<float>(nb.y);
-    stored[5] = static_cast<float>(nb.z);
-    stored[6] = static_cast<float>(nd.x);
-    stored[7] = static_cast<float>(nd.y);
-    stored[8] = static_cast<float>(nd.z);
-    const PrcPt sum(double{stored[0]} + double{stored[3]} + double{stored[6]},
-                    double{stored[1]} + double{stored[4]} + double{stored[7]},
-                    double{stored[2]} + double{stored[5]} + double{stored[8]});
-    normalOut.Commit<9>(stored);
-    const bool keep = PrcPt::Dot(Cross(pd - pb, pb - pa), sum) < 0;
-    if (keepsWinding) {
-        forward.push_back(keep ? 1 : 0);
-    }
-    if (directEntries) {
-        // As the output stage writes them: normal, then point, per corner.
-        const std::uint32_t first = keep ? b : d;
-        const std::uint32_t second = keep ? d : b;
-        std::uint32_t* entries = entryOut.Slots<6>();
-        entries[0] = 9 * t;
-        entries[1] = 3 * a;
-        entries[2] = 9 * t + (keep ? 3u : 6u);
-        entries[3] = 3 * first;
-        entries[4] = 9 * t + (keep ? 6u : 3u);
-        entries[5] = 3 * second;
-        entryOut.Commit<6>(entries);
+    // A guard's walk that stores nothing has no winding to keep either: the
+    // output's order of the corners cannot refuse a stream.
+    if (storesOutput) {
+        float* stored = normalOut.Slots<9>();
+        stored[0] = static_cast<float>(na.x);
+        stored[1] = static_cast<float>(na.y);
+        stored[2] = static_cast<float>(na.z);
+        stored[3] = static_cast<float>(nb.x);
+        stored[4] = static_cast<float>(nb.y);
+        stored[5] = static_cast<float>(nb.z);
+        stored[6] = static_cast<float>(nd.x);
+        stored[7] = static_cast<float>(nd.y);
+        stored[8] = static_cast<float>(nd.z);
+        const PrcPt sum(double{stored[0]} + double{stored[3]} + double{stored[6]},
+                        double{stored[1]} + double{stored[4]} + double{stored[7]},
+                        double{stored[2]} + double{stored[5]} + double{stored[8]});
+        normalOut.Commit<9>(stored);
+        const bool keep = PrcPt::Dot(Cross(pd - pb, pb - pa), sum) < 0;
+        if (keepsWinding) {
+            forward.push_back(keep ? 1 : 0);
+        }
+        if (directEntries) {
+            // As the output stage writes them: normal, then point, per corner.
+            const std::uint32_t first = keep ? b : d;
+            const std::uint32_t second = keep ? d : b;
+            std::uint32_t* entries = entryOut.Slots<6>();
+            entries[0] = 9 * t;
+            entries[1] = 3 * a;
+            entries[2] = 9 * t + (keep ? 3u : 6u);
+            entries[3] = 3 * first;
+            entries[4] = 9 * t + (keep ? 6u : 3u);
+            entries[5] = 3 * second;
+            entryOut.Commit<6>(entries);
+        }
     }
     const std::uint32_t first = flip ? ad : bd;
     const std::uint32_t second = flip ? bd : ad;
@@ -861,16 +872,21 @@ std::int32_t MeshWalk::Run() {
     const std::uint64_t mostTriangles = std::min<std::uint64_t>(n, reader.triangleFaces.size);
     directEntries = textureVertices.empty() && 6 * std::uint64_t{reader.triangleFaces.size} <= 0xFFFFFFFFu &&
                     std::is_sorted(reader.triangleFaces.data, reader.triangleFaces.data + reader.triangleFaces.size);
-    if (directEntries) {
+    keepsWinding = !directEntries || std::any_of(reader.faceHasColours.data, reader.faceHasColours.data + perFace,
+                                                 [](std::uint8_t c) { return c != 0; });
+    // Entries in walk order, no colours, no textures, normals as read: what
+    // the target would hold passes its validation whatever the walk reads,
+    // so only the walk's own checks can refuse the stream.
+    storesOutput = !reader.checkOnly || !directEntries || keepsWinding || reader.mustRecalculateNormals != 0;
+    reader.storedOutput = storesOutput;
+    if (directEntries && storesOutput) {
         reader.target->triangulatedIndices.Clear();
         reader.target->triangulatedIndices.Reserve(static_cast<std::uint32_t>(6 * mostTriangles));
         OfferLargePages(reader.target->triangulatedIndices);
         entryOut.Open(reader.target->triangulatedIndices);
-    } else {
+    } else if (!directEntries) {
         triangles.reserve(3 * mostTriangles);
     }
-    keepsWinding = !directEntries || std::any_of(reader.faceHasColours.data, reader.faceHasColours.data + perFace,
-                                                 [](std::uint8_t c) { return c != 0; });
     if (keepsWinding) {
         forward.reserve(mostTriangles);
     }
@@ -886,18 +902,20 @@ std::int32_t MeshWalk::Run() {
         bitRead = bits.bitPos + std::uint64_t{8} * bits.byteIndex;
         bitsHeld = bits.lastBits == 0 || size == 0 ? 8 * size : bits.lastBits + 8 * size - 8;
     }
-    RkgArray<float>& coordinates = reader.target->Coordinates();
-    coordinates.Clear();
-    coordinates.Reserve(3 * pointCount);
-    OfferLargePages(coordinates);
-    coordinateOut = coordinates.data;
-    // Three corner normals of three floats per triangle, written as the walk
-    // decodes them.
-    reader.target->normals.Clear();
-    reader.target->normals.Reserve(static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(9 * mostTriangles, 0xFFFFFFFFu)));
-    OfferLargePages(reader.target->normals);
-    normalOut.Open(reader.target->normals);
+    if (storesOutput) {
+        RkgArray<float>& coordinates = reader.target->Coordinates();
+        coordinates.Clear();
+        coordinates.Reserve(3 * pointCount);
+        OfferLargePages(coordinates);
+        coordinateOut = coordinates.data;
+        // Three corner normals of three floats per triangle, written as the
+        // walk decodes them.
+        reader.target->normals.Clear();
+        reader.target->normals.Reserve(static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(9 * mostTriangles, 0xFFFFFFFFu)));
+        OfferLargePages(reader.target->normals);
+        normalOut.Open(reader.target->normals);
+    }
     std::uint32_t t = 0;
     for (;;) {
         if (created == pointCount && referenceCursor == reader.vertexReferences.size) {
@@ -952,7 +970,9 @@ std::int32_t MeshWalk::Output() {
         bits.current = nullptr;
         reader.normalCodeCursor = reader.normalCodes.data + codeCursor;
     }
-    target.Coordinates().size = 3 * created;
+    if (storesOutput) {
+        target.Coordinates().size = 3 * created;
+    }
     target.readGridTolerance = 0.0;
     target.wireIndices.Clear();
     const std::uint32_t faceRecordCount = reader.hasFaces != 0 ? highestFace + 1 : 1;

@@ -80,6 +80,14 @@ public:
     const void* mapContext = nullptr;
     // The record pool the rebuild made and put in the process-wide pointer.
     PrcMeshRecordPool* recordPool = nullptr;
+    // When set, the rebuild makes every check of a full one, in its order,
+    // but stores no points, normals or entries where nothing after the walk
+    // could refuse what they would hold (faces in rising order, none
+    // textured or coloured, normals as stored): a writer's guard asks only
+    // whether its stream reads. storedOutput says whether the target got
+    // them; without them it holds no mesh and is not to be validated.
+    bool checkOnly = false;
+    bool storedOutput = true;
 };
 
 // The walk, then the output into the target: 0, or -1 when the arrays do
