@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "RkgBitStreamTestSupport.h"
 #include "rkgeom/stream/RkgSerialization.h"
@@ -131,6 +132,76 @@ TEST(RkgWrittenBits, AppendStraightIntoTheSectionPutsTheBitsOfWritingThemOneByOn
             target.WriteBits(0x5, 3);
             EXPECT_EQ(target.GetWrittenBitCount(), std::uint64_t{lead} + n + 3);
             EXPECT_EQ(HeldBits(target, lead + n + 3), leading + body + "101") << lead << "+" << n;
+        }
+    }
+}
+
+namespace {
+
+// Keeps every byte a writer drains, in order.
+struct KeptDrain : palvex::detail::BitDrain {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::size_t> chunks;
+    void Drain(const std::uint8_t* data, std::size_t count) override {
+        bytes.insert(bytes.end(), data, data + count);
+        chunks.push_back(count);
+    }
+};
+
+}  // namespace
+
+// Words put in a run must be the bits, the drained chunks and the count of a
+// Put per word, behind any leading bits, across the store's growth and the
+// drains of a small chunk, and must leave the writer where those Puts would.
+TEST(RkgWrittenBits, WordsPutInARunAreTheBitsAndChunksOfOnePutEach) {
+    std::uint32_t x = 12345;
+    const auto next = [&] {
+        x = x * 1103515245u + 12345u;
+        return x >> 8;
+    };
+    for (const bool drained : {false, true}) {
+        for (std::uint32_t lead = 0; lead < 40; lead += 3) {
+            for (std::size_t words : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16},
+                                      std::size_t{17}, std::size_t{100}, std::size_t{1000}}) {
+                SCOPED_TRACE(std::to_string(lead) + " leading bits, " + std::to_string(words) + " words" +
+                             (drained ? ", drained" : ""));
+                std::vector<std::uint8_t> source(4 * words);
+                for (std::uint8_t& b : source) {
+                    b = static_cast<std::uint8_t>(next());
+                }
+                const std::uint32_t leading = next() & ((1u << (lead % 32)) - 1);
+                KeptDrain runDrain;
+                KeptDrain oneDrain;
+                palvex::detail::BitWriter run(drained ? &runDrain : nullptr, 64);
+                palvex::detail::BitWriter one(drained ? &oneDrain : nullptr, 64);
+                for (palvex::detail::BitWriter* w : {&run, &one}) {
+                    w->Put(leading, lead % 32);
+                    if (lead >= 32) {
+                        w->Put(0xFFFFFFFFu, 32);
+                    }
+                }
+                run.PutWords(source.data(), words);
+                for (std::size_t i = 0; i < words; ++i) {
+                    const std::uint8_t* p = source.data() + 4 * i;
+                    one.Put((std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+                                p[3],
+                            32);
+                }
+                ASSERT_EQ(run.BitCount(), one.BitCount());
+                // What follows lands behind the words in both.
+                run.Put(5, 3);
+                one.Put(5, 3);
+                EXPECT_EQ(runDrain.chunks, oneDrain.chunks);
+                run.PadAndDrain();
+                one.PadAndDrain();
+                if (drained) {
+                    EXPECT_EQ(runDrain.bytes, oneDrain.bytes);
+                } else {
+                    ASSERT_EQ(run.ByteCount(), one.ByteCount());
+                    EXPECT_EQ(std::vector<std::uint8_t>(run.Bytes(), run.Bytes() + run.ByteCount()),
+                              std::vector<std::uint8_t>(one.Bytes(), one.Bytes() + one.ByteCount()));
+                }
+            }
         }
     }
 }

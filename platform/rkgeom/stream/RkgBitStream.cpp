@@ -1,5 +1,6 @@
 #include "rkgeom/stream/RkgBitStream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -27,6 +28,37 @@ void BitWriter::MakeRoom() {
         store.resize(sink != nullptr ? chunkSize : 64);
     } else if (used + 4 > store.size()) {
         store.resize(store.size() * 2);
+    }
+}
+
+void BitWriter::PutWords(const std::uint8_t* bytes, std::size_t words) {
+    while (words > 0) {
+        // Room is made where the word that does not fit would make it.
+        if (used + 4 > store.size()) {
+            MakeRoom();
+        }
+        const std::size_t n = std::min(words, (store.size() - used) / 4);
+        std::uint8_t* out = store.data() + used;
+        std::uint64_t a = acc;
+        // Below 32 between words: each word emits 32 bits.
+        const unsigned shift = accBits;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::uint32_t word = 0;
+            std::memcpy(&word, bytes + 4 * i, 4);
+            if constexpr (std::endian::native == std::endian::little) {
+                word = __builtin_bswap32(word);
+            }
+            a = (a << 32) | word;
+            std::uint32_t emitted = static_cast<std::uint32_t>(a >> shift);
+            if constexpr (std::endian::native == std::endian::little) {
+                emitted = __builtin_bswap32(emitted);
+            }
+            std::memcpy(out + 4 * i, &emitted, 4);
+        }
+        acc = a;
+        used += 4 * n;
+        bytes += 4 * n;
+        words -= n;
     }
 }
 

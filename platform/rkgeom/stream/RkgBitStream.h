@@ -39,6 +39,12 @@ public:
         }
     }
 
+    // The bytes of `words` 32-bit words, each as Put(word, 32) of the four
+    // bytes read most significant first: the store's size, the place and the
+    // accumulator are held in locals over the words, which byte stores would
+    // otherwise have read again after each byte.
+    void PutWords(const std::uint8_t* bytes, std::size_t words);
+
     std::uint64_t BitCount() const noexcept { return (drained + used) * 8 + accBits; }
     // Pads with 0 bits to a byte and hands everything to the drain, if any.
     void PadAndDrain();

@@ -300,6 +300,11 @@ std::uint32_t RkgSerialization::AppendBits(const std::uint8_t* bytes, std::uint6
     // straight into the open section as WriteBits would put them; the first
     // write may be the one that opens it.
     palvex::detail::BitWriter* direct = DirectBits();
+    if (direct != nullptr) {
+        const std::uint64_t words = count / 32;
+        direct->PutWords(bytes, static_cast<std::size_t>(words));
+        at = 32 * words;
+    }
     for (; at + 32 <= count; at += 32) {
         const std::uint8_t* p = bytes + at / 8;
         const std::uint32_t word = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
