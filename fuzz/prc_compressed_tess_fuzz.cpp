@@ -3,6 +3,7 @@
 // bytes: the field reads, the rebuild of the mesh and its output. A read that
 // succeeds leaves no status and a mesh whose every index names a value it
 // holds; a failed one leaves a status; either way the record pool is gone.
+// The writer's guard check, from the same state, ends as the read did.
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "base/util/RkXKTolerances.h"
 #include "streaming/RkDeserialization.h"
 #include "streaming/RkDeserializationContext.h"
+#include "serialization/tessellation/RkCompressedTess3DReading.h"
 #include "streaming/TessellationStreaming.h"
 #include "tessellation/compression/PrcMeshRecords.h"
 #include "tessellation/compression/PrcNormalCoding.h"
@@ -55,20 +57,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t plain = (data[0] & 2u) != 0 ? 0 : 1;
     std::vector<std::uint8_t> bytes(data + 1, data + size);
     const std::uint32_t bits = GetNormalQuantisationBits();
+    const double tolerance = *GetXKTolerance();
+    const double fine = *GetXKFineTolerance();
+    std::int32_t result = 0;
+    std::uint32_t status = 0;
     {
         RkDeserializationContext context(version);
         RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), plain);
         stream.SetReadContext(&context);
         Rk3DTessData mesh;
-        const std::int32_t result = ReadCompressedTess3D(stream, mesh);
+        result = ReadCompressedTess3D(stream, mesh);
+        status = stream.GetStatus();
         PALVEX_FUZZ_CHECK(result == 0 || result == -1);
         PALVEX_FUZZ_CHECK(GetCurrentMeshPools() == nullptr);
         if (result == 0) {
-            PALVEX_FUZZ_CHECK(stream.GetStatus() == 0);
+            PALVEX_FUZZ_CHECK(status == 0);
             CheckMesh(mesh);
         } else {
-            PALVEX_FUZZ_CHECK(stream.GetStatus() != 0);
+            PALVEX_FUZZ_CHECK(status != 0);
         }
+    }
+    SetXKTolerance(tolerance);
+    SetXKFineTolerance(fine);
+    SetNormalQuantisationBits(static_cast<std::int8_t>(bits));
+    {
+        RkDeserializationContext context(version);
+        RkDeserialization stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()), plain);
+        stream.SetReadContext(&context);
+        PALVEX_FUZZ_CHECK(CheckCompressedTess3D(stream) == result);
+        PALVEX_FUZZ_CHECK(stream.GetStatus() == status);
+        PALVEX_FUZZ_CHECK(GetCurrentMeshPools() == nullptr);
     }
     SetXKTolerance(0.0);
     SetXKFineTolerance(0.0);

@@ -300,19 +300,16 @@ std::uint32_t RkgSerialization::AppendBits(const std::uint8_t* bytes, std::uint6
     // straight into the open section as WriteBits would put them; the first
     // write may be the one that opens it.
     palvex::detail::BitWriter* direct = DirectBits();
-    if (direct != nullptr) {
-        const std::uint64_t words = count / 32;
-        direct->PutWords(bytes, static_cast<std::size_t>(words));
-        at = 32 * words;
-    }
     for (; at + 32 <= count; at += 32) {
+        if (direct != nullptr) {
+            const std::uint64_t words = (count - at) / 32;
+            direct->PutWords(bytes + at / 8, static_cast<std::size_t>(words));
+            at += 32 * words;
+            break;
+        }
         const std::uint8_t* p = bytes + at / 8;
         const std::uint32_t word = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
                                    (std::uint32_t{p[2]} << 8) | p[3];
-        if (direct != nullptr) {
-            direct->Put(word, 32);
-            continue;
-        }
         if (WriteBits(word, 32) == 0) {
             return 0;
         }
