@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <random>
@@ -925,6 +926,110 @@ TEST_F(CompressedTessWriter, ExtractDropsTrianglesWithARepeatedPointOrAShortFirs
     EXPECT_EQ(Values(a.colours), colours);
     EXPECT_EQ(a.hasColours.data[0], 1);
     EXPECT_NE(a.mesh, nullptr);
+}
+
+// Lengths right at the bound of 1e-12, NaN and infinity: a first edge is short
+// and a corner normal replaced exactly when the root of its squared length is
+// below 1e-12 (NaN never is), whatever shortcut the extraction takes.
+TEST_F(CompressedTessWriter, ExtractMeasuresEdgesAndNormalsAtTheShortestLengthAsTheirRoots) {
+    const float below = std::nextafter(1e-12f, 0.0f);
+    const float above = std::nextafter(1e-12f, 1.0f);
+    // Components whose squares sum to just around 1e-24.
+    const float third = static_cast<float>(1e-12 / std::sqrt(3.0));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::array<float, 3>> vectors = {
+        {below, 0, 0},
+        {1e-12f, 0, 0},
+        {above, 0, 0},
+        {0, 0, std::nextafter(below, 0.0f)},
+        {third, third, third},
+        {std::nextafter(third, 0.0f), third, third},
+        {std::nextafter(third, 1.0f), third, std::nextafter(third, 1.0f)},
+        {std::nextafter(third, 0.0f), std::nextafter(third, 0.0f), std::nextafter(third, 0.0f)},
+        {0.6f, 0, 0.8f},
+        {nan, 0, 0},
+        {0, inf, 0},
+        {0, 0, 0},
+    };
+    const auto isShort = [](const std::array<float, 3>& v) {
+        const double x = v[0];
+        const double y = v[1];
+        const double z = v[2];
+        return std::sqrt(x * x + y * y + z * z) < PrcMeshAnalysis::kShortestLength;
+    };
+    // The rows must straddle the bound both ways to mean anything.
+    EXPECT_TRUE(isShort(vectors[0]));
+    EXPECT_FALSE(isShort(vectors[2]));
+    for (const auto& v : vectors) {
+        SCOPED_TRACE(testing::Message() << v[0] << " " << v[1] << " " << v[2]);
+        // As a first edge, from the origin, the third point apart.
+        TessBuilder edge;
+        const std::uint32_t up = edge.Normal(0, 0, 1);
+        edge.Face({{{edge.Point(0, 0, 0), edge.Point(v[0], v[1], v[2]), edge.Point(0, 1, 0)}, {up, up, up}}});
+        PrcMeshAnalysis a;
+        a.Extract(edge.tess, edge.remap);
+        EXPECT_EQ(a.degenerateTriangles, isShort(v) ? 1u : 0u);
+        EXPECT_EQ(a.triangleIndices.size, isShort(v) ? 0u : 3u);
+        // As the middle corner's normal of a triangle of the plane z = 0,
+        // faceless so that no angle is measured against it.
+        TessBuilder normal(false);
+        const std::uint32_t n = normal.Normal(v[0], v[1], v[2]);
+        const std::uint32_t plain = normal.Normal(0, 0, 1);
+        normal.Face({{{normal.Point(0, 0, 0), normal.Point(2, 0, 0), normal.Point(0, 3, 0)}, {plain, n, plain}}});
+        PrcMeshAnalysis b;
+        b.Extract(normal.tess, normal.remap);
+        ASSERT_EQ(b.cornerNormals.size, 3u);
+        const PrcPt kept = b.cornerNormals.At(1);
+        if (isShort(v)) {
+            EXPECT_EQ(kept.x, 0.0);
+            EXPECT_EQ(kept.y, 0.0);
+            EXPECT_DOUBLE_EQ(kept.z, 1.0);
+        } else if (v[0] != v[0]) {
+            EXPECT_NE(kept.x, kept.x);
+        } else {
+            EXPECT_EQ(kept.x, double{v[0]});
+            EXPECT_EQ(kept.y, double{v[1]});
+            EXPECT_EQ(kept.z, double{v[2]});
+        }
+    }
+}
+
+// Faces may share their entries: more triangles than the entries promise,
+// kept in face order with their normals past the room reserved at first.
+TEST_F(CompressedTessWriter, ExtractKeepsEveryTriangleOfFacesThatShareTheirEntries) {
+    TessBuilder b;
+    std::vector<TriangleRow> rows = b.Fan(300);
+    const std::uint32_t tilted = b.Normal(0.6, 0, 0.8);
+    for (std::size_t i = 0; i < rows.size(); i += 7) {
+        rows[i].normals[1] = tilted;
+    }
+    const RkFaceTessData first = b.Face(rows);
+    constexpr std::uint32_t kFaces = 5;
+    for (std::uint32_t f = 1; f < kFaces; ++f) {
+        b.tess.faceRecords.Append(first);
+    }
+    PrcMeshAnalysis a;
+    a.Extract(b.tess, b.remap);
+    ASSERT_EQ(a.triangleIndices.size, 3 * kFaces * rows.size());
+    ASSERT_EQ(a.cornerNormals.size, 3 * kFaces * rows.size());
+    for (std::uint32_t f = 0; f < kFaces; ++f) {
+        EXPECT_EQ(a.triangleCounts[f], rows.size());
+        for (std::size_t t = 0; t < rows.size(); ++t) {
+            for (int k = 0; k < 3; ++k) {
+                const std::size_t at = 3 * (f * rows.size() + t) + k;
+                // The mesh build may point a triangle at a copy of its point.
+                const PrcTessPt& p = a.points.data[a.triangleIndices.data[at]];
+                const float* q = b.tess.Coordinates().data + 3 * rows[t].points[k];
+                ASSERT_EQ(p.x, double{q[0]}) << f << " " << t;
+                ASSERT_EQ(p.y, double{q[1]}) << f << " " << t;
+                const float* given = b.tess.normals.data + rows[t].normals[k];
+                const PrcPt n = a.cornerNormals.At(static_cast<std::uint32_t>(at));
+                ASSERT_EQ(n.x, double{given[0]}) << f << " " << t;
+                ASSERT_EQ(n.z, double{given[2]}) << f << " " << t;
+            }
+        }
+    }
 }
 
 TEST_F(CompressedTessWriter, ExtractReplacesAZeroCornerNormalByTheTriangleNormal) {

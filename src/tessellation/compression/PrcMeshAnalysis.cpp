@@ -70,27 +70,32 @@ namespace {
 // their corners.
 constexpr std::uint32_t kLookAhead = 8;
 
+// Above the exact square of kShortestLength: a squared length from here up
+// has a correctly rounded root no shorter than kShortestLength, so only a
+// squared length below it needs the root to be taken.
+constexpr double kShortestSquare = 1.0000001e-24;
+static_assert(PrcMeshAnalysis::kShortestLength == 1e-12, "kShortestSquare bounds the square of 1e-12");
+
 // The points and normals of a mesh in no particular order are met at
-// random: those of the face's triangle `ahead` are asked for now, where a
-// face of plain triangles keeps it (a normal and a point entry a corner, six
-// entries a triangle). For a face laid out otherwise these are hints that
-// miss; nothing read here is used.
-[[gnu::always_inline]] inline void PrefetchCorners(const Rk3DTessData& tessellation, const RkFaceTessData& face,
-                                                   std::uint32_t ahead, const RkgArray<float>& coordinates) {
-    const RkgArray<std::uint32_t>& entries = tessellation.triangulatedIndices;
-    const std::uint64_t at = std::uint64_t{face.startTriangulated} + 6 * std::uint64_t{ahead};
-    if (at + 6 > entries.size) {
+// random: those of the triangle whose six entries start at `at` are asked
+// for now, where a face of plain triangles keeps it (a normal and a point
+// entry a corner). For a face laid out otherwise these are hints that miss;
+// nothing read here is used.
+[[gnu::always_inline]] inline void PrefetchCorners(const std::uint32_t* entries, std::uint64_t entryLimit,
+                                                   std::uint64_t at, const float* normals,
+                                                   std::uint64_t normalLimit, const float* points,
+                                                   std::uint64_t pointLimit) {
+    if (at + 6 > entryLimit) {
         return;
     }
-    const RkgArray<float>& normals = tessellation.normals;
     for (std::uint32_t k = 0; k < 6; k += 2) {
-        const std::uint32_t normal = entries.data[at + k];
-        const std::uint32_t point = entries.data[at + k + 1];
-        if (normal < normals.size) {
-            palvex::detail::PrefetchLine(normals.data + normal);
+        const std::uint32_t normal = entries[at + k];
+        const std::uint32_t point = entries[at + k + 1];
+        if (normal < normalLimit) {
+            palvex::detail::PrefetchLine(normals + normal);
         }
-        if (point < coordinates.size) {
-            palvex::detail::PrefetchLine(coordinates.data + point);
+        if (point < pointLimit) {
+            palvex::detail::PrefetchLine(points + point);
         }
     }
 }
@@ -181,6 +186,12 @@ public:
     const std::uint32_t* GetTriangle() const noexcept { return values; }
     // The triangle's number in the face, as the iterator counts a list.
     std::uint32_t GetCurrentIndex() const noexcept { return current; }
+    // Asks for the corners of the triangle kLookAhead past the one just
+    // delivered.
+    [[gnu::always_inline]] void Prefetch() const {
+        PrefetchCorners(entries, entryLimit, at + 6 * std::uint64_t{kLookAhead - 1}, normals, normalLimit, points,
+                        pointLimit);
+    }
 
 private:
     const std::uint32_t* entries;
@@ -205,12 +216,23 @@ private:
 struct IteratorTriangles {
     RkTessDataIteratorTriangleNormal& iterator;
     RkgArray<const float*>& texturePointers;
+    const Rk3DTessData& tessellation;
+    const RkFaceTessData& face;
+    std::uint32_t delivered = 0;
 
     std::int32_t Next(const float* pointers[6], const std::uint8_t* cornerColours[3]) {
         return iterator.GetNext(pointers, texturePointers, cornerColours) == 0 ? 0 : 1;
     }
     const std::uint32_t* GetTriangle() const noexcept { return iterator.GetTriangle(); }
     std::uint32_t GetCurrentIndex() const { return iterator.GetCurrentIndex(); }
+    // Where a face of plain triangles would keep the corners kLookAhead
+    // triangles on.
+    void Prefetch() {
+        const RkgArray<std::uint32_t>& entries = tessellation.triangulatedIndices;
+        const std::uint64_t at = std::uint64_t{face.startTriangulated} + 6 * std::uint64_t{delivered++ + kLookAhead};
+        PrefetchCorners(entries.data, entries.size, at, tessellation.normals.data, tessellation.normals.size,
+                        tessellation.Coordinates().data, tessellation.Coordinates().size);
+    }
 };
 
 }  // namespace
@@ -235,26 +257,38 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
                                            const RkgArray<std::uint32_t>& lineStyleRemap) {
     const RkgArray<float>& coordinates = tessellation.Coordinates();
     const std::uint32_t n = coordinates.size / 3;
-    points.Reserve(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        PrcTessPt point;
-        point.x = coordinates.data[3 * std::size_t{i}];
-        point.y = coordinates.data[3 * std::size_t{i} + 1];
-        point.z = coordinates.data[3 * std::size_t{i} + 2];
-        point.tag = 2 * i;
-        point.mark = 0;
-        palvex::detail::Push(points, point);
-        double* lo[3] = {&boxMin.x, &boxMin.y, &boxMin.z};
-        double* hi[3] = {&boxMax.x, &boxMax.y, &boxMax.z};
-        const double c[3] = {point.x, point.y, point.z};
-        for (int k = 0; k < 3; ++k) {
-            if (c[k] < *lo[k]) {
-                *lo[k] = c[k];
-            }
-            if (c[k] > *hi[k]) {
-                *hi[k] = c[k];
+    points.Reserve(points.size + n);
+    {
+        // Into the room just made, the box in locals: stores through the
+        // array would reload the box and the cursor each point.
+        PrcTessPt* out = points.data + points.size;
+        double lo[3] = {boxMin.x, boxMin.y, boxMin.z};
+        double hi[3] = {boxMax.x, boxMax.y, boxMax.z};
+        for (std::uint32_t i = 0; i < n; ++i) {
+            PrcTessPt point;
+            point.x = coordinates.data[3 * std::size_t{i}];
+            point.y = coordinates.data[3 * std::size_t{i} + 1];
+            point.z = coordinates.data[3 * std::size_t{i} + 2];
+            point.tag = 2 * i;
+            point.mark = 0;
+            out[i] = point;
+            const double c[3] = {point.x, point.y, point.z};
+            for (int k = 0; k < 3; ++k) {
+                if (c[k] < lo[k]) {
+                    lo[k] = c[k];
+                }
+                if (c[k] > hi[k]) {
+                    hi[k] = c[k];
+                }
             }
         }
+        points.size += n;
+        boxMin.x = lo[0];
+        boxMin.y = lo[1];
+        boxMin.z = lo[2];
+        boxMax.x = hi[0];
+        boxMax.y = hi[1];
+        boxMax.z = hi[2];
     }
 
     const RkgArray<RkFaceTessData>& faces = tessellation.faceRecords;
@@ -298,7 +332,50 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
         const auto keepTriangles = [&](auto& walk, const RkgArray<const float*>& texturePointers) -> std::int32_t {
             const std::uint8_t* cornerColours[3];
             const float* pointers[6];
-            std::uint32_t delivered = 0;
+            // The indices and given normals go through local cursors into
+            // room checked once a triangle; the arrays take their sizes back
+            // however the walk ends.
+            struct Cursors {
+                RkgArray<std::uint32_t>& indices;
+                PrcCornerNormals& normals;
+                std::uint32_t* index;
+                PrcCornerNormal* normal;
+                std::uint32_t room;
+                explicit Cursors(RkgArray<std::uint32_t>& i, PrcCornerNormals& c) : indices(i), normals(c) { Load(); }
+                ~Cursors() { Store(); }
+                Cursors(const Cursors&) = delete;
+                Cursors& operator=(const Cursors&) = delete;
+                void Load() {
+                    index = indices.data + indices.size;
+                    normal = normals.data + normals.size;
+                    room = std::min(indices.capacity - indices.size, normals.capacity - normals.size) / 3;
+                }
+                void Store() {
+                    indices.size = static_cast<std::uint32_t>(index - indices.data);
+                    normals.size = static_cast<std::uint32_t>(normal - normals.data);
+                }
+                // Room for one more triangle, grown by half when out.
+                void MakeRoom() {
+                    if (room != 0) {
+                        return;
+                    }
+                    Store();
+                    const std::uint64_t slots = std::uint64_t{std::max(indices.size, normals.size)} * 3 / 2 + 96;
+                    if (slots > 0xFFFFFFFFu) {
+                        throw std::bad_alloc();
+                    }
+                    indices.Reserve(static_cast<std::uint32_t>(slots));
+                    normals.Reserve(static_cast<std::uint32_t>(slots));
+                    Load();
+                }
+                // A normal that may not fit floats, through the array's own
+                // test.
+                void PushWide(const PrcPt& n) {
+                    Store();
+                    normals.Push(n);
+                    Load();
+                }
+            } out(triangleIndices, cornerNormals);
             for (;;) {
                 const std::int32_t next = walk.Next(pointers, cornerColours);
                 if (next != 0) {
@@ -306,7 +383,7 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
                 }
                 // The point and normal values of the corners just delivered.
                 const std::uint32_t* values = walk.GetTriangle();
-                PrefetchCorners(tessellation, face, delivered++ + kLookAhead, coordinates);
+                walk.Prefetch();
                 const std::uint32_t index[3] = {values[0] / 3, values[2] / 3, values[4] / 3};
                 if (index[0] >= n || index[1] >= n || index[2] >= n) {
                     return -1;
@@ -316,34 +393,45 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
                     continue;
                 }
                 const PrcPt p0 = PointAt(coordinates.data, index[0]);
-                const PrcPt p2 = PointAt(coordinates.data, index[2]);
-                PrcPt e = PointAt(coordinates.data, index[1]) - p0;
-                const double length = Norm(e);
-                if (length < kShortestLength) {
+                const PrcPt e = PointAt(coordinates.data, index[1]) - p0;
+                const double squared = PrcPt::Dot(e, e);
+                // The root only near the bound: from kShortestSquare up it is
+                // no shorter than kShortestLength.
+                if (!(squared >= kShortestSquare) && std::sqrt(squared) < kShortestLength) {
                     ++degenerateTriangles;
                     continue;
                 }
-                e = e / length;
-                for (std::uint32_t k : index) {
-                    palvex::detail::Push(triangleIndices, k);
-                }
+                out.MakeRoom();
+                out.index[0] = index[0];
+                out.index[1] = index[1];
+                out.index[2] = index[2];
+                out.index += 3;
+                --out.room;
                 for (int k = 0; k < 3; ++k) {
                     const float* given = pointers[2 * k + 1];
                     PrcPt normal = Widen(given);
-                    const double norm = Norm(normal);
-                    if (norm < kShortestLength) {
-                        normal = Cross(e, p2 - p0);
-                        const double l = Norm(normal);
-                        if (l > 0) {
-                            normal = normal / l;
-                        }
-                        cornerNormals.Push(normal);
-                    } else if (norm == norm) {
-                        // Floats hold a given normal without NaN exactly: its
-                        // own floats are what Push would keep.
-                        palvex::detail::Push(cornerNormals, PrcCornerNormal{given[0], given[1], given[2]});
+                    const double squaredNorm = PrcPt::Dot(normal, normal);
+                    if (squaredNorm >= kShortestSquare) {
+                        // Long enough and no NaN: floats hold it exactly,
+                        // its own floats are what Push would keep.
+                        *out.normal++ = PrcCornerNormal{given[0], given[1], given[2]};
                     } else {
-                        cornerNormals.Push(normal);
+                        const double norm = std::sqrt(squaredNorm);
+                        if (norm < kShortestLength) {
+                            // The unit first edge, as the length test above
+                            // measured it.
+                            const PrcPt unit = e / std::sqrt(squared);
+                            normal = Cross(unit, PointAt(coordinates.data, index[2]) - p0);
+                            const double l = Norm(normal);
+                            if (l > 0) {
+                                normal = normal / l;
+                            }
+                            out.PushWide(normal);
+                        } else if (norm == norm) {
+                            *out.normal++ = PrcCornerNormal{given[0], given[1], given[2]};
+                        } else {
+                            out.PushWide(normal);
+                        }
                     }
                     if (!referenceSet) {
                         reference = normal;
@@ -414,7 +502,7 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
             RkgArray<const float*> texturePointers;
             texturePointers.Reserve(iterator.GetTextureBufferSize());
             texturePointers.size = iterator.GetTextureBufferSize();
-            IteratorTriangles walk{iterator, texturePointers};
+            IteratorTriangles walk{iterator, texturePointers, tessellation, face};
             if (keepTriangles(walk, texturePointers) != 0) {
                 return -1;
             }
