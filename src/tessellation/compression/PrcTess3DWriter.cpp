@@ -123,10 +123,25 @@ XKRk3DTessDataWriter::XKRk3DTessDataWriter(RkXKSerialization* xk, Rk3DTessData* 
 
 XKRk3DTessDataWriter::~XKRk3DTessDataWriter() { ResetCodedDoubleArray(textureCoordinates); }
 
+namespace {
+
+// 2^(w-2) >= m first holds at w - 2 = the bit width of m - 1 (of 0 for m 0):
+// one more than that of 2(m - 1) + 1, which is never 0, so no test is made.
+[[gnu::always_inline]] inline std::uint32_t WidthOfMagnitude(std::uint64_t magnitude) {
+    const std::uint64_t odd = 2 * (magnitude - (magnitude != 0 ? 1 : 0)) + 1;
+    return 65u - static_cast<std::uint32_t>(__builtin_clzll(odd));
+}
+
+[[gnu::always_inline]] inline std::uint32_t WidthOf32(std::uint32_t v) {
+    // The magnitude of v read as signed, 2^31 for its lowest value.
+    const std::uint32_t sign = 0u - (v >> 31);
+    return WidthOfMagnitude((v ^ sign) - sign);
+}
+
+}  // namespace
+
 std::uint32_t ResidualWidth(std::int64_t v) {
-    const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    // 2^(w-2) >= m first holds at w - 2 = the bit width of m - 1.
-    return magnitude <= 1 ? 2u : 2u + static_cast<std::uint32_t>(std::bit_width(magnitude - 1));
+    return WidthOfMagnitude(v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
 }
 
 std::int32_t SplitPointResiduals(const RkgArray<PrcPt>& points, RkgArray<char>& widths,
@@ -150,8 +165,10 @@ std::int32_t SplitPointResiduals(const RkgArray<PrcPt>& points, RkgArray<char>& 
     std::uint32_t* value = values.data;
     std::uint32_t written = 0;
     std::int32_t status = 0;
-    for (std::uint32_t i = 0; i < points.size && status == 0; ++i) {
-        const PrcPt& p = points.data[i];
+    const PrcPt* point = points.data;
+    const std::uint32_t count = points.size;
+    for (std::uint32_t i = 0; i < count && status == 0; ++i) {
+        const PrcPt& p = point[i];
         for (const double c : {p.x, p.y, p.z}) {
             const double ratio = std::fabs(c) / step;
             if (!(ratio <= double{1u << 30})) {
@@ -160,7 +177,7 @@ std::int32_t SplitPointResiduals(const RkgArray<PrcPt>& points, RkgArray<char>& 
             }
             // ratio + 0.5 is positive: truncation is the floor.
             const auto q = static_cast<std::uint32_t>(ratio + 0.5);
-            const std::uint32_t w = ResidualWidth(q);
+            const std::uint32_t w = WidthOfMagnitude(q);
             if (w >= 32) {
                 status = -1;
                 break;
@@ -180,27 +197,31 @@ std::int32_t DeltaCodeWidths(RkgArray<std::uint32_t>& values, RkgArray<char>& wi
     if (values.size == 0) {
         return 0;
     }
-    // The widths first, so that a width past 32 leaves the values as they
-    // were; then each value becomes its difference in place, last first.
+    // One pass: each value becomes its difference in place beside its width
+    // change. A width past 32 sums the differences back, so the values are
+    // left as they were.
     widths.Reserve(values.size);
     char* change = widths.data;
-    const std::uint32_t* v = values.data;
+    std::uint32_t* v = values.data;
+    const std::uint32_t count = values.size;
     std::uint32_t previous = 0;
     std::uint32_t previousWidth = 0;
-    for (std::uint32_t i = 0; i < values.size; ++i) {
-        const std::uint32_t delta = v[i] - previous;
-        previous = v[i];
-        const std::uint32_t w = ResidualWidth(static_cast<std::int32_t>(delta));
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t value = v[i];
+        const std::uint32_t delta = value - previous;
+        const std::uint32_t w = WidthOf32(delta);
         if (w > 32) {
+            for (std::uint32_t j = 1; j < i; ++j) {
+                v[j] += v[j - 1];
+            }
             return -1;
         }
+        v[i] = delta;
+        previous = value;
         change[i] = static_cast<char>(static_cast<std::int32_t>(w) - static_cast<std::int32_t>(previousWidth));
         previousWidth = w;
     }
-    for (std::uint32_t i = values.size - 1; i > 0; --i) {
-        values.data[i] -= values.data[i - 1];
-    }
-    widths.size = values.size;
+    widths.size = count;
     return 0;
 }
 
