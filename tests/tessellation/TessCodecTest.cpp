@@ -8,6 +8,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -328,6 +329,56 @@ TEST(THuffman, EncodedBitsAreEachValuesCodeWrittenBitByBit) {
                                                    count, outside, held);
         ExpectEncodedAsItsCodesOneBitAtATime<short>(random, static_cast<std::uint8_t>(1 + random() % 16),
                                                     isUnsigned, count, outside, held);
+    }
+}
+
+// Codes past half a word, from Fibonacci frequencies (code lengths up to
+// the symbol count), the longest side by side or shuffled among short ones,
+// for longest codes either side of 16 bits: every value's code as written
+// bit by bit, whatever pairing of short codes the encoder takes.
+TEST(THuffman, LongAndShortCodesMixedAreEachValuesCodeWrittenBitByBit) {
+    std::mt19937 random(20270103);
+    for (const std::uint32_t symbols : {3u, 15u, 16u, 17u, 18u, 22u}) {
+        // Rarest first, the longest codes side by side, or shuffled.
+        for (const auto& [held, shuffled] : {std::pair{0u, false}, std::pair{7u, false}, std::pair{31u, false},
+                                             std::pair{0u, true}, std::pair{13u, true}}) {
+            SCOPED_TRACE("symbols " + std::to_string(symbols) + " held " + std::to_string(held) +
+                         (shuffled ? " shuffled" : ""));
+            std::vector<char> values;
+            std::uint32_t a = 1;
+            std::uint32_t b = 1;
+            for (std::uint32_t s = 0; s < symbols; ++s) {
+                values.insert(values.end(), a, static_cast<char>(s));
+                const std::uint32_t next = a + b;
+                a = b;
+                b = next;
+            }
+            if (shuffled) {
+                std::shuffle(values.begin(), values.end(), random);
+            }
+            THuffman<char> encoder(8, 1, ArrayOf(values));
+            encoder.bits.WriteBits(0x2A5u, held);
+            ASSERT_TRUE(encoder.Encode());
+            THuffman<char> reference(8, 1, ArrayOf(values));
+            reference.bits.WriteBits(0x2A5u, held);
+            ASSERT_TRUE(reference.CountFrequencies());
+            ASSERT_TRUE(reference.BuildCodeTree());
+            // The rows must reach past 16 bits to mean anything.
+            if (symbols >= 18) {
+                EXPECT_GT(reference.maxCodeLength, 17u);
+            }
+            ASSERT_TRUE(reference.WriteCodeTable());
+            reference.bits.WriteBits(static_cast<std::uint32_t>(values.size()), 32);
+            for (const char v : values) {
+                const HuffmanCode& code = reference.table[reference.SymbolOf(v)];
+                for (std::uint32_t k = code.length; k-- > 0;) {
+                    reference.bits.WriteBit((code.code >> k) & 1u);
+                }
+            }
+            reference.bits.FlushBits();
+            EXPECT_EQ(VectorOf(encoder.bits.words), VectorOf(reference.bits.words));
+            EXPECT_EQ(encoder.bits.lastWordBits, reference.bits.lastWordBits);
+        }
     }
 }
 

@@ -125,11 +125,12 @@ XKRk3DTessDataWriter::~XKRk3DTessDataWriter() { ResetCodedDoubleArray(textureCoo
 
 namespace {
 
-// 2^(w-2) >= m first holds at w - 2 = the bit width of m - 1 (of 0 for m 0):
-// one more than that of 2(m - 1) + 1, which is never 0, so no test is made.
+// 2^(w-2) >= m first holds at w - 2 = the bit width of m - 1 (0 for m 0),
+// the highest bit of 2m - 1 (of 1 for m 0), which is never 0: one bit scan
+// without a test for zero.
 [[gnu::always_inline]] inline std::uint32_t WidthOfMagnitude(std::uint64_t magnitude) {
-    const std::uint64_t odd = 2 * (magnitude - (magnitude != 0 ? 1 : 0)) + 1;
-    return 65u - static_cast<std::uint32_t>(__builtin_clzll(odd));
+    const std::uint64_t odd = magnitude == 0 ? 1 : 2 * magnitude - 1;
+    return 2u + (63u ^ static_cast<std::uint32_t>(__builtin_clzll(odd)));
 }
 
 [[gnu::always_inline]] inline std::uint32_t WidthOf32(std::uint32_t v) {

@@ -180,12 +180,17 @@ bool THuffman<T>::CountFrequencies() {
         }
         return true;
     }
-    for (std::uint32_t i = 0; i < values.size; ++i) {
-        const std::uint32_t s = SymbolOf(values.data[i]);
+    // The values and the table in locals: a count stored could be the
+    // array's size.
+    const T* in = values.data;
+    const std::uint32_t total = values.size;
+    HuffmanCode* codes = table.get();
+    for (std::uint32_t i = 0; i < total; ++i) {
+        const std::uint32_t s = SymbolOf(in[i]);
         if (s >= tableSize) {
             return false;
         }
-        ++table[s].frequency;
+        ++codes[s].frequency;
     }
     return true;
 }
@@ -299,6 +304,8 @@ bool THuffman<T>::Encode() {
     // a value outside the symbols to bit 63: one load a value.
     constexpr std::uint64_t kNotCodable = std::uint64_t{1} << 63;
     std::uint64_t byteEntries[sizeof(T) == 1 ? 256 : 1];
+    // The longest code a byte value takes.
+    std::uint32_t longest = 0;
     if constexpr (sizeof(T) == 1) {
         for (std::uint32_t u = 0; u < 256; ++u) {
             const std::uint32_t s = SymbolOf(static_cast<T>(u));
@@ -306,6 +313,9 @@ bool THuffman<T>::Encode() {
             byteEntries[u] = s >= tableSize       ? kNotCodable
                              : n == 0 || n > 32 ? 0
                                                 : std::uint64_t{reversed[s]} | std::uint64_t{n} << 32;
+            if (s < tableSize && n <= 32 && n > longest) {
+                longest = n;
+            }
         }
     }
     std::uint64_t held = bits.current;
@@ -313,17 +323,56 @@ bool THuffman<T>::Encode() {
     std::uint32_t* out = bits.words.data;
     std::uint32_t count = bits.words.size;
     std::uint32_t room = bits.words.capacity;
+    // The values in locals: a word stored could be the array's size.
+    const T* in = values.data;
+    const std::uint32_t total = values.size;
+    const auto flush = [&]() {
+        if (count < room) {
+            out[count++] = static_cast<std::uint32_t>(held);
+        } else {
+            bits.words.size = count;
+            bits.words.Append(static_cast<std::uint32_t>(held));
+            out = bits.words.data;
+            count = bits.words.size;
+            room = bits.words.capacity;
+        }
+        held >>= 32;
+        position -= 32;
+    };
     bool coded = true;
-    for (std::uint32_t i = 0; i < values.size; ++i) {
+    std::uint32_t i = 0;
+    if constexpr (sizeof(T) == 1) {
+        // Codes of at most 16 bits go two at a time: from a position below
+        // 32 both fit the 64 held bits, and one word at most is then full.
+        // A pair with a value outside the symbols is left to the loop below,
+        // which stops where it always has.
+        if (longest <= 16) {
+            for (; i + 1 < total; i += 2) {
+                const std::uint64_t a = byteEntries[static_cast<std::uint8_t>(in[i])];
+                const std::uint64_t b = byteEntries[static_cast<std::uint8_t>(in[i + 1])];
+                if (((a | b) & kNotCodable) != 0) {
+                    break;
+                }
+                held |= (a & 0xFFFFFFFFu) << position;
+                position += static_cast<std::uint32_t>(a >> 32);
+                held |= (b & 0xFFFFFFFFu) << position;
+                position += static_cast<std::uint32_t>(b >> 32);
+                if (position >= 32) {
+                    flush();
+                }
+            }
+        }
+    }
+    for (; i < total; ++i) {
         std::uint64_t entry;
         if constexpr (sizeof(T) == 1) {
-            entry = byteEntries[static_cast<std::uint8_t>(values.data[i])];
+            entry = byteEntries[static_cast<std::uint8_t>(in[i])];
             if ((entry & kNotCodable) != 0) {
                 coded = false;
                 break;
             }
         } else {
-            const std::uint32_t s = SymbolOf(values.data[i]);
+            const std::uint32_t s = SymbolOf(in[i]);
             if (s >= tableSize) {
                 coded = false;
                 break;
@@ -335,17 +384,7 @@ bool THuffman<T>::Encode() {
         held |= (entry & 0xFFFFFFFFu) << position;
         position += static_cast<std::uint32_t>(entry >> 32);
         if (position >= 32) {
-            if (count < room) {
-                out[count++] = static_cast<std::uint32_t>(held);
-            } else {
-                bits.words.size = count;
-                bits.words.Append(static_cast<std::uint32_t>(held));
-                out = bits.words.data;
-                count = bits.words.size;
-                room = bits.words.capacity;
-            }
-            held >>= 32;
-            position -= 32;
+            flush();
         }
     }
     bits.words.size = count;
