@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "base/util/PrefetchLines.h"
@@ -70,11 +71,16 @@ namespace {
 // their corners.
 constexpr std::uint32_t kLookAhead = 8;
 
-// Above the exact square of kShortestLength: a squared length from here up
-// has a correctly rounded root no shorter than kShortestLength, so only a
-// squared length below it needs the root to be taken.
-constexpr double kShortestSquare = 1.0000001e-24;
-static_assert(PrcMeshAnalysis::kShortestLength == 1e-12, "kShortestSquare bounds the square of 1e-12");
+// A vector whose float components' magnitudes sum to 2e-12 or more is no
+// shorter than kShortestLength in double precision: its length is at least
+// the sum over root 3, some 1.15e-12 after the float roundings of the sum
+// and of the components (a few parts in 10^7), with no NaN among them.
+// Only a vector below it needs its length taken; the test holds for any
+// float components, infinities and differences of floats included.
+[[gnu::always_inline]] inline bool LongInFloats(float x, float y, float z) {
+    return std::fabs(x) + std::fabs(y) + std::fabs(z) >= 2e-12f;
+}
+static_assert(PrcMeshAnalysis::kShortestLength == 1e-12, "LongInFloats bounds lengths of 1e-12");
 
 // The points and normals of a mesh in no particular order are met at
 // random: those of the triangle whose six entries start at `at` are asked
@@ -136,9 +142,13 @@ public:
         }
     }
 
+    // Each point entry is checked against the coordinates: a point index is
+    // then below their count.
+    static constexpr bool kPointsChecked = true;
+
     // 0 with a triangle, 1 after the last, -1 on entries, values or colours
-    // past their arrays.
-    [[gnu::always_inline]] std::int32_t Next(const float* pointers[6], const std::uint8_t* cornerColours[3]) {
+    // past their arrays. The corners' normals, null without normals.
+    [[gnu::always_inline]] std::int32_t Next(const float* cornerNormals[3], const std::uint8_t* cornerColours[3]) {
         if (remaining == 0) {
             return 1;
         }
@@ -166,19 +176,17 @@ public:
             cornerColours[0] = cornerColours[1] = cornerColours[2] = nullptr;
         }
         for (int i = 0; i < 3; ++i) {
-            pointers[2 * i] = nullptr;
-            if (points != nullptr) {
-                if (std::uint64_t{values[2 * i]} + 3 > pointLimit) {
-                    return -1;
-                }
-                pointers[2 * i] = points + values[2 * i];
+            // Without coordinates (limit 0) every point entry is refused, as
+            // the face walk refuses its point index then.
+            if (std::uint64_t{values[2 * i]} + 3 > pointLimit) {
+                return -1;
             }
-            pointers[2 * i + 1] = nullptr;
+            cornerNormals[i] = nullptr;
             if (normals != nullptr) {
                 if (std::uint64_t{values[2 * i + 1]} + 3 > normalLimit) {
                     return -1;
                 }
-                pointers[2 * i + 1] = normals + values[2 * i + 1];
+                cornerNormals[i] = normals + values[2 * i + 1];
             }
         }
         return 0;
@@ -220,8 +228,17 @@ struct IteratorTriangles {
     const RkFaceTessData& face;
     std::uint32_t delivered = 0;
 
-    std::int32_t Next(const float* pointers[6], const std::uint8_t* cornerColours[3]) {
-        return iterator.GetNext(pointers, texturePointers, cornerColours) == 0 ? 0 : 1;
+    static constexpr bool kPointsChecked = false;
+
+    std::int32_t Next(const float* cornerNormals[3], const std::uint8_t* cornerColours[3]) {
+        const float* pointers[6];
+        if (iterator.GetNext(pointers, texturePointers, cornerColours) != 0) {
+            return 1;
+        }
+        for (int k = 0; k < 3; ++k) {
+            cornerNormals[k] = pointers[2 * k + 1];
+        }
+        return 0;
     }
     const std::uint32_t* GetTriangle() const noexcept { return iterator.GetTriangle(); }
     std::uint32_t GetCurrentIndex() const { return iterator.GetCurrentIndex(); }
@@ -331,7 +348,7 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
         // Walks the face's triangles through `walk`: 0, or -1 to refuse.
         const auto keepTriangles = [&](auto& walk, const RkgArray<const float*>& texturePointers) -> std::int32_t {
             const std::uint8_t* cornerColours[3];
-            const float* pointers[6];
+            const float* givenNormals[3];
             // The indices and given normals go through local cursors into
             // room checked once a triangle; the arrays take their sizes back
             // however the walk ends.
@@ -377,7 +394,7 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
                 }
             } out(triangleIndices, cornerNormals);
             for (;;) {
-                const std::int32_t next = walk.Next(pointers, cornerColours);
+                const std::int32_t next = walk.Next(givenNormals, cornerColours);
                 if (next != 0) {
                     return next > 0 ? 0 : -1;
                 }
@@ -385,19 +402,20 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
                 const std::uint32_t* values = walk.GetTriangle();
                 walk.Prefetch();
                 const std::uint32_t index[3] = {values[0] / 3, values[2] / 3, values[4] / 3};
-                if (index[0] >= n || index[1] >= n || index[2] >= n) {
-                    return -1;
+                if constexpr (!std::remove_reference_t<decltype(walk)>::kPointsChecked) {
+                    if (index[0] >= n || index[1] >= n || index[2] >= n) {
+                        return -1;
+                    }
                 }
                 if (index[0] == index[1] || index[1] == index[2] || index[0] == index[2]) {
                     ++degenerateTriangles;
                     continue;
                 }
-                const PrcPt p0 = PointAt(coordinates.data, index[0]);
-                const PrcPt e = PointAt(coordinates.data, index[1]) - p0;
-                const double squared = PrcPt::Dot(e, e);
-                // The root only near the bound: from kShortestSquare up it is
-                // no shorter than kShortestLength.
-                if (!(squared >= kShortestSquare) && std::sqrt(squared) < kShortestLength) {
+                const float* c0 = coordinates.data + 3 * std::size_t{index[0]};
+                const float* c1 = coordinates.data + 3 * std::size_t{index[1]};
+                if (!LongInFloats(c1[0] - c0[0], c1[1] - c0[1], c1[2] - c0[2]) &&
+                    Norm(PointAt(coordinates.data, index[1]) - PointAt(coordinates.data, index[0])) <
+                        kShortestLength) {
                     ++degenerateTriangles;
                     continue;
                 }
@@ -408,20 +426,23 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
                 out.index += 3;
                 --out.room;
                 for (int k = 0; k < 3; ++k) {
-                    const float* given = pointers[2 * k + 1];
-                    PrcPt normal = Widen(given);
-                    const double squaredNorm = PrcPt::Dot(normal, normal);
-                    if (squaredNorm >= kShortestSquare) {
+                    const float* given = givenNormals[k];
+                    PrcPt normal;
+                    if (given != nullptr && LongInFloats(given[0], given[1], given[2])) {
                         // Long enough and no NaN: floats hold it exactly,
                         // its own floats are what Push would keep.
                         *out.normal++ = PrcCornerNormal{given[0], given[1], given[2]};
+                        if (referenceSet && (hasFaces == 0 || flatCandidate == 0)) {
+                            continue;
+                        }
+                        normal = Widen(given);
                     } else {
-                        const double norm = std::sqrt(squaredNorm);
+                        normal = Widen(given);
+                        const double norm = Norm(normal);
                         if (norm < kShortestLength) {
-                            // The unit first edge, as the length test above
-                            // measured it.
-                            const PrcPt unit = e / std::sqrt(squared);
-                            normal = Cross(unit, PointAt(coordinates.data, index[2]) - p0);
+                            const PrcPt p0 = PointAt(coordinates.data, index[0]);
+                            const PrcPt e = PointAt(coordinates.data, index[1]) - p0;
+                            normal = Cross(e / Norm(e), PointAt(coordinates.data, index[2]) - p0);
                             const double l = Norm(normal);
                             if (l > 0) {
                                 normal = normal / l;
