@@ -86,23 +86,21 @@ static_assert(PrcMeshAnalysis::kShortestLength == 1e-12, "LongInFloats bounds le
 // random: those of the triangle whose six entries start at `at` are asked
 // for now, where a face of plain triangles keeps it (a normal and a point
 // entry a corner). For a face laid out otherwise these are hints that miss;
-// nothing read here is used.
+// nothing read here is used. The addresses are formed as integers and not
+// checked against the arrays: a prefetch never faults, and an entry past
+// its array (which the walk refuses later) only asks for a line in vain.
 [[gnu::always_inline]] inline void PrefetchCorners(const std::uint32_t* entries, std::uint64_t entryLimit,
-                                                   std::uint64_t at, const float* normals,
-                                                   std::uint64_t normalLimit, const float* points,
-                                                   std::uint64_t pointLimit) {
+                                                   std::uint64_t at, const float* normals, const float* points) {
     if (at + 6 > entryLimit) {
         return;
     }
+    const auto normalBase = reinterpret_cast<std::uintptr_t>(normals);
+    const auto pointBase = reinterpret_cast<std::uintptr_t>(points);
     for (std::uint32_t k = 0; k < 6; k += 2) {
-        const std::uint32_t normal = entries[at + k];
-        const std::uint32_t point = entries[at + k + 1];
-        if (normal < normalLimit) {
-            palvex::detail::PrefetchLine(normals + normal);
-        }
-        if (point < pointLimit) {
-            palvex::detail::PrefetchLine(points + point);
-        }
+        const std::uintptr_t normal = normalBase + sizeof(float) * std::uintptr_t{entries[at + k]};
+        const std::uintptr_t point = pointBase + sizeof(float) * std::uintptr_t{entries[at + k + 1]};
+        palvex::detail::PrefetchLine(reinterpret_cast<const void*>(normal));
+        palvex::detail::PrefetchLine(reinterpret_cast<const void*>(point));
     }
 }
 
@@ -197,8 +195,7 @@ public:
     // Asks for the corners of the triangle kLookAhead past the one just
     // delivered.
     [[gnu::always_inline]] void Prefetch() const {
-        PrefetchCorners(entries, entryLimit, at + 6 * std::uint64_t{kLookAhead - 1}, normals, normalLimit, points,
-                        pointLimit);
+        PrefetchCorners(entries, entryLimit, at + 6 * std::uint64_t{kLookAhead - 1}, normals, points);
     }
 
 private:
@@ -247,8 +244,7 @@ struct IteratorTriangles {
     void Prefetch() {
         const RkgArray<std::uint32_t>& entries = tessellation.triangulatedIndices;
         const std::uint64_t at = std::uint64_t{face.startTriangulated} + 6 * std::uint64_t{delivered++ + kLookAhead};
-        PrefetchCorners(entries.data, entries.size, at, tessellation.normals.data, tessellation.normals.size,
-                        tessellation.Coordinates().data, tessellation.Coordinates().size);
+        PrefetchCorners(entries.data, entries.size, at, tessellation.normals.data, tessellation.Coordinates().data);
     }
 };
 
