@@ -282,12 +282,21 @@ bool THuffman<T>::Encode() {
     }
     bits.WriteBits(values.size, 32);
     // Codes go most significant bit first into a stream that fills from bit
-    // 0: each code reversed once, then written whole.
-    std::vector<std::uint32_t> reversed(tableSize, 0);
+    // 0: each code reversed once, then written whole. Each symbol's entry is
+    // its reversed code with its length in bits 32 up, 0 for a symbol
+    // without code (which writes nothing): WriteBits takes no field wider
+    // than a word.
+    std::vector<std::uint64_t> codeEntries(tableSize, 0);
     for (std::uint32_t s = 0; s < tableSize; ++s) {
-        for (std::uint32_t k = 0; k < table[s].length; ++k) {
-            reversed[s] |= ((table[s].code >> k) & 1u) << (table[s].length - 1 - k);
+        const std::uint32_t n = table[s].length;
+        if (n == 0 || n > 32) {
+            continue;
         }
+        std::uint32_t reversed = 0;
+        for (std::uint32_t k = 0; k < n; ++k) {
+            reversed |= ((table[s].code >> k) & 1u) << (n - 1 - k);
+        }
+        codeEntries[s] = std::uint64_t{reversed} | std::uint64_t{n} << 32;
     }
     // The codes go as WriteBits would put them one by one, gathered in a
     // local word and appended a word at a time, into room made once.
@@ -309,11 +318,9 @@ bool THuffman<T>::Encode() {
     if constexpr (sizeof(T) == 1) {
         for (std::uint32_t u = 0; u < 256; ++u) {
             const std::uint32_t s = SymbolOf(static_cast<T>(u));
-            const std::uint32_t n = s < tableSize ? table[s].length : 0;
-            byteEntries[u] = s >= tableSize       ? kNotCodable
-                             : n == 0 || n > 32 ? 0
-                                                : std::uint64_t{reversed[s]} | std::uint64_t{n} << 32;
-            if (s < tableSize && n <= 32 && n > longest) {
+            byteEntries[u] = s >= tableSize ? kNotCodable : codeEntries[s];
+            const auto n = static_cast<std::uint32_t>(byteEntries[u] >> 32);
+            if (s < tableSize && n > longest) {
                 longest = n;
             }
         }
@@ -326,6 +333,7 @@ bool THuffman<T>::Encode() {
     // The values in locals: a word stored could be the array's size.
     const T* in = values.data;
     const std::uint32_t total = values.size;
+    const std::uint64_t* entries = codeEntries.data();
     const auto flush = [&]() {
         if (count < room) {
             out[count++] = static_cast<std::uint32_t>(held);
@@ -377,9 +385,7 @@ bool THuffman<T>::Encode() {
                 coded = false;
                 break;
             }
-            const std::uint32_t n = table[s].length;
-            // WriteBits takes no field wider than a word.
-            entry = n == 0 || n > 32 ? 0 : std::uint64_t{reversed[s]} | std::uint64_t{n} << 32;
+            entry = entries[s];
         }
         held |= (entry & 0xFFFFFFFFu) << position;
         position += static_cast<std::uint32_t>(entry >> 32);
