@@ -156,11 +156,8 @@ public:
             return -1;
         }
         const std::uint32_t* e = entries + at;
+        last = e;
         at += 6;
-        for (int i = 0; i < 3; ++i) {
-            values[2 * i] = e[2 * i + 1];
-            values[2 * i + 1] = e[2 * i];
-        }
         if (colours != nullptr) {
             // The colour of the triangle's last corner inside the bytes.
             if (colourAt + 3 * std::uint64_t{components} > colourLimit) {
@@ -176,20 +173,21 @@ public:
         for (int i = 0; i < 3; ++i) {
             // Without coordinates (limit 0) every point entry is refused, as
             // the face walk refuses its point index then.
-            if (std::uint64_t{values[2 * i]} + 3 > pointLimit) {
+            if (std::uint64_t{e[2 * i + 1]} + 3 > pointLimit) {
                 return -1;
             }
             cornerNormals[i] = nullptr;
             if (normals != nullptr) {
-                if (std::uint64_t{values[2 * i + 1]} + 3 > normalLimit) {
+                if (std::uint64_t{e[2 * i]} + 3 > normalLimit) {
                     return -1;
                 }
-                cornerNormals[i] = normals + values[2 * i + 1];
+                cornerNormals[i] = normals + e[2 * i];
             }
         }
         return 0;
     }
-    const std::uint32_t* GetTriangle() const noexcept { return values; }
+    // The point value of corner k of the triangle just delivered.
+    std::uint32_t PointValue(int k) const noexcept { return last[2 * k + 1]; }
     // The triangle's number in the face, as the iterator counts a list.
     std::uint32_t GetCurrentIndex() const noexcept { return current; }
     // Asks for the corners of the triangle kLookAhead past the one just
@@ -204,7 +202,8 @@ private:
     std::uint64_t at;
     std::uint32_t remaining;
     std::uint32_t current = ~std::uint32_t{0};
-    std::uint32_t values[6] = {0, 0, 0, 0, 0, 0};
+    // The entries of the triangle just delivered: normal then point values.
+    const std::uint32_t* last = nullptr;
     const float* points;
     std::uint64_t pointLimit;
     const float* normals;
@@ -237,7 +236,7 @@ struct IteratorTriangles {
         }
         return 0;
     }
-    const std::uint32_t* GetTriangle() const noexcept { return iterator.GetTriangle(); }
+    std::uint32_t PointValue(int k) const noexcept { return iterator.GetTriangle()[2 * k]; }
     std::uint32_t GetCurrentIndex() const { return iterator.GetCurrentIndex(); }
     // Where a face of plain triangles would keep the corners kLookAhead
     // triangles on.
@@ -394,10 +393,8 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
                 if (next != 0) {
                     return next > 0 ? 0 : -1;
                 }
-                // The point and normal values of the corners just delivered.
-                const std::uint32_t* values = walk.GetTriangle();
                 walk.Prefetch();
-                const std::uint32_t index[3] = {values[0] / 3, values[2] / 3, values[4] / 3};
+                const std::uint32_t index[3] = {walk.PointValue(0) / 3, walk.PointValue(1) / 3, walk.PointValue(2) / 3};
                 if constexpr (!std::remove_reference_t<decltype(walk)>::kPointsChecked) {
                     if (index[0] >= n || index[1] >= n || index[2] >= n) {
                         return -1;
