@@ -164,9 +164,20 @@ bool THuffman<T>::CountFrequencies() {
     if constexpr (sizeof(T) == 1) {
         // A byte has 256 values: each counted as it comes, then its symbol
         // once, without a symbol look-up per value.
+        // Eight values a load, each byte counted from the register.
         std::uint32_t counts[256] = {};
-        for (std::uint32_t i = 0; i < values.size; ++i) {
-            ++counts[static_cast<std::uint8_t>(values.data[i])];
+        const T* in = values.data;
+        const std::uint32_t total = values.size;
+        std::uint32_t i = 0;
+        for (; i + 8 <= total; i += 8) {
+            std::uint64_t eight = 0;
+            std::memcpy(&eight, in + i, sizeof eight);
+            for (int b = 0; b < 8; ++b) {
+                ++counts[(eight >> (8 * b)) & 0xFFu];
+            }
+        }
+        for (; i < total; ++i) {
+            ++counts[static_cast<std::uint8_t>(in[i])];
         }
         for (std::uint32_t u = 0; u < 256; ++u) {
             if (counts[u] == 0) {
