@@ -419,6 +419,34 @@ TEST_F(CompressedTessRoundTrip, ResidualSplitAndDeltaCodingMatchTheirPlainReadin
     }
 }
 
+// The split refuses a coordinate exactly when its rounded multiple of the
+// step takes a field of 32 bits or more: around 2^29 + 1 multiples, where
+// the half step rounds up, and past 2^30.
+TEST_F(CompressedTessRoundTrip, ResidualSplitRefusesFromTheFirstMultipleTakingThirtyTwoBits) {
+    const double step = 0.25;
+    SetXKTolerance(step);
+    const double edge = std::ldexp(1.0, 29);
+    for (const double multiple : {edge - 0.5, edge, edge + 0.25, std::nextafter(edge + 0.5, 0.0), edge + 0.5,
+                                  edge + 1, 2 * edge, 4 * edge, 4 * edge + 1}) {
+        for (const double sign : {1.0, -1.0}) {
+            SCOPED_TRACE(sign * multiple);
+            RkgArray<PrcPt> points;
+            points.Append(PrcPt(1, sign * multiple * step, 2));
+            const auto q = static_cast<std::uint64_t>(std::floor(multiple + 0.5));
+            const bool fits = ResidualWidth(static_cast<std::int64_t>(q)) < 32;
+            RkgArray<char> widths;
+            RkgArray<std::uint32_t> values;
+            ASSERT_EQ(SplitPointResiduals(points, widths, values), fits ? 0 : -1);
+            // What came before the refused coordinate stays.
+            ASSERT_EQ(values.size, fits ? 3u : 1u);
+            EXPECT_EQ(values.data[0], 4u);
+            if (fits) {
+                EXPECT_EQ(values.data[1], sign > 0 ? static_cast<std::uint32_t>(q) : 0u - static_cast<std::uint32_t>(q));
+            }
+        }
+    }
+}
+
 // What a whole write leaves: the section's bits and the reader's mesh.
 struct WriteResult {
     std::int32_t result = 0;

@@ -171,18 +171,17 @@ std::int32_t SplitPointResiduals(const RkgArray<PrcPt>& points, RkgArray<char>& 
     for (std::uint32_t i = 0; i < count && status == 0; ++i) {
         const PrcPt& p = point[i];
         for (const double c : {p.x, p.y, p.z}) {
-            const double ratio = std::fabs(c) / step;
-            if (!(ratio <= double{1u << 30})) {
+            // A field of 32 bits or more holds a multiple past 2^29, the
+            // floor of a rounded ratio of 2^29 + 1 or more: one test refuses
+            // it, a ratio past 2^30 and NaN alike.
+            const double rounded = std::fabs(c) / step + 0.5;
+            if (!(rounded < double{(1u << 29) + 1})) {
                 status = -1;
                 break;
             }
-            // ratio + 0.5 is positive: truncation is the floor.
-            const auto q = static_cast<std::uint32_t>(ratio + 0.5);
+            // rounded is positive: truncation is the floor.
+            const auto q = static_cast<std::uint32_t>(rounded);
             const std::uint32_t w = WidthOfMagnitude(q);
-            if (w >= 32) {
-                status = -1;
-                break;
-            }
             width[written] = static_cast<char>(w);
             value[written] = c < 0 ? 0u - q : q;
             ++written;
