@@ -23,7 +23,6 @@
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "streaming/RkContextSerializationHelper.h"
-#include "streaming/RkSerializationWriteContext.h"
 #include "streaming/RkTopoContextRecord.h"
 #include "serialization/compressed/RkCompressedBodyReads.h"
 #include "serialization/compressed/core/RkXKReadState.h"
@@ -32,7 +31,6 @@
 #include "serialization/compressed/faces/RkXKFaces.h"
 #include "serialization/compressed/streams/RkXKBrepDataReader.h"
 #include "support/CountingAllocator.h"
-#include "support/SerializedBits.h"
 #include "support/TopologyBuilders.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkCoEdge.h"
@@ -460,89 +458,6 @@ TEST_F(XKBrepReaderTest, TheBaseDataKeepTheCompressedObjectsOnce) {
         EXPECT_EQ(GetXKAttachment(face), nullptr) << "no second entry survives the detachment";
     }
     EXPECT_EQ(facesAlive, 0u);
-}
-
-TEST_F(XKBrepReaderTest, FacesKeepNoEmptyEntryListOnceTheirObjectGoes) {
-    // The object's entry is the list's only one: once it goes, a face keeps
-    // no list, whatever its layout or kind.
-    struct Row {
-        std::string what;
-        std::uint32_t version;
-        bool surfaceInRead;
-    };
-    const std::vector<Row> rows = {
-        {"3200", 3200, false},
-        {"5298 with the face list", 5298, false},
-        {"8137", 8137, false},
-        {"8137 generic faces", 8137, true},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        scripts.assign(3, FaceScript());
-        for (FaceScript& script : scripts) {
-            script.surfaceInRead = row.surfaceInRead;
-        }
-        nextScript = 0;
-        facesRead.clear();
-        Body b;
-        b.version = row.version;
-        b.faces = 3;
-        const std::unique_ptr<XKRead> r = Reader(b);
-        RkgCountedPtr<RkBrepData> body = row.version < 3295 ? RkgCountedPtr<RkBrepData>(new RkBrepData())
-                                                            : BodyWithContext();
-        ASSERT_EQ(ReadCompressedBrep(r->stream, *body), 1u);
-        ASSERT_EQ(facesRead.size(), 3u);
-        for (const RkFace* face : facesRead) {
-            EXPECT_EQ(face->AdditionalDataList(), nullptr);
-        }
-    }
-
-    // An empty list and none write alike, in the PRC base content and in the
-    // native step data of each layout: the saves see no difference.
-    RkFace none;
-    RkFace empty;
-    empty.SetAdditionalDataList(new RkgAdditionalDataList());
-    for (const std::uint32_t version : {5000u, 6300u, 8137u}) {
-        SCOPED_TRACE(version);
-        RkSerializationWriteContext context(version);
-        const auto base = [&](RkFace& face) {
-            return palvex::test::SerializedBits(context, [&](RkSerialization& s) { face.WriteBaseContent(s); });
-        };
-        const auto step = [&](RkFace& face) {
-            return palvex::test::SerializedBits(context, [&](RkSerialization& s) { face.SerializeTopoItemData(s); });
-        };
-        EXPECT_EQ(base(empty), base(none));
-        EXPECT_EQ(step(empty), step(none));
-    }
-
-    // Base data read after the object went still reach the face.
-    scripts.assign(1, FaceScript());
-    nextScript = 0;
-    facesRead.clear();
-    const std::vector<std::uint8_t> bytes = Written([&](RkXKSerialization& xk) {
-        RkSerialization& stream = *xk.GetBitStream();
-        stream.WriteBool(0);
-        stream.WriteCharacter(0);
-        xk.WriteDouble(0.01);
-        WriteNumberOfBitsThenUnsignedInteger(xk, 1);
-        WriteFixedWidthUnsignedInteger(xk, 0, 1);
-        WriteFixedWidthUnsignedInteger(xk, 0, 1);
-        xk.WriteBoolean(1);
-        xk.WriteBoolean(1);
-        WriteFace(xk);
-        xk.WriteBoolean(0);
-        RkFace named;
-        named.SetName(RkString(u"named"));
-        named.WriteBaseContent(stream);
-        WriteFixedWidthUnsignedInteger(xk, kSentinel, 7);
-    });
-    XKRead r(bytes);
-    RkgCountedPtr<RkBrepData> body(new RkBrepData());
-    ASSERT_EQ(ReadCompressedBrep(r.stream, *body), 1u);
-    EXPECT_EQ(Sentinel(r), kSentinel);
-    ASSERT_EQ(facesRead.size(), 1u);
-    EXPECT_TRUE(facesRead[0]->GetNameCopy() == RkString(u"named"));
-    EXPECT_EQ(GetXKAttachment(facesRead[0]), nullptr);
 }
 
 TEST_F(XKBrepReaderTest, EdgesGetTheirCurvesFromStartToEnd) {

@@ -424,11 +424,6 @@ std::int32_t RebuildXKBrepGeometry(RkXKBrepDataReader& reader) {
         // serves the next faces' curves and surfaces.
         reader.facesWithObject.data[i] = AttachedFace(*face) != nullptr ? 1 : 0;
         RemovePointerAttribute10001(face);
-        // The list was made for that entry: left empty, it reads and writes
-        // as no list, and would stay on the face for the face's life.
-        if (const RkgAdditionalDataList* list = face->AdditionalDataList(); list != nullptr && list->size == 0) {
-            face->SetAdditionalDataList(nullptr);
-        }
     }
     reader.nothingAttached = reader.bodyWasEmpty && XKEdgeAttachmentCount() == reader.edgeAttachmentsBefore;
     return 1;
