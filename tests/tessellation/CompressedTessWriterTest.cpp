@@ -1032,6 +1032,36 @@ TEST_F(CompressedTessWriter, ExtractKeepsEveryTriangleOfFacesThatShareTheirEntri
     }
 }
 
+// Arrays that already hold room of their own (an analysis used again) need
+// not have the same room: a zero normal, replaced between a triangle's
+// corners, must not make the room look larger than the normals left.
+TEST_F(CompressedTessWriter, ExtractKeepsNormalsWithinTheirRoomWhenZeroNormalsAreReplaced) {
+    TessBuilder b;
+    std::vector<TriangleRow> rows = b.Fan(300);
+    const std::uint32_t zero = b.Normal(0, 0, 0);
+    for (TriangleRow& row : rows) {
+        row.normals[0] = zero;
+    }
+    const RkFaceTessData first = b.Face(rows);
+    constexpr std::uint32_t kFaces = 5;
+    for (std::uint32_t f = 1; f < kFaces; ++f) {
+        b.tess.faceRecords.Append(first);
+    }
+    PrcMeshAnalysis a;
+    // Room for every index, and for the normals one slot past a triangle's
+    // three: the normals run out a triangle before a recount would say.
+    a.triangleIndices.Reserve(3 * kFaces * 300 + 30);
+    a.cornerNormals.Reserve(3 * 300 + 1);
+    ASSERT_EQ(a.Extract(b.tess, b.remap), 0);
+    ASSERT_EQ(a.triangleIndices.size, 3 * kFaces * rows.size());
+    ASSERT_EQ(a.cornerNormals.size, 3 * kFaces * rows.size());
+    ASSERT_LE(a.cornerNormals.size, a.cornerNormals.capacity);
+    for (std::uint32_t at = 0; at < a.cornerNormals.size; ++at) {
+        const PrcPt n = a.cornerNormals.At(at);
+        ASSERT_NEAR(PrcPt::Dot(n, n), 1.0, 1e-6) << at;
+    }
+}
+
 TEST_F(CompressedTessWriter, ExtractReplacesAZeroCornerNormalByTheTriangleNormal) {
     for (const bool withNormals : {true, false}) {
         SCOPED_TRACE(withNormals ? "zero normal" : "no normals at all");

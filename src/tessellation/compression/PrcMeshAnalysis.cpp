@@ -381,11 +381,15 @@ std::int32_t PrcMeshAnalysis::ExtractFaces(const Rk3DTessData& tessellation,
                     Load();
                 }
                 // A normal that may not fit floats, through the array's own
-                // test.
+                // test. The room stays as counted: the triangle's own slots
+                // were made before its first corner, and a count taken
+                // again between its corners would offer what they still owe.
                 void PushWide(const PrcPt& n) {
+                    const std::uint32_t triangles = room;
                     Store();
                     normals.Push(n);
                     Load();
+                    room = triangles;
                 }
             } out(triangleIndices, cornerNormals);
             for (;;) {
