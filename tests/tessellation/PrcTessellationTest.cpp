@@ -743,6 +743,84 @@ TEST_F(PrcTessellationTest, FacesSharingEntriesTravelWithTheirNormalsAndFailTheS
     }
 }
 
+// A mesh whose faces name what its arrays do not hold is one every reader
+// refuses (and would mend on reading): its write fails with a status and
+// leaves the caller's mesh as it was, in both index layouts. Where the
+// stripped layout does not write the entry at fault, it writes and reads.
+TEST_F(PrcTessellationTest, AMeshAReaderWouldRefuseFailsItsWriteAndIsLeftUntouched) {
+    struct Row {
+        const char* what;
+        std::function<void(Rk3DTessData&)> spoil;
+        bool strippedWrites;
+    };
+    const Row rows[] = {
+        {"a face starting past the indices",
+         [](Rk3DTessData& m) {
+             RkFaceTessData face;
+             face.usedEntities = FaceTessTriangle;
+             face.startTriangulated = 100;
+             face.triangulatedSizes.Append(1);
+             m.faceRecords.Append(face);
+         },
+         false},
+        {"a point index between two points", [](Rk3DTessData& m) { m.triangulatedIndices.data[1] = 7; }, false},
+        {"a point index past the points", [](Rk3DTessData& m) { m.triangulatedIndices.data[3] = 30; }, false},
+        {"a normal index past the normals", [](Rk3DTessData& m) { m.triangulatedIndices.data[2] = 30; }, true},
+        {"more triangles than entries", [](Rk3DTessData& m) { m.faceRecords.data[0].triangulatedSizes.data[0] = 5; },
+         false},
+        {"a wire index past the points",
+         [](Rk3DTessData& m) {
+             m.wireIndices.Append(0);
+             m.wireIndices.Append(33);
+             m.faceRecords.data[0].wireSizes.Append(2);
+         },
+         false},
+    };
+    for (const Row& row : rows) {
+        for (const std::uint8_t recalculate : {std::uint8_t{0}, std::uint8_t{1}}) {
+            SCOPED_TRACE(testing::Message() << row.what << ", recalculate " << int{recalculate});
+            RkgCountedPtr<Rk3DTessData> mesh = Tetra(recalculate);
+            row.spoil(*mesh);
+            const std::vector<std::uint32_t> indices = Words(mesh->triangulatedIndices);
+            const std::vector<std::uint32_t> wires = Words(mesh->wireIndices);
+            const std::uint32_t faceWires = mesh->faceRecords.data[0].wireSizes.size;
+            PrcEntityWriter writer(8227);
+            mesh->PrepareWritePRC(writer.context);
+            std::uint32_t answer = 0;
+            std::uint32_t status = 0;
+            const std::vector<std::uint8_t> bytes = palvex::test::WriteInFileStructure(
+                writer,
+                [&](RkSerialization& stream) {
+                    answer = mesh->WritePRC(stream);
+                    stream.WriteUnsignedInteger(kSentinel);
+                },
+                &status);
+            EXPECT_EQ(Words(mesh->triangulatedIndices), indices);
+            EXPECT_EQ(Words(mesh->wireIndices), wires);
+            EXPECT_EQ(mesh->faceRecords.data[0].wireSizes.size, faceWires);
+            EXPECT_EQ(mesh->faceRecords.data[mesh->faceRecords.size - 1].triangulatedSizes.size, 1u);
+            if (recalculate != 0 && row.strippedWrites) {
+                ASSERT_EQ(answer, 1u);
+                ASSERT_EQ(status, 0u);
+                PrcEntityReader reader(bytes, 8227);
+                RkgCountedPtr<Rk3DTessData> back(new Rk3DTessData());
+                EXPECT_EQ(ReadMesh(reader, *back), 1u) << reader.stream.ReadPlace().Reason;
+                continue;
+            }
+            EXPECT_EQ(answer, 0u);
+            EXPECT_NE(status, 0u);
+        }
+    }
+    // The same mesh unspoilt writes and reads back in both layouts.
+    for (const std::uint8_t recalculate : {std::uint8_t{0}, std::uint8_t{1}}) {
+        RkgCountedPtr<Rk3DTessData> mesh = Tetra(recalculate);
+        PrcEntityWriter writer(8227);
+        PrcEntityReader reader(WriteMesh(writer, *mesh), 8227);
+        RkgCountedPtr<Rk3DTessData> back(new Rk3DTessData());
+        EXPECT_EQ(ReadMesh(reader, *back), 1u) << reader.stream.ReadPlace().Reason;
+    }
+}
+
 // The preparation a triangle iterator runs for its face, called directly.
 class PreparedIterator : public RkTessDataIteratorTriangleNormal {
 public:

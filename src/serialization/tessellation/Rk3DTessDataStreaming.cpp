@@ -260,6 +260,20 @@ std::uint32_t Rk3DTessData::WriteContent(RkSerialization& stream) {
         }
         return 0;
     }
+    // A face whose entries name nothing in the arrays written would make
+    // every reader refuse the mesh: the write fails rather than write it.
+    RkgArray<std::uint32_t> kept;
+    if (stripped) {
+        StripNormalIndices(kept);
+    }
+    RkgArray<std::uint32_t>& written = stripped ? kept : triangulatedIndices;
+    if ((stripped && kept.size != 0 && CountDataEntries(faceRecords) > kept.size) ||
+        !IndicesReadBack(written, stripped, stripped ? 0 : normals.size)) {
+        if (stream.GetOutput() != nullptr && stream.GetStatus() == 0) {
+            stream.GetOutput()->SetStatus(kRkgOutputCorrupted);
+        }
+        return 0;
+    }
     WriteBaseContent(stream);
     stream.WriteBool((flagBits & kHasFaces) != 0 ? 1 : 0);
     if (version >= kHasLoopsVersion) {
@@ -278,13 +292,7 @@ std::uint32_t Rk3DTessData::WriteContent(RkSerialization& stream) {
         palvex::detail::WriteFloatsAsDoubles(stream, normals);
     }
     WriteUnsignedList(stream, wireIndices);
-    if (stripped) {
-        RkgArray<std::uint32_t> kept;
-        StripNormalIndices(kept);
-        WriteUnsignedList(stream, kept);
-    } else {
-        WriteUnsignedList(stream, triangulatedIndices);
-    }
+    WriteUnsignedList(stream, written);
     stream.WriteUnsignedInteger(faceRecords.size);
     for (std::uint32_t i = 0; i < faceRecords.size; ++i) {
         faceRecords.data[i].WritePRC(stream);

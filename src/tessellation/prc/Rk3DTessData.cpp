@@ -135,6 +135,16 @@ std::uint32_t FaceTextureDimension(const RkFaceTessData& face) {
 }  // namespace
 
 bool Rk3DTessData::ValidateIndices(RkgArray<std::uint32_t>& indices, bool normalsAbsent, std::string* problem) {
+    return CheckIndices(indices, normalsAbsent, normals.size, problem, true);
+}
+
+bool Rk3DTessData::IndicesReadBack(RkgArray<std::uint32_t>& indices, bool normalsAbsent,
+                                   std::uint64_t normalFloats, std::string* problem) {
+    return CheckIndices(indices, normalsAbsent, normalFloats, problem, false);
+}
+
+bool Rk3DTessData::CheckIndices(RkgArray<std::uint32_t>& indices, bool normalsAbsent, std::uint64_t normalFloats,
+                                std::string* problem, bool repair) {
     std::string first;
     const auto note = [&](const std::string& text) {
         if (first.empty()) {
@@ -145,7 +155,7 @@ bool Rk3DTessData::ValidateIndices(RkgArray<std::uint32_t>& indices, bool normal
     // Points and normals are 3D; the texture coordinates' dimension is the
     // texture's, so their count is checked face by face.
     for (const auto& [count, name] : {std::pair<std::uint64_t, const char*>{pointFloats, "point"},
-                                      std::pair<std::uint64_t, const char*>{normals.size, "normal"}}) {
+                                      std::pair<std::uint64_t, const char*>{normalFloats, "normal"}}) {
         if (count % 3 != 0) {
             note(std::to_string(count) + " " + name + " coordinates, not a multiple of 3");
         }
@@ -154,7 +164,9 @@ bool Rk3DTessData::ValidateIndices(RkgArray<std::uint32_t>& indices, bool normal
         if (!NamesAPoint(wireIndices.data[i], pointFloats)) {
             note("wire index " + std::to_string(i) + " is " + std::to_string(wireIndices.data[i]) +
                  ", which names no whole point of the " + std::to_string(pointFloats) + " coordinates");
-            wireIndices.Clear();
+            if (repair) {
+                wireIndices.Clear();
+            }
             break;
         }
     }
@@ -170,7 +182,7 @@ bool Rk3DTessData::ValidateIndices(RkgArray<std::uint32_t>& indices, bool normal
             note("face " + std::to_string(f) + ": its wires end at " + std::to_string(end) + ", past the " +
                  std::to_string(wireIndices.size) + " wire indices");
         }
-        if (wireIndices.size == 0 || end > wireIndices.size) {
+        if (repair && (wireIndices.size == 0 || end > wireIndices.size)) {
             DropWires(face);
         }
     }
@@ -179,11 +191,15 @@ bool Rk3DTessData::ValidateIndices(RkgArray<std::uint32_t>& indices, bool normal
         RkFaceTessData& face = faceRecords.data[f];
         std::string faceProblem;
         if (!ValidateFaceTriangulation(face, *this, indices, normalsAbsent, missing, &faceProblem,
-                                       FaceTextureDimension(face))) {
+                                       FaceTextureDimension(face), repair) &&
+            repair) {
             EmptyFace(face);
         }
         if (!faceProblem.empty()) {
             note("face " + std::to_string(f) + ": " + faceProblem);
+            if (!repair) {
+                break;
+            }
         }
     }
     if (problem != nullptr) {

@@ -77,6 +77,11 @@ public:
     // and the point and normal counts are multiples of 3. Else false, and
     // `problem`, when given, gets one line on the first fault with its face.
     bool ValidateIndices(RkgArray<std::uint32_t>& indices, bool normalsAbsent, std::string* problem = nullptr);
+    // What ValidateIndices would answer for these entries read back beside
+    // `normalFloats` normal coordinates, mending nothing: a writer asks it
+    // so that it never writes a mesh a reader refuses.
+    bool IndicesReadBack(RkgArray<std::uint32_t>& indices, bool normalsAbsent, std::uint64_t normalFloats,
+                         std::string* problem = nullptr);
     // The shortest non-degenerate edge of all triangles, in double. An edge
     // shorter than 1e-6 sets `degenerate` and counts for nothing. False, the
     // length untouched, when no edge counts. Triangles whose entries lie
@@ -253,4 +258,8 @@ public:
     double readGridTolerance = 0.0;
     float readGridOrigin[3] = {0, 0, 0};
     float readGridBox[6] = {0, 0, 0, 0, 0, 0};
+
+private:
+    bool CheckIndices(RkgArray<std::uint32_t>& indices, bool normalsAbsent, std::uint64_t normalFloats,
+                      std::string* problem, bool repair);
 };

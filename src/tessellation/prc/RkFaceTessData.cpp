@@ -133,7 +133,7 @@ const char* EntryName(palvex::detail::FaceTessEntry what) {
 
 bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessellation,
                                RkgArray<std::uint32_t>& indices, bool normalsOmitted, std::uint32_t& missing,
-                               std::string* problem, std::uint32_t textureDimension) {
+                               std::string* problem, std::uint32_t textureDimension, bool repair) {
     using palvex::detail::FaceTessEntry;
     using palvex::detail::FaceTessRun;
     // An entry names a whole point or normal (three floats) or a whole
@@ -184,7 +184,9 @@ bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessell
                     if (normalFloats < 3) {
                         return false;
                     }
-                    value = 0;
+                    if (repair) {
+                        value = 0;
+                    }
                 }
                 return true;
             case FaceTessEntry::Texture:
@@ -200,7 +202,9 @@ bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessell
                     if (textureFloats < dimension) {
                         return false;
                     }
-                    value = 0;
+                    if (repair) {
+                        value = 0;
+                    }
                 }
                 return true;
             case FaceTessEntry::Point:
@@ -279,6 +283,9 @@ bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessell
     if (!usable) {
         return false;
     }
-    DropColoursOfTheWrongSize(face, problem);
+    // A writer writes colours only in whole blocks, so only a read mends them.
+    if (repair) {
+        DropColoursOfTheWrongSize(face, problem);
+    }
     return true;
 }

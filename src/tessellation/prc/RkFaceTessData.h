@@ -224,11 +224,14 @@ PALVEX_API std::int32_t LocateFaceTessEntity(const RkFaceTessData& face, std::ui
 // the face holds rejects it. Colours of a size other than 1 + V x c bytes are
 // dropped, the geometry kept. True: the face is usable. `problem`, when
 // given and empty, gets one line on the first rejection or repair (a read
-// fails on it: the published layout admits neither).
+// fails on it: the published layout admits neither). Without `repair` the
+// face and the indices stay as they are and only the answer and `problem`
+// are given (a writer's question: would a reader refuse these entries?);
+// colours are not looked at then, as a writer writes only whole blocks.
 PALVEX_API bool ValidateFaceTriangulation(RkFaceTessData& face, const Rk3DTessData& tessellation,
                                           RkgArray<std::uint32_t>& indices, bool normalsOmitted,
                                           std::uint32_t& missing, std::string* problem = nullptr,
-                                          std::uint32_t textureDimension = 2);
+                                          std::uint32_t textureDimension = 2, bool repair = true);
 
 inline bool RkFaceTessData::ValidateIndices(const Rk3DTessData& tessellation, RkgArray<std::uint32_t>& indices,
                                             bool normalsOmitted, std::uint32_t& missing) {
