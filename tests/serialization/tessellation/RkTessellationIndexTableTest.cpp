@@ -19,6 +19,7 @@
 namespace {
 
 using palvex::test::SerializedBits;
+using palvex::test::StatusAfterWrite;
 
 // Writes record their calls as markers.
 class RecordingStored : public RkAnyTessData {
@@ -287,6 +288,23 @@ TEST(RkTessellationIndexTableTest, APrcMeshInTheGlobalsListReadsBackWithItsTrian
         ASSERT_NE(read, nullptr);
         ASSERT_TRUE(read->IsOfType(kRk3DTessDataType));
         EXPECT_EQ(static_cast<Rk3DTessData*>(read)->GetNumberOfTriangles(), mesh->GetNumberOfTriangles());
+    }
+}
+
+// A mesh whose face names a point its coordinates do not hold is refused by
+// the compressed coder and by the plain write after it: the section's
+// status says so, whichever form was asked for.
+TEST(RkTessellationIndexTableTest, AMeshNoReaderWouldTakeFailsTheSectionInEitherForm) {
+    for (const bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed);
+        RkSerializationWriteContext context(8227);
+        context.FileInfo().SetTessellationCompressed(compressed);
+        RkgCountedPtr<Rk3DTessData> mesh = SmallMesh(false);
+        mesh->triangulatedIndices.data[1] = 3 * 9;
+        context.Tessellations().Add(mesh.GetPointer(), 1.0, 1.0, 1.0);
+        EXPECT_NE(StatusAfterWrite(context, [&](RkSerialization& s) { context.Tessellations().Write(s); }), 0u);
+        mesh->triangulatedIndices.data[1] = 3 * 8;
+        EXPECT_EQ(StatusAfterWrite(context, [&](RkSerialization& s) { context.Tessellations().Write(s); }), 0u);
     }
 }
 
