@@ -12,9 +12,11 @@
 // triangulated by the library's Delaunay engine).
 //
 // Per row: bytes, bits per input vertex, encode and decode time (the best
-// of several runs) in ms and in µs per triangle, the largest distance of a
-// decoded point to its nearest original over t, the triangles decoded, and
-// for ours the triangles the writer reported as having no area. Then per
+// of several runs, the heap warm) in ms and in µs per triangle, the largest
+// distance of a decoded point to its nearest original over t, the triangles
+// decoded, for ours the triangles the writer reported as having no area,
+// and the first run's encode and decode in µs per triangle (the heap cold:
+// it has held no structure of the row's size yet). Then per
 // mesh kind the time ratios ours / Draco and the growth of the cost per
 // triangle from 10^4 to 10^6. Run pinned: taskset -c 5 tess_compression_bench
 // [largest triangle count, default 10^6 [smallest, default 10^4 [only this
@@ -314,23 +316,34 @@ std::uint32_t TriangleCount(const Rk3DTessData& tess) {
 
 using Clock = std::chrono::steady_clock;
 
-// The best of `runs` timings of f, in seconds; `untimed` runs before each
-// timing (freeing the last run's result is no part of a decode).
-double Best(int runs, const std::function<void()>& f, const std::function<void()>& untimed = [] {}) {
-    double best = 1e300;
+struct Timing {
+    double best = 0;
+    double first = 0;
+};
+
+// The best and the first of `runs` timings of f, in seconds; `untimed` runs
+// before each timing (freeing the last run's result is no part of a decode).
+Timing Best(int runs, const std::function<void()>& f, const std::function<void()>& untimed = [] {}) {
+    Timing timing{1e300, 0};
     for (int i = 0; i < runs; ++i) {
         untimed();
         const Clock::time_point start = Clock::now();
         f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        timing.best = std::min(timing.best, seconds);
+        if (i == 0) {
+            timing.first = seconds;
+        }
     }
-    return best;
+    return timing;
 }
 
 struct Row {
     std::size_t bytes = 0;
     double encode = 0;
     double decode = 0;
+    double coldEncode = 0;
+    double coldDecode = 0;
     double error = 0;
     std::uint32_t trianglesOut = 0;
     std::uint32_t degenerate = 0;
@@ -341,7 +354,7 @@ Row Ours(const Mesh& m, double t, int runs) {
     Fill(m, tess);
     Row row;
     std::vector<std::uint8_t> bytes;
-    row.encode = Best(runs, [&] {
+    const Timing encode = Best(runs, [&] {
         RkSerializationWriteContext context(kVersion);
         RkgArray<std::uint8_t> out;
         RkgMemoryOutputSink sink{out};
@@ -359,13 +372,15 @@ Row Ours(const Mesh& m, double t, int runs) {
         stream.SetOutput(nullptr);
         bytes = ok ? std::vector<std::uint8_t>(out.data, out.data + out.size) : std::vector<std::uint8_t>{};
     });
+    row.encode = encode.best;
+    row.coldEncode = encode.first;
     row.bytes = bytes.size();
     if (bytes.empty()) {
         return row;
     }
     std::unique_ptr<Rk3DTessData> back;
     bool read = false;
-    row.decode = Best(
+    const Timing decode = Best(
         runs,
         [&] {
             RkDeserializationContext context(kVersion);
@@ -375,6 +390,8 @@ Row Ours(const Mesh& m, double t, int runs) {
             read = in.ReadUnsignedInteger(code) != 0 && ReadCompressedTess3D(in, *back) == 0;
         },
         [&] { back = std::make_unique<Rk3DTessData>(); });
+    row.decode = decode.best;
+    row.coldDecode = decode.first;
     if (read) {
         row.trianglesOut = TriangleCount(*back);
         row.error = MaxPointError(m, back->Coordinates().data, back->Coordinates().size / 3, t);
@@ -411,16 +428,18 @@ Row Draco(const Mesh& m, double t, int runs) {
     draco::EncoderBuffer buffer;
     Row row;
     bool ok = true;
-    row.encode = Best(runs, [&] {
+    const Timing encode = Best(runs, [&] {
         buffer.Clear();
         ok = encoder.EncodeMeshToBuffer(*mesh, &buffer).ok();
     });
+    row.encode = encode.best;
+    row.coldEncode = encode.first;
     if (!ok) {
         return row;
     }
     row.bytes = buffer.size();
     std::unique_ptr<draco::Mesh> decoded;
-    row.decode = Best(
+    const Timing decode = Best(
         runs,
         [&] {
             draco::DecoderBuffer in;
@@ -430,6 +449,8 @@ Row Draco(const Mesh& m, double t, int runs) {
             decoded = result.ok() ? std::move(result).value() : nullptr;
         },
         [&] { decoded.reset(); });
+    row.decode = decode.best;
+    row.coldDecode = decode.first;
     if (decoded != nullptr) {
         row.trianglesOut = decoded->num_faces();
         const draco::PointAttribute* pa = decoded->GetNamedAttribute(draco::GeometryAttribute::POSITION);
@@ -448,9 +469,10 @@ Row Draco(const Mesh& m, double t, int runs) {
 void Print(const char* kind, const char* coder, const Mesh& m, const Row& r) {
     const double triangles = static_cast<double>(m.triangles.size() / 3);
     const double vertices = static_cast<double>(m.points.size() / 3);
-    std::printf("%-9s %8.0f %-5s %10zu %7.2f %9.1f %9.1f %7.3f %7.3f %6.3f %8u %6u\n", kind, triangles, coder,
-                r.bytes, 8.0 * r.bytes / vertices, 1e3 * r.encode, 1e3 * r.decode, 1e6 * r.encode / triangles,
-                1e6 * r.decode / triangles, r.error, r.trianglesOut, r.degenerate);
+    std::printf("%-9s %8.0f %-5s %10zu %7.2f %9.1f %9.1f %7.3f %7.3f %6.3f %8u %6u %7.3f %7.3f\n", kind, triangles,
+                coder, r.bytes, 8.0 * r.bytes / vertices, 1e3 * r.encode, 1e3 * r.decode, 1e6 * r.encode / triangles,
+                1e6 * r.decode / triangles, r.error, r.trianglesOut, r.degenerate, 1e6 * r.coldEncode / triangles,
+                1e6 * r.coldDecode / triangles);
 }
 
 // A whole number from `least` to `most`, or -1.
@@ -473,8 +495,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* kinds[] = {"sphere", "terrain", "irregular"};
-    std::printf("%-9s %8s %-5s %10s %7s %9s %9s %7s %7s %6s %8s %6s\n", "mesh", "tri", "coder", "bytes", "bits/v",
-                "enc ms", "dec ms", "enc us", "dec us", "err/t", "tri out", "degen");
+    std::printf("%-9s %8s %-5s %10s %7s %9s %9s %7s %7s %6s %8s %6s %7s %7s\n", "mesh", "tri", "coder", "bytes",
+                "bits/v", "enc ms", "dec ms", "enc us", "dec us", "err/t", "tri out", "degen", "enc1 us", "dec1 us");
     std::string summary;
     for (int kind = 0; kind < 3; ++kind) {
         if (onlyKind >= 0 && kind != onlyKind) {
