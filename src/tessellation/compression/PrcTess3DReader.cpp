@@ -203,10 +203,17 @@ void SortByFace(std::vector<Record>& records, std::uint32_t faceCount) {
 // in the file.
 struct WalkEdge {
     std::uint32_t lo;
+    // With kGateMark once the edge went on the gate stack (it goes once).
     std::uint32_t hi;
     std::uint32_t opposite[2];
     std::uint32_t next;
 };
+
+// Vertex numbers stay below 2^31 (Run refuses more points), so the top bit
+// of an edge's later end is free to mark it: the mark sits in the line the
+// walk has just touched, where a table of its own would be another line to
+// fetch and another append for every edge.
+constexpr std::uint32_t kGateMark = 0x80000000u;
 
 // The normals of a vertex as the walk reads them: none yet, one for all its
 // corners, or several, the later ones in a table of their own (the index of
@@ -249,7 +256,8 @@ public:
     MeshWalk(const MeshWalk&) = delete;
     MeshWalk& operator=(const MeshWalk&) = delete;
 
-    std::int32_t Run();
+    // Kept out of line: taken into the caller's frame, its loop loses registers.
+    [[gnu::noinline]] std::int32_t Run();
     std::int32_t Output();
 
 private:
@@ -300,9 +308,10 @@ private:
     }
     [[gnu::noinline]] bool DecodeNormal(std::uint32_t v, std::uint32_t a, std::uint32_t b, std::uint32_t d,
                                         PrcPt& out);
-    // A normal coded in full (flip and sign bits, two angle codes) in the
-    // frame of a, b, d.
-    [[gnu::always_inline]] inline bool ReadCoded(std::uint32_t a, std::uint32_t b, std::uint32_t d, PrcPt& out);
+    // A normal coded in full (flip and sign bits, read by the caller into
+    // `leading` from bit 0, then two angle codes) in the frame of a, b, d.
+    [[gnu::always_inline]] inline bool ReadCoded(std::uint32_t a, std::uint32_t b, std::uint32_t d,
+                                                 std::uint32_t leading, PrcPt& out);
     // The normal flag bits as ReadFlagBit reads them.
     bool ReadNormalBit(std::uint8_t& out) {
         if (bitRead >= bitsHeld) {
@@ -310,6 +319,21 @@ private:
         }
         out = static_cast<std::uint8_t>((bitBytes[bitRead >> 3] >> (bitRead & 7)) & 1u);
         ++bitRead;
+        return true;
+    }
+    // The next n (at most 9) of them at once, the first in bit 0, or false
+    // when fewer are left: the bits a coded normal leads with are of no use
+    // one without the others, so a stream short of any is refused all the
+    // same. They lie in two bytes at most, the second read only where the
+    // bits have it.
+    bool ReadNormalBits(std::uint32_t n, std::uint32_t& out) {
+        if (bitRead > bitsHeld || bitsHeld - bitRead < n) {
+            return false;
+        }
+        const std::uint64_t at = bitRead >> 3;
+        const std::uint32_t pair = bitBytes[at] | std::uint32_t{bitBytes[std::min(at + 1, lastBitByte)]} << 8;
+        out = (pair >> (bitRead & 7)) & ((1u << n) - 1);
+        bitRead += n;
         return true;
     }
     std::uint32_t EntryOf(std::uint32_t face) const { return reader.hasFaces != 0 ? face : 0; }
@@ -338,8 +362,6 @@ private:
     bool storesOutput = true;
     std::uint32_t walked = 0;
     std::vector<WalkEdge> edges;
-    // Per edge: whether it went on the gate stack (it goes once).
-    std::vector<std::uint8_t> gateMarks;
     std::vector<LaterNormal> laterNormals;
     // Last in, first out: the first gateCount entries, the storage kept two
     // or more ahead.
@@ -362,6 +384,7 @@ private:
     const std::uint8_t* bitBytes = nullptr;
     std::uint64_t bitRead = 0;
     std::uint64_t bitsHeld = 0;
+    std::uint64_t lastBitByte = 0;
     std::uint32_t codeCursor = 0;
     // The target's coordinates, written as the walk places the points, and
     // their box.
@@ -485,7 +508,6 @@ bool MeshWalk::AddEdge(std::uint32_t lo, std::uint32_t hi, std::uint32_t& edge) 
     edge = static_cast<std::uint32_t>(edges.size());
     std::uint32_t& first = vertices[hi].firstEdge;
     edges.push_back({lo, hi, {kPrcNone, kPrcNone}, first});
-    gateMarks.push_back(0);
     first = edge;
     return true;
 }
@@ -559,7 +581,7 @@ std::int32_t MeshWalk::GateTriangle(std::uint32_t gate, std::uint32_t& a, std::u
         return -1;
     }
     a = g.lo;
-    b = g.hi;
+    b = g.hi & ~kGateMark;
     const std::uint32_t c = g.opposite[0] != kPrcNone ? g.opposite[0] : g.opposite[1];
     if (c == kPrcNone) {
         return -1;
@@ -641,11 +663,12 @@ bool MeshWalk::DecodeNormal(std::uint32_t v, std::uint32_t a, std::uint32_t b, s
     // the caller reading a copy just stored would wait for the stores to
     // drain (the copy reads them wider than they were written).
     if (state == kNoNormal) {
-        std::uint8_t several = 0;
-        if (!ReadNormalBit(several) || !ReadCoded(a, b, d, out)) {
+        // Whether the vertex has several normals, then the coded normal's.
+        std::uint32_t leading = 0;
+        if (!ReadNormalBits(4, leading) || !ReadCoded(a, b, d, leading >> 1, out)) {
             return false;
         }
-        vertex.normals = several != 0 ? kSeveralNormals : kOneNormal;
+        vertex.normals = (leading & 1u) != 0 ? kSeveralNormals : kOneNormal;
         vertex.normal = out;
         return true;
     }
@@ -655,7 +678,8 @@ bool MeshWalk::DecodeNormal(std::uint32_t v, std::uint32_t a, std::uint32_t b, s
     }
     const std::uint32_t count = state == kSeveralNormals ? 1 : laterNormals[state].count;
     if (found == 0) {
-        if (!ReadCoded(a, b, d, out)) {
+        std::uint32_t leading = 0;
+        if (!ReadNormalBits(3, leading) || !ReadCoded(a, b, d, leading, out)) {
             return false;
         }
         // Each takes two angle codes: their indices stay below the marks.
@@ -684,13 +708,10 @@ bool MeshWalk::DecodeNormal(std::uint32_t v, std::uint32_t a, std::uint32_t b, s
     return true;
 }
 
-bool MeshWalk::ReadCoded(std::uint32_t a, std::uint32_t b, std::uint32_t d, PrcPt& out) {
-    std::uint8_t flip = 0;
-    std::uint8_t s0 = 0;
-    std::uint8_t s1 = 0;
-    if (!ReadNormalBit(flip) || !ReadNormalBit(s0) || !ReadNormalBit(s1)) {
-        return false;
-    }
+bool MeshWalk::ReadCoded(std::uint32_t a, std::uint32_t b, std::uint32_t d, std::uint32_t leading,
+                         PrcPt& out) {
+    // The flip bit, then the two sign bits.
+    const auto flip = static_cast<std::uint8_t>(leading & 1u);
     if (reader.normalCodes.data == nullptr || reader.normalCodes.size - codeCursor < 2) {
         return false;
     }
@@ -699,7 +720,7 @@ bool MeshWalk::ReadCoded(std::uint32_t a, std::uint32_t b, std::uint32_t d, PrcP
     codeCursor += 2;
     const bool held = normalFrame.held;
     if (ReconstructWalkNormal(normalFrame, vertices[a].position, vertices[b].position, vertices[d].position, flip,
-                              s0 | (std::uint32_t{s1} << 1), qa, qb, out) != 0) {
+                              (leading >> 1) & 3u, qa, qb, out) != 0) {
         return false;
     }
     if (!held) {
@@ -827,14 +848,16 @@ std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_
     if (gates.size() - gateCount < 2) {
         gates.resize(std::max<std::size_t>(2 * gates.size(), 64));
     }
-    const std::uint32_t keepFirst = (code & 1u) & (gateMarks[first] ^ 1u);
+    std::uint32_t& firstEnd = edges[first].hi;
+    const std::uint32_t keepFirst = (code & 1u) & ~(firstEnd >> 31);
     gates[gateCount] = first;
     gateCount += keepFirst;
-    gateMarks[first] |= static_cast<std::uint8_t>(keepFirst);
-    const std::uint32_t keepSecond = ((code >> 1) & 1u) & (gateMarks[second] ^ 1u);
+    firstEnd |= keepFirst << 31;
+    std::uint32_t& secondEnd = edges[second].hi;
+    const std::uint32_t keepSecond = ((code >> 1) & 1u) & ~(secondEnd >> 31);
     gates[gateCount] = second;
     gateCount += keepSecond;
-    gateMarks[second] |= static_cast<std::uint8_t>(keepSecond);
+    secondEnd |= keepSecond << 31;
     const std::uint32_t sets = reader.textureSets.data[k];
     if (sets != 0 && DecodeCornerUV(reader.textureCoder, &textureVertices[a], &textureVertices[b],
                                     &textureVertices[d], sets, textureIndexCursor, textureValueCursor,
@@ -863,7 +886,6 @@ std::int32_t MeshWalk::Run() {
     // counts are bounded by what was read, never by a count it states.
     edges.reserve(std::min<std::uint64_t>(std::uint64_t{reader.triangleFaces.size} + pointCount, 0x7FFFFFFFu));
     OfferLargePages(edges.data(), sizeof(WalkEdge) * edges.capacity());
-    gateMarks.reserve(edges.capacity());
     if (std::any_of(reader.textureSets.data, reader.textureSets.data + perFace,
                     [](std::uint32_t sets) { return sets != 0; })) {
         textureVertices.resize(pointCount);
@@ -901,6 +923,7 @@ std::int32_t MeshWalk::Run() {
         bitBytes = bits.bytes.data;
         bitRead = bits.bitPos + std::uint64_t{8} * bits.byteIndex;
         bitsHeld = bits.lastBits == 0 || size == 0 ? 8 * size : bits.lastBits + 8 * size - 8;
+        lastBitByte = size == 0 ? 0 : size - 1;
     }
     if (storesOutput) {
         RkgArray<float>& coordinates = reader.target->Coordinates();
