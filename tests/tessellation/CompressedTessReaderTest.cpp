@@ -1177,6 +1177,138 @@ TEST_F(CompressedTessReader, AHugeCountAsksForNoLargeBlock) {
 }
 
 
+TEST_F(CompressedTessReader, ACornersFlagBitsAreReadWhereverTheyStartAndARunCutShortIsRefused) {
+    // One start triangle whose three corners each lead with four flag bits
+    // (several normals, flip, two signs), the run starting at each bit of a
+    // byte and past it, so that every corner straddles a byte boundary in
+    // some case. Each corner is rebuilt as ReconstructNormal rebuilds it from
+    // its bits; the bits before the run are ones, so a read that starts
+    // elsewhere shows. A run one bit short of the last corner's four is
+    // refused, by the guard's check as by a full read.
+    SetNormalQuantisationBits(10);
+    const double tolerance = 0.5;
+    const std::int32_t residuals[9] = {2, -4, 6, 8, 0, 0, 0, 6, 0};
+    // Placed as the walk places them: from the origin, the first and the
+    // middle of the first two.
+    const PrcPt pa = PrcPt(tolerance * 2, tolerance * -4, tolerance * 6) + PrcPt(0, 0, 0);
+    const PrcPt pb = PrcPt(tolerance * 8, 0.0, 0.0) + pa;
+    const PrcPt pd = PrcPt(0.0, tolerance * 6, 0.0) + (pb + pa) / 2.0;
+    const auto run = [&](std::uint32_t start, std::uint32_t pattern, std::uint32_t held, bool checkOnly,
+                         RkgArray<PrcPt>* normals) {
+        Rk3DTessData mesh;
+        XKRk3DTessDataReader reader(nullptr, &mesh);
+        reader.tolerance = &tolerance;
+        reader.hasFaces = 1;
+        reader.checkOnly = checkOnly;
+        reader.decodedNormals = normals;
+        for (const std::int32_t r : residuals) {
+            reader.quantisedCoordinates.Append(r);
+        }
+        for (int k = 0; k < 3; ++k) {
+            reader.vertexFlags.Append(0);
+            reader.normalCodes.Append(static_cast<std::uint16_t>(100 + 37 * k));
+            reader.normalCodes.Append(static_cast<std::uint16_t>(50 + 29 * k));
+        }
+        reader.gateCodes.Append(0);
+        reader.triangleFaces.Append(0);
+        for (RkgArray<std::uint8_t>* table : {&reader.flatFaces, &reader.faceHasColours, &reader.severalStyles}) {
+            table->Append(0);
+        }
+        reader.textureSets.Append(0);
+        reader.styles.Append(0);
+        PrcByteBitStream& bits = reader.normalBits;
+        for (std::uint32_t i = 0; i < held; ++i) {
+            const std::uint32_t bit = i < start ? 1u : (pattern >> (i - start)) & 1u;
+            if (i % 8 == 0) {
+                bits.bytes.Append(0);
+            }
+            bits.bytes.data[i / 8] = static_cast<std::uint8_t>(bits.bytes.data[i / 8] | bit << (i % 8));
+        }
+        bits.lastBits = held % 8;
+        bits.byteIndex = start / 8;
+        bits.bitPos = start % 8;
+        return RebuildTess3DMesh(reader);
+    };
+    for (std::uint32_t start = 0; start < 12; ++start) {
+        for (const std::uint32_t pattern : {0x000u, 0xFFFu, 0xA5Cu, 0x3E1u, 0x5B6u, 0x1F0u}) {
+            SCOPED_TRACE(testing::Message() << "start " << start << ", bits " << std::hex << pattern);
+            RkgArray<PrcPt> normals;
+            ASSERT_EQ(run(start, pattern, start + 12, false, &normals), 0);
+            ASSERT_EQ(normals.size, 3u);
+            for (std::uint32_t k = 0; k < 3; ++k) {
+                const std::uint32_t leading = (pattern >> (4 * k)) & 15u;
+                PrcPt expected;
+                ASSERT_EQ(ReconstructNormal(pa, pb, pd, static_cast<std::uint8_t>((leading >> 1) & 1u),
+                                            (leading >> 2) & 3u, static_cast<std::uint16_t>(100 + 37 * k),
+                                            static_cast<std::uint16_t>(50 + 29 * k), expected),
+                          0);
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(normals.data[k].x), std::bit_cast<std::uint64_t>(expected.x))
+                    << "corner " << k;
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(normals.data[k].y), std::bit_cast<std::uint64_t>(expected.y))
+                    << "corner " << k;
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(normals.data[k].z), std::bit_cast<std::uint64_t>(expected.z))
+                    << "corner " << k;
+            }
+            EXPECT_EQ(run(start, pattern, start + 12, true, nullptr), 0);
+            EXPECT_EQ(run(start, pattern, start + 11, false, nullptr), -1);
+            EXPECT_EQ(run(start, pattern, start + 11, true, nullptr), -1);
+        }
+    }
+}
+
+TEST_F(CompressedTessReader, AnEdgeNamedAgainByTheTriangleAcrossItChangesNothing) {
+    // Triangle 0 (0, 1, 2) puts (1, 2) and (0, 2) on the stack; triangle 1
+    // on (0, 2) makes 3 and puts (2, 3) there; triangle 2 on (2, 3) takes 1
+    // again, across (1, 2) from triangle 0. Naming (1, 2) once more puts an
+    // edge on the stack whose sides are both taken: popped, it is skipped as
+    // the first entry is, and the walk goes on to a second component (4, 5,
+    // 6) exactly as when it is not named, by the guard's check as by a read.
+    const double tolerance = 0.5;
+    const auto run = [&](std::uint8_t thirdCode, bool checkOnly, Rk3DTessData& mesh) {
+        XKRk3DTessDataReader reader(nullptr, &mesh);
+        reader.tolerance = &tolerance;
+        reader.hasFaces = 1;
+        reader.checkOnly = checkOnly;
+        reader.mustRecalculateNormals = 1;
+        reader.creaseAngle = 30.0;
+        for (const std::int32_t q : {0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 4, 0, 20, 0, 0, 4, 0, 0, 0, 4, 0}) {
+            reader.quantisedCoordinates.Append(q);
+        }
+        for (const std::uint8_t flag : {0, 0, 0, 0, 1, 0, 0, 0}) {
+            reader.vertexFlags.Append(flag);
+        }
+        reader.vertexReferences.Append(1);
+        for (const std::uint8_t code : {std::uint8_t{3}, std::uint8_t{1}, thirdCode, std::uint8_t{0}}) {
+            reader.gateCodes.Append(code);
+            reader.triangleFaces.Append(0);
+            reader.orientationFlags.Append(0);
+        }
+        for (RkgArray<std::uint8_t>* table : {&reader.flatFaces, &reader.faceHasColours, &reader.severalStyles}) {
+            table->Append(0);
+        }
+        reader.textureSets.Append(0);
+        reader.styles.Append(0);
+        return RebuildTess3DMesh(reader);
+    };
+    const auto values = [](const auto& array) { return std::vector(array.data, array.data + array.size); };
+    Rk3DTessData unnamed;
+    ASSERT_EQ(run(0, false, unnamed), 0);
+    ASSERT_EQ(unnamed.Coordinates().size, 21u);
+    ASSERT_EQ(unnamed.faceRecords.size, 1u);
+    ASSERT_EQ(unnamed.faceRecords.data[0].triangulatedSizes.data[0], 4u);
+    Rk3DTessData named;
+    ASSERT_EQ(run(2, false, named), 0);
+    EXPECT_EQ(values(named.Coordinates()), values(unnamed.Coordinates()));
+    EXPECT_EQ(values(named.triangulatedIndices), values(unnamed.triangulatedIndices));
+    EXPECT_EQ(values(named.normals), values(unnamed.normals));
+    ASSERT_EQ(named.faceRecords.size, 1u);
+    EXPECT_EQ(named.faceRecords.data[0].triangulatedSizes.data[0], 4u);
+    for (const std::uint8_t code : {0, 2}) {
+        Rk3DTessData scratch;
+        EXPECT_EQ(run(code, true, scratch), 0) << static_cast<int>(code);
+    }
+}
+
 TEST_F(CompressedTessReader, AWalkOfMoreTrianglesThanCoordinatesKeepsEveryOne) {
     // The target's normals and entries are reserved for as many triangles as
     // there are coordinates (or face numbers, if fewer): a mesh whose edges

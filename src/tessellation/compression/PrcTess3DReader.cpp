@@ -203,17 +203,10 @@ void SortByFace(std::vector<Record>& records, std::uint32_t faceCount) {
 // in the file.
 struct WalkEdge {
     std::uint32_t lo;
-    // With kGateMark once the edge went on the gate stack (it goes once).
     std::uint32_t hi;
     std::uint32_t opposite[2];
     std::uint32_t next;
 };
-
-// Vertex numbers stay below 2^31 (Run refuses more points), so the top bit
-// of an edge's later end is free to mark it: the mark sits in the line the
-// walk has just touched, where a table of its own would be another line to
-// fetch and another append for every edge.
-constexpr std::uint32_t kGateMark = 0x80000000u;
 
 // The normals of a vertex as the walk reads them: none yet, one for all its
 // corners, or several, the later ones in a table of their own (the index of
@@ -367,7 +360,14 @@ private:
     // or more ahead.
     std::vector<std::uint32_t> gates;
     std::uint32_t gateCount = 0;
-    std::vector<std::uint8_t> firstTriangle;
+    // Per entry (a face, or the one of a mesh without faces): what its next
+    // triangle asks beyond its normals and gates, in one byte, 0 for most,
+    // so that such a triangle looks at one table instead of four.
+    static constexpr std::uint8_t kStyleDue = 1;
+    static constexpr std::uint8_t kColoured = 2;
+    static constexpr std::uint8_t kTextured = 4;
+    std::vector<std::uint8_t> entryWork;
+    // Per face: whether its normal was read (asked of flat faces only).
     std::vector<std::uint8_t> faceNormalKnown;
     std::vector<PrcPt> faceNormals;
     std::vector<StyleRecord> styleRecords;
@@ -581,7 +581,7 @@ std::int32_t MeshWalk::GateTriangle(std::uint32_t gate, std::uint32_t& a, std::u
         return -1;
     }
     a = g.lo;
-    b = g.hi & ~kGateMark;
+    b = g.hi;
     const std::uint32_t c = g.opposite[0] != kPrcNone ? g.opposite[0] : g.opposite[1];
     if (c == kPrcNone) {
         return -1;
@@ -734,16 +734,21 @@ bool MeshWalk::ReadCoded(std::uint32_t a, std::uint32_t b, std::uint32_t d, std:
 std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_t b, std::uint32_t d,
                                   std::uint32_t face, std::uint32_t ad, std::uint32_t bd) {
     const std::uint32_t k = EntryOf(face);
-    if (firstTriangle[k] != 0 || reader.severalStyles.data[k] != 0) {
+    const std::uint8_t work = entryWork[k];
+    if ((work & kStyleDue) != 0) {
         std::uint16_t value = 0;
         const std::uint32_t position = styleCursor;
         if (!Next(reader.styles, styleCursor, value)) {
             return -1;
         }
         styleRecords.push_back({{face, position}, value});
-        firstTriangle[k] = 0;
+        // The first triangle of an entry takes a style, the later ones only
+        // with a style each.
+        if (reader.severalStyles.data[k] == 0) {
+            entryWork[k] = static_cast<std::uint8_t>(work & ~kStyleDue);
+        }
     }
-    if (reader.faceHasColours.data[k] != 0) {
+    if ((work & kColoured) != 0) {
         if (reader.colours.size - colourOffset < 15) {
             return -1;
         }
@@ -756,20 +761,20 @@ std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_
     PrcPt nb;
     PrcPt nd;
     if (reader.mustRecalculateNormals == 0) {
-        const bool flat = reader.flatFaces.data[face] != 0;
-        if (flat && faceNormalKnown[face] != 0) {
-            na = faceNormals[face];
-        } else if (!DecodeCorner(a, a, b, d, na)) {
-            return -1;
-        }
-        if (flat && faceNormalKnown[face] == 0) {
-            faceNormals[face] = na;
-        }
-        faceNormalKnown[face] = 1;
-        if (flat) {
+        // A flat face's first corner gives all its corners their normal.
+        if (reader.flatFaces.data[face] != 0) {
+            if (faceNormalKnown[face] != 0) {
+                na = faceNormals[face];
+            } else if (!DecodeCorner(a, a, b, d, na)) {
+                return -1;
+            } else {
+                faceNormals[face] = na;
+                faceNormalKnown[face] = 1;
+            }
             nb = faceNormals[face];
             nd = faceNormals[face];
-        } else if (!DecodeCorner(b, a, b, d, nb) || !DecodeCorner(d, a, b, d, nd)) {
+        } else if (!DecodeCorner(a, a, b, d, na) || !DecodeCorner(b, a, b, d, nb) ||
+                   !DecodeCorner(d, a, b, d, nd)) {
             return -1;
         }
     }
@@ -841,27 +846,21 @@ std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_
     if (!Next(reader.gateCodes, gateCursor, code)) {
         return -1;
     }
-    // Each edge the code names goes on the stack unless it went before: both
-    // are written and the count moves by what is kept, as the code's bits
-    // are as good as random to a branch. The edges are distinct, so the
-    // second sees the first's mark.
+    // Each edge the code names goes on the stack: both are written and the
+    // count moves by the code's bits, as good as random to a branch. An edge
+    // named before needs no mark to keep it off: a triangle takes its side
+    // of its edges before it names them, so an edge named a second time has
+    // both sides taken, and its pop skips it as it skips the first entry.
     if (gates.size() - gateCount < 2) {
         gates.resize(std::max<std::size_t>(2 * gates.size(), 64));
     }
-    std::uint32_t& firstEnd = edges[first].hi;
-    const std::uint32_t keepFirst = (code & 1u) & ~(firstEnd >> 31);
     gates[gateCount] = first;
-    gateCount += keepFirst;
-    firstEnd |= keepFirst << 31;
-    std::uint32_t& secondEnd = edges[second].hi;
-    const std::uint32_t keepSecond = ((code >> 1) & 1u) & ~(secondEnd >> 31);
+    gateCount += code & 1u;
     gates[gateCount] = second;
-    gateCount += keepSecond;
-    secondEnd |= keepSecond << 31;
-    const std::uint32_t sets = reader.textureSets.data[k];
-    if (sets != 0 && DecodeCornerUV(reader.textureCoder, &textureVertices[a], &textureVertices[b],
-                                    &textureVertices[d], sets, textureIndexCursor, textureValueCursor,
-                                    textureValues) != 0) {
+    gateCount += (code >> 1) & 1u;
+    if ((work & kTextured) != 0 &&
+        DecodeCornerUV(reader.textureCoder, &textureVertices[a], &textureVertices[b], &textureVertices[d],
+                       reader.textureSets.data[k], textureIndexCursor, textureValueCursor, textureValues) != 0) {
         return -1;
     }
     return 0;
@@ -912,7 +911,11 @@ std::int32_t MeshWalk::Run() {
     if (keepsWinding) {
         forward.reserve(mostTriangles);
     }
-    firstTriangle.assign(perFace, 1);
+    entryWork.resize(perFace);
+    for (std::uint32_t k = 0; k < perFace; ++k) {
+        entryWork[k] = static_cast<std::uint8_t>(kStyleDue | (reader.faceHasColours.data[k] != 0 ? kColoured : 0) |
+                                                 (reader.textureSets.data[k] != 0 ? kTextured : 0));
+    }
     faceNormalKnown.assign(reader.faceCount, 0);
     faceNormals.assign(reader.faceCount, PrcPt(0, 0, 0));
     reader.normalCodeCursor = reader.normalCodes.data;
