@@ -14,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "base/RkTypeIds.h"
@@ -561,6 +562,43 @@ TEST_F(CompressedTessReader, ReferenceWidthsAreHuffmanCodedFromFourReferences) {
             EXPECT_EQ(f.reader.mustRecalculateNormals, 1);
         } else {
             EXPECT_EQ(f.read.Status(), kRkgInputDamaged);
+        }
+    }
+}
+
+TEST_F(CompressedTessReader, VertexFlagsOfEveryLengthReadAsWrittenAndCountTheReferences) {
+    // Flags of 1 to 100 slots, random but for runs of all set and all clear
+    // (the table is filled 32 at a time, eight bits a step, and the
+    // references it names are counted as it goes): each reads back as
+    // written, with as many references as set flags, and one reference too
+    // few is refused.
+    std::mt19937 random(173);
+    for (std::uint32_t slots = 1; slots <= 100; ++slots) {
+        for (int kind = 0; kind < 3; ++kind) {
+            SCOPED_TRACE(testing::Message() << slots << " slots, kind " << kind);
+            Tess173 t = SingleTriangle();
+            t.flags.clear();
+            t.references.clear();
+            for (std::uint32_t i = 0; i < slots; ++i) {
+                const std::uint8_t flag = kind == 0 ? static_cast<std::uint8_t>(random() & 1u) : (kind == 1 ? 1 : 0);
+                t.flags.push_back(flag);
+                if (flag != 0) {
+                    t.references.push_back(static_cast<std::int32_t>(i % 3));
+                }
+            }
+            {
+                FieldRead f(t);
+                ASSERT_EQ(f.Run(), 0);
+                EXPECT_EQ(std::vector<std::uint8_t>(f.reader.vertexFlags.data,
+                                                    f.reader.vertexFlags.data + f.reader.vertexFlags.size),
+                          t.flags);
+                EXPECT_EQ(f.reader.vertexReferences.size, t.references.size());
+            }
+            if (!t.references.empty()) {
+                t.references.pop_back();
+                FieldRead f(t);
+                EXPECT_EQ(f.Run(), -1);
+            }
         }
     }
 }

@@ -133,25 +133,57 @@ void TakeFlagWord(PrcByteBitStream& stream, std::uint32_t word) {
     if (shift != 0) {
         stream.bytes.data[stream.byteIndex] |= static_cast<std::uint8_t>(v);
     }
-    for (std::uint32_t k = shift != 0 ? 1 : 0; k < (shift != 0 ? 5u : 4u); ++k) {
-        stream.bytes.Append(static_cast<std::uint8_t>(v >> (8 * k)));
+    // Four bytes go on either way: straight into the storage while it has
+    // room for them (the read reserves it for all the bits).
+    const std::uint32_t first = shift != 0 ? 1 : 0;
+    RkgArray<std::uint8_t>& bytes = stream.bytes;
+    if (bytes.capacity - bytes.size >= 4) {
+        std::uint8_t* const at = bytes.data + bytes.size;
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            at[k] = static_cast<std::uint8_t>(v >> (8 * (first + k)));
+        }
+        bytes.size += 4;
+    } else {
+        for (std::uint32_t k = first; k < first + 4; ++k) {
+            bytes.Append(static_cast<std::uint8_t>(v >> (8 * k)));
+        }
     }
     stream.byteIndex += 4;
     stream.current = stream.bytes.data + (shift != 0 ? stream.byteIndex : stream.byteIndex - 1);
     stream.lastBits = shift;
 }
 
-// `count` Booleans into a table.
-bool ReadBooleans(RkXKDeserialization& stream, std::uint64_t count, RkgArray<std::uint8_t>& out) {
+// The eight bits of `bits` as eight bytes of 0 or 1, the highest bit in the
+// first byte (lowest address): each byte of the product keeps its own bit of
+// a copy of `bits`, and adding 0x7F carries any set bit to the byte's top.
+inline void SpreadBits(std::uint32_t bits, std::uint8_t* out) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t kept = (bits * 0x0101010101010101ull) & 0x0102040810204080ull;
+        const std::uint64_t ones = ((kept + 0x7F7F7F7F7F7F7F7Full) & 0x8080808080808080ull) >> 7;
+        std::memcpy(out, &ones, sizeof ones);
+    } else {
+        for (std::uint32_t k = 0; k < 8; ++k) {
+            out[k] = static_cast<std::uint8_t>((bits >> (7 - k)) & 1u);
+        }
+    }
+}
+
+// `count` Booleans into a table; `ones`, when given, counts those set.
+bool ReadBooleans(RkXKDeserialization& stream, std::uint64_t count, RkgArray<std::uint8_t>& out,
+                  std::uint32_t* ones = nullptr) {
     if (!Fits(stream, count, 1)) {
         return false;
     }
     out.Clear();
     out.Reserve(static_cast<std::uint32_t>(count));
+    std::uint32_t set = 0;
     // A word of 32 goes straight into the storage reserved for them while it
     // has room (a count past 32 bits was not reserved in full).
-    const auto take = [&](std::uint8_t b) { Push(out, b); };
-    return ReadBooleanRun(stream, count, take, [&](std::uint32_t word) {
+    const auto take = [&](std::uint8_t b) {
+        Push(out, b);
+        set += b != 0 ? 1 : 0;
+    };
+    const bool read = ReadBooleanRun(stream, count, take, [&](std::uint32_t word) {
         if (out.capacity - out.size < 32) {
             for (std::uint32_t k = 32; k-- > 0;) {
                 take(static_cast<std::uint8_t>((word >> k) & 1u));
@@ -159,11 +191,16 @@ bool ReadBooleans(RkXKDeserialization& stream, std::uint64_t count, RkgArray<std
             return;
         }
         std::uint8_t* const at = out.data + out.size;
-        for (std::uint32_t k = 0; k < 32; ++k) {
-            at[k] = static_cast<std::uint8_t>((word >> (31 - k)) & 1u);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            SpreadBits((word >> (24 - 8 * k)) & 0xFFu, at + 8 * k);
         }
         out.size += 32;
+        set += static_cast<std::uint32_t>(std::popcount(word));
     });
+    if (ones != nullptr) {
+        *ones = set;
+    }
+    return read;
 }
 
 // A Huffman block of symbols of `width` bits into `out`.
@@ -508,12 +545,9 @@ std::int32_t ReadFields(XKRk3DTessDataReader& reader) {
     const std::uint32_t triangleCount = reader.triangleFaces.size;
     // 10-11: vertex flags.
     std::uint32_t slots = 0;
-    if (!palvex::detail::ReadCount(*owner, 1, slots) || !ReadBooleans(xk, slots, reader.vertexFlags)) {
-        return -1;
-    }
     std::uint32_t references = 0;
-    for (std::uint32_t i = 0; i < reader.vertexFlags.size; ++i) {
-        references += reader.vertexFlags.data[i] != 0 ? 1 : 0;
+    if (!palvex::detail::ReadCount(*owner, 1, slots) || !ReadBooleans(xk, slots, reader.vertexFlags, &references)) {
+        return -1;
     }
     // 12-13: references, Huffman-coded from four on, without a flag.
     const bool huffman = references >= 4;

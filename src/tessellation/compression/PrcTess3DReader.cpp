@@ -356,9 +356,11 @@ private:
     std::uint32_t walked = 0;
     std::vector<WalkEdge> edges;
     std::vector<LaterNormal> laterNormals;
-    // Last in, first out: the first gateCount entries, the storage kept two
-    // or more ahead.
-    std::vector<std::uint32_t> gates;
+    // Last in, first out: the first gateCount entries. Each triangle takes a
+    // face number and puts two entries at most, so the storage is sized once
+    // for as many triangles as there are face numbers, and only the stack's
+    // depth of it is ever written.
+    std::unique_ptr<std::uint32_t[]> gates;
     std::uint32_t gateCount = 0;
     // Per entry (a face, or the one of a mesh without faces): what its next
     // triangle asks beyond its normals and gates, in one byte, 0 for most,
@@ -851,9 +853,6 @@ std::int32_t MeshWalk::Attributes(std::uint32_t t, std::uint32_t a, std::uint32_
     // named before needs no mark to keep it off: a triangle takes its side
     // of its edges before it names them, so an edge named a second time has
     // both sides taken, and its pop skips it as it skips the first entry.
-    if (gates.size() - gateCount < 2) {
-        gates.resize(std::max<std::size_t>(2 * gates.size(), 64));
-    }
     gates[gateCount] = first;
     gateCount += code & 1u;
     gates[gateCount] = second;
@@ -911,6 +910,7 @@ std::int32_t MeshWalk::Run() {
     if (keepsWinding) {
         forward.reserve(mostTriangles);
     }
+    gates = std::make_unique_for_overwrite<std::uint32_t[]>(2 * std::size_t{reader.triangleFaces.size} + 2);
     entryWork.resize(perFace);
     for (std::uint32_t k = 0; k < perFace; ++k) {
         entryWork[k] = static_cast<std::uint8_t>(kStyleDue | (reader.faceHasColours.data[k] != 0 ? kColoured : 0) |
