@@ -2,7 +2,8 @@
 // A compressed 3D tessellation (PRC 173) after its type code, from arbitrary
 // bytes: the field reads, the rebuild of the mesh and its output. A read that
 // succeeds leaves no status and a mesh whose every index names a value it
-// holds; a failed one leaves a status; either way the record pool is gone.
+// holds and that passes the validation; a failed one leaves a status;
+// either way the record pool is gone.
 // The writer's guard check, from the same state, ends as the read did.
 #include <cstdint>
 #include <vector>
@@ -73,6 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (result == 0) {
             PALVEX_FUZZ_CHECK(status == 0);
             CheckMesh(mesh);
+            // Validated by the read or built so that it can only pass: it
+            // passes.
+            PALVEX_FUZZ_CHECK(mesh.ValidateIndices(mesh.triangulatedIndices, false));
         } else {
             PALVEX_FUZZ_CHECK(status != 0);
         }

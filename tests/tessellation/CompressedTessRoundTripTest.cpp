@@ -1094,6 +1094,79 @@ TEST_F(CompressedTessRoundTrip, TheGuardsCheckRefusesExactlyWhatAFullReadRefuses
     }
 }
 
+// A read whose walk made every entry itself (faces in order, no colours or
+// texture, normals as stored) is not validated: of every cut and damaged
+// copy of such streams that reads, the mesh passes the validation, which
+// changes nothing in it.
+TEST_F(CompressedTessRoundTrip, AMeshTheWalkBuildsWholePassesTheValidationUnchangedOnDamagedStreams) {
+    const std::vector<Variant> variants = {
+        {"plain grid", 1, true, 0, 0, false, 0, 1},
+        {"faceless, holes", 1, false, 0, 0, false, 0, 1, true},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        Attributed in;
+        BuildAttributed(in, v, 4);
+        const WriteResult w = WriteMesh(in.tess, 8137, 1.0, v.recalculate);
+        ASSERT_EQ(w.result, 1);
+        std::vector<std::vector<std::uint8_t>> copies = {w.bytes};
+        for (std::size_t size = 0; size < w.bytes.size(); ++size) {
+            copies.emplace_back(w.bytes.begin(), w.bytes.begin() + static_cast<std::ptrdiff_t>(size));
+        }
+        for (std::size_t bit = 8; bit < 8 * w.bytes.size(); ++bit) {
+            copies.push_back(w.bytes);
+            copies.back()[bit / 8] ^= static_cast<std::uint8_t>(0x80u >> (bit % 8));
+        }
+        std::uint32_t built = 0;
+        for (std::size_t k = 0; k < copies.size(); ++k) {
+            RkDeserializationContext context(8137);
+            RkDeserialization stream(copies[k].data(), static_cast<std::uint32_t>(copies[k].size()), 1);
+            stream.SetReadContext(&context);
+            std::uint8_t lead = 0;
+            std::uint32_t code = 0;
+            if (stream.ReadBool(lead) == 0 || stream.ReadUnsignedInteger(code) == 0 || code != kPrcTess3DCompressed) {
+                continue;
+            }
+            SetXKToleranceState(0.0);
+            SetNormalQuantisationBits(10);
+            Rk3DTessData mesh;
+            XKRk3DTessDataReader reader(&stream.XKDeserialization(), &mesh);
+            if (ReadTess3DCompressedStream(reader) != 0 || RebuildTess3DMesh(reader) != 0 || !reader.validAsBuilt) {
+                continue;
+            }
+            ++built;
+            const auto values = [](const auto& array) { return std::vector(array.data, array.data + array.size); };
+            const auto points = values(mesh.Coordinates());
+            const auto normals = values(mesh.normals);
+            const auto indices = values(mesh.triangulatedIndices);
+            std::vector<std::array<std::uint32_t, 4>> faces;
+            for (std::uint32_t f = 0; f < mesh.faceRecords.size; ++f) {
+                const RkFaceTessData& face = mesh.faceRecords.data[f];
+                faces.push_back({face.startTriangulated, face.triangulatedSizes.size,
+                                 face.triangulatedSizes.size != 0 ? face.triangulatedSizes.data[0] : 0,
+                                 face.usedEntities});
+            }
+            std::string problem;
+            EXPECT_TRUE(mesh.ValidateIndices(mesh.triangulatedIndices, false, &problem))
+                << "copy " << k << ": " << problem;
+            EXPECT_EQ(values(mesh.Coordinates()), points) << "copy " << k;
+            EXPECT_EQ(values(mesh.normals), normals) << "copy " << k;
+            EXPECT_EQ(values(mesh.triangulatedIndices), indices) << "copy " << k;
+            for (std::uint32_t f = 0; f < mesh.faceRecords.size; ++f) {
+                const RkFaceTessData& face = mesh.faceRecords.data[f];
+                EXPECT_EQ((std::array<std::uint32_t, 4>{face.startTriangulated, face.triangulatedSizes.size,
+                                                        face.triangulatedSizes.size != 0 ? face.triangulatedSizes.data[0]
+                                                                                         : 0,
+                                                        face.usedEntities}),
+                          faces[f])
+                    << "copy " << k << ", face " << f;
+            }
+        }
+        // The whole stream and damaged copies that still read.
+        EXPECT_GT(built, 1u);
+    }
+}
+
 // The independent decoder over a written stream: every field to the end of
 // the entity (the sentinel follows), under both per-face sizings.
 std::vector<palvex::test::Decoded173> DecodeBoth(const std::vector<std::uint8_t>& bytes, std::uint32_t version) {

@@ -737,8 +737,9 @@ std::int32_t ReadOrCheck(RkDeserialization& stream, Rk3DTessData& tessellation, 
             TessCodecEnd();
         } else if (RebuildTess3DMesh(reader) != 0) {
             TessCodecEnd();
-        } else if (!reader.storedOutput) {
-            // The rebuild left out only what passes the validation.
+        } else if (!reader.storedOutput || reader.validAsBuilt) {
+            // The rebuild left out only what passes the validation, or made
+            // a mesh that can only pass it, unchanged.
             TessCodecEnd();
             result = 0;
         } else {

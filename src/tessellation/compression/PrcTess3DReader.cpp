@@ -897,8 +897,10 @@ std::int32_t MeshWalk::Run() {
     // Entries in walk order, no colours, no textures, normals as read: what
     // the target would hold passes its validation whatever the walk reads,
     // so only the walk's own checks can refuse the stream.
-    storesOutput = !reader.checkOnly || !directEntries || keepsWinding || reader.mustRecalculateNormals != 0;
+    const bool validAsBuilt = directEntries && !keepsWinding && reader.mustRecalculateNormals == 0;
+    storesOutput = !reader.checkOnly || !validAsBuilt;
     reader.storedOutput = storesOutput;
+    reader.validAsBuilt = validAsBuilt;
     if (directEntries && storesOutput) {
         reader.target->triangulatedIndices.Clear();
         reader.target->triangulatedIndices.Reserve(static_cast<std::uint32_t>(6 * mostTriangles));

@@ -88,6 +88,10 @@ public:
     // them; without them it holds no mesh and is not to be validated.
     bool checkOnly = false;
     bool storedOutput = true;
+    // Set by the rebuild when the mesh it made is of that same kind, whose
+    // every entry the walk itself made to name a point and normal it holds:
+    // the validation could only pass it, and pass it unchanged.
+    bool validAsBuilt = false;
 };
 
 // The walk, then the output into the target: 0, or -1 when the arrays do
