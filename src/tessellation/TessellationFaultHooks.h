@@ -14,4 +14,9 @@ namespace palvex::detail {
 using PreparationProbe = void (*)(std::uint32_t attempt, double tolerance);
 PALVEX_API void SetCompressedTessPreparationProbe(PreparationProbe probe) noexcept;
 
+// False: the walk checks every point it places against its written
+// neighbours by the walk of its edges, without the bounds that clear most
+// points at a glance; what is written must not change. True at load.
+PALVEX_API void SetCompressedTessNeighbourBounds(bool on) noexcept;
+
 }  // namespace palvex::detail

@@ -51,6 +51,7 @@ protected:
         palvex::detail::SetCompressedTessScratchObserver(nullptr);
         palvex::detail::SetCompressedTessScratchExtraBit(false);
         palvex::detail::SetCompressedTessScratchDecodeObserver(nullptr);
+        palvex::detail::SetCompressedTessNeighbourBounds(true);
         CompressedMeshStateTest::TearDown();
     }
 };
@@ -2236,3 +2237,115 @@ TEST_F(CompressedTessRoundTrip, ACornerWhoseNormalDiffersFromItsPointsFirstKeeps
 }
 
 }  // namespace
+
+namespace {
+
+// A grid whose columns and rows come in pairs `twin` apart, so that each
+// point has up to three neighbours that close (one of them across a
+// diagonal) and the rest a unit away, `offset` from the origin along x;
+// cells split either way, listed in a shuffled order with their corners
+// turned.
+void TwinGrid(Rk3DTessData& tess, std::uint32_t pairs, double twin, double offset, std::uint32_t seed) {
+    tess.SetFlags(RkBaseTessData::kHasFaces);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> jitter(0.0, 0.003);
+    std::vector<double> lines;
+    for (std::uint32_t k = 0; k < pairs; ++k) {
+        lines.push_back(k + jitter(rng));
+        lines.push_back(k + twin);
+    }
+    const auto n = static_cast<std::uint32_t>(lines.size());
+    RkgArray<float>& c = tess.Coordinates();
+    for (std::uint32_t j = 0; j < n; ++j) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            for (const double v : {offset + lines[i], lines[j], 0.001 * ((i * 5 + j * 3) % 7)}) {
+                c.Append(static_cast<float>(v));
+            }
+        }
+    }
+    for (const float v : {0.0f, 0.0f, 1.0f}) {
+        tess.normals.Append(v);
+    }
+    std::vector<std::array<std::uint32_t, 3>> triangles;
+    for (std::uint32_t j = 0; j + 1 < n; ++j) {
+        for (std::uint32_t i = 0; i + 1 < n; ++i) {
+            const std::uint32_t a = j * n + i;
+            const std::uint32_t b = a + 1;
+            const std::uint32_t d = a + n;
+            const std::uint32_t e = d + 1;
+            if (rng() % 2 == 0) {
+                triangles.push_back({a, b, e});
+                triangles.push_back({a, e, d});
+            } else {
+                triangles.push_back({a, b, d});
+                triangles.push_back({b, e, d});
+            }
+        }
+    }
+    std::shuffle(triangles.begin(), triangles.end(), rng);
+    RkFaceTessData face;
+    face.usedEntities = 0x0002;
+    face.triangulatedSizes.Append(static_cast<std::uint32_t>(triangles.size()));
+    face.startTriangulated = 0;
+    for (std::array<std::uint32_t, 3> t : triangles) {
+        std::rotate(t.begin(), t.begin() + rng() % 3, t.end());
+        for (const std::uint32_t corner : t) {
+            tess.triangulatedIndices.Append(0);
+            tess.triangulatedIndices.Append(3 * corner);
+        }
+    }
+    tess.faceRecords.Append(face);
+}
+
+}  // namespace
+
+// The bounds that clear a placed point without the walk of its edges (its
+// nearest neighbour's distance against twice the reach, then against its own
+// move and the farthest move so far) answer as the walk does: twins from one
+// place to a little over the grid step apart write the same bytes, refusals
+// and degenerate counts with the bounds as without them. Far from the
+// origin, and at the finer grids, many points are refused a place beside a
+// twin already written.
+TEST_F(CompressedTessRoundTrip, NeighbourBoundsWriteWhatTheWalkOfEdgesWrites) {
+    int written = 0;
+    int cases = 0;
+    for (const double offset : {0.0, 1000.0}) {
+        for (const double twin : {0.0, 1e-7, 2e-5, 0.001, 0.004, 0.009, 0.012}) {
+            for (const double tolerance : {0.01, 0.003, 0.0003}) {
+                for (std::uint32_t seed = 1; seed <= 2; ++seed) {
+                    SCOPED_TRACE(::testing::Message() << "offset " << offset << " twins " << twin << " tolerance "
+                                                      << tolerance << " seed " << seed);
+                    Rk3DTessData tess;
+                    TwinGrid(tess, 10, twin, offset, seed);
+                    struct Written {
+                        std::int32_t result = 0;
+                        std::uint32_t degenerate = 0;
+                        std::vector<std::uint8_t> bytes;
+                    };
+                    Written with[2];
+                    for (int bounds = 0; bounds < 2; ++bounds) {
+                        palvex::detail::SetCompressedTessNeighbourBounds(bounds != 0);
+                        double override = tolerance;
+                        RkSerializationWriteContext context(8137);
+                        Written& w = with[bounds];
+                        w.bytes = palvex::test::SerializedBits(context, [&](RkSerialization& s) {
+                            CompressedTessParameters p;
+                            p.creaseAngle = &tess.creaseAngle;
+                            p.toleranceOverride = &override;
+                            p.degenerateTriangles = &w.degenerate;
+                            w.result = WriteCompressedTess3D(s, tess, p);
+                        });
+                    }
+                    palvex::detail::SetCompressedTessNeighbourBounds(true);
+                    EXPECT_EQ(with[1].result, with[0].result);
+                    EXPECT_EQ(with[1].degenerate, with[0].degenerate);
+                    EXPECT_TRUE(with[1].bytes == with[0].bytes);
+                    written += with[0].result == 1 ? 1 : 0;
+                    ++cases;
+                }
+            }
+        }
+    }
+    // Most are written: the twins are kept apart on the grid.
+    EXPECT_GE(written, cases * 3 / 4);
+}

@@ -19,8 +19,11 @@
 #include "tessellation/compression/PrcMeshAnalysis.h"
 #include "tessellation/compression/PrcNormalCoding.h"
 #include "tessellation/compression/PrcUVCoding.h"
+#include "tessellation/TessellationFaultHooks.h"
 
 namespace {
+
+bool neighbourBounds = true;
 
 // Appends to an array reserved for the walk: its capacity test in line even
 // where the walk's size keeps the compiler from inlining Push.
@@ -438,7 +441,8 @@ bool Traversal::ApartFromWrittenNeighbours(const PrcMeshVertex* v, const PrcPt& 
     // Every point the walk places lies within reach of where it was read,
     // so neighbours read farther apart than twice that and twice the margin
     // stay apart without looking at them.
-    if (v->index < facts.size() && std::isfinite(facts[v->index].nearest) && std::isfinite(size)) {
+    if (neighbourBounds && v->index < facts.size() && std::isfinite(facts[v->index].nearest) &&
+        std::isfinite(size)) {
         const double nearest = std::sqrt(facts[v->index].nearest);
         if (nearest - 2 * reach >= 2 * apart) {
             return true;
@@ -965,6 +969,10 @@ std::int32_t Traversal::Run() {
 }
 
 }  // namespace
+
+namespace palvex::detail {
+void SetCompressedTessNeighbourBounds(bool on) noexcept { neighbourBounds = on; }
+}  // namespace palvex::detail
 
 std::int32_t PrcMeshAnalysis::EncodeTraversal(std::uint8_t mustRecalculate, const double* tolerance, PrcPt& centre,
                                               RkgArray<PrcPt>& residuals, RkgArray<std::uint8_t>& vertexFlags,
