@@ -59,6 +59,12 @@ public:
     // Set by the loop that takes the coedge.
     void SetLoop(RkLoop* owner) noexcept { loop = owner; }
 
+    // Where a reader's table put its entry for this coedge, kept on the
+    // object so that a lookup goes straight to it; the table checks the
+    // entry's key, so a stale value finds nothing. 0 until set.
+    std::uint32_t GetReadEntry() const noexcept { return readEntry; }
+    void SetReadEntry(std::uint32_t entry) noexcept { readEntry = entry; }
+
     const RkgCountedPtr<RkgCurve>& CurveUV() const noexcept { return curveUV; }
     // Counted assignment (null allowed); the same curve changes nothing.
     void SetCurveUV(RkgCurve* curve) { curveUV = curve; }
@@ -217,6 +223,8 @@ private:
     std::uint32_t listings = 0;
     RkCoEdge* neighbour = nullptr;
     std::uint8_t orientationUV = 2;
+    // In the padding after orientationUV: the object does not grow.
+    std::uint32_t readEntry = 0;
     RkgCountedPtr<RkgCurve> curveUV;
     RkgCountedPtr<RkEdge> edge;
 };

@@ -83,6 +83,12 @@ public:
     std::int16_t GetOuterLoopIndex() const noexcept { return outerLoopIndex; }
     void SetOuterLoopIndex(std::int16_t index) noexcept { outerLoopIndex = index; }
 
+    // Where a reader's table put its entry for this face, kept on the object
+    // so that a lookup goes straight to it; the table checks the entry's
+    // key, so a stale value finds nothing. 0 until set.
+    std::uint32_t GetReadEntry() const noexcept { return readEntry; }
+    void SetReadEntry(std::uint32_t entry) noexcept { readEntry = entry; }
+
     // Checks every loop (the arguments passed on to RkLoop::CheckValidity);
     // unless flag 0x01 is set a loop that passes but stands on another
     // surface than the face's fails with -1 (not reported).
@@ -196,6 +202,8 @@ private:
     RkgCountedPtr<RkgSurface> surface;
     std::uint8_t surfaceOrientation = 1;
     std::int16_t outerLoopIndex = -1;
+    // In the padding before uvDomain: the object does not grow.
+    std::uint32_t readEntry = 0;
     Box2 uvDomain;
     double tolerance = 0.0;
 };

@@ -23,6 +23,7 @@
 #include "serialization/compressed/faces/RkXKFaces.h"
 #include "support/CountingAllocator.h"
 #include "topology/RkBrepData.h"
+#include "topology/RkCoEdge.h"
 #include "topology/RkConnex.h"
 #include "topology/RkFace.h"
 #include "topology/RkLoop.h"
@@ -279,7 +280,7 @@ TEST_F(XKFaceListTest, SensesOuterLoopsAndWhereTheObjectGoes) {
         EXPECT_EQ(GetPointerAttribute10001(face) != nullptr, row.attached);
         EXPECT_EQ(palvex::detail::FirstCompressedGeometryList().size, row.registered);
         std::uintptr_t sense = 99;
-        ASSERT_TRUE(GetFaceSenseMap()->Lookup(reinterpret_cast<std::uintptr_t>(face), sense));
+        ASSERT_TRUE(GetFaceSenseMap()->Lookup(*face, sense));
         EXPECT_EQ(sense, row.orientation);
         EXPECT_EQ(flags.data[0].size, 1u);
         EXPECT_EQ(flags.data[0].data[0], 1);
@@ -313,13 +314,18 @@ TEST_F(XKFaceListTest, TheReadMapsAreMadeOnFirstUseAndEmptiedAfter) {
     CreateXKReadMaps();
     ASSERT_NE(GetCoEdgeToFaceMap(), nullptr);
     ASSERT_NE(GetFaceSenseMap(), nullptr);
-    (*GetCoEdgeToFaceMap())[1] = 2;
-    (*GetFaceSenseMap())[3] = 4;
-    const palvex::detail::XKReadMap* const first = GetFaceSenseMap();
+    RkCoEdge coedge;
+    RkFace face;
+    (*GetCoEdgeToFaceMap())[coedge] = 2;
+    (*GetFaceSenseMap())[face] = 4;
+    const palvex::detail::XKReadTable* const first = GetFaceSenseMap();
     CreateXKReadMaps();
     EXPECT_EQ(GetFaceSenseMap(), first) << "an existing map is emptied, not remade";
     EXPECT_EQ(GetCoEdgeToFaceMap()->GetCount(), 0u);
     EXPECT_EQ(GetFaceSenseMap()->GetCount(), 0u);
+    std::uintptr_t value = 0;
+    EXPECT_FALSE(GetCoEdgeToFaceMap()->Lookup(coedge, value)) << "an entry from before the emptying";
+    EXPECT_FALSE(GetFaceSenseMap()->Lookup(face, value));
     DeleteXKReadMaps();
     EXPECT_EQ(GetFaceSenseMap(), nullptr);
     // A shell read without maps makes them.
@@ -439,6 +445,74 @@ TEST_F(XKFaceListTest, TheReadMapsAnswerAsAPlainMapForEveryKeyLayout) {
     }
 }
 
+// Against a plain map of object identities over random entries, lookups,
+// reserves, clears and objects let go and made anew, across growths of the
+// array: an object finds its entry through its own field, an object entered
+// before the table was emptied finds nothing (its field still names a
+// position other objects took since) and a new object has no entry.
+TEST_F(XKFaceListTest, TheReadTablesAnswerAsAPlainMapOverRandomOperations) {
+    constexpr std::uint32_t kObjects = 700;
+    for (const std::uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        palvex::detail::XKReadTable coedges;
+        palvex::detail::XKReadTable faces;
+        std::vector<RkgCountedPtr<RkCoEdge>> coedgeObjects;
+        std::vector<RkgCountedPtr<RkFace>> faceObjects;
+        for (std::uint32_t i = 0; i < kObjects; ++i) {
+            coedgeObjects.emplace_back(new RkCoEdge());
+            faceObjects.emplace_back(new RkFace());
+        }
+        std::unordered_map<std::uint32_t, std::uintptr_t> coedgeModel;
+        std::unordered_map<std::uint32_t, std::uintptr_t> faceModel;
+        // Entries made since the last clear: an object let go keeps its own.
+        std::uint32_t coedgeEntries = 0;
+        std::uintptr_t next = 1;
+        const auto check = [&](std::uint32_t i) {
+            std::uintptr_t value = 0xDEAD;
+            const auto expected = coedgeModel.find(i);
+            ASSERT_EQ(coedges.Lookup(*coedgeObjects[i], value), expected != coedgeModel.end()) << "coedge " << i;
+            ASSERT_EQ(value, expected != coedgeModel.end() ? expected->second : 0xDEAD) << "coedge " << i;
+            value = 0xDEAD;
+            const auto expectedFace = faceModel.find(i);
+            ASSERT_EQ(faces.Lookup(*faceObjects[i], value), expectedFace != faceModel.end()) << "face " << i;
+            ASSERT_EQ(value, expectedFace != faceModel.end() ? expectedFace->second : 0xDEAD) << "face " << i;
+        };
+        for (std::uint32_t step = 0; step < 30000; ++step) {
+            const std::uint32_t op = random() % 100;
+            const std::uint32_t i = random() % kObjects;
+            if (op < 40) {
+                coedgeEntries += coedgeModel.count(i) == 0 ? 1 : 0;
+                coedges[*coedgeObjects[i]] = next;
+                coedgeModel[i] = next++;
+                faces[*faceObjects[i]] = next;
+                faceModel[i] = next++;
+            } else if (op < 90) {
+                ASSERT_NO_FATAL_FAILURE(check(i));
+            } else if (op < 96) {
+                // Let go and made anew: the new object has no entry.
+                coedgeObjects[i] = RkgCountedPtr<RkCoEdge>(new RkCoEdge());
+                coedgeModel.erase(i);
+                ASSERT_NO_FATAL_FAILURE(check(i));
+            } else if (op < 98) {
+                faces.Reserve(faces.GetCount() + random() % 2000);
+            } else if (random() % 8 == 0) {
+                coedges.RemoveAll();
+                coedgeModel.clear();
+                coedgeEntries = 0;
+                faces.RemoveAll();
+                faceModel.clear();
+            }
+            ASSERT_EQ(coedges.GetCount(), coedgeEntries);
+            ASSERT_EQ(faces.GetCount(), faceModel.size());
+        }
+        for (std::uint32_t i = 0; i < kObjects; ++i) {
+            ASSERT_NO_FATAL_FAILURE(check(i));
+        }
+        EXPECT_GE(coedges.GetCapacity(), 512u) << "the array grew past its first";
+    }
+}
+
 // A shell's count reserves both maps before its first face: the whole count
 // up to 2^18 faces; past it, one face for each 128 bits left, at least 2^18
 // (a count is only checked at 6 bits a face). The first face record here is
@@ -452,11 +526,11 @@ TEST_F(XKFaceListTest, AShellCountReservesTheMapsWithinItsBitsLeft) {
     };
     constexpr std::uint32_t k18 = 1u << 18;
     const std::vector<Row> rows = {
-        {"a small count, whole", 1000, 6 * 1000, 2048},
-        {"2^18 faces, whole", k18, 6ull * k18, 1u << 19},
-        {"past 2^18 on few bits: 2^18", k18 + 4096, 6ull * (k18 + 4096), 1u << 19},
-        {"past 2^18 on 128 bits a face: whole", 3 * k18, 128ull * 3 * k18, 1u << 21},
-        {"a count past its 128 bits a face: the bits' faces", 1u << 21, 128ull * (k18 + k18 / 2), 1u << 20},
+        {"a small count, whole", 1000, 6 * 1000, 1000},
+        {"2^18 faces, whole", k18, 6ull * k18, k18},
+        {"past 2^18 on few bits: 2^18", k18 + 4096, 6ull * (k18 + 4096), k18},
+        {"past 2^18 on 128 bits a face: whole", 3 * k18, 128ull * 3 * k18, 3 * k18},
+        {"a count past its 128 bits a face: the bits' faces", 1u << 21, 128ull * (k18 + k18 / 2), k18 + k18 / 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

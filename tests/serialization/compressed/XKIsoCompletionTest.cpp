@@ -106,7 +106,7 @@ protected:
         }
         add(*loopB, faceB, LineEdge(x, p3), 1);
         add(*loopB, faceB, LineEdge(p0, x), 1);
-        (*GetFaceSenseMap())[reinterpret_cast<std::uintptr_t>(&faceB)] = 1;
+        (*GetFaceSenseMap())[faceB] = 1;
         face->AddLoop(loop);
         xk.isoEdgeCounter = 2;
     }
@@ -154,7 +154,7 @@ TEST_F(XKIsoCompletionTest, ImpliedSidesAreTheOppositeSidesMovedAcross) {
         ExpectAt(CurvePoint(*c4.Edge()->Curve(), true), Point3(0, 2, 0), "side 4 starts at X");
         ExpectAt(CurvePoint(*c4.Edge()->Curve(), false), Point3(0, 0, 0), "and ends at P0");
         std::uintptr_t owner = 0;
-        ASSERT_TRUE(GetCoEdgeToFaceMap()->Lookup(reinterpret_cast<std::uintptr_t>(&c4), owner));
+        ASSERT_TRUE(GetCoEdgeToFaceMap()->Lookup(c4, owner));
         EXPECT_EQ(owner, reinterpret_cast<std::uintptr_t>(face.GetPointer()));
         TearDown();
     }

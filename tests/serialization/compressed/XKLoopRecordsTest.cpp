@@ -58,7 +58,7 @@ protected:
         xk.faceMode = mode;
     }
     static std::uint8_t FaceSense(RkFace& face, std::uint8_t sense) {
-        (*GetFaceSenseMap())[reinterpret_cast<std::uintptr_t>(&face)] = sense;
+        (*GetFaceSenseMap())[face] = sense;
         return sense;
     }
 };

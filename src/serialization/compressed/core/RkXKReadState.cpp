@@ -12,9 +12,10 @@
 namespace {
 
 using palvex::detail::XKReadMap;
+using palvex::detail::XKReadTable;
 
-constinit XKReadMap* coEdgeToFaceMap = nullptr;
-constinit XKReadMap* faceSenseMap = nullptr;
+constinit XKReadTable* coEdgeToFaceMap = nullptr;
+constinit XKReadTable* faceSenseMap = nullptr;
 // Registered once, on the first creation: frees whatever maps are left at
 // unload, so no static destructor is involved.
 constinit palvex::detail::CleanupNode mapsCleanup;
@@ -30,9 +31,9 @@ void FreeMaps() noexcept {
 
 void FreeMapsAtUnload(void*) noexcept { FreeMaps(); }
 
-void MakeOrEmpty(XKReadMap*& map) {
+void MakeOrEmpty(XKReadTable*& map) {
     if (map == nullptr) {
-        map = new XKReadMap();
+        map = new XKReadTable();
     } else {
         map->RemoveAll();
     }
@@ -42,6 +43,10 @@ void MakeOrEmpty(XKReadMap*& map) {
 constexpr std::uint32_t kFirstCapacity = 256;
 // The address bits below an object's least spacing.
 constexpr unsigned kUnitShift = 6;
+// A table's first array; and its most entries, the most a map of the same
+// entries held (half of its 2^31 slots).
+constexpr std::uint32_t kFirstEntries = 128;
+constexpr std::uint32_t kMostEntries = 1u << 30;
 
 }  // namespace
 
@@ -163,6 +168,41 @@ void XKReadMap::Prefetch(std::uintptr_t key) const noexcept {
     }
 }
 
+XKReadTable::~XKReadTable() { std::free(entries); }
+
+void XKReadTable::Resize(std::uint32_t wanted) {
+    auto* grown = static_cast<Entry*>(std::realloc(entries, static_cast<std::size_t>(wanted) * sizeof(Entry)));
+    if (grown == nullptr) {
+        throw std::bad_alloc();
+    }
+    entries = grown;
+    capacity = wanted;
+}
+
+void XKReadTable::Reserve(std::uintptr_t wanted) {
+    if (wanted > kMostEntries) {
+        throw std::bad_alloc();
+    }
+    if (wanted > capacity) {
+        Resize(static_cast<std::uint32_t>(wanted));
+    }
+}
+
+std::uintptr_t& XKReadTable::Enter(const void* key, std::uint32_t& at) {
+    if (at != 0 && at <= count && entries[at - 1].key == key) {
+        return entries[at - 1].value;
+    }
+    if (count == capacity) {
+        if (count == kMostEntries) {
+            throw std::bad_alloc();
+        }
+        Resize(capacity == 0 ? kFirstEntries : capacity > kMostEntries / 2 ? kMostEntries : 2 * capacity);
+    }
+    entries[count] = Entry{key, 0};
+    at = ++count;
+    return entries[count - 1].value;
+}
+
 }  // namespace palvex::detail
 
 void CreateXKReadMaps() {
@@ -178,8 +218,8 @@ void CreateXKReadMaps() {
 
 void DeleteXKReadMaps() { FreeMaps(); }
 
-XKReadMap* GetCoEdgeToFaceMap() noexcept { return coEdgeToFaceMap; }
-XKReadMap* GetFaceSenseMap() noexcept { return faceSenseMap; }
+XKReadTable* GetCoEdgeToFaceMap() noexcept { return coEdgeToFaceMap; }
+XKReadTable* GetFaceSenseMap() noexcept { return faceSenseMap; }
 
 void NoteXKEdgeAttachment() noexcept { ++edgeAttachments; }
 std::uint64_t XKEdgeAttachmentCount() noexcept { return edgeAttachments; }

@@ -28,10 +28,10 @@ palvex::detail::XKFaceCreator faceCreator = &CreateXKFace;
 constexpr std::uint32_t kConnexBits = 1;
 constexpr std::uint32_t kShellBits = 1;
 constexpr std::uint32_t kFaceBits = 6;
-// The most faces a shell's count reserves map room for, whatever the bits
+// The most faces a shell's count reserves table room for, whatever the bits
 // left; past it, one face for each kReservedFaceBits bits left (at most
 // kMostReservedFaces): a count is only checked at kFaceBits a face, and the
-// room a false count reserves (160 bytes a face) stays within 10 times the
+// room a false count reserves (80 bytes a face) stays within 5 times the
 // bytes left.
 constexpr std::uint32_t kReservedFaces = 1u << 18;
 constexpr std::uint32_t kReservedFaceBits = 128;
@@ -49,7 +49,7 @@ std::int32_t Failed(RkXKDeserialization& stream, std::uint32_t code = kRkgInputD
 
 using palvex::detail::XKCountFits;
 
-// The faces of a shell of `count` the maps make room for at once.
+// The faces of a shell of `count` the tables make room for at once.
 std::uint32_t ReservedFaces(RkXKDeserialization& stream, std::uint32_t count) {
     if (count <= kReservedFaces) {
         return count;
@@ -66,7 +66,7 @@ std::uint32_t ReservedFaces(RkXKDeserialization& stream, std::uint32_t count) {
     return most < count ? static_cast<std::uint32_t>(most) : count;
 }
 
-// Room in both maps for `faces` more faces.
+// Room in both tables for `faces` more faces.
 void ReserveMaps(std::uint32_t faces) {
     GetFaceSenseMap()->Reserve(GetFaceSenseMap()->GetCount() + faces);
     GetCoEdgeToFaceMap()->Reserve(GetCoEdgeToFaceMap()->GetCount() + 4 * std::uintptr_t{faces});
@@ -149,8 +149,8 @@ std::int32_t ReadShellFaces(RkXKDeserialization& stream, RkXKBrepDataReader* rea
         CreateXKReadMaps();
     }
     // Room for the shell's faces and, at four a face, their coedges, made
-    // at once rather than by doubling (two rehashes of a million faces'
-    // maps, each into fresh pages): up to a bound, since a count is only
+    // at once rather than by doubling (each doubling of a million faces'
+    // tables a copy into fresh pages): up to a bound, since a count is only
     // checked against the bits left.
     const std::uint32_t reserved = ReservedFaces(stream, count);
     if (reserved <= kReservedFaces) {
@@ -160,15 +160,13 @@ std::int32_t ReadShellFaces(RkXKDeserialization& stream, RkXKBrepDataReader* rea
             ReserveMaps(reserved);
         } catch (const std::bad_alloc&) {
             // Room past 2^18 faces is only a head start: without it the
-            // read goes on as the maps' growth lets it, as it would have.
+            // read goes on as the tables' growth lets it, as it would have.
             ReserveMaps(kReservedFaces);
         }
     }
     RkProgressCounter* progress = stream.GetProgressCounter();
     for (std::uint32_t i = 0; i < count; ++i) {
         const RkgCountedPtr<RkFace> face(new RkFace());
-        // The line of its sense entry arrives while the face is read.
-        GetFaceSenseMap()->Prefetch(reinterpret_cast<std::uintptr_t>(face.GetPointer()));
         std::uint8_t sense = 2;
         if (ReadXKFace(stream, reader, *face, &sense) == 0) {
             return 0;
@@ -177,7 +175,7 @@ std::int32_t ReadShellFaces(RkXKDeserialization& stream, RkXKBrepDataReader* rea
             return Failed(stream);
         }
         // The face was made above: it has no entry yet.
-        (*GetFaceSenseMap())[reinterpret_cast<std::uintptr_t>(face.GetPointer())] =
+        (*GetFaceSenseMap())[*face] =
             static_cast<std::uintptr_t>(static_cast<std::intptr_t>(static_cast<std::int8_t>(sense)));
         if (progress != nullptr) {
             if (CancelRequested(*progress)) {

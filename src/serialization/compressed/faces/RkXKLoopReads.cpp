@@ -83,7 +83,7 @@ bool GrowVertexSlots(RkXKDeserialization& stream, std::uint32_t count, std::uint
     return true;
 }
 
-palvex::detail::XKReadMap& CoEdgeToFaceMap() {
+palvex::detail::XKReadTable& CoEdgeToFaceMap() {
     if (GetCoEdgeToFaceMap() == nullptr) {
         CreateXKReadMaps();
     }
@@ -199,16 +199,11 @@ private:
     RkXKCurve* curve;
 };
 
-// Enters a record's new coedge in the coedge-to-face map as the record ends,
-// however it ends. Nothing in the record looks the coedge itself up, and
-// the entry's line, asked for when the coedge is made, then arrives while
-// the record is read: in a large body that cache miss was most of the
-// entry's cost.
+// Enters a record's new coedge in the coedge-to-face table as the record
+// ends, however it ends: nothing in the record finds the coedge's face.
 class CoEdgeEntry {
 public:
-    CoEdgeEntry(RkCoEdge& coedge, RkFace& face) : coedge(coedge), face(face) {
-        CoEdgeToFaceMap().Prefetch(reinterpret_cast<std::uintptr_t>(&coedge));
-    }
+    CoEdgeEntry(RkCoEdge& coedge, RkFace& face) : coedge(coedge), face(face) {}
     CoEdgeEntry(const CoEdgeEntry&) = delete;
     CoEdgeEntry& operator=(const CoEdgeEntry&) = delete;
     ~CoEdgeEntry() {
@@ -404,18 +399,18 @@ bool IsCoincidentLineLoop(const RkLoop& loop, const RecordInfo& onlyRecord, std:
 namespace palvex::detail {
 
 RkFace* XKFaceOf(const RkCoEdge& coedge) {
-    const XKReadMap* map = GetCoEdgeToFaceMap();
+    const XKReadTable* map = GetCoEdgeToFaceMap();
     std::uintptr_t value = 0;
-    if (map == nullptr || !map->Lookup(reinterpret_cast<std::uintptr_t>(&coedge), value)) {
+    if (map == nullptr || !map->Lookup(coedge, value)) {
         return nullptr;
     }
     return reinterpret_cast<RkFace*>(value);
 }
 
 std::uint8_t XKFaceSenseOf(const RkFace* face) {
-    const XKReadMap* map = GetFaceSenseMap();
+    const XKReadTable* map = GetFaceSenseMap();
     std::uintptr_t value = 0;
-    if (face == nullptr || map == nullptr || !map->Lookup(reinterpret_cast<std::uintptr_t>(face), value)) {
+    if (face == nullptr || map == nullptr || !map->Lookup(*face, value)) {
         return 2;
     }
     return static_cast<std::uint8_t>(value);
@@ -472,7 +467,7 @@ bool LinkToFirstCoEdge(RkCoEdge& coedge, RkCoEdge& first, std::uint8_t faceSense
 
 void EnterXKCoEdge(RkCoEdge& coedge, RkFace& face) {
     // Every caller enters a coedge it has just made, once.
-    CoEdgeToFaceMap()[reinterpret_cast<std::uintptr_t>(&coedge)] = reinterpret_cast<std::uintptr_t>(&face);
+    CoEdgeToFaceMap()[coedge] = reinterpret_cast<std::uintptr_t>(&face);
 }
 
 std::uint32_t NextXKEdgeIndex(const RkXKDeserialization& stream, bool isoFace) {
