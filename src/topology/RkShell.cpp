@@ -72,6 +72,11 @@ std::int32_t RkShell::AddFace(const RkgCountedPtr<RkFace>& face, std::uint8_t or
     return 0;
 }
 
+void RkShell::ReserveFaces(std::uint32_t count) {
+    faces.Reserve(count);
+    orientations.Reserve(count);
+}
+
 void RkShell::MapCoEdgesToFaces(RkMapPtrToPtr& map) const {
     std::size_t coedges = 0;
     ForEachCoEdge(faces, [&](std::uint32_t, RkFace&, RkLoop&, RkCoEdge&) { ++coedges; });

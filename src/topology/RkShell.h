@@ -55,6 +55,9 @@ public:
     // -1 for an orientation other than 0, 1 or 2 (nothing changes); else the
     // face and its orientation are appended. 0.
     std::int32_t AddFace(const RkgCountedPtr<RkFace>& face, std::uint8_t orientation);
+    // Room in both lists for `count` faces in all, so that as many appends
+    // copy neither (nothing for a count they hold already).
+    void ReserveFaces(std::uint32_t count);
     const FaceList& Faces() const noexcept { return faces; }
     const RkgArray<std::uint8_t>& FaceOrientations() const noexcept { return orientations; }
     bool IsClosed() const noexcept { return closed != 0; }

@@ -513,7 +513,7 @@ TEST_F(XKFaceListTest, TheReadTablesAnswerAsAPlainMapOverRandomOperations) {
     }
 }
 
-// A shell's count reserves both maps before its first face: the whole count
+// A shell's count reserves both tables and the shell's lists before its first face: the whole count
 // up to 2^18 faces; past it, one face for each 128 bits left, at least 2^18
 // (a count is only checked at 6 bits a face). The first face record here is
 // zero bits, which name no face: the read stops right after the reserve.
@@ -556,6 +556,8 @@ TEST_F(XKFaceListTest, AShellCountReservesTheMapsWithinItsBitsLeft) {
         ASSERT_NE(GetFaceSenseMap(), nullptr);
         EXPECT_EQ(GetFaceSenseMap()->GetCapacity(), row.faceSlots);
         EXPECT_EQ(GetCoEdgeToFaceMap()->GetCapacity(), 4 * row.faceSlots) << "four coedges a face";
+        EXPECT_EQ(shell.Faces().capacity, row.faceSlots) << "the shell's lists as well";
+        EXPECT_EQ(shell.FaceOrientations().capacity, row.faceSlots);
     }
 }
 

@@ -543,7 +543,7 @@ TEST_F(XKLoopRecordsTest, IndicesPastWhatTheStreamCanHoldFailBeforeAnyTableGrows
     }
 }
 
-TEST_F(XKLoopRecordsTest, TablesGrowByTheLibraryRule) {
+TEST_F(XKLoopRecordsTest, TablesGrowByDoubling) {
     XKStreamBuilder b(8137, 12);
     for (std::uint32_t i = 0; i < 1000; ++i) {
         b.EdgeRef(i);
@@ -570,11 +570,13 @@ TEST_F(XKLoopRecordsTest, TablesGrowByTheLibraryRule) {
         ASSERT_EQ(xk.edgeTable.size, i + 1);
         if (xk.edgeTable.capacity != capacity) {
             ++grown;
+            ASSERT_GE(xk.edgeTable.capacity, capacity == 0 ? 64u : 2 * capacity) << "slot " << i;
             capacity = xk.edgeTable.capacity;
         }
+        ASSERT_EQ(xk.firstCoEdgeTable.capacity, capacity) << "the two tables grow together";
     }
-    EXPECT_EQ(grown, appendedGrowths) << "sequential slots grow as appends do";
-    EXPECT_LT(grown, 100u);
+    EXPECT_EQ(grown, 5u) << "64 slots, doubled up to 1024";
+    EXPECT_LT(grown, appendedGrowths) << "fewer copies than appends one at a time make";
 }
 
 

@@ -13,6 +13,7 @@
 #include "streaming/RkXKDeserialization.h"
 #include "serialization/compressed/core/RkXKReadState.h"
 #include "serialization/compressed/faces/RkXKFaces.h"
+#include "serialization/compressed/streams/RkXKBrepDataReader.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkConnex.h"
 #include "topology/RkFace.h"
@@ -28,11 +29,11 @@ palvex::detail::XKFaceCreator faceCreator = &CreateXKFace;
 constexpr std::uint32_t kConnexBits = 1;
 constexpr std::uint32_t kShellBits = 1;
 constexpr std::uint32_t kFaceBits = 6;
-// The most faces a shell's count reserves table room for, whatever the bits
-// left; past it, one face for each kReservedFaceBits bits left (at most
+// The most faces a shell's count reserves room for, whatever the bits left;
+// past it, one face for each kReservedFaceBits bits left (at most
 // kMostReservedFaces): a count is only checked at kFaceBits a face, and the
-// room a false count reserves (80 bytes a face) stays within 5 times the
-// bytes left.
+// room a false count reserves (97 bytes a face: tables and lists) stays
+// within 7 times the bytes left.
 constexpr std::uint32_t kReservedFaces = 1u << 18;
 constexpr std::uint32_t kReservedFaceBits = 128;
 constexpr std::uint32_t kMostReservedFaces = 1u << 26;
@@ -66,10 +67,22 @@ std::uint32_t ReservedFaces(RkXKDeserialization& stream, std::uint32_t count) {
     return most < count ? static_cast<std::uint32_t>(most) : count;
 }
 
-// Room in both tables for `faces` more faces.
-void ReserveMaps(std::uint32_t faces) {
+std::uint32_t Plus(std::uint32_t size, std::uint32_t more) {
+    const std::uint64_t sum = std::uint64_t{size} + more;
+    return sum < 0xFFFFFFFFu ? static_cast<std::uint32_t>(sum) : 0xFFFFFFFFu;
+}
+
+// Room for `faces` more faces in both tables, in the shell's lists and in
+// the reader's face list: grown face by face, by the library's tenth, each
+// list of a large body was copied, into fresh pages, about ten times its
+// final size.
+void ReserveMaps(RkXKDeserialization& stream, RkXKBrepDataReader* reader, RkShell& shell, std::uint32_t faces) {
     GetFaceSenseMap()->Reserve(GetFaceSenseMap()->GetCount() + faces);
     GetCoEdgeToFaceMap()->Reserve(GetCoEdgeToFaceMap()->GetCount() + 4 * std::uintptr_t{faces});
+    shell.ReserveFaces(Plus(shell.Faces().size, faces));
+    if (reader != nullptr && stream.GetVersion() >= 5073) {
+        reader->faceList.Reserve(Plus(reader->faceList.size, faces));
+    }
 }
 
 bool IsFactoryType(std::uint32_t type) {
@@ -154,14 +167,14 @@ std::int32_t ReadShellFaces(RkXKDeserialization& stream, RkXKBrepDataReader* rea
     // checked against the bits left.
     const std::uint32_t reserved = ReservedFaces(stream, count);
     if (reserved <= kReservedFaces) {
-        ReserveMaps(reserved);
+        ReserveMaps(stream, reader, shell, reserved);
     } else {
         try {
-            ReserveMaps(reserved);
+            ReserveMaps(stream, reader, shell, reserved);
         } catch (const std::bad_alloc&) {
             // Room past 2^18 faces is only a head start: without it the
             // read goes on as the tables' growth lets it, as it would have.
-            ReserveMaps(kReservedFaces);
+            ReserveMaps(stream, reader, shell, kReservedFaces);
         }
     }
     RkProgressCounter* progress = stream.GetProgressCounter();

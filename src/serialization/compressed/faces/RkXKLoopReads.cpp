@@ -55,15 +55,19 @@ bool SlotsFit(RkXKDeserialization& stream, std::uint32_t current, std::uint32_t 
     return input != nullptr && palvex::detail::CountFits(*input, std::uint64_t{count} - current, kXKSlotBits);
 }
 
-// Size `count`, the capacity grown by the library's rule so that slots
-// defined one after the other never copy the table each time.
+// Size `count`, the capacity at least doubled so that slots defined one
+// after the other copy the table a few times in all: grown by the library's
+// tenth, a large body's read copied each table, into fresh pages, about ten
+// times its final size.
 template <class T>
 void GrowTable(RkgArray<T>& table, std::uint32_t count) {
     if (count <= table.size) {
         return;
     }
     if (count > table.capacity) {
-        const std::uint32_t ruled = NextArrayCapacity(table.capacity, table.capacity);
+        constexpr std::uint32_t kFirstSlots = 64;
+        const std::uint64_t doubled = table.capacity < kFirstSlots ? kFirstSlots : 2 * std::uint64_t{table.capacity};
+        const std::uint32_t ruled = doubled < 0xFFFFFFFFu ? static_cast<std::uint32_t>(doubled) : 0xFFFFFFFFu;
         table.Reserve(ruled > count ? ruled : count);
     }
     while (table.size < count) {
