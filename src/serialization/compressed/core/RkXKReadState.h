@@ -14,52 +14,6 @@ class RkXKFace;
 
 namespace palvex::detail {
 
-// One of the read maps: object addresses to pointer-sized values, in one
-// open-addressed array (linear probing, at most half full). A body's read
-// enters every coedge and face it makes: in one array an entry or a lookup
-// touches one cache line, and the whole map goes with one free.
-class PALVEX_API XKReadMap {
-public:
-    XKReadMap() noexcept = default;
-    XKReadMap(const XKReadMap&) = delete;
-    XKReadMap& operator=(const XKReadMap&) = delete;
-    ~XKReadMap();
-
-    // The value of the key, inserted as 0 when absent.
-    std::uintptr_t& operator[](std::uintptr_t key);
-    // True and the value when present; false with `value` untouched.
-    bool Lookup(std::uintptr_t key, std::uintptr_t& value) const noexcept;
-    std::uintptr_t GetCount() const noexcept { return count; }
-    // The slots of its array (0 before the first entry or reserve).
-    std::uint32_t GetCapacity() const noexcept { return capacity; }
-    // Empties the map; its array stays for the next read.
-    void RemoveAll() noexcept;
-    // Room for `entries` entries in all without growing.
-    void Reserve(std::uintptr_t entries);
-    // Starts loading the line an entry of the key would take, changing
-    // nothing, so that the miss overlaps the work before the entry.
-    void Prefetch(std::uintptr_t key) const noexcept;
-
-private:
-    struct Slot {
-        std::uintptr_t key;
-        std::uintptr_t value;
-    };
-    std::uint32_t Home(std::uintptr_t key) const noexcept;
-    void Grow();
-    // Moves the entries into a zeroed array of `grown` slots, a power of 2
-    // (0 when too large).
-    void Rehash(std::uint32_t grown);
-
-    // Key 0 marks a free slot: a null key has its entry apart.
-    Slot* slots = nullptr;
-    std::uint32_t capacity = 0;
-    std::uint32_t shift = 64;
-    std::uintptr_t count = 0;
-    bool hasNull = false;
-    std::uintptr_t nullValue = 0;
-};
-
 // One of the read tables: objects (coedges or faces) to pointer-sized
 // values. The entries lie in one array in the order they are made, and each
 // object keeps the position of its own (GetReadEntry): an entry is written
