@@ -1214,6 +1214,15 @@ TEST_F(CompressedTessReader, AHugeCountAsksForNoLargeBlock) {
     EXPECT_EQ(read.Status(), kRkgInputDamaged);
 }
 
+// The one entry of a one-face mesh: not flat, uncoloured, one style,
+// untextured, its style 0.
+void PlainEntry(XKRk3DTessDataReader& reader) {
+    for (RkgArray<std::uint8_t>* table : {&reader.flatFaces, &reader.faceHasColours, &reader.severalStyles}) {
+        table->Append(0);
+    }
+    reader.textureSets.Append(0);
+    reader.styles.Append(0);
+}
 
 TEST_F(CompressedTessReader, ACornersFlagBitsAreReadWhereverTheyStartAndARunCutShortIsRefused) {
     // One start triangle whose three corners each lead with four flag bits
@@ -1249,11 +1258,7 @@ TEST_F(CompressedTessReader, ACornersFlagBitsAreReadWhereverTheyStartAndARunCutS
         }
         reader.gateCodes.Append(0);
         reader.triangleFaces.Append(0);
-        for (RkgArray<std::uint8_t>* table : {&reader.flatFaces, &reader.faceHasColours, &reader.severalStyles}) {
-            table->Append(0);
-        }
-        reader.textureSets.Append(0);
-        reader.styles.Append(0);
+        PlainEntry(reader);
         PrcByteBitStream& bits = reader.normalBits;
         for (std::uint32_t i = 0; i < held; ++i) {
             const std::uint32_t bit = i < start ? 1u : (pattern >> (i - start)) & 1u;
@@ -1321,11 +1326,7 @@ TEST_F(CompressedTessReader, AnEdgeNamedAgainByTheTriangleAcrossItChangesNothing
             reader.triangleFaces.Append(0);
             reader.orientationFlags.Append(0);
         }
-        for (RkgArray<std::uint8_t>* table : {&reader.flatFaces, &reader.faceHasColours, &reader.severalStyles}) {
-            table->Append(0);
-        }
-        reader.textureSets.Append(0);
-        reader.styles.Append(0);
+        PlainEntry(reader);
         return RebuildTess3DMesh(reader);
     };
     const auto values = [](const auto& array) { return std::vector(array.data, array.data + array.size); };
@@ -1418,11 +1419,7 @@ TEST_F(CompressedTessReader, AWalkOfMoreTrianglesThanCoordinatesKeepsEveryOne) {
         reader.normalCodes.Append(static_cast<std::uint16_t>(100 + 37 * i));
         reader.normalCodes.Append(static_cast<std::uint16_t>(50 + 29 * i));
     }
-    for (RkgArray<std::uint8_t>* table : {&reader.flatFaces, &reader.faceHasColours, &reader.severalStyles}) {
-        table->Append(0);
-    }
-    reader.textureSets.Append(0);
-    reader.styles.Append(0);
+    PlainEntry(reader);
 
     // The corner normals as the walk rebuilt them, to hold every stored one
     // to, those appended past the reservation included.

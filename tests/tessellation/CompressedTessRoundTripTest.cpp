@@ -901,6 +901,12 @@ void BuildAttributed(Attributed& a, const Variant& v, std::uint32_t n) {
     }
 }
 
+// The variant's mesh of n x n cells, built into `a` and written at 8137.
+WriteResult WriteVariant(Attributed& a, const Variant& v, std::uint32_t n) {
+    BuildAttributed(a, v, n);
+    return WriteMesh(a.tess, 8137, 1.0, v.recalculate);
+}
+
 TEST_F(CompressedTessRoundTrip, GeneratedMeshesKeepTheirTrianglesPointsColoursAndTexture) {
     const std::vector<Variant> variants = {
         {"plain grid", 1, true, 0, 0, false, 0, 1},
@@ -917,8 +923,7 @@ TEST_F(CompressedTessRoundTrip, GeneratedMeshesKeepTheirTrianglesPointsColoursAn
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);
         Attributed in;
-        BuildAttributed(in, v, 5);
-        const WriteResult w = WriteMesh(in.tess, 8137, 1.0, v.recalculate);
+        const WriteResult w = WriteVariant(in, v, 5);
         ASSERT_EQ(w.result, 1);
         Rk3DTessData out;
         ASSERT_EQ(ReadMesh(w.bytes, 8137, out), 0);
@@ -1107,8 +1112,7 @@ TEST_F(CompressedTessRoundTrip, AMeshTheWalkBuildsWholePassesTheValidationUnchan
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);
         Attributed in;
-        BuildAttributed(in, v, 4);
-        const WriteResult w = WriteMesh(in.tess, 8137, 1.0, v.recalculate);
+        const WriteResult w = WriteVariant(in, v, 4);
         ASSERT_EQ(w.result, 1);
         std::vector<std::vector<std::uint8_t>> copies = {w.bytes};
         for (std::size_t size = 0; size < w.bytes.size(); ++size) {
@@ -1200,8 +1204,7 @@ TEST_F(CompressedTessRoundTrip, TheIndependentDecoderReadsEveryStreamToItsEnd) {
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);
         Attributed in;
-        BuildAttributed(in, v, 4);
-        const WriteResult w = WriteMesh(in.tess, 8137, 1.0, v.recalculate);
+        const WriteResult w = WriteVariant(in, v, 4);
         ASSERT_EQ(w.result, 1);
         Rk3DTessData out;
         ASSERT_EQ(ReadMesh(w.bytes, 8137, out), 0);
