@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
+#include <sys/resource.h>
+
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgMemory.h"
 #include "RkgCoreTestObjects.h"
@@ -217,6 +220,57 @@ TEST(ObjectArena, AnArrayScopeServesAlignedArrayStorageAndTakesItBack) {
     FreeAligned(outside);
     delete object;
     EXPECT_EQ(ObjectArenaChunksInUse(), baseline);
+}
+
+// A chunk's pages are mapped when the arena takes it, in one call: filling
+// its blocks then faults on none of them (a fault a page cost a large read
+// more than its work). Checked where the kernel can map pages ahead.
+TEST(ObjectArena, FillingTheBlocksOfTakenChunksFaultsOnNoPage) {
+    if (!ObjectArenasServed()) {
+        GTEST_SKIP() << "no arenas in this build";
+    }
+#ifdef MADV_POPULATE_WRITE
+    void* const probe = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(probe, MAP_FAILED);
+    const bool mapsAhead = madvise(probe, 4096, MADV_POPULATE_WRITE) == 0;
+    munmap(probe, 4096);
+    if (!mapsAhead) {
+        GTEST_SKIP() << "this kernel maps no pages ahead";
+    }
+#else
+    GTEST_SKIP() << "this system maps no pages ahead";
+#endif
+    // About eight chunks of 16 KB blocks: in a process of its own every
+    // chunk is a fresh one.
+    constexpr std::size_t kBlockBytes = std::size_t{1} << 14;
+    constexpr std::size_t kBlocks = 128;
+    ObjectArena* const arena = palvex::detail::NewObjectArena();
+    ASSERT_NE(arena, nullptr);
+    std::vector<void*> blocks;
+    {
+        const ObjectArenaScope scope(arena);
+        for (std::size_t i = 0; i < kBlocks; ++i) {
+            void* const block = RkgMemoryObject::operator new(kBlockBytes);
+            ASSERT_TRUE(IsObjectArenaBlock(block));
+            blocks.push_back(block);
+        }
+    }
+    const auto faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt + usage.ru_majflt;
+    };
+    const long before = faults();
+    for (void* block : blocks) {
+        std::memset(block, 0x5A, kBlockBytes);
+    }
+    const long during = faults() - before;
+    // Unmapped, the blocks' 512 pages would each fault once.
+    EXPECT_LT(during, 64) << "pages faulted while the blocks were filled";
+    for (void* block : blocks) {
+        RkgMemoryObject::operator delete(block);
+    }
+    palvex::detail::ReleaseObjectArena(arena);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "rkgeom/core/RkgMemory.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -68,14 +69,19 @@ std::atomic<std::uint64_t> chunksInUse{0};
 
 struct ChunkPool {
     std::mutex lock;
-    std::vector<std::uintptr_t> warm;
+    // Fixed room: a chunk given back warm asks the heap for nothing.
+    std::array<std::uintptr_t, kWarmChunks> warm{};
+    std::size_t warmCount = 0;
     std::vector<std::uintptr_t> cold;
     std::uintptr_t fresh = 0;
     std::uintptr_t end = 0;
 };
 
+// Never destroyed (blocks may be freed while the process exits) and not on
+// the heap: the pool is no block of whoever makes the first arena.
 ChunkPool& Pool() {
-    static ChunkPool* const pool = new ChunkPool();
+    alignas(ChunkPool) static unsigned char room[sizeof(ChunkPool)];
+    static ChunkPool* const pool = new (room) ChunkPool();
     return *pool;
 }
 
@@ -122,14 +128,27 @@ ChunkHeader* ChunkOf(const void* block) noexcept {
     return reinterpret_cast<ChunkHeader*>(reinterpret_cast<std::uintptr_t>(block) & ~(kChunkBytes - 1));
 }
 
+// Maps a chunk's pages in one call: an arena fills its chunk from end to
+// end, and a page fault each (on some virtual machines several microseconds)
+// cost a large read more than the read's own work. Kernels without the call
+// leave the pages to fault one by one as before.
+void MapChunkPages(std::uintptr_t chunk) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    madvise(reinterpret_cast<void*>(chunk), kChunkBytes, MADV_POPULATE_WRITE);
+#else
+    (void)chunk;
+#endif
+}
+
 ChunkHeader* AcquireChunk() noexcept {
     ChunkPool& pool = Pool();
     std::uintptr_t chunk = 0;
+    bool unmapped = true;
     {
         const std::lock_guard<std::mutex> guard(pool.lock);
-        if (!pool.warm.empty()) {
-            chunk = pool.warm.back();
-            pool.warm.pop_back();
+        if (pool.warmCount != 0) {
+            chunk = pool.warm[--pool.warmCount];
+            unmapped = false;
         } else if (!pool.cold.empty()) {
             chunk = pool.cold.back();
             pool.cold.pop_back();
@@ -144,6 +163,11 @@ ChunkHeader* AcquireChunk() noexcept {
             return nullptr;
         }
     }
+    // A cold chunk's pages may have gone back to the system since it was
+    // lent; where they did not, the call only walks them.
+    if (unmapped) {
+        MapChunkPages(chunk);
+    }
     chunksInUse.fetch_add(1, std::memory_order_relaxed);
     return new (reinterpret_cast<void*>(chunk)) ChunkHeader{};
 }
@@ -155,13 +179,9 @@ void ReturnChunk(ChunkHeader* header) noexcept {
     bool warm = false;
     {
         const std::lock_guard<std::mutex> guard(pool.lock);
-        warm = pool.warm.size() < kWarmChunks;
+        warm = pool.warmCount < kWarmChunks;
         if (warm) {
-            try {
-                pool.warm.push_back(chunk);
-            } catch (...) {
-                warm = false;
-            }
+            pool.warm[pool.warmCount++] = chunk;
         }
     }
     if (warm) {

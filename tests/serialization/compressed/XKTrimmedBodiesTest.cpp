@@ -24,6 +24,7 @@
 #include "base/RkXKTypeIds.h"
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
+#include "rkgeom/core/RkgMemory.h"
 #include "rkgeom/core/RkgVectorHelpers.h"
 #include "rkgeom/stream/RkgDeserialization.h"
 #include "rkgeom/surfaces/RkgElementarySurface.h"
@@ -575,6 +576,61 @@ TEST_F(XKTrimmedBodyTest, AUnitCubeOfAnalyticPlanesReadsWhole) {
             ASSERT_TRUE(shell.Faces().data[f]->Surface()->IsOfType(RkgTypePlane));
         }
     }
+}
+
+// A body read on its own cuts its objects and their lists from an arena
+// of the read's, as a model file's read does from the model's; under a
+// caller's arena it cuts from that one. The objects outlive the read's
+// arena, and its chunks go back with the last of them.
+TEST_F(XKTrimmedBodyTest, ABodyReadOnItsOwnCutsItsObjectsFromAnArenaThatOutlivesTheRead) {
+    using palvex::detail::IsObjectArenaBlock;
+    if (!palvex::detail::ObjectArenasServed()) {
+        GTEST_SKIP() << "no arenas in this build";
+    }
+    const std::vector<std::uint8_t> bytes = BodyBytes(8137, 6, [&](BodyWriter& w) { Cube(w, -1); });
+    const std::uint64_t baseline = palvex::detail::ObjectArenaChunksInUse();
+    {
+        BodyRead r(bytes, 8137);
+        ASSERT_EQ(r.result, 1u);
+        EXPECT_EQ(palvex::detail::ServingObjectArena(), nullptr) << "the read's arena serves only the read";
+        EXPECT_FALSE(IsObjectArenaBlock(r.body.GetPointer())) << "the body was made before its read";
+        const RkShell& shell = *r.body->Connexes().data[0]->Shells().data[0];
+        EXPECT_TRUE(IsObjectArenaBlock(&shell));
+        EXPECT_TRUE(IsObjectArenaBlock(shell.Faces().data));
+        for (std::uint32_t f = 0; f < shell.Faces().size; ++f) {
+            const RkFace& face = *shell.Faces().data[f];
+            EXPECT_TRUE(IsObjectArenaBlock(&face)) << f;
+            EXPECT_TRUE(IsObjectArenaBlock(face.Surface().GetPointer())) << f;
+            EXPECT_TRUE(IsObjectArenaBlock(face.Loops().data)) << f;
+            EXPECT_TRUE(IsObjectArenaBlock(face.Loops().data[0]->CoEdges().data)) << f;
+        }
+        EXPECT_GT(palvex::detail::ObjectArenaChunksInUse(), baseline);
+        ExpectSoundBody(*r.body, {6, 12, 24, 8, CubeOrientations()});
+        r.body->SetTopoContext(RkgCountedPtr<RkTopoContext>());
+    }
+    EXPECT_EQ(palvex::detail::ObjectArenaChunksInUse(), baseline) << "the body's chunks went back with it";
+
+    palvex::detail::ObjectArena* const callers = palvex::detail::NewObjectArena();
+    ASSERT_NE(callers, nullptr);
+    {
+        const palvex::detail::ObjectArenaScope scope(callers);
+        // The caller's arena opens its chunk; a read that cut from that
+        // arena adds none beside it, a read with an arena of its own one.
+        void* const first = RkgMemoryObject::operator new(64);
+        ASSERT_TRUE(IsObjectArenaBlock(first));
+        const std::uint64_t open = palvex::detail::ObjectArenaChunksInUse();
+        {
+            BodyRead r(bytes, 8137);
+            ASSERT_EQ(r.result, 1u);
+            EXPECT_EQ(palvex::detail::ServingObjectArena(), callers);
+            EXPECT_TRUE(IsObjectArenaBlock(r.body->Connexes().data[0].GetPointer()));
+            EXPECT_EQ(palvex::detail::ObjectArenaChunksInUse(), open) << "the read cut from the caller's arena";
+            r.body->SetTopoContext(RkgCountedPtr<RkTopoContext>());
+        }
+        RkgMemoryObject::operator delete(first);
+    }
+    palvex::detail::ReleaseObjectArena(callers);
+    EXPECT_EQ(palvex::detail::ObjectArenaChunksInUse(), baseline);
 }
 
 // Every cut of the cube's stream fails the read with a status and a trace:

@@ -8,6 +8,7 @@
 #include "base/util/PrefetchLines.h"
 #include "base/util/RkXKTolerances.h"
 #include "rkgeom/core/RkgGeometryCodes.h"
+#include "rkgeom/core/RkgMemory.h"
 #include "rkgeom/stream/RkgInputBuffer.h"
 #include "streaming/RkDeserialization.h"
 #include "streaming/RkXKDeserialization.h"
@@ -550,6 +551,15 @@ std::int32_t ReadBrepData(RkXKBrepDataReader& reader) {
 }
 
 std::uint32_t ReadCompressedBrep(RkDeserialization& stream, RkBrepData& body) {
+    // A body read on its own cuts its objects from an arena as a model
+    // file's read does: tens a face, each a heap call and its own pages
+    // otherwise. The objects outlive the arena; its chunks go back once they
+    // are all let go.
+    const palvex::detail::OwnedObjectArena arena(palvex::detail::ServingObjectArena() == nullptr);
+    palvex::detail::ObjectArena* const serving =
+        arena.Get() != nullptr ? arena.Get() : palvex::detail::ServingObjectArena();
+    const palvex::detail::ObjectArenaScope objects(serving);
+    const palvex::detail::ArrayArenaScope lists(serving);
     if (stream.GetVersion() >= kPrcBodyVersion && body.RkBody::ReadPRC(stream) == 0) {
         stream.Fail(kRkgInputDamaged);
         return TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__));
