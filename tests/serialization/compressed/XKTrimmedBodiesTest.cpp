@@ -33,6 +33,7 @@
 #include "serialization/compressed/RkCompressedBodyReads.h"
 #include "serialization/compressed/core/RkXKReadState.h"
 #include "serialization/compressed/faces/RkXKFaceList.h"
+#include "serialization/compressed/streams/RkXKBrepDataReader.h"
 #include "support/CountingAllocator.h"
 #include "topology/RkBrepData.h"
 #include "topology/RkCoEdge.h"
@@ -578,40 +579,49 @@ TEST_F(XKTrimmedBodyTest, AUnitCubeOfAnalyticPlanesReadsWhole) {
     }
 }
 
-// A body read on its own cuts its objects and their lists from an arena
-// of the read's, as a model file's read does from the model's; under a
-// caller's arena it cuts from that one. The objects outlive the read's
-// arena, and its chunks go back with the last of them.
-TEST_F(XKTrimmedBodyTest, ABodyReadOnItsOwnCutsItsObjectsFromAnArenaThatOutlivesTheRead) {
+// A body read on its own cuts the objects and lists of a shell of many faces
+// from an arena of the read's, as a model file's read does from the model's;
+// a shell of few stays on the heap, where it pins no chunk; under a caller's
+// arena the body cuts from that one. The objects outlive the read's arena,
+// and its chunks go back with the last of them.
+TEST_F(XKTrimmedBodyTest, ABodyReadOnItsOwnCutsAShellOfManyFacesFromAnArenaThatOutlivesTheRead) {
     using palvex::detail::IsObjectArenaBlock;
     if (!palvex::detail::ObjectArenasServed()) {
         GTEST_SKIP() << "no arenas in this build";
     }
     const std::vector<std::uint8_t> bytes = BodyBytes(8137, 6, [&](BodyWriter& w) { Cube(w, -1); });
     const std::uint64_t baseline = palvex::detail::ObjectArenaChunksInUse();
-    {
-        BodyRead r(bytes, 8137);
-        ASSERT_EQ(r.result, 1u);
-        EXPECT_EQ(palvex::detail::ServingObjectArena(), nullptr) << "the read's arena serves only the read";
-        EXPECT_FALSE(IsObjectArenaBlock(r.body.GetPointer())) << "the body was made before its read";
-        const RkShell& shell = *r.body->Connexes().data[0]->Shells().data[0];
-        EXPECT_TRUE(IsObjectArenaBlock(&shell));
-        EXPECT_TRUE(IsObjectArenaBlock(shell.Faces().data));
-        for (std::uint32_t f = 0; f < shell.Faces().size; ++f) {
-            const RkFace& face = *shell.Faces().data[f];
-            EXPECT_TRUE(IsObjectArenaBlock(&face)) << f;
-            EXPECT_TRUE(IsObjectArenaBlock(face.Surface().GetPointer())) << f;
-            EXPECT_TRUE(IsObjectArenaBlock(face.Loops().data)) << f;
-            EXPECT_TRUE(IsObjectArenaBlock(face.Loops().data[0]->CoEdges().data)) << f;
+    const std::uint32_t defaultFaces = palvex::detail::XKReadArenaFaces();
+    ASSERT_GT(defaultFaces, 6u);
+    for (const std::uint32_t from : {6u, 7u, defaultFaces}) {
+        SCOPED_TRACE(from);
+        const bool own = from <= 6;
+        palvex::detail::SetXKReadArenaFaces(from);
+        {
+            BodyRead r(bytes, 8137);
+            palvex::detail::SetXKReadArenaFaces(defaultFaces);
+            ASSERT_EQ(r.result, 1u);
+            EXPECT_EQ(palvex::detail::ServingObjectArena(), nullptr) << "the read's arena serves only the read";
+            EXPECT_FALSE(IsObjectArenaBlock(r.body.GetPointer())) << "the body was made before its read";
+            const RkShell& shell = *r.body->Connexes().data[0]->Shells().data[0];
+            EXPECT_EQ(IsObjectArenaBlock(shell.Faces().data), own);
+            for (std::uint32_t f = 0; f < shell.Faces().size; ++f) {
+                const RkFace& face = *shell.Faces().data[f];
+                EXPECT_EQ(IsObjectArenaBlock(&face), own) << f;
+                EXPECT_EQ(IsObjectArenaBlock(face.Surface().GetPointer()), own) << f;
+                EXPECT_EQ(IsObjectArenaBlock(face.Loops().data), own) << f;
+                EXPECT_EQ(IsObjectArenaBlock(face.Loops().data[0]->CoEdges().data), own) << f;
+            }
+            EXPECT_EQ(palvex::detail::ObjectArenaChunksInUse() > baseline, own);
+            ExpectSoundBody(*r.body, {6, 12, 24, 8, CubeOrientations()});
+            r.body->SetTopoContext(RkgCountedPtr<RkTopoContext>());
         }
-        EXPECT_GT(palvex::detail::ObjectArenaChunksInUse(), baseline);
-        ExpectSoundBody(*r.body, {6, 12, 24, 8, CubeOrientations()});
-        r.body->SetTopoContext(RkgCountedPtr<RkTopoContext>());
+        EXPECT_EQ(palvex::detail::ObjectArenaChunksInUse(), baseline) << "the body's chunks went back with it";
     }
-    EXPECT_EQ(palvex::detail::ObjectArenaChunksInUse(), baseline) << "the body's chunks went back with it";
 
     palvex::detail::ObjectArena* const callers = palvex::detail::NewObjectArena();
     ASSERT_NE(callers, nullptr);
+    palvex::detail::SetXKReadArenaFaces(6);
     {
         const palvex::detail::ObjectArenaScope scope(callers);
         // The caller's arena opens its chunk; a read that cut from that
@@ -623,12 +633,15 @@ TEST_F(XKTrimmedBodyTest, ABodyReadOnItsOwnCutsItsObjectsFromAnArenaThatOutlives
             BodyRead r(bytes, 8137);
             ASSERT_EQ(r.result, 1u);
             EXPECT_EQ(palvex::detail::ServingObjectArena(), callers);
-            EXPECT_TRUE(IsObjectArenaBlock(r.body->Connexes().data[0].GetPointer()));
+            const RkShell& shell = *r.body->Connexes().data[0]->Shells().data[0];
+            EXPECT_TRUE(IsObjectArenaBlock(shell.Faces().data[0].GetPointer()));
+            EXPECT_TRUE(IsObjectArenaBlock(shell.Faces().data[0]->Loops().data)) << "lists from the caller's arena too";
             EXPECT_EQ(palvex::detail::ObjectArenaChunksInUse(), open) << "the read cut from the caller's arena";
             r.body->SetTopoContext(RkgCountedPtr<RkTopoContext>());
         }
         RkgMemoryObject::operator delete(first);
     }
+    palvex::detail::SetXKReadArenaFaces(defaultFaces);
     palvex::detail::ReleaseObjectArena(callers);
     EXPECT_EQ(palvex::detail::ObjectArenaChunksInUse(), baseline);
 }

@@ -158,6 +158,9 @@ std::int32_t ReadShellFaces(RkXKDeserialization& stream, RkXKBrepDataReader* rea
             return Failed(stream);
         }
     }
+    if (reader != nullptr && count >= palvex::detail::XKReadArenaFaces()) {
+        reader->OpenReadArena();
+    }
     if (GetFaceSenseMap() == nullptr) {
         CreateXKReadMaps();
     }

@@ -2,6 +2,7 @@
 #include "serialization/compressed/streams/RkXKBrepDataReader.h"
 
 #include <cmath>
+#include <optional>
 
 #include "base/RkXKTypeIds.h"
 #include "base/attributes/RkAttributeAccess.h"
@@ -203,8 +204,33 @@ std::int32_t RestoreShellOrder(RkXKBrepDataReader& reader, const RkgArray<RkgArr
 
 }  // namespace
 
+namespace {
+// A shell of this many faces makes objects of a few megabytes: chunks it
+// fills, and at most part of its last one unused.
+std::uint32_t readArenaFaces = 1024;
+}  // namespace
+
+std::uint32_t palvex::detail::SetXKReadArenaFaces(std::uint32_t faces) noexcept {
+    const std::uint32_t previous = readArenaFaces;
+    readArenaFaces = faces;
+    return previous;
+}
+
+std::uint32_t palvex::detail::XKReadArenaFaces() noexcept { return readArenaFaces; }
+
 RkXKBrepDataReader::RkXKBrepDataReader(RkXKDeserialization* context, RkBrepData* brep) noexcept
     : body(brep), context(context) {}
+
+void RkXKBrepDataReader::OpenReadArena() noexcept {
+    if (!mayOpenArena || readArena.has_value()) {
+        return;
+    }
+    palvex::detail::ObjectArena* const arena = readArena.emplace().Get();
+    if (arena != nullptr) {
+        readObjects.emplace(arena);
+        readLists.emplace(arena);
+    }
+}
 
 RkXKBrepDataReader::~RkXKBrepDataReader() {
     if (nothingAttached) {
@@ -551,20 +577,19 @@ std::int32_t ReadBrepData(RkXKBrepDataReader& reader) {
 }
 
 std::uint32_t ReadCompressedBrep(RkDeserialization& stream, RkBrepData& body) {
-    // A body read on its own cuts its objects from an arena as a model
-    // file's read does: tens a face, each a heap call and its own pages
-    // otherwise. The objects outlive the arena; its chunks go back once they
-    // are all let go.
-    const palvex::detail::OwnedObjectArena arena(palvex::detail::ServingObjectArena() == nullptr);
-    palvex::detail::ObjectArena* const serving =
-        arena.Get() != nullptr ? arena.Get() : palvex::detail::ServingObjectArena();
-    const palvex::detail::ObjectArenaScope objects(serving);
-    const palvex::detail::ArrayArenaScope lists(serving);
+    // Under a caller's arena (a model file's read) the body's lists come from
+    // it too, beside its objects.
+    palvex::detail::ObjectArena* const serving = palvex::detail::ServingObjectArena();
+    std::optional<palvex::detail::ArrayArenaScope> lists;
+    if (serving != nullptr) {
+        lists.emplace(serving);
+    }
     if (stream.GetVersion() >= kPrcBodyVersion && body.RkBody::ReadPRC(stream) == 0) {
         stream.Fail(kRkgInputDamaged);
         return TraceReadError(1, __FILE__, static_cast<std::uint32_t>(__LINE__));
     }
     RkXKBrepDataReader reader(&stream.XKDeserialization(), &body);
+    reader.mayOpenArena = serving == nullptr;
     if (ReadBrepData(reader) == 0) {
         return 0;
     }

@@ -8,11 +8,13 @@
 // 6300, else the recorded compression version), Vc the file version.
 
 #include <cstdint>
+#include <optional>
 
 #include "base/RkMemoryManageableObject.h"
 #include "rkgeom/core/RkgArray.h"
 #include "rkgeom/core/RkgCountedPtr.h"
 #include "rkgeom/core/RkgDefs.h"
+#include "rkgeom/core/RkgMemory.h"
 
 class RkBrepData;
 class RkCoEdge;
@@ -60,7 +62,28 @@ public:
     // Every face of the body rebuilt and its object taken off, and no edge
     // given a compressed curve: the destructor has nothing to take off.
     bool nothingAttached = false;
+
+    // Set by a body read that runs with no arena serving. A shell of many
+    // faces then cuts its objects and lists, and the rest of the body's,
+    // from an arena of the read's (tens of objects a face, each a heap call
+    // otherwise); a small body stays on the heap, where it pins no chunk.
+    bool mayOpenArena = false;
+    // Opens that arena once, when allowed; it serves until the reader goes.
+    void OpenReadArena() noexcept;
+
+private:
+    // Declared in this order, so that the scopes end before the arena goes.
+    std::optional<palvex::detail::OwnedObjectArena> readArena;
+    std::optional<palvex::detail::ObjectArenaScope> readObjects;
+    std::optional<palvex::detail::ArrayArenaScope> readLists;
 };
+
+namespace palvex::detail {
+// The faces of one shell from which a body read opens its own arena; a test
+// lowers it to see both sides on a small body. Answers the previous count.
+PALVEX_API std::uint32_t SetXKReadArenaFaces(std::uint32_t faces) noexcept;
+PALVEX_API std::uint32_t XKReadArenaFaces() noexcept;
+}  // namespace palvex::detail
 
 // The body stream into the reader's body. 1, or 0 with a status on the
 // stream (a cancel excepted); what was built before a failure stays in the
