@@ -52,6 +52,8 @@ constexpr std::size_t kBlockGrain = 16;
 constexpr std::size_t kHeaderBytes = 64;
 // Blocks that would waste much of a chunk come from the heap.
 constexpr std::size_t kLargestArenaBlock = kChunkBytes / 8;
+// How far past the next block Take asks for the line it will write.
+constexpr std::size_t kWriteAhead = 2048;
 // Free chunks kept as they are for the next arena; the others are handed
 // back to the system lazily (their pages stay until it needs them).
 constexpr std::size_t kWarmChunks = 256;
@@ -236,6 +238,12 @@ public:
         std::byte* const block = next + (Padded(size, alignment) - size);
         next = block + size;
         ++cut;
+        // The lines a few blocks on are asked for ahead, for writing: a
+        // large read makes its objects one after another in fresh memory,
+        // and each line's first write otherwise waits for the line to come.
+        if (kWriteAhead < static_cast<std::size_t>(end - next)) {
+            __builtin_prefetch(next + kWriteAhead, 1, 3);
+        }
         return block;
     }
 
