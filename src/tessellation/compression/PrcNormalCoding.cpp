@@ -237,7 +237,9 @@ namespace {
 // nearest a right angle, z across the triangle (y only as a fall-back sets
 // it). -1 when the triangle gives none.
 // e1 comes normalised; e2 = p2 - p0 and e3 = p2 - p1 are left normalised.
-std::int32_t AxesOfUnitEdge(const PrcPt& e1, PrcPt& e2, PrcPt& e3, PrcPt& x, PrcPt& y, PrcPt& z) {
+// In line in each frame builder: called, its vectors go through memory.
+[[gnu::always_inline]] inline std::int32_t AxesOfUnitEdge(const PrcPt& e1, PrcPt& e2, PrcPt& e3, PrcPt& x, PrcPt& y,
+                                                          PrcPt& z) {
     using palvex::detail::InlineNormalize;
     // Both roots in line, so that neither waits for a call of the other; e3
     // stays as it was when e2 does not normalise.
