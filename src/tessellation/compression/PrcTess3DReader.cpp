@@ -355,6 +355,9 @@ private:
     bool storesOutput = true;
     std::uint32_t walked = 0;
     std::vector<WalkEdge> edges;
+    // edges.size(), kept as a count: the size is a quotient of the ends by
+    // the record's twenty bytes.
+    std::uint32_t edgeCount = 0;
     std::vector<LaterNormal> laterNormals;
     // Last in, first out: the first gateCount entries. Each triangle takes a
     // face number and puts two entries at most, so the storage is sized once
@@ -504,12 +507,13 @@ bool MeshWalk::Link(std::uint32_t p, std::uint32_t q, std::uint32_t& edge) {
 }
 
 bool MeshWalk::AddEdge(std::uint32_t lo, std::uint32_t hi, std::uint32_t& edge) {
-    if (edges.size() >= kPrcNone - 1) {
+    if (edgeCount >= kPrcNone - 1) {
         return false;
     }
-    edge = static_cast<std::uint32_t>(edges.size());
+    edge = edgeCount;
     std::uint32_t& first = vertices[hi].firstEdge;
     edges.push_back({lo, hi, {kPrcNone, kPrcNone}, first});
+    ++edgeCount;
     first = edge;
     return true;
 }
