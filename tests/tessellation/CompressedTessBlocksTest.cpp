@@ -509,9 +509,10 @@ TEST(NormalNumerics, VectorLengthStopsWhereTheIterationStops) {
 }
 
 // The walks' lengths in line are the iteration's to the bit: the table of the
-// squares round one, every square within 64 floats of one, the binade edges
-// and a spread over every binade; and a normalised vector is the vector over
-// that length (one leaves it as it is), refused below the epsilon.
+// squares round one, every square within 64 floats of one, the binade edges,
+// a spread over every binade and the squares no root settles; and a
+// normalised vector is the vector over that length (one leaves it as it is),
+// refused below the epsilon.
 TEST(NormalNumerics, TheInlineLengthsAreTheIterationsLengths) {
     using palvex::detail::kFloatOneBits;
     using palvex::detail::kNearOneSpan;
@@ -532,6 +533,13 @@ TEST(NormalNumerics, TheInlineLengthsAreTheIterationsLengths) {
         }
     }
     for (std::uint32_t b = 1; b < 0x7F800000u; b += 65521) {
+        samples.push_back(b);
+    }
+    // Either side of the positive finite squares the residual answers: both
+    // zeros, the least and largest floats, infinities, NaNs, negatives.
+    for (const std::uint32_t b : {0x00000000u, 0x80000000u, 0x00000001u, 0x00000002u, 0x7F7FFFFEu, 0x7F7FFFFFu,
+                                  0x7F800000u, 0xFF800000u, 0x7F800001u, 0x7FC00000u, 0xFFC00000u, 0x80000001u,
+                                  0xBF800000u, 0xFF7FFFFFu}) {
         samples.push_back(b);
     }
     std::uint32_t differing = 0;

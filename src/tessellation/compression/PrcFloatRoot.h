@@ -27,26 +27,23 @@ constexpr std::uint64_t kRootMantissaMask = (std::uint64_t{1} << 52) - 1;
 // positive finite float: all but one in 250 are answered here, all equal.
 // The end is selected, not branched to: which case a length falls in is as
 // good as random, and a mispredicted branch costs more than computing both.
-[[gnu::always_inline]] inline std::uint64_t EndFromResidual(double dividend, double root) {
+// The dividend is a positive finite float's value: only its root is asked.
+[[gnu::always_inline]] inline std::uint64_t EndFromResidual(double root) {
     const auto rootBits = std::bit_cast<std::uint64_t>(root);
     const std::uint64_t mantissa = rootBits & kRootMantissaMask;
-    const auto dividendBits = std::bit_cast<std::uint64_t>(dividend);
-    const int rootExponent = static_cast<int>(rootBits >> 52);
-    const int dividendExponent = static_cast<int>(dividendBits >> 52);
     // r = m 2^(er - 1075) and d = n 2^(ed - 1075): r^2 - d = 2^(2 er - 2150)
-    // (m^2 - n 2^shift). A mantissa within 8 of either end of the binade is
-    // left to the steps (the wrapped difference is below 8 or above the
-    // mask less 16).
-    const int shift = dividendExponent + 1075 - 2 * rootExponent;
-    if (mantissa - 8 > kRootMantissaMask - 16 || dividendExponent == 0 || static_cast<unsigned>(shift) > 60u) {
+    // (m^2 - n 2^shift), the shift 52 or 53. A mantissa within 8 of either
+    // end of the binade is left to the steps (the wrapped difference is below
+    // 8 or above the mask less 16).
+    if (mantissa - 8 > kRootMantissaMask - 16) {
         return 0;
     }
     const std::uint64_t m = mantissa | (std::uint64_t{1} << 52);
-    const std::uint64_t n = (dividendBits & kRootMantissaMask) | (std::uint64_t{1} << 52);
     // r is d's root correctly rounded, so m is within a half of the root of
     // n 2^shift and m^2 - n 2^shift within m < 2^53 of zero: its low 64 bits,
-    // taken as signed, are the whole of it.
-    const std::uint64_t gap = m * m - (n << shift);
+    // taken as signed, are the whole of it. A float's mantissa ends in 29
+    // zero bits, so n 2^shift is a multiple of 2^81: those low bits are m^2's.
+    const std::uint64_t gap = m * m;
     // All ones when r is below the root, and the size of the gap. The
     // selections below are masks and products: the compiler would branch on
     // them, each as good as random.
@@ -75,11 +72,13 @@ constexpr std::uint64_t kRootMantissaMask = (std::uint64_t{1} << 52) - 1;
 // instead of up to a dozen divisions. Anything else runs the iteration
 // itself (UnsettledRoot).
 [[gnu::always_inline]] inline double RootOfFloatSquare(float f) {
-    const double dividend = f;
-    if (dividend > 0 && std::isfinite(dividend)) {
+    // Positive and finite: the bits from those of the least float to those
+    // of the largest, one unsigned test in place of two of doubles.
+    if (std::bit_cast<std::uint32_t>(f) - 1u < 0x7F7FFFFFu) {
+        const double dividend = f;
         const double root = std::sqrt(dividend);
         // A positive root's bits, and those of its neighbours, are never 0.
-        const std::uint64_t end = EndFromResidual(dividend, root);
+        const std::uint64_t end = EndFromResidual(root);
         if (end != 0) [[likely]] {
             return std::bit_cast<double>(end);
         }
@@ -96,10 +95,8 @@ constexpr std::uint32_t kNearOneSpan = 16;
 PALVEX_API extern const double kNearOneRoots[2 * kNearOneSpan + 1];
 
 [[gnu::always_inline]] inline double InlineFloatSquareRoot(float f) {
-    // One is its own root and the iteration's fixed point.
-    if (f == 1.0f) {
-        return 1.0;
-    }
+    // One, its own root and the iteration's fixed point, is the table's
+    // middle entry: a test of its own would be taken by few squares.
     const std::uint32_t offset = std::bit_cast<std::uint32_t>(f) - (kFloatOneBits - kNearOneSpan);
     if (offset <= 2 * kNearOneSpan) {
         return kNearOneRoots[offset];
