@@ -273,7 +273,9 @@ private:
     bool Place(std::uint32_t v, const PrcPt& m, const PrcPt& e, const PrcPt& u, const PrcPt& w);
     [[gnu::always_inline]] inline void Emit(std::uint32_t v, const PrcPt& p);
     std::uint32_t Find(std::uint32_t p, std::uint32_t q) const;
-    bool Link(std::uint32_t p, std::uint32_t q, std::uint32_t& edge);
+    // The edge p-q, found or added; kPrcNone when the table is full. The
+    // edge comes back in a register, not through memory.
+    std::uint32_t Link(std::uint32_t p, std::uint32_t q);
     // The edge lo-hi (lo < hi), which is not there yet, at the head of hi's
     // list.
     [[gnu::always_inline]] inline bool AddEdge(std::uint32_t lo, std::uint32_t hi, std::uint32_t& edge);
@@ -498,12 +500,14 @@ std::uint32_t MeshWalk::Find(std::uint32_t p, std::uint32_t q) const {
     return kPrcNone;
 }
 
-bool MeshWalk::Link(std::uint32_t p, std::uint32_t q, std::uint32_t& edge) {
-    edge = Find(p, q);
-    if (edge != kPrcNone) {
-        return true;
+std::uint32_t MeshWalk::Link(std::uint32_t p, std::uint32_t q) {
+    const std::uint32_t found = Find(p, q);
+    if (found != kPrcNone) {
+        return found;
     }
-    return AddEdge(std::min(p, q), std::max(p, q), edge);
+    // AddEdge never makes an edge numbered kPrcNone.
+    std::uint32_t edge = kPrcNone;
+    return AddEdge(std::min(p, q), std::max(p, q), edge) ? edge : kPrcNone;
 }
 
 bool MeshWalk::AddEdge(std::uint32_t lo, std::uint32_t hi, std::uint32_t& edge) {
@@ -565,8 +569,10 @@ std::int32_t MeshWalk::StartTriangle(std::uint32_t& a, std::uint32_t& b, std::ui
         return -1;
     }
     std::uint32_t sides[3] = {kPrcNone, kPrcNone, kPrcNone};
-    if (!Link(slots[0], slots[1], sides[0]) || !Link(slots[0], slots[2], sides[1]) ||
-        !Link(slots[1], slots[2], sides[2]) || !TakeFace(face)) {
+    sides[0] = Link(slots[0], slots[1]);
+    sides[1] = sides[0] != kPrcNone ? Link(slots[0], slots[2]) : kPrcNone;
+    sides[2] = sides[1] != kPrcNone ? Link(slots[1], slots[2]) : kPrcNone;
+    if (sides[2] == kPrcNone || !TakeFace(face)) {
         return -1;
     }
     if (!SetOpposite(sides[0], slots[2]) || !SetOpposite(sides[1], slots[1]) || !SetOpposite(sides[2], slots[0])) {
@@ -652,8 +658,16 @@ std::int32_t MeshWalk::GateTriangle(std::uint32_t gate, std::uint32_t& a, std::u
     }
     // A vertex just made has no edge yet and the highest number: its edges
     // to a and b are both new, with nothing to look for.
-    if (isNew ? !AddEdge(a, d, ad) || !AddEdge(b, d, bd) : !Link(a, d, ad) || !Link(b, d, bd)) {
-        return -1;
+    if (isNew) {
+        if (!AddEdge(a, d, ad) || !AddEdge(b, d, bd)) {
+            return -1;
+        }
+    } else {
+        ad = Link(a, d);
+        bd = ad != kPrcNone ? Link(b, d) : kPrcNone;
+        if (bd == kPrcNone) {
+            return -1;
+        }
     }
     if (!SetOpposite(ad, b) || !SetOpposite(bd, a)) {
         return -1;
