@@ -15,11 +15,12 @@
 // edges by index (n^2 = 100, 10^3, 10^4, 10^5, 2.5 10^5): time per face,
 // time per edge reference record and bits per face; beside each the same
 // grid as an uncompressed PRC body (154) through the topology reader: time
-// per face and bytes per face of both forms. Each grid is read onto the
-// heap (arena 0) and, as a model file's read makes its objects, from an
-// object arena (arena 1). The time is the read's; the body's teardown after
-// it, which its owner pays when it lets the body go, is the "teardown"
-// counter.
+// per face and bytes per face of both forms. Each grid is read on its own
+// (arena 0: the read opens an arena of its own for a shell of many faces,
+// else the heap) and, as a model file's read makes its objects, from the
+// caller's object arena (arena 1). The time is the read's; the body's
+// teardown after it, which its owner pays when it lets the body go, is the
+// "teardown" counter; what the read body holds is "held B/face".
 //
 // Then the edge lookup alone: 2 10^5 coedge records that refer to edges of
 // a table of 5 10^4 placeholders, four to a loop; time per reference.
@@ -33,6 +34,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -334,7 +336,18 @@ private:
 // 0 when the read failed.
 // With `readSeconds`, the time from the start to the read's return goes
 // there: what follows is the body's teardown, which a reader pays later.
-std::uint32_t ReadBody(const std::vector<std::uint8_t>& bytes, bool arena = false, double* readSeconds = nullptr) {
+// The bytes the process holds on the heap and in arena chunks.
+std::int64_t HeldBytes() {
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<std::int64_t>(heap.uordblks + heap.hblkhd +
+                                     palvex::detail::ObjectArenaChunksInUse() * palvex::detail::kObjectArenaChunkBytes);
+}
+
+// With `heldBytes`, what the body holds once read goes there (the growth of
+// HeldBytes over the read).
+std::uint32_t ReadBody(const std::vector<std::uint8_t>& bytes, bool arena = false, double* readSeconds = nullptr,
+                       std::int64_t* heldBytes = nullptr) {
+    const std::int64_t heldBefore = heldBytes != nullptr ? HeldBytes() : 0;
     const auto start = std::chrono::steady_clock::now();
     const ReadArena objects(arena);
     RkDeserializationContext context(8137);
@@ -351,6 +364,9 @@ std::uint32_t ReadBody(const std::vector<std::uint8_t>& bytes, bool arena = fals
         }
         if (readSeconds != nullptr) {
             *readSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        if (heldBytes != nullptr) {
+            *heldBytes = HeldBytes() - heldBefore;
         }
         body->SetTopoContext(RkgCountedPtr<RkTopoContext>());
     }
@@ -526,10 +542,11 @@ void BM_ReadPlaneGrid(benchmark::State& state) {
     const bool arena = state.range(1) != 0;
     const CompressedGrid grid = PlaneGrid(n);
     double teardown = 0.0;
+    std::int64_t held = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         double read = 0.0;
-        if (ReadBody(grid.bytes, arena, &read) != n * n) {
+        if (ReadBody(grid.bytes, arena, &read, &held) != n * n) {
             state.SkipWithError("the grid does not read");
             break;
         }
@@ -539,6 +556,8 @@ void BM_ReadPlaneGrid(benchmark::State& state) {
     }
     const double faces = static_cast<double>(n) * n;
     state.counters["teardown s/face"] = teardown / (static_cast<double>(state.iterations()) * faces);
+    // What the read body holds (of the last read), in bytes a face.
+    state.counters["held B/face"] = static_cast<double>(held) / faces;
     // Seconds per face and per edge reference (the whole read over the
     // reference records), printed with their SI prefix.
     state.counters["s/face"] =

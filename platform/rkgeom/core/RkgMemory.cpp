@@ -40,8 +40,7 @@ std::size_t AlignmentOf(std::uint32_t alignMask) {
 // Arena chunks are slots of one address range reserved at the first arena,
 // so that a free tells an arena block from a heap block by its address alone
 // and finds its chunk's count at the start of its slot.
-constexpr unsigned kChunkBits = 18;
-constexpr std::size_t kChunkBytes = std::size_t{1} << kChunkBits;
+constexpr std::size_t kChunkBytes = palvex::detail::kObjectArenaChunkBytes;
 // At most this much address space is reserved, and a quarter of a limit set
 // on the process's address space, so that the heap keeps the rest; arenas
 // whose range is full cut no more (their objects come from the heap).

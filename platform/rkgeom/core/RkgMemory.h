@@ -42,6 +42,8 @@ PALVEX_API bool IsObjectArenaBlock(const void* block) noexcept;
 // The chunks of every arena of the process that are not back in the pool:
 // those with a live block and those arenas still cut from.
 PALVEX_API std::uint64_t ObjectArenaChunksInUse() noexcept;
+// The bytes of one chunk.
+inline constexpr std::size_t kObjectArenaChunkBytes = std::size_t{1} << 18;
 
 // While it lives, the class allocator of this thread serves from the arena
 // (none when null); the previous arena serves again after it.
